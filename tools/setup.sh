@@ -1,0 +1,18 @@
+# Sourced by the run scripts: installs, with apt-get, the Debian packages the
+# build needs when any of them is missing.
+PONTAL_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+libbenchmark-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core xvfb"
+
+pontal_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in $PONTAL_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  fi
+}
