@@ -1,0 +1,30 @@
+// A pixel surface: what a top-level window, the desktop and the headless
+// screen draw into. Pixels are 32-bit 0x00RRGGBB, rows top-down, no padding.
+// The damage region collects what changed since the presenter (headless
+// compositor or X11) last showed the surface.
+#ifndef PLATFORM_INTERNAL_SURFACE_H
+#define PLATFORM_INTERNAL_SURFACE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/internal/region.h"
+
+namespace plat {
+
+struct Surface {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  Region damage;
+
+  // Resizes to w x h (negative sizes count as 0), keeping the overlapping
+  // pixels; new pixels are fill. The whole surface is damaged.
+  void resize(int32_t w, int32_t h, uint32_t fill = 0);
+  uint32_t *row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  void add_damage(const RECT &rect) { damage |= Region(rect); }
+};
+
+}  // namespace plat
+
+#endif

@@ -1,0 +1,96 @@
+// Region arithmetic: canonical bands, the four combine operations, hit tests.
+#include <gtest/gtest.h>
+
+#include "platform/internal/region.h"
+
+using plat::Region;
+using plat::RegionOp;
+
+namespace {
+
+bool same_rect(const RECT &a, const RECT &b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Counts pixels by probing, independent of the band representation.
+int pixel_count(const Region &r, int w, int h) {
+  int n = 0;
+  for (int y = -2; y < h; ++y)
+    for (int x = -2; x < w; ++x) n += r.contains(x, y) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Region, EmptyAndInvertedRectanglesAreEmpty) {
+  EXPECT_TRUE(Region(5, 5, 5, 10).empty());
+  EXPECT_TRUE(Region(5, 10, 8, 2).empty());
+  EXPECT_TRUE(same_rect(Region().bounds(), RECT{0, 0, 0, 0}));
+}
+
+TEST(Region, RectangleIsHalfOpen) {
+  Region r(1, 2, 4, 6);
+  EXPECT_TRUE(r.contains(1, 2));
+  EXPECT_TRUE(r.contains(3, 5));
+  EXPECT_FALSE(r.contains(4, 5));
+  EXPECT_FALSE(r.contains(3, 6));
+  EXPECT_EQ(pixel_count(r, 10, 10), 12);
+}
+
+struct CombineCase {
+  const char *name;
+  RegionOp op;
+  int pixels;
+  size_t rects;
+};
+
+class RegionCombine : public ::testing::TestWithParam<CombineCase> {};
+
+// Two 10x10 squares overlapping in a 5x5 corner.
+TEST_P(RegionCombine, OverlappingSquares) {
+  const CombineCase &c = GetParam();
+  Region a(0, 0, 10, 10), b(5, 5, 15, 15);
+  Region r = Region::combine(a, b, c.op);
+  EXPECT_EQ(pixel_count(r, 20, 20), c.pixels) << c.name;
+  EXPECT_EQ(r.rect_count(), c.rects) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, RegionCombine,
+                         ::testing::Values(CombineCase{"and", RegionOp::And, 25, 1},
+                                           CombineCase{"or", RegionOp::Or, 175, 3},
+                                           CombineCase{"xor", RegionOp::Xor, 150, 4},
+                                           CombineCase{"diff", RegionOp::Diff, 75, 2}));
+
+TEST(Region, AdjacentRectanglesCoalesce) {
+  Region r(0, 0, 5, 5);
+  r |= Region(5, 0, 10, 5);  // side by side: one span
+  r |= Region(0, 5, 10, 8);  // below with equal span: one band
+  EXPECT_EQ(r.rect_count(), 1u);
+  EXPECT_EQ(r, Region(0, 0, 10, 8));
+}
+
+TEST(Region, HoleThenFillIsCanonical) {
+  Region r(0, 0, 10, 10);
+  r -= Region(3, 3, 6, 6);
+  EXPECT_FALSE(r.contains(4, 4));
+  EXPECT_TRUE(r.intersects(RECT{2, 2, 4, 4}));
+  EXPECT_FALSE(r.intersects(RECT{3, 3, 6, 6}));
+  r |= Region(3, 3, 6, 6);
+  EXPECT_EQ(r, Region(0, 0, 10, 10));
+}
+
+TEST(Region, OffsetMovesEveryBand) {
+  Region r(0, 0, 2, 2);
+  r |= Region(4, 4, 6, 6);
+  r.offset(10, -1);
+  EXPECT_TRUE(same_rect(r.bounds(), RECT{10, -1, 16, 5}));
+  EXPECT_TRUE(r.contains(14, 3));
+  EXPECT_FALSE(r.contains(4, 4));
+}
+
+TEST(Region, ManyHolesStayExact) {
+  Region r(0, 0, 1000, 1000);
+  for (int i = 0; i < 100; ++i) r -= Region(i * 10, i * 10, i * 10 + 5, i * 10 + 5);
+  EXPECT_EQ(pixel_count(r, 100, 100), 100 * 100 - 10 * 25);  // ten holes fall in the probed square
+  EXPECT_EQ(r.rect_count(), 1u + 99 * 2 + 100);  // hole bands (the first has no left span) and full bands
+}
