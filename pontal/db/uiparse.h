@@ -1,0 +1,81 @@
+/* The toolkit's one tokenizer for its text files (resource, string and
+ * look-and-feel preference files), and the byte-order readers of the binary
+ * formats.
+ *
+ * The tokenizer holds one file for the whole process: a reader opens it
+ * (kind -1), takes tokens until kind -9999, and releases it (kind -2) before
+ * any other file is opened. Every text output a caller passes must hold at
+ * least UIP_PARSE_TOKEN_SIZE bytes: a longer token is cut to
+ * UIP_PARSE_TOKEN_SIZE - 1 characters (the scan still runs to its end). */
+#ifndef PONTAL_DB_UIPARSE_H
+#define PONTAL_DB_UIPARSE_H
+
+#include <stdint.h>
+
+#include "pontal/export.h"
+
+#define UIP_PARSE_TOKEN_SIZE 1024
+
+/* Requests passed in *kind. */
+#define UIP_PARSE_OPEN (-1)
+#define UIP_PARSE_RELEASE (-2)
+#define UIP_PARSE_REWIND (-3)
+
+/* Results of an open request. */
+#define UIP_PARSE_NOT_OPENED 4
+#define UIP_PARSE_OPENED 5
+
+/* Token kinds. */
+#define UIP_TOK_KEY 1         /* word or string ended by '=' */
+#define UIP_TOK_END 2         /* word or string ended by ';' */
+#define UIP_TOK_WORD 3        /* ended by ',' or a blank; a lone ',' */
+#define UIP_TOK_LBRACE 4
+#define UIP_TOK_RBRACE 5
+#define UIP_TOK_LPAREN 6
+#define UIP_TOK_RPAREN 7      /* a lone ')', or a word or string ended by ')' */
+#define UIP_TOK_HEADER 8      /* ";;" */
+#define UIP_TOK_LBRACKET 9
+#define UIP_TOK_LIST_END 10   /* a word ended by ']' */
+#define UIP_TOK_COMMENT 11
+#define UIP_TOK_EQ 12
+#define UIP_TOK_NE 13
+#define UIP_TOK_AND 14
+#define UIP_TOK_OR 15
+#define UIP_TOK_LINE 16       /* word ended by a line break; every word in expression mode */
+#define UIP_TOK_ASSIGN 17     /* expression mode */
+#define UIP_TOK_STRING 18     /* expression mode */
+#define UIP_TOK_SEMICOLON 19  /* expression mode */
+#define UIP_TOK_EOF (-9999)
+
+PONTAL_BEGIN_DECLS
+
+/* 1 while the preferences reader wants operators and statement ends as
+ * tokens of their own; 0 for every other reader. */
+extern __attribute__((visibility("default"))) int32_t UIP_ParseExpressionMode;
+
+/* One request of the tokenizer; the result is always 0.
+ *   path    file to open (read by the open request only)
+ *   upper   out: the token with a..z turned into A..Z
+ *   token   out: the token as written
+ *   start   out: for a comment, its first character inside the held buffer
+ *   length  out: characters of the token + 1 (a comment: its bytes)
+ *   kind    in: -1 open, -2 release, -3 rewind, else next token;
+ *           out: 5 opened / 4 not opened, or the token's kind
+ *   number  out: a normal-mode word's leading decimal number, else 0
+ * Null out pointers are allowed for outputs a caller does not want. */
+PONTAL_API int32_t UIP_Parse(const char *path, char *upper, char *token, char **start,
+                             int32_t *length, int32_t *kind, int32_t *number);
+
+/* The held buffer, or null while no file is held. */
+PONTAL_API char *UIP_GetParseBuffer(void);
+
+/* Sets the host byte-order flag; run before the four readers below. */
+PONTAL_API void UIP_InitByteOrder(void);
+PONTAL_API uint16_t UIP_GetBigEndianShort(const unsigned char *buffer, int32_t offset);
+PONTAL_API uint16_t UIP_GetLittleEndianShort(const unsigned char *buffer, int32_t offset);
+PONTAL_API uint32_t UIP_GetBigEndianLong(const unsigned char *buffer, int32_t offset);
+PONTAL_API uint32_t UIP_GetLittleEndianLong(const unsigned char *buffer, int32_t offset);
+
+PONTAL_END_DECLS
+
+#endif
