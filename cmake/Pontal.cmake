@@ -18,6 +18,13 @@ if(PONTAL_SANITIZE)
   target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(PONTAL_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz programs add the driver.
+  target_compile_options(pontal_flags INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
 # pontal_sources(<var> <dir>...): the .c and .cpp files of each folder (not recursive).
 function(pontal_sources var)
   set(found)

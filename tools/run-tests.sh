@@ -18,4 +18,6 @@ cmake -S . -B build-asan -G Ninja -DPONTAL_WERROR=ON -DPONTAL_SANITIZE=ON -DCMAK
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
+# The readers on arbitrary input, briefly (clang and libFuzzer).
+bash tools/run-fuzz.sh 25
 echo "all tests passed"
