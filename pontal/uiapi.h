@@ -14,6 +14,53 @@ PONTAL_BEGIN_DECLS
  * for a null out pointer. The text belongs to the toolkit. */
 PONTAL_API int32_t UI_uiapi_CheckVersion(const char **version);
 
+/* The text of string id of resource file rfid in environment 1, or null when
+ * either is 0 or there is no such string (error 1 then). The text belongs to
+ * the toolkit and stays valid until the string is unlinked. */
+PONTAL_API const char *UI_uiapi_FindStringById(uint32_t rfid, int32_t id);
+
+/* Character classes and case of the runtime library (multibyte-aware where
+ * the code page is); non-zero when c belongs to the class. Values outside the
+ * single-byte range belong to no class and convert to themselves. */
+PONTAL_API int32_t UI_uiapi_Isalpha(int32_t c);
+PONTAL_API int32_t UI_uiapi_Isalnum(int32_t c);
+PONTAL_API int32_t UI_uiapi_Isdigit(int32_t c);
+PONTAL_API int32_t UI_uiapi_Isxdigit(int32_t c);
+PONTAL_API int32_t UI_uiapi_Isspace(int32_t c);
+PONTAL_API int32_t UI_uiapi_Iscntrl(int32_t c);
+PONTAL_API int32_t UI_uiapi_Toupper(int32_t c);
+PONTAL_API int32_t UI_uiapi_Tolower(int32_t c);
+
+/* String functions of the runtime library. A null text counts as the empty
+ * text where one is read; a null destination is left alone and null returned. */
+PONTAL_API char *UI_uiapi_Strupr(char *text);
+PONTAL_API char *UI_uiapi_Strlwr(char *text);
+PONTAL_API int32_t UI_uiapi_Strlen(const char *text);
+/* dest becomes the empty text, then a copy of src when src is not null. */
+PONTAL_API char *UI_uiapi_Strcpy(char *dest, const char *src);
+PONTAL_API char *UI_uiapi_Strncpy(char *dest, const char *src, int32_t n);
+PONTAL_API char *UI_uiapi_Strcat(char *dest, const char *src);
+PONTAL_API char *UI_uiapi_Strncat(char *dest, const char *src, int32_t n);
+PONTAL_API int32_t UI_uiapi_Strcmp(const char *a, const char *b);
+PONTAL_API int32_t UI_uiapi_Strncmp(const char *a, const char *b, int32_t n);
+PONTAL_API int32_t UI_uiapi_Stricmp(const char *a, const char *b);
+PONTAL_API int32_t UI_uiapi_Strnicmp(const char *a, const char *b, int32_t n);
+/* 0 for an empty or null text, else the decimal value. */
+PONTAL_API int32_t UI_uiapi_Atoi(const char *text);
+/* Writes value with "%d" into dest (at least 12 bytes) and returns dest; null
+ * for a null dest. */
+PONTAL_API char *UI_uiapi_Itoa(int32_t value, char *dest);
+PONTAL_API char *UI_uiapi_Strstr(const char *text, const char *pattern);
+/* The runtime's tokenizer, with its single process-wide state. */
+PONTAL_API char *UI_uiapi_Strtok(char *text, const char *separators);
+
+/* Moves object (an object id of environment 1) within its container's tab
+ * order so that it becomes element position (0: the last); with rebuild
+ * non-zero the flat tab order of its window is rebuilt. 0, or -1 with error 2
+ * for an object that is not in use or takes no place in a tab order of its
+ * own (windows and property pages). */
+PONTAL_API int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position, int32_t rebuild);
+
 PONTAL_END_DECLS
 
 #endif

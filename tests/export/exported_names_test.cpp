@@ -20,8 +20,43 @@ std::unique_ptr<void, LibraryCloser> open_toolkit() {
 TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
   auto lib = open_toolkit();
   ASSERT_NE(lib, nullptr) << dlerror();
-  for (const char *name : {"UI_uiapi_CheckVersion"}) {
+  for (const char *name : {
+           "UI_uiapi_CheckVersion",
+           // heap, arrays, hash table
+           "UI_HeapAlloc", "UI_HeapReAlloc", "UI_HeapFree", "Array_New", "Array_Dispose", "Array_Add",
+           "Array_Remove", "Array_ReAddAt", "Array_Clone", "Array_GetElemAt", "Array_GetFirst",
+           "Array_GetLast", "Array_GetNext", "Array_GetPrev", "Array_GetLen", "UI_hash_add_value",
+           "UI_hash_get_value", "UI_hash_delete_value", "UI_hash_print_stats",
+           // errors
+           "UIT_error_StartRecordingErrors", "UIT_error_EndRecordingErrors", "UIT_error_ClearErrors",
+           "UIT_error_QueryErrors", "UIT_error_GetErrors",
+           // entity database
+           "UIP_DbInitialize", "UIP_GetEntdb", "DbLogEntity", "DbLinkEnt", "DbUnlinkEnt", "DbReLogEntity",
+           "DbDelAny", "DbFreeAny", "DbGenAny", "DbCopyAny", "DbPrtAny", "UIP_DbOptimizeFreeList",
+           "UIP_DbDelete",
+           // strings
+           "DbLogString", "DbUnlinkString", "DbReLogString", "DbUnlinkAllStrings", "DbUnlinkAllUserStrings",
+           "DbPrtStringDB", "UIP_FindStringById", "UI_uiapi_FindStringById", "UI_uiapi_Isalpha",
+           "UI_uiapi_Isalnum", "UI_uiapi_Isdigit", "UI_uiapi_Isxdigit", "UI_uiapi_Isspace", "UI_uiapi_Iscntrl",
+           "UI_uiapi_Toupper", "UI_uiapi_Tolower", "UI_uiapi_Strupr", "UI_uiapi_Strlwr", "UI_uiapi_Strlen",
+           "UI_uiapi_Strcpy", "UI_uiapi_Strncpy", "UI_uiapi_Strcat", "UI_uiapi_Strncat", "UI_uiapi_Strcmp",
+           "UI_uiapi_Strncmp", "UI_uiapi_Stricmp", "UI_uiapi_Strnicmp", "UI_uiapi_Atoi", "UI_uiapi_Itoa",
+           "UI_uiapi_Strstr", "UI_uiapi_Strtok",
+           // key elements and resource files
+           "DbLogKyElt", "DbUnlinkKyElt", "DbUnlinkAllKyElts", "DbLogResFile", "DbUnlinkResFile",
+           "DbUnlinkAllResFiles", "DbSetResFileDate",
+           // tab order
+           "DbDeleteTabTraversal", "UIP_GetTabPos", "UI_uiapi_ChangeTabPosition"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
+  }
+}
+
+TEST(ExportedNames, InternalHelpersAreHidden) {
+  auto lib = open_toolkit();
+  ASSERT_NE(lib, nullptr) << dlerror();
+  for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "HeapStrdup", "LookupStringById",
+                           "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss"}) {
+    EXPECT_EQ(dlsym(lib.get(), name), nullptr) << name;
   }
 }
 

@@ -1,0 +1,288 @@
+// The entity database: one EntDB per environment (1 the application's, 2 the
+// resource editor's, at most 31), the record head every entity starts with,
+// the entity kinds, and the per-kind dispatch table through which the
+// database reaches each kind's own record, generation and unlinking functions.
+//
+// Rules a caller keeps:
+// - An entity is (environment, Entno). Entno 0 means none; slots run from 1.
+// - Records are zero-filled heap blocks (UI_HeapAlloc) that start with
+//   WgtRecord; DbLogEntity takes ownership, DbUnlinkEnt frees the block.
+// - Nothing here locks: only the toolkit's thread calls these functions.
+#ifndef PONTAL_DB_DATABASE_H
+#define PONTAL_DB_DATABASE_H
+
+#include <cstdint>
+
+#include "platform/windef.h"
+#include "pontal/export.h"
+
+using Entno = uint16_t;   // entity slot, 0 none
+using EntType = int16_t;  // entity kind, 0 a free slot
+
+// Entity kinds as the kind array stores them, named after their resource
+// keywords. 300 to 302 are resource keywords only: key elements, tab orders
+// and resource files live in side tables, never in a slot.
+inline constexpr EntType ENT_SET = 201;
+inline constexpr EntType ENT_WINDOW = 210;
+inline constexpr EntType ENT_PANEL = 211;
+inline constexpr EntType ENT_SPANL = 212;
+inline constexpr EntType ENT_QVMENUAREA = 213;
+inline constexpr EntType ENT_QVFUNCTION = 214;
+inline constexpr EntType ENT_QVBLOCK = 215;
+inline constexpr EntType ENT_QVMENUGROUP = 216;
+inline constexpr EntType ENT_QVMENU = 217;
+inline constexpr EntType ENT_QVMENUITEM = 218;
+inline constexpr EntType ENT_QVLEVEL = 219;
+inline constexpr EntType ENT_QVMESSAGE = 220;
+inline constexpr EntType ENT_QVSYSBLOCK = 221;
+inline constexpr EntType ENT_PROPERTYSHEET = 222;
+inline constexpr EntType ENT_PROPERTYPAGE = 223;
+inline constexpr EntType ENT_PROPERTYPAGETAB = 224;
+inline constexpr EntType ENT_PROPERTYPAGESHIFT = 225;
+inline constexpr EntType ENT_TEXT_BUTTON = 226;
+inline constexpr EntType ENT_TEXT_AREA = 227;
+inline constexpr EntType ENT_TEXT_EDIT = 228;
+inline constexpr EntType ENT_LIST_BOX = 229;
+inline constexpr EntType ENT_SCROLL_BAR = 230;
+inline constexpr EntType ENT_MENU_ROOT = 231;
+inline constexpr EntType ENT_CHOICE_BOX = 232;
+inline constexpr EntType ENT_SLIDER = 233;
+inline constexpr EntType ENT_ICON_AREA = 234;
+inline constexpr EntType ENT_DRAW_AREA = 235;
+inline constexpr EntType ENT_MENU_ITEM = 236;
+inline constexpr EntType ENT_MENU_SEPARATOR = 237;
+inline constexpr EntType ENT_PU_MENU = 238;
+inline constexpr EntType ENT_TREE_VIEW = 239;
+inline constexpr EntType ENT_SPLITTER = 240;
+inline constexpr EntType ENT_DOCK_SERVER = 241;
+inline constexpr EntType ENT_TOOL_BAR = 242;
+inline constexpr EntType ENT_KEY_ELEMENT = 300;
+inline constexpr EntType ENT_TAB_TRAVERSAL = 301;
+inline constexpr EntType ENT_RESFILE = 302;
+
+inline constexpr int32_t kMaxEnv = 31;           // environments 1 .. 31
+inline constexpr uint16_t kEntSlotStep = 2255;   // first size and growth step
+
+// Kinds stored in slots: 201 and 210 .. 242.
+bool DbIsEntityKind(EntType kind);
+// Kinds with a place in their container's tab order when logged.
+bool DbIsFocusableKind(EntType kind);
+// Kinds counted in their owning window's widget count.
+bool DbIsWindowMemberKind(EntType kind);
+// Windows, panels, scrolled panels, property sheets and pages.
+bool DbIsContainerKind(EntType kind);
+
+// An entity's standard environment. The three texts belong to the record and
+// are freed with it (DbFreeAny).
+struct StdEnv {
+  uint16_t rsz;          // resize flags
+  uint16_t fgc;          // foreground colour index
+  uint16_t bgc;          // background colour index
+  uint16_t fnt;          // font index
+  uint16_t pen;          // pen (border style)
+  uint16_t pat;          // pattern
+  char *cursor;          // cursor name
+  char *ed_cursor;       // cursor name of the resource editor's environment
+  uint16_t ed_vis;       // visibility word as edited
+  uint16_t vis;          // 0 shown, 1 hidden
+  uint16_t enabled;      // 1 enabled
+  char *font;            // font chosen at run time: face, style, size, charset
+};
+
+// Help block of an entity, owned by its record.
+struct HelpBlock {
+  uint32_t help_key;
+  uint32_t qhelp_id;  // string id of the quick-help text, 0 none
+};
+
+// Resource boxes are signed 16-bit in records.
+struct WgtPos {
+  int16_t x;
+  int16_t y;
+};
+struct WgtSize {
+  int16_t w;
+  int16_t h;
+};
+struct WgtBox {
+  int16_t x;
+  int16_t y;
+  int16_t w;
+  int16_t h;
+};
+
+struct CallbackStructure;  // one handler registration (event handler registry)
+
+// The per-kind hook a window procedure calls in phases 0, 1 and 2 with the
+// native message; it may set *handled.
+using NfyProc = uint32_t (*)(uint32_t phase, HWND window, uint32_t message, WPARAM wparam, LPARAM lparam,
+                             uint32_t *handled);
+
+// Generation states of an entity.
+inline constexpr uint8_t kGenRecorded = 1;
+inline constexpr uint8_t kGenPending = 2;
+inline constexpr uint8_t kGenMenuMade = 3;
+inline constexpr uint8_t kGenFixed = 4;
+inline constexpr uint8_t kGenGenerated = 5;
+
+// The head every entity record starts with; kind fields follow (wgtrec.h and
+// the kinds' own headers).
+struct WgtRecord {
+  StdEnv std;
+  uint32_t oid;                   // object id: the resource file's "oid="
+  uint32_t rfid;                  // resource-file id (its ResFileDB slot)
+  void *widget;                   // native handle (window or menu), null before generation
+  CallbackStructure *handlers;    // head of the entity's handler list
+  NfyProc nfy;                    // notify procedure, set at generation
+  uint8_t gen;                    // generation state (kGen*)
+  uint8_t flags;
+  HelpBlock *help;
+  WgtBox box;                     // resource box
+  Entno next;                     // next sibling in its chain
+  Entno parent;
+  Entno window;                   // owning window
+  char *name;
+};
+
+struct StringDB;
+struct KyEltDB;
+struct ErrorDB;
+struct ResFileDB;
+
+// Device-context cache of widget release: the entity and its cached DC.
+struct DcCache {
+  Entno slot;
+  HDC dc;
+};
+
+// The entity database of one environment. Slot arrays are indexed by Entno;
+// while a slot is free its aux word links the free list.
+struct EntDB {
+  EntType *kinds;              // 0 marks a free slot
+  uint16_t *aux;               // free: next free slot; in use: the logger's word
+  WgtRecord **records;         // null while free
+  uint16_t capacity;           // slots, 2255 at creation, +2255 per growth
+  uint16_t highest;            // highest slot ever handed out
+  uint16_t free_head;          // 0: the next allocation grows the arrays
+  StringDB *strings;
+  KyEltDB *kyelts;
+  uint8_t app_mode;            // 1 application behaviour, 0 design behaviour
+  uint32_t tab_traversal;      // 1: logged focusable entities join their tab order
+  uint32_t qv_sysblock_count;  // top-level QV system blocks
+  uint32_t qv_function_count;  // top-level QV functions
+  uint32_t qv_block_count;     // top-level QV blocks
+  Entno first_window;          // top-level window chain (every window)
+  Entno first_qv_sysblock;
+  Entno first_qv_function;
+  Entno first_qv_block;
+  DcCache *dc_cache;
+  char *res_comment;           // leading comment of the last resource file read (design mode)
+  char *str_comment;           // leading comment of the last string file read (design mode)
+  ErrorDB *errors;
+  ResFileDB *resfiles;
+};
+
+// ---------------------------------------------------------------------------
+// Per-kind dispatch. Each kind's source defines its row, for example in
+// wgtpanel.cpp:
+//
+//   extern const EntKindOps kPanelOps = {.gen = DbGenPanel, .copy = DbCopyPanel, ...};
+//
+// and kindtab.cpp references it in the central table. A null row or a null
+// function is a kind the dispatchers do not handle: they report it as the
+// database does for an unknown kind. Which dispatcher uses which function of
+// which kind is the database's own rule (database.cpp), not the row's.
+struct EntKindOps {
+  void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>
+  Entno (*copy)(int32_t env, Entno slot, Entno new_parent);              // DbCopy<Kind>
+  void (*copy_children)(int32_t env, Entno from, Entno to);              // Trav<Kind>
+  void (*free)(int32_t env, Entno slot, uint16_t mode, void *record);    // DbFree<Kind>
+  void (*print)(int32_t env, Entno slot);                                // DbPrt<Kind>
+  int32_t (*unlink)(int32_t env, Entno slot);   // Unlink<Kind>Wgt, UnlinkCtrlWgt, UnlinkMenuItem ...
+  int32_t (*unlog)(int32_t env, Entno slot);    // UnLogPanelWgt / UnLogCtrlWgt, for re-logging
+  // Property-page tabs only: DbCopyPropertyPageTab (tab, new sheet, new page).
+  Entno (*copy_tab)(int32_t env, Entno tab, Entno new_sheet, Entno new_page);
+};
+
+extern const EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFunctionOps,
+    kQVBlockOps, kQVMenuGroupOps, kQVMenuOps, kQVMenuItemOps, kQVLevelOps, kQVMessageOps, kQVSysBlockOps,
+    kPropertySheetOps, kPropertyPageOps, kPropertyPageTabOps, kPropertyPageShiftOps, kTextButtonOps,
+    kTextAreaOps, kTextEditOps, kListBoxOps, kScrollBarOps, kMenuRootOps, kChoiceBoxOps, kSliderOps,
+    kIconAreaOps, kDrawAreaOps, kMenuItemOps, kMSepOps, kPUMenuOps, kTreeViewOps, kSplitterOps,
+    kDockServerOps, kToolbarOps;
+
+// The row of a kind, null when the kind has none (yet) or is not an entity kind.
+const EntKindOps *DbKindOps(EntType kind);
+// Replaces the row of an entity kind and returns the previous one. For tests
+// that stand in for kinds; the toolkit itself never calls it.
+const EntKindOps *DbSetKindOps(EntType kind, const EntKindOps *ops);
+
+// ---------------------------------------------------------------------------
+// Environments and slots.
+
+// The EntDB of env, null when env is outside 1 .. 31 or not created.
+EntDB *DbEnv(int32_t env);
+// The kind of a slot, 0 for a free slot, a slot outside the arrays or a bad env.
+EntType DbKind(int32_t env, Entno slot);
+// The record of a slot, null when there is none.
+WgtRecord *DbRecord(int32_t env, Entno slot);
+// The record of a slot when the slot holds kind, else null.
+WgtRecord *DbRecordOf(int32_t env, Entno slot, EntType kind);
+
+// The first window above slot, starting at its parent; 0 when the walk up
+// the parents ends without one.
+Entno DbWindowAbove(int32_t env, Entno slot);
+
+// Creates environment env: 0, or -1 when env is outside 1 .. 31, exists, or
+// memory runs out (nothing is then left behind).
+int32_t AllocEntDB(int32_t env);
+PONTAL_API int32_t UIP_DbInitialize(int32_t env);
+// Grows the slot arrays by 2255; 0, or -1 when the 16-bit slot space or memory
+// is exhausted.
+int32_t ReAllocEntDB(int32_t env);
+// The next free slot (growing when needed); 0 when none can be had.
+Entno NextFreeEnt(int32_t env);
+void TermEntDB(void);
+// The table of the 32 environments (entry 0 unused), null before the first
+// AllocEntDB.
+PONTAL_API EntDB **UIP_GetEntdb(void);
+
+// Stores record under kind in slot (0: the next free slot), links it into its
+// parent's chain at position, counts it in its window and adds it to its
+// container's tab order. The slot, or 0 when nothing was logged (bad env,
+// kind, record or slot, or no slot left; error 2 is recorded).
+PONTAL_API Entno DbLogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot, int32_t position,
+                             void *record);
+// Links slot into the chain whose head *head is: position 0 appends, 1
+// prepends, n puts it after the (n-1)th element. 0, also when n is past the
+// end (nothing is linked then); -1 for a negative position (reported on
+// standard output), a bad argument or a slot already in the chain.
+PONTAL_API int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32_t position);
+// Takes the entity out of its chains and tab order, frees the slot (it is
+// the next one handed out) and the record block.
+PONTAL_API void DbUnlinkEnt(int32_t env, Entno slot);
+// Moves a panel or control to position in its parent's chain, or under
+// new_parent when that is not 0. 0, or -1 with error 2.
+PONTAL_API int32_t DbReLogEntity(int32_t env, Entno slot, Entno new_parent, int32_t position);
+// Deletes one entity, a set with its members (last first), or with slot 0
+// every entity of the environment.
+void DeleteEnt(int32_t env, Entno slot);
+PONTAL_API void DbDelAny(int32_t env, Entno slot);
+// Per-kind dispatchers.
+PONTAL_API void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record);
+PONTAL_API void DbGenAny(int32_t env, Entno slot);
+PONTAL_API Entno DbCopyAny(int32_t env, Entno slot, Entno new_parent);
+PONTAL_API void DbPrtAny(int32_t env, Entno slot);
+// Brings the generation state of an entity up to date.
+void FixDlPtr(int32_t env, Entno slot, void *record);
+// {x + 10, y + 10, w, h} into out; returns out.
+WgtBox *OffsetWgt(const WgtPos *position, const WgtSize *size, WgtBox *out);
+// The translate-and-scale step of the move functions: the box unchanged.
+WgtBox *TransScaleWgt(const WgtPos *position, const WgtSize *size, WgtBox *out);
+// Rebuilds the free list in ascending slot order.
+PONTAL_API void UIP_DbOptimizeFreeList(int32_t env);
+// Empties the entity store and the strings and key elements of one resource
+// file; 0.
+PONTAL_API int32_t UIP_DbDelete(int32_t env, uint32_t rfid);
+
+#endif

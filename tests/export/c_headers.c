@@ -1,0 +1,10 @@
+/* The public headers compile as C: a C program can include them. */
+#include "pontal/uiapi.h"
+#include "pontal/uierror.h"
+#include "pontal/uiheap.h"
+
+int pontal_c_headers_compile(void) {
+  ErrorList list = {0, 0};
+  UI_hash_table table = {0, 0, 0, 0, 0, 0};
+  return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN);
+}
