@@ -31,4 +31,75 @@ PLATFORM_API char *plat_native_path(const char *path, char *out, size_t size);
  * ignored: callers that want CR LF read as LF do that themselves. */
 PLATFORM_API FILE *plat_fopen(const char *path, const char *mode);
 
+/* ---- The clock ----
+ * Every time of the layer (GetTickCount, message times, timers, Sleep)
+ * comes from one clock: the system's monotonic clock, or a virtual clock that
+ * moves only when plat_clock_advance or Sleep moves it, or when a thread
+ * would wait for a timer with nothing else to do (the clock then jumps to the
+ * timer's time). Tests use it so that nothing waits for real time. */
+PLATFORM_API void plat_clock_use_virtual(DWORD start_ms);
+PLATFORM_API void plat_clock_use_real(void);
+PLATFORM_API BOOL plat_clock_is_virtual(void);
+PLATFORM_API void plat_clock_advance(DWORD ms);
+
+/* ---- The screen ----
+ * The setting SCREEN chooses it: "headless" (windows live in memory on a
+ * virtual screen of SCREEN_WIDTH x SCREEN_HEIGHT, default 1024 x 768), "x11"
+ * (real X windows on the display named by DISPLAY) or "auto" (the default:
+ * X11 when DISPLAY is set). The choice is made once, at the first use of the
+ * window layer. */
+PLATFORM_API const char *plat_screen_kind(void);
+/* Writes what the screen shows (composited from the windows in z-order when
+ * headless, read back from the X server under X11) as a 24-bit BMP file. */
+PLATFORM_API BOOL plat_write_screen_bmp(const char *path);
+/* Writes the pixels of one window (frame included) as a 24-bit BMP file. */
+PLATFORM_API BOOL plat_write_window_bmp(HWND hwnd, const char *path);
+/* The colour at a screen point of what the screen shows, as 0x00RRGGBB;
+ * 0xFFFFFFFF outside the screen. */
+PLATFORM_API DWORD plat_screen_pixel(int x, int y);
+
+/* ---- Input injection ----
+ * Input given here takes the same road as real input: it is queued as
+ * hardware input, then hit-tested, routed through capture and focus and
+ * turned into messages when the owning thread fetches messages. Positions are
+ * screen coordinates. Buttons: 1 left, 2 right, 3 middle. */
+#define PLAT_BUTTON_LEFT 1
+#define PLAT_BUTTON_RIGHT 2
+#define PLAT_BUTTON_MIDDLE 3
+PLATFORM_API void plat_inject_mouse_move(int x, int y);
+PLATFORM_API void plat_inject_button(UINT button, BOOL down);
+PLATFORM_API void plat_inject_wheel(int delta);
+PLATFORM_API void plat_inject_key(UINT vkey, BOOL down);
+/* A click (press and release) at a screen point. */
+PLATFORM_API void plat_inject_click(int x, int y, UINT button);
+
+/* ---- Message trace ----
+ * While on, every message handed to a window procedure (sent, dispatched
+ * or given by the layer itself) is recorded in order, with the nesting depth
+ * of sends. Tests read it to check message orders. */
+typedef struct PLAT_TRACE_ENTRY {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  UINT posted; /* 1 when dispatched from the queue, 0 when sent */
+  UINT depth;  /* 0 for a message from the loop, 1 for one sent inside it ... */
+} PLAT_TRACE_ENTRY;
+PLATFORM_API void plat_trace_start(void);
+PLATFORM_API void plat_trace_stop(void);
+PLATFORM_API void plat_trace_clear(void);
+PLATFORM_API UINT plat_trace_count(void);
+PLATFORM_API BOOL plat_trace_get(UINT index, PLAT_TRACE_ENTRY *entry);
+/* The name of a message ("WM_CREATE"), or null for one without a name. */
+PLATFORM_API const char *plat_message_name(UINT message);
+
+/* ---- Message boxes ----
+ * In a headless run MessageBoxA shows nothing: it records its text and
+ * answers at once with the button named by the setting MESSAGEBOX_ANSWER (a
+ * number such as 2, or a name such as "IDCANCEL"), or with the box's default
+ * button when the setting is unset or names a button the box lacks. */
+PLATFORM_API UINT plat_message_box_count(void);
+/* The caption, text and type of the last box; false when none was shown. */
+PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text, UINT *type);
+
 #endif

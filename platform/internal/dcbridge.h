@@ -59,6 +59,12 @@ bool gdi_set_system_clip(HDC hdc, const Region *region);
 // The standard cursor id (IDC_ARROW ...) a cursor handle was loaded from, or
 // 0 for other cursors and bad handles; the X11 screen maps it to an X cursor.
 uintptr_t gdi_standard_cursor_id(HCURSOR cursor);
+// The pixels of a region object (CreateRectRgn ...), for InvalidateRgn,
+// ValidateRgn and RedrawWindow. False for a handle that names no region.
+bool gdi_region_get(HRGN rgn, Region *out);
+// Replaces the pixels of a region object (ScrollWindowEx's update region).
+// False for a handle that names no region.
+bool gdi_region_set(HRGN rgn, const Region &region);
 
 }  // namespace plat
 

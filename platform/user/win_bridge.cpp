@@ -1,14 +1,13 @@
-// The window layer's side of the window/graphics bridge: where a window DC
-// and the display DC draw. Until windows exist, no handle names a window and
-// the screen shows nothing to draw on.
+// The window layer's defaults for the region calls of the window/graphics
+// bridge. The graphics layer defines them for real in this same library;
+// these weak definitions only stand in while it does not, and then no region
+// handle names a region.
 #include "platform/internal/dcbridge.h"
 
 namespace plat {
 
-bool user_window_target(HWND, bool, DrawTarget *) { return false; }
+__attribute__((weak)) bool gdi_region_get(HRGN, Region *) { return false; }
 
-void user_screen_targets(std::vector<DrawTarget> *out) {
-  if (out != nullptr) out->clear();
-}
+__attribute__((weak)) bool gdi_region_set(HRGN, const Region &) { return false; }
 
 }  // namespace plat

@@ -1,0 +1,315 @@
+// The non-client area: its layout by style (borders, caption with its system
+// icon and minimise, maximise and close boxes, scroll bars), the client
+// rectangle it leaves, hit-testing with the system's HT codes, the caption
+// box presses and the moving and sizing loops of caption and border drags,
+// and the system commands. The frame is drawn by ncpaint.cpp.
+#include <algorithm>
+
+#include "platform/user/user.h"
+
+namespace plat::user {
+
+namespace {
+
+struct NcLayout {
+  RECT window{};    // window coordinates: 0, 0, width, height
+  SIZE frame{};     // border on each side
+  RECT caption{};   // empty without caption
+  RECT sysmenu{};   // system icon in the caption
+  RECT close{};     // the boxes; empty when absent
+  RECT max{};
+  RECT min{};
+  RECT client{};    // window coordinates
+  RECT vscroll{};
+  RECT hscroll{};
+  RECT sizebox{};
+};
+
+bool has_caption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+NcLayout layout_of(const Window *w) {
+  NcLayout l;
+  int W = w->window_rect.right - w->window_rect.left;
+  int H = w->window_rect.bottom - w->window_rect.top;
+  l.window = RECT{0, 0, W, H};
+  l.frame = frame_size(w->style, w->ex_style);
+  l.client = w->client_rect;
+  OffsetRect(&l.client, -w->window_rect.left, -w->window_rect.top);
+  if (has_caption(w->style)) {
+    bool tool = (w->ex_style & WS_EX_TOOLWINDOW) != 0;
+    int ch = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION) - 1;
+    l.caption = RECT{l.frame.cx, l.frame.cy, W - l.frame.cx, l.frame.cy + ch};
+    if (w->style & WS_MINIMIZE) l.caption = RECT{l.frame.cx, l.frame.cy, W - l.frame.cx, H - l.frame.cy};
+    if (w->style & WS_SYSMENU) {
+      int bw = GetSystemMetrics(tool ? SM_CXSMSIZE : SM_CXSIZE) - 2;
+      int bh = GetSystemMetrics(tool ? SM_CYSMSIZE : SM_CYSIZE) - 4;
+      int top = l.caption.top + 2;
+      l.close = RECT{l.caption.right - 2 - bw, top, l.caption.right - 2, top + bh};
+      if (!tool && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+        l.max = RECT{l.close.left - 2 - bw, top, l.close.left - 2, top + bh};
+        l.min = RECT{l.max.left - bw, top, l.max.left, top + bh};
+      }
+      if (!tool) l.sysmenu = RECT{l.caption.left, l.caption.top, l.caption.left + ch, l.caption.bottom};
+    }
+  }
+  if (!(w->style & WS_MINIMIZE)) {
+    if (w->style & WS_VSCROLL)
+      l.vscroll = RECT{l.client.right, l.client.top, l.client.right + GetSystemMetrics(SM_CXVSCROLL), l.client.bottom};
+    if (w->style & WS_HSCROLL)
+      l.hscroll = RECT{l.client.left, l.client.bottom, l.client.right, l.client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
+      l.sizebox = RECT{l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom};
+  }
+  return l;
+}
+
+int size_edge(int hit) { return hit - HTLEFT + WMSZ_LEFT; }
+
+// Runs a mouse-tracking loop with the capture on w until the left button is
+// released (true) or the gesture is cancelled with Escape or a lost capture
+// (false). step is called with every pointer position in screen
+// coordinates. Other messages keep being dispatched, so windows repaint.
+template <typename Step>
+bool track(Window *w, Step step) {
+  HWND hwnd = w->handle;
+  SetCapture(hwnd);
+  bool done = false, ok = false;
+  while (!done) {
+    MSG m;
+    BOOL got = GetMessageA(&m, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (got < 0 || !IsWindow(hwnd)) break;
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.hwnd == hwnd) {
+      POINT pt{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
+      ClientToScreen(hwnd, &pt);
+      if (m.message == WM_MOUSEMOVE) step(pt);
+      if (m.message == WM_LBUTTONUP) {
+        step(pt);
+        done = ok = true;
+      }
+    } else if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+      done = true;
+    } else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
+      // Keys are swallowed while a gesture runs.
+    } else {
+      DispatchMessageA(&m);
+    }
+    if (GetCapture() != hwnd) done = true;
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  return ok && IsWindow(hwnd);
+}
+
+void move_or_size_loop(Window *w, bool sizing, int edge, POINT start) {
+  HWND hwnd = w->handle;
+  WindowPin pin(w);
+  RECT orig = w->window_rect;
+  send(w, WM_ENTERSIZEMOVE, 0, 0);
+  if (!pin.alive()) return;
+  MINMAXINFO mmi{};
+  if (sizing) get_min_max(w, &mmi);
+  bool ok = track(w, [&](POINT pt) {
+    if (!pin.alive()) return;
+    int dx = pt.x - start.x, dy = pt.y - start.y;
+    RECT r = orig;
+    if (!sizing) {
+      OffsetRect(&r, dx, dy);
+      send(w, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    } else {
+      bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+      bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+      bool topedge = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+      bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+      auto clampw = [&](int v) { return std::clamp(v, static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(std::max(mmi.ptMaxTrackSize.x, mmi.ptMinTrackSize.x))); };
+      auto clamph = [&](int v) { return std::clamp(v, static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(std::max(mmi.ptMaxTrackSize.y, mmi.ptMinTrackSize.y))); };
+      if (left) r.left = r.right - clampw(orig.right - orig.left - dx);
+      if (right) r.right = r.left + clampw(orig.right - orig.left + dx);
+      if (topedge) r.top = r.bottom - clamph(orig.bottom - orig.top - dy);
+      if (bottom) r.bottom = r.top + clamph(orig.bottom - orig.top + dy);
+      send(w, WM_SIZING, static_cast<WPARAM>(edge), reinterpret_cast<LPARAM>(&r));
+    }
+    if (!pin.alive()) return;
+    set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
+  });
+  if (!pin.alive()) return;
+  if (!ok)
+    set_window_pos(w, nullptr, orig.left, orig.top, orig.right - orig.left, orig.bottom - orig.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsWindow(hwnd)) send(w, WM_EXITSIZEMOVE, 0, 0);
+}
+
+}  // namespace
+
+SIZE frame_size(DWORD style, DWORD ex_style) {
+  int f = 0;
+  if (style & WS_THICKFRAME)
+    f = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME))
+    f = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    f = GetSystemMetrics(SM_CXBORDER);
+  return SIZE{f, f};
+}
+
+void adjust_rect(RECT *rect, DWORD style, bool menu, DWORD ex_style) {
+  SIZE f = frame_size(style, ex_style);
+  int edge = 0;
+  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
+  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+  rect->left -= f.cx + edge;
+  rect->right += f.cx + edge;
+  rect->top -= f.cy + edge;
+  rect->bottom += f.cy + edge;
+  if (has_caption(style))
+    rect->top -= GetSystemMetrics((ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  if (menu) rect->top -= GetSystemMetrics(SM_CYMENU);
+}
+
+void nc_calc_rect(const Window *w, DWORD style, DWORD ex_style, RECT *rect) {
+  if (style & WS_MINIMIZE) {
+    rect->right = rect->left;
+    rect->bottom = rect->top;
+    return;
+  }
+  RECT insets{0, 0, 0, 0};
+  bool menu = !(style & WS_CHILD) && w->id != 0;
+  adjust_rect(&insets, style, menu, ex_style);
+  rect->left -= insets.left;
+  rect->top -= insets.top;
+  rect->right -= insets.right;
+  rect->bottom -= insets.bottom;
+  if (style & WS_VSCROLL) rect->right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) rect->bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  rect->right = std::max(rect->right, rect->left);
+  rect->bottom = std::max(rect->bottom, rect->top);
+}
+
+LRESULT nc_hit_test(Window *w, POINT screen_pt) {
+  RECT wr = screen_rect_of(w, true);
+  if (!PtInRect(&wr, screen_pt)) return HTNOWHERE;
+  if (w->style & WS_MINIMIZE) return HTCAPTION;
+  NcLayout l = layout_of(w);
+  POINT p{screen_pt.x - wr.left, screen_pt.y - wr.top};
+  int W = l.window.right, H = l.window.bottom;
+  bool in_frame = p.x < l.frame.cx || p.x >= W - l.frame.cx || p.y < l.frame.cy || p.y >= H - l.frame.cy;
+  if (in_frame) {
+    if (!(w->style & WS_THICKFRAME)) return HTBORDER;
+    // Corners reach along each edge as far as a caption box is wide.
+    int grip = GetSystemMetrics(SM_CXSIZE);
+    bool left = p.x < l.frame.cx, right = p.x >= W - l.frame.cx;
+    bool top = p.y < l.frame.cy, bottom = p.y >= H - l.frame.cy;
+    if (top || bottom) {
+      if (p.x < grip) return top ? HTTOPLEFT : HTBOTTOMLEFT;
+      if (p.x >= W - grip) return top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+      return top ? HTTOP : HTBOTTOM;
+    }
+    if (p.y < grip) return left ? HTTOPLEFT : HTTOPRIGHT;
+    if (p.y >= H - grip) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+    return left ? HTLEFT : (right ? HTRIGHT : HTBORDER);
+  }
+  if (!IsRectEmpty(&l.caption) && PtInRect(&l.caption, p)) {
+    if (PtInRect(&l.close, p)) return HTCLOSE;
+    if (PtInRect(&l.max, p)) return HTMAXBUTTON;
+    if (PtInRect(&l.min, p)) return HTMINBUTTON;
+    if (PtInRect(&l.sysmenu, p)) return HTSYSMENU;
+    return HTCAPTION;
+  }
+  if (PtInRect(&l.client, p)) return HTCLIENT;
+  if (PtInRect(&l.sizebox, p)) return HTSIZE;
+  if (PtInRect(&l.vscroll, p)) return HTVSCROLL;
+  if (PtInRect(&l.hscroll, p)) return HTHSCROLL;
+  if (!(w->style & WS_CHILD) && w->id != 0 && p.y < l.client.top && p.y >= l.caption.bottom) return HTMENU;
+  return HTBORDER;
+}
+
+// The rectangles of the caption boxes, for the frame painter.
+bool nc_box_rects(const Window *w, RECT *caption, RECT *sysmenu, RECT *close, RECT *max, RECT *min) {
+  NcLayout l = layout_of(w);
+  *caption = l.caption;
+  *sysmenu = l.sysmenu;
+  *close = l.close;
+  *max = l.max;
+  *min = l.min;
+  return !IsRectEmpty(&l.caption);
+}
+
+void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
+  POINT pt{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+  WindowPin pin(w);
+  switch (hit) {
+    case HTCAPTION:
+      send(w, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
+      return;
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+      send(w, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(size_edge(static_cast<int>(hit))), lp);
+      return;
+    case HTCLOSE:
+    case HTMINBUTTON:
+    case HTMAXBUTTON: {
+      // The box is pressed while the pointer stays on it; the command comes
+      // when the button is released over it.
+      if (hit == HTMINBUTTON && !(w->style & WS_MINIMIZEBOX)) return;
+      if (hit == HTMAXBUTTON && !(w->style & WS_MAXIMIZEBOX)) return;
+      bool inside = true;
+      nc_paint_box(w, static_cast<int>(hit), true);
+      bool ok = track(w, [&](POINT p) {
+        if (!pin.alive()) return;
+        bool now = nc_hit_test(w, p) == static_cast<LRESULT>(hit);
+        if (now != inside) {
+          inside = now;
+          nc_paint_box(w, static_cast<int>(hit), inside);
+        }
+      });
+      if (!pin.alive()) return;
+      if (inside) nc_paint_box(w, static_cast<int>(hit), false);
+      if (!ok || !inside) return;
+      WPARAM cmd = hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+      send(w, WM_SYSCOMMAND, cmd, MAKELONG(pt.x, pt.y));
+      return;
+    }
+    default: return;
+  }
+}
+
+void nc_button_dblclk(Window *w, WPARAM hit) {
+  if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+    send(w, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, 0);
+  else if (hit == HTSYSMENU)
+    send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void sys_command(Window *w, WPARAM wp, LPARAM lp) {
+  switch (wp & 0xfff0) {
+    case SC_CLOSE:
+      if (!(w->cls->style & CS_NOCLOSE)) send(w, WM_CLOSE, 0, 0);
+      return;
+    case SC_MINIMIZE: show_window(w, SW_MINIMIZE); return;
+    case SC_MAXIMIZE: show_window(w, SW_MAXIMIZE); return;
+    case SC_RESTORE: show_window(w, SW_RESTORE); return;
+    case SC_MOVE:
+    case SC_SIZE: {
+      if (w->style & WS_MAXIMIZE) return;
+      if ((wp & 0xfff0) == SC_SIZE && (!(w->style & WS_THICKFRAME) || (w->style & WS_MINIMIZE))) return;
+      POINT start{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+      if (lp == 0) start = cursor_pos();
+      int edge = static_cast<int>(wp & 0x0f);
+      if ((wp & 0xfff0) == SC_SIZE && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;
+      move_or_size_loop(w, (wp & 0xfff0) == SC_SIZE, edge, start);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace plat::user

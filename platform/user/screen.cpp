@@ -1,0 +1,169 @@
+// The screen: choice of the back end (headless or X11) at first use, the
+// desktop's surface, presenting damaged surfaces, compositing the headless
+// screen in z-order, and the BMP writer with its plat_ entry points.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/plat.h"
+#include "platform/user/user.h"
+
+namespace plat::user {
+
+namespace {
+
+const ScreenOps *choose() {
+  std::string kind = plat_setting_get("SCREEN", "auto");
+  const char *display = std::getenv("DISPLAY");
+  bool want_x11 = kind == "x11" || (kind == "auto" && display != nullptr && *display != '\0');
+  if (want_x11) {
+    const ScreenOps *x = x11_screen_ops();
+    if (x != nullptr && x->open()) return x;
+    if (kind == "x11") std::fprintf(stderr, "platform: cannot open the X display; using the headless screen\n");
+  }
+  headless_screen_ops.open();
+  return &headless_screen_ops;
+}
+
+Surface &desk() {
+  static Surface s;
+  return s;
+}
+
+void put_le16(std::vector<uint8_t> &b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put_le32(std::vector<uint8_t> &b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+const ScreenOps &screen() {
+  static const ScreenOps *ops = choose();
+  return *ops;
+}
+
+Surface *desktop_surface() {
+  Surface &s = desk();
+  int w = 0, h = 0;
+  screen().size(&w, &h);
+  if (s.width != w || s.height != h) s.resize(w, h, pixel_of(GetSysColor(COLOR_BACKGROUND)));
+  return &s;
+}
+
+void present_all() {
+  for (Window *t : top_levels())
+    if (t->surface && !t->surface->damage.empty() && (t->style & WS_VISIBLE)) screen().present(t);
+}
+
+bool composite_screen(std::vector<uint32_t> *pixels, int *width, int *height) {
+  Surface *d = desktop_surface();
+  *width = d->width;
+  *height = d->height;
+  *pixels = d->pixels;
+  auto tops = top_levels();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window *t = *it;
+    if (!(t->style & WS_VISIBLE) || !t->surface) continue;
+    const Surface &s = *t->surface;
+    for (int y = 0; y < s.height; ++y) {
+      int sy = t->window_rect.top + y;
+      if (sy < 0 || sy >= *height) continue;
+      for (int x = 0; x < s.width; ++x) {
+        int sx = t->window_rect.left + x;
+        if (sx < 0 || sx >= *width) continue;
+        (*pixels)[static_cast<size_t>(sy) * *width + sx] = s.pixels[static_cast<size_t>(y) * s.width + x];
+      }
+    }
+  }
+  return true;
+}
+
+// A bottom-up 24-bit BMP: file header, 40-byte info header, rows of BGR
+// triples padded to four bytes.
+bool write_bmp(const char *path, const uint32_t *pixels, int width, int height) {
+  if (path == nullptr || width <= 0 || height <= 0) return false;
+  uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  uint32_t image = row * static_cast<uint32_t>(height);
+  std::vector<uint8_t> b;
+  b.reserve(54 + image);
+  b.push_back('B');
+  b.push_back('M');
+  put_le32(b, 54 + image);
+  put_le32(b, 0);
+  put_le32(b, 54);
+  put_le32(b, 40);
+  put_le32(b, static_cast<uint32_t>(width));
+  put_le32(b, static_cast<uint32_t>(height));
+  put_le16(b, 1);
+  put_le16(b, 24);
+  put_le32(b, 0);
+  put_le32(b, image);
+  put_le32(b, 2835);  // 72 dpi
+  put_le32(b, 2835);
+  put_le32(b, 0);
+  put_le32(b, 0);
+  for (int y = height - 1; y >= 0; --y) {
+    const uint32_t *src = pixels + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      b.push_back(static_cast<uint8_t>(src[x]));
+      b.push_back(static_cast<uint8_t>(src[x] >> 8));
+      b.push_back(static_cast<uint8_t>(src[x] >> 16));
+    }
+    for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < row; ++pad) b.push_back(0);
+  }
+  std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path, "wb"), std::fclose);
+  if (!f) return false;
+  return std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
+}
+
+}  // namespace plat::user
+
+using namespace plat::user;
+using plat::Region;
+using plat::RegionOp;
+
+const char *plat_screen_kind(void) { return screen().name; }
+
+BOOL plat_write_screen_bmp(const char *path) {
+  desktop();
+  present_all();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!screen().read_screen(&pixels, &w, &h)) return FALSE;
+  return write_bmp(path, pixels.data(), w, h) ? TRUE : FALSE;
+}
+
+BOOL plat_write_window_bmp(HWND hwnd, const char *path) {
+  Window *w = win_get(hwnd);
+  if (w == nullptr) return FALSE;
+  Window *top = top_level_of(w);
+  if (!top->surface) return FALSE;
+  // A child window is cut out of its top-level window's surface.
+  RECT r = screen_rect_of(w, true);
+  RECT t = top->window_rect;
+  OffsetRect(&r, -t.left, -t.top);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return FALSE;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+  const plat::Surface &s = *top->surface;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int sx = r.left + x, sy = r.top + y;
+      if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height)
+        pixels[static_cast<size_t>(y) * width + x] = s.pixels[static_cast<size_t>(sy) * s.width + sx];
+    }
+  return write_bmp(path, pixels.data(), width, height) ? TRUE : FALSE;
+}
+
+DWORD plat_screen_pixel(int x, int y) {
+  desktop();
+  present_all();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!screen().read_screen(&pixels, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;
+  return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+}
