@@ -34,9 +34,10 @@ DWORD GetVersion(void) {
   const VersionRow &v = current();
   DWORD value = v.major | (v.minor << 8);
   if (v.platform == VER_PLATFORM_WIN32_NT) return value | (v.build << 16);
-  // Outside the NT family bit 31 is set; the 95 family keeps its build in
-  // the remaining bits.
-  return value | 0x80000000u | ((v.build & 0x7fff) << 16);
+  // Outside the NT family bit 31 is set; Win32s keeps its build in the rest
+  // of the high word, the 95 family reports no build there and sets bit 30.
+  if (v.platform == VER_PLATFORM_WIN32s) return value | 0x80000000u | ((v.build & 0x7fff) << 16);
+  return value | 0xC0000000u;
 }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
