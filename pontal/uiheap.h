@@ -38,21 +38,21 @@ typedef struct ArrayNode {
 /* Elements live in numbered slots (slot 0 is never used) and are chained in
  * sequence order through their nodes, independently of slot numbers. */
 typedef struct Array {
-  uint32_t *in_use;      /* one flag per slot */
+  uint32_t *inUse;      /* one flag per slot */
   uint32_t *links;       /* free-list link per slot, 0 ends the list */
   ArrayNode **nodes;     /* node per slot, null while free */
-  ArrayFreeProc free_proc;
+  ArrayFreeProc freeProc;
   uint32_t head;         /* first element's slot */
   uint32_t tail;         /* last element's slot */
   uint32_t count;        /* number of elements */
   uint32_t cursor;       /* 0: before the first / past the end */
   uint32_t capacity;     /* slots, 10 at creation, +10 per growth */
   uint32_t highest;      /* highest slot ever used */
-  uint32_t free_head;
+  uint32_t freeHead;
 } Array;
 
 /* A new empty array with 10 slots, or null when out of memory. */
-PONTAL_API Array *Array_New(ArrayFreeProc free_proc);
+PONTAL_API Array *Array_New(ArrayFreeProc freeProc);
 /* Calls the free routine on every value from first to last and frees the
  * array; 0, or -1 for a null array. */
 PONTAL_API int32_t Array_Dispose(Array *array);

@@ -17,9 +17,9 @@ constexpr uint32_t kArrayStep = 10;
 bool ArrayGrow(Array *array) {
   uint32_t old = array->capacity;
   uint32_t capacity = old + kArrayStep;
-  auto *in_use = static_cast<uint32_t *>(UI_HeapReAlloc(array->in_use, capacity * sizeof(uint32_t)));
-  if (in_use == nullptr) return false;
-  array->in_use = in_use;
+  auto *inUse = static_cast<uint32_t *>(UI_HeapReAlloc(array->inUse, capacity * sizeof(uint32_t)));
+  if (inUse == nullptr) return false;
+  array->inUse = inUse;
   auto *links = static_cast<uint32_t *>(UI_HeapReAlloc(array->links, capacity * sizeof(uint32_t)));
   if (links == nullptr) return false;
   array->links = links;
@@ -27,29 +27,29 @@ bool ArrayGrow(Array *array) {
   if (nodes == nullptr) return false;
   array->nodes = nodes;
   for (uint32_t slot = old; slot < capacity; ++slot) {
-    in_use[slot] = 0;
+    inUse[slot] = 0;
     nodes[slot] = nullptr;
     links[slot] = slot + 1 < capacity ? slot + 1 : 0;
   }
   array->capacity = capacity;
-  array->free_head = old;
+  array->freeHead = old;
   return true;
 }
 
 // Takes the head of the free list, growing first when it is empty; 0 when out
 // of memory.
 uint32_t ArrayNextFree(Array *array) {
-  if (array->free_head == 0 && !ArrayGrow(array)) return 0;
-  uint32_t slot = array->free_head;
-  array->free_head = array->links[slot];
+  if (array->freeHead == 0 && !ArrayGrow(array)) return 0;
+  uint32_t slot = array->freeHead;
+  array->freeHead = array->links[slot];
   if (slot > array->highest) array->highest = slot;
   return slot;
 }
 
 void ArrayReleaseSlot(Array *array, uint32_t slot) {
-  array->in_use[slot] = 0;
-  array->links[slot] = array->free_head;
-  array->free_head = slot;
+  array->inUse[slot] = 0;
+  array->links[slot] = array->freeHead;
+  array->freeHead = slot;
 }
 
 // Takes an element out of the sequence; its slot and node stay.
@@ -113,16 +113,16 @@ uintptr_t ValueAtCursor(const Array *array) {
 
 }  // namespace
 
-Array *Array_New(ArrayFreeProc free_proc) {
+Array *Array_New(ArrayFreeProc freeProc) {
   auto *array = static_cast<Array *>(UI_HeapAlloc(sizeof(Array)));
   if (array == nullptr) return nullptr;
-  array->free_proc = free_proc;
+  array->freeProc = freeProc;
   if (!ArrayGrow(array)) {
     Array_Dispose(array);
     return nullptr;
   }
   // Slot 0 is never handed out: the list starts at 1 and slot 9 ends it.
-  array->free_head = 1;
+  array->freeHead = 1;
   return array;
 }
 
@@ -131,12 +131,12 @@ int32_t Array_Dispose(Array *array) {
   for (uint32_t slot = array->head; slot != 0;) {
     ArrayNode *node = array->nodes[slot];
     slot = node->next;
-    if (array->free_proc != nullptr) array->free_proc(node->value);
+    if (array->freeProc != nullptr) array->freeProc(node->value);
   }
   for (uint32_t slot = 1; slot <= array->highest && slot < array->capacity; ++slot) {
     UI_HeapFree(array->nodes[slot]);
   }
-  UI_HeapFree(array->in_use);
+  UI_HeapFree(array->inUse);
   UI_HeapFree(array->links);
   UI_HeapFree(array->nodes);
   UI_HeapFree(array);
@@ -162,7 +162,7 @@ int32_t Array_Add(Array *array, int32_t position, uintptr_t value) {
   }
   node->value = value;
   array->nodes[slot] = node;
-  array->in_use[slot] = 1;
+  array->inUse[slot] = 1;
   uint32_t at = array->count == 0 || position == 0 ? array->count + 1 : static_cast<uint32_t>(position);
   ArrayAttach(array, slot, at);
   return 0;
@@ -172,15 +172,15 @@ int32_t Array_Remove(Array *array, int32_t position) {
   if (array == nullptr) return -1;
   if (position == 0) {
     for (uint32_t slot = 1; slot <= array->highest; ++slot) {
-      if (!array->in_use[slot]) continue;
-      if (array->free_proc != nullptr) array->free_proc(array->nodes[slot]->value);
+      if (!array->inUse[slot]) continue;
+      if (array->freeProc != nullptr) array->freeProc(array->nodes[slot]->value);
       ArrayRemoveSlot(array, slot);
     }
     return 0;
   }
   if (!ValidPosition(array, position)) return -1;
   uint32_t slot = ArraySlotAt(array, static_cast<uint32_t>(position));
-  if (array->free_proc != nullptr) array->free_proc(array->nodes[slot]->value);
+  if (array->freeProc != nullptr) array->freeProc(array->nodes[slot]->value);
   ArrayRemoveSlot(array, slot);
   return 0;
 }
@@ -194,7 +194,7 @@ int32_t Array_ReAddAt(Array *array, int32_t from, int32_t to) {
 }
 
 Array *Array_Clone(Array *array) {
-  if (array == nullptr || array->free_proc != nullptr || array->count == 0) return nullptr;
+  if (array == nullptr || array->freeProc != nullptr || array->count == 0) return nullptr;
   Array *copy = Array_New(nullptr);
   if (copy == nullptr) return nullptr;
   for (uint32_t slot = array->head; slot != 0; slot = array->nodes[slot]->next) {

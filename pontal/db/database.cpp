@@ -20,7 +20,7 @@
 #include "pontal/db/slottab.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/travers.h"
-#include "pontal/db/wgtrec.h"
+#include "pontal/db/wgtrecs.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ const KindRule &RuleOf(EntType kind) {
   return DbIsEntityKind(kind) ? kKindRules[kind - 200] : kNoRule;
 }
 
-bool IsControlKind(EntType kind) { return kind >= ENT_TEXT_BUTTON && kind <= ENT_TOOL_BAR; }
+bool IsControlKind(EntType kind) { return kind >= KIND_TEXTBUTTON && kind <= KIND_TOOLBAR; }
 
 template <typename Rec>
 Rec *RecordAs(int32_t env, Entno slot, EntType kind) {
-  return static_cast<Rec *>(DbRecordOf(env, slot, kind));
+  return KindRecord<Rec>(DbRecordOf(env, slot, kind));
 }
 
 void RaiseCounter(uint32_t *counter) {
@@ -115,84 +115,84 @@ void LinkUnderParent(int32_t env, Entno slot, EntType kind, WgtRecord *rec, int3
   Entno *head = nullptr;
   uint32_t *counter = nullptr;
   switch (parent_kind) {
-    case ENT_WINDOW: {
-      auto *window = static_cast<WindowRec *>(parent_rec);
-      if (IsControlKind(kind)) head = &window->first_control;
-      else if (kind == ENT_PANEL) head = &window->first_panel;
-      else if (kind == ENT_SPANL) head = &window->first_spanl;
-      else if (kind == ENT_QVMENUAREA) head = &window->first_qv_area;
-      else if (kind == ENT_PROPERTYSHEET) head = &window->first_psheet;
+    case KIND_WINDOW: {
+      auto *window = KindRecord<WindowRec>(parent_rec);
+      if (IsControlKind(kind)) head = &window->firstControl;
+      else if (kind == KIND_PANEL) head = &window->firstPanel;
+      else if (kind == KIND_SPANL) head = &window->firstSPanl;
+      else if (kind == KIND_QVMENUAREA) head = &window->firstQVMenuArea;
+      else if (kind == KIND_PROPERTYSHEET) head = &window->firstPropertySheet;
       else RecordError(env, UIT_ERR_KIND_NOT_ALLOWED, kUnit, __LINE__, kind);
       break;
     }
-    case ENT_PANEL: {
-      auto *panel = static_cast<PanelRec *>(parent_rec);
+    case KIND_PANEL: {
+      auto *panel = KindRecord<PanelRec>(parent_rec);
       if (IsControlKind(kind)) {
-        head = &panel->first_control;
-      } else if (kind == ENT_PANEL) {
+        head = &panel->firstControl;
+      } else if (kind == KIND_PANEL) {
         // A nested panel joins the chain its parent panel is in, counted
         // from the parent: position 1 puts it right behind the parent.
-        head = &panel->next;
-      } else if (kind == ENT_QVMENUAREA) {
-        if (auto *w = RecordAs<WindowRec>(env, DbWindowAbove(env, parent), ENT_WINDOW)) head = &w->first_qv_area;
+        head = &panel->hd.next;
+      } else if (kind == KIND_QVMENUAREA) {
+        if (auto *w = RecordAs<WindowRec>(env, DbWindowAbove(env, parent), KIND_WINDOW)) head = &w->firstQVMenuArea;
         else RecordError(env, UIT_ERR_NO_QV_WINDOW, kUnit, __LINE__, 0);
-      } else if (kind == ENT_PROPERTYSHEET) {
-        head = &panel->first_psheet;
+      } else if (kind == KIND_PROPERTYSHEET) {
+        head = &panel->firstPropertySheet;
       } else {
         RecordError(env, UIT_ERR_KIND_NOT_ALLOWED, kUnit, __LINE__, kind);
       }
       break;
     }
-    case ENT_SPANL: {
-      auto *spanl = static_cast<SPanlRec *>(parent_rec);
+    case KIND_SPANL: {
+      auto *spanl = KindRecord<SPanlRec>(parent_rec);
       if (IsControlKind(kind)) {
-        head = &spanl->first_control;
-      } else if (kind == ENT_PANEL) {
-        if (auto *w = RecordAs<WindowRec>(env, DbWindowAbove(env, parent), ENT_WINDOW)) head = &w->first_panel;
+        head = &spanl->firstControl;
+      } else if (kind == KIND_PANEL) {
+        if (auto *w = RecordAs<WindowRec>(env, DbWindowAbove(env, parent), KIND_WINDOW)) head = &w->firstPanel;
         else RecordError(env, UIT_ERR_NOT_FOUND, kUnit, __LINE__, parent);
       }
       break;
     }
-    case ENT_QVBLOCK: {
-      auto *block = static_cast<QVBlockRec *>(parent_rec);
-      if (kind == ENT_QVMENUGROUP) head = &block->first_group, counter = &block->group_count;
-      else if (kind == ENT_QVMESSAGE) head = &block->first_message, counter = &block->message_count;
+    case KIND_QVBLOCK: {
+      auto *block = KindRecord<QVBlockRec>(parent_rec);
+      if (kind == KIND_QVMENUGROUP) head = &block->firstGroup, counter = &block->groupCount;
+      else if (kind == KIND_QVMESSAGE) head = &block->firstMessage, counter = &block->messageCount;
       break;
     }
-    case ENT_QVMENUGROUP: {
-      auto *group = static_cast<QVMenuGroupRec *>(parent_rec);
-      if (kind == ENT_QVLEVEL) head = &group->first_level, counter = &group->level_count;
-      else if (kind == ENT_QVMENU) head = &group->first_menu, counter = &group->menu_count;
+    case KIND_QVMENUGROUP: {
+      auto *group = KindRecord<QVMenuGroupRec>(parent_rec);
+      if (kind == KIND_QVLEVEL) head = &group->firstLevel, counter = &group->levelCount;
+      else if (kind == KIND_QVMENU) head = &group->firstMenu, counter = &group->menuCount;
       break;
     }
-    case ENT_QVMENU: {
-      auto *menu = static_cast<QVMenuRec *>(parent_rec);
-      if (kind == ENT_QVMENUITEM) head = &menu->first_item, counter = &menu->item_count;
-      else if (kind == ENT_PANEL) head = &menu->first_panel;
+    case KIND_QVMENU: {
+      auto *menu = KindRecord<QVMenuRec>(parent_rec);
+      if (kind == KIND_QVMENUITEM) head = &menu->firstItem, counter = &menu->itemCount;
+      else if (kind == KIND_PANEL) head = &menu->firstPanel;
       break;
     }
-    case ENT_QVSYSBLOCK: {
-      auto *sysblock = static_cast<QVSysBlockRec *>(parent_rec);
-      if (kind == ENT_QVMENUGROUP) head = &sysblock->first_group, counter = &sysblock->group_count;
+    case KIND_QVSYSBLOCK: {
+      auto *sysblock = KindRecord<QVSysBlockRec>(parent_rec);
+      if (kind == KIND_QVMENUGROUP) head = &sysblock->firstGroup, counter = &sysblock->groupCount;
       break;
     }
-    case ENT_PROPERTYSHEET: {
-      auto *sheet = static_cast<PropertySheetRec *>(parent_rec);
-      if (kind == ENT_PROPERTYPAGE) {
-        head = &sheet->first_page, counter = &sheet->page_count;
-      } else if (kind == ENT_PROPERTYPAGETAB) {
-        auto *tab = static_cast<PropertyPageTabRec *>(rec);
-        if (auto *page = RecordAs<PropertyPageRec>(env, tab->page, ENT_PROPERTYPAGE)) page->tab = slot;
-      } else if (kind == ENT_PROPERTYPAGESHIFT) {
-        auto *shift = static_cast<PropertyPageShiftRec *>(rec);
-        (shift->direction == 1 ? sheet->shift_left : sheet->shift_right) = slot;
+    case KIND_PROPERTYSHEET: {
+      auto *sheet = KindRecord<PropertySheetRec>(parent_rec);
+      if (kind == KIND_PROPERTYPAGE) {
+        head = &sheet->firstPage, counter = &sheet->pageCount;
+      } else if (kind == KIND_PROPERTYPAGETAB) {
+        auto *tab = KindRecord<PropertyPageTabRec>(rec);
+        if (auto *page = RecordAs<PropertyPageRec>(env, tab->page, KIND_PROPERTYPAGE)) page->tab = slot;
+      } else if (kind == KIND_PROPERTYPAGESHIFT) {
+        auto *shift = KindRecord<PropertyPageShiftRec>(rec);
+        (shift->direction == 1 ? sheet->leftShift : sheet->rightShift) = slot;
       }
       break;
     }
-    case ENT_PROPERTYPAGE: {
-      auto *page = static_cast<PropertyPageRec *>(parent_rec);
-      if (IsControlKind(kind)) head = &page->first_control;
-      else if (kind == ENT_PANEL) head = &page->first_panel;
+    case KIND_PROPERTYPAGE: {
+      auto *page = KindRecord<PropertyPageRec>(parent_rec);
+      if (IsControlKind(kind)) head = &page->firstControl;
+      else if (kind == KIND_PANEL) head = &page->firstPanel;
       break;
     }
     default:
@@ -206,21 +206,21 @@ void LinkUnderParent(int32_t env, Entno slot, EntType kind, WgtRecord *rec, int3
 
 void LinkByKind(int32_t env, EntDB *db, Entno slot, EntType kind, WgtRecord *rec, int32_t position) {
   switch (kind) {
-    case ENT_WINDOW:
-      DbLinkEnt(env, &db->first_window, slot, nullptr, position);
+    case KIND_WINDOW:
+      DbLinkEnt(env, &db->firstWindow, slot, nullptr, position);
       break;
-    case ENT_QVFUNCTION:
-      DbLinkEnt(env, &db->first_qv_function, slot, &db->qv_function_count, position);
+    case KIND_QVFUNC:
+      DbLinkEnt(env, &db->firstQVFunc, slot, &db->qvFuncCount, position);
       break;
-    case ENT_QVSYSBLOCK:
-      DbLinkEnt(env, &db->first_qv_sysblock, slot, &db->qv_sysblock_count, position);
+    case KIND_QVSYSBLOCK:
+      DbLinkEnt(env, &db->firstQVSysBlock, slot, &db->qvSysBlockCount, position);
       break;
-    case ENT_QVBLOCK:
-      DbLinkEnt(env, &db->first_qv_block, slot, &db->qv_block_count, position);
+    case KIND_QVBLOCK:
+      DbLinkEnt(env, &db->firstQVBlock, slot, &db->qvBlockCount, position);
       break;
-    case ENT_SET:
-    case ENT_MENU_ITEM:
-    case ENT_MENU_SEPARATOR:
+    case KIND_SET:
+    case KIND_MENUITEM:
+    case KIND_MSEP:
       break;  // sets hold their members; sets stand in no chain
     default:
       LinkUnderParent(env, slot, kind, rec, position);
@@ -229,7 +229,7 @@ void LinkByKind(int32_t env, EntDB *db, Entno slot, EntType kind, WgtRecord *rec
 }
 
 WindowRec *OwningWindow(int32_t env, const WgtRecord *rec) {
-  return RecordAs<WindowRec>(env, rec->window, ENT_WINDOW);
+  return RecordAs<WindowRec>(env, rec->window, KIND_WINDOW);
 }
 
 // Stores and links a record. A re-log (slot already holding this record)
@@ -263,9 +263,9 @@ Entno LogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot, int32_t pos
   db->records[slot] = rec;
   LinkByKind(env, db, slot, kind, rec, position);
   if (!relog && DbIsWindowMemberKind(kind)) {
-    if (WindowRec *window = OwningWindow(env, rec)) ++window->widget_count;
+    if (WindowRec *window = OwningWindow(env, rec)) ++window->widgetCount;
   }
-  if (db->tab_traversal != 0 && DbIsFocusableKind(kind)) AddToTabTraversal(env, slot);
+  if (db->tabTravFlag != 0 && DbIsFocusableKind(kind)) AddToTabTraversal(env, slot);
   return slot;
 }
 
@@ -280,7 +280,7 @@ void FreeEntDB(EntDB *db) {
   UI_HeapFree(db->kinds);
   UI_HeapFree(db->aux);
   UI_HeapFree(db->records);
-  UI_HeapFree(db->dc_cache);
+  UI_HeapFree(db->dcCache);
   UI_HeapFree(db);
 }
 
@@ -289,13 +289,13 @@ void FreeEntDB(EntDB *db) {
 // ---------------------------------------------------------------------------
 // Kind sets.
 
-bool DbIsEntityKind(EntType kind) { return kind == ENT_SET || (kind >= ENT_WINDOW && kind <= ENT_TOOL_BAR); }
+bool DbIsEntityKind(EntType kind) { return kind == KIND_SET || (kind >= KIND_WINDOW && kind <= KIND_TOOLBAR); }
 
 bool DbIsFocusableKind(EntType kind) {
   switch (kind) {
-    case ENT_PANEL: case ENT_SPANL: case ENT_QVMENUAREA: case ENT_QVMENUITEM: case ENT_PROPERTYSHEET:
-    case ENT_PROPERTYPAGE: case ENT_TEXT_BUTTON: case ENT_TEXT_EDIT: case ENT_LIST_BOX: case ENT_SCROLL_BAR:
-    case ENT_CHOICE_BOX: case ENT_SLIDER:
+    case KIND_PANEL: case KIND_SPANL: case KIND_QVMENUAREA: case KIND_QVMENUITEM: case KIND_PROPERTYSHEET:
+    case KIND_PROPERTYPAGE: case KIND_TEXTBUTTON: case KIND_TEXTEDIT: case KIND_LISTBOX: case KIND_SCROLLBAR:
+    case KIND_CHOICEBOX: case KIND_SLIDER:
       return true;
     default:
       return false;
@@ -304,10 +304,10 @@ bool DbIsFocusableKind(EntType kind) {
 
 bool DbIsWindowMemberKind(EntType kind) {
   switch (kind) {
-    case ENT_PANEL: case ENT_SPANL: case ENT_QVMENUAREA: case ENT_PROPERTYSHEET: case ENT_PROPERTYPAGE:
-    case ENT_PROPERTYPAGETAB: case ENT_PROPERTYPAGESHIFT: case ENT_TEXT_BUTTON: case ENT_TEXT_AREA:
-    case ENT_TEXT_EDIT: case ENT_LIST_BOX: case ENT_SCROLL_BAR: case ENT_CHOICE_BOX: case ENT_SLIDER:
-    case ENT_ICON_AREA: case ENT_DRAW_AREA: case ENT_MENU_ITEM: case ENT_MENU_SEPARATOR:
+    case KIND_PANEL: case KIND_SPANL: case KIND_QVMENUAREA: case KIND_PROPERTYSHEET: case KIND_PROPERTYPAGE:
+    case KIND_PROPERTYPAGETAB: case KIND_PROPERTYPAGESHIFT: case KIND_TEXTBUTTON: case KIND_TEXTAREA:
+    case KIND_TEXTEDIT: case KIND_LISTBOX: case KIND_SCROLLBAR: case KIND_CHOICEBOX: case KIND_SLIDER:
+    case KIND_ICONAREA: case KIND_DRAWAREA: case KIND_MENUITEM: case KIND_MSEP:
       return true;
     default:
       return false;
@@ -315,8 +315,8 @@ bool DbIsWindowMemberKind(EntType kind) {
 }
 
 bool DbIsContainerKind(EntType kind) {
-  return kind == ENT_WINDOW || kind == ENT_PANEL || kind == ENT_SPANL || kind == ENT_PROPERTYSHEET ||
-         kind == ENT_PROPERTYPAGE;
+  return kind == KIND_WINDOW || kind == KIND_PANEL || kind == KIND_SPANL || kind == KIND_PROPERTYSHEET ||
+         kind == KIND_PROPERTYPAGE;
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +329,7 @@ Entno DbWindowAbove(int32_t env, Entno slot) {
   if (db == nullptr || rec == nullptr) return 0;
   Entno at = rec->parent;
   for (uint32_t steps = 0; at != 0 && steps < db->capacity; ++steps) {
-    if (DbKind(env, at) == ENT_WINDOW) return at;
+    if (DbKind(env, at) == KIND_WINDOW) return at;
     WgtRecord *up = DbRecord(env, at);
     if (up == nullptr) return 0;
     at = up->parent;
@@ -370,17 +370,17 @@ int32_t AllocEntDB(int32_t env) {
   db->kinds = static_cast<EntType *>(UI_HeapAlloc(kEntSlotStep * sizeof(EntType)));
   db->aux = static_cast<uint16_t *>(UI_HeapAlloc(kEntSlotStep * sizeof(uint16_t)));
   db->records = static_cast<WgtRecord **>(UI_HeapAlloc(kEntSlotStep * sizeof(WgtRecord *)));
-  db->dc_cache = static_cast<DcCache *>(UI_HeapAlloc(sizeof(DcCache)));
-  if (db->kinds == nullptr || db->aux == nullptr || db->records == nullptr || db->dc_cache == nullptr) {
+  db->dcCache = static_cast<DcCache *>(UI_HeapAlloc(sizeof(DcCache)));
+  if (db->kinds == nullptr || db->aux == nullptr || db->records == nullptr || db->dcCache == nullptr) {
     FreeEntDB(db);
     return -1;
   }
   db->capacity = kEntSlotStep;
-  db->app_mode = 1;
-  db->tab_traversal = 1;
+  db->appMode = 1;
+  db->tabTravFlag = 1;
   // Slot 0 is never handed out: 1 links to 2 ... and 2254 ends the list.
   ChainFreeSlots(db->aux, 1, kEntSlotStep);
-  db->free_head = 1;
+  db->freeHead = 1;
   g_envs[env] = db;
   if (AllocStringDB(env) != 0 || AllocKyEltDB(env) != 0 || AllocResFileDB(env) != 0 || AllocErrorDB(env) != 0) {
     // Out of memory this early: leave no half-made environment behind.
@@ -403,16 +403,16 @@ int32_t ReAllocEntDB(int32_t env) {
   if (!ResizeSlotArrays(old, capacity, &db->kinds, &db->aux, &db->records)) return -1;
   ChainFreeSlots(db->aux, old, capacity);
   db->capacity = static_cast<uint16_t>(capacity);
-  db->free_head = static_cast<uint16_t>(old);
+  db->freeHead = static_cast<uint16_t>(old);
   return 0;
 }
 
 Entno NextFreeEnt(int32_t env) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return 0;
-  if (db->free_head == 0 && ReAllocEntDB(env) != 0) return 0;
-  Entno slot = db->free_head;
-  db->free_head = db->aux[slot];
+  if (db->freeHead == 0 && ReAllocEntDB(env) != 0) return 0;
+  Entno slot = db->freeHead;
+  db->freeHead = db->aux[slot];
   db->aux[slot] = 0;
   if (slot > db->highest) db->highest = slot;
   return slot;
@@ -494,17 +494,17 @@ void DbUnlinkEnt(int32_t env, Entno slot) {
     ReportUnhandled(env, "DbUnlinkEnt", kind);
     return;
   }
-  if (kind == ENT_WINDOW || DbIsFocusableKind(kind)) DbDeleteTabTraversal(env, slot);
+  if (kind == KIND_WINDOW || DbIsFocusableKind(kind)) DbDeleteTabTraversal(env, slot);
   if (DbIsWindowMemberKind(kind)) {
-    if (WindowRec *window = OwningWindow(env, rec); window != nullptr && window->widget_count > 0) {
-      --window->widget_count;
+    if (WindowRec *window = OwningWindow(env, rec); window != nullptr && window->widgetCount > 0) {
+      --window->widgetCount;
     }
   }
   if (rule.unlink == Unlink::kDispatch) ops->unlink(env, slot);
   // The arrays may have moved while children were deleted: index afresh.
   db->kinds[slot] = 0;
-  db->aux[slot] = db->free_head;
-  db->free_head = slot;
+  db->aux[slot] = db->freeHead;
+  db->freeHead = slot;
   db->records[slot] = nullptr;
   UI_HeapFree(rec);
 }
@@ -549,13 +549,13 @@ void DeleteEnt(int32_t env, Entno slot) {
     }
     return;
   }
-  if (auto *set = RecordAs<SetRec>(env, slot, ENT_SET)) {
+  if (auto *set = RecordAs<SetRec>(env, slot, KIND_SET)) {
     // Members last first; deleting one may shrink the member array.
-    for (uint32_t index = set->count; index > 0; --index) {
-      set = RecordAs<SetRec>(env, slot, ENT_SET);
+    for (uint32_t index = set->memberCount; index > 0; --index) {
+      set = RecordAs<SetRec>(env, slot, KIND_SET);
       if (set == nullptr) return;
-      if (index > set->count) {
-        index = static_cast<uint32_t>(set->count) + 1;
+      if (index > set->memberCount) {
+        index = static_cast<uint32_t>(set->memberCount) + 1;
         continue;
       }
       Entno member = set->members[index - 1];
@@ -577,16 +577,16 @@ void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record) {
   }
   if (auto *rec = static_cast<WgtRecord *>(record)) {
     if (rec->help != nullptr) {
-      if (rec->help->qhelp_id != 0) {
-        StringRecord *text = LookupStringById(env, rec->rfid, static_cast<int32_t>(rec->help->qhelp_id), nullptr, 0);
+      if (rec->help->qhStringId != 0) {
+        StringRecord *text = LookupStringById(env, rec->resFileId, static_cast<int32_t>(rec->help->qhStringId), nullptr, 0);
         if (text != nullptr) DbUnlinkString(env, text);
       }
       UI_HeapFree(rec->help);
       rec->help = nullptr;
     }
-    HeapFreeText(&rec->std.font);
+    HeapFreeText(&rec->std.fontSpec);
     HeapFreeText(&rec->std.cursor);
-    HeapFreeText(&rec->std.ed_cursor);
+    HeapFreeText(&rec->std.resedCursor);
   }
   ops->free(env, slot, mode, record);
 }
@@ -614,12 +614,12 @@ Entno DbCopyAny(int32_t env, Entno slot, Entno new_parent) {
     return 0;
   }
   const EntKindOps *ops = DbKindOps(kind);
-  const EntKindOps *tab_ops = DbKindOps(ENT_PROPERTYPAGETAB);
+  const EntKindOps *tab_ops = DbKindOps(KIND_PROPERTYPAGETAB);
   // Every function the copy needs must be there before anything is made: a
   // half-copied tree is worse than none.
   bool ready = how != Copy::kUnhandled && ops != nullptr && ops->copy != nullptr;
-  if (how == Copy::kWithChildren || how == Copy::kPage) ready = ready && ops->copy_children != nullptr;
-  if (how == Copy::kPage) ready = ready && tab_ops != nullptr && tab_ops->copy_tab != nullptr;
+  if (how == Copy::kWithChildren || how == Copy::kPage) ready = ready && ops->copyChildren != nullptr;
+  if (how == Copy::kPage) ready = ready && tab_ops != nullptr && tab_ops->copyTab != nullptr;
   if (!ready) {
     ReportUnhandled(env, "DbCopyAny", kind);
     return 0;
@@ -627,16 +627,16 @@ Entno DbCopyAny(int32_t env, Entno slot, Entno new_parent) {
   Entno copy = ops->copy(env, slot, new_parent);
   if (!MadeCopy(copy)) return 0;
   if (how == Copy::kPage) {
-    auto *page = RecordAs<PropertyPageRec>(env, slot, ENT_PROPERTYPAGE);
+    auto *page = RecordAs<PropertyPageRec>(env, slot, KIND_PROPERTYPAGE);
     WgtRecord *copy_rec = DbRecord(env, copy);
     if (page != nullptr && page->tab != 0 && copy_rec != nullptr) {
-      tab_ops->copy_tab(env, page->tab, copy_rec->parent, copy);
+      tab_ops->copyTab(env, page->tab, copy_rec->parent, copy);
     }
   }
-  if (how == Copy::kWithChildren || how == Copy::kPage) ops->copy_children(env, slot, copy);
+  if (how == Copy::kWithChildren || how == Copy::kPage) ops->copyChildren(env, slot, copy);
   WgtRecord *source = DbRecord(env, slot);
   WgtRecord *made = DbRecord(env, copy);
-  if (source != nullptr && made != nullptr) made->rfid = source->rfid;
+  if (source != nullptr && made != nullptr) made->resFileId = source->resFileId;
   return copy;
 }
 
@@ -657,33 +657,33 @@ void FixDlPtr(int32_t env, Entno slot, void *record) {
     RecordError(env, UIT_ERR_BAD_ARGUMENT, kUnit, __LINE__, slot);
     return;
   }
-  switch (rec->gen) {
-    case kGenRecorded:
-    case kGenFixed:
-    case kGenGenerated:
+  switch (rec->genState) {
+    case GEN_RECORDED:
+    case GEN_FIXED:
+    case GEN_GENERATED:
       break;
-    case kGenPending:
+    case GEN_AWAITING:
       DbGenAny(env, slot);
-      rec->gen = kGenFixed;
+      rec->genState = GEN_FIXED;
       break;
-    case kGenMenuMade:
-      rec->gen = kGenFixed;
+    case GEN_MENU_ENTRY:
+      rec->genState = GEN_FIXED;
       break;
     default:
-      RecordError(env, UIT_ERR_GEN_STATE, kUnit, __LINE__, rec->gen);
+      RecordError(env, UIT_ERR_GEN_STATE, kUnit, __LINE__, rec->genState);
       break;
   }
 }
 
-WgtBox *OffsetWgt(const WgtPos *position, const WgtSize *size, WgtBox *out) {
+ResBox *OffsetWgt(const int16_t *position, const int16_t *size, ResBox *out) {
   if (position == nullptr || size == nullptr || out == nullptr) return out;
-  *out = WgtBox{static_cast<int16_t>(position->x + 10), static_cast<int16_t>(position->y + 10), size->w, size->h};
+  *out = ResBox{static_cast<int16_t>(position[0] + 10), static_cast<int16_t>(position[1] + 10), size[0], size[1]};
   return out;
 }
 
-WgtBox *TransScaleWgt(const WgtPos *position, const WgtSize *size, WgtBox *out) {
+ResBox *TransScaleWgt(const int16_t *position, const int16_t *size, ResBox *out) {
   if (position == nullptr || size == nullptr || out == nullptr) return out;
-  *out = WgtBox{position->x, position->y, size->w, size->h};
+  *out = ResBox{position[0], position[1], size[0], size[1]};
   return out;
 }
 
@@ -699,7 +699,7 @@ void UIP_DbOptimizeFreeList(int32_t env) {
     last = static_cast<Entno>(slot);
   }
   if (last != 0) db->aux[last] = 0;
-  db->free_head = head;
+  db->freeHead = head;
 }
 
 int32_t UIP_DbDelete(int32_t env, uint32_t rfid) {
@@ -710,8 +710,8 @@ int32_t UIP_DbDelete(int32_t env, uint32_t rfid) {
   auto windows = [&](bool with_parent_only) {
     std::vector<Entno> found;
     uint32_t steps = 0;
-    for (Entno at = db->first_window; at != 0 && steps < db->capacity; ++steps) {
-      WgtRecord *rec = DbRecordOf(env, at, ENT_WINDOW);
+    for (Entno at = db->firstWindow; at != 0 && steps < db->capacity; ++steps) {
+      WgtRecord *rec = DbRecordOf(env, at, KIND_WINDOW);
       if (rec == nullptr) break;
       if (!with_parent_only || rec->parent != 0) found.push_back(at);
       at = rec->next;
@@ -719,17 +719,17 @@ int32_t UIP_DbDelete(int32_t env, uint32_t rfid) {
     return found;
   };
   for (Entno window : windows(true)) {
-    if (DbKind(env, window) == ENT_WINDOW) DeleteEnt(env, window);
+    if (DbKind(env, window) == KIND_WINDOW) DeleteEnt(env, window);
   }
   for (Entno window : windows(false)) {
-    if (DbKind(env, window) == ENT_WINDOW) DeleteEnt(env, window);
+    if (DbKind(env, window) == KIND_WINDOW) DeleteEnt(env, window);
   }
   DeleteEnt(env, 0);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkAllKyElts(env, rfid);
   UIP_DbOptimizeFreeList(env);
-  db->first_window = 0;
-  HeapFreeText(&db->res_comment);
-  HeapFreeText(&db->str_comment);
+  db->firstWindow = 0;
+  HeapFreeText(&db->resComment);
+  HeapFreeText(&db->strComment);
   return 0;
 }

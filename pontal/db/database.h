@@ -19,46 +19,51 @@
 using Entno = uint16_t;   // entity slot, 0 none
 using EntType = int16_t;  // entity kind, 0 a free slot
 
-// Entity kinds as the kind array stores them, named after their resource
-// keywords. 300 to 302 are resource keywords only: key elements, tab orders
-// and resource files live in side tables, never in a slot.
-inline constexpr EntType ENT_SET = 201;
-inline constexpr EntType ENT_WINDOW = 210;
-inline constexpr EntType ENT_PANEL = 211;
-inline constexpr EntType ENT_SPANL = 212;
-inline constexpr EntType ENT_QVMENUAREA = 213;
-inline constexpr EntType ENT_QVFUNCTION = 214;
-inline constexpr EntType ENT_QVBLOCK = 215;
-inline constexpr EntType ENT_QVMENUGROUP = 216;
-inline constexpr EntType ENT_QVMENU = 217;
-inline constexpr EntType ENT_QVMENUITEM = 218;
-inline constexpr EntType ENT_QVLEVEL = 219;
-inline constexpr EntType ENT_QVMESSAGE = 220;
-inline constexpr EntType ENT_QVSYSBLOCK = 221;
-inline constexpr EntType ENT_PROPERTYSHEET = 222;
-inline constexpr EntType ENT_PROPERTYPAGE = 223;
-inline constexpr EntType ENT_PROPERTYPAGETAB = 224;
-inline constexpr EntType ENT_PROPERTYPAGESHIFT = 225;
-inline constexpr EntType ENT_TEXT_BUTTON = 226;
-inline constexpr EntType ENT_TEXT_AREA = 227;
-inline constexpr EntType ENT_TEXT_EDIT = 228;
-inline constexpr EntType ENT_LIST_BOX = 229;
-inline constexpr EntType ENT_SCROLL_BAR = 230;
-inline constexpr EntType ENT_MENU_ROOT = 231;
-inline constexpr EntType ENT_CHOICE_BOX = 232;
-inline constexpr EntType ENT_SLIDER = 233;
-inline constexpr EntType ENT_ICON_AREA = 234;
-inline constexpr EntType ENT_DRAW_AREA = 235;
-inline constexpr EntType ENT_MENU_ITEM = 236;
-inline constexpr EntType ENT_MENU_SEPARATOR = 237;
-inline constexpr EntType ENT_PU_MENU = 238;
-inline constexpr EntType ENT_TREE_VIEW = 239;
-inline constexpr EntType ENT_SPLITTER = 240;
-inline constexpr EntType ENT_DOCK_SERVER = 241;
-inline constexpr EntType ENT_TOOL_BAR = 242;
-inline constexpr EntType ENT_KEY_ELEMENT = 300;
-inline constexpr EntType ENT_TAB_TRAVERSAL = 301;
-inline constexpr EntType ENT_RESFILE = 302;
+// Entity kinds as the kind array stores them. 300 to 302 are resource
+// keywords only: key elements, tab orders and resource files live in side
+// tables, never in a slot.
+enum {
+  KIND_SET = 201,
+  KIND_WINDOW = 210,
+  KIND_PANEL = 211,
+  KIND_SPANL = 212,
+  KIND_QVMENUAREA = 213,
+  KIND_QVFUNC = 214,
+  KIND_QVBLOCK = 215,
+  KIND_QVMENUGROUP = 216,
+  KIND_QVMENU = 217,
+  KIND_QVMENUITEM = 218,
+  KIND_QVLEVEL = 219,
+  KIND_QVMESSAGE = 220,
+  KIND_QVSYSBLOCK = 221,
+  KIND_PROPERTYSHEET = 222,
+  KIND_PROPERTYPAGE = 223,
+  KIND_PROPERTYPAGETAB = 224,
+  KIND_PROPERTYPAGESHIFT = 225,
+  KIND_TEXTBUTTON = 226,
+  KIND_TEXTAREA = 227,
+  KIND_TEXTEDIT = 228,
+  KIND_LISTBOX = 229,
+  KIND_SCROLLBAR = 230,
+  KIND_MENUROOT = 231,
+  KIND_CHOICEBOX = 232,
+  KIND_SLIDER = 233,
+  KIND_ICONAREA = 234,
+  KIND_DRAWAREA = 235,
+  KIND_MENUITEM = 236,
+  KIND_MSEP = 237,
+  KIND_PUMENU = 238,
+  KIND_TREEVIEW = 239,
+  KIND_SPLITTER = 240,
+  KIND_DOCKSERVER = 241,
+  KIND_TOOLBAR = 242,
+  KIND_KEYELEMENT = 300,
+  KIND_TABTRAVERSAL = 301,
+  KIND_RESFILE = 302
+};
+
+// Generation states of an entity.
+enum { GEN_RECORDED = 1, GEN_AWAITING = 2, GEN_MENU_ENTRY = 3, GEN_FIXED = 4, GEN_GENERATED = 5 };
 
 inline constexpr int32_t kMaxEnv = 31;           // environments 1 .. 31
 inline constexpr uint16_t kEntSlotStep = 2255;   // first size and growth step
@@ -75,40 +80,29 @@ bool DbIsContainerKind(EntType kind);
 // An entity's standard environment. The three texts belong to the record and
 // are freed with it (DbFreeAny).
 struct StdEnv {
-  uint16_t rsz;          // resize flags
-  uint16_t fgc;          // foreground colour index
-  uint16_t bgc;          // background colour index
-  uint16_t fnt;          // font index
+  uint16_t rzFlags;      // resize flags
+  uint16_t fg;           // foreground colour index
+  uint16_t bg;           // background colour index
+  uint16_t font;         // font index
   uint16_t pen;          // pen (border style)
-  uint16_t pat;          // pattern
+  uint16_t pattern;
   char *cursor;          // cursor name
-  char *ed_cursor;       // cursor name of the resource editor's environment
-  uint16_t ed_vis;       // visibility word as edited
-  uint16_t vis;          // 0 shown, 1 hidden
+  char *resedCursor;     // cursor name of the resource editor's environment
+  uint16_t visEdited;    // visibility word as edited
+  uint16_t visibility;   // 0 shown, 1 hidden
   uint16_t enabled;      // 1 enabled
-  char *font;            // font chosen at run time: face, style, size, charset
+  char *fontSpec;        // font chosen at run time: face, style, size, charset
 };
 
 // Help block of an entity, owned by its record.
 struct HelpBlock {
-  uint32_t help_key;
-  uint32_t qhelp_id;  // string id of the quick-help text, 0 none
+  uint32_t helpKey;
+  uint32_t qhStringId;  // string id of the quick-help text, 0 none
 };
 
-// Resource boxes are signed 16-bit in records.
-struct WgtPos {
-  int16_t x;
-  int16_t y;
-};
-struct WgtSize {
-  int16_t w;
-  int16_t h;
-};
-struct WgtBox {
-  int16_t x;
-  int16_t y;
-  int16_t w;
-  int16_t h;
+// Resource box: signed 16-bit in records.
+struct ResBox {
+  int16_t x, y, w, h;
 };
 
 struct CallbackStructure;  // one handler registration (event handler registry)
@@ -118,31 +112,31 @@ struct CallbackStructure;  // one handler registration (event handler registry)
 using NfyProc = uint32_t (*)(uint32_t phase, HWND window, uint32_t message, WPARAM wparam, LPARAM lparam,
                              uint32_t *handled);
 
-// Generation states of an entity.
-inline constexpr uint8_t kGenRecorded = 1;
-inline constexpr uint8_t kGenPending = 2;
-inline constexpr uint8_t kGenMenuMade = 3;
-inline constexpr uint8_t kGenFixed = 4;
-inline constexpr uint8_t kGenGenerated = 5;
-
-// The head every entity record starts with; kind fields follow (wgtrec.h and
-// the kinds' own headers).
+// The head every entity record starts with; kind records (wgtrecs.h) hold it
+// as their first member hd.
 struct WgtRecord {
   StdEnv std;
-  uint32_t oid;                   // object id: the resource file's "oid="
-  uint32_t rfid;                  // resource-file id (its ResFileDB slot)
-  void *widget;                   // native handle (window or menu), null before generation
+  uint32_t objectId;              // the resource file's "oid="
+  uint32_t resFileId;             // its ResFileDB slot
+  void *handle;                   // native handle (window or menu), null before generation
   CallbackStructure *handlers;    // head of the entity's handler list
-  NfyProc nfy;                    // notify procedure, set at generation
-  uint8_t gen;                    // generation state (kGen*)
+  NfyProc notify;                 // notify procedure, set at generation
+  uint8_t genState;               // GEN_*
   uint8_t flags;
   HelpBlock *help;
-  WgtBox box;                     // resource box
+  ResBox box;                     // resource box
   Entno next;                     // next sibling in its chain
   Entno parent;
   Entno window;                   // owning window
   char *name;
 };
+
+// The kind record whose head is head: every kind record (wgtrecs.h) holds
+// its WgtRecord as its first member.
+template <typename Rec>
+Rec *KindRecord(WgtRecord *head) {
+  return reinterpret_cast<Rec *>(head);
+}
 
 struct StringDB;
 struct KyEltDB;
@@ -151,7 +145,7 @@ struct ResFileDB;
 
 // Device-context cache of widget release: the entity and its cached DC.
 struct DcCache {
-  Entno slot;
+  Entno entity;
   HDC dc;
 };
 
@@ -163,21 +157,21 @@ struct EntDB {
   WgtRecord **records;         // null while free
   uint16_t capacity;           // slots, 2255 at creation, +2255 per growth
   uint16_t highest;            // highest slot ever handed out
-  uint16_t free_head;          // 0: the next allocation grows the arrays
+  uint16_t freeHead;           // 0: the next allocation grows the arrays
   StringDB *strings;
   KyEltDB *kyelts;
-  uint8_t app_mode;            // 1 application behaviour, 0 design behaviour
-  uint32_t tab_traversal;      // 1: logged focusable entities join their tab order
-  uint32_t qv_sysblock_count;  // top-level QV system blocks
-  uint32_t qv_function_count;  // top-level QV functions
-  uint32_t qv_block_count;     // top-level QV blocks
-  Entno first_window;          // top-level window chain (every window)
-  Entno first_qv_sysblock;
-  Entno first_qv_function;
-  Entno first_qv_block;
-  DcCache *dc_cache;
-  char *res_comment;           // leading comment of the last resource file read (design mode)
-  char *str_comment;           // leading comment of the last string file read (design mode)
+  uint8_t appMode;             // 1 application behaviour, 0 design behaviour
+  uint32_t tabTravFlag;        // 1: logged focusable entities join their tab order
+  uint32_t qvSysBlockCount;    // top-level QV system blocks
+  uint32_t qvFuncCount;        // top-level QV functions
+  uint32_t qvBlockCount;       // top-level QV blocks
+  Entno firstWindow;           // top-level window chain (every window)
+  Entno firstQVSysBlock;
+  Entno firstQVFunc;
+  Entno firstQVBlock;
+  DcCache *dcCache;
+  char *resComment;            // leading comment of the last resource file read (design mode)
+  char *strComment;            // leading comment of the last string file read (design mode)
   ErrorDB *errors;
   ResFileDB *resfiles;
 };
@@ -186,7 +180,7 @@ struct EntDB {
 // Per-kind dispatch. Each kind's source defines its row, for example in
 // wgtpanel.cpp:
 //
-//   extern const EntKindOps kPanelOps = {.gen = DbGenPanel, .copy = DbCopyPanel, ...};
+//   const EntKindOps kPanelOps = {.gen = DbGenPanel, .copy = DbCopyPanel, ...};
 //
 // and kindtab.cpp references it in the central table. A null row or a null
 // function is a kind the dispatchers do not handle: they report it as the
@@ -194,17 +188,17 @@ struct EntDB {
 // which kind is the database's own rule (database.cpp), not the row's.
 struct EntKindOps {
   void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>
-  Entno (*copy)(int32_t env, Entno slot, Entno new_parent);              // DbCopy<Kind>
-  void (*copy_children)(int32_t env, Entno from, Entno to);              // Trav<Kind>
+  Entno (*copy)(int32_t env, Entno slot, Entno newParent);               // DbCopy<Kind>
+  void (*copyChildren)(int32_t env, Entno from, Entno to);               // Trav<Kind>
   void (*free)(int32_t env, Entno slot, uint16_t mode, void *record);    // DbFree<Kind>
   void (*print)(int32_t env, Entno slot);                                // DbPrt<Kind>
   int32_t (*unlink)(int32_t env, Entno slot);   // Unlink<Kind>Wgt, UnlinkCtrlWgt, UnlinkMenuItem ...
   int32_t (*unlog)(int32_t env, Entno slot);    // UnLogPanelWgt / UnLogCtrlWgt, for re-logging
   // Property-page tabs only: DbCopyPropertyPageTab (tab, new sheet, new page).
-  Entno (*copy_tab)(int32_t env, Entno tab, Entno new_sheet, Entno new_page);
+  Entno (*copyTab)(int32_t env, Entno tab, Entno newSheet, Entno newPage);
 };
 
-extern const EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFunctionOps,
+extern const EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFuncOps,
     kQVBlockOps, kQVMenuGroupOps, kQVMenuOps, kQVMenuItemOps, kQVLevelOps, kQVMessageOps, kQVSysBlockOps,
     kPropertySheetOps, kPropertyPageOps, kPropertyPageTabOps, kPropertyPageShiftOps, kTextButtonOps,
     kTextAreaOps, kTextEditOps, kListBoxOps, kScrollBarOps, kMenuRootOps, kChoiceBoxOps, kSliderOps,
@@ -275,10 +269,11 @@ PONTAL_API Entno DbCopyAny(int32_t env, Entno slot, Entno new_parent);
 PONTAL_API void DbPrtAny(int32_t env, Entno slot);
 // Brings the generation state of an entity up to date.
 void FixDlPtr(int32_t env, Entno slot, void *record);
+// position and size are {x, y} and {w, h}, as &box.x and &box.w of a record.
 // {x + 10, y + 10, w, h} into out; returns out.
-WgtBox *OffsetWgt(const WgtPos *position, const WgtSize *size, WgtBox *out);
+ResBox *OffsetWgt(const int16_t *position, const int16_t *size, ResBox *out);
 // The translate-and-scale step of the move functions: the box unchanged.
-WgtBox *TransScaleWgt(const WgtPos *position, const WgtSize *size, WgtBox *out);
+ResBox *TransScaleWgt(const int16_t *position, const int16_t *size, ResBox *out);
 // Rebuilds the free list in ascending slot order.
 PONTAL_API void UIP_DbOptimizeFreeList(int32_t env);
 // Empties the entity store and the strings and key elements of one resource

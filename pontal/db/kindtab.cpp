@@ -18,7 +18,7 @@ const EntKindOps *g_kind_table[kRows] = {
     nullptr,  // 211 panel: kPanelOps
     nullptr,  // 212 scrolled panel: kSPanlOps
     nullptr,  // 213 QV menu area: kQVMenuAreaOps
-    nullptr,  // 214 QV function: kQVFunctionOps
+    nullptr,  // 214 QV function: kQVFuncOps
     nullptr,  // 215 QV block: kQVBlockOps
     nullptr,  // 216 QV menu group: kQVMenuGroupOps
     nullptr,  // 217 QV menu: kQVMenuOps

@@ -43,7 +43,7 @@ int32_t AllocKyEltDB(int32_t env) {
     UI_HeapFree(table);
     return -1;
   }
-  table->free_head = 1;  // slot 0 is never handed out
+  table->freeHead = 1;  // slot 0 is never handed out
   return 0;
 }
 
@@ -59,16 +59,16 @@ int32_t ReAllocKyEltDB(int32_t env) {
   if (!ResizeSlotArrays(old, capacity, &table->rfid)) return -1;
   ChainFreeSlots(table->id, old, capacity);
   table->capacity = capacity;
-  table->free_head = old;
+  table->freeHead = old;
   return 0;
 }
 
 uint16_t NextFreeKyElt(int32_t env) {
   KyEltDB *table = KyEltsOf(env);
   if (table == nullptr) return 0;
-  if (table->free_head == 0 && ReAllocKyEltDB(env) != 0) return 0;
-  uint16_t slot = table->free_head;
-  table->free_head = static_cast<uint16_t>(table->id[slot]);
+  if (table->freeHead == 0 && ReAllocKyEltDB(env) != 0) return 0;
+  uint16_t slot = table->freeHead;
+  table->freeHead = static_cast<uint16_t>(table->id[slot]);
   table->used[slot] = 1;
   if (slot > table->highest) table->highest = slot;
   return slot;
@@ -103,8 +103,8 @@ int32_t DbUnlinkKyElt(int32_t env, uint16_t slot) {
   }
   HeapFreeText(&table->name[slot]);
   table->used[slot] = 0;
-  table->id[slot] = table->free_head;
-  table->free_head = slot;
+  table->id[slot] = table->freeHead;
+  table->freeHead = slot;
   return 0;
 }
 
@@ -149,7 +149,7 @@ void RestoreKyEltDB(int32_t env) {
     table->id[slot] = head;
     head = static_cast<uint16_t>(slot);
   }
-  table->free_head = head;
+  table->freeHead = head;
 }
 
 int32_t KyEltCreateResources(void) { return 0; }

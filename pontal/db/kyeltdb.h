@@ -19,7 +19,7 @@ struct KyEltDB {
   uint32_t *rfid;
   uint16_t capacity;     // 10 at creation, +10 per growth, at most 65530
   uint16_t highest;      // highest slot ever used
-  uint16_t free_head;
+  uint16_t freeHead;
   uint8_t *used;         // 1 while a slot is handed out: guards against unlinking a free slot
 };
 

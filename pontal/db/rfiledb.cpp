@@ -66,7 +66,7 @@ int32_t AllocResFileDB(int32_t env) {
     UI_HeapFree(table);
     return -1;
   }
-  table->free_head = 1;  // slot 0 is never handed out
+  table->freeHead = 1;  // slot 0 is never handed out
   return 0;
 }
 
@@ -83,16 +83,16 @@ int32_t ReAllocResFileDB(int32_t env) {
   }
   ChainFreeSlots(table->idnum, old, capacity);
   table->capacity = capacity;
-  table->free_head = old;
+  table->freeHead = old;
   return 0;
 }
 
 uint16_t NextFreeResFile(int32_t env) {
   ResFileDB *table = ResFilesOf(env);
   if (table == nullptr) return 0;
-  if (table->free_head == 0 && ReAllocResFileDB(env) != 0) return 0;
-  uint16_t slot = table->free_head;
-  table->free_head = static_cast<uint16_t>(table->idnum[slot]);
+  if (table->freeHead == 0 && ReAllocResFileDB(env) != 0) return 0;
+  uint16_t slot = table->freeHead;
+  table->freeHead = static_cast<uint16_t>(table->idnum[slot]);
   table->used[slot] = 1;
   if (slot > table->highest) table->highest = slot;
   return slot;
@@ -133,8 +133,8 @@ int32_t DbUnlinkResFile(int32_t env, uint16_t slot) {
   HeapFreeText(&table->lmd[slot]);
   FreeLanguage(&table->language[slot]);
   table->used[slot] = 0;
-  table->idnum[slot] = table->free_head;
-  table->free_head = slot;
+  table->idnum[slot] = table->freeHead;
+  table->freeHead = slot;
   return 0;
 }
 
@@ -173,7 +173,7 @@ void RestoreResFileDB(int32_t env) {
     table->idnum[slot] = head;
     head = static_cast<uint16_t>(slot);
   }
-  table->free_head = head;
+  table->freeHead = head;
 }
 
 void DbSetResFileDate(int32_t env, uint16_t slot) {

@@ -28,7 +28,7 @@ struct ResFileDB {
   uint32_t *lfm;            // definitions-header form: 0 C, else Fortran
   uint16_t capacity;        // 50 at creation, +50 per growth, at most 65500
   uint16_t highest;
-  uint16_t free_head;
+  uint16_t freeHead;
   uint8_t *used;            // 1 while a slot is handed out
 };
 

@@ -27,7 +27,7 @@ uint32_t BucketOf(int32_t id) { return static_cast<uint32_t>(id) % kStringBucket
 StringRecord *FindById(const StringDB *strings, uint32_t rfid, int32_t id) {
   if (id < 0) return nullptr;
   for (StringRecord *record = strings->buckets[BucketOf(id)]; record != nullptr; record = record->next) {
-    if (record->id == id && record->rfid == rfid) return record;
+    if (record->id == id && record->resFileId == rfid) return record;
   }
   return nullptr;
 }
@@ -88,7 +88,7 @@ void UnlinkWhere(int32_t env, uint32_t rfid, Keep select) {
   for (StringRecord *&head : strings->buckets) {
     for (StringRecord **link = &head; *link != nullptr;) {
       StringRecord *record = *link;
-      if (record->rfid == rfid && select(record)) {
+      if (record->resFileId == rfid && select(record)) {
         *link = record->next;
         --strings->count;
         FreeRecord(record);
@@ -123,7 +123,7 @@ StringRecord *DbLogString(int32_t env, const char *text, uint8_t type, int32_t i
   }
   record->type = type;
   record->id = id == 0 ? FreeId(strings, rfid) : id;
-  record->rfid = rfid;
+  record->resFileId = rfid;
   Insert(strings, record);
   return record;
 }
@@ -136,7 +136,7 @@ void DbUnlinkString(int32_t env, StringRecord *record) {
 void DbReLogString(int32_t env, StringRecord *record) {
   StringDB *strings = StringsOf(env);
   if (strings == nullptr || !TakeOut(env, strings, record)) return;
-  record->id = FreeId(strings, record->rfid);
+  record->id = FreeId(strings, record->resFileId);
   Insert(strings, record);
 }
 
@@ -160,7 +160,7 @@ StringRecord *LookupStringByName(int32_t env, uint32_t rfid, const char *name) {
   if (strings == nullptr) return nullptr;
   for (uint32_t bucket = 0; name != nullptr && bucket <= strings->highest; ++bucket) {
     for (StringRecord *record = strings->buckets[bucket]; record != nullptr; record = record->next) {
-      if (record->rfid == rfid && record->name != nullptr && std::strcmp(record->name, name) == 0) {
+      if (record->resFileId == rfid && record->name != nullptr && std::strcmp(record->name, name) == 0) {
         return record;
       }
     }
@@ -186,7 +186,7 @@ void DbPrtStringDB(int32_t env) {
     for (StringRecord *record = strings->buckets[bucket]; record != nullptr; record = record->next) {
       if (record->text == nullptr) continue;
       std::printf("hash= %-4d id= %-4d type= %-2d rfileid= %-2d text= %s\n", static_cast<int>(bucket),
-                  record->id, static_cast<int>(record->type), static_cast<int>(record->rfid), record->text);
+                  record->id, static_cast<int>(record->type), static_cast<int>(record->resFileId), record->text);
     }
   }
 }

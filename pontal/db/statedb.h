@@ -14,7 +14,7 @@ struct StringRecord {
   char *name;            // heap copy, null when the string has none
   uint32_t type;         // 1 ordinary, 5 read for the resource editor
   int32_t id;            // unique per resource file by convention
-  uint32_t rfid;         // resource-file id
+  uint32_t resFileId;    // resource-file id
   StringRecord *next;    // next record of the same bucket
 };
 

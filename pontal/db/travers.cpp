@@ -8,7 +8,7 @@
 
 #include "pontal/db/errordb.h"
 #include "pontal/db/memmgr.h"
-#include "pontal/db/wgtrec.h"
+#include "pontal/db/wgtrecs.h"
 #include "pontal/uiapi.h"
 
 namespace {
@@ -23,11 +23,11 @@ TabTraversal **OrderField(int32_t env, Entno slot) {
   WgtRecord *rec = DbRecord(env, slot);
   if (rec == nullptr) return nullptr;
   switch (DbKind(env, slot)) {
-    case ENT_WINDOW: return &static_cast<WindowRec *>(rec)->tab_order;
-    case ENT_PANEL: return &static_cast<PanelRec *>(rec)->tab_order;
-    case ENT_SPANL: return &static_cast<SPanlRec *>(rec)->tab_order;
-    case ENT_PROPERTYSHEET: return &static_cast<PropertySheetRec *>(rec)->tab_order;
-    case ENT_PROPERTYPAGE: return &static_cast<PropertyPageRec *>(rec)->tab_order;
+    case KIND_WINDOW: return &KindRecord<WindowRec>(rec)->tabTraversal;
+    case KIND_PANEL: return &KindRecord<PanelRec>(rec)->tabTraversal;
+    case KIND_SPANL: return &KindRecord<SPanlRec>(rec)->tabTraversal;
+    case KIND_PROPERTYSHEET: return &KindRecord<PropertySheetRec>(rec)->tabTraversal;
+    case KIND_PROPERTYPAGE: return &KindRecord<PropertyPageRec>(rec)->tabTraversal;
     default: return nullptr;
   }
 }
@@ -35,7 +35,7 @@ TabTraversal **OrderField(int32_t env, Entno slot) {
 // Kinds with a place in their container's order; a window only when it has
 // a parent.
 bool TakesTabPlace(EntType kind, const WgtRecord *rec) {
-  if (kind == ENT_WINDOW) return rec->parent != 0;
+  if (kind == KIND_WINDOW) return rec->parent != 0;
   return DbIsFocusableKind(kind);
 }
 
@@ -78,8 +78,8 @@ void DisposeOrder(int32_t env, Entno container) {
 }
 
 Array *AreaItems(int32_t env, Entno area) {
-  auto *rec = static_cast<QVMenuAreaRec *>(DbRecordOf(env, area, ENT_QVMENUAREA));
-  return rec == nullptr ? nullptr : rec->items;
+  auto *rec = KindRecord<QVMenuAreaRec>(DbRecordOf(env, area, KIND_QVMENUAREA));
+  return rec == nullptr ? nullptr : rec->itemOrder;
 }
 
 // Walks container's order depth first, calling visit(Entno) for every entity
@@ -95,7 +95,7 @@ bool WalkOrder(int32_t env, Entno container, Visit &visit, int depth) {
     EntType kind = DbKind(env, slot);
     if (DbIsContainerKind(kind)) {
       if (WalkOrder(env, slot, visit, depth + 1)) return true;
-    } else if (kind == ENT_QVMENUAREA) {
+    } else if (kind == KIND_QVMENUAREA) {
       Array *items = AreaItems(env, slot);
       for (uintptr_t item = Array_GetFirst(items); item != 0; item = Array_GetNext(items)) {
         if (visit(static_cast<Entno>(item))) return true;
@@ -140,7 +140,7 @@ void TabTravIdToEntno(int32_t env, Entno slot) {
   if (order == nullptr) return;
   for (uint32_t at = order->head; at != 0; at = order->nodes[at]->next) {
     TabElem *elem = ElemOf(order->nodes[at]->value);
-    if (elem->oid == rec->oid) {
+    if (elem->oid == rec->objectId) {
       elem->slot = slot;
       return;
     }
@@ -175,10 +175,10 @@ void DbDeleteTabTraversal(int32_t env, Entno slot) {
   EntType kind = DbKind(env, slot);
   if (DbIsContainerKind(kind)) {
     DisposeOrder(env, slot);
-  } else if (kind == ENT_QVMENUAREA) {
-    auto *area = static_cast<QVMenuAreaRec *>(rec);
-    Array_Dispose(area->items);
-    area->items = nullptr;
+  } else if (kind == KIND_QVMENUAREA) {
+    auto *area = KindRecord<QVMenuAreaRec>(rec);
+    Array_Dispose(area->itemOrder);
+    area->itemOrder = nullptr;
   }
 }
 
@@ -192,15 +192,15 @@ void FreeTabTraversal(int32_t env, Entno container) {
 void BuildLinearTabList(int32_t env, Entno window) {
   EntDB *db = DbEnv(env);
   if (db == nullptr || window == 0 || window > db->highest) return;
-  auto *rec = static_cast<WindowRec *>(DbRecordOf(env, window, ENT_WINDOW));
+  auto *rec = KindRecord<WindowRec>(DbRecordOf(env, window, KIND_WINDOW));
   if (rec == nullptr) return;
-  if (rec->linear_tab == nullptr) {
-    rec->linear_tab = Array_New(nullptr);
-    if (rec->linear_tab == nullptr) return;
+  if (rec->linearTabList == nullptr) {
+    rec->linearTabList = Array_New(nullptr);
+    if (rec->linearTabList == nullptr) return;
   } else {
-    Array_Remove(rec->linear_tab, 0);
+    Array_Remove(rec->linearTabList, 0);
   }
-  Array *flat = rec->linear_tab;
+  Array *flat = rec->linearTabList;
   auto append = [&](Entno slot) {
     Array_Add(flat, 0, slot);
     return false;
@@ -238,7 +238,7 @@ int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position, int32_t re
   auto slot = static_cast<Entno>(object);
   EntType kind = DbKind(env, slot);
   WgtRecord *rec = DbRecord(env, slot);
-  if (rec == nullptr || !DbIsFocusableKind(kind) || kind == ENT_PROPERTYPAGE) {
+  if (rec == nullptr || !DbIsFocusableKind(kind) || kind == KIND_PROPERTYPAGE) {
     RecordError(env, UIT_ERR_BAD_ARGUMENT, kUnit, __LINE__, object);
     return -1;
   }
@@ -252,7 +252,7 @@ int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position, int32_t re
     }
   }
   if (rebuild != 0) {
-    Entno window = DbKind(env, rec->window) == ENT_WINDOW ? rec->window : DbWindowAbove(env, slot);
+    Entno window = DbKind(env, rec->window) == KIND_WINDOW ? rec->window : DbWindowAbove(env, slot);
     BuildLinearTabList(env, window);
   }
   return 0;

@@ -16,8 +16,8 @@ std::vector<uintptr_t> Values(Array *array) {
   return values;
 }
 
-Array *Make(std::initializer_list<uintptr_t> values, ArrayFreeProc free_proc = nullptr) {
-  Array *array = Array_New(free_proc);
+Array *Make(std::initializer_list<uintptr_t> values, ArrayFreeProc freeProc = nullptr) {
+  Array *array = Array_New(freeProc);
   for (uintptr_t value : values) EXPECT_EQ(Array_Add(array, 0, value), 0);
   return array;
 }
@@ -34,7 +34,7 @@ TEST(Array, NewArrayHasTenSlotsWithOneToNineFree) {
   Array *array = Array_New(nullptr);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(array->capacity, 10u);
-  EXPECT_EQ(array->free_head, 1u);
+  EXPECT_EQ(array->freeHead, 1u);
   for (uint32_t slot = 1; slot < 9; ++slot) EXPECT_EQ(array->links[slot], slot + 1);
   EXPECT_EQ(array->links[9], 0u);
   EXPECT_EQ(Array_GetLen(array), 0);
@@ -77,10 +77,10 @@ TEST(Array, NegativePositionIsReportedAndAddsNothing) {
 
 TEST(Array, PositionPastTheEndIsRefusedWithoutTakingASlot) {
   Array *array = Make({P, Q});
-  uint32_t free_head = array->free_head;
+  uint32_t freeHead = array->freeHead;
   EXPECT_EQ(Array_Add(array, 4, X), -1);
   EXPECT_EQ(Values(array), (std::vector<uintptr_t>{P, Q}));
-  EXPECT_EQ(array->free_head, free_head);
+  EXPECT_EQ(array->freeHead, freeHead);
   Array_Dispose(array);
 }
 
@@ -88,11 +88,11 @@ TEST(Array, TenthAddGrowsToTwentySlotsAndUsesSlotTen) {
   Array *array = Array_New(nullptr);
   for (uintptr_t value = 1; value <= 9; ++value) Array_Add(array, 0, value);
   EXPECT_EQ(array->capacity, 10u);
-  EXPECT_EQ(array->free_head, 0u);
+  EXPECT_EQ(array->freeHead, 0u);
   Array_Add(array, 1, 10);
   EXPECT_EQ(array->capacity, 20u);
   EXPECT_EQ(array->head, 10u);
-  EXPECT_EQ(array->free_head, 11u);
+  EXPECT_EQ(array->freeHead, 11u);
   EXPECT_EQ(Values(array), (std::vector<uintptr_t>{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   Array_Dispose(array);
 }
@@ -117,7 +117,7 @@ TEST(Array, RemoveRefusesPositionsOutsideTheArray) {
   EXPECT_EQ(g_freed, std::vector<uintptr_t>{Q});
   EXPECT_EQ(Values(array), (std::vector<uintptr_t>{P, R}));
   // The freed slot is the next one handed out.
-  uint32_t freed_slot = array->free_head;
+  uint32_t freed_slot = array->freeHead;
   Array_Add(array, 0, X);
   EXPECT_EQ(array->tail, freed_slot);
   Array_Dispose(array);
@@ -179,7 +179,7 @@ TEST(Array, CloneCopiesValuesOnlyOfPlainNonEmptyArrays) {
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, plain);
   EXPECT_EQ(Values(copy), (std::vector<uintptr_t>{P, Q, R}));
-  EXPECT_EQ(copy->free_proc, nullptr);
+  EXPECT_EQ(copy->freeProc, nullptr);
   Array *owning = Make({P}, RecordFree);
   Array *empty = Array_New(nullptr);
   EXPECT_EQ(Array_Clone(owning), nullptr);

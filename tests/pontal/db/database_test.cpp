@@ -42,8 +42,8 @@ bool Unhook(Entno *head, Entno slot) {
 
 Entno *ControlChainOf(int32_t env, Entno parent) {
   switch (DbKind(env, parent)) {
-    case ENT_WINDOW: return &Rec_<WindowRec>(env, parent)->first_control;
-    case ENT_PANEL: return &Rec_<PanelRec>(env, parent)->first_control;
+    case KIND_WINDOW: return &Rec_<WindowRec>(env, parent)->firstControl;
+    case KIND_PANEL: return &Rec_<PanelRec>(env, parent)->firstControl;
     default: return nullptr;
   }
 }
@@ -59,15 +59,15 @@ int32_t FakeUnlinkControl(int32_t env, Entno slot) {
 }
 
 int32_t FakeUnlinkWindow(int32_t env, Entno slot) {
-  return Unhook(&DbEnv(env)->first_window, slot) ? 0 : -1;
+  return Unhook(&DbEnv(env)->firstWindow, slot) ? 0 : -1;
 }
 
 int32_t FakeUnlinkMember(int32_t env, Entno slot) {
   auto *set = Rec_<SetRec>(env, DbRecord(env, slot)->parent);
-  for (uint16_t i = 0; set != nullptr && i < set->count; ++i) {
+  for (uint16_t i = 0; set != nullptr && i < set->memberCount; ++i) {
     if (set->members[i] != slot) continue;
-    for (uint16_t j = i; j + 1 < set->count; ++j) set->members[j] = set->members[j + 1];
-    --set->count;
+    for (uint16_t j = i; j + 1 < set->memberCount; ++j) set->members[j] = set->members[j + 1];
+    --set->memberCount;
     return 0;
   }
   return 0;
@@ -80,7 +80,7 @@ Entno FakeCopy(int32_t env, Entno slot, Entno new_parent) {
   EntType kind = DbKind(env, slot);
   WgtRecord *source = DbRecord(env, slot);
   g_calls.push_back("copy " + std::to_string(slot));
-  return DbLogEntity(env, kind, 0, 0, 0, NewRecord(kind, new_parent, source->window, source->oid));
+  return DbLogEntity(env, kind, 0, 0, 0, NewRecord(kind, new_parent, source->window, source->objectId));
 }
 
 void FakeCopyChildren(int32_t, Entno from, Entno to) {
@@ -90,9 +90,9 @@ void FakeCopyChildren(int32_t, Entno from, Entno to) {
 Entno FakeCopyTab(int32_t env, Entno tab, Entno new_sheet, Entno new_page) {
   g_calls.push_back("tab " + std::to_string(tab) + " sheet " + std::to_string(new_sheet) + " page " +
                     std::to_string(new_page));
-  auto *copy = static_cast<PropertyPageTabRec *>(NewRecord(ENT_PROPERTYPAGETAB, new_sheet));
+  auto *copy = reinterpret_cast<PropertyPageTabRec *>(NewRecord(KIND_PROPERTYPAGETAB, new_sheet));
   copy->page = new_page;
-  return DbLogEntity(env, ENT_PROPERTYPAGETAB, 0, 0, 0, copy);
+  return DbLogEntity(env, KIND_PROPERTYPAGETAB, 0, 0, 0, copy);
 }
 
 int32_t FakeUnlogControl(int32_t env, Entno slot) {
@@ -139,11 +139,11 @@ TEST(Environments, NewEnvironmentIsSetUpForApplications) {
   ASSERT_EQ(AllocEntDB(2), 0);
   EntDB *db = DbEnv(2);
   EXPECT_EQ(db->capacity, 2255);
-  EXPECT_EQ(db->free_head, 1);
+  EXPECT_EQ(db->freeHead, 1);
   EXPECT_EQ(db->highest, 0);
-  EXPECT_EQ(db->app_mode, 1);
-  EXPECT_EQ(db->tab_traversal, 1u);
-  EXPECT_NE(db->dc_cache, nullptr);
+  EXPECT_EQ(db->appMode, 1);
+  EXPECT_EQ(db->tabTravFlag, 1u);
+  EXPECT_NE(db->dcCache, nullptr);
   EXPECT_NE(db->strings, nullptr);
   EXPECT_NE(db->kyelts, nullptr);
   EXPECT_NE(db->resfiles, nullptr);
@@ -157,7 +157,7 @@ TEST(Environments, NewEnvironmentIsSetUpForApplications) {
 
 TEST(Environments, CallsOnAMissingEnvironmentDoNothing) {
   EXPECT_EQ(NextFreeEnt(4), 0);
-  EXPECT_EQ(DbLogEntity(4, ENT_SET, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(DbLogEntity(4, KIND_SET, 0, 0, 0, nullptr), 0);
   EXPECT_EQ(DbReLogEntity(4, 1, 0, 0), -1);
   DbUnlinkEnt(4, 1);
   DeleteEnt(4, 0);
@@ -175,19 +175,19 @@ TEST(Environments, CallsOnAMissingEnvironmentDoNothing) {
 // Slots.
 
 TEST_F(Database, SlotsAreHandedOutInOrderAndGrowBy2255) {
-  EXPECT_EQ(Add(1, ENT_SET), 1);
-  EXPECT_EQ(Add(1, ENT_SET), 2);
-  EXPECT_EQ(Add(1, ENT_SET), 3);
-  for (int i = 4; i < 2254; ++i) Add(1, ENT_SET);
-  EXPECT_EQ(Add(1, ENT_SET), 2254);
+  EXPECT_EQ(Add(1, KIND_SET), 1);
+  EXPECT_EQ(Add(1, KIND_SET), 2);
+  EXPECT_EQ(Add(1, KIND_SET), 3);
+  for (int i = 4; i < 2254; ++i) Add(1, KIND_SET);
+  EXPECT_EQ(Add(1, KIND_SET), 2254);
   EXPECT_EQ(db()->capacity, 2255);
-  EXPECT_EQ(db()->free_head, 0);
-  EXPECT_EQ(Add(1, ENT_SET), 2255);  // the 2255th allocation
+  EXPECT_EQ(db()->freeHead, 0);
+  EXPECT_EQ(Add(1, KIND_SET), 2255);  // the 2255th allocation
   EXPECT_EQ(db()->capacity, 4510);
-  EXPECT_EQ(db()->free_head, 2256);
+  EXPECT_EQ(db()->freeHead, 2256);
   EXPECT_EQ(db()->aux[4509], 0);
   EXPECT_EQ(db()->highest, 2255);
-  EXPECT_EQ(DbKind(1, 1), ENT_SET);  // contents survive the growth
+  EXPECT_EQ(DbKind(1, 1), KIND_SET);  // contents survive the growth
   EXPECT_NE(DbRecord(1, 1), nullptr);
   EXPECT_EQ(DbKind(1, 2256), 0);
 }
@@ -198,8 +198,8 @@ TEST_F(Database, SlotSpaceEndsAt65394WithoutOverwritingAnything) {
   EXPECT_EQ(last, 65394);
   EXPECT_EQ(db()->capacity, 65395);
   EXPECT_EQ(ReAllocEntDB(1), -1);
-  WgtRecord *rec = NewRecord(ENT_SET);
-  EXPECT_EQ(DbLogEntity(1, ENT_SET, 0, 0, 0, rec), 0);
+  WgtRecord *rec = NewRecord(KIND_SET);
+  EXPECT_EQ(DbLogEntity(1, KIND_SET, 0, 0, 0, rec), 0);
   UI_HeapFree(rec);
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
@@ -208,58 +208,58 @@ TEST_F(Database, SlotSpaceEndsAt65394WithoutOverwritingAnything) {
 }
 
 TEST_F(Database, TheMostRecentlyFreedSlotIsReusedFirst) {
-  for (int i = 0; i < 10; ++i) Add(1, ENT_SET);
+  for (int i = 0; i < 10; ++i) Add(1, KIND_SET);
   DbUnlinkEnt(1, 5);
   EXPECT_EQ(DbKind(1, 5), 0);
   EXPECT_EQ(DbRecord(1, 5), nullptr);
-  EXPECT_EQ(Add(1, ENT_SET), 5);
+  EXPECT_EQ(Add(1, KIND_SET), 5);
   DbUnlinkEnt(1, 3);
   DbUnlinkEnt(1, 9);
   DbUnlinkEnt(1, 4);
-  EXPECT_EQ(Add(1, ENT_SET), 4);
-  EXPECT_EQ(Add(1, ENT_SET), 9);
-  EXPECT_EQ(Add(1, ENT_SET), 3);
-  EXPECT_EQ(Add(1, ENT_SET), 11);
+  EXPECT_EQ(Add(1, KIND_SET), 4);
+  EXPECT_EQ(Add(1, KIND_SET), 9);
+  EXPECT_EQ(Add(1, KIND_SET), 3);
+  EXPECT_EQ(Add(1, KIND_SET), 11);
 }
 
 TEST_F(Database, OptimizedFreeListHandsOutTheLowestSlotsFirst) {
-  for (int i = 0; i < 10; ++i) Add(1, ENT_SET);
+  for (int i = 0; i < 10; ++i) Add(1, KIND_SET);
   DbUnlinkEnt(1, 3);
   DbUnlinkEnt(1, 9);
   DbUnlinkEnt(1, 4);
   UIP_DbOptimizeFreeList(1);
-  EXPECT_EQ(Add(1, ENT_SET), 3);
-  EXPECT_EQ(Add(1, ENT_SET), 4);
-  EXPECT_EQ(Add(1, ENT_SET), 9);
-  EXPECT_EQ(Add(1, ENT_SET), 11);
+  EXPECT_EQ(Add(1, KIND_SET), 3);
+  EXPECT_EQ(Add(1, KIND_SET), 4);
+  EXPECT_EQ(Add(1, KIND_SET), 9);
+  EXPECT_EQ(Add(1, KIND_SET), 11);
 }
 
 TEST_F(Database, OptimizingAFullTableLeavesTheListEmpty) {
-  for (Entno slot; (slot = NextFreeEnt(1)) != 2254;) db()->kinds[slot] = ENT_SET;
-  db()->kinds[2254] = ENT_SET;
+  for (Entno slot; (slot = NextFreeEnt(1)) != 2254;) db()->kinds[slot] = KIND_SET;
+  db()->kinds[2254] = KIND_SET;
   UIP_DbOptimizeFreeList(1);
-  EXPECT_EQ(db()->free_head, 0);
+  EXPECT_EQ(db()->freeHead, 0);
   EXPECT_EQ(NextFreeEnt(1), 2255);
 }
 
 TEST_F(Database, LogStoresKindAuxAndRecordAndClearsTheHelpBlock) {
-  WgtRecord *rec = NewRecord(ENT_SET);
+  WgtRecord *rec = NewRecord(KIND_SET);
   rec->help = reinterpret_cast<HelpBlock *>(0x1);  // not a block of this record yet
-  Entno slot = DbLogEntity(1, ENT_SET, 77, 0, 0, rec);
-  EXPECT_EQ(DbKind(1, slot), ENT_SET);
+  Entno slot = DbLogEntity(1, KIND_SET, 77, 0, 0, rec);
+  EXPECT_EQ(DbKind(1, slot), KIND_SET);
   EXPECT_EQ(db()->aux[slot], 77);
   EXPECT_EQ(DbRecord(1, slot), rec);
   EXPECT_EQ(rec->help, nullptr);
 }
 
 TEST_F(Database, LogRefusesBadKindsRecordsAndSlots) {
-  WgtRecord *rec = NewRecord(ENT_SET);
+  WgtRecord *rec = NewRecord(KIND_SET);
   EXPECT_EQ(DbLogEntity(1, 300, 0, 0, 0, rec), 0);
   EXPECT_EQ(DbLogEntity(1, 209, 0, 0, 0, rec), 0);
-  EXPECT_EQ(DbLogEntity(1, ENT_SET, 0, 0, 0, nullptr), 0);
-  Entno other = Add(1, ENT_SET);
-  EXPECT_EQ(DbLogEntity(1, ENT_SET, 0, other, 0, rec), 0);  // would overwrite another entity
-  EXPECT_EQ(DbLogEntity(1, ENT_SET, 0, 40, 0, rec), 0);     // past the highest slot: on the free list
+  EXPECT_EQ(DbLogEntity(1, KIND_SET, 0, 0, 0, nullptr), 0);
+  Entno other = Add(1, KIND_SET);
+  EXPECT_EQ(DbLogEntity(1, KIND_SET, 0, other, 0, rec), 0);  // would overwrite another entity
+  EXPECT_EQ(DbLogEntity(1, KIND_SET, 0, 40, 0, rec), 0);     // past the highest slot: on the free list
   EXPECT_EQ(db()->highest, other);
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 5u);
@@ -285,7 +285,7 @@ TEST_F(Database, LinkPutsTheSlotAtItsPosition) {
       {3, {'A', 'B', 'X'}, 0, 3}, {4, {'A', 'B'}, 0, 2},      {-1, {'A', 'B'}, -1, 2},
   };
   for (const LinkCase &c : cases) {
-    Entno a = Add(1, ENT_SET), b = Add(1, ENT_SET), x = Add(1, ENT_SET);
+    Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET), x = Add(1, KIND_SET);
     Entno head = 0;
     uint32_t counter = 0;
     DbLinkEnt(1, &head, a, &counter, 0);
@@ -302,7 +302,7 @@ TEST_F(Database, LinkPutsTheSlotAtItsPosition) {
 }
 
 TEST_F(Database, LinkIntoAnEmptyChainIgnoresThePosition) {
-  Entno x = Add(1, ENT_SET);
+  Entno x = Add(1, KIND_SET);
   Entno head = 0;
   uint32_t counter = 0;
   EXPECT_EQ(DbLinkEnt(1, &head, x, &counter, 5), 0);
@@ -311,7 +311,7 @@ TEST_F(Database, LinkIntoAnEmptyChainIgnoresThePosition) {
 }
 
 TEST_F(Database, LinkRefusesASlotAlreadyInTheChain) {
-  Entno a = Add(1, ENT_SET), b = Add(1, ENT_SET);
+  Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET);
   Entno head = 0;
   DbLinkEnt(1, &head, a, nullptr, 0);
   DbLinkEnt(1, &head, b, nullptr, 0);
@@ -337,38 +337,38 @@ Entno *FieldOf(int32_t env, Entno parent) {
 
 TEST_F(Database, ChildrenLandInTheChainTheirParentKeepsForThem) {
   const PlacementCase cases[] = {
-      {ENT_WINDOW, ENT_TEXT_BUTTON, FieldOf<WindowRec, &WindowRec::first_control>, 0},
-      {ENT_WINDOW, ENT_TOOL_BAR, FieldOf<WindowRec, &WindowRec::first_control>, 0},
-      {ENT_WINDOW, ENT_PANEL, FieldOf<WindowRec, &WindowRec::first_panel>, 0},
-      {ENT_WINDOW, ENT_SPANL, FieldOf<WindowRec, &WindowRec::first_spanl>, 0},
-      {ENT_WINDOW, ENT_QVMENUAREA, FieldOf<WindowRec, &WindowRec::first_qv_area>, 0},
-      {ENT_WINDOW, ENT_PROPERTYSHEET, FieldOf<WindowRec, &WindowRec::first_psheet>, 0},
-      {ENT_WINDOW, ENT_QVMENU, nullptr, 28},
-      {ENT_PANEL, ENT_TEXT_EDIT, FieldOf<PanelRec, &PanelRec::first_control>, 0},
-      {ENT_PANEL, ENT_PROPERTYSHEET, FieldOf<PanelRec, &PanelRec::first_psheet>, 0},
-      {ENT_PANEL, ENT_SPANL, nullptr, 28},
-      {ENT_SPANL, ENT_LIST_BOX, FieldOf<SPanlRec, &SPanlRec::first_control>, 0},
-      {ENT_SPANL, ENT_PROPERTYSHEET, nullptr, 0},
-      {ENT_QVBLOCK, ENT_QVMENUGROUP, FieldOf<QVBlockRec, &QVBlockRec::first_group>, 0},
-      {ENT_QVBLOCK, ENT_QVMESSAGE, FieldOf<QVBlockRec, &QVBlockRec::first_message>, 0},
-      {ENT_QVBLOCK, ENT_TEXT_BUTTON, nullptr, 0},
-      {ENT_QVMENUGROUP, ENT_QVLEVEL, FieldOf<QVMenuGroupRec, &QVMenuGroupRec::first_level>, 0},
-      {ENT_QVMENUGROUP, ENT_QVMENU, FieldOf<QVMenuGroupRec, &QVMenuGroupRec::first_menu>, 0},
-      {ENT_QVMENU, ENT_QVMENUITEM, FieldOf<QVMenuRec, &QVMenuRec::first_item>, 0},
-      {ENT_QVMENU, ENT_PANEL, FieldOf<QVMenuRec, &QVMenuRec::first_panel>, 0},
-      {ENT_QVSYSBLOCK, ENT_QVMENUGROUP, FieldOf<QVSysBlockRec, &QVSysBlockRec::first_group>, 0},
-      {ENT_PROPERTYSHEET, ENT_PROPERTYPAGE, FieldOf<PropertySheetRec, &PropertySheetRec::first_page>, 0},
-      {ENT_PROPERTYPAGE, ENT_SLIDER, FieldOf<PropertyPageRec, &PropertyPageRec::first_control>, 0},
-      {ENT_PROPERTYPAGE, ENT_PANEL, FieldOf<PropertyPageRec, &PropertyPageRec::first_panel>, 0},
-      {ENT_QVMENUITEM, ENT_TEXT_BUTTON, nullptr, 29},
-      {ENT_QVMENUAREA, ENT_TEXT_BUTTON, nullptr, 29},
-      {ENT_QVLEVEL, ENT_PANEL, nullptr, 29},
-      {ENT_TEXT_BUTTON, ENT_TEXT_AREA, nullptr, 29},
-      {ENT_SET, ENT_TEXT_AREA, nullptr, 29},
+      {KIND_WINDOW, KIND_TEXTBUTTON, FieldOf<WindowRec, &WindowRec::firstControl>, 0},
+      {KIND_WINDOW, KIND_TOOLBAR, FieldOf<WindowRec, &WindowRec::firstControl>, 0},
+      {KIND_WINDOW, KIND_PANEL, FieldOf<WindowRec, &WindowRec::firstPanel>, 0},
+      {KIND_WINDOW, KIND_SPANL, FieldOf<WindowRec, &WindowRec::firstSPanl>, 0},
+      {KIND_WINDOW, KIND_QVMENUAREA, FieldOf<WindowRec, &WindowRec::firstQVMenuArea>, 0},
+      {KIND_WINDOW, KIND_PROPERTYSHEET, FieldOf<WindowRec, &WindowRec::firstPropertySheet>, 0},
+      {KIND_WINDOW, KIND_QVMENU, nullptr, 28},
+      {KIND_PANEL, KIND_TEXTEDIT, FieldOf<PanelRec, &PanelRec::firstControl>, 0},
+      {KIND_PANEL, KIND_PROPERTYSHEET, FieldOf<PanelRec, &PanelRec::firstPropertySheet>, 0},
+      {KIND_PANEL, KIND_SPANL, nullptr, 28},
+      {KIND_SPANL, KIND_LISTBOX, FieldOf<SPanlRec, &SPanlRec::firstControl>, 0},
+      {KIND_SPANL, KIND_PROPERTYSHEET, nullptr, 0},
+      {KIND_QVBLOCK, KIND_QVMENUGROUP, FieldOf<QVBlockRec, &QVBlockRec::firstGroup>, 0},
+      {KIND_QVBLOCK, KIND_QVMESSAGE, FieldOf<QVBlockRec, &QVBlockRec::firstMessage>, 0},
+      {KIND_QVBLOCK, KIND_TEXTBUTTON, nullptr, 0},
+      {KIND_QVMENUGROUP, KIND_QVLEVEL, FieldOf<QVMenuGroupRec, &QVMenuGroupRec::firstLevel>, 0},
+      {KIND_QVMENUGROUP, KIND_QVMENU, FieldOf<QVMenuGroupRec, &QVMenuGroupRec::firstMenu>, 0},
+      {KIND_QVMENU, KIND_QVMENUITEM, FieldOf<QVMenuRec, &QVMenuRec::firstItem>, 0},
+      {KIND_QVMENU, KIND_PANEL, FieldOf<QVMenuRec, &QVMenuRec::firstPanel>, 0},
+      {KIND_QVSYSBLOCK, KIND_QVMENUGROUP, FieldOf<QVSysBlockRec, &QVSysBlockRec::firstGroup>, 0},
+      {KIND_PROPERTYSHEET, KIND_PROPERTYPAGE, FieldOf<PropertySheetRec, &PropertySheetRec::firstPage>, 0},
+      {KIND_PROPERTYPAGE, KIND_SLIDER, FieldOf<PropertyPageRec, &PropertyPageRec::firstControl>, 0},
+      {KIND_PROPERTYPAGE, KIND_PANEL, FieldOf<PropertyPageRec, &PropertyPageRec::firstPanel>, 0},
+      {KIND_QVMENUITEM, KIND_TEXTBUTTON, nullptr, 29},
+      {KIND_QVMENUAREA, KIND_TEXTBUTTON, nullptr, 29},
+      {KIND_QVLEVEL, KIND_PANEL, nullptr, 29},
+      {KIND_TEXTBUTTON, KIND_TEXTAREA, nullptr, 29},
+      {KIND_SET, KIND_TEXTAREA, nullptr, 29},
   };
   for (const PlacementCase &c : cases) {
     Entno window = AddWindow(1);
-    Entno parent = c.parent_kind == ENT_WINDOW ? window : Add(1, c.parent_kind, window, window);
+    Entno parent = c.parent_kind == KIND_WINDOW ? window : Add(1, c.parent_kind, window, window);
     UIT_error_ClearErrors();
     Entno child = Add(1, c.child_kind, parent, window);
     std::string what = std::to_string(c.parent_kind) + " > " + std::to_string(c.child_kind);
@@ -389,63 +389,63 @@ TEST_F(Database, ChildrenLandInTheChainTheirParentKeepsForThem) {
 }
 
 TEST_F(Database, CountedChainsRaiseTheirCounters) {
-  Entno block = Add(1, ENT_QVBLOCK);
-  Add(1, ENT_QVMENUGROUP, block);
-  Add(1, ENT_QVMENUGROUP, block);
-  Add(1, ENT_QVMESSAGE, block);
-  EXPECT_EQ(Rec_<QVBlockRec>(1, block)->group_count, 2u);
-  EXPECT_EQ(Rec_<QVBlockRec>(1, block)->message_count, 1u);
+  Entno block = Add(1, KIND_QVBLOCK);
+  Add(1, KIND_QVMENUGROUP, block);
+  Add(1, KIND_QVMENUGROUP, block);
+  Add(1, KIND_QVMESSAGE, block);
+  EXPECT_EQ(Rec_<QVBlockRec>(1, block)->groupCount, 2u);
+  EXPECT_EQ(Rec_<QVBlockRec>(1, block)->messageCount, 1u);
   Entno window = AddWindow(1);
-  Entno sheet = Add(1, ENT_PROPERTYSHEET, window, window);
-  Add(1, ENT_PROPERTYPAGE, sheet, window);
-  Add(1, ENT_PROPERTYPAGE, sheet, window);
-  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->page_count, 2u);
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  Add(1, KIND_PROPERTYPAGE, sheet, window);
+  Add(1, KIND_PROPERTYPAGE, sheet, window);
+  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->pageCount, 2u);
 }
 
 TEST_F(Database, TopLevelKindsLandInTheEnvironmentsChains) {
   Entno w1 = AddWindow(1);
   Entno w2 = AddWindow(1, w1);  // a window with a parent is top-level all the same
-  Entno func = Add(1, ENT_QVFUNCTION, w1);
-  Entno sys = Add(1, ENT_QVSYSBLOCK);
-  Entno block1 = Add(1, ENT_QVBLOCK);
-  Entno block0 = Add(1, ENT_QVBLOCK, 0, 0, 1);
-  EXPECT_EQ(Chain(1, db()->first_window), (std::vector<Entno>{w1, w2}));
-  EXPECT_EQ(Chain(1, db()->first_qv_function), std::vector<Entno>{func});
-  EXPECT_EQ(Chain(1, db()->first_qv_sysblock), std::vector<Entno>{sys});
-  EXPECT_EQ(Chain(1, db()->first_qv_block), (std::vector<Entno>{block0, block1}));
-  EXPECT_EQ(db()->qv_function_count, 1u);
-  EXPECT_EQ(db()->qv_sysblock_count, 1u);
-  EXPECT_EQ(db()->qv_block_count, 2u);
+  Entno func = Add(1, KIND_QVFUNC, w1);
+  Entno sys = Add(1, KIND_QVSYSBLOCK);
+  Entno block1 = Add(1, KIND_QVBLOCK);
+  Entno block0 = Add(1, KIND_QVBLOCK, 0, 0, 1);
+  EXPECT_EQ(Chain(1, db()->firstWindow), (std::vector<Entno>{w1, w2}));
+  EXPECT_EQ(Chain(1, db()->firstQVFunc), std::vector<Entno>{func});
+  EXPECT_EQ(Chain(1, db()->firstQVSysBlock), std::vector<Entno>{sys});
+  EXPECT_EQ(Chain(1, db()->firstQVBlock), (std::vector<Entno>{block0, block1}));
+  EXPECT_EQ(db()->qvFuncCount, 1u);
+  EXPECT_EQ(db()->qvSysBlockCount, 1u);
+  EXPECT_EQ(db()->qvBlockCount, 2u);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Database, SetsMenuItemsAndSeparatorsStandInNoChain) {
   Entno window = AddWindow(1);
-  Add(1, ENT_SET, window, window);
-  Add(1, ENT_MENU_ITEM, window, window);
-  Add(1, ENT_MENU_SEPARATOR, window, window);
-  EXPECT_EQ(Rec_<WindowRec>(1, window)->first_control, 0);
+  Add(1, KIND_SET, window, window);
+  Add(1, KIND_MENUITEM, window, window);
+  Add(1, KIND_MSEP, window, window);
+  EXPECT_EQ(Rec_<WindowRec>(1, window)->firstControl, 0);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Database, NestedPanelsJoinTheirParentsChainBehindIt) {
   Entno window = AddWindow(1);
-  Entno p = Add(1, ENT_PANEL, window, window);
-  Entno s = Add(1, ENT_PANEL, window, window);
-  Entno last = Add(1, ENT_PANEL, p, window, 0);
-  Entno behind = Add(1, ENT_PANEL, p, window, 1);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_panel), (std::vector<Entno>{p, behind, s, last}));
+  Entno p = Add(1, KIND_PANEL, window, window);
+  Entno s = Add(1, KIND_PANEL, window, window);
+  Entno last = Add(1, KIND_PANEL, p, window, 0);
+  Entno behind = Add(1, KIND_PANEL, p, window, 1);
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstPanel), (std::vector<Entno>{p, behind, s, last}));
 }
 
 TEST_F(Database, QVMenuAreaInAPanelGoesToTheWindowAbove) {
   Entno window = AddWindow(1);
-  Entno outer = Add(1, ENT_PANEL, window, window);
-  Entno inner = Add(1, ENT_PANEL, outer, window);
-  Entno area = Add(1, ENT_QVMENUAREA, inner, window);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_qv_area), std::vector<Entno>{area});
-  Entno orphan_panel = Add(1, ENT_PANEL, Add(1, ENT_QVMENU), 0);
+  Entno outer = Add(1, KIND_PANEL, window, window);
+  Entno inner = Add(1, KIND_PANEL, outer, window);
+  Entno area = Add(1, KIND_QVMENUAREA, inner, window);
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstQVMenuArea), std::vector<Entno>{area});
+  Entno orphan_panel = Add(1, KIND_PANEL, Add(1, KIND_QVMENU), 0);
   UIT_error_ClearErrors();
-  Add(1, ENT_QVMENUAREA, orphan_panel, 0);
+  Add(1, KIND_QVMENUAREA, orphan_panel, 0);
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].first, 27);
@@ -454,62 +454,62 @@ TEST_F(Database, QVMenuAreaInAPanelGoesToTheWindowAbove) {
 
 TEST_F(Database, PanelInAScrolledPanelGoesToTheWindowsPanelChain) {
   Entno window = AddWindow(1);
-  Entno spanl = Add(1, ENT_SPANL, window, window);
-  Entno panel = Add(1, ENT_PANEL, spanl, window);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_panel), std::vector<Entno>{panel});
+  Entno spanl = Add(1, KIND_SPANL, window, window);
+  Entno panel = Add(1, KIND_PANEL, spanl, window);
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstPanel), std::vector<Entno>{panel});
 }
 
 TEST_F(Database, TabsAndShiftButtonsAreRecordedInTheirSheet) {
   Entno window = AddWindow(1);
-  Entno sheet = Add(1, ENT_PROPERTYSHEET, window, window);
-  Entno page = Add(1, ENT_PROPERTYPAGE, sheet, window);
-  auto *tab = static_cast<PropertyPageTabRec *>(NewRecord(ENT_PROPERTYPAGETAB, sheet, window));
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  Entno page = Add(1, KIND_PROPERTYPAGE, sheet, window);
+  auto *tab = reinterpret_cast<PropertyPageTabRec *>(NewRecord(KIND_PROPERTYPAGETAB, sheet, window));
   tab->page = page;
-  Entno tab_slot = DbLogEntity(1, ENT_PROPERTYPAGETAB, 0, 0, 0, tab);
-  auto *left = static_cast<PropertyPageShiftRec *>(NewRecord(ENT_PROPERTYPAGESHIFT, sheet, window));
+  Entno tab_slot = DbLogEntity(1, KIND_PROPERTYPAGETAB, 0, 0, 0, tab);
+  auto *left = reinterpret_cast<PropertyPageShiftRec *>(NewRecord(KIND_PROPERTYPAGESHIFT, sheet, window));
   left->direction = 1;
-  auto *right = static_cast<PropertyPageShiftRec *>(NewRecord(ENT_PROPERTYPAGESHIFT, sheet, window));
+  auto *right = reinterpret_cast<PropertyPageShiftRec *>(NewRecord(KIND_PROPERTYPAGESHIFT, sheet, window));
   right->direction = 2;
-  Entno left_slot = DbLogEntity(1, ENT_PROPERTYPAGESHIFT, 0, 0, 0, left);
-  Entno right_slot = DbLogEntity(1, ENT_PROPERTYPAGESHIFT, 0, 0, 0, right);
+  Entno left_slot = DbLogEntity(1, KIND_PROPERTYPAGESHIFT, 0, 0, 0, left);
+  Entno right_slot = DbLogEntity(1, KIND_PROPERTYPAGESHIFT, 0, 0, 0, right);
   EXPECT_EQ(Rec_<PropertyPageRec>(1, page)->tab, tab_slot);
-  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->shift_left, left_slot);
-  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->shift_right, right_slot);
-  EXPECT_EQ(Chain(1, Rec_<PropertySheetRec>(1, sheet)->first_page), std::vector<Entno>{page});
-  EXPECT_EQ(Rec_<WindowRec>(1, window)->widget_count, 5u);
+  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->leftShift, left_slot);
+  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->rightShift, right_slot);
+  EXPECT_EQ(Chain(1, Rec_<PropertySheetRec>(1, sheet)->firstPage), std::vector<Entno>{page});
+  EXPECT_EQ(Rec_<WindowRec>(1, window)->widgetCount, 5u);
 }
 
 TEST_F(Database, NegativePositionLeavesTheEntityLoggedButUnlinked) {
   Entno window = AddWindow(1);
   testing::internal::CaptureStdout();
-  Entno page = Add(1, ENT_PROPERTYPAGE, Add(1, ENT_PROPERTYSHEET, window, window), window, -3);
+  Entno page = Add(1, KIND_PROPERTYPAGE, Add(1, KIND_PROPERTYSHEET, window, window), window, -3);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid log position (-3) in DbLinkEnt\n");
   EXPECT_NE(page, 0);
-  EXPECT_EQ(DbKind(1, page), ENT_PROPERTYPAGE);
+  EXPECT_EQ(DbKind(1, page), KIND_PROPERTYPAGE);
 }
 
 TEST_F(Database, WindowMembersAreCountedInTheirOwningWindow) {
   Entno window = AddWindow(1);
-  Entno panel = Add(1, ENT_PANEL, window, window);
-  Add(1, ENT_TEXT_BUTTON, panel, window);
-  Add(1, ENT_MENU_ITEM, 0, window);
-  Add(1, ENT_MENU_ROOT, window, window);  // not a member kind
-  Add(1, ENT_TOOL_BAR, window, window);   // nor this
-  Add(1, ENT_TEXT_AREA, window, 0);       // no owning window
-  EXPECT_EQ(Rec_<WindowRec>(1, window)->widget_count, 3u);
-  Entno not_a_window = Add(1, ENT_SET);
-  Add(1, ENT_TEXT_AREA, window, not_a_window);  // an owning window of another kind is left alone
-  EXPECT_EQ(Rec_<SetRec>(1, not_a_window)->count, 0);
+  Entno panel = Add(1, KIND_PANEL, window, window);
+  Add(1, KIND_TEXTBUTTON, panel, window);
+  Add(1, KIND_MENUITEM, 0, window);
+  Add(1, KIND_MENUROOT, window, window);  // not a member kind
+  Add(1, KIND_TOOLBAR, window, window);   // nor this
+  Add(1, KIND_TEXTAREA, window, 0);       // no owning window
+  EXPECT_EQ(Rec_<WindowRec>(1, window)->widgetCount, 3u);
+  Entno not_a_window = Add(1, KIND_SET);
+  Add(1, KIND_TEXTAREA, window, not_a_window);  // an owning window of another kind is left alone
+  EXPECT_EQ(Rec_<SetRec>(1, not_a_window)->memberCount, 0);
 }
 
 TEST_F(Database, FocusableKindsJoinTheTabOrderWhileTheFlagIsSet) {
   Entno window = AddWindow(1);
-  Entno edit = Add(1, ENT_TEXT_EDIT, window, window);
-  Add(1, ENT_TEXT_AREA, window, window);  // not focusable
-  db()->tab_traversal = 0;
-  Add(1, ENT_TEXT_BUTTON, window, window);
-  db()->tab_traversal = 1;
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window, 1);  // the order takes no position
+  Entno edit = Add(1, KIND_TEXTEDIT, window, window);
+  Add(1, KIND_TEXTAREA, window, window);  // not focusable
+  db()->tabTravFlag = 0;
+  Add(1, KIND_TEXTBUTTON, window, window);
+  db()->tabTravFlag = 1;
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window, 1);  // the order takes no position
   TabTraversal *order = GetTabTraversal(1, window);
   ASSERT_NE(order, nullptr);
   ASSERT_EQ(Array_GetLen(order->order), 2);
@@ -521,26 +521,26 @@ TEST_F(Database, FocusableKindsJoinTheTabOrderWhileTheFlagIsSet) {
 // Unlinking and deletion.
 
 TEST_F(Database, UnlinkTakesTheEntityOutOfEverything) {
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   Entno window = AddWindow(1);
-  Entno a = Add(1, ENT_TEXT_BUTTON, window, window);
-  Entno b = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno a = Add(1, KIND_TEXTBUTTON, window, window);
+  Entno b = Add(1, KIND_TEXTBUTTON, window, window);
   DbUnlinkEnt(1, a);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_control), std::vector<Entno>{b});
-  EXPECT_EQ(Rec_<WindowRec>(1, window)->widget_count, 1u);
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstControl), std::vector<Entno>{b});
+  EXPECT_EQ(Rec_<WindowRec>(1, window)->widgetCount, 1u);
   EXPECT_EQ(UIP_GetTabPos(1, b), 1);
   EXPECT_EQ(Array_GetLen(GetTabTraversal(1, window)->order), 1);
-  EXPECT_EQ(db()->free_head, a);
+  EXPECT_EQ(db()->freeHead, a);
 }
 
 TEST_F(Database, UnlinkWithoutTheKindsUnlinkFunctionLeavesTheEntity) {
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   testing::internal::CaptureStdout();
   DbUnlinkEnt(1, button);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unhandled type in DbUnlinkEnt\n");
-  EXPECT_EQ(DbKind(1, button), ENT_TEXT_BUTTON);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_control), std::vector<Entno>{button});
+  EXPECT_EQ(DbKind(1, button), KIND_TEXTBUTTON);
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstControl), std::vector<Entno>{button});
   EXPECT_EQ(UIP_GetTabPos(1, button), 1);
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
@@ -552,23 +552,23 @@ TEST_F(Database, UnlinkWithoutTheKindsUnlinkFunctionLeavesTheEntity) {
 }
 
 TEST_F(Database, DeletingSlotFiveThenLoggingReusesIt) {
-  DbSetKindOps(ENT_SET, &kFakeSet);
-  for (int i = 0; i < 8; ++i) Add(1, ENT_SET);
+  DbSetKindOps(KIND_SET, &kFakeSet);
+  for (int i = 0; i < 8; ++i) Add(1, KIND_SET);
   DeleteEnt(1, 5);
   EXPECT_EQ(DbKind(1, 5), 0);
-  EXPECT_EQ(Add(1, ENT_SET), 5);
+  EXPECT_EQ(Add(1, KIND_SET), 5);
 }
 
 TEST_F(Database, DeletingASetDeletesItsMembersLastFirstThenTheSet) {
-  DbSetKindOps(ENT_SET, &kFakeSet);
-  DbSetKindOps(ENT_MENU_ITEM, &kFakeMember);
-  Entno set = Add(1, ENT_SET);
+  DbSetKindOps(KIND_SET, &kFakeSet);
+  DbSetKindOps(KIND_MENUITEM, &kFakeMember);
+  Entno set = Add(1, KIND_SET);
   std::vector<Entno> members;
-  for (int i = 0; i < 3; ++i) members.push_back(Add(1, ENT_MENU_ITEM, set));
+  for (int i = 0; i < 3; ++i) members.push_back(Add(1, KIND_MENUITEM, set));
   auto *rec = Rec_<SetRec>(1, set);
   rec->members = static_cast<Entno *>(UI_HeapAlloc(3 * sizeof(Entno)));
   for (int i = 0; i < 3; ++i) rec->members[i] = members[i];
-  rec->count = 3;
+  rec->memberCount = 3;
   g_calls.clear();
   DeleteEnt(1, set);
   std::vector<std::string> expected;
@@ -580,39 +580,39 @@ TEST_F(Database, DeletingASetDeletesItsMembersLastFirstThenTheSet) {
 }
 
 TEST_F(Database, DeletingSlotZeroEmptiesTheEnvironment) {
-  DbSetKindOps(ENT_SET, &kFakeSet);
-  DbSetKindOps(ENT_WINDOW, &kFakeContainer);
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_SET, &kFakeSet);
+  DbSetKindOps(KIND_WINDOW, &kFakeContainer);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   Entno window = AddWindow(1);
-  Add(1, ENT_TEXT_BUTTON, window, window);
-  Add(1, ENT_SET);
+  Add(1, KIND_TEXTBUTTON, window, window);
+  Add(1, KIND_SET);
   DeleteEnt(1, 0);
   for (Entno slot = 1; slot <= db()->highest; ++slot) EXPECT_EQ(DbKind(1, slot), 0) << slot;
-  EXPECT_EQ(db()->first_window, 0);
+  EXPECT_EQ(db()->firstWindow, 0);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Database, FreeAnyReleasesHelpBlockAndStdEnvTextsBeforeTheKind) {
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   WgtRecord *rec = DbRecord(1, button);
-  rec->rfid = 4;
+  rec->resFileId = 4;
   DbLogString(1, "quick help", 1, 12, nullptr, 4);
   rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
-  rec->help->qhelp_id = 12;
+  rec->help->qhStringId = 12;
   rec->std.cursor = HeapStrdup("Curs.Wait");
-  rec->std.ed_cursor = HeapStrdup("Curs.Cross");
-  rec->std.font = HeapStrdup("Arial,0,10,0");
+  rec->std.resedCursor = HeapStrdup("Curs.Cross");
+  rec->std.fontSpec = HeapStrdup("Arial,0,10,0");
   g_calls.clear();
   DbFreeAny(1, button, 0, rec);
   EXPECT_EQ(g_calls, std::vector<std::string>{"free " + std::to_string(button)});
   EXPECT_EQ(rec->help, nullptr);
   EXPECT_EQ(rec->std.cursor, nullptr);
-  EXPECT_EQ(rec->std.ed_cursor, nullptr);
-  EXPECT_EQ(rec->std.font, nullptr);
+  EXPECT_EQ(rec->std.resedCursor, nullptr);
+  EXPECT_EQ(rec->std.fontSpec, nullptr);
   EXPECT_EQ(LookupStringById(1, 4, 12, nullptr, 0), nullptr);
-  EXPECT_EQ(DbKind(1, button), ENT_TEXT_BUTTON);  // mode 0 keeps the slot
+  EXPECT_EQ(DbKind(1, button), KIND_TEXTBUTTON);  // mode 0 keeps the slot
 }
 
 // ---------------------------------------------------------------------------
@@ -620,7 +620,7 @@ TEST_F(Database, FreeAnyReleasesHelpBlockAndStdEnvTextsBeforeTheKind) {
 
 TEST_F(Database, FreeAnyOfAnUnhandledKindChangesNothing) {
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   WgtRecord *rec = DbRecord(1, button);
   rec->std.cursor = HeapStrdup("Curs.Wait");
   testing::internal::CaptureStdout();
@@ -629,7 +629,7 @@ TEST_F(Database, FreeAnyOfAnUnhandledKindChangesNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ERROR: Unhandled type in DbFreeAny\nERROR: Unhandled type in DbFreeAny\n");
   EXPECT_STREQ(rec->std.cursor, "Curs.Wait");
-  EXPECT_EQ(DbKind(1, button), ENT_TEXT_BUTTON);
+  EXPECT_EQ(DbKind(1, button), KIND_TEXTBUTTON);
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].first, 4);
@@ -638,13 +638,13 @@ TEST_F(Database, FreeAnyOfAnUnhandledKindChangesNothing) {
 }
 
 TEST_F(Database, GenAnySkipsMenuEntriesAndReportsUnhandledKinds) {
-  DbSetKindOps(ENT_QVFUNCTION, &kFakeControl);  // a gen function the dispatcher must not call
-  Entno set = Add(1, ENT_SET);
-  Entno item = Add(1, ENT_MENU_ITEM);
-  Entno sep = Add(1, ENT_MENU_SEPARATOR);
+  DbSetKindOps(KIND_QVFUNC, &kFakeControl);  // a gen function the dispatcher must not call
+  Entno set = Add(1, KIND_SET);
+  Entno item = Add(1, KIND_MENUITEM);
+  Entno sep = Add(1, KIND_MSEP);
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
-  Entno func = Add(1, ENT_QVFUNCTION);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
+  Entno func = Add(1, KIND_QVFUNC);
   g_calls.clear();
   testing::internal::CaptureStdout();
   DbGenAny(1, set);
@@ -660,14 +660,14 @@ TEST_F(Database, GenAnySkipsMenuEntriesAndReportsUnhandledKinds) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1].first, 4);
   EXPECT_TRUE(IsErrorText(errors[1].second, "database", "214"));
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   DbGenAny(1, button);
   EXPECT_EQ(g_calls, std::vector<std::string>{"gen " + std::to_string(button)});
 }
 
 TEST_F(Database, CopyAnyReportsKindsItDoesNotCopy) {
-  DbSetKindOps(ENT_QVMENUITEM, &kFakeControl);  // has a copy function, yet is not copied
-  Entno item = Add(1, ENT_QVMENUITEM);
+  DbSetKindOps(KIND_QVMENUITEM, &kFakeControl);  // has a copy function, yet is not copied
+  Entno item = Add(1, KIND_QVMENUITEM);
   UIT_error_ClearErrors();
   g_calls.clear();
   testing::internal::CaptureStdout();
@@ -683,21 +683,21 @@ TEST_F(Database, CopyAnyReportsKindsItDoesNotCopy) {
 }
 
 TEST_F(Database, CopyAnyOfASetIsSilentAndTakesTheSourcesResourceFile) {
-  DbSetKindOps(ENT_SET, &kFakeSet);
-  Entno set = Add(1, ENT_SET);
-  DbRecord(1, set)->rfid = 6;
+  DbSetKindOps(KIND_SET, &kFakeSet);
+  Entno set = Add(1, KIND_SET);
+  DbRecord(1, set)->resFileId = 6;
   testing::internal::CaptureStdout();
   Entno copy = DbCopyAny(1, set, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_NE(copy, 0);
-  EXPECT_EQ(DbKind(1, copy), ENT_SET);
-  EXPECT_EQ(DbRecord(1, copy)->rfid, 6u);
+  EXPECT_EQ(DbKind(1, copy), KIND_SET);
+  EXPECT_EQ(DbRecord(1, copy)->resFileId, 6u);
 }
 
 TEST_F(Database, CopyAnyNeedsEveryFunctionOfTheCopyBeforeMakingAnything) {
   const EntKindOps no_children{FakeGen, FakeCopy, nullptr, FakeFree, FakePrint, FakeUnlinkWindow, nullptr,
                                nullptr};
-  DbSetKindOps(ENT_WINDOW, &no_children);
+  DbSetKindOps(KIND_WINDOW, &no_children);
   Entno window = AddWindow(1);
   Entno highest = db()->highest;
   g_calls.clear();
@@ -706,29 +706,29 @@ TEST_F(Database, CopyAnyNeedsEveryFunctionOfTheCopyBeforeMakingAnything) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unhandled type in DbCopyAny\n");
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(db()->highest, highest);
-  DbSetKindOps(ENT_WINDOW, &kFakeContainer);
-  DbRecord(1, window)->rfid = 2;
+  DbSetKindOps(KIND_WINDOW, &kFakeContainer);
+  DbRecord(1, window)->resFileId = 2;
   Entno copy = DbCopyAny(1, window, 0);
   ASSERT_NE(copy, 0);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"copy " + std::to_string(window),
                                                "children " + std::to_string(window) + "->" +
                                                    std::to_string(copy)}));
-  EXPECT_EQ(DbRecord(1, copy)->rfid, 2u);
+  EXPECT_EQ(DbRecord(1, copy)->resFileId, 2u);
 }
 
 TEST_F(Database, CopyAnyOfAPageCopiesItsTabThenItsChildren) {
-  DbSetKindOps(ENT_PROPERTYPAGE, &kFakeContainer);
+  DbSetKindOps(KIND_PROPERTYPAGE, &kFakeContainer);
   Entno window = AddWindow(1);
-  Entno sheet = Add(1, ENT_PROPERTYSHEET, window, window);
-  Entno other_sheet = Add(1, ENT_PROPERTYSHEET, window, window);
-  Entno page = Add(1, ENT_PROPERTYPAGE, sheet, window);
-  auto *tab = static_cast<PropertyPageTabRec *>(NewRecord(ENT_PROPERTYPAGETAB, sheet, window));
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  Entno other_sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  Entno page = Add(1, KIND_PROPERTYPAGE, sheet, window);
+  auto *tab = reinterpret_cast<PropertyPageTabRec *>(NewRecord(KIND_PROPERTYPAGETAB, sheet, window));
   tab->page = page;
-  Entno tab_slot = DbLogEntity(1, ENT_PROPERTYPAGETAB, 0, 0, 0, tab);
+  Entno tab_slot = DbLogEntity(1, KIND_PROPERTYPAGETAB, 0, 0, 0, tab);
   testing::internal::CaptureStdout();
   EXPECT_EQ(DbCopyAny(1, page, other_sheet), 0);  // the tab's copy function is missing
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unhandled type in DbCopyAny\n");
-  DbSetKindOps(ENT_PROPERTYPAGETAB, &kFakeTab);
+  DbSetKindOps(KIND_PROPERTYPAGETAB, &kFakeTab);
   g_calls.clear();
   Entno copy = DbCopyAny(1, page, other_sheet);
   ASSERT_NE(copy, 0);
@@ -742,11 +742,11 @@ TEST_F(Database, CopyAnyOfAPageCopiesItsTabThenItsChildren) {
 }
 
 TEST_F(Database, PrtAnyPrintsOnlyTheKindsItHandles) {
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
-  DbSetKindOps(ENT_ICON_AREA, &kFakeControl);  // icon areas are not printed by the dispatcher
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
+  DbSetKindOps(KIND_ICONAREA, &kFakeControl);  // icon areas are not printed by the dispatcher
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
-  Entno icon = Add(1, ENT_ICON_AREA, window, window);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
+  Entno icon = Add(1, KIND_ICONAREA, window, window);
   g_calls.clear();
   testing::internal::CaptureStdout();
   DbPrtAny(1, button);
@@ -765,9 +765,9 @@ TEST_F(Database, PrtAnyPrintsOnlyTheKindsItHandles) {
 // Generation state, boxes, re-logging, store reset.
 
 TEST_F(Database, FixDlPtrBringsTheGenerationStateUpToDate) {
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   WgtRecord *rec = DbRecord(1, button);
   const struct {
     uint8_t before, after;
@@ -775,9 +775,9 @@ TEST_F(Database, FixDlPtrBringsTheGenerationStateUpToDate) {
   } cases[] = {{1, 1, false}, {2, 4, true}, {3, 4, false}, {4, 4, false}, {5, 5, false}, {7, 7, false}};
   for (const auto &c : cases) {
     g_calls.clear();
-    rec->gen = c.before;
+    rec->genState = c.before;
     FixDlPtr(1, button, rec);
-    EXPECT_EQ(rec->gen, c.after) << int(c.before);
+    EXPECT_EQ(rec->genState, c.after) << int(c.before);
     EXPECT_EQ(g_calls.size(), c.generated ? 1u : 0u) << int(c.before);
   }
   auto errors = Errors();
@@ -789,38 +789,38 @@ TEST_F(Database, FixDlPtrBringsTheGenerationStateUpToDate) {
 }
 
 TEST(Boxes, OffsetAddsTenToThePositionAndTransScaleKeepsTheBox) {
-  WgtPos position{-5, 32760};
-  WgtSize size{100, 40};
-  WgtBox out{};
-  EXPECT_EQ(OffsetWgt(&position, &size, &out), &out);
+  const int16_t position[2] = {-5, 32760};
+  const int16_t size[2] = {100, 40};
+  ResBox out{};
+  EXPECT_EQ(OffsetWgt(position, size, &out), &out);
   EXPECT_EQ(out.x, 5);
   EXPECT_EQ(out.y, -32766);  // signed 16-bit arithmetic
   EXPECT_EQ(out.w, 100);
   EXPECT_EQ(out.h, 40);
-  EXPECT_EQ(TransScaleWgt(&position, &size, &out), &out);
+  EXPECT_EQ(TransScaleWgt(position, size, &out), &out);
   EXPECT_EQ(out.x, -5);
   EXPECT_EQ(out.y, 32760);
-  EXPECT_EQ(OffsetWgt(nullptr, &size, &out), &out);
+  EXPECT_EQ(OffsetWgt(nullptr, size, &out), &out);
 }
 
 TEST_F(Database, ReLogMovesAControlAndKeepsItsSlotHelpAndCount) {
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   Entno window = AddWindow(1);
-  Entno a = Add(1, ENT_TEXT_BUTTON, window, window);
-  Entno b = Add(1, ENT_TEXT_BUTTON, window, window);
-  Entno c = Add(1, ENT_TEXT_BUTTON, window, window);
+  Entno a = Add(1, KIND_TEXTBUTTON, window, window);
+  Entno b = Add(1, KIND_TEXTBUTTON, window, window);
+  Entno c = Add(1, KIND_TEXTBUTTON, window, window);
   auto *help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
   DbRecord(1, c)->help = help;
   EXPECT_EQ(DbReLogEntity(1, c, 0, 1), 0);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_control), (std::vector<Entno>{c, a, b}));
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstControl), (std::vector<Entno>{c, a, b}));
   EXPECT_EQ(DbRecord(1, c)->help, help);
-  EXPECT_EQ(Rec_<WindowRec>(1, window)->widget_count, 3u);
+  EXPECT_EQ(Rec_<WindowRec>(1, window)->widgetCount, 3u);
   EXPECT_EQ(UIP_GetTabPos(1, c), 3);  // its tab place does not follow the chain
-  Entno panel = Add(1, ENT_PANEL, window, window);
+  Entno panel = Add(1, KIND_PANEL, window, window);
   EXPECT_EQ(DbReLogEntity(1, a, panel, 0), 0);
   EXPECT_EQ(DbRecord(1, a)->parent, panel);
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_control), (std::vector<Entno>{c, b}));
-  EXPECT_EQ(Chain(1, Rec_<PanelRec>(1, panel)->first_control), std::vector<Entno>{a});
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstControl), (std::vector<Entno>{c, b}));
+  EXPECT_EQ(Chain(1, Rec_<PanelRec>(1, panel)->firstControl), std::vector<Entno>{a});
   EXPECT_EQ(UIP_GetTabPos(1, a), 1);  // in the panel's order now, out of the window's
   EXPECT_EQ(Array_GetLen(GetTabTraversal(1, window)->order), 3);
   EXPECT_TRUE(Errors().empty());
@@ -828,13 +828,13 @@ TEST_F(Database, ReLogMovesAControlAndKeepsItsSlotHelpAndCount) {
 
 TEST_F(Database, ReLogRefusesBadSlotsAndKindsItCannotMove) {
   Entno window = AddWindow(1);
-  Entno button = Add(1, ENT_TEXT_BUTTON, window, window);  // no row: cannot be taken out
+  Entno button = Add(1, KIND_TEXTBUTTON, window, window);  // no row: cannot be taken out
   EXPECT_EQ(DbReLogEntity(1, 0, 0, 0), -1);
   EXPECT_EQ(DbReLogEntity(1, 500, 0, 0), -1);
   EXPECT_EQ(DbReLogEntity(1, window, 0, 0), -1);
   EXPECT_EQ(DbReLogEntity(1, button, 0, 0), -1);
-  DbSetKindOps(ENT_MENU_ROOT, &kFakeControl);
-  Entno root = Add(1, ENT_MENU_ROOT, window, window);
+  DbSetKindOps(KIND_MENUROOT, &kFakeControl);
+  Entno root = Add(1, KIND_MENUROOT, window, window);
   EXPECT_EQ(DbReLogEntity(1, root, 0, 0), -1);  // menu roots never move
   auto errors = Errors();
   ASSERT_EQ(errors.size(), 5u);
@@ -843,36 +843,36 @@ TEST_F(Database, ReLogRefusesBadSlotsAndKindsItCannotMove) {
     EXPECT_EQ(errors[i].first, 2);
     EXPECT_TRUE(IsErrorText(errors[i].second, "database", values[i])) << errors[i].second;
   }
-  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->first_control), (std::vector<Entno>{button, root}));
+  EXPECT_EQ(Chain(1, Rec_<WindowRec>(1, window)->firstControl), (std::vector<Entno>{button, root}));
 }
 
 TEST_F(Database, DeleteStoreEmptiesEntitiesAndOneFilesTables) {
-  DbSetKindOps(ENT_WINDOW, &kFakeContainer);
-  DbSetKindOps(ENT_TEXT_BUTTON, &kFakeControl);
-  DbSetKindOps(ENT_SET, &kFakeSet);
+  DbSetKindOps(KIND_WINDOW, &kFakeContainer);
+  DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
+  DbSetKindOps(KIND_SET, &kFakeSet);
   Entno main_window = AddWindow(1);
   Entno child_window = AddWindow(1, main_window);
-  Add(1, ENT_TEXT_BUTTON, main_window, main_window);
-  Add(1, ENT_SET);
+  Add(1, KIND_TEXTBUTTON, main_window, main_window);
+  Add(1, KIND_SET);
   DbLogString(1, "mine", 1, 1, nullptr, 1);
   DbLogString(1, "theirs", 1, 1, nullptr, 2);
   DbLogKyElt(1, 1, "K", 1, 0, 0, 0, 0);
   DbLogKyElt(1, 1, "K", 2, 0, 0, 0, 0);
-  db()->res_comment = HeapStrdup("# comment");
+  db()->resComment = HeapStrdup("# comment");
   g_calls.clear();
   EXPECT_EQ(UIP_DbDelete(1, 1), 0);
   ASSERT_FALSE(g_calls.empty());
   EXPECT_EQ(g_calls[0], "free " + std::to_string(child_window));  // windows with a parent first
   EXPECT_EQ(g_calls[1], "free " + std::to_string(main_window));
   for (Entno slot = 1; slot <= db()->highest; ++slot) EXPECT_EQ(DbKind(1, slot), 0);
-  EXPECT_EQ(db()->first_window, 0);
-  EXPECT_EQ(db()->res_comment, nullptr);
+  EXPECT_EQ(db()->firstWindow, 0);
+  EXPECT_EQ(db()->resComment, nullptr);
   EXPECT_EQ(UIP_FindStringById(1, 1, 1), nullptr);
   EXPECT_STREQ(UIP_FindStringById(1, 2, 1), "theirs");
   EXPECT_EQ(LookupKyEltById(1, 2, 1), 2);
-  EXPECT_EQ(db()->free_head, 1);  // sorted again
-  EXPECT_EQ(Add(1, ENT_SET), 1);
-  EXPECT_EQ(Add(1, ENT_SET), 2);
+  EXPECT_EQ(db()->freeHead, 1);  // sorted again
+  EXPECT_EQ(Add(1, KIND_SET), 1);
+  EXPECT_EQ(Add(1, KIND_SET), 2);
 }
 
 }  // namespace

@@ -13,30 +13,47 @@
 
 #include "pontal/db/database.h"
 #include "pontal/db/errordb.h"
-#include "pontal/db/wgtrec.h"
+#include "pontal/db/wgtrecs.h"
 
 namespace dbtest {
 
 inline size_t RecordSize(EntType kind) {
   switch (kind) {
-    case ENT_SET: return sizeof(SetRec);
-    case ENT_WINDOW: return sizeof(WindowRec);
-    case ENT_PANEL: return sizeof(PanelRec);
-    case ENT_SPANL: return sizeof(SPanlRec);
-    case ENT_QVMENUAREA: return sizeof(QVMenuAreaRec);
-    case ENT_QVFUNCTION: return sizeof(QVFunctionRec);
-    case ENT_QVBLOCK: return sizeof(QVBlockRec);
-    case ENT_QVMENUGROUP: return sizeof(QVMenuGroupRec);
-    case ENT_QVMENU: return sizeof(QVMenuRec);
-    case ENT_QVMENUITEM: return sizeof(QVMenuItemRec);
-    case ENT_QVLEVEL: return sizeof(QVLevelRec);
-    case ENT_QVMESSAGE: return sizeof(QVMessageRec);
-    case ENT_QVSYSBLOCK: return sizeof(QVSysBlockRec);
-    case ENT_PROPERTYSHEET: return sizeof(PropertySheetRec);
-    case ENT_PROPERTYPAGE: return sizeof(PropertyPageRec);
-    case ENT_PROPERTYPAGETAB: return sizeof(PropertyPageTabRec);
-    case ENT_PROPERTYPAGESHIFT: return sizeof(PropertyPageShiftRec);
-    default: return sizeof(WgtRecord) + 64;  // controls: the database touches only the head
+    case KIND_SET: return sizeof(SetRec);
+    case KIND_WINDOW: return sizeof(WindowRec);
+    case KIND_PANEL: return sizeof(PanelRec);
+    case KIND_SPANL: return sizeof(SPanlRec);
+    case KIND_QVMENUAREA: return sizeof(QVMenuAreaRec);
+    case KIND_QVFUNC: return sizeof(QVFuncRec);
+    case KIND_QVBLOCK: return sizeof(QVBlockRec);
+    case KIND_QVMENUGROUP: return sizeof(QVMenuGroupRec);
+    case KIND_QVMENU: return sizeof(QVMenuRec);
+    case KIND_QVMENUITEM: return sizeof(QVMenuItemRec);
+    case KIND_QVLEVEL: return sizeof(QVLevelRec);
+    case KIND_QVMESSAGE: return sizeof(QVMessageRec);
+    case KIND_QVSYSBLOCK: return sizeof(QVSysBlockRec);
+    case KIND_PROPERTYSHEET: return sizeof(PropertySheetRec);
+    case KIND_PROPERTYPAGE: return sizeof(PropertyPageRec);
+    case KIND_PROPERTYPAGETAB: return sizeof(PropertyPageTabRec);
+    case KIND_PROPERTYPAGESHIFT: return sizeof(PropertyPageShiftRec);
+    case KIND_TEXTBUTTON: return sizeof(TextButtonRec);
+    case KIND_TEXTAREA: return sizeof(TextAreaRec);
+    case KIND_TEXTEDIT: return sizeof(TextEditRec);
+    case KIND_LISTBOX: return sizeof(ListBoxRec);
+    case KIND_SCROLLBAR: return sizeof(ScrollBarRec);
+    case KIND_MENUROOT: return sizeof(MenuRootRec);
+    case KIND_CHOICEBOX: return sizeof(ChoiceBoxRec);
+    case KIND_SLIDER: return sizeof(SliderRec);
+    case KIND_ICONAREA: return sizeof(IconAreaRec);
+    case KIND_DRAWAREA: return sizeof(DrawAreaRec);
+    case KIND_MENUITEM: return sizeof(MenuItemRec);
+    case KIND_MSEP: return sizeof(MSepRec);
+    case KIND_PUMENU: return sizeof(PUMenuRec);
+    case KIND_TREEVIEW: return sizeof(TreeViewRec);
+    case KIND_SPLITTER: return sizeof(SplitterRec);
+    case KIND_DOCKSERVER: return sizeof(DockServerRec);
+    case KIND_TOOLBAR: return sizeof(ToolbarRec);
+    default: return sizeof(WgtRecord);
   }
 }
 
@@ -45,14 +62,14 @@ inline WgtRecord *NewRecord(EntType kind, Entno parent = 0, Entno window = 0, ui
   auto *rec = static_cast<WgtRecord *>(UI_HeapAlloc(RecordSize(kind)));
   rec->parent = parent;
   rec->window = window;
-  rec->oid = oid;
-  rec->gen = kGenRecorded;
+  rec->objectId = oid;
+  rec->genState = GEN_RECORDED;
   return rec;
 }
 
 template <typename Rec>
 Rec *Rec_(int32_t env, Entno slot) {
-  return static_cast<Rec *>(DbRecord(env, slot));
+  return reinterpret_cast<Rec *>(DbRecord(env, slot));
 }
 
 // Logs a new entity of kind (appended) and returns its slot.
@@ -63,7 +80,7 @@ inline Entno Add(int32_t env, EntType kind, Entno parent = 0, Entno window = 0, 
 
 // A window logged as DbAddWindow does: its own owning window.
 inline Entno AddWindow(int32_t env, Entno parent = 0, uint32_t oid = 0) {
-  Entno window = Add(env, ENT_WINDOW, parent, 0, 0, oid);
+  Entno window = Add(env, KIND_WINDOW, parent, 0, 0, oid);
   DbRecord(env, window)->window = window;
   return window;
 }

@@ -16,7 +16,7 @@ class KeyElements : public dbtest::EnvTest {
 
 TEST_F(KeyElements, NewTableHasTenSlotsWithOneToNineFree) {
   EXPECT_EQ(table()->capacity, 10);
-  EXPECT_EQ(table()->free_head, 1);
+  EXPECT_EQ(table()->freeHead, 1);
   for (int slot = 1; slot < 9; ++slot) EXPECT_EQ(table()->id[slot], slot + 1);
   EXPECT_EQ(table()->id[9], 0);
 }
@@ -91,7 +91,7 @@ TEST_F(KeyElements, UnlinkAllRemovesOneFileOnly) {
   EXPECT_EQ(table()->used[nameless], 0);
   EXPECT_EQ(LookupKyEltByName(1, 2, "B"), 2);
   // Freed in ascending order, so the last freed slot comes first.
-  EXPECT_EQ(table()->free_head, nameless);
+  EXPECT_EQ(table()->freeHead, nameless);
 }
 
 TEST_F(KeyElements, RestoreChainsEveryFreeSlotInAscendingOrder) {
@@ -100,7 +100,7 @@ TEST_F(KeyElements, RestoreChainsEveryFreeSlotInAscendingOrder) {
   DbUnlinkKyElt(1, 1);
   DbUnlinkKyElt(1, 3);
   RestoreKyEltDB(1);
-  EXPECT_EQ(table()->free_head, 1);
+  EXPECT_EQ(table()->freeHead, 1);
   EXPECT_EQ(table()->id[1], 2);
   EXPECT_EQ(table()->id[2], 3);
   EXPECT_EQ(table()->id[3], 5);  // slot 4 is still in use

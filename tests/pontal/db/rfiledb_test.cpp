@@ -110,7 +110,7 @@ TEST_F(ResFiles, UnlinkAllAndRestoreEmptyTheTable) {
   Log("C");
   EXPECT_EQ(DbUnlinkAllResFiles(1), 0);
   RestoreResFileDB(1);
-  EXPECT_EQ(table()->free_head, 1);
+  EXPECT_EQ(table()->freeHead, 1);
   EXPECT_EQ(Log("D"), 1);
   EXPECT_EQ(Log("E"), 2);
 }

@@ -28,7 +28,7 @@ std::vector<Entno> Order(Entno container) {
 
 std::vector<Entno> Flat(Entno window) {
   std::vector<Entno> slots;
-  Array *flat = Rec_<WindowRec>(1, window)->linear_tab;
+  Array *flat = Rec_<WindowRec>(1, window)->linearTabList;
   for (int32_t i = 1; i <= Array_GetLen(flat); ++i) slots.push_back(static_cast<Entno>(Array_GetElemAt(flat, i)));
   return slots;
 }
@@ -40,10 +40,10 @@ class TabOrder : public dbtest::EnvTest {
   void SetUp() override {
     EnvTest::SetUp();
     w = AddWindow(1);
-    b1 = Add(1, ENT_TEXT_BUTTON, w, w);
-    p = Add(1, ENT_PANEL, w, w);
-    e = Add(1, ENT_TEXT_EDIT, p, w);
-    b2 = Add(1, ENT_TEXT_BUTTON, w, w);
+    b1 = Add(1, KIND_TEXTBUTTON, w, w);
+    p = Add(1, KIND_PANEL, w, w);
+    e = Add(1, KIND_TEXTEDIT, p, w);
+    b2 = Add(1, KIND_TEXTBUTTON, w, w);
   }
   Entno w = 0, b1 = 0, p = 0, e = 0, b2 = 0;
 };
@@ -59,14 +59,14 @@ TEST_F(TabOrder, LoggedEntitiesJoinTheirContainersOrder) {
 
 TEST_F(TabOrder, RebuildingReplacesTheFlatList) {
   BuildLinearTabList(1, w);
-  Array *flat = Rec_<WindowRec>(1, w)->linear_tab;
-  Entno later = Add(1, ENT_SLIDER, p, w);
+  Array *flat = Rec_<WindowRec>(1, w)->linearTabList;
+  Entno later = Add(1, KIND_SLIDER, p, w);
   BuildLinearTabList(1, w);
-  EXPECT_EQ(Rec_<WindowRec>(1, w)->linear_tab, flat);
+  EXPECT_EQ(Rec_<WindowRec>(1, w)->linearTabList, flat);
   EXPECT_EQ(Flat(w), (std::vector<Entno>{b1, e, later, b2}));
   BuildLinearTabList(1, p);      // not a window: nothing
   BuildLinearTabList(1, 60000);  // past the highest slot: nothing
-  EXPECT_EQ(Rec_<PanelRec>(1, p)->tab_order->zero, 0u);
+  EXPECT_EQ(Rec_<PanelRec>(1, p)->tabTraversal->zero, 0u);
 }
 
 TEST_F(TabOrder, ChangeTabPositionMovesAnObjectAndRebuilds) {
@@ -83,9 +83,9 @@ TEST_F(TabOrder, ChangeTabPositionMovesAnObjectAndRebuilds) {
 }
 
 TEST_F(TabOrder, ChangeTabPositionRefusesWindowsPagesAndBadObjects) {
-  Entno sheet = Add(1, ENT_PROPERTYSHEET, w, w);
-  Entno page = Add(1, ENT_PROPERTYPAGE, sheet, w);
-  Entno area = Add(1, ENT_TEXT_AREA, w, w);
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, w, w);
+  Entno page = Add(1, KIND_PROPERTYPAGE, sheet, w);
+  Entno area = Add(1, KIND_TEXTAREA, w, w);
   for (uint32_t object : {uint32_t{w}, uint32_t{page}, uint32_t{area}, 0u, 3000u}) {
     EXPECT_EQ(UI_uiapi_ChangeTabPosition(object, 1, 1), -1) << object;
   }
@@ -106,7 +106,7 @@ TEST_F(TabOrder, DeletingAContainersOrderTakesItOutOfItsParent) {
 }
 
 TEST_F(TabOrder, FindTabTravSearchesDepthFirst) {
-  auto is_edit = [](int32_t env, Entno slot) -> int32_t { return DbKind(env, slot) == ENT_TEXT_EDIT; };
+  auto is_edit = [](int32_t env, Entno slot) -> int32_t { return DbKind(env, slot) == KIND_TEXTEDIT; };
   auto never = [](int32_t, Entno) -> int32_t { return 0; };
   auto second_button = [](int32_t env, Entno slot) -> int32_t { return UIP_GetTabPos(env, slot) == 3; };
   EXPECT_EQ(FindTabTrav(1, w, is_edit), e);
@@ -116,17 +116,17 @@ TEST_F(TabOrder, FindTabTravSearchesDepthFirst) {
 }
 
 TEST_F(TabOrder, QVMenuAreaStandsForItsItems) {
-  Entno area = Add(1, ENT_QVMENUAREA, w, w);
+  Entno area = Add(1, KIND_QVMENUAREA, w, w);
   auto *rec = Rec_<QVMenuAreaRec>(1, area);
-  rec->items = Array_New(nullptr);
-  Array_Add(rec->items, 0, 41);
-  Array_Add(rec->items, 0, 42);
+  rec->itemOrder = Array_New(nullptr);
+  Array_Add(rec->itemOrder, 0, 41);
+  Array_Add(rec->itemOrder, 0, 42);
   BuildLinearTabList(1, w);
   EXPECT_EQ(Flat(w), (std::vector<Entno>{b1, e, b2, 41, 42}));
   auto is_42 = [](int32_t, Entno slot) -> int32_t { return slot == 42; };
   EXPECT_EQ(FindTabTrav(1, w, is_42), 42);
   DbDeleteTabTraversal(1, area);
-  EXPECT_EQ(rec->items, nullptr);
+  EXPECT_EQ(rec->itemOrder, nullptr);
   EXPECT_EQ(Order(w), (std::vector<Entno>{b1, p, b2}));
 }
 
@@ -137,18 +137,18 @@ TEST_F(TabOrder, OnlyWindowsWithAParentTakeAPlace) {
   AddToTabTraversal(1, child);  // once only
   AddToTabTraversal(1, w);      // top-level: no place
   EXPECT_EQ(Order(w), (std::vector<Entno>{b1, p, b2, child}));
-  Add(1, ENT_TEXT_EDIT, b1, w);  // a button is no container
+  Add(1, KIND_TEXTEDIT, b1, w);  // a button is no container
   EXPECT_EQ(GetTabTraversal(1, b1), nullptr);
 }
 
 TEST_F(TabOrder, FileOrderResolvesAsChildrenAreCreated) {
-  DbEnv(1)->tab_traversal = 0;
+  DbEnv(1)->tabTravFlag = 0;
   Entno x = AddWindow(1);
   const TabElem list[] = {{0, 3}, {0, 1}, {0, 2}, {0, 0}};
   AttachTabTraversalToParent(1, x, list);
-  Entno third = Add(1, ENT_TEXT_BUTTON, x, x, 0, 3);
+  Entno third = Add(1, KIND_TEXTBUTTON, x, x, 0, 3);
   TabTravIdToEntno(1, third);
-  Entno second = Add(1, ENT_TEXT_EDIT, x, x, 0, 2);
+  Entno second = Add(1, KIND_TEXTEDIT, x, x, 0, 2);
   TabTravIdToEntno(1, second);  // object 1 is never created
   BuildLinearTabList(1, x);
   EXPECT_EQ(Flat(x), std::vector<Entno>{third});
