@@ -1,8 +1,374 @@
-// The X11 screen (to come).
+// The X11 screen: every top-level window is an undecorated X window (its
+// frame is drawn by this layer) painted from its surface with XPutImage. X
+// events become hardware input (pointer, buttons, wheel, keys mapped from
+// keysyms to virtual keys), re-presented pixels (expose), activation (focus
+// in) and WM_SYSCOMMAND SC_CLOSE (the window manager's close request). The
+// message loop waits on the X connection and the queue's wake descriptor at
+// once, with the next timer as timeout.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/internal/dcbridge.h"
 #include "platform/user/user.h"
 
 namespace plat::user {
 
-const ScreenOps *x11_screen_ops() { return nullptr; }
+struct ScreenWindow {
+  ::Window xid = 0;
+  bool mapped = false;
+};
+
+namespace {
+
+Display *g_dpy = nullptr;
+int g_screen = 0;
+::Window g_root = 0;
+Visual *g_visual = nullptr;
+int g_depth = 0;
+GC g_gc = nullptr;
+Atom g_wm_protocols = 0, g_wm_delete = 0, g_motif_hints = 0;
+std::map<::Window, HWND> g_windows;
+::Cursor g_cursor = 0;
+::Window g_grab = 0;
+
+int ignore_errors(Display *, XErrorEvent *) { return 0; }
+
+bool open() {
+  g_dpy = XOpenDisplay(nullptr);
+  if (g_dpy == nullptr) return false;
+  XSetErrorHandler(ignore_errors);
+  g_screen = DefaultScreen(g_dpy);
+  g_root = RootWindow(g_dpy, g_screen);
+  g_visual = DefaultVisual(g_dpy, g_screen);
+  g_depth = DefaultDepth(g_dpy, g_screen);
+  g_gc = XCreateGC(g_dpy, g_root, 0, nullptr);
+  g_wm_protocols = XInternAtom(g_dpy, "WM_PROTOCOLS", False);
+  g_wm_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
+  g_motif_hints = XInternAtom(g_dpy, "_MOTIF_WM_HINTS", False);
+  return true;
+}
+
+void size(int *w, int *h) {
+  *w = DisplayWidth(g_dpy, g_screen);
+  *h = DisplayHeight(g_dpy, g_screen);
+}
+
+int clamp_size(LONG v) { return v > 0 ? static_cast<int>(v) : 1; }
+
+void window_created(Window *top) {
+  XSetWindowAttributes a{};
+  a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                 PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+  a.background_pixmap = None;
+  a.bit_gravity = NorthWestGravity;
+  const RECT &r = top->window_rect;
+  ::Window xid = XCreateWindow(g_dpy, g_root, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top),
+                               0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWEventMask | CWBackPixmap | CWBitGravity, &a);
+  // No decorations from the window manager: the frame is ours.
+  long hints[5] = {2, 0, 0, 0, 0};  // flags: decorations; decorations: none
+  XChangeProperty(g_dpy, xid, g_motif_hints, g_motif_hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char *>(hints), 5);
+  XSetWMProtocols(g_dpy, xid, &g_wm_delete, 1);
+  XSizeHints sh{};
+  sh.flags = USPosition | USSize | PPosition | PSize;
+  sh.x = r.left;
+  sh.y = r.top;
+  sh.width = clamp_size(r.right - r.left);
+  sh.height = clamp_size(r.bottom - r.top);
+  XSetWMNormalHints(g_dpy, xid, &sh);
+  XStoreName(g_dpy, xid, top->text.c_str());
+  if (g_cursor != 0) XDefineCursor(g_dpy, xid, g_cursor);
+  auto *sw = new ScreenWindow();  // owner: the window record, freed by window_destroyed
+  sw->xid = xid;
+  top->screen = sw;
+  g_windows[xid] = top->handle;
+}
+
+void window_destroyed(Window *top) {
+  if (top->screen == nullptr) return;
+  g_windows.erase(top->screen->xid);
+  if (g_grab == top->screen->xid) {
+    XUngrabPointer(g_dpy, CurrentTime);
+    g_grab = 0;
+  }
+  XDestroyWindow(g_dpy, top->screen->xid);
+  XFlush(g_dpy);
+  delete top->screen;
+  top->screen = nullptr;
+}
+
+void window_geometry(Window *top) {
+  if (top->screen == nullptr) return;
+  const RECT &r = top->window_rect;
+  XMoveResizeWindow(g_dpy, top->screen->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
+}
+
+void present(Window *top) {
+  Surface *s = top->surface.get();
+  if (top->screen == nullptr || s == nullptr || s->width <= 0 || s->height <= 0) return;
+  if (top->screen->mapped) {
+    XImage *img = XCreateImage(g_dpy, g_visual, static_cast<unsigned>(g_depth), ZPixmap, 0,
+                               reinterpret_cast<char *>(s->pixels.data()), static_cast<unsigned>(s->width),
+                               static_cast<unsigned>(s->height), 32, s->width * 4);
+    if (img != nullptr) {
+      for (const RECT &r : s->damage.rects()) {
+        int x = std::max(0, static_cast<int>(r.left)), y = std::max(0, static_cast<int>(r.top));
+        int w = std::min(s->width, static_cast<int>(r.right)) - x, h = std::min(s->height, static_cast<int>(r.bottom)) - y;
+        if (w > 0 && h > 0) XPutImage(g_dpy, top->screen->xid, g_gc, img, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      }
+      img->data = nullptr;  // the pixels belong to the surface
+      XDestroyImage(img);
+    }
+    XFlush(g_dpy);
+  }
+  s->damage.clear();
+}
+
+void window_shown(Window *top, bool shown) {
+  if (top->screen == nullptr) return;
+  top->screen->mapped = shown;
+  if (shown) {
+    window_geometry(top);
+    XMapRaised(g_dpy, top->screen->xid);
+    if (top->surface) top->surface->add_damage(RECT{0, 0, top->surface->width, top->surface->height});
+    present(top);
+  } else {
+    XUnmapWindow(g_dpy, top->screen->xid);
+  }
+  XFlush(g_dpy);
+}
+
+void window_restacked() {
+  std::vector<::Window> order;
+  for (Window *t : top_levels())
+    if (t->screen != nullptr) order.push_back(t->screen->xid);
+  if (!order.empty()) XRestackWindows(g_dpy, order.data(), static_cast<int>(order.size()));
+}
+
+void activate(Window *top) {
+  if (top != nullptr && top->screen != nullptr && top->screen->mapped)
+    XSetInputFocus(g_dpy, top->screen->xid, RevertToParent, CurrentTime);
+}
+
+void capture(Window *w) {
+  Window *top = w != nullptr ? top_level_of(w) : nullptr;
+  if (top != nullptr && top->screen != nullptr && top->screen->mapped) {
+    XGrabPointer(g_dpy, top->screen->xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    g_grab = top->screen->xid;
+  } else if (g_grab != 0) {
+    XUngrabPointer(g_dpy, CurrentTime);
+    g_grab = 0;
+  }
+}
+
+// Standard cursor ids (IDC_ARROW ...) and the X font cursors that show them.
+struct CursorRow {
+  uintptr_t id;
+  unsigned shape;
+};
+
+constexpr CursorRow kCursors[] = {
+    {32512, XC_left_ptr},          {32513, XC_xterm},           {32514, XC_watch},
+    {32515, XC_crosshair},         {32516, XC_sb_up_arrow},     {32642, XC_bottom_right_corner},
+    {32643, XC_bottom_left_corner}, {32644, XC_sb_h_double_arrow}, {32645, XC_sb_v_double_arrow},
+    {32646, XC_fleur},             {32648, XC_X_cursor},        {32650, XC_watch},
+    {32649, XC_hand2},
+};
+
+void set_cursor(HCURSOR cursor) {
+  uintptr_t id = cursor != nullptr ? plat::gdi_standard_cursor_id(cursor) : 0;
+  unsigned shape = XC_left_ptr;
+  for (const CursorRow &r : kCursors)
+    if (r.id == id) shape = r.shape;
+  ::Cursor c = XCreateFontCursor(g_dpy, shape);
+  for (auto &entry : g_windows) XDefineCursor(g_dpy, entry.first, c);
+  if (g_cursor != 0) XFreeCursor(g_dpy, g_cursor);
+  g_cursor = c;
+  XFlush(g_dpy);
+}
+
+void warp_pointer(POINT pt) {
+  XWarpPointer(g_dpy, None, g_root, 0, 0, 0, 0, pt.x, pt.y);
+  XFlush(g_dpy);
+}
+
+void set_title(Window *top) {
+  if (top->screen != nullptr) XStoreName(g_dpy, top->screen->xid, top->text.c_str());
+}
+
+struct KeyRow {
+  KeySym sym;
+  UINT vk;
+};
+
+constexpr KeyRow kKeys[] = {
+    {XK_Return, VK_RETURN},       {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},    {XK_BackSpace, VK_BACK},
+    {XK_Tab, VK_TAB},             {XK_ISO_Left_Tab, VK_TAB},  {XK_space, VK_SPACE},      {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},       {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
+    {XK_Alt_R, VK_MENU},          {XK_Meta_L, VK_MENU},       {XK_Caps_Lock, VK_CAPITAL}, {XK_Num_Lock, VK_NUMLOCK},
+    {XK_Scroll_Lock, VK_SCROLL},  {XK_Pause, VK_PAUSE},       {XK_Left, VK_LEFT},        {XK_Right, VK_RIGHT},
+    {XK_Up, VK_UP},               {XK_Down, VK_DOWN},         {XK_Home, VK_HOME},        {XK_End, VK_END},
+    {XK_Prior, VK_PRIOR},         {XK_Next, VK_NEXT},         {XK_Insert, VK_INSERT},    {XK_Delete, VK_DELETE},
+    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},       {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL},
+    {XK_KP_Divide, VK_DIVIDE},    {XK_minus, VK_OEM_MINUS},   {XK_equal, VK_OEM_PLUS},   {XK_bracketleft, VK_OEM_4},
+    {XK_bracketright, VK_OEM_6},  {XK_backslash, VK_OEM_5},   {XK_semicolon, VK_OEM_1},  {XK_apostrophe, VK_OEM_7},
+    {XK_grave, VK_OEM_3},         {XK_comma, VK_OEM_COMMA},   {XK_period, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2},
+    {XK_Menu, VK_APPS},           {XK_Print, VK_SNAPSHOT},
+};
+
+UINT vk_of(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<UINT>('0' + (sym - XK_0));
+  if (sym >= XK_F1 && sym <= XK_F24) return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
+  for (const KeyRow &r : kKeys)
+    if (r.sym == sym) return r.vk;
+  return 0;
+}
+
+HWND hwnd_of(::Window xid) {
+  auto it = g_windows.find(xid);
+  return it != g_windows.end() ? it->second : nullptr;
+}
+
+void handle(XEvent &ev) {
+  HwInput in;
+  in.time = static_cast<DWORD>(now_ms());
+  switch (ev.type) {
+    case Expose: {
+      Window *w = win_from_handle(hwnd_of(ev.xexpose.window));
+      if (w != nullptr && w->surface) {
+        w->surface->add_damage(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                                    ev.xexpose.y + ev.xexpose.height});
+        if (ev.xexpose.count == 0) present(w);
+      }
+      return;
+    }
+    case MotionNotify:
+      in.kind = HwInput::Move;
+      in.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};
+      queue_hw_input(in);
+      return;
+    case ButtonPress:
+    case ButtonRelease: {
+      in.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
+      unsigned b = ev.xbutton.button;
+      if (b == 4 || b == 5) {
+        if (ev.type == ButtonRelease) return;
+        in.kind = HwInput::Wheel;
+        in.wheel = b == 4 ? WHEEL_DELTA : -WHEEL_DELTA;
+      } else {
+        in.kind = HwInput::Button;
+        in.button = b == 1 ? 1 : b == 3 ? 2 : 3;
+        in.down = ev.type == ButtonPress;
+      }
+      queue_hw_input(in);
+      return;
+    }
+    case KeyPress:
+    case KeyRelease: {
+      UINT vk = vk_of(XLookupKeysym(&ev.xkey, 0));
+      if (vk == 0) return;
+      in.kind = HwInput::Key;
+      in.vk = vk;
+      UINT scan = MapVirtualKeyA(vk, 0);
+      in.scan = scan;
+      in.down = ev.type == KeyPress;
+      in.pt = POINT{ev.xkey.x_root, ev.xkey.y_root};
+      queue_hw_input(in);
+      return;
+    }
+    case FocusIn: {
+      Window *w = win_from_handle(hwnd_of(ev.xfocus.window));
+      if (w != nullptr && !(w->style & WS_DISABLED) && win_from_handle(active_window()) != w) set_active(w, false, true);
+      return;
+    }
+    case ClientMessage:
+      if (ev.xclient.message_type == g_wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == g_wm_delete) {
+        HWND h = hwnd_of(ev.xclient.window);
+        if (h != nullptr) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return;
+    default: return;
+  }
+}
+
+bool drain() {
+  bool any = false;
+  while (XPending(g_dpy) > 0) {
+    XEvent ev;
+    XNextEvent(g_dpy, &ev);
+    handle(ev);
+    any = true;
+  }
+  return any;
+}
+
+bool wait(Queue *q, int timeout_ms) {
+  if (drain()) return true;
+  if (timeout_ms == 0) return false;
+  XFlush(g_dpy);
+  pollfd fds[2] = {{ConnectionNumber(g_dpy), POLLIN, 0}, {q->wake_fd, POLLIN, 0}};
+  int rc = poll(fds, q->wake_fd >= 0 ? 2 : 1, timeout_ms);
+  if (rc <= 0) return false;
+  if (fds[1].revents & POLLIN) {
+    uint64_t v;
+    ssize_t n = read(q->wake_fd, &v, sizeof v);
+    (void)n;
+  }
+  drain();
+  return true;
+}
+
+bool read_screen(std::vector<uint32_t> *pixels, int *w, int *h) {
+  XSync(g_dpy, False);
+  size(w, h);
+  XImage *img = XGetImage(g_dpy, g_root, 0, 0, static_cast<unsigned>(*w), static_cast<unsigned>(*h), AllPlanes, ZPixmap);
+  if (img == nullptr) return false;
+  pixels->assign(static_cast<size_t>(*w) * *h, 0);
+  for (int y = 0; y < *h; ++y)
+    for (int x = 0; x < *w; ++x) (*pixels)[static_cast<size_t>(y) * *w + x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFFu;
+  XDestroyImage(img);
+  return true;
+}
+
+void beep() {
+  XBell(g_dpy, 0);
+  XFlush(g_dpy);
+}
+
+const ScreenOps kOps = {
+    .name = "x11",
+    .open = open,
+    .size = size,
+    .window_created = window_created,
+    .window_destroyed = window_destroyed,
+    .window_geometry = window_geometry,
+    .window_shown = window_shown,
+    .window_restacked = window_restacked,
+    .activate = activate,
+    .capture = capture,
+    .present = present,
+    .set_cursor = set_cursor,
+    .warp_pointer = warp_pointer,
+    .set_title = set_title,
+    .wait = wait,
+    .read_screen = read_screen,
+    .beep = beep,
+};
+
+}  // namespace
+
+const ScreenOps *x11_screen_ops() { return &kOps; }
 
 }  // namespace plat::user

@@ -1,0 +1,178 @@
+// The X11 screen under a private Xvfb: windows become X windows painted from
+// their surfaces, X input becomes messages, and the window manager's close
+// request ends in WM_CLOSE. Each test starts its own server on a free
+// display number (Xvfb picks it with -displayfd) and stops it at the end.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tests/platform/user/fixture.h"
+
+// Xlib's macros (None, Bool ...) would break the test framework's headers, so
+// it comes after them.
+#include <X11/Xlib.h>
+
+using namespace test_user;
+
+namespace {
+
+std::string find_xvfb() {
+  for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    std::string p = std::string(dir) + "/Xvfb";
+    if (access(p.c_str(), X_OK) == 0) return p;
+  }
+  return "";
+}
+
+class X11Test : public UserTest {
+ protected:
+  void SetUp() override {
+    std::string xvfb = find_xvfb();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    UserTest::SetUp();
+    plat_setting_set("SCREEN", "x11");
+    plat_clock_use_real();
+  }
+
+  void TearDown() override {
+    UserTest::TearDown();
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      int status;
+      waitpid(server_, &status, 0);
+    }
+  }
+
+  // Pumps messages until pred holds or two seconds pass.
+  template <typename Pred>
+  bool pump_until(Pred pred) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+      if (pred()) return true;
+      usleep(2000);
+    }
+    return pred();
+  }
+
+  pid_t server_ = -1;
+  std::string display_;
+};
+
+// The X window at a root point, seen from a second client.
+::Window x_window_at(Display *d, int x, int y) {
+  ::Window child = 0;
+  int wx, wy;
+  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), x, y, &wx, &wy, &child);
+  return child;
+}
+
+}  // namespace
+
+TEST_F(X11Test, WindowIsShownFromItsSurfaceAndWrittenAsBmp) {
+  HWND w = top("X", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(plat_screen_kind(), "x11");
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  pump();
+  // Inside the window the server shows the window's pixels; outside, the
+  // server's own root.
+  EXPECT_EQ(plat_screen_pixel(140, 100), 0xC0C0C0u);
+  EXPECT_NE(plat_screen_pixel(20, 20), 0xC0C0C0u);
+  std::string path = std::string(PONTAL_BINARY_DIR) + "/x11_screen_test.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(path.c_str()));
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 54u + 640u * 3u * 480u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[18], 0x80);  // width 640
+  EXPECT_EQ(bytes[19], 0x02);
+  // Row 100 from the top is row 379 from the bottom; pixel 140 in it.
+  size_t at = 54 + (479 - 100) * 640 * 3 + 140 * 3;
+  EXPECT_EQ(bytes[at], 0xC0);
+  EXPECT_EQ(bytes[at + 2], 0xC0);
+  std::remove(path.c_str());
+  MoveWindow(w, 300, 200, 200, 120, TRUE);
+  pump();
+  EXPECT_EQ(plat_screen_pixel(400, 260), 0xC0C0C0u);
+}
+
+TEST_F(X11Test, XInputAndCloseRequestBecomeMessages) {
+  HWND w = top("X", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  pump();
+  bool clicked = false, closed = false;
+  on(w, WM_LBUTTONDOWN, [&](HWND, WPARAM wp, LPARAM lp, LRESULT *) {
+    clicked = wp == MK_LBUTTON && lp == MAKELONG(60, 47);
+    return true;
+  });
+  on(w, WM_CLOSE, [&](HWND, WPARAM, LPARAM, LRESULT *) {
+    closed = true;
+    return false;  // the default destroys the window
+  });
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = x_window_at(d, 140, 100);
+  ASSERT_NE(xw, 0u);
+  // A press at root (104, 100): client (60, 47) under the 4-pixel frame and
+  // 19-pixel caption.
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.window = xw;
+  ev.xbutton.root = DefaultRootWindow(d);
+  ev.xbutton.x = 64;
+  ev.xbutton.y = 70;
+  ev.xbutton.x_root = 104;
+  ev.xbutton.y_root = 100;
+  ev.xbutton.button = Button1;
+  ev.xbutton.same_screen = True;
+  XSendEvent(d, xw, False, ButtonPressMask, &ev);
+  ev.xbutton.type = ButtonRelease;
+  XSendEvent(d, xw, False, ButtonReleaseMask, &ev);
+  XFlush(d);
+  EXPECT_TRUE(pump_until([&] { return clicked; }));
+  // The window manager's close request.
+  XEvent cm{};
+  cm.xclient.type = ClientMessage;
+  cm.xclient.window = xw;
+  cm.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  cm.xclient.format = 32;
+  cm.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, xw, False, NoEventMask, &cm);
+  XFlush(d);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(w); }));
+  EXPECT_TRUE(closed);
+  XCloseDisplay(d);
+}
