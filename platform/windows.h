@@ -5,5 +5,6 @@
 #include "platform/windef.h"
 #include "platform/winbase.h"
 #include "platform/crt.h"
+#include "platform/winuser.h"
 
 #endif
