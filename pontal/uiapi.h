@@ -10,6 +10,12 @@
 
 PONTAL_BEGIN_DECLS
 
+/* A resource file's language: its code in the language table and its name. */
+typedef struct ResLanguage {
+  uint32_t code;
+  char *name;
+} ResLanguage;
+
 /* Stores the address of the toolkit's version text through version; 0, or -1
  * for a null out pointer. The text belongs to the toolkit. */
 PONTAL_API int32_t UI_uiapi_CheckVersion(const char **version);
@@ -19,8 +25,15 @@ PONTAL_API int32_t UI_uiapi_CheckVersion(const char **version);
  * the toolkit and stays valid until the string is unlinked. */
 PONTAL_API const char *UI_uiapi_FindStringById(uint32_t rfid, int32_t id);
 
-/* Character classes and case of the runtime library (multibyte-aware where
- * the code page is); non-zero when c belongs to the class. Values outside the
+/* The language stored for resource file rfid of environment 1 (owned by the
+ * toolkit); null for id 0, a file that is not loaded, or one logged without
+ * a language. */
+PONTAL_API const ResLanguage *UI_uiapi_GetResFileLanguage(uint32_t rfid);
+
+/* Character classes and case of the runtime library; non-zero when c belongs
+ * to the class. On a Japanese code page letters, digits, alphanumerics and
+ * spaces include their Shift-JIS members (a double-byte character as its
+ * lead byte times 256 plus its trail byte); other values outside the
  * single-byte range belong to no class and convert to themselves. */
 PONTAL_API int32_t UI_uiapi_Isalpha(int32_t c);
 PONTAL_API int32_t UI_uiapi_Isalnum(int32_t c);

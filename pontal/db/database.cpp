@@ -464,7 +464,7 @@ int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32
     *head = slot;
   } else {
     Entno at = *head;
-    for (int32_t walk = position - 2; walk > 0 && at != 0; --walk) {
+    for (int32_t walk = position - 2; walk > 0 && at != 0 && steps-- > 0; --walk) {
       WgtRecord *at_rec = DbRecord(env, at);
       at = at_rec == nullptr ? 0 : at_rec->next;
     }

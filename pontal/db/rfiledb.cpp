@@ -178,9 +178,19 @@ void RestoreResFileDB(int32_t env) {
 
 void DbSetResFileDate(int32_t env, uint16_t slot) {
   ResFileDB *table = ResFilesOf(env);
-  if (table == nullptr || slot == 0 || slot > table->highest || !table->used[slot]) return;
+  if (table == nullptr) return;
+  if (slot == 0 || slot > table->highest || !table->used[slot]) {
+    RecordError(env, UIT_ERR_BAD_ARGUMENT, kUnit, __LINE__, slot);
+    return;
+  }
   char today[16];
   _strdate(today);
   HeapFreeText(&table->lmd[slot]);
   table->lmd[slot] = HeapStrdup(today);
+}
+
+const ResLanguage *UI_uiapi_GetResFileLanguage(uint32_t rfid) {
+  ResFileDB *table = ResFilesOf(1);
+  if (table == nullptr || rfid == 0 || rfid > table->highest || !table->used[rfid]) return nullptr;
+  return table->language[rfid];
 }

@@ -8,12 +8,7 @@
 #include <cstdint>
 
 #include "pontal/export.h"
-
-// A file's language: {code, name}.
-struct ResLanguage {
-  uint32_t code;
-  char *name;
-};
+#include "pontal/uiapi.h"
 
 struct ResFileDB {
   char **name;              // base name without extension
@@ -53,7 +48,8 @@ uint16_t LookupResFileById(int32_t env, uint32_t idnum);
 uint16_t LookupResFileByName(int32_t env, const char *name);
 PONTAL_API int32_t DbUnlinkAllResFiles(int32_t env);
 void RestoreResFileDB(int32_t env);
-// Sets the slot's date to today's, as the runtime's _strdate writes it.
+// Sets the slot's date to today's, as the runtime's _strdate writes it;
+// error 2 for a slot that is not in use.
 PONTAL_API void DbSetResFileDate(int32_t env, uint16_t slot);
 
 #endif

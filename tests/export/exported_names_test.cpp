@@ -44,7 +44,7 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UI_uiapi_Strstr", "UI_uiapi_Strtok",
            // key elements and resource files
            "DbLogKyElt", "DbUnlinkKyElt", "DbUnlinkAllKyElts", "DbLogResFile", "DbUnlinkResFile",
-           "DbUnlinkAllResFiles", "DbSetResFileDate",
+           "DbUnlinkAllResFiles", "DbSetResFileDate", "UI_uiapi_GetResFileLanguage",
            // tab order
            "DbDeleteTabTraversal", "UIP_GetTabPos", "UI_uiapi_ChangeTabPosition"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;

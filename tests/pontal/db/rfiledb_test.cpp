@@ -71,6 +71,21 @@ TEST_F(ResFiles, RecordCopiesNameLanguageAndDate) {
   EXPECT_EQ(table()->idnum[bare], 5u);
 }
 
+TEST_F(ResFiles, LanguageOfALoadedFileIsHandedOut) {
+  ResLanguage japanese{16, const_cast<char *>("japanese")};
+  uint16_t with = DbLogResFile(1, 0, "app", 1, 0, 0, 0, 0, 0, &japanese, nullptr);
+  uint16_t without = Log("plain");
+  const ResLanguage *language = UI_uiapi_GetResFileLanguage(with);
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->code, 16u);
+  EXPECT_STREQ(language->name, "japanese");
+  EXPECT_EQ(UI_uiapi_GetResFileLanguage(without), nullptr);
+  EXPECT_EQ(UI_uiapi_GetResFileLanguage(0), nullptr);
+  EXPECT_EQ(UI_uiapi_GetResFileLanguage(60000), nullptr);
+  DbUnlinkResFile(1, with);
+  EXPECT_EQ(UI_uiapi_GetResFileLanguage(with), nullptr);
+}
+
 TEST_F(ResFiles, UnlinkFreesTextsAndKeepsTheOtherValues) {
   ResLanguage language{0, const_cast<char *>("american")};
   uint16_t slot = DbLogResFile(1, 0, "app", 1, 0, 3, 800, 600, 0, &language, "05/06/07");
@@ -121,6 +136,10 @@ TEST_F(ResFiles, SetDateWritesTodayAsMonthDayYear) {
   ASSERT_NE(table()->lmd[slot], nullptr);
   EXPECT_TRUE(std::regex_match(table()->lmd[slot], std::regex("[01][0-9]/[0-3][0-9]/[0-9][0-9]")));
   EXPECT_STRNE(table()->lmd[slot], "01/01/90");
+  DbSetResFileDate(1, 40);
+  auto errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(IsErrorText(errors[0].second, "rfiledb", "40"));
 }
 
 }  // namespace

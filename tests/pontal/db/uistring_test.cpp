@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/plat.h"
 #include "pontal/uiapi.h"
 
 namespace {
@@ -24,6 +25,26 @@ TEST(StringFunctions, CharacterClasses) {
   EXPECT_EQ(UI_uiapi_Toupper('a'), 'A');
   EXPECT_EQ(UI_uiapi_Tolower('Q'), 'q');
   EXPECT_EQ(UI_uiapi_Toupper(0x1000), 0x1000);
+}
+
+TEST(StringFunctions, JapaneseCodePageKnowsShiftJisClasses) {
+  plat_setting_set("ACP", "932");
+  EXPECT_NE(UI_uiapi_Isalpha(0x8260), 0);  // full-width A
+  EXPECT_NE(UI_uiapi_Isalpha(0x829A), 0);  // full-width z
+  EXPECT_NE(UI_uiapi_Isalpha(0xB1), 0);    // half-width katakana
+  EXPECT_EQ(UI_uiapi_Isalpha(0x824F), 0);
+  EXPECT_NE(UI_uiapi_Isdigit(0x824F), 0);  // full-width 0
+  EXPECT_NE(UI_uiapi_Isalnum(0x8258), 0);
+  EXPECT_NE(UI_uiapi_Isspace(0x8140), 0);  // ideographic space
+  EXPECT_EQ(UI_uiapi_Isxdigit(0x8260), 0);
+  EXPECT_NE(UI_uiapi_Isalpha('a'), 0);
+}
+
+TEST(StringFunctions, WesternCodePageHasNoMultibyteMembers) {
+  plat_setting_set("ACP", "1252");
+  EXPECT_EQ(UI_uiapi_Isalpha(0x8260), 0);
+  EXPECT_EQ(UI_uiapi_Isalpha(0xB1), 0);
+  EXPECT_EQ(UI_uiapi_Isspace(0x8140), 0);
 }
 
 TEST(StringFunctions, CaseConversionInPlace) {
