@@ -12,41 +12,41 @@ constexpr int kRows = 43;  // kinds 200 .. 242
 
 const EntKindOps *g_kind_table[kRows] = {
     nullptr,  // 200
-    nullptr,  // 201 set: kSetOps
+    &kSetOps,  // 201 set
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 202 .. 209
-    nullptr,  // 210 window: kWindowOps
-    nullptr,  // 211 panel: kPanelOps
-    nullptr,  // 212 scrolled panel: kSPanlOps
-    nullptr,  // 213 QV menu area: kQVMenuAreaOps
-    nullptr,  // 214 QV function: kQVFuncOps
-    nullptr,  // 215 QV block: kQVBlockOps
-    nullptr,  // 216 QV menu group: kQVMenuGroupOps
-    nullptr,  // 217 QV menu: kQVMenuOps
-    nullptr,  // 218 QV menu item: kQVMenuItemOps
-    nullptr,  // 219 QV level: kQVLevelOps
-    nullptr,  // 220 QV message: kQVMessageOps
-    nullptr,  // 221 QV system block: kQVSysBlockOps
-    nullptr,  // 222 property sheet: kPropertySheetOps
-    nullptr,  // 223 property page: kPropertyPageOps
-    nullptr,  // 224 property-page tab: kPropertyPageTabOps
-    nullptr,  // 225 property-page shift button: kPropertyPageShiftOps
-    nullptr,  // 226 text button: kTextButtonOps
-    nullptr,  // 227 text area: kTextAreaOps
-    nullptr,  // 228 text edit: kTextEditOps
-    nullptr,  // 229 list box: kListBoxOps
-    nullptr,  // 230 scroll bar: kScrollBarOps
-    nullptr,  // 231 menu root: kMenuRootOps
-    nullptr,  // 232 choice box: kChoiceBoxOps
-    nullptr,  // 233 slider: kSliderOps
-    nullptr,  // 234 icon area: kIconAreaOps
-    nullptr,  // 235 draw area: kDrawAreaOps
-    nullptr,  // 236 menu item: kMenuItemOps
-    nullptr,  // 237 menu separator: kMSepOps
-    nullptr,  // 238 pull-up menu bar: kPUMenuOps
-    nullptr,  // 239 tree view: kTreeViewOps
-    nullptr,  // 240 splitter: kSplitterOps
-    nullptr,  // 241 dock server: kDockServerOps
-    nullptr,  // 242 toolbar: kToolbarOps
+    &kWindowOps,  // 210 window
+    &kPanelOps,  // 211 panel
+    &kSPanlOps,  // 212 scrolled panel
+    &kQVMenuAreaOps,  // 213 QV menu area
+    &kQVFuncOps,  // 214 QV function
+    &kQVBlockOps,  // 215 QV block
+    &kQVMenuGroupOps,  // 216 QV menu group
+    &kQVMenuOps,  // 217 QV menu
+    &kQVMenuItemOps,  // 218 QV menu item
+    &kQVLevelOps,  // 219 QV level
+    &kQVMessageOps,  // 220 QV message
+    &kQVSysBlockOps,  // 221 QV system block
+    &kPropertySheetOps,  // 222 property sheet
+    &kPropertyPageOps,  // 223 property page
+    &kPropertyPageTabOps,  // 224 property-page tab
+    &kPropertyPageShiftOps,  // 225 property-page shift button
+    &kTextButtonOps,  // 226 text button
+    &kTextAreaOps,  // 227 text area
+    &kTextEditOps,  // 228 text edit
+    &kListBoxOps,  // 229 list box
+    &kScrollBarOps,  // 230 scroll bar
+    &kMenuRootOps,  // 231 menu root
+    &kChoiceBoxOps,  // 232 choice box
+    &kSliderOps,  // 233 slider
+    &kIconAreaOps,  // 234 icon area
+    &kDrawAreaOps,  // 235 draw area
+    &kMenuItemOps,  // 236 menu item
+    &kMSepOps,  // 237 menu separator
+    &kPUMenuOps,  // 238 pull-up menu bar
+    &kTreeViewOps,  // 239 tree view
+    &kSplitterOps,  // 240 splitter
+    &kDockServerOps,  // 241 dock server
+    &kToolbarOps,  // 242 toolbar
 };
 
 }  // namespace

@@ -534,6 +534,7 @@ TEST_F(Database, UnlinkTakesTheEntityOutOfEverything) {
 }
 
 TEST_F(Database, UnlinkWithoutTheKindsUnlinkFunctionLeavesTheEntity) {
+  DbSetKindOps(KIND_TEXTBUTTON, nullptr);  // a kind without its functions
   Entno window = AddWindow(1);
   Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   testing::internal::CaptureStdout();
@@ -619,6 +620,7 @@ TEST_F(Database, FreeAnyReleasesHelpBlockAndStdEnvTextsBeforeTheKind) {
 // Dispatchers without a row, or for kinds they do not handle.
 
 TEST_F(Database, FreeAnyOfAnUnhandledKindChangesNothing) {
+  DbSetKindOps(KIND_TEXTBUTTON, nullptr);  // a kind without its functions
   Entno window = AddWindow(1);
   Entno button = Add(1, KIND_TEXTBUTTON, window, window);
   WgtRecord *rec = DbRecord(1, button);
@@ -717,6 +719,7 @@ TEST_F(Database, CopyAnyNeedsEveryFunctionOfTheCopyBeforeMakingAnything) {
 }
 
 TEST_F(Database, CopyAnyOfAPageCopiesItsTabThenItsChildren) {
+  DbSetKindOps(KIND_PROPERTYPAGETAB, nullptr);  // a kind without its functions
   DbSetKindOps(KIND_PROPERTYPAGE, &kFakeContainer);
   Entno window = AddWindow(1);
   Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
@@ -742,6 +745,7 @@ TEST_F(Database, CopyAnyOfAPageCopiesItsTabThenItsChildren) {
 }
 
 TEST_F(Database, PrtAnyPrintsOnlyTheKindsItHandles) {
+  DbSetKindOps(KIND_WINDOW, nullptr);  // a kind without its functions
   DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   DbSetKindOps(KIND_ICONAREA, &kFakeControl);  // icon areas are not printed by the dispatcher
   Entno window = AddWindow(1);
@@ -827,6 +831,7 @@ TEST_F(Database, ReLogMovesAControlAndKeepsItsSlotHelpAndCount) {
 }
 
 TEST_F(Database, ReLogRefusesBadSlotsAndKindsItCannotMove) {
+  DbSetKindOps(KIND_TEXTBUTTON, nullptr);  // a kind without its functions
   Entno window = AddWindow(1);
   Entno button = Add(1, KIND_TEXTBUTTON, window, window);  // no row: cannot be taken out
   EXPECT_EQ(DbReLogEntity(1, 0, 0, 0), -1);

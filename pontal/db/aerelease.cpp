@@ -1,0 +1,362 @@
+// Widget release and entity defaults: ReleaseWidget takes the native side
+// away from an entity (and from everything its native object took with it) in
+// the order the native side needs, and marks them not generated so they can be
+// generated again; GetDefaultStdEnv gives a kind's starting standard
+// environment; the inverted frames of the resource editor's environment.
+#include <cstring>
+
+#include "pontal/db/aeutils.h"
+#include "pontal/db/dbnative.h"
+#include "pontal/db/wgtutil.h"
+
+namespace {
+
+constexpr const char *kSource = "aeutils";
+constexpr UINT kWmMdiDestroy = 0x221;
+constexpr UINT kMfByCommand = 0x0;
+constexpr UINT kMfByPosition = 0x400;
+constexpr DWORD kDstInvert = 0x550009;
+
+HWND Hwnd(const WgtRecord *hd) { return static_cast<HWND>(hd->handle); }
+HMENU Hmenu(const WgtRecord *hd) { return static_cast<HMENU>(hd->handle); }
+
+void NativeDestroyWindow(HWND window) {
+  if (auto f = DbNative().DestroyWindow) f(window);
+}
+void NativeDestroyMenu(HMENU menu) {
+  if (auto f = DbNative().DestroyMenu) f(menu);
+}
+void NativeDeleteMenu(HMENU menu, UINT item, UINT flags) {
+  if (auto f = DbNative().DeleteMenu) f(menu, item, flags);
+}
+void NativeSetNoMenu(int32_t env, Entno window) {
+  const WgtRecord *w = DbRecord(env, window);
+  if (auto f = DbNative().SetMenu) f(w != nullptr ? Hwnd(w) : nullptr, nullptr);
+}
+
+Entno NextOf(int32_t env, Entno slot) {
+  const WgtRecord *hd = DbRecord(env, slot);
+  return hd != nullptr ? hd->next : 0;
+}
+
+void Mark(int32_t env, Entno slot) {
+  if (WgtRecord *hd = DbRecord(env, slot)) {
+    hd->handle = nullptr;
+    hd->genState = GEN_RECORDED;
+  }
+}
+
+void MarkChain(int32_t env, Entno first) {
+  for (Entno e = first; e != 0; e = NextOf(env, e)) Mark(env, e);
+}
+
+Entno ControlsOf(int32_t env, Entno container) {
+  switch (DbKind(env, container)) {
+    case KIND_WINDOW: return DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)->firstControl;
+    case KIND_PANEL: return DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
+    case KIND_SPANL: return DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
+    case KIND_PROPERTYPAGE: return DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
+    default: return 0;
+  }
+}
+
+// A container and its controls.
+void MarkWithControls(int32_t env, Entno container) {
+  Mark(env, container);
+  MarkChain(env, ControlsOf(env, container));
+}
+
+void SetReset(int32_t env, Entno set);
+
+void MenuEntryReset(int32_t env, Entno entry) {
+  Mark(env, entry);
+  const auto *item = DbRecOfKind<MenuItemRec>(env, entry, KIND_MENUITEM);
+  if (item != nullptr && item->submenuSet != 0) SetReset(env, item->submenuSet);
+}
+
+void SetReset(int32_t env, Entno set) {
+  Mark(env, set);
+  const auto *rec = DbRecOfKind<SetRec>(env, set, KIND_SET);
+  for (uint16_t i = 0; rec != nullptr && i < rec->memberCount; ++i) MenuEntryReset(env, rec->members[i]);
+}
+
+void PageReset(int32_t env, Entno page) {
+  Mark(env, page);
+  const auto *rec = DbRecOfKind<PropertyPageRec>(env, page, KIND_PROPERTYPAGE);
+  if (rec == nullptr) return;
+  if (rec->tab != 0) Mark(env, rec->tab);
+  for (Entno p = rec->firstPanel; p != 0; p = NextOf(env, p)) MarkWithControls(env, p);
+  MarkChain(env, rec->firstControl);
+}
+
+void SheetReset(int32_t env, Entno sheet) {
+  auto *rec = DbRecOfKind<PropertySheetRec>(env, sheet, KIND_PROPERTYSHEET);
+  if (rec == nullptr) return;
+  if (rec->leftShift != 0) Mark(env, rec->leftShift);
+  if (rec->rightShift != 0) Mark(env, rec->rightShift);
+  rec->seamWindow = nullptr;
+  Mark(env, sheet);
+  if (const auto *active = DbRecOfKind<PropertyPageRec>(env, rec->activePage, KIND_PROPERTYPAGE)) {
+    // The active tab was drawn 2 pixels taller; its stored box goes back.
+    WgtRecord *tab = DbRecord(env, active->tab);
+    if (active->tab != 0 && tab != nullptr && active->tabHidden == 0) {
+      tab->box.y = static_cast<int16_t>(tab->box.y + 2);
+      tab->box.h = static_cast<int16_t>(tab->box.h - 2);
+    }
+    rec->activePage = 0;
+  }
+  for (Entno p = rec->firstPage; p != 0; p = NextOf(env, p)) PageReset(env, p);
+}
+
+void QVGroupsReset(int32_t env, Entno firstGroup) {
+  for (Entno g = firstGroup; g != 0; g = NextOf(env, g)) {
+    const auto *group = DbRecOfKind<QVMenuGroupRec>(env, g, KIND_QVMENUGROUP);
+    if (group == nullptr) break;
+    for (Entno m = group->firstMenu; m != 0; m = NextOf(env, m)) {
+      const auto *menu = DbRecOfKind<QVMenuRec>(env, m, KIND_QVMENU);
+      if (menu == nullptr) break;
+      if (menu->firstPanel != 0) Mark(env, menu->firstPanel);
+      MarkChain(env, menu->firstItem);
+    }
+  }
+}
+
+// Every QV menu's panel and items of the environment: an area's contents may
+// come from any menu group mapped into it.
+void QVReset(int32_t env) {
+  const EntDB *db = DbEnv(env);
+  for (Entno b = db->firstQVBlock; b != 0; b = NextOf(env, b))
+    if (const auto *block = DbRecOfKind<QVBlockRec>(env, b, KIND_QVBLOCK)) QVGroupsReset(env, block->firstGroup);
+  for (Entno b = db->firstQVSysBlock; b != 0; b = NextOf(env, b))
+    if (const auto *block = DbRecOfKind<QVSysBlockRec>(env, b, KIND_QVSYSBLOCK))
+      QVGroupsReset(env, block->firstGroup);
+}
+
+// Releases every entity of a chain whose parent is owner.
+void ReleaseChildrenIn(int32_t env, Entno first, Entno owner, int32_t destroy) {
+  for (Entno e = first; e != 0;) {
+    const WgtRecord *hd = DbRecord(env, e);
+    if (hd == nullptr) break;
+    const Entno next = hd->next;
+    if (hd->parent == owner) ReleaseWidget(env, e, destroy);
+    e = next;
+  }
+}
+
+void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
+  for (Entno c = w->firstControl; c != 0; c = NextOf(env, c)) {
+    if (auto *root = DbRecOfKind<MenuRootRec>(env, c, KIND_MENUROOT)) {
+      if ((root->hd.flags & 1) != 0) ReleaseWidget(env, root->set, destroy);
+      root->hd.flags |= 1;
+    } else if (const auto *box = DbRecOfKind<ChoiceBoxRec>(env, c, KIND_CHOICEBOX)) {
+      if (box->set != 0) ReleaseWidget(env, box->set, destroy);
+    }
+  }
+  MarkChain(env, w->firstControl);
+  if (destroy != 0) {
+    const HWND hwnd = Hwnd(&w->hd);
+    if ((w->options & 2) != 0) {
+      const DbNativeOps &ops = DbNative();
+      if (ops.SendMessageA != nullptr) {
+        const HWND client = ops.GetParent != nullptr ? ops.GetParent(hwnd) : nullptr;
+        ops.SendMessageA(client, kWmMdiDestroy, reinterpret_cast<WPARAM>(hwnd), 0);
+      }
+    } else {
+      NativeDestroyWindow(hwnd);
+    }
+  }
+  // The native window (and its children) may have gone through the window
+  // procedure meanwhile; the chains are read again from the record.
+  for (Entno s = w->firstPropertySheet; s != 0; s = NextOf(env, s)) SheetReset(env, s);
+  for (Entno p = w->firstPanel; p != 0; p = NextOf(env, p)) MarkWithControls(env, p);
+  const EntDB *db = DbEnv(env);
+  for (Entno s = w->firstSPanl; s != 0; s = NextOf(env, s)) {
+    MarkWithControls(env, s);
+    ReleaseChildrenIn(env, db->firstWindow, s, destroy);
+  }
+  for (Entno a = w->firstQVMenuArea; a != 0; a = NextOf(env, a)) {
+    Mark(env, a);
+    QVReset(env);
+  }
+  (void)slot;
+}
+
+void ReleaseMenuItem(int32_t env, Entno slot, WgtRecord *hd) {
+  const DbNativeOps &ops = DbNative();
+  const bool placed = (hd->flags & (MENU_FLAG_BAR | MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0;
+  if (placed && ops.GetMenuItemPosition != nullptr) {
+    const auto position = static_cast<UINT>(ops.GetMenuItemPosition(env, slot));
+    if ((hd->flags & MENU_FLAG_BAR) != 0) {
+      NativeDeleteMenu(Hmenu(hd), position, kMfByPosition);
+      const WgtRecord *w = DbRecord(env, DbGetWgtWinId(env, slot));
+      if (ops.DrawMenuBar != nullptr) ops.DrawMenuBar(w != nullptr ? Hwnd(w) : nullptr);
+    } else {
+      NativeDeleteMenu(Hmenu(hd), position, kMfByPosition);
+    }
+  }
+  MenuEntryReset(env, slot);
+}
+
+void ReleaseSet(int32_t env, Entno slot, SetRec *set) {
+  const Entno window = DbGetWgtWinId(env, set->owner);
+  if (set->setKind == 1) {
+    NativeSetNoMenu(env, window);
+    NativeDestroyMenu(Hmenu(&set->hd));
+  } else if (set->setKind == 2) {
+    NativeDestroyMenu(Hmenu(&set->hd));
+  } else {
+    RecordError(env, 4, kSource, __LINE__, set->setKind);
+  }
+  SetReset(env, slot);
+}
+
+void ReleaseMenuRoot(int32_t env, MenuRootRec *root) {
+  const auto *set = DbRecOfKind<SetRec>(env, root->set, KIND_SET);
+  const Entno window = set != nullptr ? DbGetWgtWinId(env, set->owner) : 0;
+  if (root->type == 0) {
+    if (set != nullptr && set->hd.name != nullptr) {
+      NativeSetNoMenu(env, window);
+      NativeDestroyMenu(Hmenu(&root->hd));
+      SetReset(env, root->set);
+    }
+  } else if (root->type == 1) {
+    NativeDestroyMenu(Hmenu(&root->hd));
+    SetReset(env, root->set);
+  }
+}
+
+}  // namespace
+
+void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
+  WgtRecord *hd = DbRecord(env, entity);
+  if (hd == nullptr || hd->handle == nullptr) {
+    RecordError(env, 1, kSource, __LINE__, entity);
+    return;
+  }
+  const EntType kind = DbKind(env, entity);
+  switch (kind) {
+    case KIND_WINDOW:
+      ReleaseWindow(env, entity, reinterpret_cast<WindowRec *>(hd), destroy);
+      break;
+    case KIND_PANEL: {
+      const auto *w = DbRecOfKind<WindowRec>(env, DbGetWgtWinId(env, entity), KIND_WINDOW);
+      if (w != nullptr) {
+        ReleaseChildrenIn(env, w->firstPanel, entity, destroy);
+        ReleaseChildrenIn(env, w->firstQVMenuArea, entity, destroy);
+        ReleaseChildrenIn(env, w->firstSPanl, entity, destroy);
+      }
+      const auto *panel = reinterpret_cast<PanelRec *>(hd);
+      for (Entno s = panel->firstPropertySheet; s != 0; s = NextOf(env, s)) SheetReset(env, s);
+      NativeDestroyWindow(Hwnd(hd));
+      MarkChain(env, panel->firstControl);
+      break;
+    }
+    case KIND_SPANL: {
+      const auto *w = DbRecOfKind<WindowRec>(env, DbGetWgtWinId(env, entity), KIND_WINDOW);
+      if (w != nullptr) {
+        ReleaseChildrenIn(env, w->firstPanel, entity, destroy);
+        ReleaseChildrenIn(env, w->firstSPanl, entity, destroy);
+      }
+      NativeDestroyWindow(Hwnd(hd));
+      MarkChain(env, reinterpret_cast<SPanlRec *>(hd)->firstControl);
+      break;
+    }
+    case KIND_PROPERTYSHEET: {
+      // The resets mark the entity itself; its handle is taken first.
+      const HWND sheet = Hwnd(hd);
+      SheetReset(env, entity);
+      NativeDestroyWindow(sheet);
+      break;
+    }
+    case KIND_PROPERTYPAGE: {
+      const auto *page = reinterpret_cast<PropertyPageRec *>(hd);
+      if (const WgtRecord *tab = DbRecord(env, page->tab); page->tab != 0 && tab != nullptr) {
+        NativeDestroyWindow(Hwnd(tab));
+        Mark(env, page->tab);
+      }
+      const HWND window = Hwnd(hd);
+      PageReset(env, entity);
+      NativeDestroyWindow(window);
+      break;
+    }
+    case KIND_MSEP:
+      if ((hd->flags & (MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0) NativeDeleteMenu(Hmenu(hd), entity, kMfByCommand);
+      break;
+    case KIND_MENUITEM:
+      ReleaseMenuItem(env, entity, hd);
+      break;
+    case KIND_SET:
+      ReleaseSet(env, entity, reinterpret_cast<SetRec *>(hd));
+      break;
+    case KIND_MENUROOT:
+      ReleaseMenuRoot(env, reinterpret_cast<MenuRootRec *>(hd));
+      break;
+    default:  // QV menu areas and every other native window
+      NativeDestroyWindow(Hwnd(hd));
+      break;
+  }
+  Mark(env, entity);
+}
+
+int32_t GetDefaultStdEnv(int32_t kind, StdEnv *std) {
+  if (std == nullptr) return 0;
+  std->rzFlags = 0;
+  std->fg = 0;
+  std->bg = 0;
+  std->font = 0;
+  std->pattern = 0;
+  std->cursor = nullptr;
+  std->visibility = 0;
+  std->enabled = 1;
+  const int32_t os = DbOsFamily();
+  const bool thinFrames = os == DB_OS_WIN95 || os == DB_OS_NT4;
+  switch (kind) {
+    case KIND_PANEL: std->pen = 18; break;
+    case KIND_QVMENUAREA: std->pen = 5; break;
+    case KIND_QVMENUITEM:
+    case KIND_TEXTBUTTON: std->pen = thinFrames ? 3 : 4; break;
+    case KIND_TEXTEDIT: std->pen = thinFrames ? 6 : 5; break;
+    case KIND_TEXTAREA:
+    case KIND_LISTBOX:
+    case KIND_DRAWAREA:
+    case KIND_PUMENU:
+    case KIND_TREEVIEW:
+    case KIND_SPLITTER:
+    case KIND_DOCKSERVER:
+    case KIND_TOOLBAR: std->pen = 2; break;
+    default: std->pen = 1; break;
+  }
+  return 0;
+}
+
+Entno UIP_DrawInit(Entno entity) {
+  EntDB *db = DbEnv(2);
+  if (db != nullptr && db->dcCache != nullptr) db->dcCache->entity = entity;
+  return entity;
+}
+
+void UIP_DrawEnd(void) {
+  EntDB *db = DbEnv(2);
+  if (db == nullptr || db->dcCache == nullptr) return;
+  db->dcCache->entity = 0;
+  db->dcCache->dc = nullptr;
+}
+
+int32_t UIP_DrawRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  EntDB *db = DbEnv(2);
+  if (db == nullptr || db->dcCache == nullptr) return 0;
+  const WgtRecord *hd = DbRecord(2, db->dcCache->entity);
+  const DbNativeOps &ops = DbNative();
+  if (hd == nullptr || hd->handle == nullptr || ops.GetDC == nullptr || ops.ReleaseDC == nullptr) return 0;
+  const HWND window = Hwnd(hd);
+  const HDC dc = ops.GetDC(window);
+  if (ops.UIP_xcompat_PrepareDC != nullptr) ops.UIP_xcompat_PrepareDC(dc);
+  db->dcCache->dc = dc;
+  if (ops.PatBlt != nullptr) {
+    ops.PatBlt(dc, x, y, width, 1, kDstInvert);
+    ops.PatBlt(dc, x, y + height - 1, width, 1, kDstInvert);
+    ops.PatBlt(dc, x, y, 1, height, kDstInvert);
+    ops.PatBlt(dc, x + width - 1, y, 1, height, kDstInvert);
+  }
+  return ops.ReleaseDC(window, dc);
+}

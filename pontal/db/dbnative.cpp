@@ -1,0 +1,26 @@
+// The entity layer's table of native calls (see dbnative.h): the library's own
+// table and the switch that tests use to record the calls instead.
+#include "pontal/db/dbnative.h"
+
+namespace {
+
+// Slots stay null until the layer that carries the call out is part of the
+// library; a null slot's call is skipped by its caller.
+const DbNativeOps kLibraryOps = {};
+
+const DbNativeOps *gOps = &kLibraryOps;
+
+}  // namespace
+
+const DbNativeOps &DbNative() { return *gOps; }
+
+const DbNativeOps *DbSetNativeOps(const DbNativeOps *ops) {
+  const DbNativeOps *previous = gOps;
+  gOps = ops != nullptr ? ops : &kLibraryOps;
+  return previous;
+}
+
+int32_t DbOsFamily() {
+  const auto getOs = DbNative().UIP_win32_GetOS;
+  return getOs != nullptr ? getOs() : DB_OS_NT4;
+}

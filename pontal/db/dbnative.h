@@ -1,0 +1,71 @@
+/* The native side as the entity layer sees it: the window-system calls and
+ * the services of the native back end, the event layer and the look-and-feel
+ * preferences that releasing widgets, the value-table set-up, the default
+ * standard environment and the editor's inverted frames call.
+ *
+ * The calls go through one table so that the entity layer can be built and
+ * tested before, and independently of, the layers that carry them out. A slot
+ * the library does not fill yet is null and its call is not made: no native
+ * object can exist for it to act on. Tests put a recording double in place
+ * with DbSetNativeOps and put the previous table back afterwards. */
+#ifndef PONTAL_DB_DBNATIVE_H
+#define PONTAL_DB_DBNATIVE_H
+
+#include <stdint.h>
+
+#include "platform/windef.h"
+
+struct HMenuItem;
+
+struct DbNativeOps {
+  /* Window system. */
+  BOOL (*DestroyWindow)(HWND window);
+  LRESULT (*SendMessageA)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND (*GetParent)(HWND window);
+  BOOL (*SetMenu)(HWND window, HMENU menu);
+  BOOL (*DestroyMenu)(HMENU menu);
+  BOOL (*DeleteMenu)(HMENU menu, UINT item, UINT flags);
+  BOOL (*DrawMenuBar)(HWND window);
+  HCURSOR (*LoadCursorA)(HINSTANCE instance, LPCSTR name);
+  HGDIOBJ (*GetStockObject)(int object);
+  HDC (*GetDC)(HWND window);
+  BOOL (*PatBlt)(HDC dc, int x, int y, int width, int height, DWORD rop);
+  int (*ReleaseDC)(HWND window, HDC dc);
+
+  /* Native back end. */
+  int32_t (*GetMenuItemPosition)(int32_t env, uint16_t entry);
+  int32_t (*UIP_win32_GetOS)(void);
+  HFONT (*UIP_win32_GetFont)(const char *face, int32_t style, int32_t height, int32_t charset,
+                             int32_t lastRow);
+  void (*UIP_xcompat_InitLook)(void);
+  void (*UIP_xcompat_PrepareDC)(HDC dc);
+
+  /* Run-time menu trees: a toolbar's button tree is destroyed and deep-copied
+   * by the run-time menu code. */
+  void (*UI_uiapi_DestroyHMenuData)(struct HMenuItem *tree);
+  struct HMenuItem *(*UI_uiapi_CopyHMenuData)(const struct HMenuItem *tree);
+
+  /* Event layer: drops every handler registration of an entity. */
+  void (*UIP_DeleteAllEventHandlers)(int32_t env, uint16_t entity);
+
+  /* Look-and-feel preferences: the cached record (null when there is none)
+   * and its font of a named-font row (0 Default ... 11 Userdef6). */
+  const void *(*ReadLookPreferences)(void);
+  HFONT (*LookPreferencesFont)(const void *prefs, int32_t row);
+};
+
+/* The table in force. */
+const DbNativeOps &DbNative();
+
+/* Puts ops in force (null restores the library's own table); returns the
+ * table that was in force. */
+const DbNativeOps *DbSetNativeOps(const DbNativeOps *ops);
+
+/* OS families of UIP_win32_GetOS. */
+enum { DB_OS_WIN32S = 0, DB_OS_WIN95 = 1, DB_OS_NT3 = 2, DB_OS_NT4 = 4 };
+
+/* The OS family the native back end reports; an NT-family system of version
+ * 4 or later when the back end offers no answer. */
+int32_t DbOsFamily();
+
+#endif

@@ -1,0 +1,48 @@
+// Splitter records: bar thickness, the native splitter's float value, flags
+// and the two pane lists (heap arrays the record owns), which the splitter
+// interface fills at run-time creation; a copy takes only the head.
+#include "pontal/db/aeutils.h"
+#include "pontal/db/appgendb.h"
+#include "pontal/db/wgtfuncs.h"
+#include "pontal/db/wgtutil.h"
+
+namespace {
+constexpr const char *kSource = "wgtsplit";
+}
+
+Entno DbAddSplitter(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
+  auto *rec = static_cast<SplitterRec *>(DbNewRecord(sizeof(SplitterRec), window, parent, box, name, std));
+  if (rec == nullptr) return 0;
+  return DbLogNew(env, KIND_SPLITTER, 0, rec);
+}
+
+Entno DbCopySplitter(int32_t env, Entno source, Entno newParent) {
+  return DbCopyHeadOnly(env, source, KIND_SPLITTER, newParent, kSource, __LINE__, DbAddSplitter);
+}
+
+void DbPrtSplitter(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_SPLITTER, kSource, __LINE__, "Splitter"); }
+
+void DbFreeSplitter(int32_t env, Entno slot, uint16_t mode, void *record) {
+  if (record == nullptr) {
+    RecordError(env, 2, kSource, __LINE__, 0);
+    return;
+  }
+  auto *rec = static_cast<SplitterRec *>(record);
+  HeapFreeText(&rec->hd.name);
+  UI_HeapFree(rec->panes1);
+  UI_HeapFree(rec->panes2);
+  rec->panes1 = rec->panes2 = nullptr;
+  rec->paneCount1 = rec->paneCount2 = 0;
+  DbReleaseWidgetAndHandlers(env, slot);
+  DbFreeEnd(env, slot, mode, &rec->hd);
+}
+
+// The kind's row of the entity database's dispatch table.
+extern const EntKindOps kSplitterOps = {.gen = nullptr,
+                                .copy = DbCopySplitter,
+                                .copyChildren = nullptr,
+                                .free = DbFreeSplitter,
+                                .print = DbPrtSplitter,
+                                .unlink = UnlinkCtrlWgt,
+                                .unlog = UnLogCtrlWgt,
+                                .copyTab = nullptr};

@@ -1,0 +1,191 @@
+// Shared steps of the per-kind record functions (see wgtutil.h), and the one
+// rule by which label records leave the string table.
+#include "pontal/db/wgtutil.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "pontal/db/aeutils.h"
+#include "pontal/db/dbnative.h"
+
+void *DbNewRecord(size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
+                  const StdEnv *std) {
+  auto *hd = static_cast<WgtRecord *>(UI_HeapAlloc(size));
+  if (hd == nullptr) return nullptr;
+  if (std != nullptr) {
+    hd->std = *std;
+    hd->std.cursor = HeapStrdupNonEmpty(std->cursor);
+    hd->std.resedCursor = HeapStrdupNonEmpty(std->resedCursor);
+    // The font specification is set at run time on the entity itself; a
+    // caller's pointer is never taken over.
+    hd->std.fontSpec = nullptr;
+  }
+  hd->window = static_cast<Entno>(window);
+  hd->parent = parent;
+  if (box != nullptr) hd->box = *box;
+  hd->name = HeapStrdupNonEmpty(name);
+  hd->genState = GEN_RECORDED;
+  return hd;
+}
+
+const char *DbLabelText(const StringRecord *label) {
+  return label != nullptr && label->text != nullptr ? label->text : "";
+}
+
+StringRecord *DbCopyLabel(int32_t env, const StringRecord *source, uint32_t resFileId) {
+  if (source == nullptr || source->text == nullptr) return nullptr;
+  return DbLogString(env, source->text, 1, 0, nullptr, resFileId);
+}
+
+namespace {
+
+// Where each kind keeps label records: offsets of its StringRecord* fields.
+struct LabelFields {
+  EntType kind;
+  size_t offsets[3];
+  int count;
+};
+
+constexpr LabelFields kLabelFields[] = {
+    {KIND_WINDOW, {offsetof(WindowRec, label)}, 1},
+    {KIND_PANEL, {offsetof(PanelRec, label)}, 1},
+    {KIND_PROPERTYPAGETAB, {offsetof(PropertyPageTabRec, label)}, 1},
+    {KIND_TOOLBAR, {offsetof(ToolbarRec, nameRec)}, 1},
+    {KIND_TEXTBUTTON, {offsetof(TextButtonRec, label)}, 1},
+    {KIND_TEXTAREA, {offsetof(TextAreaRec, label)}, 1},
+    {KIND_QVFUNC, {offsetof(QVFuncRec, label), offsetof(QVFuncRec, label2)}, 2},
+    {KIND_QVMENUITEM, {offsetof(QVMenuItemRec, label), offsetof(QVMenuItemRec, label2)}, 2},
+    {KIND_QVMESSAGE, {offsetof(QVMessageRec, label)}, 1},
+    {KIND_MENUITEM,
+     {offsetof(MenuItemRec, label), offsetof(MenuItemRec, accelLabel), offsetof(MenuItemRec, achLabel)},
+     3},
+};
+
+const LabelFields *FieldsOf(EntType kind) {
+  for (const LabelFields &f : kLabelFields)
+    if (f.kind == kind) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+bool DbLabelInUse(int32_t env, const StringRecord *label, StringRecord *const *skip) {
+  const EntDB *db = DbEnv(env);
+  if (db == nullptr || label == nullptr) return false;
+  for (uint32_t slot = 1; slot <= db->highest; ++slot) {
+    const LabelFields *fields = FieldsOf(db->kinds[slot]);
+    if (fields == nullptr || db->records[slot] == nullptr) continue;
+    auto *base = reinterpret_cast<unsigned char *>(db->records[slot]);
+    for (int i = 0; i < fields->count; ++i) {
+      auto *field = reinterpret_cast<StringRecord **>(base + fields->offsets[i]);
+      if (field != skip && *field == label) return true;
+    }
+  }
+  return false;
+}
+
+void DbReleaseLabel(int32_t env, StringRecord *&field) {
+  StringRecord *label = field;
+  field = nullptr;
+  if (label != nullptr && !DbLabelInUse(env, label, nullptr)) DbUnlinkString(env, label);
+}
+
+void DbDisposeArray(Array *&field) {
+  if (field != nullptr) Array_Dispose(field);
+  field = nullptr;
+}
+
+void DbReleaseWidgetAndHandlers(int32_t env, Entno slot) {
+  ReleaseWidget(env, slot, 1);
+  const auto dropHandlers = DbNative().UIP_DeleteAllEventHandlers;
+  if (dropHandlers != nullptr) dropHandlers(env, slot);
+}
+
+Entno DbLogNew(int32_t env, EntType kind, int32_t position, void *record) {
+  return DbLogEntity(env, kind, 0, 0, position, record);
+}
+
+WgtRecord *DbFreeBegin(int32_t env, Entno slot, void *record, const char *source, int line, bool widget) {
+  if (record == nullptr) {
+    RecordError(env, 2, source, line, 0);
+    return nullptr;
+  }
+  if (widget) DbReleaseWidgetAndHandlers(env, slot);
+  return static_cast<WgtRecord *>(record);
+}
+
+void DbFreeEnd(int32_t env, Entno slot, uint16_t mode, WgtRecord *hd) {
+  HeapFreeText(&hd->name);
+  if (mode == 1) DbUnlinkEnt(env, slot);
+}
+
+void DbMoveBox(int32_t env, Entno slot, EntType kind, const char *source, int line) {
+  WgtRecord *hd = DbKind(env, slot) == kind ? DbRecord(env, slot) : nullptr;
+  if (hd == nullptr) {
+    RecordError(env, 2, source, line, slot);
+    return;
+  }
+  FixDlPtr(env, slot, hd);
+  const int16_t position[2] = {hd->box.x, hd->box.y};
+  const int16_t size[2] = {hd->box.w, hd->box.h};
+  ResBox out{};
+  TransScaleWgt(position, size, &out);
+  hd->box = out;
+}
+
+WgtRecord *DbCopyBegin(int32_t env, Entno source, EntType kind, Entno newParent, const char *srcName, int line,
+                       char *name, Entno *window) {
+  WgtRecord *hd = DbKind(env, source) == kind ? DbRecord(env, source) : nullptr;
+  if (hd == nullptr) {
+    RecordError(env, 2, srcName, line, source);
+    return nullptr;
+  }
+  name[0] = '\0';
+  GetNewWgtName(env, kind, newParent, name);
+  const WgtRecord *parent = DbRecord(env, newParent);
+  *window = parent != nullptr ? parent->window : 0;
+  return hd;
+}
+
+WgtRecord *DbPrtBegin(int32_t env, Entno slot, EntType kind, const char *source, int line) {
+  WgtRecord *hd = DbKind(env, slot) == kind ? DbRecord(env, slot) : nullptr;
+  if (hd == nullptr) RecordError(env, 2, source, line, slot);
+  return hd;
+}
+
+void DbReplaceLabel(int32_t env, StringRecord *&field, StringRecord *next) {
+  StringRecord *old = field;
+  field = next;
+  if (old != next) DbReleaseLabel(env, old);
+}
+
+void DbReplaceText(char *&field, const char *next) {
+  char *copy = HeapStrdupNonEmpty(next);
+  UI_HeapFree(field);
+  field = copy;
+}
+
+void DbReplaceArray(Array *&field, Array *next) {
+  Array *old = field;
+  field = next;
+  if (old != next) DbDisposeArray(old);
+}
+
+Entno DbCopyHeadOnly(int32_t env, Entno source, EntType kind, Entno newParent, const char *srcName, int line,
+                     DbHeadAdd add) {
+  char name[DB_NAME_MAX];
+  Entno window = 0;
+  WgtRecord *hd = DbCopyBegin(env, source, kind, newParent, srcName, line, name, &window);
+  if (hd == nullptr) return 0;
+  const Entno copy = add(env, window, newParent, &hd->box, name, &hd->std);
+  DbAssignNewWgtId(env, hd->resFileId, source, copy);
+  return copy;
+}
+
+void DbPrtHeadLine(int32_t env, Entno slot, EntType kind, const char *source, int line, const char *word) {
+  const WgtRecord *hd = DbPrtBegin(env, slot, kind, source, line);
+  if (hd == nullptr) return;
+  printf("%hu:%s(%hu, (%hd, %hd, %hd, %hd), %s\n", slot, word, hd->parent, hd->box.x, hd->box.y, hd->box.w,
+         hd->box.h, DbShow(hd->name));
+}

@@ -1,0 +1,89 @@
+/* Shared steps of the per-kind record functions: taking a slot's record of a
+ * kind, recording an error under a source name, filling a new record's head,
+ * the owned-text and label rules of wgtrecs.h, and the release of a record's
+ * native widget and handlers before it is freed. */
+#ifndef PONTAL_DB_WGTUTIL_H
+#define PONTAL_DB_WGTUTIL_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pontal/db/errordb.h"
+#include "pontal/db/memmgr.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/wgtrecs.h"
+#include "pontal/uiheap.h"
+
+/* The record of slot when it holds an entity of kind, else null. */
+template <class Rec>
+Rec *DbRecOfKind(int32_t env, Entno slot, EntType kind) {
+  return KindRecord<Rec>(DbRecordOf(env, slot, kind));
+}
+
+/* Allocates a zero-filled record of size bytes and fills its head: a copy of
+ * std with its own cursor names, window, parent, box (or all zero), a copy of
+ * the name, generation state 1. Null when the heap is exhausted. */
+void *DbNewRecord(size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
+                  const StdEnv *std);
+
+/* Labels (see wgtrecs.h): a field lets go of its label record; the record
+ * leaves the string table when no entity field names it any more. */
+void DbReleaseLabel(int32_t env, StringRecord *&field);
+/* A new ordinary string (type 1, no name, next free id of resFileId) with the
+ * text of source; null for a null source. */
+StringRecord *DbCopyLabel(int32_t env, const StringRecord *source, uint32_t resFileId);
+/* The text of a label, "" for none (for printing). */
+const char *DbLabelText(const StringRecord *label);
+/* Whether any entity field other than skip refers to the label record. */
+bool DbLabelInUse(int32_t env, const StringRecord *label, StringRecord *const *skip);
+
+/* Owned Arrays: disposes of the list and clears the field. */
+void DbDisposeArray(Array *&field);
+
+/* Refills of a record: the field takes next first and lets go of what it held
+ * afterwards, so a caller may pass the record's own value back. */
+void DbReplaceLabel(int32_t env, StringRecord *&field, StringRecord *next);
+void DbReplaceText(char *&field, const char *next);
+void DbReplaceArray(Array *&field, Array *next);
+
+/* First steps of freeing a record that has a native widget: release the
+ * widget (destroying it) and drop the entity's handler registrations. */
+void DbReleaseWidgetAndHandlers(int32_t env, Entno slot);
+
+/* Logs a new record (kind, link position) and returns its slot. */
+Entno DbLogNew(int32_t env, EntType kind, int32_t position, void *record);
+
+/* The common steps of DbFree<Kind> (see wgtfuncs.h): a null record records
+ * error 2 under source and gives null; with widget set the native widget and
+ * the handlers are released first. */
+WgtRecord *DbFreeBegin(int32_t env, Entno slot, void *record, const char *source, int line, bool widget);
+/* Frees the name and, in mode 1, unlinks the slot. */
+void DbFreeEnd(int32_t env, Entno slot, uint16_t mode, WgtRecord *hd);
+
+/* DbMove<Kind>: the slot's record of kind (error 2 under source when there
+ * is none), brought up to date and its box run through TransScaleWgt. */
+void DbMoveBox(int32_t env, Entno slot, EntType kind, const char *source, int line);
+
+/* The first steps of DbCopy<Kind>: the source record of kind (error 2 under
+ * source and null when there is none); name receives a new name for kind
+ * under newParent and window the new parent's owning window. */
+WgtRecord *DbCopyBegin(int32_t env, Entno source, EntType kind, Entno newParent, const char *srcName, int line,
+                       char *name, Entno *window);
+
+/* DbCopy<Kind> of the kinds whose copy takes only the head (box, name and
+ * standard environment): add is the kind's DbAdd. */
+using DbHeadAdd = Entno (*)(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name,
+                            const StdEnv *std);
+Entno DbCopyHeadOnly(int32_t env, Entno source, EntType kind, Entno newParent, const char *srcName, int line,
+                     DbHeadAdd add);
+
+/* DbPrt<Kind> of the kinds that print "<slot>:<word>(<parent>, (<box>), <name>". */
+void DbPrtHeadLine(int32_t env, Entno slot, EntType kind, const char *source, int line, const char *word);
+
+/* DbPrt<Kind>: the slot's record of kind, or null after error 2. */
+WgtRecord *DbPrtBegin(int32_t env, Entno slot, EntType kind, const char *source, int line);
+
+/* A name for display: "" for none. */
+inline const char *DbShow(const char *text) { return text != nullptr ? text : ""; }
+
+#endif
