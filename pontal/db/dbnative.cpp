@@ -2,11 +2,23 @@
 // table and the switch that tests use to record the calls instead.
 #include "pontal/db/dbnative.h"
 
+#include "platform/winuser.h"
+
 namespace {
 
 // Slots stay null until the layer that carries the call out is part of the
 // library; a null slot's call is skipped by its caller.
-const DbNativeOps kLibraryOps = {};
+constexpr DbNativeOps MakeLibraryOps() {
+  DbNativeOps ops{};
+  ops.DestroyWindow = DestroyWindow;
+  ops.SendMessageA = SendMessageA;
+  ops.GetParent = GetParent;
+  ops.GetDC = GetDC;
+  ops.ReleaseDC = ReleaseDC;
+  return ops;
+}
+
+const DbNativeOps kLibraryOps = MakeLibraryOps();
 
 const DbNativeOps *gOps = &kLibraryOps;
 

@@ -16,7 +16,7 @@ Entno DbAddMenuItem(int32_t env, Entno window, Entno parent, const char *name, u
                     uint16_t checkState, uint16_t checkMarkKind, uint16_t fourthWord, uint16_t keyElement,
                     uint16_t accelKey, uint16_t accelMods, StringRecord *accelLabel, StringRecord *achLabel,
                     const char *icon, const StdEnv *std) {
-  auto *rec = static_cast<MenuItemRec *>(DbNewRecord(sizeof(MenuItemRec), window, parent, nullptr, nullptr, std));
+  auto *rec = static_cast<MenuItemRec *>(DbNewRecord(env, sizeof(MenuItemRec), window, parent, nullptr, nullptr, std));
   if (rec == nullptr) return 0;
   // An item's name is copied even when it is empty.
   rec->hd.name = name != nullptr ? HeapStrdup(name) : nullptr;

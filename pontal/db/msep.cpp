@@ -14,7 +14,7 @@ constexpr const char *kSource = "msep";
 
 Entno DbAddMSep(int32_t env, Entno window, Entno parent, const char *name, uint8_t flags, uint16_t style,
                 const StdEnv *std) {
-  auto *rec = static_cast<MSepRec *>(DbNewRecord(sizeof(MSepRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<MSepRec *>(DbNewRecord(env, sizeof(MSepRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   rec->style = style;

@@ -35,7 +35,7 @@ void ForgetSet(int32_t env, Entno slot, const SetRec *set) {
 
 Entno DbAddSet(int32_t env, Entno window, const StdEnv *std, const char *name, Entno owner, Entno parent,
                Entno cascadingItem, uint16_t setKind) {
-  auto *rec = static_cast<SetRec *>(DbNewRecord(sizeof(SetRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<SetRec *>(DbNewRecord(env, sizeof(SetRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->owner = owner;
   rec->cascadingItem = cascadingItem;

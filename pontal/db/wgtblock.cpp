@@ -13,7 +13,7 @@ constexpr const char *kSource = "wgtblock";
 
 Entno DbAddQVBlock(int32_t env, Entno window, Entno parent, const char *name, const char *comment,
                    const char *definition, int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVBlockRec *>(DbNewRecord(sizeof(QVBlockRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVBlockRec *>(DbNewRecord(env, sizeof(QVBlockRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->comment = HeapStrdupNonEmpty(comment);
   rec->definition = HeapStrdupNonEmpty(definition);

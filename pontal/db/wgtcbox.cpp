@@ -32,7 +32,7 @@ Entno DbAddChoiceBox(int32_t env, Entno window, Entno parent, const ResBox *box,
                      uint16_t style, Entno set, uint16_t maxEntries, uint32_t maxLength, uint32_t userFlags,
                      uint32_t type, uint32_t minimum, uint32_t maximum, uint32_t value, uint32_t step,
                      const StdEnv *std) {
-  auto *rec = static_cast<ChoiceBoxRec *>(DbNewRecord(sizeof(ChoiceBoxRec), window, parent, box, name, std));
+  auto *rec = static_cast<ChoiceBoxRec *>(DbNewRecord(env, sizeof(ChoiceBoxRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->text = HeapStrdupNonEmpty(text);
   StoreValues(rec, style, set, maxEntries, maxLength, userFlags, type, minimum, maximum, value, step);

@@ -10,7 +10,7 @@ constexpr const char *kSource = "wgtdocks";
 }
 
 Entno DbAddDockServer(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<DockServerRec *>(DbNewRecord(sizeof(DockServerRec), window, parent, box, name, std));
+  auto *rec = static_cast<DockServerRec *>(DbNewRecord(env, sizeof(DockServerRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_DOCKSERVER, 0, rec);
 }

@@ -11,7 +11,7 @@ constexpr const char *kSource = "wgtdraw";
 }
 
 Entno DbAddDrawArea(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<DrawAreaRec *>(DbNewRecord(sizeof(DrawAreaRec), window, parent, box, name, std));
+  auto *rec = static_cast<DrawAreaRec *>(DbNewRecord(env, sizeof(DrawAreaRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_DRAWAREA, 0, rec);
 }

@@ -13,7 +13,7 @@ constexpr const char *kSource = "wgtfunc";
 
 Entno DbAddQVFunc(int32_t env, Entno window, Entno parent, const char *name, StringRecord *label,
                   StringRecord *label2, const char *icon, const char *icon2, int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVFuncRec *>(DbNewRecord(sizeof(QVFuncRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVFuncRec *>(DbNewRecord(env, sizeof(QVFuncRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->label = label;
   rec->label2 = label2;

@@ -13,7 +13,7 @@ constexpr const char *kSource = "wgtgroup";
 
 Entno DbAddQVMenuGroup(int32_t env, Entno window, Entno parent, const char *name, const char *comment, uint32_t dpu,
                        int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVMenuGroupRec *>(DbNewRecord(sizeof(QVMenuGroupRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVMenuGroupRec *>(DbNewRecord(env, sizeof(QVMenuGroupRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->comment = HeapStrdupNonEmpty(comment);
   rec->dpu = dpu;

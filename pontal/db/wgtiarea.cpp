@@ -12,7 +12,7 @@ constexpr const char *kSource = "wgtiarea";
 
 Entno DbAddIconArea(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const char *icon,
                     uint8_t flags, const StdEnv *std) {
-  auto *rec = static_cast<IconAreaRec *>(DbNewRecord(sizeof(IconAreaRec), window, parent, box, name, std));
+  auto *rec = static_cast<IconAreaRec *>(DbNewRecord(env, sizeof(IconAreaRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   rec->icon = HeapStrdupNonEmpty(icon);

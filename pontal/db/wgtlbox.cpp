@@ -24,7 +24,7 @@ Entno DbAddListBox(int32_t env, Entno window, Entno parent, const ResBox *box, c
                    uint32_t cpn, uint32_t hsl, uint32_t keyboardFocusBox, const int16_t *hexHey, Array *scl,
                    Array *columnWidths, Array *columnJustifications, uint32_t rht, uint32_t userFlags,
                    const StdEnv *std) {
-  auto *rec = static_cast<ListBoxRec *>(DbNewRecord(sizeof(ListBoxRec), window, parent, box, name, std));
+  auto *rec = static_cast<ListBoxRec *>(DbNewRecord(env, sizeof(ListBoxRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->set = set;
   rec->type = type;

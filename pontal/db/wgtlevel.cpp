@@ -20,7 +20,7 @@ void StoreValues(QVLevelRec *rec, uint32_t gid, uint32_t mid, uint32_t iid, uint
 
 Entno DbAddQVLevel(int32_t env, Entno window, Entno parent, const char *name, uint32_t gid, uint32_t mid,
                    uint32_t iid, uint32_t mnv, uint32_t itv, int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVLevelRec *>(DbNewRecord(sizeof(QVLevelRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVLevelRec *>(DbNewRecord(env, sizeof(QVLevelRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   StoreValues(rec, gid, mid, iid, mnv, itv);
   return DbLogNew(env, KIND_QVLEVEL, position, rec);

@@ -14,7 +14,7 @@ constexpr const char *kSource = "wgtmarea";
 
 Entno DbAddQVMenuArea(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint8_t layout,
                       uint8_t mode, uint32_t itemWidth, uint32_t separation, int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVMenuAreaRec *>(DbNewRecord(sizeof(QVMenuAreaRec), window, parent, box, name, std));
+  auto *rec = static_cast<QVMenuAreaRec *>(DbNewRecord(env, sizeof(QVMenuAreaRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->layout = layout;
   rec->layoutAtCreation = layout;

@@ -25,7 +25,7 @@ void StoreValues(QVMenuRec *rec, const char *comment, uint32_t ard, uint32_t val
 
 Entno DbAddQVMenu(int32_t env, Entno window, Entno parent, const char *name, const char *comment, uint32_t ard,
                   uint32_t value, uint32_t type, uint32_t lpr, uint32_t dit, int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVMenuRec *>(DbNewRecord(sizeof(QVMenuRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVMenuRec *>(DbNewRecord(env, sizeof(QVMenuRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   StoreValues(rec, comment, ard, value, type, lpr, dit);
   const Entno slot = DbLogNew(env, KIND_QVMENU, position, rec);

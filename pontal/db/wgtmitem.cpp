@@ -26,11 +26,12 @@ void ApplyModeTwoLabels(int32_t env, Entno slot, QVMenuItemRec *item) {
 
 Entno DbAddQVMenuItem(int32_t env, Entno window, Entno parent, const char *name, StringRecord *label, uint32_t value,
                       int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<QVMenuItemRec *>(DbNewRecord(sizeof(QVMenuItemRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVMenuItemRec *>(DbNewRecord(env, sizeof(QVMenuItemRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->label = label;
   rec->value = value;
   const Entno slot = DbLogNew(env, KIND_QVMENUITEM, position, rec);
+  if (slot == 0) return 0;
   ApplyModeTwoLabels(env, slot, rec);
   return slot;
 }

@@ -15,7 +15,7 @@ constexpr const char *kSource = "wgtmroot";
 
 Entno DbAddMenuRoot(int32_t env, Entno window, Entno parent, const char *name, uint16_t type, Entno set,
                     const StdEnv *std) {
-  auto *rec = static_cast<MenuRootRec *>(DbNewRecord(sizeof(MenuRootRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<MenuRootRec *>(DbNewRecord(env, sizeof(MenuRootRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = 1;
   rec->type = type;

@@ -14,7 +14,7 @@ constexpr const char *kSource = "wgtpanel";
 
 Entno DbAddPanel(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, StringRecord *label,
                  uint8_t mode, uint16_t justification, uint8_t flags, const StdEnv *std) {
-  auto *rec = static_cast<PanelRec *>(DbNewRecord(sizeof(PanelRec), window, parent, box, name, std));
+  auto *rec = static_cast<PanelRec *>(DbNewRecord(env, sizeof(PanelRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   rec->label = label;

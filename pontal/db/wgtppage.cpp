@@ -14,7 +14,7 @@ constexpr const char *kSource = "wgtppage";
 
 Entno DbAddPropertyPage(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint8_t flags,
                         int32_t position, const StdEnv *std) {
-  auto *rec = static_cast<PropertyPageRec *>(DbNewRecord(sizeof(PropertyPageRec), window, parent, box, name, std));
+  auto *rec = static_cast<PropertyPageRec *>(DbNewRecord(env, sizeof(PropertyPageRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   return DbLogNew(env, KIND_PROPERTYPAGE, position, rec);

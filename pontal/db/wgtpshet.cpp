@@ -15,10 +15,11 @@ constexpr const char *kSource = "wgtpshet";
 Entno DbAddPropertySheet(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint8_t flags,
                          const StdEnv *std) {
   auto *rec =
-      static_cast<PropertySheetRec *>(DbNewRecord(sizeof(PropertySheetRec), window, parent, box, name, std));
+      static_cast<PropertySheetRec *>(DbNewRecord(env, sizeof(PropertySheetRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   const Entno slot = DbLogNew(env, KIND_PROPERTYSHEET, 0, rec);
+  if (slot == 0) return 0;
   StdEnv buttonStd{};
   GetDefaultStdEnv(KIND_TEXTBUTTON, &buttonStd);
   const ResBox shiftBox{0, 2, 0, 0};

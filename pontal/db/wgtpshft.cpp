@@ -14,7 +14,7 @@ constexpr const char *kSource = "wgtpshft";
 Entno DbAddPropertyPageShift(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name,
                              uint32_t direction, const StdEnv *std) {
   auto *rec = static_cast<PropertyPageShiftRec *>(
-      DbNewRecord(sizeof(PropertyPageShiftRec), window, parent, box, name, std));
+      DbNewRecord(env, sizeof(PropertyPageShiftRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->direction = direction;
   return DbLogNew(env, KIND_PROPERTYPAGESHIFT, 0, rec);

@@ -16,7 +16,7 @@ Entno DbAddPropertyPageTab(int32_t env, Entno window, Entno parent, const ResBox
                            const char *icon, Entno page, StringRecord *label, uint16_t justification, uint8_t flags,
                            int32_t position, const StdEnv *std) {
   auto *rec =
-      static_cast<PropertyPageTabRec *>(DbNewRecord(sizeof(PropertyPageTabRec), window, parent, box, name, std));
+      static_cast<PropertyPageTabRec *>(DbNewRecord(env, sizeof(PropertyPageTabRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
   rec->icon = HeapStrdupNonEmpty(icon);
@@ -24,6 +24,7 @@ Entno DbAddPropertyPageTab(int32_t env, Entno window, Entno parent, const ResBox
   rec->label = label;
   rec->justification = justification;
   const Entno slot = DbLogNew(env, KIND_PROPERTYPAGETAB, position, rec);
+  if (slot == 0) return 0;
   if (auto *p = DbRecOfKind<PropertyPageRec>(env, page, KIND_PROPERTYPAGE)) p->tab = slot;
   return slot;
 }

@@ -11,7 +11,7 @@ constexpr const char *kSource = "wgtpumnu";
 }
 
 Entno DbAddPUMenu(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<PUMenuRec *>(DbNewRecord(sizeof(PUMenuRec), window, parent, box, name, std));
+  auto *rec = static_cast<PUMenuRec *>(DbNewRecord(env, sizeof(PUMenuRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->choiceNoIndex = -1;
   return DbLogNew(env, KIND_PUMENU, 0, rec);

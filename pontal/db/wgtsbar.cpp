@@ -25,7 +25,7 @@ void StoreRange(ScrollBarRec *rec, uint32_t minimum, uint32_t maximum, uint32_t 
 Entno DbAddScrollBar(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint32_t minimum,
                      uint32_t maximum, uint32_t thumbSize, uint32_t step, uint32_t thc, uint32_t bdc,
                      const StdEnv *std) {
-  auto *rec = static_cast<ScrollBarRec *>(DbNewRecord(sizeof(ScrollBarRec), window, parent, box, name, std));
+  auto *rec = static_cast<ScrollBarRec *>(DbNewRecord(env, sizeof(ScrollBarRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   StoreRange(rec, minimum, maximum, thumbSize, step, thc, bdc);
   return DbLogNew(env, KIND_SCROLLBAR, 0, rec);

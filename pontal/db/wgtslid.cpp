@@ -25,7 +25,7 @@ void StoreValues(SliderRec *rec, uint16_t orientation, uint16_t options, uint32_
 
 Entno DbAddSlider(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint16_t orientation,
                   uint16_t options, uint32_t thc, const uint32_t *range, const StdEnv *std) {
-  auto *rec = static_cast<SliderRec *>(DbNewRecord(sizeof(SliderRec), window, parent, box, name, std));
+  auto *rec = static_cast<SliderRec *>(DbNewRecord(env, sizeof(SliderRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   StoreValues(rec, orientation, options, thc, range);
   return DbLogNew(env, KIND_SLIDER, 0, rec);

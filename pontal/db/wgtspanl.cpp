@@ -23,7 +23,7 @@ void StoreValues(SPanlRec *rec, uint16_t scrollFlags, const int16_t *workExtent,
 
 Entno DbAddSPanl(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, uint16_t scrollFlags,
                  const int16_t *workExtent, uint8_t flags, const StdEnv *std) {
-  auto *rec = static_cast<SPanlRec *>(DbNewRecord(sizeof(SPanlRec), window, parent, box, name, std));
+  auto *rec = static_cast<SPanlRec *>(DbNewRecord(env, sizeof(SPanlRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   StoreValues(rec, scrollFlags, workExtent, flags);
   return DbLogNew(env, KIND_SPANL, 0, rec);

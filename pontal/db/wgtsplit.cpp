@@ -11,7 +11,7 @@ constexpr const char *kSource = "wgtsplit";
 }
 
 Entno DbAddSplitter(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<SplitterRec *>(DbNewRecord(sizeof(SplitterRec), window, parent, box, name, std));
+  auto *rec = static_cast<SplitterRec *>(DbNewRecord(env, sizeof(SplitterRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_SPLITTER, 0, rec);
 }

@@ -13,7 +13,7 @@ constexpr const char *kSource = "wgtsysbk";
 
 Entno DbAddQVSysBlock(int32_t env, Entno window, Entno parent, const char *name, int32_t position,
                       const StdEnv *std) {
-  auto *rec = static_cast<QVSysBlockRec *>(DbNewRecord(sizeof(QVSysBlockRec), window, parent, nullptr, name, std));
+  auto *rec = static_cast<QVSysBlockRec *>(DbNewRecord(env, sizeof(QVSysBlockRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_QVSYSBLOCK, position, rec);
 }

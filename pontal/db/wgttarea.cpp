@@ -12,7 +12,7 @@ constexpr const char *kSource = "wgttarea";
 
 Entno DbAddTextArea(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, StringRecord *label,
                     uint16_t justification, const StdEnv *std) {
-  auto *rec = static_cast<TextAreaRec *>(DbNewRecord(sizeof(TextAreaRec), window, parent, box, name, std));
+  auto *rec = static_cast<TextAreaRec *>(DbNewRecord(env, sizeof(TextAreaRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->label = label;
   rec->justification = justification;

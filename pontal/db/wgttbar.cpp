@@ -13,7 +13,7 @@ constexpr const char *kSource = "wgttbar";
 }
 
 Entno DbAddToolbar(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<ToolbarRec *>(DbNewRecord(sizeof(ToolbarRec), window, parent, box, name, std));
+  auto *rec = static_cast<ToolbarRec *>(DbNewRecord(env, sizeof(ToolbarRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_TOOLBAR, 0, rec);
 }

@@ -15,7 +15,7 @@ constexpr const char *kSource = "wgttbut";
 Entno DbAddTextButton(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name,
                       StringRecord *label, const char *icon, uint16_t mode, Array *keyElements, uint32_t defCancel,
                       uint32_t helpFlag, const StdEnv *std) {
-  auto *rec = static_cast<TextButtonRec *>(DbNewRecord(sizeof(TextButtonRec), window, parent, box, name, std));
+  auto *rec = static_cast<TextButtonRec *>(DbNewRecord(env, sizeof(TextButtonRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->label = label;
   rec->icon = HeapStrdupNonEmpty(icon);
@@ -24,6 +24,7 @@ Entno DbAddTextButton(int32_t env, Entno window, Entno parent, const ResBox *box
   rec->helpFlag = helpFlag;
   rec->keyElements = keyElements;
   const Entno slot = DbLogNew(env, KIND_TEXTBUTTON, 0, rec);
+  if (slot == 0) return 0;
   // A later button with the same bit takes the place over.
   if (auto *w = DbRecOfKind<WindowRec>(env, window, KIND_WINDOW)) {
     if ((defCancel & 1) != 0) w->defaultButton = slot;

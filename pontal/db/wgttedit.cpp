@@ -23,7 +23,7 @@ void StoreOptions(int32_t env, TextEditRec *rec, uint16_t options) {
 Entno DbAddTextEdit(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const char *text,
                     uint16_t scrollFlags, uint16_t options, uint32_t maxLength, uint16_t justification,
                     uint32_t userFlags, const StdEnv *std) {
-  auto *rec = static_cast<TextEditRec *>(DbNewRecord(sizeof(TextEditRec), window, parent, box, name, std));
+  auto *rec = static_cast<TextEditRec *>(DbNewRecord(env, sizeof(TextEditRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->text = HeapStrdupNonEmpty(text);
   rec->scrollFlags = scrollFlags;

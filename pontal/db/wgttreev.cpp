@@ -10,7 +10,7 @@ constexpr const char *kSource = "wgttreev";
 }
 
 Entno DbAddTreeView(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<TreeViewRec *>(DbNewRecord(sizeof(TreeViewRec), window, parent, box, name, std));
+  auto *rec = static_cast<TreeViewRec *>(DbNewRecord(env, sizeof(TreeViewRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   return DbLogNew(env, KIND_TREEVIEW, 0, rec);
 }

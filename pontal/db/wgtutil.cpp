@@ -9,8 +9,9 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/dbnative.h"
 
-void *DbNewRecord(size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
+void *DbNewRecord(int32_t env, size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
                   const StdEnv *std) {
+  if (DbEnv(env) == nullptr) return nullptr;
   auto *hd = static_cast<WgtRecord *>(UI_HeapAlloc(size));
   if (hd == nullptr) return nullptr;
   if (std != nullptr) {
@@ -103,7 +104,15 @@ void DbReleaseWidgetAndHandlers(int32_t env, Entno slot) {
 }
 
 Entno DbLogNew(int32_t env, EntType kind, int32_t position, void *record) {
-  return DbLogEntity(env, kind, 0, 0, position, record);
+  const Entno slot = DbLogEntity(env, kind, 0, 0, position, record);
+  if (slot == 0) {
+    auto *hd = static_cast<WgtRecord *>(record);
+    HeapFreeText(&hd->name);
+    HeapFreeText(&hd->std.cursor);
+    HeapFreeText(&hd->std.resedCursor);
+    UI_HeapFree(hd);
+  }
+  return slot;
 }
 
 WgtRecord *DbFreeBegin(int32_t env, Entno slot, void *record, const char *source, int line, bool widget) {

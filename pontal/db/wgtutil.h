@@ -22,8 +22,9 @@ Rec *DbRecOfKind(int32_t env, Entno slot, EntType kind) {
 
 /* Allocates a zero-filled record of size bytes and fills its head: a copy of
  * std with its own cursor names, window, parent, box (or all zero), a copy of
- * the name, generation state 1. Null when the heap is exhausted. */
-void *DbNewRecord(size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
+ * the name, generation state 1. Null when env does not exist or the heap is
+ * exhausted. */
+void *DbNewRecord(int32_t env, size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
                   const StdEnv *std);
 
 /* Labels (see wgtrecs.h): a field lets go of its label record; the record
@@ -50,7 +51,9 @@ void DbReplaceArray(Array *&field, Array *next);
  * widget (destroying it) and drop the entity's handler registrations. */
 void DbReleaseWidgetAndHandlers(int32_t env, Entno slot);
 
-/* Logs a new record (kind, link position) and returns its slot. */
+/* Logs a new record (kind, link position) and returns its slot; when it
+ * cannot be logged (no slot left) the record and the texts of its head are
+ * freed and the result is 0. */
 Entno DbLogNew(int32_t env, EntType kind, int32_t position, void *record);
 
 /* The common steps of DbFree<Kind> (see wgtfuncs.h): a null record records

@@ -46,11 +46,12 @@ void StoreValues(int32_t env, WindowRec *rec, StringRecord *label, uint32_t winP
 Entno DbAddWindow(int32_t env, Entno parent, const ResBox *box, const char *name, StringRecord *label,
                   uint32_t winParts, uint16_t mode, const int16_t *minExtent, const uint32_t *gdaGdxGdy,
                   uint16_t options, uint16_t cwn, const char *icon, uint16_t userFlags, const StdEnv *std) {
-  auto *rec = static_cast<WindowRec *>(DbNewRecord(sizeof(WindowRec), 0, parent, box, name, std));
+  auto *rec = static_cast<WindowRec *>(DbNewRecord(env, sizeof(WindowRec), 0, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->icon = HeapStrdupNonEmpty(icon);
   StoreValues(env, rec, label, winParts, mode, minExtent, gdaGdxGdy, options, cwn, userFlags);
   const Entno slot = DbLogNew(env, KIND_WINDOW, 0, rec);
+  if (slot == 0) return 0;
   rec->hd.window = slot;
   return slot;
 }

@@ -410,3 +410,47 @@ TEST_F(Records, CopyOfAListBoxCopiesItsSetAndColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BadInput : Env {};
+
+// Adds in an environment that does not exist make nothing; adds under
+// parents that hold no chain for the kind record the link errors and leave
+// the entity in no chain.
+TEST_F(BadInput, AddsRecordTheLinkErrorsAndMakeNothingWithoutAnEnvironment) {
+  const StdEnv std = Std(KIND_TEXTBUTTON);
+  EXPECT_EQ(DbAddTextButton(9, 0, 0, nullptr, "B", nullptr, "i", 0, nullptr, 0, 0, &std), 0);
+  EXPECT_EQ(DbAddWindow(9, 0, nullptr, "W", nullptr, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, &std), 0);
+
+  const Entno w = Window("WN1");
+  const Entno block = DbAddQVBlock(kEnv, 0, 0, "B", nullptr, nullptr, 0, nullptr);
+  const Entno group = DbAddQVMenuGroup(kEnv, 0, block, "G", nullptr, 0, 0, nullptr);
+  const Entno menu = DbAddQVMenu(kEnv, 0, group, "M", nullptr, 0, 0, 0, 0, 0, 0, nullptr);
+  const Entno qvItem = DbAddQVMenuItem(kEnv, 0, menu, "I", nullptr, 0, 0, nullptr);
+  struct Case {
+    const char *what;
+    std::function<Entno()> add;
+    std::vector<int32_t> errors;
+  };
+  const Case cases[] = {
+      {"button under a QV menu item", [&] { return Button(w, qvItem, "B"); }, {29}},
+      {"button under a QV block (no chain for it)", [&] { return Button(w, block, "B"); }, {}},
+      {"QV level under a window",
+       [&] { return DbAddQVLevel(kEnv, w, w, "L", 0, 0, 0, 0, 0, 0, nullptr); }, {28}},
+      {"button under a free slot", [&] { return Button(w, 999, "B"); }, {29}},
+  };
+  for (const Case &c : cases) {
+    ClearErrorList();
+    const Entno slot = c.add();
+    ASSERT_NE(slot, 0) << c.what;
+    EXPECT_EQ(ErrorCodes(), c.errors) << c.what;
+    EXPECT_EQ(DbChainHeadOf(kEnv, slot) == nullptr || *DbChainHeadOf(kEnv, slot) != slot, true) << c.what;
+  }
+  // Deleting the strays leaves the rest as it was.
+  ClearErrorList();
+  EXPECT_EQ(DbKind(kEnv, w), KIND_WINDOW);
+  EXPECT_EQ(DbRecOfKind<WindowRec>(kEnv, w, KIND_WINDOW)->firstControl, 0);
+}
+
+}  // namespace
