@@ -243,25 +243,62 @@ TEST_F(Trees, UnlinkingAControlUnderAParentWithoutControlsFails) {
   EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{29, 1}));
 }
 
+std::vector<std::string> gGenerated;
+
+// Stands in for the native layer's generators: each kind's row with a
+// generator that records the entity it was asked for.
+struct RecordingGenerators {
+  std::vector<std::pair<EntType, const EntKindOps *>> saved;
+  std::vector<EntKindOps> rows;
+  explicit RecordingGenerators(std::initializer_list<EntType> kinds) {
+    rows.reserve(kinds.size());
+    for (EntType kind : kinds) {
+      EntKindOps row = *DbKindOps(kind);
+      row.gen = [](int32_t env, Entno slot) {
+        gGenerated.push_back(std::to_string(slot) + "," + std::to_string(DbKind(env, slot)));
+      };
+      rows.push_back(row);
+      saved.emplace_back(kind, DbSetKindOps(kind, &rows.back()));
+    }
+  }
+  ~RecordingGenerators() {
+    for (const auto &[kind, row] : saved) DbSetKindOps(kind, row);
+  }
+};
+
 TEST_F(Trees, GenerationVisitsPanelsScrolledPanelsSheetsAreasThenControls) {
   const Tree t = Build();
-  ClearErrorList();
-  const std::string printed = Printed([&] { AGBuildWgt(kEnv, t.w); });
-  // No generator is part of the library yet: every entry is reported as
-  // unhandled, in the order it was visited.
-  std::vector<std::string> visited;
-  for (size_t at = printed.find('('); at != std::string::npos; at = printed.find('(', at + 1))
-    visited.push_back(printed.substr(at + 1, printed.find(')', at) - at - 1));
+  RecordingGenerators generators({KIND_PANEL, KIND_SPANL, KIND_PROPERTYSHEET, KIND_QVMENUAREA, KIND_TEXTBUTTON,
+                                  KIND_TEXTEDIT, KIND_MENUROOT, KIND_LISTBOX});
+  gGenerated.clear();
+  AGBuildWgt(kEnv, t.w);
   auto entry = [](Entno slot, EntType kind) { return std::to_string(slot) + "," + std::to_string(kind); };
   const std::vector<std::string> expected = {
       entry(t.outer, KIND_PANEL),    entry(t.nested, KIND_PANEL),  entry(t.sibling, KIND_PANEL),
       entry(t.spPanel, KIND_PANEL),  entry(t.sp1, KIND_SPANL),     entry(t.sp2, KIND_SPANL),
       entry(t.sheet, KIND_PROPERTYSHEET), entry(t.area, KIND_QVMENUAREA), entry(t.b1, KIND_TEXTBUTTON),
       entry(t.edit, KIND_TEXTEDIT),  entry(t.root, KIND_MENUROOT), entry(t.lb, KIND_LISTBOX)};
-  EXPECT_EQ(visited, expected) << printed;
-  EXPECT_EQ(ErrorCodes(), std::vector<int32_t>(expected.size(), 4));
-  const std::string none = Printed([&] { AGBuildWgt(kEnv, t.outer); });
-  EXPECT_EQ(none, "");
+  EXPECT_EQ(gGenerated, expected);
+  gGenerated.clear();
+  AGBuildWgt(kEnv, t.outer);  // not a window: nothing
+  EXPECT_TRUE(gGenerated.empty());
+}
+
+TEST_F(Trees, AKindWithoutGeneratorIsReportedNotFaked) {
+  const Tree t = Build();
+  DbRecOfKind<WindowRec>(kEnv, t.w, KIND_WINDOW)->firstPanel = 0;  // only the chains below
+  DbRecOfKind<WindowRec>(kEnv, t.w, KIND_WINDOW)->firstSPanl = 0;
+  DbRecOfKind<WindowRec>(kEnv, t.w, KIND_WINDOW)->firstPropertySheet = 0;
+  DbRecOfKind<WindowRec>(kEnv, t.w, KIND_WINDOW)->firstQVMenuArea = 0;
+  DbRecOfKind<WindowRec>(kEnv, t.w, KIND_WINDOW)->firstControl = t.lb;
+  EntKindOps row = *DbKindOps(KIND_LISTBOX);
+  row.gen = nullptr;
+  DbSetKindOps(KIND_LISTBOX, &row);
+  ClearErrorList();
+  EXPECT_EQ(Printed([&] { AGBuildWgt(kEnv, t.w); }),
+            "ERROR: Unhandled type in DbGenAny (" + std::to_string(t.lb) + ",229)\n");
+  EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{4}));
+  EXPECT_EQ(Head(t.lb)->genState, GEN_RECORDED);
 }
 
 }  // namespace

@@ -454,3 +454,38 @@ TEST_F(BadInput, AddsRecordTheLinkErrorsAndMakeNothingWithoutAnEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Records, QVKindsPrintTheirLines) {
+  const Entno block = DbAddQVBlock(kEnv, 0, 0, "B", "c", "d", 0, nullptr);
+  const Entno sys = DbAddQVSysBlock(kEnv, 0, 0, "S", 0, nullptr);
+  const Entno group = DbAddQVMenuGroup(kEnv, 0, block, "G", nullptr, 0, 0, nullptr);
+  const Entno level = DbAddQVLevel(kEnv, 0, group, "L", 7, 8, 0, 0, 0, 0, nullptr);
+  const Entno menu = DbAddQVMenu(kEnv, 0, group, "M", nullptr, 0, 0, 0, 0, 0, 0, nullptr);
+  Head(menu)->flags = 3;
+  const Entno item = DbAddQVMenuItem(kEnv, 0, menu, "I", nullptr, 0, 0, nullptr);
+  const Entno msg = DbAddQVMessage(kEnv, 0, block, "MSG", nullptr, 0, 0, 0, 0, 0, nullptr);
+  const Entno func = DbAddQVFunc(kEnv, 0, 0, "F", nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  const std::string b = std::to_string(block), g = std::to_string(group);
+  struct Case {
+    std::function<void()> print;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[&] { DbPrtQVBlock(kEnv, block); }, b + ":QVBlock(0, 1, 1, 0)\n"},
+      {[&] { DbPrtQVSysBlock(kEnv, sys); }, std::to_string(sys) + ":QVSYSBLOCK(0, 0, 0)\n"},
+      {[&] { DbPrtQVMenuGroup(kEnv, group); }, g + ":QVMenuGroup(" + b + ", 1, 1)\n"},
+      {[&] { DbPrtQVLevel(kEnv, level); }, std::to_string(level) + ":QVLevel(" + g + ", 7, 8)\n"},
+      {[&] { DbPrtQVMenu(kEnv, menu); }, std::to_string(menu) + ":QVMenu(3)\n"},
+      {[&] { DbPrtQVMenuItem(kEnv, item); }, std::to_string(item) + ":QVMenuItem(" + std::to_string(menu) + ")\n"},
+      {[&] { DbPrtQVMessage(kEnv, msg); }, std::to_string(msg) + ":QVMessage(" + b + ")\n"},
+      {[&] { DbPrtQVFunc(kEnv, func); }, std::to_string(func) + ":QVFunc(0, 0, 0)\n"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Printed(c.print), c.line);
+  // The dispatcher prints only QV menu areas and QV menus.
+  EXPECT_EQ(Printed([&] { DbPrtAny(kEnv, menu); }), std::to_string(menu) + ":QVMenu(3)\n");
+  EXPECT_EQ(Printed([&] { DbPrtAny(kEnv, block); }), "ERROR: Unhandled type in DbPrtAny\n");
+}
+
+}  // namespace
