@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "pontal/db/uilang.h"
 #include "pontal/export.h"
 
 PONTAL_BEGIN_DECLS
@@ -73,6 +74,32 @@ PONTAL_API char *UI_uiapi_Strtok(char *text, const char *separators);
  * for an object that is not in use or takes no place in a tab order of its
  * own (windows and property pages). */
 PONTAL_API int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position, int32_t rebuild);
+
+/* Starts the toolkit: creates environment 1. 0, or -1 when it exists. */
+PONTAL_API int32_t UI_uiapi_InitEnv(void);
+/* Asks the event loop to end; 0. */
+PONTAL_API int32_t UI_uiapi_ExitEnv(void);
+/* Geometry scaling of the readers: 0 off, 1 on, 2 only onto smaller
+ * screens. 0, or -1 for another mode. */
+PONTAL_API int32_t UI_uiapi_SetAutoScale(int32_t mode);
+PONTAL_API int32_t UI_uiapi_GetAutoScale(void);
+/* The look-and-feel preferences file name ("pontal.ini" after start-up). */
+PONTAL_API int32_t UI_uiapi_SetDefaultsFileName(const char *name);
+PONTAL_API const char *UI_uiapi_GetDefaultsFileName(void);
+/* Loads resource file name (its ".rsb" and ".txb", else ".res" and ".txt",
+ * then ".icn", found along the search path) into environment 1: its id, or
+ * -1 (nothing of the file is left behind). */
+PONTAL_API int32_t UI_uiapi_LoadResourceFile(const char *name);
+PONTAL_API int32_t UIP_LoadResourceFile(int32_t env, const char *name);
+/* Removes a loaded file's entities, strings, key elements and record. */
+PONTAL_API int32_t UI_uiapi_UnloadResourceFile(int32_t id);
+PONTAL_API int32_t UIP_UnloadResourceFile(int32_t env, int32_t id);
+/* The file type of resource file name without loading it; 0 or -1. */
+PONTAL_API int32_t UI_uiapi_ReadResourceFileType(const char *name, uint32_t *type);
+PONTAL_API int32_t UIP_ReadResourceFileType(int32_t env, const char *name, uint32_t *type);
+PONTAL_API int32_t UI_uiapi_OIT_Work_Around(int32_t value);
+/* Copies the file to its backup name (path + "~"); 0 or -1. */
+PONTAL_API int32_t UI_uiapi_FileBackup(const char *path);
 
 PONTAL_END_DECLS
 

@@ -1,13 +1,300 @@
-// Toolkit start-up state: the exit flag, auto-scale mode, defaults file name
-// and version text, and the environment's start, load and unload calls.
+// Toolkit start-up state (exit flag, auto-scale mode, defaults file name,
+// version text, first-load flag), the environment's start and teardown, and
+// loading and unloading resource files.
+//
+// A load that fails is undone completely: the entities, strings and key
+// elements its reader made and its ResFile slot are removed again, so a
+// failed load leaves the environment as it found it (the first-load set-up
+// stays: it belongs to the process, not to the file).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/plat.h"
+#include "pontal/api/uievent.h"
+#include "pontal/db/binfile.h"
+#include "pontal/db/database.h"
+#include "pontal/db/dbgen.h"
+#include "pontal/db/errordb.h"
+#include "pontal/db/kyeltdb.h"
+#include "pontal/db/resbuild.h"
+#include "pontal/db/resvals.h"
+#include "pontal/db/rfiledb.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/uilang.h"
+#include "pontal/db/uiparse.h"
+#include "pontal/draw/lookpref.h"
 #include "pontal/uiapi.h"
+#include "pontal/uiheap.h"
+#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32util.h"
+#include "pontal/win32/xcompat.h"
 
 namespace {
+
 const char kVersionText[] = "PONTAL Version 3.1";
+const char kUnit[] = "uiinit";
+constexpr size_t kMaxBaseName = 1023;
+
+uint32_t g_exit_flag = 0;
+int32_t g_auto_scale = 0;
+char *g_defaults_file = nullptr;
+bool g_first_load = true;
+
+// The library's exit functions, run when it is unloaded. A plain array: it
+// must outlive every static object.
+using ExitFn = void (*)();
+ExitFn g_exit_table[32];
+int g_exit_count = 0;
+
+void UIP_ExitEnvHook() {
+  UI_uiapi_ExitEnv();
+  UIP_xcompat_CloseDisplay();
+  UIP_win32_HashFree();
 }
+
+__attribute__((destructor)) void run_exit_table() {
+  while (g_exit_count > 0) g_exit_table[--g_exit_count]();
+}
+
+void register_exit(ExitFn fn) {
+  if (g_exit_count < static_cast<int>(sizeof g_exit_table / sizeof g_exit_table[0]))
+    g_exit_table[g_exit_count++] = fn;
+}
+
+void UIP_FirstLoadSetup() {
+  ReadLookPreferences();
+  UIP_xcompat_InitLook();
+  UIP_LoadStdCursors();
+  UIP_CreateNamedFonts();
+  char path[UIP_PATH_SIZE];
+  UIP_win32_load_resource_file(UIP_FindFileOnPath("iconlib.icn", path));
+  UIP_uiapi_push_global_event();
+  UIP_uiapi_push_modality(0);
+}
+
+bool readable_binary(const char *path) {
+  FILE *f = plat_fopen(path, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::string resolved(const std::string &base, const char *extension) {
+  char path[UIP_PATH_SIZE];
+  return UIP_FindFileOnPath((base + extension).c_str(), path);
+}
+
+ResFileDB *resfiles(int32_t env) {
+  EntDB *db = DbEnv(env);
+  return db != nullptr ? db->resfiles : nullptr;
+}
+
+bool slot_in_use(int32_t env, int32_t id) {
+  ResFileDB *rf = resfiles(env);
+  return rf != nullptr && id >= 1 && id <= rf->highest && rf->used[id] != 0;
+}
+
+// Deletes the top-level entities of one file found along a chain (reading
+// each next link before acting), those with a parent first when asked.
+void delete_chain(int32_t env, Entno head, uint32_t rfid, bool only_with_parent) {
+  for (Entno slot = head; slot != 0;) {
+    WgtRecord *rec = DbRecord(env, slot);
+    if (rec == nullptr) break;
+    Entno next = rec->next;
+    if (rec->rfid == rfid && (!only_with_parent || rec->parent != 0)) DeleteEnt(env, slot);
+    slot = next;
+  }
+}
+
+// Every entity left of the file, from the highest slot down.
+void delete_remaining(int32_t env, uint32_t rfid) {
+  EntDB *db = DbEnv(env);
+  if (db == nullptr) return;
+  for (uint32_t slot = db->highest; slot >= 1; --slot) {
+    WgtRecord *rec = DbRecord(env, static_cast<Entno>(slot));
+    if (DbKind(env, static_cast<Entno>(slot)) != 0 && rec != nullptr && rec->rfid == rfid)
+      DbDelAny(env, static_cast<Entno>(slot));
+  }
+}
+
+void remove_app_contents(int32_t env, uint32_t rfid) {
+  EntDB *db = DbEnv(env);
+  if (db == nullptr) return;
+  delete_chain(env, db->first_window, rfid, true);
+  delete_chain(env, db->first_window, rfid, false);
+  delete_remaining(env, rfid);
+  DbUnlinkAllStrings(env, rfid);
+  DbUnlinkAllKyElts(env, rfid);
+}
+
+int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
+  remove_app_contents(env, static_cast<uint32_t>(id));
+  if (env == 2) UIP_DbOptimizeFreeList(env);
+  ResFileDB *rf = resfiles(env);
+  const char *name = rf != nullptr && rf->name[id] != nullptr ? rf->name[id] : "";
+  UIP_win32_free_resource_file(resolved(name, ".icn").c_str());
+  DbUnlinkResFile(env, static_cast<uint16_t>(id));
+  return 0;
+}
+
+int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
+  EntDB *db = DbEnv(env);
+  uint32_t rfid = static_cast<uint32_t>(id);
+  delete_chain(env, db->first_qv_sysblock, rfid, false);
+  delete_chain(env, db->first_qv_function, rfid, false);
+  delete_chain(env, db->first_qv_block, rfid, false);
+  delete_remaining(env, rfid);
+  DbUnlinkAllStrings(env, rfid);
+  DbUnlinkResFile(env, static_cast<uint16_t>(id));
+  return 0;
+}
+
+}  // namespace
 
 int32_t UI_uiapi_CheckVersion(const char **version) {
   if (version == nullptr) return -1;
   *version = kVersionText;
   return 0;
 }
+
+int32_t UI_uiapi_InitEnv(void) {
+  UIP_xcompat_InitDisplay();
+  int32_t result = UIP_DbInitialize(1);
+  UI_uiapi_SetDefaultsFileName("pontal.ini");
+  UIP_win32_HashInit();
+  g_exit_flag = 0;
+  register_exit(UIP_ExitEnvHook);
+  return result;
+}
+
+int32_t UI_uiapi_ExitEnv(void) {
+  g_exit_flag = 1;
+  return 0;
+}
+
+uint32_t UIP_GetExitFlag(void) { return g_exit_flag; }
+
+int32_t UI_uiapi_SetAutoScale(int32_t mode) {
+  if (mode < 0 || mode > 2) return -1;
+  g_auto_scale = mode;
+  return 0;
+}
+
+int32_t UI_uiapi_GetAutoScale(void) { return g_auto_scale; }
+
+int32_t UI_uiapi_SetDefaultsFileName(const char *name) {
+  if (name == nullptr) return -1;
+  size_t n = std::strlen(name);
+  char *copy = static_cast<char *>(UI_HeapAlloc(n + 1));
+  if (copy == nullptr) return -1;
+  std::memcpy(copy, name, n + 1);
+  UI_HeapFree(g_defaults_file);
+  g_defaults_file = copy;
+  return 0;
+}
+
+const char *UI_uiapi_GetDefaultsFileName(void) { return g_defaults_file; }
+
+int32_t UI_uiapi_LoadResourceFile(const char *name) { return UIP_LoadResourceFile(1, name); }
+
+int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
+  if (g_first_load) {
+    g_first_load = false;
+    UIP_FirstLoadSetup();
+  }
+  if (name == nullptr || *name == '\0' || std::strlen(name) > kMaxBaseName || DbEnv(env) == nullptr) return -1;
+  char language[UIP_LANG_SIZE];
+  UIP_GetLanguage(language);
+  ResLanguage lang{static_cast<uint32_t>(UIP_GetLanguageCode(language)), language};
+  uint16_t id = DbLogResFile(env, 0, name, 0, 0, 0, 0, 0, 0, &lang, nullptr);
+  if (id == 0) return -1;
+
+  std::string base = name;
+  std::string res_path = resolved(base, ".rsb");
+  std::string txt_path = resolved(base, ".txb");
+  int32_t result;
+  if (readable_binary(res_path.c_str()) && readable_binary(txt_path.c_str())) {
+    result = ReadResourceFileBinary(env, id, res_path.c_str(), txt_path.c_str());
+  } else {
+    res_path = resolved(base, ".res");
+    txt_path = resolved(base, ".txt");
+    result = ReadResourceFile(env, id, res_path.c_str(), txt_path.c_str());
+  }
+  if (result != 0) {
+    RecordErrorName(env, 13, kUnit, __LINE__, res_path.c_str());
+    RecordErrorName(env, 13, kUnit, __LINE__, txt_path.c_str());
+    remove_app_contents(env, id);
+    DbUnlinkResFile(env, id);
+    return -1;
+  }
+  UIP_win32_load_resource_file(resolved(base, ".icn").c_str());
+  return id;
+}
+
+int32_t UI_uiapi_UnloadResourceFile(int32_t id) { return UIP_UnloadResourceFile(1, id); }
+
+int32_t UIP_UnloadResourceFile(int32_t env, int32_t id) {
+  ResFileDB *rf = resfiles(env);
+  if (rf == nullptr || id < 1 || id > rf->highest) return -1;
+  // A slot that is already free (unloaded before) has nothing left to remove.
+  if (!slot_in_use(env, id)) return -1;
+  switch (rf->type[id]) {
+    case 1: return UIP_UnloadAppResourceFile(env, id);
+    case 2:
+    case 3: return UIP_UnloadQVResourceFile(env, id);
+    default: return -1;
+  }
+}
+
+int32_t UI_uiapi_ReadResourceFileType(const char *name, uint32_t *type) {
+  return UIP_ReadResourceFileType(1, name, type);
+}
+
+int32_t UIP_ReadResourceFileType(int32_t env, const char *name, uint32_t *type) {
+  (void)env;
+  if (name == nullptr || *name == '\0' || std::strlen(name) > kMaxBaseName) return -1;
+  std::string rsb = resolved(name, ".rsb");
+  if (FILE *f = plat_fopen(rsb.c_str(), "rb")) {
+    UIP_InitByteOrder();
+    unsigned char head[12];
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n == sizeof head && std::memcmp(head + 6, "TYPE", 4) == 0) {
+      if (type != nullptr) *type = UIP_GetBigEndianShort(head, 10);
+      return 0;
+    }
+    return -1;
+  }
+  std::string res = resolved(name, ".res");
+  FILE *f = plat_fopen(res.c_str(), "r");
+  if (f == nullptr) return -1;
+  char line[4097];
+  int32_t result = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (line[0] != ';') continue;
+    const char *at = std::strstr(line, "File Type");
+    if (at != nullptr) {
+      at += 9;
+      while (*at == ' ' || *at == '\t') ++at;
+      int value = 0;
+      if (*at != '\0' && std::sscanf(at, "%d", &value) == 1) {
+        if (type != nullptr) *type = static_cast<uint32_t>(value);
+        result = 0;
+      }
+    }
+    break;
+  }
+  std::fclose(f);
+  return result;
+}
+
+int32_t UI_uiapi_OIT_Work_Around(int32_t value) {
+  if (value == 1 || value == 2) return 0;
+  RecordError(1, 2, kUnit, __LINE__, value);
+  return -1;
+}
+
+int32_t UI_uiapi_FileBackup(const char *path) { return UIP_win32_BackupFile(path); }

@@ -1,0 +1,181 @@
+// The text resource reader: walks the tokens of a ".res" file, reads each
+// record's values into a WgtRes, builds its entity, and opens and closes
+// blocks of children (the shared steps live in resbuild.cpp).
+//
+// A file that ends inside a record or a value list is cut short: the read
+// fails (error 15) rather than building the half-read record, and the load
+// that called it is undone.
+#include "pontal/db/dbgen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pontal/db/errordb.h"
+#include "pontal/db/kyeltdb.h"
+#include "pontal/db/resbuild.h"
+#include "pontal/db/rfiledb.h"
+#include "pontal/db/txtfile.h"
+#include "pontal/db/uimisc.h"
+#include "pontal/db/uiparse.h"
+#include "pontal/db/wgtres.h"
+#include "pontal/uiheap.h"
+
+namespace {
+
+const char kUnit[] = "dbgen";
+
+struct Tokens {
+  char upper[UIP_PARSE_TOKEN_SIZE];
+  char token[UIP_PARSE_TOKEN_SIZE];
+  char *start = nullptr;
+  int32_t length = 0;
+  int32_t kind = 0;
+  int32_t number = 0;
+
+  int32_t next() {
+    kind = 0;
+    UIP_Parse(nullptr, upper, token, &start, &length, &kind, &number);
+    return kind;
+  }
+};
+
+// Set when the file ended inside a record or a list.
+bool g_cut_short = false;
+
+void set_file_type(int32_t env, int32_t type) {
+  EntDB *db = DbEnv(env);
+  uint32_t rfid = UIP_GetCurrentResFileId();
+  if (db == nullptr || db->resfiles == nullptr || rfid < 1 || rfid >= db->resfiles->capacity) return;
+  db->resfiles->type[rfid] = static_cast<uint32_t>(type);
+}
+
+}  // namespace
+
+int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) {
+  UIP_SetCurrentResFileId(rfid);
+  int16_t strings = ReadStringFile(env, 1, txt_path);
+  if (strings != 0) return strings;
+  return ReadResourceText(env, res_path);
+}
+
+int16_t ReadResourceText(int32_t env, const char *path) {
+  Tokens t;
+  t.kind = UIP_PARSE_OPEN;
+  UIP_Parse(path, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  if (t.kind != UIP_PARSE_OPENED) {
+    RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+    return -1;
+  }
+  int32_t result = ParseResourceText(env);
+  t.kind = UIP_PARSE_RELEASE;
+  UIP_Parse(nullptr, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  KyEltCreateResources();
+  if (g_cut_short) RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+  return static_cast<int16_t>(result);
+}
+
+int32_t ParseResourceText(int32_t env) {
+  EntDB *db = DbEnv(env);
+  if (db == nullptr) return -1;
+  db->tab_traversal = 0;
+  ResResetNesting();
+  g_cut_short = false;
+  ResBlockState state;
+  Tokens t;
+  bool first = true;
+  for (;;) {
+    t.next();
+    if (first && t.kind == UIP_TOK_COMMENT && db->app_mode == 0) {
+      char *copy = static_cast<char *>(UI_HeapAlloc(static_cast<size_t>(t.length) + 1));
+      if (copy != nullptr) {
+        std::memcpy(copy, t.start, static_cast<size_t>(t.length));
+        UI_HeapFree(db->res_comment);
+        db->res_comment = copy;
+      }
+    }
+    first = false;
+    switch (t.kind) {
+      case UIP_TOK_EOF: db->tab_traversal = 1; return 0;
+      case UIP_TOK_LBRACE: ResOpenBlock(env, state); break;
+      case UIP_TOK_RBRACE: ResCloseBlock(env, state); break;
+      case UIP_TOK_LPAREN:
+      case UIP_TOK_RPAREN: break;
+      case UIP_TOK_HEADER: {
+        if (t.next() == UIP_TOK_EOF || t.next() == UIP_TOK_EOF) break;  // the version is not used
+        if (t.next() == UIP_TOK_EOF) break;
+        if (std::strcmp(t.upper, "FILE") != 0) {
+          UIP_ShowStatus("Missing File Type in Resource File");
+          return -1;
+        }
+        if (t.next() == UIP_TOK_EOF || t.next() == UIP_TOK_EOF) break;
+        set_file_type(env, t.number);
+        break;
+      }
+      default: {
+        int16_t kind = LookupEntityTypeByName(t.upper);
+        if (kind == 0) break;
+        int32_t token_kind = t.kind;
+        state.last = ReadEntityRecordText(env, kind, &token_kind, state.parent, state.window);
+        if (g_cut_short) return -1;
+        break;
+      }
+    }
+  }
+}
+
+Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno parent, Entno window) {
+  // WgtRes and the list are large; one of each serves every record.
+  static WgtRes res;
+  static std::vector<int32_t> list(kReadListSize);
+  GetDefaultWgtRes(static_cast<uint16_t>(kind), &res);
+  Tokens t;
+  char key[UIP_PARSE_TOKEN_SIZE];
+  int32_t tk = token_kind != nullptr ? *token_kind : 0;
+  while (tk != UIP_TOK_END && tk != UIP_TOK_RPAREN) {
+    tk = t.next();
+    if (tk == UIP_TOK_EOF) break;
+    if (tk != UIP_TOK_KEY) continue;
+    std::memcpy(key, t.upper, sizeof key);
+    tk = t.next();
+    if (tk == UIP_TOK_EOF) break;
+    int32_t count = 0;
+    if (tk == UIP_TOK_LBRACKET) {
+      bool dropped = false;
+      while ((tk = t.next()) != UIP_TOK_LIST_END && tk != UIP_TOK_EOF) {
+        if (t.token[0] == '\0') continue;  // a lone ',' or a comment between numbers
+        if (count < kReadListSize) {
+          list[static_cast<size_t>(count++)] = t.number;
+        } else if (!dropped || true) {
+          RecordError(env, 15, "dbgen", __LINE__, 0);
+          std::printf("Resource Read Error, index out of range\n");
+          dropped = true;
+        }
+      }
+      if (tk == UIP_TOK_EOF) break;
+      if (t.token[0] != '\0') {
+        if (count < kReadListSize) {
+          list[static_cast<size_t>(count++)] = t.number;
+        } else {
+          RecordError(env, 15, "dbgen", __LINE__, 0);
+          std::printf("Resource Read Error, index out of range\n");
+        }
+      }
+    } else {
+      // A single value given to a list key is a list of one.
+      list[0] = t.number;
+      count = 1;
+    }
+    int32_t value_kind = 0;
+    int32_t code = LookupKeywordByName(key, &value_kind);
+    ApplyParsedAttributes(env, kind, code, t.token, t.number, list.data(), count, &res);
+  }
+  if (token_kind != nullptr) *token_kind = tk;
+  if (tk == UIP_TOK_EOF) {
+    g_cut_short = true;
+    ReleaseWgtRes(&res);
+    return 0;
+  }
+  return BuildParsedEntity(env, kind, &res, parent, window);
+}

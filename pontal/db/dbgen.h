@@ -1,0 +1,26 @@
+// The text resource file reader (".res"): reads a resource file and its
+// string file into an environment's entity database.
+#ifndef PONTAL_DB_DBGEN_H
+#define PONTAL_DB_DBGEN_H
+
+#include <cstdint>
+
+#include "pontal/db/database.h"
+#include "pontal/export.h"
+
+PONTAL_BEGIN_DECLS
+// Reads the string file, then the resource file, as resource file rfid. 0, or
+// -1 when either could not be read (or the resource file ends inside a record).
+PONTAL_API int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path);
+PONTAL_END_DECLS
+
+int16_t ReadResourceText(int32_t env, const char *path);
+// Reads the file the tokenizer holds: 0 at its end; -1 on a header without
+// FILE or a file that ends inside a record.
+int32_t ParseResourceText(int32_t env);
+// Reads one record of kind whose keyword token had *token_kind; the Entno
+// built, 0 when none. *token_kind is the kind of the token that ended the
+// record (-9999 when the file ended first).
+Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno parent, Entno window);
+
+#endif

@@ -1,0 +1,462 @@
+// Building entities from resource records, shared by the text and binary
+// readers: ApplyParsedAttributes stores one value into a WgtRes,
+// BuildParsedEntity hands the record to its kind's DbAdd function (or fills a
+// key element, tab order or the resource file's own values), and the block
+// rules keep the nesting stack of at most 20 open blocks.
+//
+// Every copy into a WgtRes is bounded by its field: names and icon names
+// keep 255 characters, str 1023, lmd 15; lists keep 127 numbers (the 128th
+// entry stays the 0 that ends them) and a trv list 9999. What does not fit
+// is dropped and recorded as error 15, like a list longer than a reader
+// collects.
+#include "pontal/db/resbuild.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pontal/db/aeutils.h"
+#include "pontal/db/errordb.h"
+#include "pontal/db/kyeltdb.h"
+#include "pontal/db/rfiledb.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/travers.h"
+#include "pontal/uiapi.h"
+#include "pontal/win32/w32util.h"
+
+namespace {
+
+const char kUnit[] = "dbgen";
+
+uint32_t g_current_rfid = 0;
+Entno g_nest[kMaxNesting];
+int32_t g_depth = 0;
+
+struct Scaling {
+  bool computed = false;
+  float x = 1.0f;
+  float y = 1.0f;
+};
+Scaling g_scaling;
+
+void report_dropped(int32_t env) {
+  RecordError(env, 15, kUnit, __LINE__, 0);
+  std::printf("Resource Read Error, index out of range\n");
+}
+
+void copy_text(int32_t env, char *field, size_t size, const char *text) {
+  if (text == nullptr) text = "";
+  size_t n = std::strlen(text);
+  if (n >= size) {
+    n = size - 1;
+    report_dropped(env);
+  }
+  std::memcpy(field, text, n);
+  field[n] = '\0';
+}
+
+// Copies a list into a 128-entry WgtRes array; the last entry stays 0.
+void copy_list(int32_t env, uint32_t *field, const int32_t *list, int32_t count) {
+  std::memset(field, 0, sizeof(uint32_t) * kResListSize);
+  if (count > kResListSize - 1) {
+    count = kResListSize - 1;
+    report_dropped(env);
+  }
+  for (int32_t i = 0; i < count; ++i) field[i] = static_cast<uint32_t>(list[i]);
+}
+
+StringRecord *label_of(int32_t env, int32_t id) {
+  if (id == 0) return nullptr;
+  char scratch[kResStrSize];
+  return LookupStringById(env, g_current_rfid, id, scratch, sizeof scratch);
+}
+
+char *heap_copy(const char *text) {
+  size_t n = std::strlen(text);
+  char *copy = static_cast<char *>(UI_HeapAlloc(n + 1));
+  if (copy != nullptr) std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+bool is_tab_kind(int32_t kind) {
+  switch (kind) {
+    case ENT_WINDOW:
+    case ENT_PANEL:
+    case ENT_SPANL:
+    case ENT_QVMENUAREA:
+    case ENT_QVMENUITEM:
+    case ENT_PROPERTYSHEET:
+    case ENT_PROPERTYPAGE:
+    case ENT_TEXT_BUTTON:
+    case ENT_TEXT_EDIT:
+    case ENT_LIST_BOX:
+    case ENT_SCROLL_BAR:
+    case ENT_CHOICE_BOX:
+    case ENT_SLIDER: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+uint32_t UIP_GetCurrentResFileId(void) { return g_current_rfid; }
+void UIP_SetCurrentResFileId(uint32_t rfid) { g_current_rfid = rfid; }
+void ResResetNesting(void) { g_depth = 0; }
+int32_t ResNestingDepth(void) { return g_depth; }
+void ResResetScaling(void) { g_scaling = Scaling{}; }
+
+Array *ListToArray(const uint32_t *list) {
+  if (list == nullptr || list[0] == 0) return nullptr;
+  Array *array = Array_New(nullptr);
+  if (array == nullptr) return nullptr;
+  for (int i = 0; i < kResListSize && list[i] != 0; ++i) Array_Add(array, 0, list[i]);
+  return array;
+}
+
+int32_t ScaleDesignCoordinate(int32_t env, int32_t value, int32_t horizontal) {
+  int32_t mode = UI_uiapi_GetAutoScale();
+  if (mode == 0) return value;
+  if (!g_scaling.computed) {
+    int32_t dw = 0, dh = 0;
+    const char *devres = std::getenv("QV_APPLDEVRES");
+    if (devres == nullptr || std::sscanf(devres, "%d,%d\n", &dw, &dh) != 2 || dw == 0 || dh == 0) {
+      dw = 0;
+      dh = 0;
+      EntDB *db = DbEnv(env);
+      ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
+      if (rf != nullptr && g_current_rfid >= 1 && g_current_rfid < rf->capacity && rf->scw[g_current_rfid] != 0 &&
+          rf->sch[g_current_rfid] != 0) {
+        dw = rf->scw[g_current_rfid];
+        dh = rf->sch[g_current_rfid];
+      } else {
+        dw = 1024;
+        dh = 768;
+      }
+    }
+    int32_t sw = 0, sh = 0;
+    UIP_win32_GetScreenSize(&sw, &sh);
+    if (sw <= 0 || sh <= 0) {
+      sw = dw;
+      sh = dh;
+    }
+    if (mode == 2 && sw > dw && sh > dh) {
+      g_scaling.x = 1.0f;
+      g_scaling.y = 1.0f;
+    } else {
+      float design_aspect = static_cast<float>(dw) / static_cast<float>(dh);
+      float screen_aspect = static_cast<float>(sw) / static_cast<float>(sh);
+      float ratio = screen_aspect / design_aspect;
+      g_scaling.x = (static_cast<float>(sw) / static_cast<float>(dw)) * ratio;
+      g_scaling.y = (static_cast<float>(sh) / static_cast<float>(dh)) * ratio;
+    }
+    g_scaling.computed = true;
+  }
+  double factor = horizontal != 0 ? g_scaling.x : g_scaling.y;
+  double scaled = static_cast<double>(value) * factor + 0.5;
+  if (scaled > 2147483647.0) return 2147483647;
+  if (scaled < -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(scaled);
+}
+
+void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *text, int32_t number,
+                           const int32_t *list, int32_t count, WgtRes *res) {
+  if (res == nullptr) return;
+  if (text == nullptr) text = "";
+  const bool resed = env == 2;
+  const auto u16 = static_cast<uint16_t>(number);
+  const auto low16 = static_cast<uint32_t>(number) & 0xFFFFu;
+  switch (code) {
+    case 1: copy_text(env, res->name, sizeof res->name, text); break;
+    case 2: res->oid = number; break;
+    case 3: res->std.rsz = u16; break;
+    case 4: res->std.fgc = u16; break;
+    case 5: res->std.bgc = u16; break;
+    case 6: res->std.fnt = u16; break;
+    case 7: res->std.pen = u16; break;
+    case 8: res->std.pat = u16; break;
+    case 9:
+      UI_HeapFree(res->std.cursor);
+      UI_HeapFree(res->std.ed_cursor);
+      res->std.cursor = nullptr;
+      res->std.ed_cursor = nullptr;
+      if (*text != '\0') {
+        res->std.cursor = heap_copy(text);
+        res->std.ed_cursor = heap_copy(text);
+      }
+      break;
+    case 10:
+      if (resed) {
+        res->std.vis = 0;
+        res->std.ed_vis = u16;
+      } else {
+        res->std.vis = u16;
+      }
+      break;
+    case 11: res->std.enabled = u16; break;
+    case 12: res->box.x = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 1)); break;
+    case 13: res->box.y = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 0)); break;
+    case 14: res->box.w = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 1)); break;
+    case 15: res->box.h = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 0)); break;
+    case 16: res->mnx = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 1)); break;
+    case 17: res->mny = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 0)); break;
+    case 18:
+    case 73:
+      res->label = nullptr;
+      res->string_id = static_cast<uint32_t>(number);
+      res->label = label_of(env, number);
+      break;
+    case 19:
+      res->icon_label = nullptr;
+      res->string_id = static_cast<uint32_t>(number);
+      res->icon_label = label_of(env, number);
+      break;
+    case 20: res->mit = number; break;
+    case 21: copy_text(env, res->ico, sizeof res->ico, text); break;
+    case 22:
+    case 23: copy_text(env, res->str, sizeof res->str, text); break;
+    case 24:
+      if (resed && kind == ENT_TEXT_EDIT) {
+        res->opt = static_cast<uint16_t>(u16 | 2u);
+        res->opt_ed = u16;
+      } else {
+        res->opt = u16;
+      }
+      break;
+    case 25: res->dec = number; break;
+    case 26: res->jus = u16; break;
+    case 27: res->hvf = u16; break;
+    case 28: res->hvo = u16; break;
+    case 29: res->wkx = u16; break;
+    case 30: res->wky = u16; break;
+    case 31:
+      if (resed && kind == ENT_WINDOW) {
+        res->mod = 0;
+        res->mod_ed = u16;
+      } else {
+        res->mod = u16;
+      }
+      break;
+    case 32: res->mxl = u16; break;
+    case 33: res->row = u16; break;
+    case 34: res->col = u16; break;
+    case 35: res->sel = u16; break;
+    case 36: res->cpn = number; break;
+    case 37: res->hsl = number; break;
+    case 38: res->hex = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 1)); break;
+    case 39: res->hey = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 0)); break;
+    case 40: res->kfb = number; break;
+    case 41: copy_list(env, res->scl, list, count); break;
+    case 42: copy_list(env, res->cwd, list, count); break;
+    case 43: copy_list(env, res->srw, list, count); break;
+    case 44: res->rht = number; break;
+    case 45:
+      if (kind == ENT_TEXT_BUTTON) {
+        std::memset(res->kye, 0, sizeof res->kye);
+        if (count > kResListSize - 1) {
+          count = kResListSize - 1;
+          report_dropped(env);
+        }
+        for (int32_t i = 0; i < count; ++i) res->kye[i] = LookupKyEltById(env, g_current_rfid, list[i]);
+      } else if (kind == ENT_MENU_ITEM && count > 0) {
+        res->kye[0] = LookupKyEltById(env, g_current_rfid, list[0]);
+      }
+      break;
+    case 46: res->mxe = u16; break;
+    case 47: res->sbc = u16; break;
+    case 48: res->acc = u16; break;
+    case 49: res->ckm = u16; break;
+    case 50: res->sty = u16; break;
+    case 51: res->prt = u16; break;
+    case 52:
+    case 66: res->typ = u16; break;
+    case 53: res->pan = u16; break;
+    case 54: res->akc = u16; break;
+    case 55: res->akm = u16; break;
+    case 56:
+      res->alb = nullptr;
+      res->string_id = static_cast<uint32_t>(number);
+      res->alb = label_of(env, number);
+      break;
+    case 57:
+      res->ach = nullptr;
+      res->string_id = static_cast<uint32_t>(number);
+      res->ach = label_of(env, number);
+      break;
+    case 58: res->mn1 = low16; break;
+    case 59: res->mx1 = low16; break;
+    case 60: res->si1 = low16; break;
+    case 61: res->ci1 = low16; break;
+    case 67: res->vtp = number; break;
+    case 68:
+      if (resed && kind == ENT_WINDOW) {
+        res->ufl = 0;
+        res->ufl_ed = low16;
+      } else {
+        res->ufl = low16;
+      }
+      break;
+    case 69: res->cwn = number; break;
+    case 70: res->hlk = number; break;
+    case 71: res->qhl = number; break;
+    case 72:
+      if (kind == ENT_QVFUNCTION) {
+        res->comment = nullptr;
+        res->comment = label_of(env, number);
+      } else {
+        copy_text(env, res->com, sizeof res->com, text);
+      }
+      break;
+    case 74: copy_text(env, res->dfn, sizeof res->dfn, text); break;
+    case 75: res->val = number; break;
+    case 76: res->dpu = number; break;
+    case 77: res->ard = number; break;
+    case 78: res->lpr = number; break;
+    case 79: res->dit = number; break;
+    case 80: res->gap = number; break;
+    case 81: res->lay = static_cast<uint8_t>(number); break;
+    case 82: res->itw = number; break;
+    case 83: res->pos = number; break;
+    case 84: res->fmt = number; break;
+    case 85: res->fld = number; break;
+    case 86: res->gid = number; break;
+    case 87: res->mid = number; break;
+    case 88: res->iid = number; break;
+    case 89: res->smn = number; break;
+    case 90: res->smx = number; break;
+    case 91: res->ths = number; break;
+    case 92: res->stp = number; break;
+    case 93: res->thc = number; break;
+    case 94: res->bdc = number; break;
+    case 95: res->mmn = number; break;
+    case 96: res->mmx = number; break;
+    case 97: res->kcd = number; break;
+    case 98: res->kch = number; break;
+    case 101: res->mnv = number; break;
+    case 102: res->itv = number; break;
+    case 104: res->dfc = number; break;
+    case 105: copy_text(env, res->ic1, sizeof res->ic1, text); break;
+    case 106: {
+      if (count > kTravTableSize - 1) {
+        count = kTravTableSize - 1;
+        report_dropped(env);
+      }
+      for (int32_t i = 0; i < count; ++i) res->trv[i] = TravEntry{0, static_cast<uint32_t>(list[i])};
+      res->trv[count] = TravEntry{0, 0};
+      break;
+    }
+    case 107: res->scw = u16; break;
+    case 108: res->sch = u16; break;
+    case 109: copy_list(env, res->cjs, list, count); break;
+    case 110: res->gdx = number; break;
+    case 111: res->gdy = number; break;
+    case 112: copy_text(env, res->lmd, sizeof res->lmd, text); break;
+    case 113: res->hpb = number; break;
+    case 114: res->lfm = number; break;
+    case 115: res->gda = number; break;
+    default: break;  // keys without a rule, unknown keys among them
+  }
+}
+
+Entno ResMakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind);
+
+void ResOpenBlock(int32_t env, ResBlockState &state) {
+  Entno entity = state.last;
+  Entno pushed = entity;
+  EntType kind = DbKind(env, entity);
+  if (kind == ENT_LIST_BOX || kind == ENT_CHOICE_BOX || kind == ENT_MENU_ROOT || kind == ENT_MENU_ITEM) {
+    pushed = ResMakeBlockSet(env, state, entity, kind);
+  }
+  if (g_depth < kMaxNesting) g_nest[g_depth++] = pushed;
+  if (g_depth > 0) {
+    state.parent = g_nest[g_depth - 1];
+    if (DbKind(env, state.parent) == ENT_WINDOW) state.window = state.parent;
+  }
+}
+
+void ResCloseBlock(int32_t env, ResBlockState &state) {
+  if (g_depth > 0) --g_depth;
+  if (g_depth > 0) {
+    state.parent = g_nest[g_depth - 1];
+    if (DbKind(env, state.parent) == ENT_WINDOW) state.window = state.parent;
+  } else {
+    state.parent = 0;
+    state.window = 0;
+  }
+}
+
+namespace {
+
+// Makes the entity of one kind from its record; 0 when none was made.
+using KindBuilder = Entno (*)(int32_t env, WgtRes *res, Entno parent, Entno window);
+
+// The builders of the entity kinds 210 .. 242, indexed by kind - 210. A kind
+// whose record functions are not built yet has none: its records make no
+// entity.
+KindBuilder g_builders[ENT_TOOL_BAR - ENT_WINDOW + 1] = {};
+
+KindBuilder builder_of(int16_t kind) {
+  if (kind < ENT_WINDOW || kind > ENT_TOOL_BAR) return nullptr;
+  return g_builders[kind - ENT_WINDOW];
+}
+
+void apply_resfile_values(int32_t env, const WgtRes *res) {
+  EntDB *db = DbEnv(env);
+  ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
+  uint32_t id = g_current_rfid;
+  if (rf == nullptr || id < 1 || id > rf->highest || rf->used[id] == 0) return;
+  rf->hlk[id] = static_cast<uint32_t>(res->hlk);
+  rf->scw[id] = res->scw;
+  rf->sch[id] = res->sch;
+  rf->lfm[id] = static_cast<uint32_t>(res->lfm);
+  if (res->lmd[0] != '\0') {
+    char *copy = heap_copy(res->lmd);
+    if (copy != nullptr) {
+      UI_HeapFree(rf->lmd[id]);
+      rf->lmd[id] = copy;
+    }
+  }
+}
+
+}  // namespace
+
+// The set a list box, choice box, menu root or menu item opens its block
+// with; the entity itself while sets cannot be made.
+Entno ResMakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
+  (void)env;
+  if (kind == ENT_MENU_ROOT) state.menu_root = entity;
+  return entity;
+}
+
+Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, Entno window) {
+  EntDB *db = DbEnv(env);
+  if (db == nullptr || res == nullptr) return 0;
+  if (parent != 0 && kind != ENT_WINDOW && kind != ENT_QVMENUAREA && kind != ENT_TAB_TRAVERSAL &&
+      is_tab_kind(kind) && is_tab_kind(DbKind(env, parent)) && GetTabTraversal(env, parent) == nullptr)
+    db->tab_traversal = 1;
+
+  Entno made = 0;
+  switch (kind) {
+    case ENT_KEY_ELEMENT:
+      DbLogKyElt(env, res->oid, res->name, g_current_rfid, res->mmn, res->mmx, res->kcd, res->kch);
+      break;
+    case ENT_TAB_TRAVERSAL: AttachTabTraversalToParent(env, parent, res->trv); break;
+    case ENT_RESFILE: apply_resfile_values(env, res); break;
+    default:
+      if (KindBuilder build = builder_of(kind)) made = build(env, res, parent, window);
+      break;
+  }
+  // The record functions copy the cursor names they are given.
+  ReleaseWgtRes(res);
+  if (made == 0) return 0;
+
+  WgtRecord *rec = DbRecord(env, made);
+  if (rec == nullptr) return made;
+  if (kind != ENT_SET) rec->oid = static_cast<uint32_t>(res->oid);
+  rec->rfid = g_current_rfid;
+  if (res->hlk != 0 || res->qhl > 0) {
+    if (rec->help == nullptr) rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
+    if (rec->help != nullptr) *rec->help = HelpBlock{static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl)};
+  }
+  if (kind != ENT_WINDOW && is_tab_kind(kind)) TabTravIdToEntno(env, made);
+  return made;
+}

@@ -1,0 +1,212 @@
+// The text string file: reading it into the string table through the
+// tokenizer, and writing the table back as the file's lines, unnamed strings
+// first, then the named ones, each group in ascending id order.
+//
+// Texts are written between double quotes; a double quote or backslash in a
+// text is written with a backslash before it, so that what the reader's
+// escapes give back is the text that was written.
+#include "pontal/db/txtfile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pontal/db/database.h"
+#include "pontal/db/errordb.h"
+#include "pontal/db/kyeltdb.h"
+#include "pontal/db/resbuild.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/uilang.h"
+#include "pontal/db/uimisc.h"
+#include "pontal/db/uiparse.h"
+#include "pontal/uiheap.h"
+
+namespace {
+
+const char kUnit[] = "dbgen";
+
+struct Tokens {
+  char upper[UIP_PARSE_TOKEN_SIZE];
+  char token[UIP_PARSE_TOKEN_SIZE];
+  char *start = nullptr;
+  int32_t length = 0;
+  int32_t kind = 0;
+  int32_t number = 0;
+
+  int32_t next() {
+    kind = 0;
+    UIP_Parse(nullptr, upper, token, &start, &length, &kind, &number);
+    return kind;
+  }
+};
+
+std::vector<SortEntry> g_sort_tables[2];  // strings, key elements
+
+std::vector<SortEntry> &sort_table(int32_t which) { return g_sort_tables[which == kSortKeyElements ? 1 : 0]; }
+
+// Replaces a leading-comment field with a copy of the comment's bytes.
+void keep_comment(char *&field, const char *start, int32_t length) {
+  char *copy = static_cast<char *>(UI_HeapAlloc(static_cast<size_t>(length) + 1));
+  if (copy == nullptr) return;
+  std::memcpy(copy, start, static_cast<size_t>(length));
+  UI_HeapFree(field);
+  field = copy;
+}
+
+// A text as the reader's escapes give it back.
+std::string quoted(const char *text) {
+  std::string out = "\"";
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (UIP_IsDBCSLeadByte(static_cast<unsigned char>(*p), nullptr) && p[1] != '\0') {
+      out += *p++;
+      out += *p;
+      continue;
+    }
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
+  Tokens t;
+  t.kind = UIP_PARSE_OPEN;
+  UIP_Parse(path, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  if (t.kind == UIP_PARSE_NOT_OPENED) {
+    std::string bare = path != nullptr ? path : "";
+    RemoveSuffix(bare.data());
+    char text[UIP_PATH_SIZE + 64];
+    std::snprintf(text, sizeof text, "Text file (%s) could not be opened!", bare.c_str());
+    UIP_ShowStatus(text);
+    return -1;
+  }
+  if (t.kind != UIP_PARSE_OPENED) {
+    RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+    return -1;
+  }
+  ParseStringFile(env, mode);
+  t.kind = UIP_PARSE_RELEASE;
+  UIP_Parse(nullptr, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  return 0;
+}
+
+void ParseStringFile(int32_t env, int32_t mode) {
+  EntDB *db = DbEnv(env);
+  Tokens t;
+  // A LAB before any ID gets id 0: the string table then gives it the next
+  // free id of the file.
+  int32_t id = 0;
+  std::string name;
+  bool first = true;
+  while (t.next() != UIP_TOK_EOF) {
+    if (first && t.kind == UIP_TOK_COMMENT && db != nullptr && db->app_mode == 0)
+      keep_comment(db->str_comment, t.start, t.length);
+    first = false;
+    if (std::strcmp(t.upper, "ID") == 0) {
+      if (t.next() == UIP_TOK_EOF) break;
+      id = t.number;
+      name.clear();
+    } else if (std::strcmp(t.upper, "NAM") == 0) {
+      name.clear();
+      if (t.next() == UIP_TOK_EOF) break;
+      name = t.token;
+    } else if (std::strcmp(t.upper, "LAB") == 0) {
+      if (t.next() == UIP_TOK_EOF) break;
+      LogParsedString(env, id, mode, t.token, "LAB", name.c_str());
+      name.clear();
+    } else if (t.kind == UIP_TOK_HEADER) {
+      if (t.next() == UIP_TOK_EOF || t.next() == UIP_TOK_EOF) break;
+    }
+  }
+}
+
+StringRecord *LogParsedString(int32_t env, int32_t id, int32_t mode, const char *text, const char *key,
+                              const char *name) {
+  if (key == nullptr || std::strcmp(key, "LAB") != 0) return nullptr;
+  return DbLogString(env, text, static_cast<uint8_t>(mode), id, name, UIP_GetCurrentResFileId());
+}
+
+int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char *path) {
+  UIP_SetCurrentResFileId(rfid);
+  return ReadStringFile(env, 5, path);
+}
+
+void WriteStringFile(int32_t env, FILE *stream) {
+  EntDB *db = DbEnv(env);
+  if (db == nullptr || stream == nullptr) return;
+  if (db->str_comment != nullptr) std::fprintf(stream, "%s\n", db->str_comment);
+  std::fprintf(stream, ";; Version %d;\n", 1);
+  AllocSortTable(env, kSortStrings);
+  int32_t count = 0;
+  FillSortTable(env, kSortStrings, &count);
+  for (const SortEntry &e : sort_table(kSortStrings)) {
+    auto *s = reinterpret_cast<StringRecord *>(e.value);
+    std::fprintf(stream, "id= %d,     %s= %s%c\n", s->id, "lab", quoted(s->text).c_str(), ';');
+  }
+  FillSortTable(env, kSortNamedStrings, &count);
+  bool heading = false;
+  for (const SortEntry &e : sort_table(kSortStrings)) {
+    auto *s = reinterpret_cast<StringRecord *>(e.value);
+    if (!heading) std::fprintf(stream, "\n/* User defined strings */\n");
+    heading = true;
+    std::fprintf(stream, "id= %d, nam= %s  %s= %s%c\n", s->id, quoted(s->name).c_str(), "lab",
+                 quoted(s->text).c_str(), ';');
+  }
+  FreeSortTable(kSortStrings);
+}
+
+int32_t AllocSortTable(int32_t env, int32_t which) {
+  EntDB *db = DbEnv(env);
+  std::vector<SortEntry> &table = sort_table(which);
+  table.clear();
+  if (db == nullptr) return 0;
+  if (which == kSortKeyElements) {
+    if (db->kyelts != nullptr) table.reserve(db->kyelts->highest);
+  } else if (db->strings != nullptr) {
+    table.reserve(db->strings->count);
+  }
+  return 0;
+}
+
+int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count) {
+  EntDB *db = DbEnv(env);
+  std::vector<SortEntry> &table = sort_table(mode);
+  table.clear();
+  if (db != nullptr && mode == kSortKeyElements && db->kyelts != nullptr) {
+    KyEltDB *k = db->kyelts;
+    for (uint32_t slot = 1; slot <= k->highest; ++slot)
+      if (k->name[slot] != nullptr) table.push_back({static_cast<uint32_t>(k->id[slot]), slot});
+  } else if (db != nullptr && db->strings != nullptr) {
+    StringDB *s = db->strings;
+    for (uint32_t b = 0; b <= s->highest && b < kStringBuckets; ++b) {
+      for (StringRecord *r = s->buckets[b]; r != nullptr; r = r->next) {
+        if (r->text == nullptr || r->type == 5 || r->type == 6) continue;
+        bool named = r->name != nullptr;
+        if (mode == kSortStrings && (named || r->type == 4)) continue;
+        if (mode == kSortNamedStrings && !named) continue;
+        table.push_back({static_cast<uint32_t>(r->id), reinterpret_cast<uintptr_t>(r)});
+      }
+    }
+  }
+  if (!table.empty()) std::qsort(table.data(), table.size(), sizeof(SortEntry), CompareSortEntries);
+  if (count != nullptr) *count = static_cast<int32_t>(table.size());
+  return 0;
+}
+
+int32_t FreeSortTable(int32_t which) {
+  std::vector<SortEntry>().swap(sort_table(which));
+  return 0;
+}
+
+const SortEntry *SortTableEntries(int32_t which) { return sort_table(which).data(); }
+
+int32_t CompareSortEntries(const void *a, const void *b) {
+  uint32_t ka = static_cast<const SortEntry *>(a)->key;
+  uint32_t kb = static_cast<const SortEntry *>(b)->key;
+  // key difference as a signed 32-bit number, without overflow
+  return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}

@@ -1,0 +1,48 @@
+// The text string file (".txt") of a resource file: the reader that fills an
+// environment's string table from it and the writer that writes the table
+// back in the same form, with the sort tables the writers share.
+#ifndef PONTAL_DB_TXTFILE_H
+#define PONTAL_DB_TXTFILE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "pontal/export.h"
+
+struct StringRecord;
+
+// One entry of a writer's sort table: the id, and the StringRecord (strings)
+// or the key-element slot (key elements).
+struct SortEntry {
+  uint32_t key;
+  uintptr_t value;
+};
+
+inline constexpr int32_t kSortStrings = 1;
+inline constexpr int32_t kSortNamedStrings = 2;
+inline constexpr int32_t kSortKeyElements = 3;
+
+PONTAL_BEGIN_DECLS
+// Reads the string file at path into env's string table; every string gets
+// type mode and the current resource-file id. 0, or -1 when the file cannot
+// be read (a "Status" box names it).
+PONTAL_API int16_t ReadStringFile(int32_t env, int32_t mode, const char *path);
+// The resource editor's read: the strings of resource file rfid, type 5.
+PONTAL_API int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char *path);
+// Writes every string of env (all resource files) but the editor's own.
+PONTAL_API void WriteStringFile(int32_t env, FILE *stream);
+PONTAL_END_DECLS
+
+// The reader's steps, for the binary reader and the tests.
+void ParseStringFile(int32_t env, int32_t mode);
+StringRecord *LogParsedString(int32_t env, int32_t id, int32_t mode, const char *text, const char *key,
+                              const char *name);
+
+// Sort tables of the writers (one for strings, one for key elements).
+int32_t AllocSortTable(int32_t env, int32_t which);
+int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count);
+int32_t FreeSortTable(int32_t which);
+const SortEntry *SortTableEntries(int32_t which);
+int32_t CompareSortEntries(const void *a, const void *b);
+
+#endif

@@ -1,0 +1,27 @@
+/* Small shared helpers of the database layer: file-name extensions and the
+ * "Status" message box through which the readers report files they cannot
+ * use. */
+#ifndef PONTAL_DB_UIMISC_H
+#define PONTAL_DB_UIMISC_H
+
+#include <stdint.h>
+
+#include "pontal/export.h"
+
+PONTAL_BEGIN_DECLS
+
+/* Cuts the extension of the last path component in place: the last "." after
+ * the last "\" or "/" becomes the end of the text. Returns the extension
+ * (without the dot), or null when there is none (the path is unchanged). */
+PONTAL_API char *RemoveSuffix(char *path);
+
+PONTAL_END_DECLS
+
+/* Shows text in a message box titled "Status" (owner: none, OK button). */
+void UIP_ShowStatus(const char *text);
+/* The number of status boxes shown so far in the process and the text of the
+ * last one ("" before the first), for the tests of the readers. */
+uint32_t UIP_StatusCount(void);
+const char *UIP_LastStatusText(void);
+
+#endif

@@ -1,0 +1,130 @@
+// The text string file: reading lines into the string table, the status box
+// for a file that cannot be opened, and writing the table back byte for byte.
+#include "pontal/db/txtfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pontal/db/database.h"
+#include "pontal/db/resbuild.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/uimisc.h"
+#include "tests/pontal/db/parse_helpers.h"
+
+namespace {
+
+class StringFile : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(UIP_DbInitialize(1), 0); }
+
+  std::string written() {
+    std::string path = testutil::scratch_dir() + "/out.txt";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    WriteStringFile(1, f);
+    std::fclose(f);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(StringFile, UnnamedAndNamedLinesReadBack) {
+  std::string path = testutil::write_file("s.txt",
+                                          ";; Version 1;\n"
+                                          "id= 5,     lab= \"Hello\";\n"
+                                          "\n/* User defined strings */\n"
+                                          "id= 7, nam= \"GREETING\"  lab= \"Hi\";\n");
+  UIP_SetCurrentResFileId(3);
+  ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
+  StringRecord *s5 = LookupStringById(1, 3, 5, nullptr, 0);
+  ASSERT_NE(s5, nullptr);
+  EXPECT_STREQ(s5->text, "Hello");
+  EXPECT_EQ(s5->name, nullptr);
+  EXPECT_EQ(s5->type, 1u);
+  EXPECT_EQ(s5->rfid, 3u);
+  StringRecord *s7 = LookupStringById(1, 3, 7, nullptr, 0);
+  ASSERT_NE(s7, nullptr);
+  EXPECT_STREQ(s7->text, "Hi");
+  EXPECT_STREQ(s7->name, "GREETING");
+}
+
+TEST_F(StringFile, TwoLabsAfterOneIdMakeTwoStringsAndALabWithoutIdGetsAFreeId) {
+  std::string path = testutil::write_file("s.txt", "lab= \"first\";\nid= 4, lab= \"a\"; lab= \"b\";\n");
+  UIP_SetCurrentResFileId(1);
+  ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
+  EXPECT_EQ(DbEnv(1)->strings->count, 3u);
+  StringRecord *first = LookupStringById(1, 1, 1, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->text, "first");
+}
+
+TEST_F(StringFile, MissingFileShowsTheStatusBoxWithoutExtension) {
+  uint32_t before = UIP_StatusCount();
+  std::string missing = testutil::scratch_dir() + "/nothere.txt";
+  EXPECT_EQ(ReadStringFile(1, 1, missing.c_str()), -1);
+  EXPECT_EQ(UIP_StatusCount(), before + 1);
+  EXPECT_EQ(std::string(UIP_LastStatusText()),
+            "Text file (" + testutil::scratch_dir() + "/nothere) could not be opened!");
+}
+
+TEST_F(StringFile, WriterOrdersByIdAndGroupsNamedStrings) {
+  DbLogString(1, "nine", 1, 9, nullptr, 1);
+  DbLogString(1, "three", 1, 3, nullptr, 1);
+  DbLogString(1, "five", 1, 5, "FIVE", 1);
+  DbLogString(1, "editor", 5, 2, nullptr, 1);  // the resource editor's own: not written
+  EXPECT_EQ(written(),
+            ";; Version 1;\n"
+            "id= 3,     lab= \"three\";\n"
+            "id= 9,     lab= \"nine\";\n"
+            "\n/* User defined strings */\n"
+            "id= 5, nam= \"FIVE\"  lab= \"five\";\n");
+}
+
+TEST_F(StringFile, QuotesAndBackslashesSurviveAWriteAndRead) {
+  DbLogString(1, "say \"hi\" c:\\dir", 1, 1, nullptr, 1);
+  std::string text = written();
+  EXPECT_NE(text.find("lab= \"say \\\"hi\\\" c:\\\\dir\";"), std::string::npos);
+  std::string path = testutil::write_file("rt.txt", text);
+  UIP_SetCurrentResFileId(2);
+  ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
+  StringRecord *back = LookupStringById(1, 2, 1, nullptr, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->text, "say \"hi\" c:\\dir");
+}
+
+TEST_F(StringFile, LeadingCommentIsKeptOnlyInDesignMode) {
+  std::string path = testutil::write_file("c.txt", "/* header */\n;; Version 1;\nid= 1, lab= \"x\";\n");
+  ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
+  EXPECT_EQ(DbEnv(1)->str_comment, nullptr);
+  DbEnv(1)->app_mode = 0;
+  ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
+  ASSERT_NE(DbEnv(1)->str_comment, nullptr);
+  EXPECT_STREQ(DbEnv(1)->str_comment, "/* header */");
+  EXPECT_EQ(written().rfind("/* header */\n;; Version 1;\n", 0), 0u);
+}
+
+TEST(SortTable, ComparesKeysWithoutOverflow) {
+  SortEntry low{0, 0}, high{0x90000000u, 0};
+  EXPECT_LT(CompareSortEntries(&low, &high), 0);
+  EXPECT_GT(CompareSortEntries(&high, &low), 0);
+  EXPECT_EQ(CompareSortEntries(&low, &low), 0);
+}
+
+TEST(RemoveSuffixTest, CutsOnlyTheLastComponentsExtension) {
+  char a[] = "dir.x\\name.res";
+  EXPECT_STREQ(RemoveSuffix(a), "res");
+  EXPECT_STREQ(a, "dir.x\\name");
+  char b[] = "dir.x/name";
+  EXPECT_EQ(RemoveSuffix(b), nullptr);
+  EXPECT_STREQ(b, "dir.x/name");
+  char c[] = ".profile";
+  EXPECT_STREQ(RemoveSuffix(c), "profile");
+  EXPECT_STREQ(c, "");
+}
+
+}  // namespace
