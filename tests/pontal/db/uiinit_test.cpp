@@ -1,0 +1,230 @@
+// Start-up, loading and unloading resource files: the file pairs and their
+// fallbacks along the search path, the ResFile record, the errors and status
+// boxes of files that cannot be read, undoing a failed load, slot reuse, and
+// the file-type probe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "pontal/api/uievent.h"
+#include "pontal/db/database.h"
+#include "pontal/db/kyeltdb.h"
+#include "pontal/db/rfiledb.h"
+#include "pontal/db/statedb.h"
+#include "pontal/db/uimisc.h"
+#include "pontal/uiapi.h"
+#include "pontal/uierror.h"
+#include "tests/pontal/db/parse_helpers.h"
+
+namespace {
+
+class Loading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("QVAPPLRESPATH");
+    unsetenv("QVLANG");
+    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+    dir_ = testutil::scratch_dir();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    UI_uiapi_SetResourceSearchPath((dir_ + ";" + PONTAL_TEST_DATA).c_str(), "american");
+    UIT_error_StartRecordingErrors();
+  }
+  ResFileDB *rf() { return DbEnv(1)->resfiles; }
+  std::vector<std::pair<int32_t, std::string>> errors() {
+    uint32_t n = 0;
+    UIT_error_QueryErrors(&n);
+    ErrorList list{};
+    UIT_error_GetErrors(&list);
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (uint32_t i = 0; i < n; ++i) out.emplace_back(list.codes[i], list.texts[i]);
+    return out;
+  }
+  std::string dir_;
+};
+
+TEST(StartUp, InitTwiceGivesZeroThenMinusOneAndSetsTheDefaults) {
+  EXPECT_EQ(UI_uiapi_InitEnv(), 0);
+  EXPECT_STREQ(UI_uiapi_GetDefaultsFileName(), "pontal.ini");
+  EXPECT_EQ(UI_uiapi_InitEnv(), -1);
+  const char *version = nullptr;
+  EXPECT_EQ(UI_uiapi_CheckVersion(&version), 0);
+  EXPECT_STREQ(version, "PONTAL Version 3.1");
+}
+
+TEST(StartUp, SmallCalls) {
+  EXPECT_EQ(UI_uiapi_SetAutoScale(2), 0);
+  EXPECT_EQ(UI_uiapi_SetAutoScale(3), -1);
+  EXPECT_EQ(UI_uiapi_GetAutoScale(), 2);
+  EXPECT_EQ(UI_uiapi_SetDefaultsFileName(nullptr), -1);
+  EXPECT_EQ(UI_uiapi_SetDefaultsFileName("look.ini"), 0);
+  EXPECT_STREQ(UI_uiapi_GetDefaultsFileName(), "look.ini");
+  EXPECT_EQ(UI_uiapi_ExitEnv(), 0);
+  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+  EXPECT_EQ(UI_uiapi_OIT_Work_Around(1), 0);
+  EXPECT_EQ(UI_uiapi_OIT_Work_Around(2), 0);
+  EXPECT_EQ(UI_uiapi_OIT_Work_Around(3), -1);
+}
+
+TEST_F(Loading, FirstLoadSetsUpOnceEvenWhenTheNameIsEmpty) {
+  EXPECT_EQ(UI_uiapi_LoadResourceFile(""), -1);
+  EXPECT_EQ(UIP_EventFrameDepth(), 1);
+  EXPECT_EQ(UIP_ModalityDepth(), 1);
+  EXPECT_EQ(rf()->highest, 0);  // nothing logged for an empty name
+  EXPECT_GT(UI_uiapi_LoadResourceFile("header_only"), 0);
+  EXPECT_EQ(UIP_EventFrameDepth(), 1);
+  EXPECT_EQ(UIP_ModalityDepth(), 1);
+}
+
+TEST_F(Loading, HeaderOnlyFileSetsTheTypeAndCreatesNothing) {
+  int32_t id = UI_uiapi_LoadResourceFile("header_only");
+  ASSERT_EQ(id, 1);
+  EXPECT_STREQ(rf()->name[id], "header_only");
+  EXPECT_EQ(rf()->type[id], 3u);
+  ASSERT_NE(rf()->language[id], nullptr);
+  EXPECT_EQ(rf()->language[id]->code, 0u);
+  EXPECT_STREQ(rf()->language[id]->name, "american");
+  EXPECT_EQ(DbEnv(1)->highest, 0);
+  EXPECT_EQ(DbEnv(1)->tab_traversal, 1u);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  EXPECT_EQ(rf()->used[id], 0);
+}
+
+TEST_F(Loading, MissingFilesFailWithTheStatusBoxAndError13TwiceAndLeaveNoSlot) {
+  uint32_t boxes = UIP_StatusCount();
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("nothing"), -1);
+  EXPECT_EQ(UIP_StatusCount(), boxes + 1);
+  EXPECT_STREQ(UIP_LastStatusText(), "Text file (nothing) could not be opened!");
+  auto errs = errors();
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(errs[0].first, 13);
+  EXPECT_EQ(errs[0].second.rfind("uiinit ", 0), 0u);
+  EXPECT_NE(errs[0].second.find(" nothing.res"), std::string::npos);
+  EXPECT_NE(errs[1].second.find(" nothing.txt"), std::string::npos);
+  // The slot the failed load took is free again: the next load gets it.
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("header_only"), 1);
+}
+
+TEST_F(Loading, HeaderWithoutFileShowsItsBoxAndFails) {
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("bad_header"), -1);
+  EXPECT_STREQ(UIP_LastStatusText(), "Missing File Type in Resource File");
+  EXPECT_EQ(rf()->used[1], 0);
+}
+
+TEST_F(Loading, ResourceFileWithoutItsPairIsError15) {
+  testutil::write_file("lonely.txt", ";; Version 1;\nid= 1, lab= \"x\";\n");
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("lonely"), -1);
+  auto errs = errors();
+  ASSERT_EQ(errs.size(), 3u);
+  EXPECT_EQ(errs[0].first, 15);
+  EXPECT_EQ(errs[0].second.rfind("dbgen ", 0), 0u);
+  // The strings read before the failure are gone with it.
+  EXPECT_EQ(DbEnv(1)->strings->count, 0u);
+}
+
+TEST_F(Loading, BinaryPairIsTakenFirstAndReportedAsUnreadable) {
+  testutil::write_file("bin.rsb", "0123456789AB");
+  testutil::write_file("bin.txb", "x");
+  testutil::write_file("bin.res", ";; Version 1; File Type 1;\n");
+  testutil::write_file("bin.txt", ";; Version 1;\n");
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("bin"), -1);
+  auto errs = errors();
+  ASSERT_GE(errs.size(), 2u);
+  EXPECT_NE(errs[errs.size() - 2].second.find("bin.rsb"), std::string::npos);
+  // With the binary string file missing, the text pair is read.
+  std::filesystem::remove(dir_ + "/bin.txb");
+  EXPECT_GT(UI_uiapi_LoadResourceFile("bin"), 0);
+}
+
+TEST_F(Loading, KeyElementsAndTheFilesOwnValues) {
+  int32_t id = UI_uiapi_LoadResourceFile("keys");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(rf()->scw[id], 1280);
+  EXPECT_EQ(rf()->sch[id], 1024);
+  EXPECT_EQ(rf()->hlk[id], 77u);
+  EXPECT_EQ(rf()->lfm[id], 1u);
+  ASSERT_NE(rf()->lmd[id], nullptr);
+  EXPECT_STREQ(rf()->lmd[id], "03/04/98");
+  uint16_t ke = LookupKyEltById(1, static_cast<uint32_t>(id), 4);
+  ASSERT_NE(ke, 0);
+  KyEltDB *k = DbEnv(1)->kyelts;
+  EXPECT_STREQ(k->name[ke], "KE_ENTER");
+  EXPECT_EQ(k->mmn[ke], 1);
+  EXPECT_EQ(k->mmx[ke], 200);
+  EXPECT_EQ(k->kcd[ke], 13);
+  EXPECT_EQ(k->kch[ke], 10);
+  uint16_t def = LookupKyEltByName(1, static_cast<uint32_t>(id), "KE_DEFAULT");
+  ASSERT_NE(def, 0);
+  EXPECT_EQ(k->mmx[def], 255);  // the key element's defaults
+  EXPECT_EQ(k->kcd[def], 1);
+  EXPECT_EQ(k->id[def], 1);  // id 0 takes the first free one
+  ASSERT_NE(LookupStringById(1, static_cast<uint32_t>(id), 1, nullptr, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  EXPECT_EQ(LookupKyEltByName(1, static_cast<uint32_t>(id), "KE_ENTER"), 0);
+  EXPECT_EQ(LookupStringById(1, static_cast<uint32_t>(id), 1, nullptr, 0), nullptr);
+}
+
+TEST_F(Loading, TruncatedFileFailsAndIsUndone) {
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("truncated"), -1);
+  EXPECT_EQ(LookupKyEltByName(1, 1, "KE_A"), 0);
+  EXPECT_EQ(DbEnv(1)->strings->count, 0u);
+  EXPECT_EQ(rf()->used[1], 0);
+}
+
+TEST_F(Loading, TwoLoadsOfOneNameGiveTwoIdsAndUnloadChecksItsId) {
+  int32_t a = UI_uiapi_LoadResourceFile("keys");
+  int32_t b = UI_uiapi_LoadResourceFile("keys");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(a), 0);
+  EXPECT_NE(LookupKyEltByName(1, static_cast<uint32_t>(b), "KE_ENTER"), 0);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(a), -1);  // already unloaded
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(0), -1);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(b + 1), -1);
+  // The most recently freed slot is reused first.
+  EXPECT_EQ(UI_uiapi_LoadResourceFile("header_only"), a);
+}
+
+TEST_F(Loading, LanguageDirectoryIsSearchedFirst) {
+  testutil::write_file("L_german/lang.res", ";; Version 1; File Type 2;\n");
+  testutil::write_file("L_german/lang.txt", ";; Version 1;\n");
+  testutil::write_file("lang.res", ";; Version 1; File Type 1;\n");
+  testutil::write_file("lang.txt", ";; Version 1;\n");
+  UI_uiapi_SetResourceSearchPath((dir_ + "\\%L;" + dir_).c_str(), "german");
+  int32_t id = UI_uiapi_LoadResourceFile("lang");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(rf()->type[id], 2u);
+  EXPECT_EQ(rf()->language[id]->code, 10u);
+}
+
+TEST_F(Loading, TypeProbe) {
+  uint32_t type = 99;
+  testutil::write_file("p1.res", "WINDOW (nam=\"x\");\n;; Version 1; File Type 2;\n");
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("p1", &type), 0);
+  EXPECT_EQ(type, 2u);
+  type = 99;
+  testutil::write_file("p2.res", ";; Version 1; Kind 2;\n;; File Type 3;\n");
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("p2", &type), -1);
+  testutil::write_file("p3.res", "WINDOW (nam=\"x\");\n");
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("p3", &type), -1);
+  EXPECT_EQ(type, 99u);
+  testutil::write_file("p4.rsb", std::string("\0\0\0\0\0\0TYPE\0\3", 12));
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("p4", &type), 0);
+  EXPECT_EQ(type, 3u);
+  testutil::write_file("p5.rsb", "short");
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("p5", &type), -1);
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType("", &type), -1);
+  EXPECT_EQ(UI_uiapi_ReadResourceFileType(nullptr, &type), -1);
+}
+
+TEST_F(Loading, BackupCopiesTheFile) {
+  std::string path = testutil::write_file("b.res", "abc\n");
+  EXPECT_EQ(UI_uiapi_FileBackup(path.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(path + "~"));
+  EXPECT_EQ(UI_uiapi_FileBackup((dir_ + "/none").c_str()), -1);
+}
+
+}  // namespace
