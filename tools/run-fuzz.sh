@@ -21,5 +21,6 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -d tests/pontal/db/data ] && seeds+=(tests/pontal/db/data)
   echo "== fuzz_$name for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -max_len=16384 \
+    -artifact_prefix=build-fuzz/ \
     -print_final_stats=1 "$work" "${seeds[@]}" 2>&1 | tail -n 12
 done

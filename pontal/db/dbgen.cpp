@@ -142,26 +142,24 @@ Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno
     if (tk == UIP_TOK_EOF) break;
     int32_t count = 0;
     if (tk == UIP_TOK_LBRACKET) {
-      bool dropped = false;
-      while ((tk = t.next()) != UIP_TOK_LIST_END && tk != UIP_TOK_EOF) {
-        if (t.token[0] == '\0') continue;  // a lone ',' or a comment between numbers
-        if (count < kReadListSize) {
-          list[static_cast<size_t>(count++)] = t.number;
-        } else if (!dropped || true) {
-          RecordError(env, 15, "dbgen", __LINE__, 0);
-          std::printf("Resource Read Error, index out of range\n");
-          dropped = true;
+      bool overflow = false;
+      for (;;) {
+        tk = t.next();
+        if (tk == UIP_TOK_EOF) break;
+        if (t.token[0] != '\0') {  // a lone ',' or a comment between numbers adds nothing
+          if (count < kReadListSize)
+            list[static_cast<size_t>(count++)] = t.number;
+          else
+            overflow = true;
         }
+        if (tk == UIP_TOK_LIST_END) break;
+      }
+      if (overflow) {
+        // Reported once per list, not once per dropped number.
+        RecordError(env, 15, kUnit, __LINE__, 0);
+        std::printf("Resource Read Error, index out of range\n");
       }
       if (tk == UIP_TOK_EOF) break;
-      if (t.token[0] != '\0') {
-        if (count < kReadListSize) {
-          list[static_cast<size_t>(count++)] = t.number;
-        } else {
-          RecordError(env, 15, "dbgen", __LINE__, 0);
-          std::printf("Resource Read Error, index out of range\n");
-        }
-      }
     } else {
       // A single value given to a list key is a list of one.
       list[0] = t.number;

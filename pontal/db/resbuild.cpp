@@ -39,10 +39,8 @@ struct Scaling {
 };
 Scaling g_scaling;
 
-void report_dropped(int32_t env) {
-  RecordError(env, 15, kUnit, __LINE__, 0);
-  std::printf("Resource Read Error, index out of range\n");
-}
+// A value that does not fit its WgtRes field: the rest is dropped.
+void report_dropped(int32_t env) { RecordError(env, 15, kUnit, __LINE__, 0); }
 
 void copy_text(int32_t env, char *field, size_t size, const char *text) {
   if (text == nullptr) text = "";

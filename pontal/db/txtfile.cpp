@@ -4,7 +4,8 @@
 //
 // Texts are written between double quotes; a double quote or backslash in a
 // text is written with a backslash before it, so that what the reader's
-// escapes give back is the text that was written.
+// escapes give back is the text that was written (double-byte characters are
+// written as they are).
 #include "pontal/db/txtfile.h"
 
 #include <cstdlib>
@@ -58,7 +59,10 @@ void keep_comment(char *&field, const char *start, int32_t length) {
 std::string quoted(const char *text) {
   std::string out = "\"";
   for (const char *p = text; *p != '\0'; ++p) {
-    if (UIP_IsDBCSLeadByte(static_cast<unsigned char>(*p), nullptr) && p[1] != '\0') {
+    if (UIP_IsDBCSLeadByte(static_cast<unsigned char>(*p), nullptr)) {
+      // A lead byte with nothing after it is no character: dropped, so that
+      // it cannot take the closing quote as its second byte.
+      if (p[1] == '\0') break;
       out += *p++;
       out += *p;
       continue;
