@@ -1,0 +1,73 @@
+// Loading a generated text resource file of 10,000 entities (windows, each
+// with a panel of text buttons and a text edit, and their strings) into
+// environment 1 and unloading it again: entities per second, and the peak
+// resident memory of the process after the loads.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "pontal/db/database.h"
+#include "pontal/uiapi.h"
+
+namespace {
+
+constexpr int kWindows = 1000;  // 1 window + 1 panel + 7 buttons + 1 edit each
+
+std::string make_files() {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/pontal_bench_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  FILE *res = std::fopen((dir + "/big.res").c_str(), "w");
+  FILE *txt = std::fopen((dir + "/big.txt").c_str(), "w");
+  std::fprintf(res, ";; Version 1; File Type 1;\nRESFILE (scw=1024, sch=768);\n");
+  std::fprintf(txt, ";; Version 1;\n");
+  int string_id = 1;
+  for (int w = 1; w <= kWindows; ++w) {
+    std::fprintf(txt, "id= %d,     lab= \"Window %d\";\n", string_id, w);
+    std::fprintf(res, "WINDOW (nam=\"WN%d\", oid=%d, rbx=10, rby=10, rbw=400, rbh=300, lab=%d)\n{\n", w, w,
+                 string_id++);
+    std::fprintf(res, "PANEL (nam=\"PN1\", oid=1, rbw=380, rbh=280)\n{\n");
+    for (int b = 1; b <= 7; ++b) {
+      std::fprintf(txt, "id= %d,     lab= \"Button %d.%d\";\n", string_id, w, b);
+      std::fprintf(res, "TEXT_BUTTON (nam=\"TB%d\", oid=%d, rbx=%d, rby=10, rbw=60, rbh=24, lab=%d);\n", b,
+                   b + 1, b * 62, string_id++);
+    }
+    std::fprintf(res, "TEXT_EDIT (nam=\"TE9\", oid=9, rby=40, rbw=200, str=\"text %d\");\n}\n}\n", w);
+  }
+  std::fclose(res);
+  std::fclose(txt);
+  return dir;
+}
+
+void BM_LoadTextResourceFile(benchmark::State &state) {
+  static const std::string dir = make_files();
+  static bool started = false;
+  if (!started) {
+    UI_uiapi_InitEnv();
+    started = true;
+  }
+  UI_uiapi_SetResourceSearchPath(dir.c_str(), "american");
+  int64_t entities = 0;
+  for (auto _ : state) {
+    int32_t id = UI_uiapi_LoadResourceFile("big");
+    if (id <= 0) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    state.PauseTiming();
+    EntDB *db = DbEnv(1);
+    for (uint32_t slot = 1; slot <= db->highest; ++slot) entities += DbKind(1, static_cast<Entno>(slot)) != 0;
+    UI_uiapi_UnloadResourceFile(id);
+    state.ResumeTiming();
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_LoadTextResourceFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
