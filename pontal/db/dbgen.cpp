@@ -79,7 +79,7 @@ int16_t ReadResourceText(int32_t env, const char *path) {
 int32_t ParseResourceText(int32_t env) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return -1;
-  db->tab_traversal = 0;
+  db->tabTravFlag = 0;
   ResResetNesting();
   g_cut_short = false;
   ResBlockState state;
@@ -87,17 +87,17 @@ int32_t ParseResourceText(int32_t env) {
   bool first = true;
   for (;;) {
     t.next();
-    if (first && t.kind == UIP_TOK_COMMENT && db->app_mode == 0) {
+    if (first && t.kind == UIP_TOK_COMMENT && db->appMode == 0) {
       char *copy = static_cast<char *>(UI_HeapAlloc(static_cast<size_t>(t.length) + 1));
       if (copy != nullptr) {
         std::memcpy(copy, t.start, static_cast<size_t>(t.length));
-        UI_HeapFree(db->res_comment);
-        db->res_comment = copy;
+        UI_HeapFree(db->resComment);
+        db->resComment = copy;
       }
     }
     first = false;
     switch (t.kind) {
-      case UIP_TOK_EOF: db->tab_traversal = 1; return 0;
+      case UIP_TOK_EOF: db->tabTravFlag = 1; return 0;
       case UIP_TOK_LBRACE: ResOpenBlock(env, state); break;
       case UIP_TOK_RBRACE: ResCloseBlock(env, state); break;
       case UIP_TOK_LPAREN:

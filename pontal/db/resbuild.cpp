@@ -78,19 +78,19 @@ char *heap_copy(const char *text) {
 
 bool is_tab_kind(int32_t kind) {
   switch (kind) {
-    case ENT_WINDOW:
-    case ENT_PANEL:
-    case ENT_SPANL:
-    case ENT_QVMENUAREA:
-    case ENT_QVMENUITEM:
-    case ENT_PROPERTYSHEET:
-    case ENT_PROPERTYPAGE:
-    case ENT_TEXT_BUTTON:
-    case ENT_TEXT_EDIT:
-    case ENT_LIST_BOX:
-    case ENT_SCROLL_BAR:
-    case ENT_CHOICE_BOX:
-    case ENT_SLIDER: return true;
+    case KIND_WINDOW:
+    case KIND_PANEL:
+    case KIND_SPANL:
+    case KIND_QVMENUAREA:
+    case KIND_QVMENUITEM:
+    case KIND_PROPERTYSHEET:
+    case KIND_PROPERTYPAGE:
+    case KIND_TEXTBUTTON:
+    case KIND_TEXTEDIT:
+    case KIND_LISTBOX:
+    case KIND_SCROLLBAR:
+    case KIND_CHOICEBOX:
+    case KIND_SLIDER: return true;
     default: return false;
   }
 }
@@ -166,28 +166,28 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
   switch (code) {
     case 1: copy_text(env, res->name, sizeof res->name, text); break;
     case 2: res->oid = number; break;
-    case 3: res->std.rsz = u16; break;
-    case 4: res->std.fgc = u16; break;
-    case 5: res->std.bgc = u16; break;
-    case 6: res->std.fnt = u16; break;
+    case 3: res->std.rzFlags = u16; break;
+    case 4: res->std.fg = u16; break;
+    case 5: res->std.bg = u16; break;
+    case 6: res->std.font = u16; break;
     case 7: res->std.pen = u16; break;
-    case 8: res->std.pat = u16; break;
+    case 8: res->std.pattern = u16; break;
     case 9:
       UI_HeapFree(res->std.cursor);
-      UI_HeapFree(res->std.ed_cursor);
+      UI_HeapFree(res->std.resedCursor);
       res->std.cursor = nullptr;
-      res->std.ed_cursor = nullptr;
+      res->std.resedCursor = nullptr;
       if (*text != '\0') {
         res->std.cursor = heap_copy(text);
-        res->std.ed_cursor = heap_copy(text);
+        res->std.resedCursor = heap_copy(text);
       }
       break;
     case 10:
       if (resed) {
-        res->std.vis = 0;
-        res->std.ed_vis = u16;
+        res->std.visibility = 0;
+        res->std.visEdited = u16;
       } else {
-        res->std.vis = u16;
+        res->std.visibility = u16;
       }
       break;
     case 11: res->std.enabled = u16; break;
@@ -213,7 +213,7 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 22:
     case 23: copy_text(env, res->str, sizeof res->str, text); break;
     case 24:
-      if (resed && kind == ENT_TEXT_EDIT) {
+      if (resed && kind == KIND_TEXTEDIT) {
         res->opt = static_cast<uint16_t>(u16 | 2u);
         res->opt_ed = u16;
       } else {
@@ -227,7 +227,7 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 29: res->wkx = u16; break;
     case 30: res->wky = u16; break;
     case 31:
-      if (resed && kind == ENT_WINDOW) {
+      if (resed && kind == KIND_WINDOW) {
         res->mod = 0;
         res->mod_ed = u16;
       } else {
@@ -248,14 +248,14 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 43: copy_list(env, res->srw, list, count); break;
     case 44: res->rht = number; break;
     case 45:
-      if (kind == ENT_TEXT_BUTTON) {
+      if (kind == KIND_TEXTBUTTON) {
         std::memset(res->kye, 0, sizeof res->kye);
         if (count > kResListSize - 1) {
           count = kResListSize - 1;
           report_dropped(env);
         }
         for (int32_t i = 0; i < count; ++i) res->kye[i] = LookupKyEltById(env, g_current_rfid, list[i]);
-      } else if (kind == ENT_MENU_ITEM && count > 0) {
+      } else if (kind == KIND_MENUITEM && count > 0) {
         res->kye[0] = LookupKyEltById(env, g_current_rfid, list[0]);
       }
       break;
@@ -286,7 +286,7 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 61: res->ci1 = low16; break;
     case 67: res->vtp = number; break;
     case 68:
-      if (resed && kind == ENT_WINDOW) {
+      if (resed && kind == KIND_WINDOW) {
         res->ufl = 0;
         res->ufl_ed = low16;
       } else {
@@ -297,7 +297,7 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 70: res->hlk = number; break;
     case 71: res->qhl = number; break;
     case 72:
-      if (kind == ENT_QVFUNCTION) {
+      if (kind == KIND_QVFUNC) {
         res->comment = nullptr;
         res->comment = label_of(env, number);
       } else {
@@ -361,13 +361,13 @@ void ResOpenBlock(int32_t env, ResBlockState &state) {
   Entno entity = state.last;
   Entno pushed = entity;
   EntType kind = DbKind(env, entity);
-  if (kind == ENT_LIST_BOX || kind == ENT_CHOICE_BOX || kind == ENT_MENU_ROOT || kind == ENT_MENU_ITEM) {
+  if (kind == KIND_LISTBOX || kind == KIND_CHOICEBOX || kind == KIND_MENUROOT || kind == KIND_MENUITEM) {
     pushed = ResMakeBlockSet(env, state, entity, kind);
   }
   if (g_depth < kMaxNesting) g_nest[g_depth++] = pushed;
   if (g_depth > 0) {
     state.parent = g_nest[g_depth - 1];
-    if (DbKind(env, state.parent) == ENT_WINDOW) state.window = state.parent;
+    if (DbKind(env, state.parent) == KIND_WINDOW) state.window = state.parent;
   }
 }
 
@@ -375,7 +375,7 @@ void ResCloseBlock(int32_t env, ResBlockState &state) {
   if (g_depth > 0) --g_depth;
   if (g_depth > 0) {
     state.parent = g_nest[g_depth - 1];
-    if (DbKind(env, state.parent) == ENT_WINDOW) state.window = state.parent;
+    if (DbKind(env, state.parent) == KIND_WINDOW) state.window = state.parent;
   } else {
     state.parent = 0;
     state.window = 0;
@@ -390,11 +390,11 @@ using KindBuilder = Entno (*)(int32_t env, WgtRes *res, Entno parent, Entno wind
 // The builders of the entity kinds 210 .. 242, indexed by kind - 210. A kind
 // whose record functions are not built yet has none: its records make no
 // entity.
-KindBuilder g_builders[ENT_TOOL_BAR - ENT_WINDOW + 1] = {};
+KindBuilder g_builders[KIND_TOOLBAR - KIND_WINDOW + 1] = {};
 
 KindBuilder builder_of(int16_t kind) {
-  if (kind < ENT_WINDOW || kind > ENT_TOOL_BAR) return nullptr;
-  return g_builders[kind - ENT_WINDOW];
+  if (kind < KIND_WINDOW || kind > KIND_TOOLBAR) return nullptr;
+  return g_builders[kind - KIND_WINDOW];
 }
 
 void apply_resfile_values(int32_t env, const WgtRes *res) {
@@ -421,24 +421,24 @@ void apply_resfile_values(int32_t env, const WgtRes *res) {
 // with; the entity itself while sets cannot be made.
 Entno ResMakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
   (void)env;
-  if (kind == ENT_MENU_ROOT) state.menu_root = entity;
+  if (kind == KIND_MENUROOT) state.menu_root = entity;
   return entity;
 }
 
 Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, Entno window) {
   EntDB *db = DbEnv(env);
   if (db == nullptr || res == nullptr) return 0;
-  if (parent != 0 && kind != ENT_WINDOW && kind != ENT_QVMENUAREA && kind != ENT_TAB_TRAVERSAL &&
+  if (parent != 0 && kind != KIND_WINDOW && kind != KIND_QVMENUAREA && kind != KIND_TABTRAVERSAL &&
       is_tab_kind(kind) && is_tab_kind(DbKind(env, parent)) && GetTabTraversal(env, parent) == nullptr)
-    db->tab_traversal = 1;
+    db->tabTravFlag = 1;
 
   Entno made = 0;
   switch (kind) {
-    case ENT_KEY_ELEMENT:
+    case KIND_KEYELEMENT:
       DbLogKyElt(env, res->oid, res->name, g_current_rfid, res->mmn, res->mmx, res->kcd, res->kch);
       break;
-    case ENT_TAB_TRAVERSAL: AttachTabTraversalToParent(env, parent, res->trv); break;
-    case ENT_RESFILE: apply_resfile_values(env, res); break;
+    case KIND_TABTRAVERSAL: AttachTabTraversalToParent(env, parent, res->trv); break;
+    case KIND_RESFILE: apply_resfile_values(env, res); break;
     default:
       if (KindBuilder build = builder_of(kind)) made = build(env, res, parent, window);
       break;
@@ -449,12 +449,12 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
 
   WgtRecord *rec = DbRecord(env, made);
   if (rec == nullptr) return made;
-  if (kind != ENT_SET) rec->oid = static_cast<uint32_t>(res->oid);
-  rec->rfid = g_current_rfid;
+  if (kind != KIND_SET) rec->objectId = static_cast<uint32_t>(res->oid);
+  rec->resFileId = g_current_rfid;
   if (res->hlk != 0 || res->qhl > 0) {
     if (rec->help == nullptr) rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
     if (rec->help != nullptr) *rec->help = HelpBlock{static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl)};
   }
-  if (kind != ENT_WINDOW && is_tab_kind(kind)) TabTravIdToEntno(env, made);
+  if (kind != KIND_WINDOW && is_tab_kind(kind)) TabTravIdToEntno(env, made);
   return made;
 }

@@ -107,8 +107,8 @@ void ParseStringFile(int32_t env, int32_t mode) {
   std::string name;
   bool first = true;
   while (t.next() != UIP_TOK_EOF) {
-    if (first && t.kind == UIP_TOK_COMMENT && db != nullptr && db->app_mode == 0)
-      keep_comment(db->str_comment, t.start, t.length);
+    if (first && t.kind == UIP_TOK_COMMENT && db != nullptr && db->appMode == 0)
+      keep_comment(db->strComment, t.start, t.length);
     first = false;
     if (std::strcmp(t.upper, "ID") == 0) {
       if (t.next() == UIP_TOK_EOF) break;
@@ -142,7 +142,7 @@ int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char *path) {
 void WriteStringFile(int32_t env, FILE *stream) {
   EntDB *db = DbEnv(env);
   if (db == nullptr || stream == nullptr) return;
-  if (db->str_comment != nullptr) std::fprintf(stream, "%s\n", db->str_comment);
+  if (db->strComment != nullptr) std::fprintf(stream, "%s\n", db->strComment);
   std::fprintf(stream, ";; Version %d;\n", 1);
   AllocSortTable(env, kSortStrings);
   int32_t count = 0;

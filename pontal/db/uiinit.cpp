@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/plat.h"
+#include "platform/winuser.h"
 #include "pontal/api/uievent.h"
 #include "pontal/db/binfile.h"
 #include "pontal/db/database.h"
@@ -104,7 +105,7 @@ void delete_chain(int32_t env, Entno head, uint32_t rfid, bool only_with_parent)
     WgtRecord *rec = DbRecord(env, slot);
     if (rec == nullptr) break;
     Entno next = rec->next;
-    if (rec->rfid == rfid && (!only_with_parent || rec->parent != 0)) DeleteEnt(env, slot);
+    if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) DeleteEnt(env, slot);
     slot = next;
   }
 }
@@ -115,7 +116,7 @@ void delete_remaining(int32_t env, uint32_t rfid) {
   if (db == nullptr) return;
   for (uint32_t slot = db->highest; slot >= 1; --slot) {
     WgtRecord *rec = DbRecord(env, static_cast<Entno>(slot));
-    if (DbKind(env, static_cast<Entno>(slot)) != 0 && rec != nullptr && rec->rfid == rfid)
+    if (DbKind(env, static_cast<Entno>(slot)) != 0 && rec != nullptr && rec->resFileId == rfid)
       DbDelAny(env, static_cast<Entno>(slot));
   }
 }
@@ -123,8 +124,8 @@ void delete_remaining(int32_t env, uint32_t rfid) {
 void remove_app_contents(int32_t env, uint32_t rfid) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return;
-  delete_chain(env, db->first_window, rfid, true);
-  delete_chain(env, db->first_window, rfid, false);
+  delete_chain(env, db->firstWindow, rfid, true);
+  delete_chain(env, db->firstWindow, rfid, false);
   delete_remaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkAllKyElts(env, rfid);
@@ -143,9 +144,9 @@ int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
 int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
   EntDB *db = DbEnv(env);
   uint32_t rfid = static_cast<uint32_t>(id);
-  delete_chain(env, db->first_qv_sysblock, rfid, false);
-  delete_chain(env, db->first_qv_function, rfid, false);
-  delete_chain(env, db->first_qv_block, rfid, false);
+  delete_chain(env, db->firstQVSysBlock, rfid, false);
+  delete_chain(env, db->firstQVFunc, rfid, false);
+  delete_chain(env, db->firstQVBlock, rfid, false);
   delete_remaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkResFile(env, static_cast<uint16_t>(id));
@@ -298,3 +299,10 @@ int32_t UI_uiapi_OIT_Work_Around(int32_t value) {
 }
 
 int32_t UI_uiapi_FileBackup(const char *path) { return UIP_win32_BackupFile(path); }
+
+int32_t UI_uiapi_GetIconSize(int32_t *width, int32_t *height) {
+  // The size of a minimised window.
+  if (width != nullptr) *width = GetSystemMetrics(SM_CXMINIMIZED);
+  if (height != nullptr) *height = GetSystemMetrics(SM_CYMINIMIZED);
+  return 0;
+}

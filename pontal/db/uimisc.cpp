@@ -3,13 +3,8 @@
 #include "pontal/db/uimisc.h"
 
 #include <cstring>
-#include <string>
 
-
-namespace {
-uint32_t g_status_count = 0;
-std::string g_last_status;
-}  // namespace
+#include "platform/winuser.h"
 
 char *RemoveSuffix(char *path) {
   if (path == nullptr) return nullptr;
@@ -24,13 +19,4 @@ char *RemoveSuffix(char *path) {
   return nullptr;
 }
 
-void UIP_ShowStatus(const char *text) {
-  ++g_status_count;
-  g_last_status = text != nullptr ? text : "";
-  // The platform's message boxes are not available yet; the text is kept
-  // for the caller and the tests until they are.
-}
-
-uint32_t UIP_StatusCount(void) { return g_status_count; }
-
-const char *UIP_LastStatusText(void) { return g_last_status.c_str(); }
+void UIP_ShowStatus(const char *text) { MessageBoxA(nullptr, text != nullptr ? text : "", "Status", MB_OK); }

@@ -17,11 +17,8 @@ PONTAL_API char *RemoveSuffix(char *path);
 
 PONTAL_END_DECLS
 
-/* Shows text in a message box titled "Status" (owner: none, OK button). */
+/* Shows text in a message box titled "Status" (owner: none, OK button) and
+ * waits for it to be answered. */
 void UIP_ShowStatus(const char *text);
-/* The number of status boxes shown so far in the process and the text of the
- * last one ("" before the first), for the tests of the readers. */
-uint32_t UIP_StatusCount(void);
-const char *UIP_LastStatusText(void);
 
 #endif

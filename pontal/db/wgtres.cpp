@@ -6,6 +6,7 @@
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtres.h"
+#include "pontal/uiheap.h"
 
 const ResKeywordRow ResKeyword[kResKeywordCount] = {
     {"NAM", 1, 1, "nam="},
@@ -214,7 +215,7 @@ void set_kind_defaults(uint16_t kind, WgtRes *res) {
     res->box.h = h;
   };
   switch (kind) {
-    case ENT_WINDOW:
+    case KIND_WINDOW:
       box(200, 200);
       res->mnx = 100;
       res->mny = 100;
@@ -222,43 +223,43 @@ void set_kind_defaults(uint16_t kind, WgtRes *res) {
       res->gdy = 1;
       res->dec = 63;
       break;
-    case ENT_PANEL:
-    case ENT_SPANL: box(200, 200); break;
-    case ENT_QVMENUAREA:
+    case KIND_PANEL:
+    case KIND_SPANL: box(200, 200); break;
+    case KIND_QVMENUAREA:
       box(200, 200);
       res->itw = 10;
       res->gap = 5;
       break;
-    case ENT_QVMENU: res->dit = -1; break;
-    case ENT_TEXT_BUTTON: box(16, 16); break;
-    case ENT_TEXT_AREA: box(16, 32); break;
-    case ENT_TEXT_EDIT: box(64, 22); break;
-    case ENT_LIST_BOX:
+    case KIND_QVMENU: res->dit = -1; break;
+    case KIND_TEXTBUTTON: box(16, 16); break;
+    case KIND_TEXTAREA: box(16, 32); break;
+    case KIND_TEXTEDIT: box(64, 22); break;
+    case KIND_LISTBOX:
       box(64, 64);
       res->col = 1;
       res->cpn = 2;
       break;
-    case ENT_CHOICE_BOX:
+    case KIND_CHOICEBOX:
       box(32, 64);
       res->vtp = 1;
       res->smx = 100;
       res->stp = 1;
       break;
-    case ENT_SLIDER:
+    case KIND_SLIDER:
       box(32, 32);
       res->mn1 = 0;
       res->mx1 = 100;
       res->si1 = 10;
       res->ci1 = 1;
       break;
-    case ENT_ICON_AREA:
-    case ENT_DRAW_AREA:
-    case ENT_PU_MENU:
-    case ENT_TREE_VIEW:
-    case ENT_SPLITTER:
-    case ENT_DOCK_SERVER:
-    case ENT_TOOL_BAR: box(16, 16); break;
-    case ENT_KEY_ELEMENT:
+    case KIND_ICONAREA:
+    case KIND_DRAWAREA:
+    case KIND_PUMENU:
+    case KIND_TREEVIEW:
+    case KIND_SPLITTER:
+    case KIND_DOCKSERVER:
+    case KIND_TOOLBAR: box(16, 16); break;
+    case KIND_KEYELEMENT:
       res->mmx = 255;
       res->kcd = 1;
       break;
@@ -277,24 +278,24 @@ void GetDefaultWgtRes(uint16_t kind, WgtRes *res) {
   g_trv_table[0] = TravEntry{0, 0};
   StdEnv std{};
   GetDefaultStdEnv(kind, &std);
-  res->std.rsz = std.rsz;
-  res->std.fgc = std.fgc;
-  res->std.bgc = std.bgc;
-  res->std.fnt = std.fnt;
+  res->std.rzFlags = std.rzFlags;
+  res->std.fg = std.fg;
+  res->std.bg = std.bg;
+  res->std.font = std.font;
   res->std.pen = std.pen;
-  res->std.pat = std.pat;
+  res->std.pattern = std.pattern;
   res->std.cursor = std.cursor;
-  res->std.vis = std.vis;
+  res->std.visibility = std.visibility;
   res->std.enabled = std.enabled;
   set_kind_defaults(kind, res);
 }
 
 void ReleaseWgtRes(WgtRes *res) {
   if (res == nullptr) return;
-  std::free(res->std.cursor);
-  std::free(res->std.ed_cursor);
+  UI_HeapFree(res->std.cursor);
+  UI_HeapFree(res->std.resedCursor);
   res->std.cursor = nullptr;
-  res->std.ed_cursor = nullptr;
+  res->std.resedCursor = nullptr;
 }
 
 int16_t LookupEntityTypeByName(const char *keyword) {
@@ -338,12 +339,12 @@ const char *LookupKeywordByCode(int32_t code, int32_t *value_kind) {
 
 int16_t TokenToEntityType(int32_t token) {
   // 627 is the RESFILE record, which the binary reader handles itself.
-  if (token >= 600 && token <= 610) return static_cast<int16_t>(ENT_WINDOW + (token - 600));
-  if (token >= 611 && token <= 622) return static_cast<int16_t>(ENT_TEXT_BUTTON + (token - 611));
-  if (token == 623) return ENT_QVSYSBLOCK;
-  if (token >= 624 && token <= 626) return static_cast<int16_t>(ENT_PROPERTYSHEET + (token - 624));
-  if (token >= 628 && token <= 632) return static_cast<int16_t>(ENT_PU_MENU + (token - 628));
-  if (token == 650) return ENT_KEY_ELEMENT;
-  if (token == 651) return ENT_TAB_TRAVERSAL;
+  if (token >= 600 && token <= 610) return static_cast<int16_t>(KIND_WINDOW + (token - 600));
+  if (token >= 611 && token <= 622) return static_cast<int16_t>(KIND_TEXTBUTTON + (token - 611));
+  if (token == 623) return KIND_QVSYSBLOCK;
+  if (token >= 624 && token <= 626) return static_cast<int16_t>(KIND_PROPERTYSHEET + (token - 624));
+  if (token >= 628 && token <= 632) return static_cast<int16_t>(KIND_PUMENU + (token - 628));
+  if (token == 650) return KIND_KEYELEMENT;
+  if (token == 651) return KIND_TABTRAVERSAL;
   return 0;
 }

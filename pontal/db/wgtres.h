@@ -32,7 +32,7 @@ inline constexpr int kResDateSize = 16;
 
 struct WgtRes {
   StdEnv std;
-  WgtBox box;  // rbx, rby, rbw, rbh (scaled)
+  ResBox box;  // rbx, rby, rbw, rbh (scaled)
   char name[kResNameSize];
   char ico[kResNameSize];
   char ic1[kResNameSize];

@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "platform/plat.h"
+#include "platform/winuser.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ int32_t UIP_win32_BackupFile(const char *path) {
   return ok ? 0 : -1;
 }
 
-// The desktop's device context is not available from the platform layer yet;
-// until it is, the display cannot tell its size and scaling keeps the design
-// size.
+// The desktop's size in pixels. The graphics layer's device capabilities are
+// not offered yet; the system metrics of the screen give the same numbers
+// (HORZRES and VERTRES of the desktop's device context are the screen's).
 int32_t UIP_win32_GetScreenSize(int32_t *width, int32_t *height) {
   if (width == nullptr || height == nullptr) return -1;
-  return -1;
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+  return 0;
 }

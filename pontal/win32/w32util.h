@@ -18,8 +18,8 @@ PONTAL_API int32_t UIP_win32_IsDirectory(const char *path);
 /* Copies the file at path to path + "~"; 0, or -1 when either file cannot
  * be opened. */
 PONTAL_API int32_t UIP_win32_BackupFile(const char *path);
-/* The screen's width and height in pixels; 0, or -1 for a null pointer or
- * when the display cannot tell (nothing is stored then). */
+/* The screen's width and height in pixels; 0, or -1 for a null pointer
+ * (nothing is stored then). */
 PONTAL_API int32_t UIP_win32_GetScreenSize(int32_t *width, int32_t *height);
 
 PONTAL_END_DECLS

@@ -46,7 +46,26 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "DbLogKyElt", "DbUnlinkKyElt", "DbUnlinkAllKyElts", "DbLogResFile", "DbUnlinkResFile",
            "DbUnlinkAllResFiles", "DbSetResFileDate", "UI_uiapi_GetResFileLanguage",
            // tab order
-           "DbDeleteTabTraversal", "UIP_GetTabPos", "UI_uiapi_ChangeTabPosition"}) {
+           "DbDeleteTabTraversal", "UIP_GetTabPos", "UI_uiapi_ChangeTabPosition",
+           // start-up, loading and unloading
+           "UI_uiapi_InitEnv", "UI_uiapi_ExitEnv", "UI_uiapi_SetAutoScale", "UI_uiapi_GetAutoScale",
+           "UI_uiapi_SetDefaultsFileName", "UI_uiapi_GetDefaultsFileName", "UI_uiapi_LoadResourceFile",
+           "UIP_LoadResourceFile", "UI_uiapi_UnloadResourceFile", "UIP_UnloadResourceFile",
+           "UI_uiapi_ReadResourceFileType", "UIP_ReadResourceFileType", "UI_uiapi_OIT_Work_Around",
+           "UI_uiapi_FileBackup", "UI_uiapi_GetIconSize",
+           // search path and language
+           "UI_uiapi_SetResourceSearchPath", "UI_uiapi_GetResourceSearchPath", "UIP_GetLanguage",
+           "UIP_FindFileOnPath", "UIP_ExpandSearchPath", "UI_uiapi_GetLanguageList", "UI_uiapi_FreeLanguageList",
+           "UI_uiapi_GetLanguagePath", "UIP_GetLangInfo", "UIP_GetLanguageCode", "UIP_GetCodePageClass",
+           "UIP_IsDBCSLeadByte", "UIP_IsDBCSCodePage", "UIP_StrRemoveChar", "UIP_StrUpperDBCS",
+           // tokenizer and byte order
+           "UIP_Parse", "UIP_GetParseBuffer", "UIP_InitByteOrder", "UIP_GetBigEndianShort",
+           "UIP_GetLittleEndianShort", "UIP_GetBigEndianLong", "UIP_GetLittleEndianLong",
+           // resource vocabulary, text resource and string files
+           "GetDefaultWgtRes", "LookupEntityTypeByName", "EntityTypeKeyword", "EntityKeyword",
+           "LookupKeywordByName", "LookupKeywordByCode", "TokenToEntityType", "ReadResourceFile",
+           "ReadResourceFileBinary", "ReadStringFile", "ReadResedResourceFile", "WriteStringFile",
+           "RemoveSuffix"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }
@@ -55,7 +74,8 @@ TEST(ExportedNames, InternalHelpersAreHidden) {
   auto lib = open_toolkit();
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "HeapStrdup", "LookupStringById",
-                           "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss"}) {
+                           "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss",
+                           "_Z14UIP_ShowStatusPKc", "_Z17ParseResourceTexti"}) {
     EXPECT_EQ(dlsym(lib.get(), name), nullptr) << name;
   }
 }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/plat.h"
+#include "platform/winuser.h"
 #include "pontal/db/database.h"
 #include "pontal/db/resbuild.h"
 #include "pontal/db/statedb.h"
@@ -46,7 +48,7 @@ TEST_F(StringFile, UnnamedAndNamedLinesReadBack) {
   EXPECT_STREQ(s5->text, "Hello");
   EXPECT_EQ(s5->name, nullptr);
   EXPECT_EQ(s5->type, 1u);
-  EXPECT_EQ(s5->rfid, 3u);
+  EXPECT_EQ(s5->resFileId, 3u);
   StringRecord *s7 = LookupStringById(1, 3, 7, nullptr, 0);
   ASSERT_NE(s7, nullptr);
   EXPECT_STREQ(s7->text, "Hi");
@@ -64,12 +66,17 @@ TEST_F(StringFile, TwoLabsAfterOneIdMakeTwoStringsAndALabWithoutIdGetsAFreeId) {
 }
 
 TEST_F(StringFile, MissingFileShowsTheStatusBoxWithoutExtension) {
-  uint32_t before = UIP_StatusCount();
+  UINT before = plat_message_box_count();
   std::string missing = testutil::scratch_dir() + "/nothere.txt";
   EXPECT_EQ(ReadStringFile(1, 1, missing.c_str()), -1);
-  EXPECT_EQ(UIP_StatusCount(), before + 1);
-  EXPECT_EQ(std::string(UIP_LastStatusText()),
-            "Text file (" + testutil::scratch_dir() + "/nothere) could not be opened!");
+  ASSERT_EQ(plat_message_box_count(), before + 1);
+  const char *caption = nullptr;
+  const char *text = nullptr;
+  UINT type = 99;
+  ASSERT_TRUE(plat_message_box_last(&caption, &text, &type));
+  EXPECT_STREQ(caption, "Status");
+  EXPECT_EQ(type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(std::string(text), "Text file (" + testutil::scratch_dir() + "/nothere) could not be opened!");
 }
 
 TEST_F(StringFile, WriterOrdersByIdAndGroupsNamedStrings) {
@@ -100,11 +107,11 @@ TEST_F(StringFile, QuotesAndBackslashesSurviveAWriteAndRead) {
 TEST_F(StringFile, LeadingCommentIsKeptOnlyInDesignMode) {
   std::string path = testutil::write_file("c.txt", "/* header */\n;; Version 1;\nid= 1, lab= \"x\";\n");
   ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
-  EXPECT_EQ(DbEnv(1)->str_comment, nullptr);
-  DbEnv(1)->app_mode = 0;
+  EXPECT_EQ(DbEnv(1)->strComment, nullptr);
+  DbEnv(1)->appMode = 0;
   ASSERT_EQ(ReadStringFile(1, 1, path.c_str()), 0);
-  ASSERT_NE(DbEnv(1)->str_comment, nullptr);
-  EXPECT_STREQ(DbEnv(1)->str_comment, "/* header */");
+  ASSERT_NE(DbEnv(1)->strComment, nullptr);
+  EXPECT_STREQ(DbEnv(1)->strComment, "/* header */");
   EXPECT_EQ(written().rfind("/* header */\n;; Version 1;\n", 0), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/plat.h"
 #include "pontal/api/uievent.h"
 #include "pontal/db/database.h"
 #include "pontal/db/kyeltdb.h"
@@ -19,6 +20,14 @@
 #include "tests/pontal/db/parse_helpers.h"
 
 namespace {
+
+// Caption and text of the last message box, "" when none was shown.
+std::string last_box() {
+  const char *caption = nullptr;
+  const char *text = nullptr;
+  if (!plat_message_box_last(&caption, &text, nullptr)) return "";
+  return std::string(caption) + ": " + text;
+}
 
 class Loading : public ::testing::Test {
  protected:
@@ -66,6 +75,10 @@ TEST(StartUp, SmallCalls) {
   EXPECT_EQ(UI_uiapi_OIT_Work_Around(1), 0);
   EXPECT_EQ(UI_uiapi_OIT_Work_Around(2), 0);
   EXPECT_EQ(UI_uiapi_OIT_Work_Around(3), -1);
+  int32_t width = 0, height = 0;
+  EXPECT_EQ(UI_uiapi_GetIconSize(&width, &height), 0);
+  EXPECT_EQ(width, 160);  // the window layer's minimised size
+  EXPECT_EQ(height, 24);
 }
 
 TEST_F(Loading, FirstLoadSetsUpOnceEvenWhenTheNameIsEmpty) {
@@ -87,16 +100,16 @@ TEST_F(Loading, HeaderOnlyFileSetsTheTypeAndCreatesNothing) {
   EXPECT_EQ(rf()->language[id]->code, 0u);
   EXPECT_STREQ(rf()->language[id]->name, "american");
   EXPECT_EQ(DbEnv(1)->highest, 0);
-  EXPECT_EQ(DbEnv(1)->tab_traversal, 1u);
+  EXPECT_EQ(DbEnv(1)->tabTravFlag, 1u);
   EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
   EXPECT_EQ(rf()->used[id], 0);
 }
 
 TEST_F(Loading, MissingFilesFailWithTheStatusBoxAndError13TwiceAndLeaveNoSlot) {
-  uint32_t boxes = UIP_StatusCount();
+  UINT boxes = plat_message_box_count();
   EXPECT_EQ(UI_uiapi_LoadResourceFile("nothing"), -1);
-  EXPECT_EQ(UIP_StatusCount(), boxes + 1);
-  EXPECT_STREQ(UIP_LastStatusText(), "Text file (nothing) could not be opened!");
+  EXPECT_EQ(plat_message_box_count(), boxes + 1);
+  EXPECT_EQ(last_box(), "Status: Text file (nothing) could not be opened!");
   auto errs = errors();
   ASSERT_EQ(errs.size(), 2u);
   EXPECT_EQ(errs[0].first, 13);
@@ -109,7 +122,7 @@ TEST_F(Loading, MissingFilesFailWithTheStatusBoxAndError13TwiceAndLeaveNoSlot) {
 
 TEST_F(Loading, HeaderWithoutFileShowsItsBoxAndFails) {
   EXPECT_EQ(UI_uiapi_LoadResourceFile("bad_header"), -1);
-  EXPECT_STREQ(UIP_LastStatusText(), "Missing File Type in Resource File");
+  EXPECT_EQ(last_box(), "Status: Missing File Type in Resource File");
   EXPECT_EQ(rf()->used[1], 0);
 }
 

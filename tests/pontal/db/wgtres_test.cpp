@@ -62,14 +62,14 @@ TEST(Vocabulary, RecordKeywordsAndTokensNameTheSameKinds) {
         if (*p != '_') t += *p;
       if (t != plain) continue;
       ++hits;
-      EXPECT_EQ(TokenToEntityType(tok.token), row.kind == ENT_RESFILE ? 0 : row.kind) << tok.keyword;
+      EXPECT_EQ(TokenToEntityType(tok.token), row.kind == KIND_RESFILE ? 0 : row.kind) << tok.keyword;
     }
     EXPECT_EQ(hits, 1) << row.keyword;
   }
-  EXPECT_EQ(LookupEntityTypeByName("DOCK_SERVER"), ENT_DOCK_SERVER);
+  EXPECT_EQ(LookupEntityTypeByName("DOCK_SERVER"), KIND_DOCKSERVER);
   EXPECT_EQ(LookupEntityTypeByName("DOCKSERVER"), 0);
   EXPECT_EQ(LookupEntityTypeByName("window"), 0);
-  EXPECT_EQ(TokenToEntityType(631), ENT_DOCK_SERVER);
+  EXPECT_EQ(TokenToEntityType(631), KIND_DOCKSERVER);
   EXPECT_EQ(TokenToEntityType(627), 0);
   EXPECT_EQ(TokenToEntityType(699), 0);
   EXPECT_EQ(EntityTypeKeyword(201), nullptr);
@@ -78,7 +78,7 @@ TEST(Vocabulary, RecordKeywordsAndTokensNameTheSameKinds) {
 TEST(Vocabulary, ListBoxDefaults) {
   WgtRes res;
   std::memset(static_cast<void *>(&res), 0x5a, sizeof res);
-  GetDefaultWgtRes(ENT_LIST_BOX, &res);
+  GetDefaultWgtRes(KIND_LISTBOX, &res);
   EXPECT_EQ(res.box.x, 0);
   EXPECT_EQ(res.box.y, 0);
   EXPECT_EQ(res.box.w, 64);
@@ -92,7 +92,7 @@ TEST(Vocabulary, ListBoxDefaults) {
   EXPECT_EQ(res.trv[0].oid, 0u);
   EXPECT_EQ(res.std.enabled, 1);
   EXPECT_EQ(res.std.cursor, nullptr);
-  EXPECT_EQ(res.std.ed_cursor, nullptr);
+  EXPECT_EQ(res.std.resedCursor, nullptr);
 }
 
 TEST(Vocabulary, KindDefaultsTable) {
@@ -100,37 +100,37 @@ TEST(Vocabulary, KindDefaultsTable) {
     uint16_t kind;
     int16_t w, h;
   };
-  for (Row r : {Row{ENT_WINDOW, 200, 200}, Row{ENT_PANEL, 200, 200}, Row{ENT_SPANL, 200, 200},
-                Row{ENT_QVMENUAREA, 200, 200}, Row{ENT_TEXT_BUTTON, 16, 16}, Row{ENT_TEXT_AREA, 16, 32},
-                Row{ENT_TEXT_EDIT, 64, 22}, Row{ENT_CHOICE_BOX, 32, 64}, Row{ENT_SLIDER, 32, 32},
-                Row{ENT_ICON_AREA, 16, 16}, Row{ENT_TOOL_BAR, 16, 16}, Row{ENT_MENU_ITEM, 0, 0},
-                Row{ENT_SET, 0, 0}, Row{ENT_RESFILE, 0, 0}}) {
+  for (Row r : {Row{KIND_WINDOW, 200, 200}, Row{KIND_PANEL, 200, 200}, Row{KIND_SPANL, 200, 200},
+                Row{KIND_QVMENUAREA, 200, 200}, Row{KIND_TEXTBUTTON, 16, 16}, Row{KIND_TEXTAREA, 16, 32},
+                Row{KIND_TEXTEDIT, 64, 22}, Row{KIND_CHOICEBOX, 32, 64}, Row{KIND_SLIDER, 32, 32},
+                Row{KIND_ICONAREA, 16, 16}, Row{KIND_TOOLBAR, 16, 16}, Row{KIND_MENUITEM, 0, 0},
+                Row{KIND_SET, 0, 0}, Row{KIND_RESFILE, 0, 0}}) {
     WgtRes res;
     GetDefaultWgtRes(r.kind, &res);
     EXPECT_EQ(res.box.w, r.w) << r.kind;
     EXPECT_EQ(res.box.h, r.h) << r.kind;
   }
   WgtRes w;
-  GetDefaultWgtRes(ENT_WINDOW, &w);
+  GetDefaultWgtRes(KIND_WINDOW, &w);
   EXPECT_EQ(w.mnx, 100);
   EXPECT_EQ(w.mny, 100);
   EXPECT_EQ(w.gdx, 1);
   EXPECT_EQ(w.gdy, 1);
   EXPECT_EQ(w.dec, 63);
-  GetDefaultWgtRes(ENT_QVMENUAREA, &w);
+  GetDefaultWgtRes(KIND_QVMENUAREA, &w);
   EXPECT_EQ(w.itw, 10);
   EXPECT_EQ(w.gap, 5);
-  GetDefaultWgtRes(ENT_QVMENU, &w);
+  GetDefaultWgtRes(KIND_QVMENU, &w);
   EXPECT_EQ(w.dit, -1);
-  GetDefaultWgtRes(ENT_CHOICE_BOX, &w);
+  GetDefaultWgtRes(KIND_CHOICEBOX, &w);
   EXPECT_EQ(w.vtp, 1);
   EXPECT_EQ(w.smx, 100);
   EXPECT_EQ(w.stp, 1);
-  GetDefaultWgtRes(ENT_SLIDER, &w);
+  GetDefaultWgtRes(KIND_SLIDER, &w);
   EXPECT_EQ(w.mx1, 100u);
   EXPECT_EQ(w.si1, 10u);
   EXPECT_EQ(w.ci1, 1u);
-  GetDefaultWgtRes(ENT_KEY_ELEMENT, &w);
+  GetDefaultWgtRes(KIND_KEYELEMENT, &w);
   EXPECT_EQ(w.mmx, 255);
   EXPECT_EQ(w.kcd, 1);
 }
