@@ -5,6 +5,7 @@
 #include "platform/windef.h"
 #include "platform/winbase.h"
 #include "platform/crt.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 #endif
