@@ -241,6 +241,19 @@ std::vector<uint8_t> packed_dib(const Source &src) {
   return out;
 }
 
+// The extent [start, start + length) of a signed length: a negative length
+// mirrors around the start pixel, covering start + length + 1 .. start, as
+// the system's mirrored transfers do.
+void span_of(int start, int length, int &lo, int &hi) {
+  if (length >= 0) {
+    lo = start;
+    hi = start + length;
+  } else {
+    lo = start + length + 1;
+    hi = start + 1;
+  }
+}
+
 BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
   GDI_LOCK;
   DC *dst = get_dc(hdest);
@@ -255,12 +268,18 @@ BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
     }
   }
   if (w == 0 || h == 0 || (src != nullptr && (sw == 0 || sh == 0))) return TRUE;
+  RECT sr{0, 0, 0, 0};
+  if (src != nullptr) {
+    int l, r, t, b;
+    span_of(sx, sw, l, r);
+    span_of(sy, sh, t, b);
+    sr = to_device(*src, RECT{l, t, r, b});
+  }
   if (dst->recorder) {
     if (src == nullptr) {
       meta_patblt(*dst, x, y, w, h, rop);
       return TRUE;
     }
-    RECT sr = to_device(*src, RECT{std::min(sx, sx + sw), std::min(sy, sy + sh), std::max(sx, sx + sw), std::max(sy, sy + sh)});
     Source s;
     if (!read_source(*src, sr, s)) return FALSE;
     std::vector<uint8_t> dib = packed_dib(s);
@@ -268,14 +287,18 @@ BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
              dib.data() + sizeof(BITMAPINFOHEADER), rop);
     return TRUE;
   }
-  bool mirror_x = (w < 0) != (sw < 0), mirror_y = (h < 0) != (sh < 0);
-  POINT p = to_device(*dst, std::min(x, x + w), std::min(y, y + h));
-  RECT d{p.x, p.y, p.x + std::abs(w), p.y + std::abs(h)};
   if (src == nullptr) {
+    // Pattern transfers fill the rectangle between the two corners.
+    POINT p = to_device(*dst, std::min(x, x + w), std::min(y, y + h));
+    RECT d{p.x, p.y, p.x + std::abs(w), p.y + std::abs(h)};
     transfer(*dst, d, nullptr, 0, 0, 0, 0, false, false, rop);
     return TRUE;
   }
-  RECT sr = to_device(*src, RECT{std::min(sx, sx + sw), std::min(sy, sy + sh), std::max(sx, sx + sw), std::max(sy, sy + sh)});
+  bool mirror_x = (w < 0) != (sw < 0), mirror_y = (h < 0) != (sh < 0);
+  int l, r, t, b;
+  span_of(x, w, l, r);
+  span_of(y, h, t, b);
+  RECT d = to_device(*dst, RECT{l, t, r, b});
   Source s;
   if (!read_source(*src, sr, s)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -381,8 +404,10 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int src_x, int s
     return static_cast<int>(sh);
   }
   bool mirror_x = (width < 0) != (src_width < 0), mirror_y = (height < 0) != (src_height < 0);
-  POINT p = to_device(*dc, std::min(x, x + width), std::min(y, y + height));
-  RECT d{p.x, p.y, p.x + std::abs(width), p.y + std::abs(height)};
+  int l, r, t, b;
+  span_of(x, width, l, r);
+  span_of(y, height, t, b);
+  RECT d = to_device(*dc, RECT{l, t, r, b});
   const bool plain = dib.compression == BI_RGB || dib.compression == BI_BITFIELDS;
   if (plain && rop == SRCCOPY && !mirror_x && !mirror_y && sw == std::abs(width) && sh == std::abs(height)) {
     copy_dib_rows(*dc, dib, static_cast<const uint8_t *>(bits), d, static_cast<int32_t>(sx0), static_cast<int32_t>(top));
