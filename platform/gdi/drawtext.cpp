@@ -86,13 +86,23 @@ std::vector<Line> break_words(DC &dc, const Line &line, int limit, const TextFor
   bool tabs = (f.flags & DT_EXPANDTABS) != 0;
   std::vector<Line> out;
   const std::string &s = line.text;
+  const std::vector<int> w = byte_widths(dc, s);
   size_t start = 0;
   while (start <= s.size()) {
+    // Walk the characters, keeping the running width of the line so far.
     size_t end = start, last_break = std::string::npos;
+    int x = 0;
     while (end < s.size()) {
       size_t next = end + (lead_byte(static_cast<unsigned char>(s[end])) && end + 1 < s.size() ? 2 : 1);
-      if (width_of(dc, s.substr(start, next - start), f.tab_width, tabs) > limit && end > start) break;
+      // A blank is a place to break, whether or not it fits itself.
       if (s[end] == ' ' || s[end] == '\t') last_break = end;
+      int nx = x;
+      if (tabs && s[end] == '\t' && f.tab_width > 0)
+        nx = (x / f.tab_width + 1) * f.tab_width;
+      else
+        for (size_t k = end; k < next; ++k) nx += w[k];
+      if (nx > limit && end > start) break;
+      x = nx;
       end = next;
     }
     size_t cut = end;
@@ -101,9 +111,6 @@ std::vector<Line> break_words(DC &dc, const Line &line, int limit, const TextFor
       if (last_break != std::string::npos && last_break > start) {
         cut = last_break;
         resume = last_break + 1;
-      } else if (last_break == start) {
-        resume = start + 1;
-        cut = start;
       } else {
         // One word wider than the line: it stays whole up to the next blank.
         size_t blank = s.find(' ', end);
@@ -127,36 +134,46 @@ std::vector<Line> break_words(DC &dc, const Line &line, int limit, const TextFor
 }
 
 // Shortens a line to fit the limit with "...": at its end, at a word end, or
-// in the middle of a path.
+// in the middle of a path. Widths are summed once, so a long line costs no
+// more than its length.
 void ellipsize(DC &dc, Line &line, int limit, const TextFormat &f) {
   bool tabs = (f.flags & DT_EXPANDTABS) != 0;
   if (width_of(dc, line.text, f.tab_width, tabs) <= limit) return;
   const std::string dots = "...";
-  std::string s = line.text;
+  const std::string &s = line.text;
+  const std::vector<int> w = byte_widths(dc, s);
+  // prefix[i]: the width of the first i bytes.
+  std::vector<int> prefix(s.size() + 1, 0);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (tabs && s[i] == '\t' && f.tab_width > 0)
+      prefix[i + 1] = (prefix[i] / f.tab_width + 1) * f.tab_width;
+    else
+      prefix[i + 1] = prefix[i] + w[i];
+  }
+  std::vector<bool> boundary(s.size() + 1, false);  // where a character starts
+  for (size_t k = 0; k < s.size(); k += (lead_byte(static_cast<unsigned char>(s[k])) && k + 1 < s.size()) ? 2 : 1)
+    boundary[k] = true;
+  boundary[s.size()] = true;
+  auto starts_char = [&](size_t i) { return static_cast<bool>(boundary[i]); };
   if (f.flags & DT_PATH_ELLIPSIS) {
     size_t slash = s.find_last_of("\\/");
     if (slash != std::string::npos) {
       std::string tail = s.substr(slash);
-      std::string head = s.substr(0, slash);
-      while (!head.empty() && width_of(dc, head + dots + tail, f.tab_width, tabs) > limit) head.pop_back();
-      if (!head.empty() || width_of(dc, dots + tail, f.tab_width, tabs) <= limit) {
-        line.text = head + dots + tail;
-        line.underline = -1;
-        return;
-      }
+      int rest = width_of(dc, dots + tail, f.tab_width, tabs);
+      size_t keep = slash;
+      while (keep > 0 && (prefix[keep] + rest > limit || !starts_char(keep))) --keep;
+      line.text = s.substr(0, keep) + dots + tail;
+      line.underline = -1;
+      return;
     }
   }
-  while (!s.empty() && width_of(dc, s + dots, f.tab_width, tabs) > limit) {
-    if (f.flags & DT_WORD_ELLIPSIS) {
-      size_t blank = s.find_last_of(' ');
-      s.resize(blank == std::string::npos ? 0 : blank);
-    } else {
-      s.pop_back();
-      if (!s.empty() && lead_byte(static_cast<unsigned char>(s.back()))) s.pop_back();
-    }
-  }
-  if (line.underline >= static_cast<int>(s.size())) line.underline = -1;
-  line.text = s + dots;
+  int dots_width = width_of(dc, dots, f.tab_width, false);
+  size_t keep = s.size();
+  while (keep > 0 && (prefix[keep] + dots_width > limit || !starts_char(keep) ||
+                      ((f.flags & DT_WORD_ELLIPSIS) && s[keep - 1] != ' ' && keep < s.size() && s[keep] != ' ')))
+    --keep;
+  if (line.underline >= static_cast<int>(keep)) line.underline = -1;
+  line.text = s.substr(0, keep) + dots;
 }
 
 // Draws one line at (x, y) logical, tabs expanded, clipped to clip (or not).
