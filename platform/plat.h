@@ -102,4 +102,16 @@ PLATFORM_API UINT plat_message_box_count(void);
 /* The caption, text and type of the last box; false when none was shown. */
 PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text, UINT *type);
 
+/* ---- Graphics ----
+ * The display is true colour (32 bits per pixel) unless the setting
+ * PALETTE_DISPLAY is 1: then it is an emulated 8-bit palette display
+ * (RC_PALETTE, 256 system palette entries of which 20 are reserved), on
+ * which pens and brushes of plain RGB colours take the nearest reserved
+ * colour, palettes must be realized to show their own colours, and raster
+ * operations combine palette indexes. Set it before anything is drawn.
+ * The printer writes each page as "<document>-<page>.bmp" into the folder of
+ * the setting PRINT_DIR (the current folder by default), or next to the
+ * output name a document gives; the setting PRINTER_DPI sets its resolution
+ * (150 by default). */
+
 #endif

@@ -91,10 +91,7 @@ size_t nearest_entry(const Palette &pal, uint32_t rgb) {
 
 }  // namespace
 
-bool palette_display() {
-  static const bool on = plat_setting_int("PALETTE_DISPLAY", 0) != 0;
-  return on;
-}
+bool palette_display() { return plat_setting_int("PALETTE_DISPLAY", 0) != 0; }
 
 Format display_format() { return palette_display() ? Format::Pal8 : Format::Rgb; }
 

@@ -953,7 +953,11 @@ HDC CreateEnhMetaFileA(HDC reference, LPCSTR file, const RECT *frame, LPCSTR des
     size_t second = std::strlen(description + first + 1);
     size_t n = first + 1 + second + 1;
     for (const CodeChar &c : decode_ansi(description, n)) append_utf16(c.code, r.description);
-    if (second == 0) r.description.resize(first + 2, 0);
+    // The stored text ends with both terminators.
+    if (second == 0)
+      r.description.resize(first + 2, 0);
+    else
+      r.description.push_back(0);
   }
   return h;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/plat.h"
 #include "platform/windows.h"
@@ -45,7 +46,18 @@ class Bits {
   HBITMAP bitmap() const { return bm_; }
   int width() const { return w_; }
   int height() const { return h_; }
-  COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
+  // The bitmap's own pixels, whatever the DC's clip and origin.
+  std::vector<COLORREF> pixels() const {
+    std::vector<uint8_t> raw(static_cast<size_t>(w_) * h_ * 4);
+    GetBitmapBits(bm_, static_cast<LONG>(raw.size()), raw.data());
+    std::vector<COLORREF> out(static_cast<size_t>(w_) * h_);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = RGB(raw[4 * i + 2], raw[4 * i + 1], raw[4 * i]);
+    return out;
+  }
+  COLORREF at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return CLR_INVALID;
+    return pixels()[static_cast<size_t>(y) * w_ + x];
+  }
 
   // The pixels of [x0, x1) x [y0, y1), one character each: the legend's, or
   // '#' for black and '.' for white, '?' for any other colour; one line per
@@ -53,10 +65,11 @@ class Bits {
   std::string art(int x0, int y0, int x1, int y1, std::map<COLORREF, char> legend = {}) const {
     legend.insert({kBlack, '#'});
     legend.insert({kWhite, '.'});
+    std::vector<COLORREF> px = pixels();
     std::string out;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        auto it = legend.find(at(x, y));
+        auto it = legend.find(px[static_cast<size_t>(y) * w_ + x]);
         out.push_back(it != legend.end() ? it->second : '?');
       }
       out.push_back('\n');
@@ -67,17 +80,17 @@ class Bits {
 
   int count(COLORREF c) const {
     int n = 0;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) n += at(x, y) == c;
+    for (COLORREF p : pixels()) n += p == c;
     return n;
   }
 
   // The smallest rectangle holding every pixel that is not the background.
   RECT ink(COLORREF background = kWhite) const {
     RECT r{w_, h_, 0, 0};
+    std::vector<COLORREF> px = pixels();
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x)
-        if (at(x, y) != background) {
+        if (px[static_cast<size_t>(y) * w_ + x] != background) {
           r.left = std::min<LONG>(r.left, x);
           r.top = std::min<LONG>(r.top, y);
           r.right = std::max<LONG>(r.right, x + 1);
