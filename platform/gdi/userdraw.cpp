@@ -147,12 +147,15 @@ struct EdgeColors {
   COLORREF tl, br;
 };
 
-// Draws one border: top and left lines in tl (stopping one short, so the
-// far corners take br), bottom and right lines in br.
+// Draws one border: top and left lines in tl (stopping one short of a
+// bottom or right line, so the far corners take br), bottom and right lines
+// in br.
 void border(DC &dc, RECT &r, UINT flags, EdgeColors c, std::vector<std::pair<COLORREF, RECT>> &out) {
   if (r.left >= r.right || r.top >= r.bottom) return;
-  if (flags & BF_TOP) out.push_back({c.tl, {r.left, r.top, r.right - 1, r.top + 1}});
-  if (flags & BF_LEFT) out.push_back({c.tl, {r.left, r.top, r.left + 1, r.bottom - 1}});
+  const LONG right_end = (flags & BF_RIGHT) ? r.right - 1 : r.right;
+  const LONG bottom_end = (flags & BF_BOTTOM) ? r.bottom - 1 : r.bottom;
+  if (flags & BF_TOP) out.push_back({c.tl, {r.left, r.top, right_end, r.top + 1}});
+  if (flags & BF_LEFT) out.push_back({c.tl, {r.left, r.top, r.left + 1, bottom_end}});
   if (flags & BF_BOTTOM) out.push_back({c.br, {r.left, r.bottom - 1, r.right, r.bottom}});
   if (flags & BF_RIGHT) out.push_back({c.br, {r.right - 1, r.top, r.right, r.bottom}});
   (void)dc;
