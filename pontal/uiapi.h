@@ -8,6 +8,8 @@
 
 #include "pontal/db/uilang.h"
 #include "pontal/export.h"
+#include "pontal/uievent.h"
+#include "pontal/uihelp.h"
 
 PONTAL_BEGIN_DECLS
 
@@ -77,7 +79,8 @@ PONTAL_API int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position,
 
 /* Starts the toolkit: creates environment 1. 0, or -1 when it exists. */
 PONTAL_API int32_t UI_uiapi_InitEnv(void);
-/* Asks the event loop to end; 0. */
+/* Asks every running event loop to end after its current pass (it sets the
+ * toolkit's exit flag); 0. */
 PONTAL_API int32_t UI_uiapi_ExitEnv(void);
 /* Geometry scaling of the readers: 0 off, 1 on, 2 only onto smaller
  * screens. 0, or -1 for another mode. */

@@ -3,8 +3,12 @@
 #include "pontal/db/dbnative.h"
 
 #include "platform/winuser.h"
+#include "pontal/api/uihandler.h"
 
 namespace {
+
+// A freed entity takes its handler registrations (and its alarm) with it.
+void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHandlers(env, entity); }
 
 // Slots stay null until the layer that carries the call out is part of the
 // library; a null slot's call is skipped by its caller.
@@ -15,6 +19,7 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.GetParent = GetParent;
   ops.GetDC = GetDC;
   ops.ReleaseDC = ReleaseDC;
+  ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
   return ops;
 }
 

@@ -6,5 +6,8 @@
 int pontal_c_headers_compile(void) {
   ErrorList list = {0, 0};
   UI_hash_table table = {0, 0, 0, 0, 0, 0};
-  return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN);
+  EventRecord record = {{0}};
+  CallbackStructure node = {0, 0, 0, 0, 0};
+  return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN + sizeof record + sizeof node +
+               UI_CB_ALARM + UI_EV_ALARM + UI_HELP_FOCUS);
 }

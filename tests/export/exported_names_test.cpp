@@ -65,7 +65,23 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "GetDefaultWgtRes", "LookupEntityTypeByName", "EntityTypeKeyword", "EntityKeyword",
            "LookupKeywordByName", "LookupKeywordByCode", "TokenToEntityType", "ReadResourceFile",
            "ReadResourceFileBinary", "ReadStringFile", "ReadResedResourceFile", "WriteStringFile",
-           "RemoveSuffix"}) {
+           "RemoveSuffix",
+           // event loop, handlers, input utilities, help contexts
+           "UI_uiapi_EventHandler", "UI_uiapi_EventUpdate", "Event_Main_Loop",
+           "UI_uiapi_SetEventFilterProc", "UI_uiapi_SetIgnoreEventsFlag", "UI_uiapi_SetMDITrackingFlag",
+           "UIP_uiapi_push_global_event", "UIP_uiapi_pop_global_event", "UIP_queue_event", "UIP_dequeue_event",
+           "UIP_FillEventRecord", "UIP_dispatch_message", "UIP_win32_modal_event_loop",
+           "UIP_uiapi_SetKeyRedirectWindow", "UIP_uiapi_push_modality", "UIP_uiapi_pop_modality",
+           "UIP_uiapi_is_ignore_events_on", "UIP_uiapi_is_mdi_tracking_on", "UI_uiapi_RegisterEventHandler",
+           "UIP_RegisterEventHandler", "UI_uiapi_UnregisterEventHandler", "UIP_UnregisterEventHandler",
+           "UI_uiutl_GetCallbackStructure", "UIP_GetCallbackStructure", "UI_uiutl_DeleteAllEventHandlers",
+           "UIP_DeleteAllEventHandlers", "UI_uiapi_RegisterEvAlarm", "UIP_RegisterEvAlarm",
+           "UI_uiapi_RegisterSysAlarm", "UI_uiapi_RegisterIdleHandler", "UI_uiapi_UnregisterIdleHandler",
+           "UIP_run_idle_handlers", "UI_uiapi_RegisterX11InputHandler", "UI_uiapi_UnregisterX11InputHandler",
+           "UI_uiapi_SendUserEvent", "UI_uiapi_PostUserEvent", "UI_uiapi_EventPeek", "UIP_win32_ReturnCurKey",
+           "UI_uiapi_SetHelpContext", "UI_uiapi_GetHelpContext", "UIP_uiapi_PushHelpContext",
+           "UIP_uiapi_PopHelpContext", "UIP_win32_AccelTranslateMessage", "UIP_win32_MDITranslateAccel",
+           "UIP_win32_GetModifierState", "UIP_xcompat_Flush"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }
@@ -75,7 +91,8 @@ TEST(ExportedNames, InternalHelpersAreHidden) {
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "HeapStrdup", "LookupStringById",
                            "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss",
-                           "_Z14UIP_ShowStatusPKc", "_Z17ParseResourceTexti"}) {
+                           "_Z14UIP_ShowStatusPKc", "_Z17ParseResourceTexti", "UIP_FireEventHandler",
+                           "UIP_CurrentEventFrame", "UIP_SetEventAllocator"}) {
     EXPECT_EQ(dlsym(lib.get(), name), nullptr) << name;
   }
 }
