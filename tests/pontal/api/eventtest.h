@@ -90,13 +90,6 @@ inline LRESULT CALLBACK object_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// Entities of these kinds can be freed in the tests without their record
-// functions: unlinking them from their parent's chain is all there is to do.
-inline int32_t unlink_nothing(int32_t, Entno) { return 0; }
-inline const EntKindOps kUnlinkOnly = {.gen = nullptr, .copy = nullptr, .copyChildren = nullptr, .free = nullptr,
-                                       .print = nullptr, .unlink = unlink_nothing, .unlog = nullptr,
-                                       .copyTab = nullptr};
-
 class EventTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,7 +99,6 @@ class EventTest : public ::testing::Test {
     wc.lpfnWndProc = object_proc;
     wc.lpszClassName = "EventTestObject";
     RegisterClassA(&wc);
-    for (EntType kind : {KIND_TEXTBUTTON, KIND_DRAWAREA}) DbSetKindOps(kind, &kUnlinkOnly);
     ASSERT_EQ(AllocEntDB(1), 0);
     StartRecordingErrors(1);
     // What the first resource-file load of a process sets up.

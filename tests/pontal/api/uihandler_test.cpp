@@ -62,7 +62,7 @@ TEST_F(EventTest, RefusedKindsAreNotRegistered) {
 
 TEST_F(EventTest, ObjectsWithoutRecordTakeNoRegistration) {
   const Entno freed = dbtest::Add(1, KIND_TEXTBUTTON);
-  DbUnlinkEnt(1, freed);
+  DbDelAny(1, freed);
   for (int32_t object : {0, -1, 70000, 2000, static_cast<int32_t>(freed)}) {
     EXPECT_EQ(UI_uiapi_RegisterEventHandler(object, UI_CB_ACTIVATE, handler_a, 0), -1) << object;
     EXPECT_TRUE(last_error_is(2, std::to_string(object))) << object;
@@ -142,8 +142,7 @@ TEST_F(EventTest, HandlerMayUnregisterItselfWhileItRuns) {
 
 int32_t delete_own_object(uint32_t object, EventRecord *record, uintptr_t) {
   ++g_calls;
-  UIP_DeleteAllEventHandlers(1, static_cast<int32_t>(object));
-  DbUnlinkEnt(1, static_cast<Entno>(object));
+  DbDelAny(1, static_cast<Entno>(object));  // its window, registrations and record go
   record->word[UI_EVW_RETURN_MASK] = 64;
   return 0;
 }
@@ -151,8 +150,10 @@ int32_t delete_own_object(uint32_t object, EventRecord *record, uintptr_t) {
 TEST_F(EventTest, AlarmHandlerMayDeleteItsObjectWhileItRuns) {
   const Entno object = object_with_window();
   ASSERT_EQ(UI_uiapi_RegisterEvAlarm(object, delete_own_object, 100, 0), 0);
+  HWND hwnd = window_of(object);
   EXPECT_EQ(UIP_CallAlarmHandler(1, object), 1);
   EXPECT_EQ(DbRecord(1, object), nullptr);
+  EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(UIP_QueuedEventCount(), 1u);
   EventRecord copy{};
   ASSERT_EQ(UIP_dequeue_event(&copy), 1);
