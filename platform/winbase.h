@@ -14,6 +14,7 @@
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_OUTOFMEMORY 14L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_NOT_LOCKED 158L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_NOT_SUPPORTED 50L
@@ -22,6 +23,9 @@
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_CHILD_WINDOW_MENU 1436L
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
 #define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_TLW_WITH_WSCHILD 1406L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
@@ -34,6 +38,56 @@
 #define ERROR_NO_SYSTEM_RESOURCES 1450L
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_TIMEOUT 1460L
+
+/* Global and local memory. GMEM_FIXED blocks are addressed by their
+ * pointer; GMEM_MOVEABLE blocks by a handle that GlobalLock turns into the
+ * pointer (the memory never really moves on this system, but the lock count
+ * is kept). A handle or pointer that was not given out here, or was freed,
+ * fails with ERROR_INVALID_HANDLE. The Local calls are the same calls. */
+typedef size_t SIZE_T;
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GMEM_NOTIFY 0x4000
+#define GMEM_DISCARDED 0x4000
+#define GMEM_LOCKCOUNT 0x00FF
+#define GMEM_INVALID_HANDLE 0x8000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+#define LMEM_FIXED GMEM_FIXED
+#define LMEM_MOVEABLE GMEM_MOVEABLE
+#define LMEM_ZEROINIT GMEM_ZEROINIT
+#define LMEM_MODIFY GMEM_MODIFY
+#define LMEM_LOCKCOUNT GMEM_LOCKCOUNT
+#define LMEM_INVALID_HANDLE GMEM_INVALID_HANDLE
+#define LHND GHND
+#define LPTR GPTR
+PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+PLATFORM_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+/* Null when freed, the handle again when it could not be. */
+PLATFORM_API HGLOBAL GlobalFree(HGLOBAL mem);
+PLATFORM_API LPVOID GlobalLock(HGLOBAL mem);
+/* TRUE while the block stays locked; FALSE (last error NO_ERROR) when the
+ * count reached 0, FALSE with ERROR_NOT_LOCKED when it was not locked. */
+PLATFORM_API BOOL GlobalUnlock(HGLOBAL mem);
+PLATFORM_API SIZE_T GlobalSize(HGLOBAL mem);
+PLATFORM_API UINT GlobalFlags(HGLOBAL mem);
+PLATFORM_API HGLOBAL GlobalHandle(LPCVOID pointer);
+PLATFORM_API HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+PLATFORM_API HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
+PLATFORM_API HLOCAL LocalFree(HLOCAL mem);
+PLATFORM_API LPVOID LocalLock(HLOCAL mem);
+PLATFORM_API BOOL LocalUnlock(HLOCAL mem);
+PLATFORM_API SIZE_T LocalSize(HLOCAL mem);
+PLATFORM_API UINT LocalFlags(HLOCAL mem);
+PLATFORM_API HLOCAL LocalHandle(LPCVOID pointer);
 
 /* The calling thread's last-error value. */
 PLATFORM_API DWORD GetLastError(void);

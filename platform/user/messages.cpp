@@ -131,6 +131,20 @@ bool fetch(Queue *q, MSG *out, HWND filter, UINT first, UINT last, UINT flags) {
   return got;
 }
 
+// fetch for a caller of PeekMessageA / GetMessageA: the hooks see each
+// message, and one they discard is taken out of the queue and the next one
+// fetched.
+bool fetch_hooked(Queue *q, MSG *out, HWND filter, UINT first, UINT last, UINT flags) {
+  while (fetch(q, out, filter, first, last, flags)) {
+    if (!hooks_filter_message(out, (flags & PM_REMOVE) != 0)) return true;
+    if (!(flags & PM_REMOVE)) {
+      MSG gone;
+      fetch(q, &gone, filter, first, last, flags | PM_REMOVE);
+    }
+  }
+  return false;
+}
+
 // Blocks until fetch could give something matching the filters: reads the
 // screen's events, wakes for posts from other threads and for the next timer.
 void wait_for_work(Queue *q, HWND filter, UINT first, UINT last) {
@@ -277,7 +291,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(intptr_t{-1}) && win_get(hwnd) == nullptr) return FALSE;
   Queue *q = current_queue().get();
   screen().wait(q, 0);
-  return fetch(q, msg, hwnd, first, last, remove) ? TRUE : FALSE;
+  return fetch_hooked(q, msg, hwnd, first, last, remove) ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
@@ -289,7 +303,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   Queue *q = current_queue().get();
   for (;;) {
     screen().wait(q, 0);
-    if (fetch(q, msg, hwnd, first, last, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    if (fetch_hooked(q, msg, hwnd, first, last, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
     wait_for_work(q, hwnd, first, last);
   }
 }

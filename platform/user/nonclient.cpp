@@ -292,7 +292,7 @@ void nc_button_dblclk(Window *w, WPARAM hit) {
 void sys_command(Window *w, WPARAM wp, LPARAM lp) {
   switch (wp & 0xfff0) {
     case SC_CLOSE:
-      if (!(w->cls->style & CS_NOCLOSE)) send(w, WM_CLOSE, 0, 0);
+      if (!(w->cls->style & CS_NOCLOSE) && system_command_enabled(w, SC_CLOSE)) send(w, WM_CLOSE, 0, 0);
       return;
     case SC_MINIMIZE: show_window(w, SW_MINIMIZE); return;
     case SC_MAXIMIZE: show_window(w, SW_MAXIMIZE); return;

@@ -202,6 +202,17 @@ void remove_window_messages(Window *w);
 void wake(Queue *q);
 void trace_record(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool posted, int depth);
 
+// ---- Menus (menu.cpp) ----
+// The window's bar and system menu are destroyed with it.
+void menus_window_gone(Window *w);
+// Whether a system command is enabled in the window's system menu (true
+// when the window has none made).
+bool system_command_enabled(Window *w, UINT command);
+
+// ---- Hooks (hooks.cpp) ----
+// Runs the hooks on a message being fetched; true when one discards it.
+bool hooks_filter_message(MSG *m, bool removed);
+
 // ---- Time (timers.cpp, platform/kernel clock) ----
 uint64_t now_ms();
 void kill_window_timers(Window *w);

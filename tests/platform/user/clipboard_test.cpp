@@ -1,0 +1,119 @@
+// The clipboard without an X display: opening, ownership, data by format,
+// text formats made from one another, delayed rendering and registered
+// formats.
+#include <cstring>
+
+#include "tests/platform/user/fixture.h"
+
+using namespace test_user;
+
+namespace {
+
+HGLOBAL text_handle(const char *text) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+  std::memcpy(GlobalLock(h), text, std::strlen(text) + 1);
+  GlobalUnlock(h);
+  return h;
+}
+
+std::string text_of(HANDLE h) {
+  const char *p = static_cast<const char *>(GlobalLock(h));
+  std::string s = p != nullptr ? p : "";
+  GlobalUnlock(h);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(UserTest, ClipboardHoldsTextUntilEmptiedAndFreesIt) {
+  HWND w = top("C");
+  ASSERT_TRUE(OpenClipboard(w));
+  ASSERT_TRUE(EmptyClipboard());
+  EXPECT_EQ(GetClipboardOwner(), w);
+  HGLOBAL h = text_handle("caf\xe9 \x80");
+  EXPECT_EQ(SetClipboardData(CF_TEXT, h), h);
+  ASSERT_TRUE(CloseClipboard());
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));  // made on request
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);  // not open
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(text_of(GetClipboardData(CF_TEXT)), "caf\xe9 \x80");
+  // Wide text made from it: e-acute and the euro sign.
+  HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(wide, nullptr);
+  const auto *u = static_cast<const uint16_t *>(GlobalLock(wide));
+  EXPECT_EQ(u[3], 0x00E9);
+  EXPECT_EQ(u[5], 0x20AC);
+  EXPECT_EQ(u[6], 0);
+  GlobalUnlock(wide);
+  std::vector<UINT> formats;
+  for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) formats.push_back(f);
+  EXPECT_EQ(formats, (std::vector<UINT>{CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT}));
+  EXPECT_EQ(CountClipboardFormats(), 3);
+  ASSERT_TRUE(EmptyClipboard());
+  EXPECT_EQ(GlobalSize(h), 0u);  // freed by the clipboard
+  EXPECT_EQ(CountClipboardFormats(), 0);
+  CloseClipboard();
+  EXPECT_FALSE(CloseClipboard());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));
+}
+
+TEST_F(UserTest, ClipboardIsOpenForOneWindowAtATime) {
+  HWND a = top("A"), b = top("B");
+  ASSERT_TRUE(OpenClipboard(a));
+  EXPECT_EQ(GetOpenClipboardWindow(), a);
+  EXPECT_FALSE(OpenClipboard(b));
+  CloseClipboard();
+  EXPECT_TRUE(OpenClipboard(b));
+  CloseClipboard();
+  EXPECT_FALSE(SetClipboardData(CF_TEXT, text_handle("x")));  // not open
+}
+
+TEST_F(UserTest, ClipboardAsksItsOwnerToRenderDelayedFormatsAndTellsItWhenEmptied) {
+  HWND owner = top("Owner"), other = top("Other");
+  int renders = 0, destroys = 0;
+  on(owner, WM_RENDERFORMAT, [&](HWND, WPARAM wp, LPARAM, LRESULT *) {
+    ++renders;
+    SetClipboardData(static_cast<UINT>(wp), text_handle("late"));
+    return true;
+  });
+  on(owner, WM_DESTROYCLIPBOARD, [&](HWND, WPARAM, LPARAM, LRESULT *) {
+    ++destroys;
+    return true;
+  });
+  OpenClipboard(owner);
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, nullptr);
+  CloseClipboard();
+  OpenClipboard(other);
+  EXPECT_EQ(text_of(GetClipboardData(CF_TEXT)), "late");
+  EXPECT_EQ(text_of(GetClipboardData(CF_TEXT)), "late");
+  EXPECT_EQ(renders, 1);
+  EmptyClipboard();
+  EXPECT_EQ(destroys, 1);
+  EXPECT_EQ(GetClipboardOwner(), other);
+  CloseClipboard();
+}
+
+TEST_F(UserTest, RegisteredFormatsAreCaseInsensitiveNames) {
+  UINT a = RegisterClipboardFormatA("Rich Text Format");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(RegisterClipboardFormatA("rich text format"), a);
+  EXPECT_NE(RegisterClipboardFormatA("Other"), a);
+  char name[8];
+  EXPECT_EQ(GetClipboardFormatNameA(a, name, sizeof name), 7);
+  EXPECT_STREQ(name, "Rich Te");
+  EXPECT_EQ(GetClipboardFormatNameA(CF_TEXT, name, sizeof name), 0);
+  EXPECT_EQ(GetClipboardFormatNameA(0xFFFF, name, sizeof name), 0);
+  EXPECT_EQ(RegisterClipboardFormatA(""), 0u);
+  // Private data is kept under its format and not freed by the clipboard.
+  static char payload[] = "private";
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  SetClipboardData(CF_PRIVATEFIRST, payload);
+  EXPECT_EQ(GetClipboardData(CF_PRIVATEFIRST), payload);
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_STREQ(payload, "private");
+}
