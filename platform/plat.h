@@ -73,6 +73,11 @@ PLATFORM_API void plat_inject_key(UINT vkey, BOOL down);
 /* A click (press and release) at a screen point. */
 PLATFORM_API void plat_inject_click(int x, int y, UINT button);
 
+/* A drop of files at a screen point, as a file manager makes it: the
+ * innermost window there that accepts files (or its nearest ancestor that
+ * does) gets WM_DROPFILES. FALSE when no window takes it. */
+PLATFORM_API BOOL plat_inject_drop_files(int x, int y, const char *const *files, UINT count);
+
 /* ---- Message trace ----
  * While on, every message handed to a window procedure (sent, dispatched
  * or given by the layer itself) is recorded in order, with the nesting depth

@@ -3,6 +3,7 @@
 // formats.
 #include <cstring>
 
+#include "platform/shellapi.h"
 #include "tests/platform/user/fixture.h"
 
 using namespace test_user;
@@ -116,4 +117,47 @@ TEST_F(UserTest, RegisteredFormatsAreCaseInsensitiveNames) {
   EmptyClipboard();
   CloseClipboard();
   EXPECT_STREQ(payload, "private");
+}
+
+TEST_F(UserTest, DroppedFilesReachTheWindowThatAcceptsThemWithTheirNamesAndPoint) {
+  HWND w = top("D", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HWND c = child(w, 10, 10, 50, 50);
+  pump();
+  POINT o{20, 20};
+  ClientToScreen(c, &o);
+  const char *files[] = {"/tmp/a.txt", "/home/user/long name.bmp"};
+  EXPECT_FALSE(plat_inject_drop_files(o.x, o.y, files, 2));  // nobody accepts files yet
+  DragAcceptFiles(w, TRUE);
+  EXPECT_TRUE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  HDROP got = nullptr;
+  on(w, WM_DROPFILES, [&](HWND, WPARAM wp, LPARAM, LRESULT *) {
+    got = reinterpret_cast<HDROP>(wp);
+    return true;
+  });
+  ASSERT_TRUE(plat_inject_drop_files(o.x, o.y, files, 2));
+  pump();
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(DragQueryFileA(got, 0xFFFFFFFF, nullptr, 0), 2u);
+  EXPECT_EQ(DragQueryFileA(got, 1, nullptr, 0), 24u);
+  char name[8];
+  EXPECT_EQ(DragQueryFileA(got, 1, name, sizeof name), 7u);
+  EXPECT_STREQ(name, "/home/u");
+  EXPECT_EQ(DragQueryFileA(got, 2, name, sizeof name), 0u);
+  POINT pt;
+  EXPECT_TRUE(DragQueryPoint(got, &pt));
+  EXPECT_EQ(pt.x, 30);  // the accepting window's client coordinates
+  EXPECT_EQ(pt.y, 30);
+  // The block starts with the offset of the names, not the toolkit's marker.
+  const auto *head = static_cast<const WORD *>(GlobalLock(got));
+  EXPECT_EQ(head[0], 20);
+  GlobalUnlock(got);
+  DragFinish(got);
+  EXPECT_EQ(DragQueryFileA(got, 0xFFFFFFFF, nullptr, 0), 0u);
+
+  // A block whose header points outside itself is refused.
+  HGLOBAL bad = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 24);
+  static_cast<DWORD *>(GlobalLock(bad))[0] = 4000;
+  GlobalUnlock(bad);
+  EXPECT_EQ(DragQueryFileA(static_cast<HDROP>(bad), 0xFFFFFFFF, nullptr, 0), 0u);
+  GlobalFree(bad);
 }
