@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,7 @@ struct XClipboard {
   int fetch_done = 0;       // serial of the last request answered
   bool fetch_ok = false;
   std::string fetched;
+  bool dead = false;  // the server went away
 };
 
 XClipboard *g_clip = nullptr;  // made once, lives for the process
@@ -198,6 +200,16 @@ void run(XClipboard &c) {
       ssize_t n = read(c.wake_fd, &v, sizeof v);
       (void)n;
     }
+    // A server that went away ends the thread quietly: Xlib would end the
+    // whole process at the next call on a broken connection.
+    char byte;
+    if ((fds[0].revents & (POLLHUP | POLLERR)) ||
+        ((fds[0].revents & POLLIN) && recv(fds[0].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)) {
+      std::lock_guard<std::mutex> guard(c.lock);
+      c.owned = false;
+      c.dead = true;
+      return;
+    }
   }
 }
 
@@ -257,6 +269,7 @@ bool x11_clipboard_fetch(std::string *utf8) {
   XClipboard *c = start();
   if (c == nullptr) return false;
   std::unique_lock<std::mutex> guard(c->lock);
+  if (c->dead) return false;
   int serial = ++c->fetch_serial;
   c->fetch_pending = true;
   guard.unlock();
