@@ -1105,14 +1105,6 @@ typedef struct tagMOUSEHOOKSTRUCT {
 #define CF_GDIOBJFIRST 0x0300
 #define CF_GDIOBJLAST 0x03FF
 
-/* The record behind a CF_METAFILEPICT handle. */
-typedef struct tagMETAFILEPICT {
-  LONG mm;
-  LONG xExt;
-  LONG yExt;
-  HMETAFILE hMF;
-} METAFILEPICT, *LPMETAFILEPICT;
-
 /* Buttons: styles, notifications, messages and states. */
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L

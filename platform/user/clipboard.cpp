@@ -7,20 +7,19 @@
 // client is read in when the clipboard is opened (clipboard_x11.cpp).
 #include "platform/user/clipboard.h"
 
+#include <iconv.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/codepage.h"
 #include "platform/user/user.h"
-
-// The graphics layer frees the GDI objects the clipboard held.
-extern "C" BOOL DeleteObject(HGDIOBJ object) __attribute__((weak));
-extern "C" BOOL DeleteMetaFile(HMETAFILE mf) __attribute__((weak));
-extern "C" BOOL DeleteEnhMetaFile(HENHMETAFILE emf) __attribute__((weak));
+#include "platform/wingdi.h"
 
 namespace plat::user {
 
@@ -56,15 +55,15 @@ bool is_gdi_format(UINT f) {
 void free_data(UINT format, HANDLE data) {
   if (data == nullptr) return;
   if (is_gdi_format(format)) {
-    if (DeleteObject != nullptr) DeleteObject(data);
+    DeleteObject(data);
   } else if (format == CF_METAFILEPICT || format == CF_DSPMETAFILEPICT) {
     if (auto *mfp = static_cast<METAFILEPICT *>(GlobalLock(data))) {
-      if (DeleteMetaFile != nullptr && mfp->hMF != nullptr) DeleteMetaFile(mfp->hMF);
+      if (mfp->hMF != nullptr) DeleteMetaFile(mfp->hMF);
       GlobalUnlock(data);
     }
     GlobalFree(data);
   } else if (format == CF_ENHMETAFILE || format == CF_DSPENHMETAFILE) {
-    if (DeleteEnhMetaFile != nullptr) DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data));
+    DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data));
   } else if (format == CF_OWNERDISPLAY || (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST)) {
     // The owner keeps these.
   } else {
@@ -228,22 +227,19 @@ void refresh_from_x(Clipboard &c) {
 
 namespace {
 
-// The characters of code page 1252 at 0x80..0x9F; the unassigned bytes keep
-// their own value, as the system maps them.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 void put_utf8(uint32_t u, std::string &out) {
   if (u < 0x80) {
     out += static_cast<char>(u);
   } else if (u < 0x800) {
     out += static_cast<char>(0xC0 | (u >> 6));
     out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
+  } else if (u < 0x10000) {
     out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
@@ -253,37 +249,34 @@ void put_utf8(uint32_t u, std::string &out) {
 
 std::string ansi_to_utf8(const std::string &ansi) {
   std::string out;
-  for (unsigned char c : ansi) put_utf8(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c, out);
+  for (const plat::gdi::CodeChar &c : plat::gdi::decode_ansi(ansi.data(), ansi.size()))
+    put_utf8(c.code == 0xFFFD ? '?' : c.code, out);
   return out;
 }
 
 std::string utf8_to_ansi(const std::string &utf8) {
+  iconv_t cd = iconv_open(GetACP() == 932 ? "CP932" : "CP1252", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
   std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    uint32_t u = '?';
-    size_t n = 1;
-    if (c < 0x80) {
-      u = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      u = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-      u = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = std::min<size_t>(4, utf8.size() - i);
+  std::string in = utf8;
+  char *inp = in.data();
+  size_t inleft = in.size();
+  char buffer[256];
+  while (inleft > 0) {
+    char *outp = buffer;
+    size_t outleft = sizeof buffer;
+    size_t rc = iconv(cd, &inp, &inleft, &outp, &outleft);
+    out.append(buffer, static_cast<size_t>(outp - buffer));
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A character the code page lacks (or a broken sequence) becomes '?'.
+      out += '?';
+      do {
+        ++inp;
+        --inleft;
+      } while (inleft > 0 && (static_cast<unsigned char>(*inp) & 0xC0) == 0x80);
     }
-    i += n;
-    char b = '?';
-    if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-      b = static_cast<char>(u);
-    } else {
-      for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == u) b = static_cast<char>(0x80 + k);
-    }
-    out += b;
   }
+  iconv_close(cd);
   return out;
 }
 
