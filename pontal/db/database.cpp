@@ -21,6 +21,7 @@
 #include "pontal/db/statedb.h"
 #include "pontal/db/travers.h"
 #include "pontal/db/wgtrecs.h"
+#include "pontal/db/wgtutil.h"
 
 namespace {
 
@@ -579,7 +580,10 @@ void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record) {
     if (rec->help != nullptr) {
       if (rec->help->qhStringId != 0) {
         StringRecord *text = LookupStringById(env, rec->resFileId, static_cast<int32_t>(rec->help->qhStringId), nullptr, 0);
-        if (text != nullptr) DbUnlinkString(env, text);
+        // A file may show one string as one entity's quick help and another's
+        // label: the label keeps it alive (the string table ends it with the
+        // file or with the last label).
+        if (text != nullptr && !DbLabelInUse(env, text, nullptr)) DbUnlinkString(env, text);
       }
       UI_HeapFree(rec->help);
       rec->help = nullptr;
