@@ -34,6 +34,7 @@ void check_empty() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   plat_setting_set("ACP", "932");
+  plat_setting_set("SCREEN", "headless");
   g_dir = fuzzinput::scratch_path(".dir");
   std::string mk = "mkdir -p '" + g_dir + "'";
   if (std::system(mk.c_str()) != 0) std::abort();

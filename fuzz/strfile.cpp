@@ -15,6 +15,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   plat_setting_set("ACP", "932");
+  plat_setting_set("SCREEN", "headless");
   UIP_DbInitialize(1);
   return 0;
 }

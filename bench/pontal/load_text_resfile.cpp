@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/plat.h"
 #include "pontal/db/database.h"
 #include "pontal/uiapi.h"
 
@@ -46,6 +47,7 @@ void BM_LoadTextResourceFile(benchmark::State &state) {
   static const std::string dir = make_files();
   static bool started = false;
   if (!started) {
+    plat_setting_set("SCREEN", "headless");
     UI_uiapi_InitEnv();
     started = true;
   }

@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/rfiledb.h"
+#include "pontal/db/sets.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/travers.h"
+#include "pontal/db/wgtfuncs.h"
 #include "pontal/uiapi.h"
 #include "pontal/win32/w32util.h"
 
@@ -355,15 +358,64 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
   }
 }
 
-Entno ResMakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind);
+namespace {
+
+// The set a block opens for its list box, choice box, menu root or menu
+// item; 0 when none can be made (the block then stacks 0).
+Entno make_block_set(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
+  WgtRecord *hd = DbRecord(env, entity);
+  if (hd == nullptr) return 0;
+  StdEnv std{};
+  GetDefaultStdEnv(KIND_SET, &std);
+  char name[DB_NAME_MAX] = "";
+  Entno set = 0;
+  switch (kind) {
+    case KIND_LISTBOX:
+    case KIND_CHOICEBOX:
+      GetNewWgtName(env, KIND_SET, entity, name);
+      set = DbAddSet(env, state.window, &std, name, entity, 0, 0, 2);
+      break;
+    case KIND_MENUROOT: {
+      GetNewWgtName(env, KIND_SET, entity, name);
+      const uint16_t set_kind = KindRecord<MenuRootRec>(hd)->type == 0 ? 1 : 2;
+      set = DbAddSet(env, state.window, &std, name, entity, 0, 0, set_kind);
+      break;
+    }
+    case KIND_MENUITEM: {
+      // The owner is the menu root opened last; an item block before any
+      // menu root block takes the owner of the set that holds the item.
+      Entno owner = state.menu_root;
+      if (owner == 0) {
+        if (WgtRecord *holder = DbRecordOf(env, state.parent, KIND_SET)) owner = KindRecord<SetRec>(holder)->owner;
+      }
+      GetNewWgtName(env, KIND_SET, state.parent, name);
+      set = DbAddSet(env, state.window, &std, name, owner, state.parent, entity, 2);
+      break;
+    }
+    default: return 0;
+  }
+  if (set == 0) return 0;
+  // The set was logged after the entity: re-read its record.
+  hd = DbRecord(env, entity);
+  DbRecord(env, set)->resFileId = hd->resFileId;
+  switch (kind) {
+    case KIND_LISTBOX: KindRecord<ListBoxRec>(hd)->set = set; break;
+    case KIND_CHOICEBOX: KindRecord<ChoiceBoxRec>(hd)->set = set; break;
+    case KIND_MENUROOT: KindRecord<MenuRootRec>(hd)->set = set; break;
+    default: KindRecord<MenuItemRec>(hd)->submenuSet = set; break;
+  }
+  return set;
+}
+
+}  // namespace
 
 void ResOpenBlock(int32_t env, ResBlockState &state) {
   Entno entity = state.last;
   Entno pushed = entity;
   EntType kind = DbKind(env, entity);
-  if (kind == KIND_LISTBOX || kind == KIND_CHOICEBOX || kind == KIND_MENUROOT || kind == KIND_MENUITEM) {
-    pushed = ResMakeBlockSet(env, state, entity, kind);
-  }
+  if (kind == KIND_MENUROOT) state.menu_root = entity;
+  if (kind == KIND_LISTBOX || kind == KIND_CHOICEBOX || kind == KIND_MENUROOT || kind == KIND_MENUITEM)
+    pushed = make_block_set(env, state, entity, kind);
   if (g_depth < kMaxNesting) g_nest[g_depth++] = pushed;
   if (g_depth > 0) {
     state.parent = g_nest[g_depth - 1];
@@ -384,17 +436,212 @@ void ResCloseBlock(int32_t env, ResBlockState &state) {
 
 namespace {
 
-// Makes the entity of one kind from its record; 0 when none was made.
-using KindBuilder = Entno (*)(int32_t env, WgtRes *res, Entno parent, Entno window);
+// Makes the entity of one kind from its record (the kind's DbAdd function
+// with the record's values); 0 when none was made. The standard environment
+// is the record's own.
+using KindBuilder = Entno (*)(int32_t env, WgtRes *r, Entno parent, Entno window);
 
-// The builders of the entity kinds 210 .. 242, indexed by kind - 210. A kind
-// whose record functions are not built yet has none: its records make no
-// entity.
-KindBuilder g_builders[KIND_TOOLBAR - KIND_WINDOW + 1] = {};
+const ResBox *box_of(const WgtRes *r) { return &r->box; }
+// Array lists (null when empty) are taken over by the record function.
+Array *array_of(const uint32_t *list) { return ListToArray(list); }
+
+Entno build_window(int32_t env, WgtRes *r, Entno parent, Entno) {
+  const int16_t extent[2] = {r->mnx, r->mny};
+  const uint32_t grid[3] = {static_cast<uint32_t>(r->gda), static_cast<uint32_t>(r->gdx), static_cast<uint32_t>(r->gdy)};
+  // The record function keeps the resource editor's values apart itself:
+  // it is handed the file's mode and user flags.
+  const bool resed = env == 2;
+  return DbAddWindow(env, parent, box_of(r), r->name, r->label, static_cast<uint32_t>(r->dec),
+                     resed ? r->mod_ed : r->mod, extent, grid, r->opt, static_cast<uint16_t>(r->cwn), r->ico,
+                     static_cast<uint16_t>(resed ? r->ufl_ed : r->ufl), &r->std);
+}
+
+Entno build_panel(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPanel(env, window, parent, box_of(r), r->name, r->label, static_cast<uint8_t>(r->mod), r->jus, 0,
+                    &r->std);
+}
+
+Entno build_spanl(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  const int16_t work[2] = {static_cast<int16_t>(r->wkx), static_cast<int16_t>(r->wky)};
+  return DbAddSPanl(env, window, parent, box_of(r), r->name, r->hvf, work, 0, &r->std);
+}
+
+Entno build_qvmenuarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVMenuArea(env, window, parent, box_of(r), r->name, r->lay, static_cast<uint8_t>(r->mod),
+                         static_cast<uint32_t>(r->itw), static_cast<uint32_t>(r->gap), 0, &r->std);
+}
+
+Entno build_qvfunc(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVFunc(env, window, parent, r->name, r->label, r->comment, r->ico, r->ic1, 0, &r->std);
+}
+
+Entno build_qvblock(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVBlock(env, window, parent, r->name, r->com, r->dfn, 0, &r->std);
+}
+
+Entno build_qvmenugroup(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVMenuGroup(env, window, parent, r->name, r->com, static_cast<uint32_t>(r->dpu), 0, &r->std);
+}
+
+Entno build_qvmenu(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVMenu(env, window, parent, r->name, r->com, static_cast<uint32_t>(r->ard),
+                     static_cast<uint32_t>(r->val), r->typ, static_cast<uint32_t>(r->lpr),
+                     static_cast<uint32_t>(r->dit), 0, &r->std);
+}
+
+Entno build_qvlevel(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVLevel(env, window, parent, r->name, static_cast<uint32_t>(r->gid), static_cast<uint32_t>(r->mid),
+                      static_cast<uint32_t>(r->iid), static_cast<uint32_t>(r->mnv), static_cast<uint32_t>(r->itv),
+                      0, &r->std);
+}
+
+Entno build_qvmenuitem(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  Entno made = DbAddQVMenuItem(env, window, parent, r->name, r->label, static_cast<uint32_t>(r->val), 0, &r->std);
+  // A record the item's parent does not take is a level of the same values.
+  return made != 0 ? made : build_qvlevel(env, r, parent, window);
+}
+
+Entno build_qvmessage(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVMessage(env, window, parent, r->name, r->label, static_cast<uint32_t>(r->pos),
+                        static_cast<uint32_t>(r->fmt), static_cast<uint32_t>(r->fld), r->typ, 0, &r->std);
+}
+
+Entno build_qvsysblock(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVSysBlock(env, window, parent, r->name, 0, &r->std);
+}
+
+Entno build_propertysheet(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPropertySheet(env, window, parent, box_of(r), r->name, 0, &r->std);
+}
+
+Entno build_propertypage(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPropertyPage(env, window, parent, box_of(r), r->name, 0, 0, &r->std);
+}
+
+Entno build_propertypagetab(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  // A tab record stands in its page's block; the tab belongs to the sheet.
+  const WgtRecord *page = DbRecord(env, parent);
+  const Entno sheet = page != nullptr ? page->parent : 0;
+  return DbAddPropertyPageTab(env, window, sheet, box_of(r), nullptr, r->ico, parent, r->label, r->jus, 0, 0,
+                              &r->std);
+}
+
+Entno build_textbutton(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddTextButton(env, window, parent, box_of(r), r->name, r->label, r->ico, r->mod, array_of(r->kye),
+                         static_cast<uint32_t>(r->dfc), static_cast<uint32_t>(r->hpb), &r->std);
+}
+
+Entno build_textarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddTextArea(env, window, parent, box_of(r), r->name, r->label, r->jus, &r->std);
+}
+
+Entno build_textedit(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  Entno made = DbAddTextEdit(env, window, parent, box_of(r), r->name, r->str, r->hvf, r->opt, r->mxl, r->jus,
+                             r->ufl, &r->std);
+  if (made != 0 && env == 2) {
+    if (WgtRecord *hd = DbRecordOf(env, made, KIND_TEXTEDIT))
+      KindRecord<TextEditRec>(hd)->optionsAsRead = static_cast<uint16_t>(r->opt_ed);
+  }
+  return made;
+}
+
+Entno build_listbox(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  // Columns without justifications are justified 1 each.
+  if (r->cwd[0] != 0 && r->cjs[0] == 0) {
+    for (int i = 0; i < kResListSize && r->cwd[i] != 0; ++i) r->cjs[i] = 1;
+  }
+  const int16_t extent[2] = {r->hex, r->hey};
+  return DbAddListBox(env, window, parent, box_of(r), r->name, 0, r->typ, r->row, r->col, r->hvf, r->sel,
+                      static_cast<uint32_t>(r->cpn), static_cast<uint32_t>(r->hsl), static_cast<uint32_t>(r->kfb),
+                      extent, array_of(r->scl), array_of(r->cwd), array_of(r->cjs), static_cast<uint32_t>(r->rht),
+                      r->ufl, &r->std);
+}
+
+Entno build_scrollbar(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddScrollBar(env, window, parent, box_of(r), r->name, static_cast<uint32_t>(r->smn),
+                        static_cast<uint32_t>(r->smx), static_cast<uint32_t>(r->ths), static_cast<uint32_t>(r->stp),
+                        static_cast<uint32_t>(r->thc), static_cast<uint32_t>(r->bdc), &r->std);
+}
+
+Entno build_menuroot(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddMenuRoot(env, window, parent, r->name, r->typ, 0, &r->std);
+}
+
+Entno build_choicebox(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddChoiceBox(env, window, parent, box_of(r), r->name, r->str, r->sbc, 0, r->mxe, r->mxl, r->ufl, r->typ,
+                        static_cast<uint32_t>(r->smn), static_cast<uint32_t>(r->smx), static_cast<uint32_t>(r->val),
+                        static_cast<uint32_t>(r->stp), &r->std);
+}
+
+Entno build_slider(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  const uint32_t range[4] = {r->mn1, r->mx1, r->si1, r->ci1};
+  return DbAddSlider(env, window, parent, box_of(r), r->name, r->hvo, r->opt, static_cast<uint32_t>(r->thc), range,
+                     &r->std);
+}
+
+Entno build_iconarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddIconArea(env, window, parent, box_of(r), r->name, r->ico, 0, &r->std);
+}
+
+Entno build_drawarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddDrawArea(env, window, parent, box_of(r), r->name, &r->std);
+}
+
+Entno build_menuitem(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddMenuItem(env, window, parent, r->name, 0, r->label, r->acc, r->ckm, 0,
+                       static_cast<uint16_t>(r->kye[0]), r->akc, r->akm, r->alb, r->ach, r->ico, &r->std);
+}
+
+Entno build_msep(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddMSep(env, window, parent, r->name, 0, r->sty, &r->std);
+}
+
+template <Entno (*Add)(int32_t, Entno, Entno, const ResBox *, const char *, const StdEnv *)>
+Entno build_plain(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return Add(env, window, parent, box_of(r), r->name, &r->std);
+}
+
+// The builders of the entity kinds 210 .. 242, indexed by kind - 210; the
+// property-page shift buttons (225) are made by their sheet, never read.
+constexpr KindBuilder kBuilders[KIND_TOOLBAR - KIND_WINDOW + 1] = {
+    build_window,           // 210
+    build_panel,            // 211
+    build_spanl,            // 212
+    build_qvmenuarea,       // 213
+    build_qvfunc,           // 214
+    build_qvblock,          // 215
+    build_qvmenugroup,      // 216
+    build_qvmenu,           // 217
+    build_qvmenuitem,       // 218
+    build_qvlevel,          // 219
+    build_qvmessage,        // 220
+    build_qvsysblock,       // 221
+    build_propertysheet,    // 222
+    build_propertypage,     // 223
+    build_propertypagetab,  // 224
+    nullptr,                // 225
+    build_textbutton,       // 226
+    build_textarea,         // 227
+    build_textedit,         // 228
+    build_listbox,          // 229
+    build_scrollbar,        // 230
+    build_menuroot,         // 231
+    build_choicebox,        // 232
+    build_slider,           // 233
+    build_iconarea,         // 234
+    build_drawarea,         // 235
+    build_menuitem,         // 236
+    build_msep,             // 237
+    build_plain<DbAddPUMenu>,      // 238
+    build_plain<DbAddTreeView>,    // 239
+    build_plain<DbAddSplitter>,    // 240
+    build_plain<DbAddDockServer>,  // 241
+    build_plain<DbAddToolbar>,     // 242
+};
 
 KindBuilder builder_of(int16_t kind) {
   if (kind < KIND_WINDOW || kind > KIND_TOOLBAR) return nullptr;
-  return g_builders[kind - KIND_WINDOW];
+  return kBuilders[kind - KIND_WINDOW];
 }
 
 void apply_resfile_values(int32_t env, const WgtRes *res) {
@@ -417,14 +664,6 @@ void apply_resfile_values(int32_t env, const WgtRes *res) {
 
 }  // namespace
 
-// The set a list box, choice box, menu root or menu item opens its block
-// with; the entity itself while sets cannot be made.
-Entno ResMakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
-  (void)env;
-  if (kind == KIND_MENUROOT) state.menu_root = entity;
-  return entity;
-}
-
 Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, Entno window) {
   EntDB *db = DbEnv(env);
   if (db == nullptr || res == nullptr) return 0;
@@ -446,11 +685,24 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
   // The record functions copy the cursor names they are given.
   ReleaseWgtRes(res);
   if (made == 0) return 0;
+  // Menu entries join the set whose block holds them, in file order.
+  if ((kind == KIND_MENUITEM || kind == KIND_MSEP) && DbKind(env, parent) == KIND_SET) {
+    const auto *set = KindRecord<SetRec>(DbRecord(env, parent));
+    DbReAddSet(env, parent, static_cast<uint16_t>(set->memberCount + 1), 0, made);
+  }
 
   WgtRecord *rec = DbRecord(env, made);
   if (rec == nullptr) return made;
   if (kind != KIND_SET) rec->objectId = static_cast<uint32_t>(res->oid);
   rec->resFileId = g_current_rfid;
+  if (kind == KIND_PROPERTYSHEET) {
+    // The sheet made its two shift buttons: they belong to the file as well,
+    // so that unloading it (or undoing a failed load) finds them even when
+    // the sheet stands in no chain.
+    const auto *sheet = KindRecord<PropertySheetRec>(rec);
+    for (Entno shift : {sheet->leftShift, sheet->rightShift})
+      if (WgtRecord *button = DbRecordOf(env, shift, KIND_PROPERTYPAGESHIFT)) button->resFileId = g_current_rfid;
+  }
   if (res->hlk != 0 || res->qhl > 0) {
     if (rec->help == nullptr) rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
     if (rec->help != nullptr) *rec->help = HelpBlock{static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl)};
