@@ -6,6 +6,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
 #include "pontal/db/sets.h"
+#include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -57,7 +58,7 @@ void DbPrtMenuRoot(int32_t env, Entno slot) {
 // The kind's row of the entity database's dispatch table.
 extern const EntKindOps kMenuRootOps = {.gen = nullptr,
                                 .copy = DbCopyMenuRoot,
-                                .copyChildren = nullptr,
+                                .copyChildren = TravMenuItem,
                                 .free = DbFreeMenuRoot,
                                 .print = DbPrtMenuRoot,
                                 .unlink = UnlinkCtrlWgt,

@@ -5,6 +5,7 @@
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
+#include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -71,7 +72,7 @@ void DbPrtPanel(int32_t env, Entno slot) {
 // The kind's row of the entity database's dispatch table.
 extern const EntKindOps kPanelOps = {.gen = nullptr,
                                 .copy = DbCopyPanel,
-                                .copyChildren = nullptr,
+                                .copyChildren = TravPanel,
                                 .free = DbFreePanel,
                                 .print = DbPrtPanel,
                                 .unlink = UnlinkPanelWgt,

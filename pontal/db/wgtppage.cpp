@@ -5,6 +5,7 @@
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
+#include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -77,7 +78,7 @@ int32_t UnlinkPage(int32_t env, Entno slot) {
 // The kind's row of the entity database's dispatch table.
 extern const EntKindOps kPropertyPageOps = {.gen = nullptr,
                                 .copy = DbCopyPropertyPage,
-                                .copyChildren = nullptr,
+                                .copyChildren = TravPropertyPage,
                                 .free = DbFreePropertyPage,
                                 .print = DbPrtPropertyPage,
                                 .unlink = UnlinkPage,

@@ -5,6 +5,7 @@
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
+#include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -75,7 +76,7 @@ void DbPrtSPanl(int32_t env, Entno slot) {
 // The kind's row of the entity database's dispatch table.
 extern const EntKindOps kSPanlOps = {.gen = nullptr,
                                 .copy = DbCopySPanl,
-                                .copyChildren = nullptr,
+                                .copyChildren = TravSPanl,
                                 .free = DbFreeSPanl,
                                 .print = DbPrtSPanl,
                                 .unlink = UnlinkSPanlWgt,

@@ -8,6 +8,7 @@
 
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
+#include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -113,7 +114,7 @@ void DbPrtWindow(int32_t env, Entno slot) {
 // The kind's row of the entity database's dispatch table.
 extern const EntKindOps kWindowOps = {.gen = nullptr,
                                 .copy = DbCopyWindow,
-                                .copyChildren = nullptr,
+                                .copyChildren = TravWindow,
                                 .free = DbFreeWindow,
                                 .print = DbPrtWindow,
                                 .unlink = UnlinkWinWgt,
