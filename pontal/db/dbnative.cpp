@@ -2,6 +2,7 @@
 // table and the switch that tests use to record the calls instead.
 #include "pontal/db/dbnative.h"
 
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/api/uihandler.h"
 
@@ -20,6 +21,13 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.GetDC = GetDC;
   ops.ReleaseDC = ReleaseDC;
   ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
+  ops.ShowWindow = ShowWindow;
+  ops.InvalidateRect = InvalidateRect;
+  ops.ClientToScreen = ClientToScreen;
+  ops.ScreenToClient = ScreenToClient;
+  ops.GetCursorPos = GetCursorPos;
+  ops.SelectObject = SelectObject;
+  ops.GetTextExtentPoint32A = GetTextExtentPoint32A;
   return ops;
 }
 

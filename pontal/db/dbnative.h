@@ -16,6 +16,7 @@
 #include "platform/windef.h"
 
 struct HMenuItem;
+struct WinInfo; /* the native back end's record of each window it makes */
 
 struct DbNativeOps {
   /* Window system. */
@@ -31,6 +32,13 @@ struct DbNativeOps {
   HDC (*GetDC)(HWND window);
   BOOL (*PatBlt)(HDC dc, int x, int y, int width, int height, DWORD rop);
   int (*ReleaseDC)(HWND window, HDC dc);
+  BOOL (*ShowWindow)(HWND window, int show);
+  BOOL (*InvalidateRect)(HWND window, const RECT *rect, BOOL erase);
+  BOOL (*ClientToScreen)(HWND window, POINT *point);
+  BOOL (*ScreenToClient)(HWND window, POINT *point);
+  BOOL (*GetCursorPos)(POINT *point);
+  HGDIOBJ (*SelectObject)(HDC dc, HGDIOBJ object);
+  BOOL (*GetTextExtentPoint32A)(HDC dc, LPCSTR text, int length, SIZE *size);
 
   /* Native back end. */
   int32_t (*GetMenuItemPosition)(int32_t env, uint16_t entry);
@@ -39,6 +47,39 @@ struct DbNativeOps {
                              int32_t lastRow);
   void (*UIP_xcompat_InitLook)(void);
   void (*UIP_xcompat_PrepareDC)(HDC dc);
+  void (*UIP_xcompat_HiliteMenuItem)(HMENU menu, int32_t position);
+
+  /* The back end's per-window record: found by handle (null for a window the
+   * toolkit did not make), and the two fields the entity layer reads, its
+   * kind tag (UIP_WI_*) and its font (null when it has none of its own). */
+  WinInfo *(*UIP_win32_win_info)(HWND window);
+  uint32_t (*WinInfoKind)(const WinInfo *info);
+  HFONT (*WinInfoFont)(const WinInfo *info);
+
+  /* Filling combo boxes and toolkit list boxes. */
+  void (*UIP_win32_CBoxClear)(WinInfo *info);
+  int32_t (*UIP_win32_CBoxInsertItem)(WinInfo *info, const char *text, int32_t index);
+  void (*UIP_win32_LBoxClear)(WinInfo *info);
+  void (*UIP_win32_LBoxGoTo)(WinInfo *info, int32_t row, int32_t column);
+  void (*UIP_win32_LBoxCurReplace)(WinInfo *info, const char *text, uintptr_t data, uintptr_t notify);
+  void (*UIP_win32_LBoxCurSelect)(WinInfo *info, int32_t select);
+  void (*UIP_win32_LBoxUpdateVertScroll)(WinInfo *info, int32_t flag);
+
+  /* Geometry and colours of native windows; boxes are {x, y, width,
+   * height} in the parent's client coordinates. */
+  int32_t (*UIP_win32_GetResBox)(HWND window, int32_t box[4]);
+  int32_t (*UIP_win32_SetResBox)(HWND window, const int32_t box[4]);
+  int32_t (*UIP_win32_BringChildToTop)(HWND window);
+  int32_t (*UIP_win32_SetControlBgColor)(HWND window, int32_t red, int32_t green, int32_t blue, int32_t flag);
+  int32_t (*UIP_win32_GetControlColors)(HWND window, int32_t *fgRed, int32_t *fgGreen, int32_t *fgBlue,
+                                        int32_t *bgRed, int32_t *bgGreen, int32_t *bgBlue);
+  COLORREF (*UIP_win32_MakeColor)(int32_t red, int32_t green, int32_t blue);
+  COLORREF (*UIP_wgtgen_Get_Color_Ptr)(int32_t index);
+
+  /* Focus and menus. */
+  int32_t (*UIP_win32_CanTakeFocus)(HWND window);
+  void (*UIP_win32_GiveFocus)(HWND window);
+  int32_t (*UIP_win32_GetMenuItemHeight)(HMENU menu);
 
   /* Run-time menu trees: a toolbar's button tree is destroyed and deep-copied
    * by the run-time menu code. */

@@ -79,6 +79,7 @@ void DelSetRef(int32_t env, Entno member, Entno set) {
   }
   for (uint16_t i = 0; i < rec->memberCount; ++i) {
     if (rec->members[i] != member) continue;
+    if (rec->currentEntry == member) rec->currentEntry = 0;
     --rec->memberCount;
     if (rec->memberCount == 0) {
       UI_HeapFree(rec->members);

@@ -350,6 +350,7 @@ typedef struct SetRec {
   Entno cascadingItem;
   Entno *members; /* exactly memberCount entries, null when empty */
   uint32_t extraWord; /* 3 at creation, read by no record function */
+  Entno currentEntry; /* the entry a pop-up opens under the cursor, 0 none */
 } SetRec;
 
 typedef struct MenuItemRec {
