@@ -1,14 +1,31 @@
-// The binary resource and string files (".rsb", ".txb").
+// The binary resource and string files (".rsb", ".txb"): big-endian files
+// that carry the same records, attribute codes, blocks and strings as the
+// text pair. The toolkit reads them; it never writes them.
 #ifndef PONTAL_DB_BINFILE_H
 #define PONTAL_DB_BINFILE_H
 
 #include <cstdint>
 
+#include "pontal/db/database.h"
 #include "pontal/export.h"
 
 PONTAL_BEGIN_DECLS
-// Reads a binary pair as resource file rfid: 0, or -1 when it cannot be read.
+// Reads the string file, then the resource file, as resource file rfid: 0,
+// or -1 when either cannot be opened (a "Status" box names it) or is not in
+// the format (a "Status" box says "format error reading file `<path>'").
 PONTAL_API int32_t ReadResourceFileBinary(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path);
 PONTAL_END_DECLS
+
+// The steps of ReadResourceFileBinary. The string file's strings get type
+// mode; its fourth argument is not used. 0, or -1 as above.
+int16_t ReadStringFileBinary(int32_t env, int32_t mode, const char *path, int32_t unused);
+int16_t ReadResourceBinary(int32_t env, const char *path);
+// Reads the attributes of one record of kind from buffer[*offset] (just
+// behind its token) up to valid bytes, and builds it under parent and
+// window (kind 0 builds nothing). 0: built, *entity is the Entno (0 when
+// nothing was made) and *offset the next token; 1: the record goes on past
+// valid (nothing is applied, *offset unchanged); 2: a format error.
+int32_t ReadEntityRecordBinary(int32_t env, const unsigned char *buffer, int32_t *offset, int32_t valid,
+                               Entno parent, Entno window, int16_t kind, Entno *entity);
 
 #endif

@@ -10,7 +10,21 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/plat.h"
+#include "pontal/uiapi.h"
+#include "pontal/uierror.h"
+
 namespace testutil {
+
+// "caption: text" of the last message box, "" when none was shown.
+inline std::string last_box() {
+  const char *caption = nullptr;
+  const char *text = nullptr;
+  if (!plat_message_box_last(&caption, &text, nullptr)) return "";
+  return std::string(caption) + ": " + text;
+}
 
 // A folder of its own for the running test process.
 inline std::string scratch_dir() {
@@ -31,6 +45,23 @@ inline std::string write_file(const std::string &name, const std::string &bytes)
   }
   return path;
 }
+
+// A fresh environment 1 with error recording on whose resource search path
+// is an empty scratch folder followed by extra (";"-separated, may be empty).
+class LoadingTest : public ::testing::Test {
+ protected:
+  void StartLoading(const std::string &extra) {
+    unsetenv("QVAPPLRESPATH");
+    unsetenv("QVLANG");
+    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+    dir_ = scratch_dir();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    UI_uiapi_SetResourceSearchPath((extra.empty() ? dir_ : dir_ + ";" + extra).c_str(), "american");
+    UIT_error_StartRecordingErrors();
+  }
+  std::string dir_;
+};
 
 }  // namespace testutil
 

@@ -21,26 +21,11 @@
 
 namespace {
 
-// Caption and text of the last message box, "" when none was shown.
-std::string last_box() {
-  const char *caption = nullptr;
-  const char *text = nullptr;
-  if (!plat_message_box_last(&caption, &text, nullptr)) return "";
-  return std::string(caption) + ": " + text;
-}
+using testutil::last_box;
 
-class Loading : public ::testing::Test {
+class Loading : public testutil::LoadingTest {
  protected:
-  void SetUp() override {
-    unsetenv("QVAPPLRESPATH");
-    unsetenv("QVLANG");
-    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
-    dir_ = testutil::scratch_dir();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    UI_uiapi_SetResourceSearchPath((dir_ + ";" + PONTAL_TEST_DATA).c_str(), "american");
-    UIT_error_StartRecordingErrors();
-  }
+  void SetUp() override { StartLoading(PONTAL_TEST_DATA); }
   ResFileDB *rf() { return DbEnv(1)->resfiles; }
   std::vector<std::pair<int32_t, std::string>> errors() {
     uint32_t n = 0;
@@ -51,7 +36,6 @@ class Loading : public ::testing::Test {
     for (uint32_t i = 0; i < n; ++i) out.emplace_back(list.codes[i], list.texts[i]);
     return out;
   }
-  std::string dir_;
 };
 
 TEST(StartUp, InitTwiceGivesZeroThenMinusOneAndSetsTheDefaults) {
