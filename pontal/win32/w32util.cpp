@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "platform/plat.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 namespace {
@@ -44,12 +45,14 @@ int32_t UIP_win32_BackupFile(const char *path) {
   return ok ? 0 : -1;
 }
 
-// The desktop's size in pixels. The graphics layer's device capabilities are
-// not offered yet; the system metrics of the screen give the same numbers
-// (HORZRES and VERTRES of the desktop's device context are the screen's).
+// The desktop's size in pixels: the device capabilities of the desktop
+// window's device context, which is released again.
 int32_t UIP_win32_GetScreenSize(int32_t *width, int32_t *height) {
   if (width == nullptr || height == nullptr) return -1;
-  *width = GetSystemMetrics(SM_CXSCREEN);
-  *height = GetSystemMetrics(SM_CYSCREEN);
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  *width = GetDeviceCaps(dc, HORZRES);
+  *height = GetDeviceCaps(dc, VERTRES);
+  ReleaseDC(desktop, dc);
   return 0;
 }
