@@ -1,7 +1,7 @@
 // Loading a generated text resource file of 10,000 entities (windows, each
 // with a panel of text buttons and a text edit, and their strings) into
-// environment 1 and unloading it again: entities per second, and the peak
-// resident memory of the process after the loads.
+// environment 1: entities per second, and the peak resident memory of the
+// process after the loads; and the time to unload it again.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,7 +43,8 @@ std::string make_files() {
   return dir;
 }
 
-void BM_LoadTextResourceFile(benchmark::State &state) {
+// Environment 1 with the generated files on its search path, made once.
+void start() {
   static const std::string dir = make_files();
   static bool started = false;
   if (!started) {
@@ -52,6 +53,10 @@ void BM_LoadTextResourceFile(benchmark::State &state) {
     started = true;
   }
   UI_uiapi_SetResourceSearchPath(dir.c_str(), "american");
+}
+
+void BM_LoadTextResourceFile(benchmark::State &state) {
+  start();
   int64_t entities = 0;
   for (auto _ : state) {
     int32_t id = UI_uiapi_LoadResourceFile("big");
@@ -71,5 +76,20 @@ void BM_LoadTextResourceFile(benchmark::State &state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_LoadTextResourceFile)->Unit(benchmark::kMillisecond);
+
+// The way back: unloading the same file (entities, strings, the record).
+void BM_UnloadTextResourceFile(benchmark::State &state) {
+  start();
+  for (auto _ : state) {
+    state.PauseTiming();
+    int32_t id = UI_uiapi_LoadResourceFile("big");
+    state.ResumeTiming();
+    if (id <= 0 || UI_uiapi_UnloadResourceFile(id) != 0) {
+      state.SkipWithError("load or unload failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_UnloadTextResourceFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
