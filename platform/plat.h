@@ -118,5 +118,8 @@ PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text,
  * the setting PRINT_DIR (the current folder by default), or next to the
  * output name a document gives; the setting PRINTER_DPI sets its resolution
  * (150 by default). */
+/* Writes the pixels of a bitmap (selected into a DC or not) as a 24-bit BMP
+ * file; false for a bad handle or a file that cannot be written. */
+PLATFORM_API BOOL plat_write_bitmap_bmp(HBITMAP bitmap, const char *path);
 
 #endif

@@ -50,7 +50,6 @@ bool read_source(DC &src, const RECT &r, Source &out) {
   out.format = dc_format(src);
   Drawing d(src, true);
   for (Canvas &c : d.canvases()) {
-    if (src.kind == DcKind::Memory || src.kind == DcKind::Printer) c.clip = Region(0, 0, c.width, c.height);
     for (const Band &band : c.clip.bands()) {
       int32_t y0 = std::max(band.top, r.top + c.org.y), y1 = std::min(band.bottom, r.bottom + c.org.y);
       for (int32_t y = y0; y < y1; ++y)

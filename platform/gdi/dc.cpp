@@ -153,9 +153,9 @@ void add_target(std::vector<Canvas> &out, const DrawTarget &t, const std::option
 
 }  // namespace
 
-Drawing::Drawing(DC &dc, bool for_read) : dc_(dc) {
-  (void)for_read;
-  std::optional<Region> clip = device_clip(dc);
+Drawing::Drawing(DC &dc, bool source) : dc_(dc) {
+  // A source of a transfer is read whatever its DC's own clip says.
+  std::optional<Region> clip = source ? std::nullopt : device_clip(dc);
   switch (dc.kind) {
     case DcKind::Memory: {
       Bitmap *bm = dc_bitmap(dc);

@@ -309,10 +309,11 @@ struct Canvas {
 };
 
 // The canvases a drawing call on dc paints, opened for the call and closed
-// (damage marked, DIB sections written back) when it ends.
+// (damage marked, DIB sections written back) when it ends. A source opens
+// the canvases a transfer reads from: the DC's own clip does not limit them.
 class Drawing {
  public:
-  explicit Drawing(DC &dc, bool for_read = false);
+  explicit Drawing(DC &dc, bool source = false);
   ~Drawing();
   Drawing(const Drawing &) = delete;
   Drawing &operator=(const Drawing &) = delete;
@@ -381,6 +382,10 @@ Region region_of_runs(std::vector<Run> runs);
 
 POINT to_device(DC &dc, int x, int y);
 RECT to_device(DC &dc, const RECT &r);
+
+// Writes an image as a 24-bit bottom-up BMP file with its resolution in dots
+// per inch (bmpfile.cpp).
+bool write_bmp_file(const std::string &path, const Image &img, int dpi_x, int dpi_y);
 
 // --- Metafile recording (metafile.cpp) ---
 bool is_recording(DC &dc);

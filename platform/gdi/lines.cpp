@@ -195,7 +195,7 @@ BOOL LineDDA(int x0, int y0, int x1, int y1, LINEDDAPROC proc, LPARAM data) {
 namespace {
 
 bool read_pixel(DC &dc, POINT dev, uint32_t &out) {
-  Drawing d(dc, true);
+  Drawing d(dc);
   for (Canvas &c : d.canvases()) {
     int32_t x = dev.x + c.org.x, y = dev.y + c.org.y;
     if (!c.clip.contains(x, y)) continue;

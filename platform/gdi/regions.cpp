@@ -39,7 +39,7 @@ Region visible_region(DC &dc) {
     std::optional<Region> clip = device_clip(dc);
     return clip ? *clip : Region(device_bounds(dc));
   }
-  Drawing d(dc, true);
+  Drawing d(dc);
   for (Canvas &c : d.canvases()) {
     Region r = c.clip;
     r.offset(-c.org.x, -c.org.y);

@@ -3,7 +3,9 @@
 // for 1, 4, 8 and 24 bits, StretchDIBits and SetDIBitsToDevice, DIB
 // sections, run-length data, and pictures whose stated sizes disagree with
 // their data.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/platform/gdi/canvas.h"
@@ -251,4 +253,28 @@ TEST(Dib, PaletteIndexTablesResolveThroughTheDcPalette) {
   EXPECT_EQ(bits.at(0, 0), RGB(10, 20, 30));
   SelectPalette(bits.dc(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
   DeleteObject(pal);
+}
+
+TEST(Dib, BitmapPictureIsWrittenAsATwentyFourBitBmpFile) {
+  Bits bits(2, 2);
+  SetPixel(bits.dc(), 0, 0, kRed);
+  SetPixel(bits.dc(), 1, 1, kBlue);
+  std::string path = std::string(PONTAL_BINARY_DIR) + "/gdi_bitmap_test.bmp";
+  ASSERT_TRUE(plat_write_bitmap_bmp(bits.bitmap(), path.c_str()));
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t b[80] = {};
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  std::remove(path.c_str());
+  const uint8_t expected[] = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                      // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,        // size, width, height, planes, depth, BI_RGB
+      16, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // image size, 96 dpi, colours
+      0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,                                  // bottom row: white, blue, padding
+      0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,                                  // top row: red, white, padding
+  };
+  ASSERT_EQ(n, sizeof expected);
+  EXPECT_EQ(std::memcmp(b, expected, sizeof expected), 0);
+  EXPECT_FALSE(plat_write_bitmap_bmp(reinterpret_cast<HBITMAP>(bits.dc()), path.c_str()));
 }

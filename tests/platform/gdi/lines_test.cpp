@@ -170,3 +170,18 @@ TEST(Lines, SetPixelReportsTheColourSetAndGetPixelReadsIt) {
   SetViewportOrgEx(bits.dc(), 0, 0, nullptr);
   EXPECT_EQ(GetPixel(bits.dc(), 1, 1), kBlue);
 }
+
+TEST(Lines, PolyPolylineDrawsEachPolylineOnItsOwn) {
+  Bits bits(6, 4);
+  POINT pts[] = {{0, 0}, {4, 0}, {0, 2}, {3, 2}, {5, 0}, {5, 3}};
+  DWORD counts[] = {2, 2, 2};
+  ASSERT_TRUE(PolyPolyline(bits.dc(), pts, counts, 3));
+  EXPECT_EQ(bits.art(),
+            "####.#\n"
+            ".....#\n"
+            "###..#\n"
+            "......\n");
+  DWORD bad[] = {2, 1};
+  EXPECT_FALSE(PolyPolyline(bits.dc(), pts, bad, 2));
+  EXPECT_FALSE(PolyPolyline(bits.dc(), pts, counts, 0));
+}

@@ -380,3 +380,40 @@ TEST(Text, CodePage1252MapsItsHighBytesToTheirCharacters) {
   EXPECT_EQ(w[1], w[2]);  // an accented e advances like e
   EXPECT_GT(w[0], 0);
 }
+
+TEST(Text, UnderlinedAndStruckOutFontsDrawTheirLinesAcrossTheText) {
+  Bits plain(60, 24), lined(60, 24);
+  HFONT normal = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HFONT both = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, TRUE, TRUE, 0, 0, 0, 0, 0, "Arial");
+  SelectObject(plain.dc(), normal);
+  SelectObject(lined.dc(), both);
+  SetBkMode(plain.dc(), TRANSPARENT);
+  SetBkMode(lined.dc(), TRANSPARENT);
+  TextOutA(plain.dc(), 2, 2, "x x", 3);
+  TextOutA(lined.dc(), 2, 2, "x x", 3);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(lined.dc(), &tm);
+  EXPECT_TRUE(tm.tmUnderlined);
+  EXPECT_TRUE(tm.tmStruckOut);
+  SIZE sz = extent(lined.dc(), "x x");
+  // Rows fully inked across the whole text: one below the baseline, one
+  // through the middle of the letters; none without the flags.
+  auto full_rows = [&](const Bits &b) {
+    std::vector<int> rows;
+    for (int y = 0; y < 24; ++y) {
+      bool full = true;
+      for (int x = 2; x < 2 + sz.cx; ++x) full &= b.at(x, y) == kBlack;
+      if (full) rows.push_back(y);
+    }
+    return rows;
+  };
+  EXPECT_TRUE(full_rows(plain).empty());
+  std::vector<int> rows = full_rows(lined);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_GE(rows.back(), 2 + tm.tmAscent);     // the underline, below the baseline
+  EXPECT_LT(rows.front(), 2 + tm.tmAscent - 1);  // the strike, above it
+  SelectObject(plain.dc(), GetStockObject(SYSTEM_FONT));
+  SelectObject(lined.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(normal);
+  DeleteObject(both);
+}

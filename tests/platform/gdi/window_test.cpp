@@ -114,6 +114,28 @@ TEST_F(GdiWindowTest, ParentWithClipChildrenDoesNotPaintOverItsChildren) {
   }
 }
 
+TEST_F(GdiWindowTest, ChildWithClipSiblingsDoesNotPaintOverTheSiblingAboveIt) {
+  for (bool clip : {true, false}) {
+    HWND parent = top("Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 200, 150);
+    DWORD style = WS_VISIBLE | (clip ? WS_CLIPSIBLINGS : 0);
+    HWND first = child(parent, 10, 10, 60, 40, style, 1);
+    HWND second = child(parent, 40, 20, 60, 40, style, 2);
+    // The first child is above: children are made at the bottom of the order.
+    SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HDC dc = GetDC(first);
+    fill_client(dc, first, RGB(0, 255, 0));
+    ReleaseDC(first, dc);
+    dc = GetDC(second);
+    fill_client(dc, second, RGB(255, 0, 0));
+    ReleaseDC(second, dc);
+    POINT o = client_origin(parent);
+    // (50, 30) lies in both; the first is above the second.
+    EXPECT_EQ(plat_screen_pixel(o.x + 50, o.y + 30), clip ? 0x00FF00u : kRedPixel) << clip;
+    EXPECT_EQ(plat_screen_pixel(o.x + 90, o.y + 50), kRedPixel) << clip;
+    DestroyWindow(parent);
+  }
+}
+
 TEST_F(GdiWindowTest, WindowDcFollowsItsWindowWhenItMoves) {
   HWND w = top("Move", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 200, 150);
   HDC dc = GetDC(w);
