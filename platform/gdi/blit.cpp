@@ -10,6 +10,8 @@
 // (BLACKONWHITE), OR (WHITEONBLACK) or averages them (HALFTONE);
 // COLORONCOLOR drops them.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/dib.h"
@@ -22,13 +24,31 @@ using namespace plat::gdi;
 
 namespace {
 
+// A source of a transfer: a rectangle of width x height pixels, of which
+// only the part [ax, ax + aw) x [ay, ay + ah) holds pixels (what the source
+// DC can show); pixels outside it, or marked invalid, are not transferred.
 struct Source {
-  std::vector<uint32_t> px;
-  std::vector<uint8_t> valid;  // empty: every pixel valid
   int32_t width = 0;
   int32_t height = 0;
+  int32_t ax = 0, ay = 0, aw = 0, ah = 0;
+  std::vector<uint32_t> px;    // aw x ah
+  std::vector<uint8_t> valid;  // aw x ah; empty: every pixel valid
   Format format = Format::Rgb;
   uint32_t bk = 0xFFFFFF;  // background colour of the source DC, as a source pixel
+  bool get(int32_t x, int32_t y, uint32_t &v) const {
+    x -= ax;
+    y -= ay;
+    if (x < 0 || y < 0 || x >= aw || y >= ah) return false;
+    size_t at = static_cast<size_t>(y) * aw + x;
+    if (!valid.empty() && !valid[at]) return false;
+    v = px[at];
+    return true;
+  }
+  // True when [x0, x1) of row y are all there.
+  bool has_run(int32_t y, int32_t x0, int32_t x1) const {
+    return valid.empty() && y >= ay && y < ay + ah && x0 >= ax && x1 <= ax + aw;
+  }
+  const uint32_t *at(int32_t x, int32_t y) const { return px.data() + static_cast<size_t>(y - ay) * aw + (x - ax); }
 };
 
 bool uses_source(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
@@ -40,29 +60,47 @@ int rop2_of(uint8_t code) {
   return 1 + (b0 | (b1 << 1) | (b4 << 2) | (b5 << 3));
 }
 
-// Reads a device rectangle of a DC into a source image.
+// Reads a device rectangle of a DC into a source; only the part the DC
+// can show is kept, so a huge rectangle costs no more than the DC's pixels.
 bool read_source(DC &src, const RECT &r, Source &out) {
   out.width = r.right - r.left;
   out.height = r.bottom - r.top;
-  if (out.width <= 0 || out.height <= 0 || static_cast<int64_t>(out.width) * out.height > (int64_t{1} << 28)) return false;
-  out.px.assign(static_cast<size_t>(out.width) * out.height, 0);
-  out.valid.assign(out.px.size(), 0);
+  if (out.width <= 0 || out.height <= 0) return false;
   out.format = dc_format(src);
+  out.bk = resolve_color(&src, out.format, src.s.bk_color).rgb;
   Drawing d(src, true);
+  RECT avail{0, 0, 0, 0};
+  bool any = false;
+  for (Canvas &c : d.canvases()) {
+    RECT b = c.clip.bounds();
+    b = {std::max(b.left - c.org.x, r.left), std::max(b.top - c.org.y, r.top), std::min(b.right - c.org.x, r.right),
+         std::min(b.bottom - c.org.y, r.bottom)};
+    if (b.left >= b.right || b.top >= b.bottom) continue;
+    avail = any ? RECT{std::min(avail.left, b.left), std::min(avail.top, b.top), std::max(avail.right, b.right),
+                       std::max(avail.bottom, b.bottom)}
+                : b;
+    any = true;
+  }
+  if (!any) return true;  // nothing to read: nothing is transferred
+  out.ax = avail.left - r.left;
+  out.ay = avail.top - r.top;
+  out.aw = avail.right - avail.left;
+  out.ah = avail.bottom - avail.top;
+  out.px.assign(static_cast<size_t>(out.aw) * out.ah, 0);
+  out.valid.assign(out.px.size(), 0);
   for (Canvas &c : d.canvases()) {
     for (const Band &band : c.clip.bands()) {
-      int32_t y0 = std::max(band.top, r.top + c.org.y), y1 = std::min(band.bottom, r.bottom + c.org.y);
+      int32_t y0 = std::max(band.top, avail.top + c.org.y), y1 = std::min(band.bottom, avail.bottom + c.org.y);
       for (int32_t y = y0; y < y1; ++y)
-        for (const Span &s : band.spans) {
-          int32_t x0 = std::max(s.left, r.left + c.org.x), x1 = std::min(s.right, r.right + c.org.x);
+        for (const Span &sp : band.spans) {
+          int32_t x0 = std::max(sp.left, avail.left + c.org.x), x1 = std::min(sp.right, avail.right + c.org.x);
           if (x0 >= x1) continue;
-          size_t at = static_cast<size_t>(y - c.org.y - r.top) * out.width + (x0 - c.org.x - r.left);
+          size_t at = static_cast<size_t>(y - c.org.y - avail.top) * out.aw + (x0 - c.org.x - avail.left);
           std::memcpy(out.px.data() + at, c.row(y) + x0, sizeof(uint32_t) * (x1 - x0));
           std::memset(out.valid.data() + at, 1, static_cast<size_t>(x1 - x0));
         }
     }
   }
-  out.bk = resolve_color(&src, out.format, src.s.bk_color).rgb;
   if (std::all_of(out.valid.begin(), out.valid.end(), [](uint8_t v) { return v != 0; })) out.valid.clear();
   return true;
 }
@@ -99,37 +137,29 @@ uint32_t combine(int mode, const uint32_t *vals, size_t n) {
   return (((r + c / 2) / c) << 16) | (((g + c / 2) / c) << 8) | ((b + c / 2) / c);
 }
 
-// Source index ranges [lo, hi) of each destination index.
-struct Mapping {
-  std::vector<int32_t> lo, hi;
-};
-
-Mapping map_axis(int32_t dst, int32_t src_start, int32_t src_len, bool mirror, bool combine_all) {
-  Mapping m;
-  m.lo.resize(static_cast<size_t>(dst));
-  m.hi.resize(static_cast<size_t>(dst));
-  for (int32_t i = 0; i < dst; ++i) {
-    int64_t a = static_cast<int64_t>(i) * src_len / dst;
-    int64_t b = static_cast<int64_t>(i + 1) * src_len / dst;
-    if (!combine_all || b <= a) b = a + 1;
-    if (mirror) {
-      int64_t na = src_len - b, nb = src_len - a;
-      a = na;
-      b = nb;
-    }
-    m.lo[i] = static_cast<int32_t>(src_start + a);
-    m.hi[i] = static_cast<int32_t>(src_start + b);
+// The source indexes [lo, hi) destination index i of dst shows: one pixel,
+// or when shrinking with combining all the pixels it covers.
+void map_index(int64_t i, int64_t dst, int32_t src_start, int64_t src_len, bool mirror, bool combine_all, int32_t &lo,
+               int32_t &hi) {
+  int64_t a = i * src_len / dst;
+  int64_t b = (i + 1) * src_len / dst;
+  if (!combine_all || b <= a) b = a + 1;
+  if (mirror) {
+    int64_t na = src_len - b, nb = src_len - a;
+    a = na;
+    b = nb;
   }
-  return m;
+  lo = static_cast<int32_t>(src_start + a);
+  hi = static_cast<int32_t>(src_start + b);
 }
 
 // The transfer itself, onto every canvas of dst. The destination rectangle
 // is in device coordinates with positive size; the source rectangle indexes
-// src and may mirror.
+// src and may mirror. Only destination pixels a canvas shows are computed.
 void transfer(DC &dst, RECT d, const Source *src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool mirror_x,
               bool mirror_y, DWORD rop) {
   const uint8_t code = static_cast<uint8_t>(rop >> 16);
-  const int32_t w = d.right - d.left, h = d.bottom - d.top;
+  const int64_t w = static_cast<int64_t>(d.right) - d.left, h = static_cast<int64_t>(d.bottom) - d.top;
   Drawing drawing(dst);
   Brush *brush = dc_brush(dst);
   if (src == nullptr || !uses_source(code)) {
@@ -143,61 +173,49 @@ void transfer(DC &dst, RECT d, const Source *src, int32_t sx, int32_t sy, int32_
   const bool shrink_x = sw > w, shrink_y = sh > h;
   const int mode = dst.s.stretch_mode;
   const bool merge = mode != COLORONCOLOR;
-  Mapping mx = map_axis(w, sx, sw, mirror_x, merge && shrink_x);
-  Mapping my = map_axis(h, sy, sh, mirror_y, merge && shrink_y);
-  const bool simple = !merge || (!shrink_x && !shrink_y);
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  std::vector<uint8_t> row_valid(static_cast<size_t>(w));
+  const bool one_to_one = sw == w && sh == h && !mirror_x && !mirror_y;
   std::vector<uint32_t> gather;
   for (Canvas &c : drawing.canvases()) {
     Converter conv{src->format, c.format, resolve_color(&dst, c.format, dst.s.text_color),
                    resolve_color(&dst, c.format, dst.s.bk_color), src->bk};
     std::optional<Paint> pat;
     if (uses_pattern(code)) pat = brush_paint(dst, c, brush, R2_COPYPEN);
-    const bool fast = code == 0xCC && src->format == c.format && c.format != Format::Mono && sw == w && sh == h &&
-                      !mirror_x && !mirror_y && src->valid.empty();
+    const bool copy = code == 0xCC && src->format == c.format && c.format != Format::Mono && one_to_one;
     for (const Band &band : c.clip.bands()) {
-      int32_t y0 = std::max(band.top, d.top + c.org.y), y1 = std::min(band.bottom, d.bottom + c.org.y);
+      int32_t y0 = std::max<int64_t>(band.top, d.top + c.org.y), y1 = std::min<int64_t>(band.bottom, d.bottom + c.org.y);
       for (int32_t y = y0; y < y1; ++y) {
-        int32_t j = y - c.org.y - d.top;
+        int64_t j = static_cast<int64_t>(y) - c.org.y - d.top;
+        int32_t ylo, yhi;
+        map_index(j, h, sy, sh, mirror_y, merge && shrink_y, ylo, yhi);
         uint32_t *out = c.row(y);
-        if (fast) {
-          const uint32_t *in = src->px.data() + static_cast<size_t>(my.lo[j]) * src->width;
-          for (const Span &s : band.spans) {
-            int32_t x0 = std::max(s.left, d.left + c.org.x), x1 = std::min(s.right, d.right + c.org.x);
-            if (x0 >= x1) continue;
-            std::memcpy(out + x0, in + mx.lo[x0 - c.org.x - d.left], sizeof(uint32_t) * (x1 - x0));
-            c.touch(x0, y, x1, y + 1);
-          }
-          continue;
-        }
-        // The source row for this destination row.
-        for (int32_t i = 0; i < w; ++i) {
-          if (simple) {
-            size_t at = static_cast<size_t>(my.lo[j]) * src->width + mx.lo[i];
-            row[i] = src->px[at];
-            row_valid[i] = src->valid.empty() ? 1 : src->valid[at];
-            continue;
-          }
-          gather.clear();
-          bool ok = true;
-          for (int32_t yy = my.lo[j]; yy < my.hi[j]; ++yy)
-            for (int32_t xx = mx.lo[i]; xx < mx.hi[i]; ++xx) {
-              size_t at = static_cast<size_t>(yy) * src->width + xx;
-              gather.push_back(src->px[at]);
-              if (!src->valid.empty() && !src->valid[at]) ok = false;
-            }
-          row[i] = combine(mode, gather.data(), gather.size());
-          row_valid[i] = ok;
-        }
         for (const Span &s : band.spans) {
-          int32_t x0 = std::max(s.left, d.left + c.org.x), x1 = std::min(s.right, d.right + c.org.x);
+          int32_t x0 = std::max<int64_t>(s.left, d.left + c.org.x), x1 = std::min<int64_t>(s.right, d.right + c.org.x);
           if (x0 >= x1) continue;
           c.touch(x0, y, x1, y + 1);
+          int32_t first = static_cast<int32_t>(sx + (static_cast<int64_t>(x0) - c.org.x - d.left));
+          if (copy && src->has_run(ylo, first, first + (x1 - x0))) {
+            std::memcpy(out + x0, src->at(first, ylo), sizeof(uint32_t) * (x1 - x0));
+            continue;
+          }
           for (int32_t x = x0; x < x1; ++x) {
-            int32_t i = x - c.org.x - d.left;
-            if (!row_valid[i]) continue;
-            Pixel sp = conv(row[i]);
+            int64_t i = static_cast<int64_t>(x) - c.org.x - d.left;
+            int32_t xlo, xhi;
+            map_index(i, w, sx, sw, mirror_x, merge && shrink_x, xlo, xhi);
+            uint32_t v;
+            if (xhi - xlo == 1 && yhi - ylo == 1) {
+              if (!src->get(xlo, ylo, v)) continue;
+            } else {
+              gather.clear();
+              // Only the pixels the source holds can take part.
+              int32_t ya = std::max(ylo, src->ay), yb = std::min(yhi, src->ay + src->ah);
+              int32_t xa = std::max(xlo, src->ax), xb = std::min(xhi, src->ax + src->aw);
+              for (int32_t yy = ya; yy < yb; ++yy)
+                for (int32_t xx = xa; xx < xb; ++xx)
+                  if (src->get(xx, yy, v)) gather.push_back(v);
+              if (gather.empty()) continue;
+              v = combine(mode, gather.data(), gather.size());
+            }
+            Pixel sp = conv(v);
             Pixel pp{};
             if (pat) {
               if (pat->solid) {
@@ -216,7 +234,8 @@ void transfer(DC &dst, RECT d, const Source *src, int32_t sx, int32_t sy, int32_
   }
 }
 
-// A packed 24-bit DIB of a source rectangle (for recordings).
+// A packed 24-bit DIB of a source rectangle (for recordings); pixels the
+// source cannot show are black.
 std::vector<uint8_t> packed_dib(const Source &src) {
   size_t stride = ((static_cast<size_t>(src.width) * 24 + 31) / 32) * 4;
   std::vector<uint8_t> out(sizeof(BITMAPINFOHEADER) + stride * src.height, 0);
@@ -231,7 +250,8 @@ std::vector<uint8_t> packed_dib(const Source &src) {
   for (int32_t y = 0; y < src.height; ++y) {
     uint8_t *row = out.data() + sizeof h + static_cast<size_t>(src.height - 1 - y) * stride;
     for (int32_t x = 0; x < src.width; ++x) {
-      uint32_t p = src.px[static_cast<size_t>(y) * src.width + x];
+      uint32_t p = 0;
+      src.get(x, y, p);
       row[3 * x] = static_cast<uint8_t>(p);
       row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
       row[3 * x + 2] = static_cast<uint8_t>(p >> 16);
@@ -244,13 +264,21 @@ std::vector<uint8_t> packed_dib(const Source &src) {
 // mirrors around the start pixel, covering start + length + 1 .. start, as
 // the system's mirrored transfers do.
 void span_of(int start, int length, int &lo, int &hi) {
-  if (length >= 0) {
-    lo = start;
-    hi = start + length;
-  } else {
-    lo = start + length + 1;
-    hi = start + 1;
+  int64_t a = start, b = static_cast<int64_t>(start) + length;
+  if (length < 0) {
+    a = b + 1;
+    b = static_cast<int64_t>(start) + 1;
   }
+  lo = static_cast<int>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX));
+  hi = static_cast<int>(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
+}
+
+// The rectangle between two corners (start and start + length), whatever
+// the signs.
+void between(int start, int length, int &lo, int &hi) {
+  int64_t a = start, b = static_cast<int64_t>(start) + length;
+  lo = static_cast<int>(std::clamp<int64_t>(std::min(a, b), INT32_MIN, INT32_MAX));
+  hi = static_cast<int>(std::clamp<int64_t>(std::max(a, b), INT32_MIN, INT32_MAX));
 }
 
 BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -280,7 +308,11 @@ BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
       return TRUE;
     }
     Source s;
-    if (!read_source(*src, sr, s)) return FALSE;
+    if (static_cast<int64_t>(sr.right - sr.left) * (sr.bottom - sr.top) > (int64_t{1} << 26) ||
+        !read_source(*src, sr, s)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
     std::vector<uint8_t> dib = packed_dib(s);
     meta_dib(*dst, x, y, w, h, 0, 0, s.width, s.height, reinterpret_cast<const BITMAPINFO *>(dib.data()),
              dib.data() + sizeof(BITMAPINFOHEADER), rop);
@@ -288,9 +320,10 @@ BOOL stretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
   }
   if (src == nullptr) {
     // Pattern transfers fill the rectangle between the two corners.
-    POINT p = to_device(*dst, std::min(x, x + w), std::min(y, y + h));
-    RECT d{p.x, p.y, p.x + std::abs(w), p.y + std::abs(h)};
-    transfer(*dst, d, nullptr, 0, 0, 0, 0, false, false, rop);
+    int l, r, t, b;
+    between(x, w, l, r);
+    between(y, h, t, b);
+    transfer(*dst, to_device(*dst, RECT{l, t, r, b}), nullptr, 0, 0, 0, 0, false, false, rop);
     return TRUE;
   }
   bool mirror_x = (w < 0) != (sw < 0), mirror_y = (h < 0) != (sh < 0);
@@ -378,7 +411,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int src_x, int s
   if (sx0 < 0 || top < 0 || sx0 + sw > dib.width || top + sh > dib.height) {
     // Clip the source to the picture, moving the destination with it only
     // for unscaled transfers; a scaled transfer outside the picture is refused.
-    if (sw != std::abs(width) || sh != std::abs(height) || src_width < 0 || src_height < 0 || width < 0 ||
+    if (sw != std::llabs(width) || sh != std::llabs(height) || src_width < 0 || src_height < 0 || width < 0 ||
         height < 0) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
@@ -408,14 +441,14 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int src_x, int s
   span_of(y, height, t, b);
   RECT d = to_device(*dc, RECT{l, t, r, b});
   const bool plain = dib.compression == BI_RGB || dib.compression == BI_BITFIELDS;
-  if (plain && rop == SRCCOPY && !mirror_x && !mirror_y && sw == std::abs(width) && sh == std::abs(height)) {
+  if (plain && rop == SRCCOPY && !mirror_x && !mirror_y && sw == std::llabs(width) && sh == std::llabs(height)) {
     copy_dib_rows(*dc, dib, static_cast<const uint8_t *>(bits), d, static_cast<int32_t>(sx0), static_cast<int32_t>(top));
     return static_cast<int>(sh);
   }
   Source s;
   if (!dib_decode(dib, bits, s.px)) return 0;
-  s.width = dib.width;
-  s.height = dib.height;
+  s.width = s.aw = dib.width;
+  s.height = s.ah = dib.height;
   s.format = Format::Rgb;
   if (dib.bpp == 1 && dib.colors.size() == 2 && dib.colors[0] == 0 && dib.colors[1] == 0xFFFFFF)
     s.format = Format::Mono;

@@ -125,10 +125,23 @@ Format dc_format(DC &dc) {
   return display_format();
 }
 
-POINT to_device(DC &dc, int x, int y) { return {x + dc.dx(), y + dc.dy()}; }
+namespace {
+
+// Device coordinates are kept within 27 bits, as the system's are, so that
+// no later sum or difference of two of them can overflow.
+constexpr int64_t kCoordinateLimit = int64_t{1} << 27;
+
+LONG clamp_coordinate(int64_t v) { return static_cast<LONG>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)); }
+
+}  // namespace
+
+POINT to_device(DC &dc, int x, int y) {
+  return {clamp_coordinate(static_cast<int64_t>(x) + dc.dx()), clamp_coordinate(static_cast<int64_t>(y) + dc.dy())};
+}
 
 RECT to_device(DC &dc, const RECT &r) {
-  return {r.left + dc.dx(), r.top + dc.dy(), r.right + dc.dx(), r.bottom + dc.dy()};
+  POINT a = to_device(dc, r.left, r.top), b = to_device(dc, r.right, r.bottom);
+  return {a.x, a.y, b.x, b.y};
 }
 
 namespace {
@@ -381,12 +394,8 @@ BOOL set_point(HDC hdc, POINT DCState::*field, int x, int y, LPPOINT old, bool o
   if (dc == nullptr) return FALSE;
   POINT &p = dc->s.*field;
   if (old != nullptr) *old = p;
-  if (offset) {
-    p.x += x;
-    p.y += y;
-  } else {
-    p = {x, y};
-  }
+  int64_t nx = offset ? static_cast<int64_t>(p.x) + x : x, ny = offset ? static_cast<int64_t>(p.y) + y : y;
+  p = {clamp_coordinate(nx), clamp_coordinate(ny)};
   meta_record(*dc, op, {p.x, p.y});
   return TRUE;
 }

@@ -568,7 +568,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, cons
   if ((init & CBM_INIT) != 0) {
     int32_t lines = info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)
                         ? reinterpret_cast<const BITMAPCOREHEADER *>(info)->bcHeight
-                        : std::abs(info->bmiHeader.biHeight);
+                        : static_cast<int32_t>(std::min<int64_t>(std::llabs(static_cast<int64_t>(info->bmiHeader.biHeight)), INT32_MAX));
     if (SetDIBits(hdc, hbm, 0, static_cast<UINT>(lines), bits, info, usage) == 0) {
       DeleteObject(hbm);
       return nullptr;

@@ -247,8 +247,8 @@ std::vector<POINT> arc_chain(const RECT &box, double a0, double a1) {
 }
 
 std::vector<POINT> roundrect_loop(const RECT &box, int cw, int ch) {
-  int w = std::min(std::abs(cw), static_cast<int>(box.right - box.left));
-  int h = std::min(std::abs(ch), static_cast<int>(box.bottom - box.top));
+  int w = static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(cw)), box.right - box.left));
+  int h = static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(ch)), box.bottom - box.top));
   if (w < 2 || h < 2) {
     std::vector<POINT> corners = {{box.left, box.top},
                                   {box.right - 1, box.top},
@@ -282,8 +282,8 @@ void ellipse_area(const RECT &box, std::vector<Run> &out) {
 }
 
 void roundrect_area(const RECT &box, int cw, int ch, std::vector<Run> &out) {
-  double w = std::min(std::abs(cw), static_cast<int>(box.right - box.left)) / 2.0;
-  double h = std::min(std::abs(ch), static_cast<int>(box.bottom - box.top)) / 2.0;
+  double w = std::min<int64_t>(std::llabs(static_cast<int64_t>(cw)), box.right - box.left) / 2.0;
+  double h = std::min<int64_t>(std::llabs(static_cast<int64_t>(ch)), box.bottom - box.top) / 2.0;
   for (int32_t y = box.top; y < box.bottom; ++y) {
     double yc = y + 0.5, inset = 0;
     double dy = 0;
@@ -332,7 +332,7 @@ PenInfo pen_info(const Pen &pen) {
   int kind = pen.kind();
   info.null = kind == PS_NULL || pen.brush_style == BS_NULL;
   bool geometric = (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || !pen.extended;
-  info.width = geometric ? std::max(pen.width, 1) : 1;
+  info.width = geometric ? std::clamp(pen.width, 1, 1 << 16) : 1;
   info.wide = info.width > 1;
   info.inside_frame = kind == PS_INSIDEFRAME;
   info.end_cap = pen.style & PS_ENDCAP_MASK;

@@ -5,6 +5,7 @@
 // PtVisible, RectVisible). Region objects are kept in logical units; a DC's
 // clip region in device units, as the system keeps them.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/draw.h"
@@ -30,6 +31,15 @@ HRGN make_region(Region r) {
 }
 
 RECT norm(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
+
+// True when moving the region keeps every coordinate within 30 bits.
+bool offset_fits(const Region &r, int dx, int dy) {
+  if (r.empty()) return true;
+  RECT b = r.bounds();
+  const int64_t limit = int64_t{1} << 30;
+  return std::llabs(static_cast<int64_t>(b.left) + dx) < limit && std::llabs(static_cast<int64_t>(b.right) + dx) < limit &&
+         std::llabs(static_cast<int64_t>(b.top) + dy) < limit && std::llabs(static_cast<int64_t>(b.bottom) + dy) < limit;
+}
 
 // What the DC may show, in device units: its clips and whatever its
 // canvases hold.
@@ -182,6 +192,10 @@ int OffsetRgn(HRGN region, int dx, int dy) {
   GDI_LOCK;
   RegionObj *r = get_region(region);
   if (r == nullptr) return ERROR;
+  if (!offset_fits(r->rgn, dx, dy)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
   r->rgn.offset(dx, dy);
   return type_of(r->rgn);
 }
@@ -352,6 +366,10 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
   GDI_LOCK;
   DC *dc = get_dc(hdc);
   if (dc == nullptr) return ERROR;
+  if (dc->s.clip && !offset_fits(*dc->s.clip, dx, dy)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
   meta_record(*dc, MetaOp::OffsetClipRgn, {dx, dy});
   if (dc->s.clip) dc->s.clip->offset(dx, dy);
   return clip_result(*dc);

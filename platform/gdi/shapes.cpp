@@ -7,6 +7,7 @@
 // stay reversible.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
@@ -22,6 +23,8 @@ RECT normalized(DC &dc, int l, int t, int r, int b) {
   RECT d = to_device(dc, RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
   return d;
 }
+
+int magnitude(int v) { return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(v)), INT32_MAX)); }
 
 bool too_large(const RECT &r) {
   return static_cast<int64_t>(r.right) - r.left > kMaxShape || static_cast<int64_t>(r.bottom) - r.top > kMaxShape;
@@ -260,7 +263,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  Curve c{roundrect_loop, roundrect_area, std::abs(width), std::abs(height)};
+  Curve c{roundrect_loop, roundrect_area, magnitude(width), magnitude(height)};
   draw_closed(*dc, box, &c);
   return TRUE;
 }
