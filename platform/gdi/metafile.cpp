@@ -948,16 +948,15 @@ HDC CreateEnhMetaFileA(HDC reference, LPCSTR file, const RECT *frame, LPCSTR des
     r.has_frame = true;
   }
   if (description != nullptr) {
-    // "Application\0Title\0\0": two strings, each with its terminator.
+    // The description is read up to its first terminator only: by the
+    // system's convention a second string (the picture's name) follows it,
+    // ended by a second terminator, but callers also pass a plain string,
+    // and nothing says how far the memory behind it may be read. The stored
+    // text ends with both terminators.
     size_t first = std::strlen(description);
-    size_t second = std::strlen(description + first + 1);
-    size_t n = first + 1 + second + 1;
-    for (const CodeChar &c : decode_ansi(description, n)) append_utf16(c.code, r.description);
-    // The stored text ends with both terminators.
-    if (second == 0)
-      r.description.resize(first + 2, 0);
-    else
-      r.description.push_back(0);
+    for (const CodeChar &c : decode_ansi(description, first)) append_utf16(c.code, r.description);
+    r.description.push_back(0);
+    r.description.push_back(0);
   }
   return h;
 }

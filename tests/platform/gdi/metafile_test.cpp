@@ -128,7 +128,7 @@ TEST(Metafile, MetafileDataWhoseSizesDisagreeIsRefused) {
 
 TEST(Metafile, EnhancedMetafileHasItsHeaderRecordsAndEnd) {
   RECT frame{0, 0, 1000, 500};
-  HDC emf = CreateEnhMetaFileA(nullptr, nullptr, &frame, "App\0Picture\0");
+  HDC emf = CreateEnhMetaFileA(nullptr, nullptr, &frame, "Picture");
   ASSERT_NE(emf, nullptr);
   EXPECT_EQ(GetObjectType(emf), static_cast<DWORD>(OBJ_ENHMETADC));
   Rectangle(emf, 1, 2, 3, 4);
@@ -147,11 +147,13 @@ TEST(Metafile, EnhancedMetafileHasItsHeaderRecordsAndEnd) {
   EXPECT_EQ(u32(b, 16), 2u);
   EXPECT_EQ(u32(b, 20), 3u);
   EXPECT_EQ(u32(b, 32), 1000u);
-  // Description: "App\0Picture\0\0" in UTF-16 right behind the 108-byte header.
-  EXPECT_EQ(u32(b, 60), 13u);
+  // Description: "Picture\0\0" in UTF-16 right behind the 108-byte header.
+  EXPECT_EQ(u32(b, 60), 9u);
   EXPECT_EQ(u32(b, 64), 108u);
-  EXPECT_EQ(b[108], 'A');
-  EXPECT_EQ(b[116], 'P');
+  EXPECT_EQ(b[108], 'P');
+  EXPECT_EQ(b[110], 'i');
+  EXPECT_EQ(b[122], 0);
+  EXPECT_EQ(b[124], 0);
   size_t header = u32(b, 4);
   const std::vector<uint8_t> rest = {
       43, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0,  // EMR_RECTANGLE
