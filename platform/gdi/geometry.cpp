@@ -296,7 +296,15 @@ void roundrect_area(const RECT &box, int cw, int ch, std::vector<Run> &out) {
 }
 
 void runs_of_points(const std::vector<POINT> &points, std::vector<Run> &out) {
-  for (const POINT &p : points) out.push_back({p.y, p.x, p.x + 1});
+  // Neighbouring pixels of one row become one run at once.
+  for (const POINT &p : points) {
+    if (!out.empty() && out.back().y == p.y && (out.back().x1 == p.x || out.back().x0 == p.x + 1)) {
+      out.back().x0 = std::min(out.back().x0, p.x);
+      out.back().x1 = std::max(out.back().x1, p.x + 1);
+      continue;
+    }
+    out.push_back({p.y, p.x, p.x + 1});
+  }
   normalize_runs(out);
 }
 

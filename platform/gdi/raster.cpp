@@ -178,8 +178,12 @@ void paint_rect(Canvas &c, const Paint &p, const RECT &r) {
 
 void normalize_runs(std::vector<Run> &runs) {
   runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run &r) { return r.x0 >= r.x1; }), runs.end());
-  std::sort(runs.begin(), runs.end(),
-            [](const Run &a, const Run &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  auto before = [](const Run &a, const Run &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+  // Shapes mostly produce their runs in order already, or in reverse.
+  if (!std::is_sorted(runs.begin(), runs.end(), before)) {
+    std::reverse(runs.begin(), runs.end());
+    if (!std::is_sorted(runs.begin(), runs.end(), before)) std::sort(runs.begin(), runs.end(), before);
+  }
   size_t out = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     if (out > 0 && runs[out - 1].y == runs[i].y && runs[i].x0 <= runs[out - 1].x1) {

@@ -152,7 +152,7 @@ BOOL text_out(HDC hdc, int x, int y, UINT options, const RECT *rect, LPCSTR text
       rect_runs({o.x, o.y - inst->strikeout_pos, o.x + l.width, o.y - inst->strikeout_pos + inst->strikeout_thickness},
                 limit, ink);
   }
-  normalize_runs(ink);
+  // Ink is copied in one colour, so glyphs that overlap need no merging.
   if (rect_dev && (options & ETO_CLIPPED)) clip_to(ink, *rect_dev);
   for (Canvas &c : d.canvases()) {
     if (!background.empty()) paint_runs(c, solid_paint(*dc, c, dc->s.bk_color, R2_COPYPEN), background);
