@@ -166,7 +166,7 @@ void add_target(std::vector<Canvas> &out, const DrawTarget &t, const std::option
 
 }  // namespace
 
-Drawing::Drawing(DC &dc, bool source) : dc_(dc) {
+Drawing::Drawing(DC &dc, bool source) {
   // A source of a transfer is read whatever its DC's own clip says.
   std::optional<Region> clip = source ? std::nullopt : device_clip(dc);
   switch (dc.kind) {

@@ -321,7 +321,6 @@ class Drawing {
   bool empty() const { return canvases_.empty(); }
 
  private:
-  DC &dc_;
   std::vector<Canvas> canvases_;
 };
 
