@@ -65,7 +65,7 @@ enum Tag : uint8_t {
   TAG_EXTPEN = OBJ_EXTPEN,
   TAG_ENHMETADC = OBJ_ENHMETADC,
   TAG_ENHMETAFILE = OBJ_ENHMETAFILE,
-  TAG_ICON = 0x20,  // icons and cursors: user objects, not GDI object types
+  TAG_ICON = 0x20,  // icons and cursors: user objects, not GDI object types (tags fit six bits)
 };
 
 struct Object {

@@ -2,8 +2,8 @@
 // calls that work on any object: SelectObject, DeleteObject, GetObjectA,
 // GetObjectType, GetStockObject, GetCurrentObject, UnrealizeObject.
 //
-// A handle is (generation << 24) | (slot << 8) | type tag: a small positive
-// integer whose low byte says the object type, so GetObjectType answers
+// A handle is (generation << 22) | (slot << 6) | type tag: a small positive
+// integer whose low six bits say the object type, so GetObjectType answers
 // from the handle and a handle of the wrong type is refused without a
 // lookup. A freed slot gets a new generation and goes to the back of the
 // free queue, so a stale handle stays refused for as long as possible.
@@ -30,10 +30,11 @@ std::recursive_mutex &gdi_lock() {
 namespace {
 
 constexpr uint32_t kMaxSlots = 0xFFFF;
+constexpr uint16_t kMaxGeneration = 0x1FF;  // nine bits: handles stay below 2^31
 
 struct Slot {
   std::unique_ptr<Object> object;
-  uint8_t generation = 1;
+  uint16_t generation = 1;  // 1 .. kMaxGeneration
 };
 
 struct Table {
@@ -143,7 +144,7 @@ HGDIOBJ add_object(std::unique_ptr<Object> object, uint8_t tag) {
     t.slots.emplace_back();
   }
   Slot &s = t.slots[slot];
-  uintptr_t value = (static_cast<uintptr_t>(s.generation) << 24) | (static_cast<uintptr_t>(slot) << 8) | tag;
+  uintptr_t value = (static_cast<uintptr_t>(s.generation) << 22) | (static_cast<uintptr_t>(slot) << 6) | tag;
   object->tag = tag;
   object->handle = reinterpret_cast<HGDIOBJ>(value);
   s.object = std::move(object);
@@ -154,21 +155,21 @@ Object *lookup(HGDIOBJ handle) {
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   if (value == 0 || value > 0x7FFFFFFF) return nullptr;
   Table &t = table();
-  uint32_t slot = static_cast<uint32_t>((value >> 8) & 0xFFFF);
+  uint32_t slot = static_cast<uint32_t>((value >> 6) & 0xFFFF);
   if (slot == 0 || slot >= t.slots.size()) return nullptr;
   Slot &s = t.slots[slot];
-  if (!s.object || s.generation != (value >> 24) || s.object->tag != (value & 0xFF)) return nullptr;
+  if (!s.object || s.generation != (value >> 22) || s.object->tag != (value & 0x3F)) return nullptr;
   return s.object.get();
 }
 
 void remove_object(HGDIOBJ handle) {
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   Table &t = table();
-  uint32_t slot = static_cast<uint32_t>((value >> 8) & 0xFFFF);
+  uint32_t slot = static_cast<uint32_t>((value >> 6) & 0xFFFF);
   if (lookup(handle) == nullptr) return;
   Slot &s = t.slots[slot];
   std::unique_ptr<Object> dying = std::move(s.object);
-  s.generation = static_cast<uint8_t>(s.generation == 127 ? 1 : s.generation + 1);
+  s.generation = static_cast<uint16_t>(s.generation == kMaxGeneration ? 1 : s.generation + 1);
   t.free.push_back(slot);
   dying.reset();  // after the slot is free: a destructor may add or remove objects
 }

@@ -30,6 +30,13 @@ TEST(Objects, HandlesNameOneObjectOfOneTypeUntilDeleted) {
   HPEN again = CreatePen(PS_SOLID, 1, kBlue);
   EXPECT_NE(again, pen);
   EXPECT_EQ(GetObjectType(pen), 0u);
+  // Not even after its slot has been reused hundreds of times.
+  for (int i = 0; i < 400; ++i) {
+    HPEN p = CreatePen(PS_SOLID, 1, kBlue);
+    ASSERT_NE(p, pen);
+    DeleteObject(p);
+  }
+  EXPECT_EQ(GetObjectType(pen), 0u);
   // A handle of one type is refused where another is expected.
   EXPECT_EQ(SelectObject(mem, reinterpret_cast<HGDIOBJ>(0x12345678)), nullptr);
   EXPECT_EQ(FillRect(mem, nullptr, reinterpret_cast<HBRUSH>(pen)), 0);
