@@ -493,7 +493,18 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
                   src_x, top_row);
     ++copied;
   }
-  if (dc->recorder) meta_dib(*dc, x, y, static_cast<int>(width), static_cast<int>(height), src_x, src_y,
-                             static_cast<int>(width), static_cast<int>(height), info, bits, SRCCOPY);
+  if (dc->recorder) {
+    // Only the scans given are recorded: a picture of just those rows, its
+    // source rectangle moved to match.
+    std::vector<uint8_t> part(reinterpret_cast<const uint8_t *>(info), reinterpret_cast<const uint8_t *>(info) + dib.header_size);
+    auto *h = reinterpret_cast<BITMAPINFOHEADER *>(part.data());
+    if (h->biSize >= sizeof(BITMAPINFOHEADER)) {
+      h->biHeight = dib.top_down ? -view.height : view.height;
+      h->biSizeImage = 0;
+      meta_dib(*dc, x, y, static_cast<int>(width), static_cast<int>(height), src_x, src_y - present_lo,
+               static_cast<int>(width), static_cast<int>(height), reinterpret_cast<const BITMAPINFO *>(part.data()), bits,
+               SRCCOPY);
+    }
+  }
   return static_cast<int>(last - start);
 }

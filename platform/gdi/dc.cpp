@@ -9,6 +9,7 @@
 // window layer where the window is at that moment, so a DC stays right while
 // its window moves; a display DC paints every surface the screen shows.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -90,6 +91,8 @@ void reset_dc(DC &dc) {
 DC::~DC() {
   release_state(s);
   for (DCState &st : saved) release_state(st);
+  Object *font = lookup(own_font);
+  if (font != nullptr && font->holds == 0) remove_object(own_font);
 }
 
 std::optional<Region> device_clip(DC &dc) {
@@ -251,7 +254,26 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA *init)
     return nullptr;
   }
   HDC h = new_dc(DcKind::Printer, nullptr, false, true);
-  if (h != nullptr) get_dc(h)->printer = std::move(printer);
+  DC *dc = get_dc(h);
+  if (dc == nullptr) return nullptr;
+  // A printer's default font is a 10-point fixed face at the printer's own
+  // resolution, as a line printer's is: text printed with it keeps a
+  // readable size whatever the resolution.
+  LOGFONTA lf{};
+  lf.lfHeight = -((10 * printer->dpi_y + 36) / 72);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Courier New");
+  auto font = std::make_unique<Font>();
+  font->lf = lf;
+  HFONT hf = static_cast<HFONT>(add_object(std::move(font), TAG_FONT));
+  if (hf != nullptr) {
+    hold(hf, h);
+    release(dc->s.font);
+    dc->s.font = hf;
+    dc->own_font = hf;
+  }
+  dc->printer = std::move(printer);
   return h;
 }
 

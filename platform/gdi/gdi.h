@@ -204,6 +204,7 @@ struct DC : Object {
   std::vector<DCState> saved;
   std::unique_ptr<Printer, PrinterDeleter> printer;
   std::unique_ptr<Recorder, RecorderDeleter> recorder;
+  HFONT own_font = nullptr;  // a default font the DC made for itself, deleted with it
   ~DC() override;
   // Logical -> device.
   int dx() const { return s.viewport_org.x - s.window_org.x; }

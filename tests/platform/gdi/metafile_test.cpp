@@ -192,3 +192,22 @@ TEST(Metafile, EnhancedMetafileUsesStockIndexesAndShortPointRecords) {
   EXPECT_EQ(b[at + 32], 4);
   DeleteEnhMetaFile(h);
 }
+
+TEST(Metafile, PartialScansAreRecordedAsAPictureOfJustThoseRows) {
+  struct {
+    BITMAPINFOHEADER h;
+  } info{{sizeof(BITMAPINFOHEADER), 2, 100, 1, 24, BI_RGB, 0, 0, 0, 0, 0}};
+  uint8_t two_rows[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  HDC mf = CreateMetaFileA(nullptr);
+  EXPECT_EQ(SetDIBitsToDevice(mf, 0, 0, 2, 100, 0, 0, 50, 2, two_rows, reinterpret_cast<BITMAPINFO *>(&info),
+                              DIB_RGB_COLORS), 2);
+  HMETAFILE h = CloseMetaFile(mf);
+  std::vector<uint8_t> b = bits_of(h);
+  // The one record: 3 + 2 + 1 + 8 words of arguments, the 40-byte header
+  // with a height of 2, and the 16 bytes of the two rows.
+  ASSERT_EQ(u32(b, 18), 3u + 2 + 1 + 8 + 20 + 8);
+  EXPECT_EQ(b[22], 0x43);  // META_STRETCHDIB
+  EXPECT_EQ(u32(b, 18 + 6 + 4 + 2 + 16 + 8), 2u);  // biHeight
+  EXPECT_EQ(std::memcmp(b.data() + 18 + 6 + 22 + 40, two_rows, 16), 0);
+  DeleteMetaFile(h);
+}

@@ -47,6 +47,11 @@ TEST(Printer, HasItsOwnPageMetricsFromTheDeviceMode) {
   EXPECT_EQ(GetDeviceCaps(pr, VERTRES), 1754);
   EXPECT_EQ(GetDeviceCaps(pr, HORZSIZE), 210);
   EXPECT_EQ(GetDeviceCaps(pr, RASTERCAPS) & RC_PALETTE, 0);
+  // Its default font is ten points at its own resolution.
+  TEXTMETRICA tm{};
+  GetTextMetricsA(pr, &tm);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, (10 * 150 + 36) / 72);
+  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);  // fixed pitch
   DeleteDC(pr);
   DEVMODEA dm{};
   dm.dmSize = sizeof dm;
