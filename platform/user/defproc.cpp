@@ -9,40 +9,21 @@
 
 #include "platform/user/user.h"
 
-// Drawing calls of the graphics layer that the default processing uses; the
-// graphics layer defines them in this same library.
-extern "C" int FillRect(HDC hdc, const RECT *rect, HBRUSH brush) __attribute__((weak));
-
 namespace plat::user {
 
 namespace {
 
 bool has_size_cursor(LRESULT hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
 
-// The standard cursor ids of the system (IDC_ARROW ...), as LoadCursorA takes
-// them.
-constexpr uintptr_t kIdcArrow = 32512;
-constexpr uintptr_t kIdcSizeNWSE = 32642;
-constexpr uintptr_t kIdcSizeNESW = 32643;
-constexpr uintptr_t kIdcSizeWE = 32644;
-constexpr uintptr_t kIdcSizeNS = 32645;
-
 }  // namespace
 
 }  // namespace plat::user
-
-extern "C" HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) __attribute__((weak));
 
 using namespace plat::user;
 using plat::Region;
 using plat::RegionOp;
 
 namespace {
-
-HCURSOR standard_cursor(uintptr_t id) {
-  if (LoadCursorA == nullptr) return nullptr;
-  return LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(id));
-}
 
 LRESULT set_cursor(Window *w, WPARAM wp, LPARAM lp) {
   LRESULT hit = static_cast<SHORT>(LOWORD(lp));
@@ -63,25 +44,25 @@ LRESULT set_cursor(Window *w, WPARAM wp, LPARAM lp) {
     }
     return FALSE;
   }
-  uintptr_t id = kIdcArrow;
+  LPCSTR id = IDC_ARROW;
   if (has_size_cursor(hit)) {
     switch (hit) {
       case HTLEFT:
-      case HTRIGHT: id = kIdcSizeWE; break;
+      case HTRIGHT: id = IDC_SIZEWE; break;
       case HTTOP:
-      case HTBOTTOM: id = kIdcSizeNS; break;
+      case HTBOTTOM: id = IDC_SIZENS; break;
       case HTTOPLEFT:
-      case HTBOTTOMRIGHT: id = kIdcSizeNWSE; break;
-      default: id = kIdcSizeNESW; break;
+      case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+      default: id = IDC_SIZENESW; break;
     }
   }
-  SetCursor(standard_cursor(id));
+  SetCursor(LoadCursorA(nullptr, id));
   return TRUE;
 }
 
 LRESULT erase_background(Window *w, HDC hdc) {
   HBRUSH brush = w->cls->background;
-  if (brush == nullptr || hdc == nullptr || FillRect == nullptr) return 0;
+  if (brush == nullptr || hdc == nullptr) return 0;
   RECT r{0, 0, w->client_rect.right - w->client_rect.left, w->client_rect.bottom - w->client_rect.top};
   FillRect(hdc, &r, brush);
   return 1;

@@ -7,10 +7,7 @@
 #include <iterator>
 
 #include "platform/user/user.h"
-
-extern "C" HBRUSH CreateSolidBrush(COLORREF color) __attribute__((weak));
-extern "C" COLORREF SetTextColor(HDC hdc, COLORREF color) __attribute__((weak));
-extern "C" COLORREF SetBkColor(HDC hdc, COLORREF color) __attribute__((weak));
+#include "platform/wingdi.h"
 
 namespace {
 
@@ -82,7 +79,7 @@ LRESULT ctl_color(HDC hdc, UINT msg) {
   int back = COLOR_BTNFACE;
   if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) back = COLOR_WINDOW;
   if (msg == WM_CTLCOLORSCROLLBAR) back = COLOR_SCROLLBAR;
-  if (hdc != nullptr && SetTextColor != nullptr && SetBkColor != nullptr) {
+  if (hdc != nullptr) {
     SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(hdc, GetSysColor(back));
   }
@@ -131,7 +128,7 @@ DWORD GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  if (index < 0 || index >= kColorCount || CreateSolidBrush == nullptr) return nullptr;
+  if (index < 0 || index >= kColorCount) return nullptr;
   if (g_brushes[index] == nullptr) g_brushes[index] = CreateSolidBrush(g_colors[index]);
   return g_brushes[index];
 }

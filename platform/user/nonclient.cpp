@@ -11,21 +11,15 @@ namespace plat::user {
 
 namespace {
 
-struct NcLayout {
-  RECT window{};    // window coordinates: 0, 0, width, height
-  SIZE frame{};     // border on each side
-  RECT caption{};   // empty without caption
-  RECT sysmenu{};   // system icon in the caption
-  RECT close{};     // the boxes; empty when absent
-  RECT max{};
-  RECT min{};
-  RECT client{};    // window coordinates
-  RECT vscroll{};
-  RECT hscroll{};
-  RECT sizebox{};
-};
-
 bool has_caption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+// The client edge's width on each side (WS_EX_CLIENTEDGE, WS_EX_STATICEDGE).
+int edge_width(DWORD ex_style) {
+  int edge = 0;
+  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
+  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+  return edge;
+}
 
 NcLayout layout_of(const Window *w) {
   NcLayout l;
@@ -35,9 +29,11 @@ NcLayout layout_of(const Window *w) {
   l.frame = frame_size(w->style, w->ex_style);
   l.client = w->client_rect;
   OffsetRect(&l.client, -w->window_rect.left, -w->window_rect.top);
+  int below_caption = l.frame.cy;
   if (has_caption(w->style)) {
     bool tool = (w->ex_style & WS_EX_TOOLWINDOW) != 0;
     int ch = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION) - 1;
+    below_caption += ch + 1;
     l.caption = RECT{l.frame.cx, l.frame.cy, W - l.frame.cx, l.frame.cy + ch};
     if (w->style & WS_MINIMIZE) l.caption = RECT{l.frame.cx, l.frame.cy, W - l.frame.cx, H - l.frame.cy};
     if (w->style & WS_SYSMENU) {
@@ -59,6 +55,14 @@ NcLayout layout_of(const Window *w) {
       l.hscroll = RECT{l.client.left, l.client.bottom, l.client.right, l.client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
       l.sizebox = RECT{l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom};
+    // The client edge surrounds the client area and its scroll bars; the
+    // menu bar fills what is left between the caption and the edge.
+    int e = edge_width(w->ex_style);
+    RECT inner = l.client;
+    if (!IsRectEmpty(&l.vscroll)) inner.right = l.vscroll.right;
+    if (!IsRectEmpty(&l.hscroll)) inner.bottom = l.hscroll.bottom;
+    l.edge = RECT{inner.left - e, inner.top - e, inner.right + e, inner.bottom + e};
+    if (l.edge.top > below_caption) l.menu = RECT{l.frame.cx, below_caption, W - l.frame.cx, l.edge.top};
   }
   return l;
 }
@@ -157,9 +161,7 @@ SIZE frame_size(DWORD style, DWORD ex_style) {
 
 void adjust_rect(RECT *rect, DWORD style, bool menu, DWORD ex_style) {
   SIZE f = frame_size(style, ex_style);
-  int edge = 0;
-  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
-  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+  int edge = edge_width(ex_style);
   rect->left -= f.cx + edge;
   rect->right += f.cx + edge;
   rect->top -= f.cy + edge;
@@ -176,8 +178,9 @@ void nc_calc_rect(const Window *w, DWORD style, DWORD ex_style, RECT *rect) {
     return;
   }
   RECT insets{0, 0, 0, 0};
-  bool menu = !(style & WS_CHILD) && w->id != 0;
-  adjust_rect(&insets, style, menu, ex_style);
+  adjust_rect(&insets, style, false, ex_style);
+  SIZE f = frame_size(style, ex_style);
+  rect->top += nc_menu_bar_height(w, style, rect->right - rect->left - 2 * f.cx);
   rect->left -= insets.left;
   rect->top -= insets.top;
   rect->right -= insets.right;
@@ -211,7 +214,10 @@ LRESULT nc_hit_test(Window *w, POINT screen_pt) {
     if (p.y >= H - grip) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
     return left ? HTLEFT : (right ? HTRIGHT : HTBORDER);
   }
-  if (!IsRectEmpty(&l.caption) && PtInRect(&l.caption, p)) {
+  // The caption takes the line under it too.
+  RECT band = l.caption;
+  if (!IsRectEmpty(&band)) ++band.bottom;
+  if (PtInRect(&band, p)) {
     if (PtInRect(&l.close, p)) return HTCLOSE;
     if (PtInRect(&l.max, p)) return HTMAXBUTTON;
     if (PtInRect(&l.min, p)) return HTMINBUTTON;
@@ -222,20 +228,11 @@ LRESULT nc_hit_test(Window *w, POINT screen_pt) {
   if (PtInRect(&l.sizebox, p)) return HTSIZE;
   if (PtInRect(&l.vscroll, p)) return HTVSCROLL;
   if (PtInRect(&l.hscroll, p)) return HTHSCROLL;
-  if (!(w->style & WS_CHILD) && w->id != 0 && p.y < l.client.top && p.y >= l.caption.bottom) return HTMENU;
+  if (PtInRect(&l.menu, p)) return HTMENU;
   return HTBORDER;
 }
 
-// The rectangles of the caption boxes, for the frame painter.
-bool nc_box_rects(const Window *w, RECT *caption, RECT *sysmenu, RECT *close, RECT *max, RECT *min) {
-  NcLayout l = layout_of(w);
-  *caption = l.caption;
-  *sysmenu = l.sysmenu;
-  *close = l.close;
-  *max = l.max;
-  *min = l.min;
-  return !IsRectEmpty(&l.caption);
-}
+NcLayout nc_layout(const Window *w) { return layout_of(w); }
 
 void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
   POINT pt{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};

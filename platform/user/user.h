@@ -103,7 +103,7 @@ struct Window {
   bool destroyed = false;
   bool created = false;  // WM_CREATE done
   bool nc_active = false;
-  bool caption_pressed_close = false;
+  int nc_pressed = 0;  // the caption box (HTCLOSE ...) held down, drawn pushed
 };
 
 // A timer of a queue. Window timers are keyed by (hwnd, id); thread timers
@@ -232,17 +232,46 @@ void get_min_max(Window *w, MINMAXINFO *mmi);
 Window *window_at(POINT screen, bool skip_disabled);
 bool show_window(Window *w, int cmd);
 
-// ---- Non-client area (nonclient.cpp) ----
+// ---- Non-client area (nonclient.cpp, drawn by ncpaint.cpp) ----
+// The parts of a window's non-client area in window coordinates (origin at
+// the window rectangle's top-left); absent parts are empty rectangles.
+struct NcLayout {
+  RECT window{};    // 0, 0, width, height
+  SIZE frame{};     // border on each side
+  RECT caption{};   // the caption bar, without the line under it
+  RECT sysmenu{};   // system icon in the caption
+  RECT close{};     // the caption boxes
+  RECT max{};
+  RECT min{};
+  RECT menu{};      // the menu bar
+  RECT edge{};      // inside the frame, caption and menu: the client edge's outer bounds
+  RECT client{};
+  RECT vscroll{};
+  RECT hscroll{};
+  RECT sizebox{};
+};
+NcLayout nc_layout(const Window *w);
 LRESULT nc_hit_test(Window *w, POINT screen);
 void nc_paint(Window *w);
 // Draws one caption box (HTCLOSE, HTMINBUTTON, HTMAXBUTTON) up or pressed.
 void nc_paint_box(Window *w, int hit, bool pressed);
-bool nc_box_rects(const Window *w, RECT *caption, RECT *sysmenu, RECT *close, RECT *max, RECT *min);
+// The font of captions (shared; never deleted).
+HFONT caption_font();
 void nc_button_down(Window *w, WPARAM hit, LPARAM lp);
 void nc_button_dblclk(Window *w, WPARAM hit);
 void sys_command(Window *w, WPARAM cmd, LPARAM lp);
 void adjust_rect(RECT *rect, DWORD style, bool menu, DWORD ex_style);
 SIZE frame_size(DWORD style, DWORD ex_style);  // the border on each side
+
+// ---- Non-client parts owned by the menu and control files (ncparts.cpp) ----
+// The frame code lays out and draws borders, caption and edges; the menu bar
+// and the window scroll bars sit in the non-client area too but belong to
+// the menus and the scroll bar control. These are their hooks: the bar's
+// height for a window whose bar is `width` pixels wide (0: no bar), and the
+// painters, which draw into hdc, a window DC, in window coordinates.
+int nc_menu_bar_height(const Window *w, DWORD style, int width);
+void nc_menu_bar_paint(Window *w, HDC hdc, const RECT &bar);
+void nc_scroll_bars_paint(Window *w, HDC hdc, const NcLayout &layout);
 
 // ---- Focus and activation (focus.cpp) ----
 HWND focus_window();
