@@ -1765,6 +1765,38 @@ PLATFORM_API BOOL KillTimer(HWND hwnd, UINT_PTR id);
 PLATFORM_API BOOL MessageBeep(UINT type);
 PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
+/* Help requests: WM_HELP's lParam and a message box's help callback. */
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+typedef struct tagHELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+} HELPINFO, *LPHELPINFO;
+typedef void(CALLBACK *MSGBOXCALLBACK)(LPHELPINFO help);
+
+/* MessageBoxIndirectA: MB_USERICON takes lpszIcon from hInstance; with
+ * MB_HELP the Help button calls lpfnMsgBoxCallback, or sends WM_HELP to the
+ * owner when there is no callback. */
+#define MB_USERICON 0x00000080L
+typedef struct tagMSGBOXPARAMSA {
+  UINT cbSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpszText;
+  LPCSTR lpszCaption;
+  DWORD dwStyle;
+  LPCSTR lpszIcon;
+  DWORD_PTR dwContextHelpId;
+  MSGBOXCALLBACK lpfnMsgBoxCallback;
+  DWORD dwLanguageId;
+} MSGBOXPARAMSA, *LPMSGBOXPARAMSA;
+typedef const MSGBOXPARAMSA *LPCMSGBOXPARAMSA;
+PLATFORM_API int MessageBoxIndirectA(const MSGBOXPARAMSA *params);
+
 
 /* ------------------------------------------------------------------ */
 /* Graphics part: drawing with a device context, icons and cursors     */

@@ -1,8 +1,11 @@
-// Message boxes. Every box is recorded (caption, text, type) for tests. In a
-// headless run, or whenever the setting MESSAGEBOX_ANSWER is set, the box is
-// answered at once without being shown: with the answer the setting names
-// when the box has that button, else with the box's default button. On a
-// real screen the box is a modal window drawn by this layer (msgbox_window).
+// Message boxes: MessageBoxA and MessageBoxIndirectA. Every box is recorded
+// (caption, text, type) for tests. When the setting MESSAGEBOX_ANSWER is
+// set, or on the headless screen unless the setting MESSAGEBOX_SHOW is 1,
+// the box is answered at once without being shown: with the answer the
+// setting names when the box has that button, else with the box's default
+// button. Otherwise (on X11, or with MESSAGEBOX_SHOW=1) the box is a modal
+// window drawn by this layer (msgbox_window.cpp); MESSAGEBOX_SHOW=0 answers
+// at once on X11 too.
 #include <strings.h>
 
 #include <cstdlib>
@@ -10,14 +13,8 @@
 #include <vector>
 
 #include "platform/plat.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/user.h"
-
-namespace plat::user {
-
-int message_box_window(HWND owner, const char *text, const char *caption, UINT type, const std::vector<int> &buttons,
-                       int default_index);
-
-}  // namespace plat::user
 
 namespace {
 
@@ -43,6 +40,24 @@ std::vector<int> buttons_of(UINT type) {
   }
 }
 
+HICON icon_of(UINT type, HINSTANCE instance, LPCSTR user_icon) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return LoadIconA(nullptr, IDI_HAND);
+    case MB_ICONQUESTION: return LoadIconA(nullptr, IDI_QUESTION);
+    case MB_ICONEXCLAMATION: return LoadIconA(nullptr, IDI_EXCLAMATION);
+    case MB_ICONASTERISK: return LoadIconA(nullptr, IDI_ASTERISK);
+    case MB_USERICON: return user_icon != nullptr ? LoadIconA(instance, user_icon) : nullptr;
+    default: return nullptr;
+  }
+}
+
+bool answer_at_once() {
+  if (plat_setting_get("MESSAGEBOX_ANSWER", nullptr) != nullptr) return true;
+  long show = plat_setting_int("MESSAGEBOX_SHOW", -1);
+  if (show >= 0) return show == 0;
+  return std::string(plat::user::screen().name) == "headless";
+}
+
 struct AnswerName {
   const char *name;
   int id;
@@ -63,26 +78,49 @@ int parse_answer(const char *text) {
   return (end != nullptr && *end == '\0') ? static_cast<int>(v) : 0;
 }
 
-}  // namespace
-
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+// Shows (or answers) one box; text and caption may be null.
+int show_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type, HINSTANCE instance, LPCSTR user_icon,
+             DWORD_PTR help_context, MSGBOXCALLBACK help) {
   Record r;
   r.caption = caption != nullptr ? caption : "Error";
   r.text = text != nullptr ? text : "";
   r.type = type;
   records().push_back(r);
-  std::vector<int> buttons = buttons_of(type);
+  plat::user::MessageBoxSpec spec;
+  spec.buttons = buttons_of(type);
+  if (type & MB_HELP) spec.buttons.push_back(IDHELP);
   size_t def = (type & MB_DEFMASK) >> 8;
-  if (def >= buttons.size()) def = 0;
-  const char *setting = plat_setting_get("MESSAGEBOX_ANSWER", nullptr);
-  bool headless = std::string(plat::user::screen().name) == "headless";
-  if (setting != nullptr || headless) {
-    int answer = parse_answer(setting);
-    for (int b : buttons)
-      if (b == answer) return answer;
-    return buttons[def];
+  if (def >= spec.buttons.size()) def = 0;
+  if (answer_at_once()) {
+    int answer = parse_answer(plat_setting_get("MESSAGEBOX_ANSWER", nullptr));
+    for (int b : spec.buttons)
+      if (b == answer && b != IDHELP) return answer;
+    return spec.buttons[def] != IDHELP ? spec.buttons[def] : spec.buttons.front();
   }
-  return plat::user::message_box_window(owner, r.text.c_str(), r.caption.c_str(), type, buttons, static_cast<int>(def));
+  spec.owner = owner;
+  spec.text = r.text.c_str();
+  spec.caption = r.caption.c_str();
+  spec.type = type;
+  spec.default_index = static_cast<int>(def);
+  spec.icon = icon_of(type, instance, user_icon);
+  spec.help_context = help_context;
+  spec.help = help;
+  return plat::user::message_box_window(spec);
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return show_box(owner, text, caption, type, nullptr, nullptr, 0, nullptr);
+}
+
+int MessageBoxIndirectA(const MSGBOXPARAMSA *params) {
+  if (params == nullptr || params->cbSize < sizeof(MSGBOXPARAMSA)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return show_box(params->hwndOwner, params->lpszText, params->lpszCaption, params->dwStyle, params->hInstance,
+                  params->lpszIcon, params->dwContextHelpId, params->lpfnMsgBoxCallback);
 }
 
 UINT plat_message_box_count(void) { return static_cast<UINT>(records().size()); }
