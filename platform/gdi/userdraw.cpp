@@ -259,15 +259,25 @@ std::vector<FPoint> bar(double x0, double y0, double x1, double y1, double w) {
 // The glyph shapes, in a unit box [0, 1] x [0, 1].
 enum class Glyph { None, Close, Min, Max, Restore, Help, Up, Down, Left, Right, Check, Bullet, Grip };
 
+// A filled rectangle in ninths of the unit box. The caption glyphs are
+// drawn on a nine-unit grid, so that at the caption boxes' usual size (a
+// nine-pixel glyph) every stroke is whole pixels and none thins away.
+std::vector<FPoint> ninths(double x0, double y0, double x1, double y1) {
+  return {{x0 / 9, y0 / 9}, {x1 / 9, y0 / 9}, {x1 / 9, y1 / 9}, {x0 / 9, y1 / 9}};
+}
+
 std::vector<std::vector<FPoint>> glyph_shape(Glyph g) {
   switch (g) {
-    case Glyph::Close: return {bar(0.15, 0.15, 0.85, 0.85, 0.14), bar(0.85, 0.15, 0.15, 0.85, 0.14)};
-    case Glyph::Min: return {{{0.2, 0.72}, {0.72, 0.72}, {0.72, 0.84}, {0.2, 0.84}}};
+    case Glyph::Close: return {bar(1.5 / 9, 1.5 / 9, 7.5 / 9, 7.5 / 9, 0.2), bar(7.5 / 9, 1.5 / 9, 1.5 / 9, 7.5 / 9, 0.2)};
+    case Glyph::Min: return {ninths(1, 6, 7, 8)};
     case Glyph::Max:
-      return {{{0.15, 0.12}, {0.85, 0.12}, {0.85, 0.88}, {0.15, 0.88}}, {{0.25, 0.3}, {0.75, 0.3}, {0.75, 0.78}, {0.25, 0.78}}};
+      // A window outline with a thick title line.
+      return {ninths(0, 0, 9, 2), ninths(0, 0, 1, 9), ninths(8, 0, 9, 9), ninths(0, 8, 9, 9)};
     case Glyph::Restore:
-      return {{{0.35, 0.1}, {0.88, 0.1}, {0.88, 0.6}, {0.35, 0.6}}, {{0.45, 0.25}, {0.78, 0.25}, {0.78, 0.5}, {0.45, 0.5}},
-              {{0.12, 0.4}, {0.65, 0.4}, {0.65, 0.9}, {0.12, 0.9}}, {{0.22, 0.55}, {0.55, 0.55}, {0.55, 0.8}, {0.22, 0.8}}};
+      // A window in front of another: the back one only where the front
+      // one does not cover it.
+      return {ninths(0, 3, 6, 5), ninths(0, 3, 1, 9), ninths(5, 3, 6, 9), ninths(0, 8, 6, 9),
+              ninths(3, 0, 9, 2), ninths(3, 0, 4, 3), ninths(8, 0, 9, 6), ninths(6, 5, 9, 6)};
     case Glyph::Help:
       return {bar(0.3, 0.25, 0.7, 0.25, 0.12), bar(0.7, 0.25, 0.7, 0.45, 0.12), bar(0.7, 0.45, 0.5, 0.55, 0.12),
               bar(0.5, 0.55, 0.5, 0.65, 0.12), {{0.44, 0.75}, {0.56, 0.75}, {0.56, 0.87}, {0.44, 0.87}}};
@@ -292,10 +302,16 @@ void draw_glyph(DC &dc, const RECT &box, Glyph g, bool inactive, COLORREF color)
   if (g == Glyph::None || box.right <= box.left || box.bottom <= box.top) return;
   RECT d = to_device(dc, box);
   double w = d.right - d.left, h = d.bottom - d.top;
+  // Glyphs made of rectangles keep their strokes whole pixels at any size.
+  const bool snap = g == Glyph::Min || g == Glyph::Max || g == Glyph::Restore;
   auto place = [&](double ox, double oy) {
     std::vector<std::vector<FPoint>> figs = glyph_shape(g);
     for (auto &f : figs)
-      for (FPoint &p : f) p = {d.left + p.x * w + ox, d.top + p.y * h + oy};
+      for (FPoint &p : f) {
+        p = {p.x * w, p.y * h};
+        if (snap) p = {std::round(p.x), std::round(p.y)};
+        p = {d.left + p.x + ox, d.top + p.y + oy};
+      }
     return figs;
   };
   if (inactive) {
@@ -415,7 +431,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
     case DFC_CAPTION: {
       RECT in = button_face(*dc, r, state);
       static const Glyph glyphs[] = {Glyph::Close, Glyph::Min, Glyph::Max, Glyph::Restore, Glyph::Help};
-      if (kind < 5) draw_glyph(*dc, square_inside(in, 0.75), glyphs[kind], inactive, text);
+      if (kind < 5) draw_glyph(*dc, square_inside(in, 0.9), glyphs[kind], inactive, text);
       break;
     }
     case DFC_SCROLL: {

@@ -245,3 +245,26 @@ TEST(UserDraw, IconFromDisagreeingBitmapsIsRefused) {
   EXPECT_FALSE(DrawIconEx(wide.dc(), 0, 0, reinterpret_cast<HICON>(mask), 0, 0, 0, nullptr, DI_NORMAL));
   DeleteObject(mask);
 }
+
+TEST(UserDraw, CaptionGlyphsKeepWholeStrokesAtTheCaptionBoxSize) {
+  // A 16 x 14 caption box: the nine-pixel glyph sits inside the raised
+  // edges, outlines hollow, every stroke at least a pixel.
+  struct Case {
+    UINT glyph;
+    const char *art;
+  };
+  const Case cases[] = {
+      {DFCS_CAPTIONMIN,
+       "         \n         \n         \n         \n         \n         \n ######  \n ######  \n         \n"},
+      {DFCS_CAPTIONMAX,
+       "#########\n#########\n#       #\n#       #\n#       #\n#       #\n#       #\n#       #\n#########\n"},
+      {DFCS_CAPTIONRESTORE,
+       "   ######\n   ######\n   #    #\n######  #\n######  #\n#    ####\n#    #   \n#    #   \n######   \n"},
+  };
+  for (const Case &c : cases) {
+    Bits box(16, 14, kGreen);
+    RECT r{0, 0, 16, 14};
+    ASSERT_TRUE(DrawFrameControl(box.dc(), &r, DFC_CAPTION, c.glyph));
+    EXPECT_EQ(box.art(3, 2, 12, 11, {{sys(COLOR_3DFACE), ' '}}), c.art) << c.glyph;
+  }
+}
