@@ -11,36 +11,6 @@ using namespace test_user;
 
 namespace {
 
-// The caption band of a window, in window coordinates, without the line
-// under it.
-RECT caption_band(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  int f = GetSystemMetrics(SM_CXFRAME);
-  return RECT{f, f, r.right - r.left - f, f + GetSystemMetrics(SM_CYCAPTION) - 1};
-}
-
-// The rectangle (window coordinates) where the window answers `hit` on the
-// caption's middle row and in its column, found by hit-testing.
-RECT hit_area(HWND w, LRESULT hit) {
-  RECT wr;
-  GetWindowRect(w, &wr);
-  RECT band = caption_band(w);
-  int mid = (band.top + band.bottom) / 2;
-  RECT out{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int x = 0; x < wr.right - wr.left; ++x)
-    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(wr.left + x, wr.top + mid)) == hit) {
-      out.left = std::min<LONG>(out.left, x);
-      out.right = std::max<LONG>(out.right, x + 1);
-    }
-  for (int y = 0; y < wr.bottom - wr.top && out.left != INT32_MAX; ++y)
-    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(wr.left + out.left, wr.top + y)) == hit) {
-      out.top = std::min<LONG>(out.top, y);
-      out.bottom = std::max<LONG>(out.bottom, y + 1);
-    }
-  return out.left == INT32_MAX ? RECT{0, 0, 0, 0} : out;
-}
-
 // The width of a text in the caption font, the system's bold 8-point sans
 // serif.
 int caption_text_width(const char *text) {

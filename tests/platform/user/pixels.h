@@ -1,6 +1,7 @@
 // What a window shows: a copy of its whole rectangle (frame included), read
 // through a window DC into a device-independent bitmap, with look-ups by
-// colour for the tests of the frame and of the message box.
+// colour, and where the caption and its boxes are, for the tests of the
+// frame and of the message box.
 #ifndef TESTS_PLATFORM_USER_PIXELS_H
 #define TESTS_PLATFORM_USER_PIXELS_H
 
@@ -45,6 +46,37 @@ struct WindowPixels {
     return n;
   }
 };
+
+// The caption band of a window, in window coordinates, without the line
+// under it.
+inline RECT caption_band(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  bool sizing = (GetWindowLongA(w, GWL_STYLE) & WS_THICKFRAME) != 0;
+  int f = GetSystemMetrics(sizing ? SM_CXFRAME : SM_CXDLGFRAME);
+  return RECT{f, f, r.right - r.left - f, f + GetSystemMetrics(SM_CYCAPTION) - 1};
+}
+
+// The rectangle (window coordinates) where the window answers `hit` on the
+// caption's middle row and in its column, found by hit-testing.
+inline RECT hit_area(HWND w, LRESULT hit) {
+  RECT wr;
+  GetWindowRect(w, &wr);
+  RECT band = caption_band(w);
+  int mid = (band.top + band.bottom) / 2;
+  RECT out{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int x = 0; x < wr.right - wr.left; ++x)
+    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(wr.left + x, wr.top + mid)) == hit) {
+      out.left = std::min<LONG>(out.left, x);
+      out.right = std::max<LONG>(out.right, x + 1);
+    }
+  for (int y = 0; y < wr.bottom - wr.top && out.left != INT32_MAX; ++y)
+    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(wr.left + out.left, wr.top + y)) == hit) {
+      out.top = std::min<LONG>(out.top, y);
+      out.bottom = std::max<LONG>(out.bottom, y + 1);
+    }
+  return out.left == INT32_MAX ? RECT{0, 0, 0, 0} : out;
+}
 
 inline WindowPixels read_window(HWND hwnd) {
   WindowPixels out;
