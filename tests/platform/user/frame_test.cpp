@@ -2,37 +2,12 @@
 // borders by style, the caption band in the active and inactive colours, the
 // title in it, the caption boxes (greyed by style, pushed while pressed),
 // the menu bar's place, and minimised windows.
-#include <cstring>
-
 #include "tests/platform/user/fixture.h"
 #include "tests/platform/user/pixels.h"
 
 using namespace test_user;
 
 namespace {
-
-// The width of a text in the caption font, the system's bold 8-point sans
-// serif.
-int caption_text_width(const char *text) {
-  HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE s{0, 0};
-  GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &s);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
-  return s.cx;
-}
-
-// Where the title is drawn: between the caption icon and the first box.
-RECT title_area(HWND w) {
-  RECT band = caption_band(w);
-  RECT icon = hit_area(w, HTSYSMENU);
-  RECT min = hit_area(w, HTMINBUTTON);
-  return RECT{icon.right, band.top, min.left, band.bottom};
-}
 
 bool empty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/wingdi.h"
@@ -76,6 +77,29 @@ inline RECT hit_area(HWND w, LRESULT hit) {
       out.bottom = std::max<LONG>(out.bottom, y + 1);
     }
   return out.left == INT32_MAX ? RECT{0, 0, 0, 0} : out;
+}
+
+// The width of a text in the caption font, the system's bold 8-point sans
+// serif.
+inline int caption_text_width(const char *text) {
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE s{0, 0};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &s);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return s.cx;
+}
+
+// Where the title is drawn: between the caption icon and the first box.
+inline RECT title_area(HWND w) {
+  RECT band = caption_band(w);
+  RECT icon = hit_area(w, HTSYSMENU);
+  RECT min = hit_area(w, HTMINBUTTON);
+  return RECT{icon.right, band.top, min.left, band.bottom};
 }
 
 inline WindowPixels read_window(HWND hwnd) {

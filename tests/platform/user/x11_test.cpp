@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/platform/user/pixels.h"
 #include "tests/platform/user/xvfb.h"
 
 // Xlib's macros (None, Bool ...) would break the test framework's headers, so
@@ -22,7 +23,67 @@ namespace {
   return child;
 }
 
+uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// The part `area` (screen coordinates) of a 24-bit bottom-up BMP file.
+WindowPixels read_bmp_part(const std::string &path, const RECT &area) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  WindowPixels out;
+  if (b.size() < 54 || b[28] != 24) return out;
+  int width = static_cast<int>(le32(b, 18)), height = static_cast<int>(le32(b, 22));
+  size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (b.size() < 54 + row * height || area.left < 0 || area.top < 0 || area.right > width || area.bottom > height)
+    return out;
+  out.width = area.right - area.left;
+  out.height = area.bottom - area.top;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      size_t at = 54 + (height - 1 - y) * row + x * 3;
+      out.px.push_back(RGB(b[at + 2], b[at + 1], b[at]));
+    }
+  return out;
+}
+
 }  // namespace
+
+TEST_F(X11Test, ServerScreenshotShowsTheFrameCaptionAndTitle) {
+  const char *title = "Frame on X";
+  HWND w = top(title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 260, 140);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(GetActiveWindow(), w);
+  // plat_screen_pixel answers 0xRRGGBB.
+  COLORREF navy = GetSysColor(COLOR_ACTIVECAPTION);
+  DWORD caption = GetRValue(navy) << 16 | GetGValue(navy) << 8 | GetBValue(navy);
+  ASSERT_TRUE(pump_until([&] { return plat_screen_pixel(44, 34) == caption; }));
+  std::string path = std::string(PONTAL_BINARY_DIR) + "/x11_frame_test.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(path.c_str()));
+  RECT r;
+  GetWindowRect(w, &r);
+  WindowPixels p = read_bmp_part(path, r);
+  std::remove(path.c_str());
+  ASSERT_EQ(p.width, 260);
+  // The raised edge around the window, the caption band in the active
+  // colour, the face-coloured line under it.
+  EXPECT_EQ(p.at(0, 0), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(p.at(1, 1), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(p.at(259, 139), GetSysColor(COLOR_3DDKSHADOW));
+  RECT band = caption_band(w);
+  EXPECT_EQ(p.at(band.left, band.top), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(p.at(band.right - 1, band.bottom - 1), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(p.at(130, band.bottom), GetSysColor(COLOR_BTNFACE));
+  // The title, in the caption text colour between the icon and the boxes.
+  RECT area = title_area(w);
+  RECT text = p.box_of(GetSysColor(COLOR_CAPTIONTEXT), area);
+  ASSERT_GT(text.right, text.left);
+  EXPECT_NEAR(text.right - text.left, caption_text_width(title), 2);
+  // The close box's glyph.
+  RECT close = hit_area(w, HTCLOSE);
+  EXPECT_GT(p.count(GetSysColor(COLOR_BTNTEXT), RECT{close.left + 2, close.top + 2, close.right - 2, close.bottom - 2}),
+            0);
+}
 
 TEST_F(X11Test, WindowIsShownFromItsSurfaceAndWrittenAsBmp) {
   HWND w = top("X", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
