@@ -11,14 +11,22 @@ namespace {
 // A freed entity takes its handler registrations (and its alarm) with it.
 void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHandlers(env, entity); }
 
-// Slots stay null until the layer that carries the call out is part of the
-// library; a null slot's call is skipped by its caller.
+// The window-system slots are the platform's calls. The native back end's
+// slots stay null until that layer is part of the library; a null slot's call
+// is skipped by its caller.
 constexpr DbNativeOps MakeLibraryOps() {
   DbNativeOps ops{};
   ops.DestroyWindow = DestroyWindow;
   ops.SendMessageA = SendMessageA;
   ops.GetParent = GetParent;
+  ops.SetMenu = SetMenu;
+  ops.DestroyMenu = DestroyMenu;
+  ops.DeleteMenu = DeleteMenu;
+  ops.DrawMenuBar = DrawMenuBar;
+  ops.LoadCursorA = LoadCursorA;
+  ops.GetStockObject = GetStockObject;
   ops.GetDC = GetDC;
+  ops.PatBlt = PatBlt;
   ops.ReleaseDC = ReleaseDC;
   ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
   ops.ShowWindow = ShowWindow;
