@@ -9,6 +9,8 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,12 @@ struct Record {
   UINT type = 0;
 };
 
-std::vector<Record> &records() {
-  static std::vector<Record> r;
+// Boxes may come from any thread. A deque keeps the records where they are,
+// so the texts plat_message_box_last hands out stay valid.
+std::mutex g_records_lock;
+
+std::deque<Record> &records() {
+  static std::deque<Record> r;
   return r;
 }
 
@@ -85,7 +91,10 @@ int show_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type, HINSTANCE insta
   r.caption = caption != nullptr ? caption : "Error";
   r.text = text != nullptr ? text : "";
   r.type = type;
-  records().push_back(r);
+  {
+    std::lock_guard<std::mutex> hold(g_records_lock);
+    records().push_back(r);
+  }
   plat::user::MessageBoxSpec spec;
   spec.buttons = buttons_of(type);
   if (type & MB_HELP) spec.buttons.push_back(IDHELP);
@@ -123,9 +132,13 @@ int MessageBoxIndirectA(const MSGBOXPARAMSA *params) {
                   params->lpszIcon, params->dwContextHelpId, params->lpfnMsgBoxCallback);
 }
 
-UINT plat_message_box_count(void) { return static_cast<UINT>(records().size()); }
+UINT plat_message_box_count(void) {
+  std::lock_guard<std::mutex> hold(g_records_lock);
+  return static_cast<UINT>(records().size());
+}
 
 BOOL plat_message_box_last(const char **caption, const char **text, UINT *type) {
+  std::lock_guard<std::mutex> hold(g_records_lock);
   if (records().empty()) return FALSE;
   const Record &r = records().back();
   if (caption != nullptr) *caption = r.caption.c_str();
