@@ -140,6 +140,8 @@ BOOL SetSysColors(int count, const INT *indexes, const COLORREF *colors) {
   // Brushes handed out keep their colour; new ones are made on demand.
   std::fill(std::begin(g_brushes), std::end(g_brushes), nullptr);
   SendMessageA(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
+  // Every window, frame included, is drawn again in the new colours.
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   return TRUE;
 }
 

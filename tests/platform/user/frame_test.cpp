@@ -223,3 +223,15 @@ TEST_F(UserTest, MinimisedWindowIsACaptionBarWithTitle) {
   RECT area{f + GetSystemMetrics(SM_CYCAPTION), f, p.width / 2, p.height - f};
   EXPECT_GT(p.count(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), area), 0);
 }
+
+TEST_F(UserTest, NewSystemColoursRedrawTheFrames) {
+  HWND w = top("Colours", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  pump();
+  const INT index = COLOR_ACTIVECAPTION;
+  const COLORREF old = GetSysColor(index), green = RGB(0, 128, 0);
+  ASSERT_TRUE(SetSysColors(1, &index, &green));
+  pump();
+  RECT band = caption_band(w);
+  EXPECT_EQ(read_window(w).at(band.left, band.top), green);
+  SetSysColors(1, &index, &old);
+}
