@@ -344,4 +344,9 @@ void caret_hide_for_paint(Window *w, bool hide);
 
 }  // namespace plat::user
 
+namespace plat::ctl {
+// The built-in control classes, registered with the desktop (platform/ctl).
+void register_classes();
+}  // namespace plat::ctl
+
 #endif

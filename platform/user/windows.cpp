@@ -208,6 +208,7 @@ Window *desktop() {
   std::call_once(once, [] {
     screen();
     init_desktop();
+    plat::ctl::register_classes();
   });
   return g_desktop;
 }
