@@ -15,10 +15,4 @@ int nc_menu_bar_height(const Window *w, DWORD style, int) {
 
 void nc_menu_bar_paint(Window *, HDC hdc, const RECT &bar) { FillRect(hdc, &bar, GetSysColorBrush(COLOR_MENU)); }
 
-void nc_scroll_bars_paint(Window *, HDC hdc, const NcLayout &l) {
-  FillRect(hdc, &l.vscroll, GetSysColorBrush(COLOR_SCROLLBAR));
-  FillRect(hdc, &l.hscroll, GetSysColorBrush(COLOR_SCROLLBAR));
-  FillRect(hdc, &l.sizebox, GetSysColorBrush(COLOR_BTNFACE));
-}
-
 }  // namespace plat::user

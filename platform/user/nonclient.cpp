@@ -251,6 +251,10 @@ void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
     case HTBOTTOMRIGHT:
       send(w, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(size_edge(static_cast<int>(hit))), lp);
       return;
+    case HTHSCROLL:
+    case HTVSCROLL:
+      send(w, WM_SYSCOMMAND, (hit == HTHSCROLL ? SC_HSCROLL : SC_VSCROLL) + hit, lp);
+      return;
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON: {
@@ -284,6 +288,8 @@ void nc_button_dblclk(Window *w, WPARAM hit) {
     send(w, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, 0);
   else if (hit == HTSYSMENU)
     send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else if (hit == HTHSCROLL || hit == HTVSCROLL)
+    nc_button_down(w, hit, MAKELONG(cursor_pos().x, cursor_pos().y));
 }
 
 void sys_command(Window *w, WPARAM wp, LPARAM lp) {
@@ -294,6 +300,11 @@ void sys_command(Window *w, WPARAM wp, LPARAM lp) {
     case SC_MINIMIZE: show_window(w, SW_MINIMIZE); return;
     case SC_MAXIMIZE: show_window(w, SW_MAXIMIZE); return;
     case SC_RESTORE: show_window(w, SW_RESTORE); return;
+    case SC_HSCROLL:
+    case SC_VSCROLL:
+      plat::ctl::track_window_bar(w->handle, (wp & 0xfff0) == SC_HSCROLL ? SB_HORZ : SB_VERT,
+                                  POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
+      return;
     case SC_MOVE:
     case SC_SIZE: {
       if (w->style & WS_MAXIMIZE) return;

@@ -347,6 +347,11 @@ void caret_hide_for_paint(Window *w, bool hide);
 namespace plat::ctl {
 // The built-in control classes, registered with the desktop (platform/ctl).
 void register_classes();
+// The scroll bars of a window's non-client area: a press on one (screen
+// point) runs until the button is released; their records go with the
+// window. (They are drawn through nc_scroll_bars_paint.)
+void track_window_bar(HWND hwnd, int bar, POINT screen);
+void window_bars_gone(HWND hwnd);
 }  // namespace plat::ctl
 
 #endif

@@ -274,6 +274,7 @@ void finish_destroy(Window *w) {
 void free_window(Window *w) {
   if (w->destroyed) return;
   menus_window_gone(w);
+  plat::ctl::window_bars_gone(w->handle);
   kill_window_timers(w);
   remove_window_messages(w);
   caret_window_gone(w);
