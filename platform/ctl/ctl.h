@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/commctrl.h"
+#include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 

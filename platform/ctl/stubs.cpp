@@ -1,7 +1,6 @@
 #include "platform/ctl/ctl.h"
 namespace plat::ctl {
 #define STUB(n) LRESULT CALLBACK n(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-STUB(edit_proc)
 STUB(static_proc)
 STUB(listbox_proc)
 STUB(combobox_proc)

@@ -99,11 +99,12 @@ class CtlTest : public UserTest {
     return out;
   }
 
-  // The colour of a client pixel of a window, read from the screen.
+  // The colour of a client pixel of a window, as drawn on its surface.
   static COLORREF pixel(HWND hwnd, int x, int y) {
-    POINT p = at(hwnd, x, y);
-    DWORD rgb = plat_screen_pixel(p.x, p.y);
-    return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+    HDC hdc = GetDC(hwnd);
+    COLORREF c = GetPixel(hdc, x, y);
+    ReleaseDC(hwnd, hdc);
+    return c;
   }
 
   static std::string text_of(HWND hwnd) {
