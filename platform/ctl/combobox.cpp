@@ -324,8 +324,11 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCCREATE: {
       c = make_record<Combo>(hwnd);
-      UINT kind = static_cast<UINT>(GetWindowLongA(hwnd, GWL_STYLE) & 3);
+      LONG_PTR style = GetWindowLongA(hwnd, GWL_STYLE);
+      UINT kind = static_cast<UINT>(style & 3);
       c->kind = kind == 0 ? CBS_DROPDOWN : kind;
+      // The scroll bar styles are the list's; the combo box itself has none.
+      SetWindowLongA(hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
     case WM_NCDESTROY: {

@@ -173,6 +173,19 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
+    case WM_SYSKEYUP: {
+      // Alt pressed and released with nothing between (or F10) opens the
+      // menu bar.
+      Queue *q = current_queue().get();
+      bool tap = wp == VK_MENU && q->alt_tap;
+      q->alt_tap = false;
+      if (tap || wp == VK_F10) send(top_level_of(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSCHAR:
+      if (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_TAB) return 0;
+      send(top_level_of(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp == ' ' ? ' ' : wp));
+      return 0;
     case WM_SETREDRAW:
       if (wp)
         w->style |= WS_VISIBLE;

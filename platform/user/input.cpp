@@ -154,8 +154,22 @@ void note_fetched(Queue *q, const MSG &m) {
   }
 }
 
+// Alt pressed with nothing else before its release: that release opens the
+// menu bar (DefWindowProcA asks the queue's alt_tap).
+bool g_alt_alone = false;
+
+bool is_alt(UINT vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
+
 void route_key(const HwInput &in) {
   bool was_down = (g_route[in.vk & 0xff] & 0x80) != 0;
+  bool alt_tap = false;
+  if (in.down) {
+    if (!is_alt(in.vk)) g_alt_alone = false;
+    else if (!was_down) g_alt_alone = true;
+  } else if (is_alt(in.vk)) {
+    alt_tap = g_alt_alone;
+    g_alt_alone = false;
+  }
   update_key_state(g_route, in.vk, in.down);
   Window *target = win_from_handle(focus_window());
   bool sys = false;
@@ -173,11 +187,13 @@ void route_key(const HwInput &in) {
   if (alt) lp |= 1L << 29;
   if (!in.down || was_down) lp |= 1L << 30;
   if (!in.down) lp |= 1L << 31;
+  if (is_alt(in.vk) && !in.down) target->queue->alt_tap = alt_tap;
   post_input(target->queue.get(), MSG{target->handle, msg, in.vk, lp, in.time, in.pt});
 }
 
 void route_mouse(const HwInput &in) {
   if (in.kind == HwInput::Button) mark_state(g_route, button_vk(in.button), in.down);
+  if (in.kind == HwInput::Button && in.down) g_alt_alone = false;
   if (in.kind == HwInput::Wheel) {
     Window *f = win_from_handle(focus_window());
     if (f == nullptr) f = win_from_handle(active_window());

@@ -60,8 +60,11 @@ void system_menu_update(Window *w, HMENU menu);
 RECT menu_bar_layout(Window *w);
 // The bar item at a screen point, or -1.
 int menu_bar_item_at(Window *w, POINT screen);
-// Draws the bar into the window DC (selected: the highlighted item or -1).
-void menu_bar_paint(Window *w, int selected);
+// Draws the bar into the window DC.
+void menu_bar_paint(Window *w, int unused);
+// The bar item the tracking loop highlights (-1: none) and whether its
+// popup is open; the bar is drawn with it.
+void menu_bar_set_hot(HWND hwnd, int item, bool open);
 
 // ---- Tracking (menutrack.cpp) ----
 // Runs the bar of w from a mouse press on it (hit HTMENU) or from the

@@ -4,7 +4,8 @@
 // font and the minimise, maximise and close boxes (pushed while a press on
 // them is tracked), and the client edges. Everything is drawn with the
 // graphics layer's calls through a window DC. The layout is nonclient.cpp's;
-// the menu bar and the scroll bars are drawn by their hooks (ncparts.cpp).
+// the menu bar and the scroll bars are drawn by their hooks (menubar.cpp and
+// the scroll bar control).
 #include <algorithm>
 
 #include "platform/user/user.h"

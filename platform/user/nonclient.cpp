@@ -5,6 +5,7 @@
 // and the system commands. The frame is drawn by ncpaint.cpp.
 #include <algorithm>
 
+#include "platform/user/menu.h"
 #include "platform/user/user.h"
 
 namespace plat::user {
@@ -251,6 +252,10 @@ void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
     case HTBOTTOMRIGHT:
       send(w, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(size_edge(static_cast<int>(hit))), lp);
       return;
+    case HTMENU:
+    case HTSYSMENU:
+      send(w, WM_SYSCOMMAND, SC_MOUSEMENU + hit, lp);
+      return;
     case HTHSCROLL:
     case HTVSCROLL:
       send(w, WM_SYSCOMMAND, (hit == HTHSCROLL ? SC_HSCROLL : SC_VSCROLL) + hit, lp);
@@ -300,6 +305,13 @@ void sys_command(Window *w, WPARAM wp, LPARAM lp) {
     case SC_MINIMIZE: show_window(w, SW_MINIMIZE); return;
     case SC_MAXIMIZE: show_window(w, SW_MAXIMIZE); return;
     case SC_RESTORE: show_window(w, SW_RESTORE); return;
+    case SC_MOUSEMENU:
+      if ((wp & 0x0f) == HTSYSMENU)
+        menu_track_system_mouse(w);
+      else
+        menu_track_bar_mouse(w, POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
+      return;
+    case SC_KEYMENU: menu_track_bar_key(w, static_cast<UINT>(lp)); return;
     case SC_HSCROLL:
     case SC_VSCROLL:
       plat::ctl::track_window_bar(w->handle, (wp & 0xfff0) == SC_HSCROLL ? SB_HORZ : SB_VERT,

@@ -157,6 +157,7 @@ struct Queue {
   int send_depth = 0;  // nesting of messages being handled
   int in_send = 0;     // a message sent from another thread is being handled
   BYTE key_state[256] = {};  // as of the messages fetched
+  bool alt_tap = false;      // the last Alt release routed here had no other key or button since its press
 };
 
 // ---- Handles and the window table (windows.cpp) ----
@@ -263,7 +264,7 @@ void sys_command(Window *w, WPARAM cmd, LPARAM lp);
 void adjust_rect(RECT *rect, DWORD style, bool menu, DWORD ex_style);
 SIZE frame_size(DWORD style, DWORD ex_style);  // the border on each side
 
-// ---- Non-client parts owned by the menu and control files (ncparts.cpp) ----
+// ---- Non-client parts owned by the menus (menubar.cpp) and the scroll bar control ----
 // The frame code lays out and draws borders, caption and edges; the menu bar
 // and the window scroll bars sit in the non-client area too but belong to
 // the menus and the scroll bar control. These are their hooks: the bar's

@@ -192,6 +192,7 @@ TEST_F(UserTest, TranslateMessagePostsCharactersFromKeyDowns) {
   std::vector<std::pair<UINT, WPARAM>> want = {
       {WM_KEYDOWN, VK_SHIFT},     {WM_KEYDOWN, 'A'},        {WM_CHAR, 'A'},          {WM_KEYUP, 'A'},
       {WM_KEYUP, VK_SHIFT},       {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'},    {WM_SYSCHAR, 'x'},
+      {WM_SYSCOMMAND, SC_KEYMENU},  // the default answer to Alt with a character: a mnemonic of the menu
       {WM_SYSKEYUP, 'X'},         {WM_SYSKEYUP, VK_MENU}};
   EXPECT_EQ(got, want);
 }
