@@ -1454,6 +1454,24 @@ typedef const SCROLLINFO *LPCSCROLLINFO;
 #define SS_NOTIFY 0x00000100L
 #define SS_CENTERIMAGE 0x00000200L
 #define SS_SUNKEN 0x00001000L
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define STN_CLICKED 0
+#define STN_DBLCLK 1
+#define STN_ENABLE 2
+#define STN_DISABLE 3
+
+/* Bitmaps of menu items that the system draws itself: the MDI child's
+ * system menu and caption boxes on the frame's bar. */
+#define HBMMENU_CALLBACK ((HBITMAP)(LONG_PTR) - 1)
+#define HBMMENU_SYSTEM ((HBITMAP)1)
+#define HBMMENU_MBAR_RESTORE ((HBITMAP)2)
+#define HBMMENU_MBAR_MINIMIZE ((HBITMAP)3)
+#define HBMMENU_MBAR_CLOSE ((HBITMAP)5)
+#define HBMMENU_MBAR_CLOSE_D ((HBITMAP)6)
+#define HBMMENU_MBAR_MINIMIZE_D ((HBITMAP)7)
 
 /* MDI: tiling and the frame's window menu. */
 #define MDITILE_VERTICAL 0x0000

@@ -36,6 +36,8 @@ struct XClipboard {
   // Guarded by lock.
   std::string text;         // what is published
   bool publish_pending = false;
+  int publish_serial = 0;  // bumped per request
+  int publish_done = 0;    // the last request the thread carried out
   bool owned = false;
   bool fetch_pending = false;
   int fetch_serial = 0;     // bumped per request, so a late answer is not taken for the next one
@@ -126,10 +128,11 @@ void run(XClipboard &c) {
   Atom asked_target = None;
   for (;;) {
     bool publish = false, fetch = false;
-    int serial = 0;
+    int serial = 0, publish_serial = 0;
     {
       std::lock_guard<std::mutex> guard(c.lock);
       publish = c.publish_pending;
+      publish_serial = c.publish_serial;
       c.publish_pending = false;
       fetch = c.fetch_pending;
       c.fetch_pending = false;
@@ -138,8 +141,12 @@ void run(XClipboard &c) {
     if (publish) {
       XSetSelectionOwner(c.dpy, c.clipboard, c.win, CurrentTime);
       bool mine = XGetSelectionOwner(c.dpy, c.clipboard) == c.win;
-      std::lock_guard<std::mutex> guard(c.lock);
-      c.owned = mine;
+      {
+        std::lock_guard<std::mutex> guard(c.lock);
+        c.owned = mine;
+        c.publish_done = publish_serial;
+      }
+      c.done.notify_all();
     }
     if (fetch) {
       ::Window owner = XGetSelectionOwner(c.dpy, c.clipboard);
@@ -247,15 +254,17 @@ bool x11_clipboard_present() { return start() != nullptr; }
 void x11_clipboard_publish(const std::string &utf8) {
   XClipboard *c = start();
   if (c == nullptr) return;
-  {
-    std::lock_guard<std::mutex> guard(c->lock);
-    c->text = utf8;
-    c->publish_pending = true;
-    // Counted as owned at once: the thread claims the selection before it
-    // reads another request, and a SelectionClear corrects it.
-    c->owned = true;
-  }
+  std::unique_lock<std::mutex> guard(c->lock);
+  if (c->dead) return;
+  c->text = utf8;
+  c->publish_pending = true;
+  int serial = ++c->publish_serial;
+  guard.unlock();
   poke(*c);
+  guard.lock();
+  // Waits until the selection is claimed, so that other clients asking
+  // right after find this process its owner.
+  c->done.wait_for(guard, std::chrono::seconds(1), [&] { return c->publish_done >= serial || c->dead; });
 }
 
 bool x11_clipboard_owned() {

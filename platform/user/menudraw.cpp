@@ -73,6 +73,47 @@ void draw_text(HDC hdc, const std::string &s, RECT r, UINT flags, bool grey, COL
   DrawTextA(hdc, s.c_str(), static_cast<int>(s.size()), &r, flags);
 }
 
+// A bitmap item: the system's own bitmaps (an MDI child's icon and caption
+// boxes on the frame's bar) or the caller's bitmap.
+void draw_bitmap_item(HDC hdc, const MenuItem &it, RECT r, bool selected) {
+  uintptr_t which = reinterpret_cast<uintptr_t>(it.bitmap);
+  int cx = GetSystemMetrics(SM_CXMENUSIZE) - 2, cy = GetSystemMetrics(SM_CYMENUSIZE) - 4;
+  RECT box{r.left + 1, r.top + (r.bottom - r.top - cy) / 2, r.left + 1 + cx, r.top + (r.bottom - r.top - cy) / 2 + cy};
+  if (which == reinterpret_cast<uintptr_t>(HBMMENU_SYSTEM)) {
+    HWND child = reinterpret_cast<HWND>(it.data);
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(child, WM_GETICON, 0, 0));
+    if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongA(child, GCL_HICONSM));
+    if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongA(child, GCL_HICON));
+    if (icon != nullptr) {
+      int s = GetSystemMetrics(SM_CXSMICON);
+      DrawIconEx(hdc, box.left, r.top + (r.bottom - r.top - s) / 2, icon, s, s, 0, nullptr, DI_NORMAL);
+    }
+    return;
+  }
+  UINT kind = 0;
+  switch (which) {
+    case 2: kind = DFCS_CAPTIONRESTORE; break;
+    case 3:
+    case 7: kind = DFCS_CAPTIONMIN | (which == 7 ? DFCS_INACTIVE : 0); break;
+    case 5:
+    case 6: kind = DFCS_CAPTIONCLOSE | (which == 6 ? DFCS_INACTIVE : 0); break;
+    default: break;
+  }
+  if (kind != 0) {
+    DrawFrameControl(hdc, &box, DFC_CAPTION, kind | (selected ? DFCS_PUSHED : 0));
+    return;
+  }
+  if (which >= 16) {
+    BITMAP bm{};
+    GetObjectA(it.bitmap, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(mem, it.bitmap);
+    BitBlt(hdc, r.left + 2, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+}
+
 }  // namespace
 
 HFONT menu_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -212,6 +253,10 @@ void draw_bar_item(HDC hdc, HWND owner, Menu *m, size_t index, bool selected, bo
     if (owner != nullptr) SendMessageA(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
     return;
   }
+  if (it.type & MFT_BITMAP) {
+    draw_bitmap_item(hdc, it, r, selected);
+    return;
+  }
   if (selected) {
     RECT e = r;
     DrawEdge(hdc, &e, open ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
@@ -227,6 +272,13 @@ void draw_bar_item(HDC hdc, HWND owner, Menu *m, size_t index, bool selected, bo
 SIZE bar_item_size(HDC hdc, HWND owner, const MenuItem &it) {
   if (it.type & MFT_SEPARATOR) return SIZE{0, 0};
   if (it.type & MFT_OWNERDRAW) return measure_owner_drawn(owner, it);
+  if (it.type & MFT_BITMAP) {
+    if (reinterpret_cast<uintptr_t>(it.bitmap) < 16)
+      return SIZE{GetSystemMetrics(SM_CXMENUSIZE), GetSystemMetrics(SM_CYMENU)};
+    BITMAP bm{};
+    GetObjectA(it.bitmap, sizeof bm, &bm);
+    return SIZE{bm.bmWidth + 4, std::max(static_cast<int>(bm.bmHeight), GetSystemMetrics(SM_CYMENU))};
+  }
   SIZE s = text_size(hdc, label_part(it.text));
   return SIZE{s.cx + 16, GetSystemMetrics(SM_CYMENU)};
 }
