@@ -99,10 +99,14 @@ PLATFORM_API BOOL plat_trace_get(UINT index, PLAT_TRACE_ENTRY *entry);
 PLATFORM_API const char *plat_message_name(UINT message);
 
 /* ---- Message boxes ----
- * In a headless run MessageBoxA shows nothing: it records its text and
- * answers at once with the button named by the setting MESSAGEBOX_ANSWER (a
- * number such as 2, or a name such as "IDCANCEL"), or with the box's default
- * button when the setting is unset or names a button the box lacks. */
+ * MessageBoxA and MessageBoxIndirectA record every box's caption, text and
+ * type. They show nothing and answer at once when the setting
+ * MESSAGEBOX_ANSWER is set, and on the headless screen unless the setting
+ * MESSAGEBOX_SHOW is 1: with the button MESSAGEBOX_ANSWER names (a number
+ * such as 2, or a name such as "IDCANCEL"), or with the box's default button
+ * when it is unset or names a button the box lacks. Otherwise (on X11, or
+ * with MESSAGEBOX_SHOW=1) the box is a modal window; MESSAGEBOX_SHOW=0 keeps
+ * X11 runs from showing it. */
 PLATFORM_API UINT plat_message_box_count(void);
 /* The caption, text and type of the last box; false when none was shown. */
 PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text, UINT *type);
