@@ -41,6 +41,7 @@ void register_classes() {
       {"ScrollBar", scrollbar_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
       {"MDIClient", mdiclient_proc, 0, IDC_ARROW, COLOR_APPWORKSPACE + 1},
       {TRACKBAR_CLASSA, trackbar_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
+      {WC_TREEVIEWA, treeview_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW, 0},
       {TOOLTIPS_CLASSA, tooltip_proc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW, 0},
   };
   for (const ClassRow &r : rows) {
