@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/shellapi.h"
+#include "platform/wingdi.h"
 #include "tests/platform/user/fixture.h"
 
 using namespace test_user;
@@ -160,4 +161,41 @@ TEST_F(UserTest, DroppedFilesReachTheWindowThatAcceptsThemWithTheirNamesAndPoint
   GlobalUnlock(bad);
   EXPECT_EQ(DragQueryFileA(static_cast<HDROP>(bad), 0xFFFFFFFF, nullptr, 0), 0u);
   GlobalFree(bad);
+}
+
+TEST_F(UserTest, ClipboardFreesEachFormatTheWayItIsHeld) {
+  // A DIB, a palette, a Windows metafile picture and an enhanced metafile.
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 16);
+  LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
+  HPALETTE pal = CreatePalette(&lp);
+  HDC mdc = CreateMetaFileA(nullptr);
+  MoveToEx(mdc, 0, 0, nullptr);
+  LineTo(mdc, 5, 5);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  HGLOBAL pict = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  auto *mfp = static_cast<METAFILEPICT *>(GlobalLock(pict));
+  *mfp = METAFILEPICT{MM_TEXT, 5, 5, mf};
+  GlobalUnlock(pict);
+  HDC edc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  Rectangle(edc, 0, 0, 4, 4);
+  HENHMETAFILE emf = CloseEnhMetaFile(edc);
+  ASSERT_NE(pal, nullptr);
+  ASSERT_NE(mf, nullptr);
+  ASSERT_NE(emf, nullptr);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_DIB, dib);
+  SetClipboardData(CF_PALETTE, pal);
+  SetClipboardData(CF_METAFILEPICT, pict);
+  SetClipboardData(CF_ENHMETAFILE, emf);
+  EXPECT_EQ(GetClipboardData(CF_PALETTE), pal);
+  EXPECT_EQ(GetClipboardData(CF_ENHMETAFILE), emf);
+  EXPECT_EQ(CountClipboardFormats(), 4);
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(GlobalSize(dib), 0u);
+  EXPECT_EQ(GlobalSize(pict), 0u);
+  EXPECT_EQ(GetObjectType(pal), 0u);
+  EXPECT_EQ(GetObjectType(mf), 0u);
+  EXPECT_EQ(GetObjectType(emf), 0u);
 }

@@ -261,6 +261,16 @@ TEST_F(UserTest, MenuBarAndPopupAreDrawn) {
   UpdateWindow(f.w);
   RECT item;
   ASSERT_TRUE(GetMenuItemRect(f.w, f.bar, 0, &item));
+  // A right-justified item ends at the bar's right edge.
+  AppendMenuA(f.bar, MF_STRING | MF_RIGHTJUSTIFY, 99, "&Help");
+  DrawMenuBar(f.w);
+  UpdateWindow(f.w);
+  RECT help, client;
+  ASSERT_TRUE(GetMenuItemRect(f.w, f.bar, 2, &help));
+  GetClientRect(f.w, &client);
+  POINT right{client.right, 0};
+  ClientToScreen(f.w, &right);
+  EXPECT_EQ(help.right, right.x);
   // The bar: menu colour, with the text of File in it.
   EXPECT_EQ(plat_screen_pixel(item.right + 30, item.top + 2), 0xC0C0C0u);
   RECT wr;
