@@ -378,11 +378,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE: layout(hwnd, *c); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      Painter p(hwnd, wp);
-      paint(hwnd, p.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_SETFONT:
       set_font(hwnd, *c, reinterpret_cast<HFONT>(wp));
       if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);

@@ -75,6 +75,14 @@ class Painter {
   PAINTSTRUCT ps_{};
 };
 
+// WM_PAINT and WM_PRINTCLIENT of a control drawn by paint: into the DC
+// passed in wParam, or BeginPaint's. Answers 0.
+inline LRESULT paint_message(HWND hwnd, WPARAM wparam, void (*paint)(HWND, HDC)) {
+  Painter p(hwnd, wparam);
+  paint(hwnd, p.dc());
+  return 0;
+}
+
 // Saves and restores the objects and colours of a DC around drawing.
 class DcState {
  public:

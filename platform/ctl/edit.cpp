@@ -777,11 +777,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      Painter p(hwnd, wp);
-      paint(hwnd, p.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
       e->focus = true;

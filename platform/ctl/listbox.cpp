@@ -373,11 +373,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(l->font);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      Painter p(hwnd, wp);
-      paint(hwnd, p.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       l->focus = true;

@@ -165,11 +165,7 @@ LRESULT CALLBACK trackbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      Painter p(hwnd, wp);
-      paint(hwnd, p.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -660,11 +660,7 @@ LRESULT CALLBACK treeview_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE: update_bar(hwnd, *t); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      Painter p(hwnd, wp);
-      paint(hwnd, p.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_SETFONT: {
       t->font = reinterpret_cast<HFONT>(wp);
       if (t->bold != nullptr) DeleteObject(t->bold);
