@@ -1,6 +1,7 @@
 // Drag and drop of files: windows that accept files (WS_EX_ACCEPTFILES),
 // the drop block of WM_DROPFILES (a DROPFILES header and the names), the
-// calls that read it and free it, and the test injection of a drop. Every
+// calls that read it and free it, the drop itself (from the X display's
+// drag and drop, dragdrop_x11.cpp) and its test injection. Every
 // read of a block stays inside the block's size, whatever its header says.
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "platform/plat.h"
 #include "platform/shellapi.h"
+#include "platform/user/dragdrop.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -83,31 +85,47 @@ BOOL DragQueryPoint(HDROP drop, LPPOINT point) {
 
 VOID DragFinish(HDROP drop) { GlobalFree(drop); }
 
-BOOL plat_inject_drop_files(int x, int y, const char *const *files, UINT count) {
-  if (files == nullptr || count == 0) return FALSE;
-  HWND target = WindowFromPoint(POINT{x, y});
+namespace plat::user {
+
+HWND drop_target_at(POINT screen) {
+  HWND target = WindowFromPoint(screen);
   while (target != nullptr && !(GetWindowLongA(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
     target = (GetWindowLongA(target, GWL_STYLE) & WS_CHILD) ? GetParent(target) : nullptr;
-  if (target == nullptr) return FALSE;
+  return target;
+}
+
+bool post_drop(HWND target, POINT screen, const std::vector<std::string> &files) {
+  if (target == nullptr || files.empty()) return false;
   size_t bytes = sizeof(DROPFILES) + 1;
-  for (UINT i = 0; i < count; ++i) bytes += std::strlen(files[i]) + 1;
+  for (const std::string &f : files) bytes += f.size() + 1;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, bytes);
-  if (block == nullptr) return FALSE;
+  if (block == nullptr) return false;
   auto *p = static_cast<uint8_t *>(GlobalLock(block));
   DROPFILES head{};
   head.pFiles = sizeof(DROPFILES);
-  head.pt = POINT{x, y};
+  head.pt = screen;
   ScreenToClient(target, &head.pt);
   RECT client;
   GetClientRect(target, &client);
   head.fNC = PtInRect(&client, head.pt) ? FALSE : TRUE;
   std::memcpy(p, &head, sizeof head);
   size_t at = sizeof head;
-  for (UINT i = 0; i < count; ++i) {
-    size_t n = std::strlen(files[i]) + 1;
-    std::memcpy(p + at, files[i], n);
-    at += n;
+  for (const std::string &f : files) {
+    std::memcpy(p + at, f.c_str(), f.size() + 1);
+    at += f.size() + 1;
   }
   GlobalUnlock(block);
-  return PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  if (PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) return true;
+  GlobalFree(block);
+  return false;
+}
+
+}  // namespace plat::user
+
+BOOL plat_inject_drop_files(int x, int y, const char *const *files, UINT count) {
+  if (files == nullptr || count == 0) return FALSE;
+  HWND target = plat::user::drop_target_at(POINT{x, y});
+  if (target == nullptr) return FALSE;
+  std::vector<std::string> list(files, files + count);
+  return plat::user::post_drop(target, POINT{x, y}, list) ? TRUE : FALSE;
 }

@@ -2,7 +2,8 @@
 // frame is drawn by this layer) painted from its surface with XPutImage. X
 // events become hardware input (pointer, buttons, wheel, keys mapped from
 // keysyms to virtual keys), re-presented pixels (expose), activation (focus
-// in) and WM_SYSCOMMAND SC_CLOSE (the window manager's close request). The
+// in) and WM_SYSCOMMAND SC_CLOSE (the window manager's close request); files
+// dragged from other applications go to dragdrop_x11.cpp. The
 // message loop waits on the X connection and the queue's wake descriptor at
 // once, with the next timer as timeout.
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <map>
 
 #include "platform/internal/dcbridge.h"
+#include "platform/user/dragdrop_x11.h"
 #include "platform/user/user.h"
 
 namespace plat::user {
@@ -77,6 +79,7 @@ void window_created(Window *top) {
   XChangeProperty(g_dpy, xid, g_motif_hints, g_motif_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char *>(hints), 5);
   XSetWMProtocols(g_dpy, xid, &g_wm_delete, 1);
+  xdnd_window_created(g_dpy, xid);
   XSizeHints sh{};
   sh.flags = USPosition | USSize | PPosition | PSize;
   sh.x = r.left;
@@ -242,6 +245,7 @@ HWND hwnd_of(::Window xid) {
 }
 
 void handle(XEvent &ev) {
+  if (xdnd_event(g_dpy, ev)) return;
   HwInput in;
   in.time = static_cast<DWORD>(now_ms());
   switch (ev.type) {
