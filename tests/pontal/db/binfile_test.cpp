@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/plat.h"
 #include "pontal/db/kyeltdb.h"
+#include "pontal/db/wgtutil.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
 #include "pontal/uiapi.h"
@@ -47,6 +49,8 @@ struct Bytes {
 };
 
 constexpr uint32_t kOpen = 400, kClose = 401, kKeyElement = 650, kResFile = 627;
+constexpr uint32_t kWindow = 600, kTextButton = 611, kListBox = 614, kMenuRoot = 616, kMenuItem = 621;
+constexpr uint32_t kRbx = 12, kRbw = 14, kLab = 18, kScl = 41, kKye = 45;
 constexpr uint32_t kNam = 1, kOid = 2, kHlk = 70, kMmn = 95, kMmx = 96, kKcd = 97, kKch = 98;
 constexpr uint32_t kScw = 107, kSch = 108, kLmd = 112, kLfm = 114;
 
@@ -121,6 +125,19 @@ class Binary : public testutil::LoadingTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The entity with the whole name, 0 when none.
+  Entno Named(const char *name) {
+    for (uint32_t slot = 1; slot <= DbEnv(1)->highest; ++slot) {
+      const WgtRecord *hd = DbRecord(1, static_cast<Entno>(slot));
+      if (hd != nullptr && hd->name != nullptr && std::strcmp(hd->name, name) == 0) return static_cast<Entno>(slot);
+    }
+    return 0;
+  }
+  static std::vector<uint32_t> Numbers(Array *array) {
+    std::vector<uint32_t> out;
+    for (int32_t i = 1; i <= Array_GetLen(array); ++i) out.push_back(static_cast<uint32_t>(Array_GetElemAt(array, i)));
+    return out;
+  }
   // Nothing of any file is left in the environment.
   void ExpectNothingLeft() {
     EXPECT_EQ(Strings(), std::vector<std::string>{});
@@ -193,34 +210,112 @@ TEST_F(Binary, ResFileRecordGivesTheFileItsDesignSizeDateHelpKeyAndHeaderForm) {
   EXPECT_STREQ(rf()->lmd[1], "01/02/03");
 }
 
-// Strings and key elements placed so that the record of interest starts at
-// every offset around the end of the first chunk, for every cut of it.
+TEST_F(Binary, WindowHoldingATextButtonThatEndsTheFile) {
+  // The button's record ends the file: the reader completes it with the two
+  // bytes 0xFF 0xFF; a final 401 would end it as well.
+  const Bytes window = Header(3).u16(kWindow).u16(kNam).sz("W").u16(kOid).u16(7).u16(kOpen).u16(kTextButton);
+  for (const Bytes &rsb : {window, Bytes(window).u16(kClose)}) {
+    const int32_t id = Load(rsb, Version());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rf()->type[id], 3u);
+    const Entno w = Named("W");
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(DbRecord(1, w)->objectId, 7u);
+    const auto *wr = DbRecOfKind<WindowRec>(1, w, KIND_WINDOW);
+    ASSERT_NE(wr->firstControl, 0);
+    EXPECT_EQ(DbKind(1, wr->firstControl), KIND_TEXTBUTTON);
+    EXPECT_EQ(DbRecord(1, wr->firstControl)->next, 0);
+    EXPECT_EQ(DbRecord(1, wr->firstControl)->parent, w);
+    ASSERT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  }
+}
+
+TEST_F(Binary, ListValueReadsAsTheSameListInATextFile) {
+  const Bytes rsb = Header(1)
+                        .u16(kWindow).u16(kNam).sz("W").u16(kOid).u16(1).u16(kOpen)
+                        .u16(kListBox).u16(kNam).sz("L").u16(kOid).u16(2).u16(kScl).u16(3).u16(1).u16(2).u16(3)
+                        .u16(kClose);
+  ASSERT_GT(Load(rsb, Version()), 0);
+  const std::vector<uint32_t> binary = Numbers(DbRecOfKind<ListBoxRec>(1, Named("L"), KIND_LISTBOX)->scl);
+  testutil::write_file("text.res", ";; Version 1; File Type 1;\nWINDOW (nam=\"T\", oid=1);\n{\n"
+                                   "LIST_BOX (nam=\"TL\", oid=2, scl=[1, 2, 3]);\n}\n");
+  testutil::write_file("text.txt", ";; Version 1;\n");
+  ASSERT_GT(UI_uiapi_LoadResourceFile("text"), 0);
+  EXPECT_EQ(binary, Numbers(DbRecOfKind<ListBoxRec>(1, Named("TL"), KIND_LISTBOX)->scl));
+  EXPECT_EQ(binary, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST_F(Binary, KeyElementsGivenWithTheirValueKind) {
+  // kye's value kind is given in the file: a list (4) for a text button,
+  // one number (3) for a menu item.
+  const Bytes rsb = Header(1)
+                        .add(KeyElement("K3", 3)).add(KeyElement("K4", 4)).add(KeyElement("K5", 5))
+                        .u16(kWindow).u16(kNam).sz("W").u16(kOid).u16(1).u16(kOpen)
+                        .u16(kTextButton).u16(kNam).sz("B").u16(kOid).u16(2).u16(kKye).u16(4).u16(2).u16(3).u16(4)
+                        .u16(kMenuRoot).u16(kNam).sz("M").u16(kOid).u16(3).u16(kOpen)
+                        .u16(kMenuItem).u16(kNam).sz("I").u16(kOid).u16(4).u16(kKye).u16(3).u16(5)
+                        .u16(kClose).u16(kClose);
+  const int32_t id = Load(rsb, Version());
+  ASSERT_GT(id, 0);
+  const auto *button = DbRecOfKind<TextButtonRec>(1, Named("B"), KIND_TEXTBUTTON);
+  ASSERT_NE(button, nullptr);
+  const auto rfid = static_cast<uint32_t>(id);
+  EXPECT_EQ(Numbers(button->keyElements),
+            (std::vector<uint32_t>{LookupKyEltById(1, rfid, 3), LookupKyEltById(1, rfid, 4)}));
+  const auto *item = DbRecOfKind<MenuItemRec>(1, Named("I"), KIND_MENUITEM);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->keyElement, LookupKyEltById(1, rfid, 5));
+}
+
+TEST_F(Binary, LabelsComeFromTheStringFileReadFirst) {
+  const Bytes rsb =
+      Header(1).u16(kWindow).u16(kNam).sz("W").u16(kOid).u16(1).u16(kLab).u16(5).u16(kRbx).u16(0xFFF6).u16(kRbw).u16(300);
+  ASSERT_GT(Load(rsb, Version().add(StringRecord(5, "Title"))), 0);
+  const auto *w = DbRecOfKind<WindowRec>(1, Named("W"), KIND_WINDOW);
+  ASSERT_NE(w->label, nullptr);
+  EXPECT_STREQ(w->label->text, "Title");
+  EXPECT_EQ(w->hd.box.x, -10);
+  EXPECT_EQ(w->hd.box.w, 300);
+}
+
+// Strings and records placed so that what follows the fillers starts at
+// every offset before the end of the first 2048-byte chunk: each record is
+// cut by the chunk at every one of its bytes.
 TEST_F(Binary, RecordsCutAtEveryOffsetOfTheChunkReadTheSame) {
-  const Bytes named = StringRecord(7, "across the boundary", "CROSS");
-  const Bytes key = KeyElement("CROSSING", 42, 4, 5, 6, 7);
-  for (size_t shift = 0; shift <= 64; ++shift) {
-    // The string file: filler strings up to 2048 - shift, then the record.
+  const Bytes strings = StringRecord(7, "across the boundary", "CROSS").add(StringRecord(1, "after"));
+  const Bytes records = KeyElement("CROSSING", 42, 4, 5, 6, 7)
+                            .u16(kWindow).u16(kNam).sz("WIN").u16(kOid).u16(9).u16(kRbw).u16(321).u16(kOpen)
+                            .u16(kTextButton).u16(kNam).sz("BUTTON").u16(kOid).u16(2).u16(kLab).u16(1)
+                            .u16(kClose)
+                            .add(KeyElement("NEXT", 43));
+  ASSERT_GT(records.b.size(), 90u);
+  for (size_t shift = 0; shift <= records.b.size() + 2; ++shift) {
+    // The string file: filler strings up to 2048 - shift, then the records.
     Bytes txb = Version();
     uint32_t id = 100;
     while (txb.b.size() + 80 < 2048 - shift) txb.add(StringRecord(id++, std::string(30, 's')));
-    const size_t pad = 2048 - shift - txb.b.size();
-    ASSERT_GE(pad, 8u);
-    txb.add(StringRecord(id++, std::string(pad - 7, 'p')));
+    txb.add(StringRecord(id++, std::string(2048 - shift - txb.b.size() - 7, 'p')));
     ASSERT_EQ(txb.b.size(), 2048 - shift);
-    txb.add(named).add(StringRecord(1, "after"));
-    // The resource file: fillers up to 2048 - shift, then the key element.
+    txb.add(strings);
+    // The resource file: fillers up to 2048 - shift, then the records.
     Bytes rsb = Header(1);
     while (rsb.b.size() + 80 < 2048 - shift) rsb.add(Filler(60));
     rsb.add(Filler(2048 - shift - rsb.b.size() - 5));
     ASSERT_EQ(rsb.b.size(), 2048 - shift);
-    rsb.add(key).add(KeyElement("NEXT", 43));
-    const std::string name = "cut" + std::to_string(shift);
-    const int32_t rfid = Load(rsb, txb, name);
+    rsb.add(records);
+    const int32_t rfid = Load(rsb, txb, "cut" + std::to_string(shift));
     ASSERT_GT(rfid, 0) << shift;
     EXPECT_STREQ(UI_uiapi_FindStringById(rfid, 7), "across the boundary") << shift;
-    EXPECT_STREQ(UI_uiapi_FindStringById(rfid, 1), "after") << shift;
     EXPECT_EQ(LookupStringByName(1, static_cast<uint32_t>(rfid), "CROSS"), LookupStringById(1, rfid, 7, nullptr, 0));
     EXPECT_EQ(KeyElements(), (Strs{"42 CROSSING 4 5 6 7", "43 NEXT 1 9 3 65"})) << shift;
+    const Entno window = Named("WIN");
+    ASSERT_NE(window, 0) << shift;
+    EXPECT_EQ(DbRecord(1, window)->objectId, 9u);
+    EXPECT_EQ(DbRecord(1, window)->box.w, 321);
+    const Entno button = DbRecOfKind<WindowRec>(1, window, KIND_WINDOW)->firstControl;
+    ASSERT_NE(button, 0) << shift;
+    EXPECT_STREQ(DbRecord(1, button)->name, "BUTTON");
+    EXPECT_STREQ(DbRecOfKind<TextButtonRec>(1, button, KIND_TEXTBUTTON)->label->text, "after") << shift;
     ASSERT_EQ(UI_uiapi_UnloadResourceFile(rfid), 0);
   }
 }
