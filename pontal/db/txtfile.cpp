@@ -8,6 +8,7 @@
 // written as they are).
 #include "pontal/db/txtfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,26 +56,39 @@ void keep_comment(char *&field, const char *start, int32_t length) {
   field = copy;
 }
 
-// A text as the reader's escapes give it back.
-std::string quoted(const char *text) {
+// A text file ends at a Ctrl-Z and reads CR LF as LF: neither a Ctrl-Z nor
+// the CRs of a run that a LF ends can stand in a text that is to read back
+// (nor the rest of the file behind a Ctrl-Z).
+bool Unwritable(const char *p) {
+  if (*p == '\x1a') return true;
+  if (*p != '\r') return false;
+  while (*p == '\r') ++p;
+  return *p == '\n';
+}
+
+}  // namespace
+
+std::string QuoteResourceText(const char *text) {
   std::string out = "\"";
   for (const char *p = text; *p != '\0'; ++p) {
     if (UIP_IsDBCSLeadByte(static_cast<unsigned char>(*p), nullptr)) {
       // A lead byte with nothing after it is no character: dropped, so that
       // it cannot take the closing quote as its second byte.
       if (p[1] == '\0') break;
-      out += *p++;
-      out += *p;
+      // So is one whose second byte the file cannot hold (below).
+      if (!Unwritable(p + 1)) {
+        out += *p++;
+        out += *p;
+      }
       continue;
     }
+    if (Unwritable(p)) continue;
     if (*p == '"' || *p == '\\') out += '\\';
     out += *p;
   }
   out += '"';
   return out;
 }
-
-}  // namespace
 
 int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
   Tokens t;
@@ -149,7 +163,7 @@ void WriteStringFile(int32_t env, FILE *stream) {
   FillSortTable(env, kSortStrings, &count);
   for (const SortEntry &e : sort_table(kSortStrings)) {
     auto *s = reinterpret_cast<StringRecord *>(e.value);
-    std::fprintf(stream, "id= %d,     %s= %s%c\n", s->id, "lab", quoted(s->text).c_str(), ';');
+    std::fprintf(stream, "id= %d,     %s= %s%c\n", s->id, "lab", QuoteResourceText(s->text).c_str(), ';');
   }
   FillSortTable(env, kSortNamedStrings, &count);
   bool heading = false;
@@ -157,8 +171,8 @@ void WriteStringFile(int32_t env, FILE *stream) {
     auto *s = reinterpret_cast<StringRecord *>(e.value);
     if (!heading) std::fprintf(stream, "\n/* User defined strings */\n");
     heading = true;
-    std::fprintf(stream, "id= %d, nam= %s  %s= %s%c\n", s->id, quoted(s->name).c_str(), "lab",
-                 quoted(s->text).c_str(), ';');
+    std::fprintf(stream, "id= %d, nam= %s  %s= %s%c\n", s->id, QuoteResourceText(s->name).c_str(), "lab",
+                 QuoteResourceText(s->text).c_str(), ';');
   }
   FreeSortTable(kSortStrings);
 }
@@ -186,17 +200,24 @@ int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count) {
       if (k->name[slot] != nullptr) table.push_back({static_cast<uint32_t>(k->id[slot]), slot});
   } else if (db != nullptr && db->strings != nullptr) {
     StringDB *s = db->strings;
+    std::vector<SortEntry> bucket;
     for (uint32_t b = 0; b <= s->highest && b < kStringBuckets; ++b) {
+      bucket.clear();
       for (StringRecord *r = s->buckets[b]; r != nullptr; r = r->next) {
         if (r->text == nullptr || r->type == 5 || r->type == 6) continue;
         bool named = r->name != nullptr;
         if (mode == kSortStrings && (named || r->type == 4)) continue;
         if (mode == kSortNamedStrings && !named) continue;
-        table.push_back({static_cast<uint32_t>(r->id), reinterpret_cast<uintptr_t>(r)});
+        bucket.push_back({static_cast<uint32_t>(r->id), reinterpret_cast<uintptr_t>(r)});
       }
+      // A bucket holds its newest string first; strings of one id are
+      // written oldest first, so that the one read last, which look-ups
+      // find, is again the one read last.
+      table.insert(table.end(), bucket.rbegin(), bucket.rend());
     }
   }
-  if (!table.empty()) std::qsort(table.data(), table.size(), sizeof(SortEntry), CompareSortEntries);
+  std::stable_sort(table.begin(), table.end(),
+                   [](const SortEntry &a, const SortEntry &b) { return CompareSortEntries(&a, &b) < 0; });
   if (count != nullptr) *count = static_cast<int32_t>(table.size());
   return 0;
 }

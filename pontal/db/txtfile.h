@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "pontal/export.h"
 
@@ -32,6 +33,13 @@ PONTAL_API int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char 
 // Writes every string of env (all resource files) but the editor's own.
 PONTAL_API void WriteStringFile(int32_t env, FILE *stream);
 PONTAL_END_DECLS
+
+// text between double quotes, a double quote or backslash in it written with
+// a backslash before it (not inside a double-byte character), so that the
+// tokenizer's escapes give the text back. What a text file cannot hold is
+// left out: a lone last lead byte, a Ctrl-Z (which would end the file) and
+// a CR before a LF (which reads as the LF alone).
+std::string QuoteResourceText(const char *text);
 
 // The reader's steps, for the binary reader and the tests.
 void ParseStringFile(int32_t env, int32_t mode);

@@ -19,4 +19,12 @@ char *RemoveSuffix(char *path) {
   return nullptr;
 }
 
+const char *UIP_BaseName(const char *path) {
+  if (path == nullptr) return nullptr;
+  const char *base = path;
+  for (const char *p = path; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  return base;
+}
+
 void UIP_ShowStatus(const char *text) { MessageBoxA(nullptr, text != nullptr ? text : "", "Status", MB_OK); }

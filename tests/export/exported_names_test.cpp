@@ -65,7 +65,13 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "GetDefaultWgtRes", "LookupEntityTypeByName", "EntityTypeKeyword", "EntityKeyword",
            "LookupKeywordByName", "LookupKeywordByCode", "TokenToEntityType", "ReadResourceFile",
            "ReadResourceFileBinary", "ReadStringFile", "ReadResedResourceFile", "WriteStringFile",
-           "RemoveSuffix",
+           "RemoveSuffix", "UIP_BaseName", "WriteResourceFile",
+           // deep copies, lists from sets, tab geometry, focus and window utilities
+           "TravWindow", "TravPanel", "TravSPanl", "TravPropertySheet", "TravPropertyPage", "TravMenuItem",
+           "FillCBoxFromSet", "FillLBoxFromSet", "UIP_get_ptab_extents", "CalcPropertyPageTabResbox",
+           "EnlargeActivePropertyPageTab", "MoveSeamWgt", "GetPropertyPageBgColor", "GetPropertySheetBgColor",
+           "UIP_FindFirstFocusable", "UIP_SetFocus", "UIP_ConvertRelativePt", "UIP_RectToClient",
+           "UIP_GetPopupMenuPos",
            // event loop, handlers, input utilities, help contexts
            "UI_uiapi_EventHandler", "UI_uiapi_EventUpdate", "Event_Main_Loop",
            "UI_uiapi_SetEventFilterProc", "UI_uiapi_SetIgnoreEventsFlag", "UI_uiapi_SetMDITrackingFlag",

@@ -2,6 +2,8 @@
 // focus rules, coordinates and menus played by a recording stand-in.
 #include "pontal/db/uifocus.h"
 
+#include "pontal/db/uimisc.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -155,6 +157,15 @@ TEST_F(Popup, DeletedCurrentEntryIsForgotten) {
   DbDelAny(kEnv, current);
   EXPECT_EQ(SetR()->currentEntry, 0);
   EXPECT_EQ(CheckConsistency(), Lines{});
+}
+
+TEST(FileNames, BaseNameIsWhatFollowsTheLastSeparator) {
+  EXPECT_STREQ(UIP_BaseName("a\\b/c:d"), "d");
+  EXPECT_STREQ(UIP_BaseName("plain.res"), "plain.res");
+  EXPECT_STREQ(UIP_BaseName("dir/"), "");
+  char path[] = "dir/name.tar.gz";
+  EXPECT_STREQ(RemoveSuffix(path), "gz");
+  EXPECT_STREQ(path, "dir/name.tar");
 }
 
 }  // namespace
