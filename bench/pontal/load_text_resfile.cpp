@@ -1,7 +1,8 @@
 // Loading a generated text resource file of 10,000 entities (windows, each
 // with a panel of text buttons and a text edit, and their strings) into
 // environment 1: entities per second, and the peak resident memory of the
-// process after the loads; and the time to unload it again.
+// process after the loads; and the time to unload it again. The unload is
+// also run on a file four times as big, which should take four times as long.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,15 +19,18 @@ namespace {
 
 constexpr int kWindows = 1000;  // 1 window + 1 panel + 7 buttons + 1 edit each
 
-std::string make_files() {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/pontal_bench_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  FILE *res = std::fopen((dir + "/big.res").c_str(), "w");
-  FILE *txt = std::fopen((dir + "/big.txt").c_str(), "w");
+// The base name of the generated file of that many windows.
+std::string file_name(int windows) { return "big" + std::to_string(windows); }
+
+// Writes the file of that many windows and its string file into dir.
+void make_files(const std::string &dir, int windows) {
+  const std::string base = dir + "/" + file_name(windows);
+  FILE *res = std::fopen((base + ".res").c_str(), "w");
+  FILE *txt = std::fopen((base + ".txt").c_str(), "w");
   std::fprintf(res, ";; Version 1; File Type 1;\nRESFILE (scw=1024, sch=768);\n");
   std::fprintf(txt, ";; Version 1;\n");
   int string_id = 1;
-  for (int w = 1; w <= kWindows; ++w) {
+  for (int w = 1; w <= windows; ++w) {
     std::fprintf(txt, "id= %d,     lab= \"Window %d\";\n", string_id, w);
     std::fprintf(res, "WINDOW (nam=\"WN%d\", oid=%d, rbx=10, rby=10, rbw=400, rbh=300, lab=%d)\n{\n", w, w,
                  string_id++);
@@ -40,12 +44,18 @@ std::string make_files() {
   }
   std::fclose(res);
   std::fclose(txt);
+}
+
+std::string make_dir() {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/pontal_bench_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  for (int windows : {kWindows, 4 * kWindows}) make_files(dir, windows);
   return dir;
 }
 
 // Environment 1 with the generated files on its search path, made once.
 void start() {
-  static const std::string dir = make_files();
+  static const std::string dir = make_dir();
   static bool started = false;
   if (!started) {
     plat_setting_set("SCREEN", "headless");
@@ -59,7 +69,7 @@ void BM_LoadTextResourceFile(benchmark::State &state) {
   start();
   int64_t entities = 0;
   for (auto _ : state) {
-    int32_t id = UI_uiapi_LoadResourceFile("big");
+    int32_t id = UI_uiapi_LoadResourceFile(file_name(kWindows).c_str());
     if (id <= 0) {
       state.SkipWithError("load failed");
       break;
@@ -77,12 +87,14 @@ void BM_LoadTextResourceFile(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadTextResourceFile)->Unit(benchmark::kMillisecond);
 
-// The way back: unloading the same file (entities, strings, the record).
+// The way back: unloading the same file (entities, strings, the record), of
+// state.range(0) windows.
 void BM_UnloadTextResourceFile(benchmark::State &state) {
   start();
+  const std::string name = file_name(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    int32_t id = UI_uiapi_LoadResourceFile("big");
+    int32_t id = UI_uiapi_LoadResourceFile(name.c_str());
     state.ResumeTiming();
     if (id <= 0 || UI_uiapi_UnloadResourceFile(id) != 0) {
       state.SkipWithError("load or unload failed");
@@ -90,6 +102,6 @@ void BM_UnloadTextResourceFile(benchmark::State &state) {
     }
   }
 }
-BENCHMARK(BM_UnloadTextResourceFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadTextResourceFile)->Arg(kWindows)->Arg(4 * kWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

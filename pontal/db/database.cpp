@@ -577,17 +577,9 @@ void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record) {
     return;
   }
   if (auto *rec = static_cast<WgtRecord *>(record)) {
-    if (rec->help != nullptr) {
-      if (rec->help->qhStringId != 0) {
-        StringRecord *text = LookupStringById(env, rec->resFileId, static_cast<int32_t>(rec->help->qhStringId), nullptr, 0);
-        // A file may show one string as one entity's quick help and another's
-        // label: the label keeps it alive (the string table ends it with the
-        // file or with the last label).
-        if (text != nullptr && !DbLabelInUse(env, text, nullptr)) DbUnlinkString(env, text);
-      }
-      UI_HeapFree(rec->help);
-      rec->help = nullptr;
-    }
+    // A file may show one string as one entity's quick help and another's
+    // label: the string goes with the last of them.
+    DbFreeHelpBlock(env, rec);
     HeapFreeText(&rec->std.fontSpec);
     HeapFreeText(&rec->std.cursor);
     HeapFreeText(&rec->std.resedCursor);

@@ -94,10 +94,14 @@ struct StdEnv {
   char *fontSpec;        // font chosen at run time: face, style, size, charset
 };
 
-// Help block of an entity, owned by its record.
+struct StringRecord;
+
+// Help block of an entity, owned by its record. Made and changed through
+// DbSetHelpBlock and freed by DbFreeAny (wgtutil.h), which keep quickHelp.
 struct HelpBlock {
   uint32_t helpKey;
-  uint32_t qhStringId;  // string id of the quick-help text, 0 none
+  uint32_t qhStringId;       // string id of the quick-help text, 0 none
+  StringRecord *quickHelp;   // the string of qhStringId the block holds, null when none
 };
 
 // Resource box: signed 16-bit in records.

@@ -21,15 +21,15 @@ Entno DbAddMenuItem(int32_t env, Entno window, Entno parent, const char *name, u
   // An item's name is copied even when it is empty.
   rec->hd.name = name != nullptr ? HeapStrdup(name) : nullptr;
   rec->hd.flags = flags;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->checkState = checkState;
   rec->checkMarkKind = checkMarkKind;
   rec->fourthWord = fourthWord;
   rec->keyElement = keyElement;
   rec->accelKey = accelKey;
   rec->accelMods = accelMods;
-  rec->accelLabel = accelLabel;
-  rec->achLabel = achLabel;
+  DbTakeLabel(rec->accelLabel, accelLabel);
+  DbTakeLabel(rec->achLabel, achLabel);
   rec->icon = HeapStrdupNonEmpty(icon);
   return DbLogNew(env, KIND_MENUITEM, 0, rec);
 }

@@ -24,6 +24,7 @@
 #include "pontal/db/statedb.h"
 #include "pontal/db/travers.h"
 #include "pontal/db/wgtfuncs.h"
+#include "pontal/db/wgtutil.h"
 #include "pontal/uiapi.h"
 #include "pontal/win32/w32util.h"
 
@@ -703,10 +704,8 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
     for (Entno shift : {sheet->leftShift, sheet->rightShift})
       if (WgtRecord *button = DbRecordOf(env, shift, KIND_PROPERTYPAGESHIFT)) button->resFileId = g_current_rfid;
   }
-  if (res->hlk != 0 || res->qhl > 0) {
-    if (rec->help == nullptr) rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
-    if (rec->help != nullptr) *rec->help = HelpBlock{static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl)};
-  }
+  if (res->hlk != 0 || res->qhl > 0)
+    DbSetHelpBlock(env, rec, static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl));
   if (kind != KIND_WINDOW && is_tab_kind(kind)) TabTravIdToEntno(env, made);
   return made;
 }

@@ -16,6 +16,10 @@ struct StringRecord {
   int32_t id;            // unique per resource file by convention
   uint32_t resFileId;    // resource-file id
   StringRecord *next;    // next record of the same bucket
+  // Entity label fields and help blocks that hold this record (wgtutil.h):
+  // the last of them to let go unlinks it. 0 for a string no entity holds,
+  // which stays until its resource file goes.
+  uint32_t holders;
 };
 
 inline constexpr uint32_t kStringBuckets = 2048;

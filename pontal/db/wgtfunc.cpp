@@ -15,8 +15,8 @@ Entno DbAddQVFunc(int32_t env, Entno window, Entno parent, const char *name, Str
                   StringRecord *label2, const char *icon, const char *icon2, int32_t position, const StdEnv *std) {
   auto *rec = static_cast<QVFuncRec *>(DbNewRecord(env, sizeof(QVFuncRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
-  rec->label = label;
-  rec->label2 = label2;
+  DbTakeLabel(rec->label, label);
+  DbTakeLabel(rec->label2, label2);
   rec->icon = HeapStrdupNonEmpty(icon);
   rec->icon2 = HeapStrdupNonEmpty(icon2);
   return DbLogNew(env, KIND_QVFUNC, position, rec);

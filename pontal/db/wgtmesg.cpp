@@ -15,7 +15,7 @@ Entno DbAddQVMessage(int32_t env, Entno window, Entno parent, const char *name, 
                      uint32_t format, uint32_t field, uint32_t type, int32_t position, const StdEnv *std) {
   auto *rec = static_cast<QVMessageRec *>(DbNewRecord(env, sizeof(QVMessageRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->pos = pos;
   rec->format = format;
   rec->field = field;

@@ -17,10 +17,10 @@ void ApplyModeTwoLabels(int32_t env, Entno slot, QVMenuItemRec *item) {
   const auto *first = DbRecOfKind<QVMenuItemRec>(env, menu->firstItem, KIND_QVMENUITEM);
   if (first == nullptr) return;
   if (item->label != nullptr) {
-    item->label2 = DbCopyLabel(env, item->label, item->label->resFileId);
+    DbTakeLabel(item->label2, DbCopyLabel(env, item->label, item->label->resFileId));
     DbReleaseLabel(env, item->label);
   }
-  if (first->label != nullptr) item->label = DbCopyLabel(env, first->label, first->label->resFileId);
+  if (first->label != nullptr) DbTakeLabel(item->label, DbCopyLabel(env, first->label, first->label->resFileId));
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ Entno DbAddQVMenuItem(int32_t env, Entno window, Entno parent, const char *name,
                       int32_t position, const StdEnv *std) {
   auto *rec = static_cast<QVMenuItemRec *>(DbNewRecord(env, sizeof(QVMenuItemRec), window, parent, nullptr, name, std));
   if (rec == nullptr) return 0;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->value = value;
   const Entno slot = DbLogNew(env, KIND_QVMENUITEM, position, rec);
   if (slot == 0) return 0;

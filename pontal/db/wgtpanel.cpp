@@ -18,7 +18,7 @@ Entno DbAddPanel(int32_t env, Entno window, Entno parent, const ResBox *box, con
   auto *rec = static_cast<PanelRec *>(DbNewRecord(env, sizeof(PanelRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
   rec->hd.flags = flags;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->mode = mode;
   rec->justification = justification;
   return DbLogNew(env, KIND_PANEL, 0, rec);

@@ -21,7 +21,7 @@ Entno DbAddPropertyPageTab(int32_t env, Entno window, Entno parent, const ResBox
   rec->hd.flags = flags;
   rec->icon = HeapStrdupNonEmpty(icon);
   rec->page = page;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->justification = justification;
   const Entno slot = DbLogNew(env, KIND_PROPERTYPAGETAB, position, rec);
   if (slot == 0) return 0;

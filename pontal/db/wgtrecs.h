@@ -6,9 +6,10 @@
  * Ownership, decided once for every kind (the record functions keep it):
  * - names, icon names, texts and comments are heap copies the record owns;
  * - labels are StringRecords that belong to the environment's string table;
- *   a record holds a reference, and a label leaves the table when the last
- *   entity field naming it lets go of it (DbReleaseLabel), so one string read
- *   once and shown by several entities is freed exactly once;
+ *   a record field takes a reference (DbTakeLabel, counted on the string) and
+ *   lets go of it (DbReleaseLabel); the string leaves the table when its last
+ *   holder, label field or help block, lets go, so one string read once and
+ *   shown by several entities is freed exactly once;
  * - Arrays (key elements, list columns) and the member array of a set are
  *   owned by the record that holds them; a record function that is handed an
  *   Array takes it over;

@@ -14,7 +14,7 @@ Entno DbAddTextArea(int32_t env, Entno window, Entno parent, const ResBox *box, 
                     uint16_t justification, const StdEnv *std) {
   auto *rec = static_cast<TextAreaRec *>(DbNewRecord(env, sizeof(TextAreaRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->justification = justification;
   return DbLogNew(env, KIND_TEXTAREA, 0, rec);
 }

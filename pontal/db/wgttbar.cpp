@@ -41,7 +41,7 @@ Entno DbCopyToolbar(int32_t env, Entno source, Entno newParent) {
   const auto *src = DbRecOfKind<ToolbarRec>(env, source, KIND_TOOLBAR);
   if (rec == nullptr || src == nullptr) return copy;
   if (src->nameRec != nullptr && src->nameRec->text != nullptr)
-    rec->nameRec = DbLogString(env, src->nameRec->text, 1, 0, "", src->hd.resFileId);
+    DbTakeLabel(rec->nameRec, DbLogString(env, src->nameRec->text, 1, 0, "", src->hd.resFileId));
   rec->style = src->style;
   rec->layout1 = src->layout1;
   rec->layout2 = src->layout2;

@@ -17,7 +17,7 @@ Entno DbAddTextButton(int32_t env, Entno window, Entno parent, const ResBox *box
                       uint32_t helpFlag, const StdEnv *std) {
   auto *rec = static_cast<TextButtonRec *>(DbNewRecord(env, sizeof(TextButtonRec), window, parent, box, name, std));
   if (rec == nullptr) return 0;
-  rec->label = label;
+  DbTakeLabel(rec->label, label);
   rec->icon = HeapStrdupNonEmpty(icon);
   rec->mode = mode;
   rec->defCancel = defCancel;

@@ -1,5 +1,7 @@
 // Shared steps of the per-kind record functions (see wgtutil.h), and the one
-// rule by which label records leave the string table.
+// rule by which label and quick-help strings leave the string table: a count
+// of holders on the string record, so that letting go costs the same however
+// many entities there are.
 #include "pontal/db/wgtutil.h"
 
 #include <cstddef>
@@ -44,7 +46,7 @@ namespace {
 // Where each kind keeps label records: offsets of its StringRecord* fields.
 struct LabelFields {
   EntType kind;
-  size_t offsets[3];
+  size_t offsets[kMaxLabelFields];
   int count;
 };
 
@@ -63,33 +65,69 @@ constexpr LabelFields kLabelFields[] = {
      3},
 };
 
-const LabelFields *FieldsOf(EntType kind) {
-  for (const LabelFields &f : kLabelFields)
-    if (f.kind == kind) return &f;
-  return nullptr;
+// One holder fewer; the last one unlinks the record. A record nobody took
+// (a field filled directly) has no count and goes with the field.
+void LetGo(int32_t env, StringRecord *label) {
+  if (label == nullptr) return;
+  if (label->holders > 0) --label->holders;
+  if (label->holders == 0) DbUnlinkString(env, label);
 }
 
 }  // namespace
 
-bool DbLabelInUse(int32_t env, const StringRecord *label, StringRecord *const *skip) {
-  const EntDB *db = DbEnv(env);
-  if (db == nullptr || label == nullptr) return false;
-  for (uint32_t slot = 1; slot <= db->highest; ++slot) {
-    const LabelFields *fields = FieldsOf(db->kinds[slot]);
-    if (fields == nullptr || db->records[slot] == nullptr) continue;
-    auto *base = reinterpret_cast<unsigned char *>(db->records[slot]);
-    for (int i = 0; i < fields->count; ++i) {
-      auto *field = reinterpret_cast<StringRecord **>(base + fields->offsets[i]);
-      if (field != skip && *field == label) return true;
-    }
+int DbLabelFields(EntType kind, void *record, StringRecord **fields[kMaxLabelFields]) {
+  if (record == nullptr) return 0;
+  for (const LabelFields &f : kLabelFields) {
+    if (f.kind != kind) continue;
+    auto *base = static_cast<unsigned char *>(record);
+    for (int i = 0; i < f.count; ++i) fields[i] = reinterpret_cast<StringRecord **>(base + f.offsets[i]);
+    return f.count;
   }
-  return false;
+  return 0;
+}
+
+void DbTakeLabel(StringRecord *&field, StringRecord *label) {
+  field = label;
+  if (label != nullptr) ++label->holders;
 }
 
 void DbReleaseLabel(int32_t env, StringRecord *&field) {
   StringRecord *label = field;
   field = nullptr;
-  if (label != nullptr && !DbLabelInUse(env, label, nullptr)) DbUnlinkString(env, label);
+  LetGo(env, label);
+}
+
+int32_t DbSetHelpBlock(int32_t env, WgtRecord *rec, uint32_t helpKey, uint32_t qhStringId) {
+  if (rec == nullptr) return -1;
+  if (rec->help == nullptr) {
+    rec->help = static_cast<HelpBlock *>(UI_HeapAlloc(sizeof(HelpBlock)));
+    if (rec->help == nullptr) return -1;
+  }
+  HelpBlock *help = rec->help;
+  // Take the new string before letting go of the old, which may be the same.
+  StringRecord *held = help->quickHelp;
+  help->quickHelp = nullptr;
+  if (qhStringId != 0)
+    DbTakeLabel(help->quickHelp, LookupStringById(env, rec->resFileId, static_cast<int32_t>(qhStringId), nullptr, 0));
+  help->helpKey = helpKey;
+  help->qhStringId = qhStringId;
+  LetGo(env, held);
+  return 0;
+}
+
+void DbFreeHelpBlock(int32_t env, WgtRecord *rec) {
+  if (rec == nullptr || rec->help == nullptr) return;
+  HelpBlock *help = rec->help;
+  rec->help = nullptr;
+  StringRecord *text = help->qhStringId == 0 ? nullptr
+                       : LookupStringById(env, rec->resFileId, static_cast<int32_t>(help->qhStringId), nullptr, 0);
+  // The block lets go of the string it holds. A block filled without
+  // DbSetHelpBlock holds nothing: its string goes unless someone holds it.
+  // A held string the table no longer has under the block's id (unlinked
+  // behind the block's back) is not touched.
+  if (text != nullptr && (text == help->quickHelp || (help->quickHelp == nullptr && text->holders == 0)))
+    LetGo(env, text);
+  UI_HeapFree(help);
 }
 
 void DbDisposeArray(Array *&field) {
@@ -106,6 +144,10 @@ void DbReleaseWidgetAndHandlers(int32_t env, Entno slot) {
 Entno DbLogNew(int32_t env, EntType kind, int32_t position, void *record) {
   const Entno slot = DbLogEntity(env, kind, 0, 0, position, record);
   if (slot == 0) {
+    // The record never became an entity: its labels are as if never taken.
+    StringRecord **fields[kMaxLabelFields];
+    for (int i = 0, n = DbLabelFields(kind, record, fields); i < n; ++i)
+      if (*fields[i] != nullptr && (*fields[i])->holders > 0) --(*fields[i])->holders;
     auto *hd = static_cast<WgtRecord *>(record);
     HeapFreeText(&hd->name);
     HeapFreeText(&hd->std.cursor);
@@ -164,9 +206,10 @@ WgtRecord *DbPrtBegin(int32_t env, Entno slot, EntType kind, const char *source,
 }
 
 void DbReplaceLabel(int32_t env, StringRecord *&field, StringRecord *next) {
+  if (field == next) return;
   StringRecord *old = field;
-  field = next;
-  if (old != next) DbReleaseLabel(env, old);
+  DbTakeLabel(field, next);
+  LetGo(env, old);
 }
 
 void DbReplaceText(char *&field, const char *next) {

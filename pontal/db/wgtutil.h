@@ -27,16 +27,31 @@ Rec *DbRecOfKind(int32_t env, Entno slot, EntType kind) {
 void *DbNewRecord(int32_t env, size_t size, int32_t window, Entno parent, const ResBox *box, const char *name,
                   const StdEnv *std);
 
-/* Labels (see wgtrecs.h): a field lets go of its label record; the record
- * leaves the string table when no entity field names it any more. */
+/* Labels (see wgtrecs.h). Every entity field that names a string record as
+ * its label is one of the record's holders, and so is every help block that
+ * names it as quick help; the record counts them. A field takes its label
+ * (one holder more) and lets go of it; the record leaves the string table
+ * when its last holder lets go. A field filled without taking counts as the
+ * record's only holder when it lets go. */
+void DbTakeLabel(StringRecord *&field, StringRecord *label);
 void DbReleaseLabel(int32_t env, StringRecord *&field);
 /* A new ordinary string (type 1, no name, next free id of resFileId) with the
  * text of source; null for a null source. */
 StringRecord *DbCopyLabel(int32_t env, const StringRecord *source, uint32_t resFileId);
 /* The text of a label, "" for none (for printing). */
 const char *DbLabelText(const StringRecord *label);
-/* Whether any entity field other than skip refers to the label record. */
-bool DbLabelInUse(int32_t env, const StringRecord *label, StringRecord *const *skip);
+/* The label fields of a record of kind: their addresses go to fields (room
+ * for kMaxLabelFields), the result is their number (0 for a kind without). */
+inline constexpr int kMaxLabelFields = 3;
+int DbLabelFields(EntType kind, void *record, StringRecord **fields[kMaxLabelFields]);
+
+/* Help blocks (see database.h). DbSetHelpBlock gives rec a help block (made
+ * zeroed when it has none) with helpKey and the quick-help string qhStringId
+ * of rec's resource file, which the block then holds in place of the one it
+ * held before; -1 when no block can be made (nothing changes), else 0.
+ * DbFreeHelpBlock lets go of the block's string and frees the block. */
+int32_t DbSetHelpBlock(int32_t env, WgtRecord *rec, uint32_t helpKey, uint32_t qhStringId);
+void DbFreeHelpBlock(int32_t env, WgtRecord *rec);
 
 /* Owned Arrays: disposes of the list and clears the field. */
 void DbDisposeArray(Array *&field);

@@ -142,6 +142,7 @@ struct Checker {
   int32_t env;
   std::vector<std::string> problems;
   std::map<Entno, int> chained;  // how many chains hold each slot
+  std::map<const StringRecord *, uint32_t> held;  // label fields and help blocks naming each string
 
   void Problem(const std::string &where, const std::string &what) { problems.push_back(where + ": " + what); }
 
@@ -191,6 +192,36 @@ struct Checker {
     }
   }
 
+  // Every label field and help block of a slot names a string of the table
+  // and counts as one of its holders.
+  void Holders(const std::string &where, EntType kind, WgtRecord *hd) {
+    StringRecord **fields[kMaxLabelFields];
+    for (int i = 0, n = DbLabelFields(kind, hd, fields); i < n; ++i)
+      if (*fields[i] != nullptr) ++held[*fields[i]];
+    if (hd->help != nullptr && hd->help->quickHelp != nullptr) {
+      ++held[hd->help->quickHelp];
+      if (hd->help->qhStringId == 0 ||
+          LookupStringById(env, hd->resFileId, static_cast<int32_t>(hd->help->qhStringId), nullptr, 0) !=
+              hd->help->quickHelp)
+        Problem(where + " help", "holds a string other than its quick-help id names");
+    }
+  }
+
+  void HolderCounts() {
+    std::set<const StringRecord *> inTable;
+    for (const StringRecord *head : DbEnv(env)->strings->buckets)
+      for (const StringRecord *s = head; s != nullptr; s = s->next) {
+        inTable.insert(s);
+        const auto it = held.find(s);
+        const uint32_t n = it == held.end() ? 0 : it->second;
+        if (s->holders != n)
+          Problem("string " + std::to_string(s->id), "counts " + std::to_string(s->holders) + " holders but " +
+                                                         std::to_string(n) + " name it");
+      }
+    for (const auto &[string, n] : held)
+      if (inTable.count(string) == 0) Problem("a label or help block", "names a string the table does not hold");
+  }
+
   void Run() {
     EntDB *db = DbEnv(env);
     const std::initializer_list<EntType> controls = {KIND_TEXTBUTTON, KIND_TEXTAREA, KIND_TEXTEDIT, KIND_LISTBOX,
@@ -211,6 +242,7 @@ struct Checker {
                            kind == KIND_QVSYSBLOCK;
       if (!ownList) Ref(at + " parent", hd->parent, {});
       Ref(at + " window", hd->window, {KIND_WINDOW});
+      Holders(at, kind, hd);
       switch (kind) {
         case KIND_WINDOW: {
           auto *w = KindRecord<WindowRec>(hd);
@@ -309,13 +341,14 @@ struct Checker {
       const int n = chained[slot];
       if (n != 1) Problem("slot " + std::to_string(slot), "stands in " + std::to_string(n) + " chains");
     }
+    HolderCounts();
   }
 };
 
 }  // namespace
 
 std::vector<std::string> CheckConsistency(int32_t env) {
-  Checker checker{env, {}, {}};
+  Checker checker{env, {}, {}, {}};
   checker.Run();
   return checker.problems;
 }

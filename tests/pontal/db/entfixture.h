@@ -1,7 +1,9 @@
 // Test helpers for the entity layer: an environment with error recording on,
 // builders of entities with default values, captured debug output, and a
 // checker that walks every chain, set, tab list and reference of an
-// environment and reports each place that names a freed or wrong slot.
+// environment and reports each place that names a freed or wrong slot, and
+// each string whose holder count is not the number of labels and help blocks
+// naming it.
 #ifndef TESTS_PONTAL_DB_ENTFIXTURE_H
 #define TESTS_PONTAL_DB_ENTFIXTURE_H
 

@@ -177,12 +177,42 @@ TEST_F(Building, WindowWithButtonsInTheFilesTabOrder) {
 
   // OK's quick help is string 3, which Cancel shows as its label: deleting OK
   // leaves the string to the label.
+  ASSERT_NE(cancelb->label, nullptr);
+  EXPECT_EQ(cancelb->label->holders, 2u);
   DbDelAny(1, ok);
   ASSERT_EQ(LookupStringById(1, 1, 3, nullptr, 0), cancelb->label);
   EXPECT_EQ(text(cancelb->label), "Cancel");
 
   unload_and_check_empty(id);
   EXPECT_EQ(LookupKyEltById(1, 1, 1), 0);
+}
+
+// Strings shared as labels and quick help go with the last entity that
+// shows them, whatever the order the entities go in.
+TEST_F(Building, SharedLabelsAndQuickHelpStayUntilTheirLastHolderGoes) {
+  const int32_t id = load_text(";; Version 1; File Type 1;\n"
+                               "WINDOW (nam=\"W\", oid=1, lab=1)\n{\n"
+                               "  TEXT_BUTTON (nam=\"A\", oid=2, qhl=2);\n"
+                               "  TEXT_BUTTON (nam=\"B\", oid=3, qhl=2);\n"
+                               "  TEXT_BUTTON (nam=\"C\", oid=4, lab=2, qhl=1);\n}\n",
+                               ";; Version 1;\nid= 1, lab= \"Main\";\nid= 2, lab= \"Tip\";\n");
+  ASSERT_GT(id, 0);
+  StringRecord *main = LookupStringById(1, id, 1, nullptr, 0);
+  StringRecord *tip = LookupStringById(1, id, 2, nullptr, 0);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(main->holders, 2u);  // W's label, C's quick help
+  EXPECT_EQ(tip->holders, 3u);   // A's and B's quick help, C's label
+  DbDelAny(1, named("A"));
+  DbDelAny(1, named("B"));
+  ASSERT_EQ(LookupStringById(1, id, 2, nullptr, 0), tip);
+  EXPECT_EQ(text(rec<TextButtonRec>(named("C"), KIND_TEXTBUTTON)->label), "Tip");
+  DbDelAny(1, named("C"));
+  EXPECT_EQ(LookupStringById(1, id, 2, nullptr, 0), nullptr);
+  ASSERT_EQ(LookupStringById(1, id, 1, nullptr, 0), main);
+  EXPECT_EQ(main->holders, 1u);
+  EXPECT_EQ(text(rec<WindowRec>(named("W"), KIND_WINDOW)->label), "Main");
+  unload_and_check_empty(id);
 }
 
 TEST_F(Building, PanelWithTextEditGetsTheTabOrderTheReaderBuilds) {
