@@ -7,8 +7,6 @@
 
 #include <initializer_list>
 
-#include <initializer_list>
-
 #include "pontal/db/aeutils.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/statedb.h"
@@ -435,12 +433,11 @@ int32_t UnlinkSPanlWgt(int32_t env, Entno slot) {
 }
 
 void UnlinkPropertySheetWgt(int32_t env, Entno slot) {
-  const Entno parent = ParentOf(env, slot);
-  Entno *chain = nullptr;
-  if (auto *w = DbRecOfKind<WindowRec>(env, parent, KIND_WINDOW)) chain = &w->firstPropertySheet;
-  if (auto *p = DbRecOfKind<PanelRec>(env, parent, KIND_PANEL)) chain = &p->firstPropertySheet;
   auto *sheet = DbRecOfKind<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET);
-  if (chain == nullptr || sheet == nullptr || !InChain(env, *chain, slot)) return;
+  if (sheet == nullptr) return;
+  // The shift buttons and pages go with the sheet wherever it stands: a sheet
+  // that no chain holds (one logged under a page) would otherwise leave them
+  // behind naming a freed parent.
   for (Entno *shift : {&sheet->leftShift, &sheet->rightShift}) {
     const Entno button = *shift;
     *shift = 0;
@@ -448,7 +445,11 @@ void UnlinkPropertySheetWgt(int32_t env, Entno slot) {
   }
   DeleteChain(env, sheet->firstPage);
   DropFromLinearTabList(env, slot);
-  DbUnhook(env, chain, slot, nullptr);
+  const Entno parent = ParentOf(env, slot);
+  Entno *chain = nullptr;
+  if (auto *w = DbRecOfKind<WindowRec>(env, parent, KIND_WINDOW)) chain = &w->firstPropertySheet;
+  if (auto *p = DbRecOfKind<PanelRec>(env, parent, KIND_PANEL)) chain = &p->firstPropertySheet;
+  if (chain != nullptr && InChain(env, *chain, slot)) DbUnhook(env, chain, slot, nullptr);
 }
 
 void UnlinkPropertyPageWgt(int32_t env, Entno slot) {

@@ -153,6 +153,24 @@ TEST_F(Trees, DeletingPagesLowersThePageCountAndForgetsRememberedPages) {
   ExpectConsistent("sheet");
 }
 
+// A page holds no sheets: a sheet logged under one stands in no chain, and
+// deleting it still takes its shift buttons and pages along.
+TEST_F(Trees, DeletingASheetThatStandsInNoChainTakesItsShiftButtonsAndPages) {
+  const Tree t = Build();
+  const Entno inner = Sheet(t.w, t.page1, "WN1_PS1_PP1_PS2");
+  const auto *s = DbRecOfKind<PropertySheetRec>(kEnv, inner, KIND_PROPERTYSHEET);
+  ASSERT_NE(s, nullptr);
+  const Entno page = Page(t.w, inner, "WN1_PS1_PP1_PS2_PP3");
+  const Entno onPage = Button(t.w, page, "WN1_PS1_PP1_PS2_PP3_TB4");
+  const Entno left = s->leftShift, right = s->rightShift;
+  ASSERT_NE(left, 0);
+  ASSERT_NE(right, 0);
+  DeleteEnt(kEnv, inner);
+  for (Entno e : {inner, left, right, page, onPage}) EXPECT_TRUE(Gone(e)) << e;
+  EXPECT_FALSE(Gone(t.page1));
+  ExpectConsistent("a sheet in no chain");
+}
+
 TEST_F(Trees, DeletingAMenuItemDeletesItsSubmenuAndLeavesItsSet) {
   const Tree t = Build();
   DeleteEnt(kEnv, t.file);
