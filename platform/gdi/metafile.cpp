@@ -856,47 +856,46 @@ bool valid_emf(const std::vector<uint8_t> &b) {
   return false;
 }
 
-}  // namespace
+// The two kinds of metafile share their handling once made; they differ in
+// the handle tag, the recording DC kind and the check of their bytes.
+struct MetaKind {
+  uint8_t tag;
+  DcKind dc;
+  bool (*valid)(const std::vector<uint8_t> &);
+};
+constexpr MetaKind kWmf{TAG_METAFILE, DcKind::Meta, valid_wmf};
+constexpr MetaKind kEmf{TAG_ENHMETAFILE, DcKind::EnhMeta, valid_emf};
 
-HDC CreateMetaFileA(LPCSTR file) {
-  GDI_LOCK;
-  return new_recording(false, file);
-}
-
-HMETAFILE CloseMetaFile(HDC hdc) {
-  GDI_LOCK;
+// The recorder of a recording DC of kind about to be closed; null (invalid
+// handle) for any other DC.
+Recorder *closing_recorder(HDC hdc, const MetaKind &kind) {
   DC *dc = get_dc(hdc);
-  if (dc == nullptr || dc->kind != DcKind::Meta || !dc->recorder) {
+  if (dc == nullptr || dc->kind != kind.dc || !dc->recorder) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  Recorder &r = *dc->recorder;
-  wmf_words(r, 0, {});  // end of file
-  std::vector<uint8_t> out;
-  put16(out, r.path.empty() ? 1 : 2);
-  put16(out, 9);
-  put16(out, 0x0300);
-  put32(out, static_cast<uint32_t>((18 + r.records.size()) / 2));
-  put16(out, static_cast<uint32_t>(r.table.size()));
-  put32(out, r.max_record_words);
-  put16(out, 0);
-  out.insert(out.end(), r.records.begin(), r.records.end());
-  bool ok = r.path.empty() || write_file(r.path, out);
-  remove_object(hdc);
-  if (!ok) return nullptr;
-  return static_cast<HMETAFILE>(add_metafile(std::move(out), TAG_METAFILE));
+  return dc->recorder.get();
 }
 
-BOOL DeleteMetaFile(HMETAFILE metafile) {
-  GDI_LOCK;
-  if (get_as<MetaFile>(metafile, TAG_METAFILE) == nullptr) return FALSE;
+// Ends a recording: writes the bytes to the recorder's file when it has one,
+// deletes the DC and makes the metafile; null when the file is not written.
+HANDLE finish_recording(HDC hdc, Recorder &r, std::vector<uint8_t> bytes, const MetaKind &kind) {
+  const bool ok = r.path.empty() || write_file(r.path, bytes);
+  remove_object(hdc);
+  if (!ok) return nullptr;
+  return add_metafile(std::move(bytes), kind.tag);
+}
+
+BOOL delete_metafile(HANDLE metafile, const MetaKind &kind) {
+  if (get_as<MetaFile>(metafile, kind.tag) == nullptr) return FALSE;
   remove_object(metafile);
   return TRUE;
 }
 
-UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID buffer) {
-  GDI_LOCK;
-  MetaFile *m = get_as<MetaFile>(metafile, TAG_METAFILE);
+// The bytes of a metafile: their size without a buffer, else copied into a
+// buffer of size bytes that must hold them all.
+UINT metafile_bits(HANDLE metafile, UINT size, void *buffer, const MetaKind &kind) {
+  MetaFile *m = get_as<MetaFile>(metafile, kind.tag);
   if (m == nullptr) return 0;
   if (buffer == nullptr) return static_cast<UINT>(m->bytes.size());
   if (size < m->bytes.size()) {
@@ -907,28 +906,74 @@ UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID buffer) {
   return static_cast<UINT>(m->bytes.size());
 }
 
-HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE *data) {
-  GDI_LOCK;
+HANDLE metafile_from_bytes(std::vector<uint8_t> bytes, const MetaKind &kind) {
+  if (!kind.valid(bytes)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return add_metafile(std::move(bytes), kind.tag);
+}
+
+HANDLE metafile_from_data(UINT size, const BYTE *data, const MetaKind &kind) {
   if (data == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::vector<uint8_t> bytes(data, data + size);
-  if (!valid_wmf(bytes)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return static_cast<HMETAFILE>(add_metafile(std::move(bytes), TAG_METAFILE));
+  return metafile_from_bytes(std::vector<uint8_t>(data, data + size), kind);
 }
 
-HMETAFILE GetMetaFileA(LPCSTR file) {
-  GDI_LOCK;
+HANDLE metafile_from_file(LPCSTR file, const MetaKind &kind) {
   std::vector<uint8_t> bytes;
   if (!read_file(file, bytes)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  return SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+  return metafile_from_bytes(std::move(bytes), kind);
+}
+
+}  // namespace
+
+HDC CreateMetaFileA(LPCSTR file) {
+  GDI_LOCK;
+  return new_recording(false, file);
+}
+
+HMETAFILE CloseMetaFile(HDC hdc) {
+  GDI_LOCK;
+  Recorder *recorder = closing_recorder(hdc, kWmf);
+  if (recorder == nullptr) return nullptr;
+  Recorder &r = *recorder;
+  wmf_words(r, 0, {});  // end of file
+  std::vector<uint8_t> out;
+  put16(out, r.path.empty() ? 1 : 2);
+  put16(out, 9);
+  put16(out, 0x0300);
+  put32(out, static_cast<uint32_t>((18 + r.records.size()) / 2));
+  put16(out, static_cast<uint32_t>(r.table.size()));
+  put32(out, r.max_record_words);
+  put16(out, 0);
+  out.insert(out.end(), r.records.begin(), r.records.end());
+  return static_cast<HMETAFILE>(finish_recording(hdc, r, std::move(out), kWmf));
+}
+
+BOOL DeleteMetaFile(HMETAFILE metafile) {
+  GDI_LOCK;
+  return delete_metafile(metafile, kWmf);
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID buffer) {
+  GDI_LOCK;
+  return metafile_bits(metafile, size, buffer, kWmf);
+}
+
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE *data) {
+  GDI_LOCK;
+  return static_cast<HMETAFILE>(metafile_from_data(size, data, kWmf));
+}
+
+HMETAFILE GetMetaFileA(LPCSTR file) {
+  GDI_LOCK;
+  return static_cast<HMETAFILE>(metafile_from_file(file, kWmf));
 }
 
 HDC CreateEnhMetaFileA(HDC reference, LPCSTR file, const RECT *frame, LPCSTR description) {
@@ -963,12 +1008,9 @@ HDC CreateEnhMetaFileA(HDC reference, LPCSTR file, const RECT *frame, LPCSTR des
 
 HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr || dc->kind != DcKind::EnhMeta || !dc->recorder) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  Recorder &r = *dc->recorder;
+  Recorder *recorder = closing_recorder(hdc, kEmf);
+  if (recorder == nullptr) return nullptr;
+  Recorder &r = *recorder;
   emf_dwords(r, EMR_EOF, {0, 16, 20});
   const uint32_t header_size = 108;
   uint32_t desc_bytes = static_cast<uint32_t>(r.description.size() * 2);
@@ -1012,30 +1054,17 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   while (out.size() % 4) out.push_back(0);
   out.insert(out.end(), r.records.begin(), r.records.end());
   set32(out, bytes_at, static_cast<uint32_t>(out.size()));
-  bool ok = r.path.empty() || write_file(r.path, out);
-  remove_object(hdc);
-  if (!ok) return nullptr;
-  return static_cast<HENHMETAFILE>(add_metafile(std::move(out), TAG_ENHMETAFILE));
+  return static_cast<HENHMETAFILE>(finish_recording(hdc, r, std::move(out), kEmf));
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
   GDI_LOCK;
-  if (get_as<MetaFile>(metafile, TAG_ENHMETAFILE) == nullptr) return FALSE;
-  remove_object(metafile);
-  return TRUE;
+  return delete_metafile(metafile, kEmf);
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE buffer) {
   GDI_LOCK;
-  MetaFile *m = get_as<MetaFile>(metafile, TAG_ENHMETAFILE);
-  if (m == nullptr) return 0;
-  if (buffer == nullptr) return static_cast<UINT>(m->bytes.size());
-  if (size < m->bytes.size()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(buffer, m->bytes.data(), m->bytes.size());
-  return static_cast<UINT>(m->bytes.size());
+  return metafile_bits(metafile, size, buffer, kEmf);
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, LPENHMETAHEADER header) {
@@ -1051,24 +1080,10 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, LPENHMETAHEADER head
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE *data) {
   GDI_LOCK;
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::vector<uint8_t> bytes(data, data + size);
-  if (!valid_emf(bytes)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return static_cast<HENHMETAFILE>(add_metafile(std::move(bytes), TAG_ENHMETAFILE));
+  return static_cast<HENHMETAFILE>(metafile_from_data(size, data, kEmf));
 }
 
 HENHMETAFILE GetEnhMetaFileA(LPCSTR file) {
   GDI_LOCK;
-  std::vector<uint8_t> bytes;
-  if (!read_file(file, bytes)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  return static_cast<HENHMETAFILE>(metafile_from_file(file, kEmf));
 }
