@@ -1,10 +1,12 @@
 // The screen: choice of the back end (headless or X11) at first use, the
 // desktop's surface, presenting damaged surfaces, compositing the headless
-// screen in z-order, and the BMP writer with its plat_ entry points.
+// screen in z-order, and screenshots written as BMP files through their plat_
+// entry points.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "platform/internal/bmpwrite.h"
 #include "platform/plat.h"
 #include "platform/user/user.h"
 
@@ -28,15 +30,6 @@ const ScreenOps *choose() {
 Surface &desk() {
   static Surface s;
   return s;
-}
-
-void put_le16(std::vector<uint8_t> &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put_le32(std::vector<uint8_t> &b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -82,42 +75,10 @@ bool composite_screen(std::vector<uint32_t> *pixels, int *width, int *height) {
   return true;
 }
 
-// A bottom-up 24-bit BMP: file header, 40-byte info header, rows of BGR
-// triples padded to four bytes.
+// Screenshots are written at 72 dpi.
 bool write_bmp(const char *path, const uint32_t *pixels, int width, int height) {
-  if (path == nullptr || width <= 0 || height <= 0) return false;
-  uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  uint32_t image = row * static_cast<uint32_t>(height);
-  std::vector<uint8_t> b;
-  b.reserve(54 + image);
-  b.push_back('B');
-  b.push_back('M');
-  put_le32(b, 54 + image);
-  put_le32(b, 0);
-  put_le32(b, 54);
-  put_le32(b, 40);
-  put_le32(b, static_cast<uint32_t>(width));
-  put_le32(b, static_cast<uint32_t>(height));
-  put_le16(b, 1);
-  put_le16(b, 24);
-  put_le32(b, 0);
-  put_le32(b, image);
-  put_le32(b, 2835);  // 72 dpi
-  put_le32(b, 2835);
-  put_le32(b, 0);
-  put_le32(b, 0);
-  for (int y = height - 1; y >= 0; --y) {
-    const uint32_t *src = pixels + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      b.push_back(static_cast<uint8_t>(src[x]));
-      b.push_back(static_cast<uint8_t>(src[x] >> 8));
-      b.push_back(static_cast<uint8_t>(src[x] >> 16));
-    }
-    for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < row; ++pad) b.push_back(0);
-  }
-  std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path, "wb"), std::fclose);
-  if (!f) return false;
-  return std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
+  if (width <= 0 || height <= 0) return false;
+  return write_bmp24(path, pixels, width, height, 72, 72);
 }
 
 }  // namespace plat::user
