@@ -147,6 +147,12 @@ RECT to_device(DC &dc, const RECT &r) {
   return {a.x, a.y, b.x, b.y};
 }
 
+std::vector<POINT> to_device_points(DC &dc, const POINT *points, size_t n) {
+  std::vector<POINT> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = to_device(dc, points[i].x, points[i].y);
+  return out;
+}
+
 namespace {
 
 void add_target(std::vector<Canvas> &out, const DrawTarget &t, const std::optional<Region> &clip) {
@@ -494,8 +500,11 @@ BOOL GetDCOrgEx(HDC hdc, LPPOINT point) {
 
 namespace {
 
+// Sets one attribute of a DC's state and gives the old value (failure for
+// a bad DC, or a value valid refuses). A recording DC records the call as op;
+// attributes without a record of their own pass no op.
 template <class T>
-T set_attr(HDC hdc, T DCState::*field, T value, T failure, MetaOp op, bool (*valid)(T)) {
+T set_attr(HDC hdc, T DCState::*field, T value, T failure, std::optional<MetaOp> op, bool (*valid)(T)) {
   GDI_LOCK;
   DC *dc = get_dc(hdc);
   if (dc == nullptr) return failure;
@@ -505,7 +514,7 @@ T set_attr(HDC hdc, T DCState::*field, T value, T failure, MetaOp op, bool (*val
   }
   T old = dc->s.*field;
   dc->s.*field = value;
-  meta_record(*dc, op, {static_cast<int32_t>(value)});
+  if (op) meta_record(*dc, *op, {static_cast<int32_t>(value)});
   return old;
 }
 
@@ -520,6 +529,7 @@ bool valid_bk_mode(int m) { return m == OPAQUE || m == TRANSPARENT; }
 bool valid_rop2(int r) { return r >= R2_BLACK && r <= R2_WHITE; }
 bool valid_fill(int m) { return m == ALTERNATE || m == WINDING; }
 bool valid_stretch(int m) { return m >= BLACKONWHITE && m <= HALFTONE; }
+bool valid_arc_direction(int d) { return d == AD_COUNTERCLOCKWISE || d == AD_CLOCKWISE; }
 
 }  // namespace
 
@@ -548,49 +558,19 @@ int SetStretchBltMode(HDC hdc, int mode) {
 }
 int GetStretchBltMode(HDC hdc) { return get_attr(hdc, &DCState::stretch_mode, 0); }
 int SetTextCharacterExtra(HDC hdc, int extra) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return static_cast<int>(0x80000000);
-  int old = dc->s.char_extra;
-  dc->s.char_extra = extra;
-  meta_record(*dc, MetaOp::SetTextCharExtra, {extra});
-  return old;
+  return set_attr<int>(hdc, &DCState::char_extra, extra, static_cast<int>(0x80000000), MetaOp::SetTextCharExtra, nullptr);
 }
 int GetTextCharacterExtra(HDC hdc) { return get_attr(hdc, &DCState::char_extra, static_cast<int>(0x80000000)); }
 int SetArcDirection(HDC hdc, int direction) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return 0;
-  if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int old = dc->s.arc_direction;
-  dc->s.arc_direction = direction;
-  return old;
+  return set_attr(hdc, &DCState::arc_direction, direction, 0, std::nullopt, valid_arc_direction);
 }
 int GetArcDirection(HDC hdc) { return get_attr(hdc, &DCState::arc_direction, 0); }
 DWORD SetMapperFlags(HDC hdc, DWORD flags) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return GDI_ERROR;
-  DWORD old = dc->s.mapper_flags;
-  dc->s.mapper_flags = flags;
-  return old;
+  return set_attr<DWORD>(hdc, &DCState::mapper_flags, flags, GDI_ERROR, std::nullopt, nullptr);
 }
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return CLR_INVALID;
-  COLORREF old = dc->s.dc_brush_color;
-  dc->s.dc_brush_color = color;
-  return old;
+  return set_attr<COLORREF>(hdc, &DCState::dc_brush_color, color, CLR_INVALID, std::nullopt, nullptr);
 }
 COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return CLR_INVALID;
-  COLORREF old = dc->s.dc_pen_color;
-  dc->s.dc_pen_color = color;
-  return old;
+  return set_attr<COLORREF>(hdc, &DCState::dc_pen_color, color, CLR_INVALID, std::nullopt, nullptr);
 }

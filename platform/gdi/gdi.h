@@ -382,6 +382,40 @@ Region region_of_runs(std::vector<Run> runs);
 
 POINT to_device(DC &dc, int x, int y);
 RECT to_device(DC &dc, const RECT &r);
+std::vector<POINT> to_device_points(DC &dc, const POINT *points, size_t n);
+
+// Figures drawn from one array of points with a count per figure
+// (PolyPolyline, PolyPolygon). figure_total checks the counts: every figure
+// has two points or more and the total fits an int; it gives the total, or
+// -1 with ERROR_INVALID_PARAMETER set. device_figures cuts the array into
+// the figures, in device coordinates.
+template <class Count>
+int figure_total(const Count *counts, size_t n) {
+  int64_t total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (counts[i] < 2) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return -1;
+    }
+    total += counts[i];
+  }
+  if (total > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  return static_cast<int>(total);
+}
+
+template <class Count>
+std::vector<std::vector<POINT>> device_figures(DC &dc, const POINT *points, const Count *counts, size_t n) {
+  std::vector<std::vector<POINT>> figures;
+  figures.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    figures.push_back(to_device_points(dc, points, static_cast<size_t>(counts[i])));
+    points += counts[i];
+  }
+  return figures;
+}
 
 // Writes an image as a 24-bit bottom-up BMP file with its resolution in dots
 // per inch (bmpfile.cpp).

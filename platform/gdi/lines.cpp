@@ -77,12 +77,6 @@ void draw_polylines(DC &dc, const std::vector<std::vector<POINT>> &paths) {
   paint_stroke(dc, d, *pen, s);
 }
 
-std::vector<POINT> to_device_points(DC &dc, const POINT *pts, size_t n) {
-  std::vector<POINT> out(n);
-  for (size_t i = 0; i < n; ++i) out[i] = to_device(dc, pts[i].x, pts[i].y);
-  return out;
-}
-
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
@@ -154,30 +148,14 @@ BOOL PolyPolyline(HDC hdc, const POINT *points, const DWORD *counts, DWORD polyl
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  uint64_t total = 0;
-  for (DWORD i = 0; i < polylines; ++i) {
-    if (counts[i] < 2) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    total += counts[i];
-  }
-  if (total > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  const int total = figure_total(counts, polylines);
+  if (total < 0) return FALSE;
   if (dc->recorder) {
     std::vector<INT> c(counts, counts + polylines);
-    meta_poly(*dc, MetaOp::PolyPolyline, points, c.data(), static_cast<int>(polylines), static_cast<int>(total));
+    meta_poly(*dc, MetaOp::PolyPolyline, points, c.data(), static_cast<int>(polylines), total);
     return TRUE;
   }
-  std::vector<std::vector<POINT>> paths;
-  const POINT *p = points;
-  for (DWORD i = 0; i < polylines; ++i) {
-    paths.push_back(to_device_points(*dc, p, counts[i]));
-    p += counts[i];
-  }
-  draw_polylines(*dc, paths);
+  draw_polylines(*dc, device_figures(*dc, points, counts, polylines));
   return TRUE;
 }
 

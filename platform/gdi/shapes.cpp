@@ -290,9 +290,7 @@ BOOL Polygon(HDC hdc, const POINT *points, int count) {
     meta_poly(*dc, MetaOp::Polygon, points, nullptr, 1, count);
     return TRUE;
   }
-  std::vector<POINT> fig(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) fig[i] = to_device(*dc, points[i].x, points[i].y);
-  draw_polygons(*dc, {fig});
+  draw_polygons(*dc, {to_device_points(*dc, points, static_cast<size_t>(count))});
   return TRUE;
 }
 
@@ -304,30 +302,12 @@ BOOL PolyPolygon(HDC hdc, const POINT *points, const INT *counts, int polygons) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  int64_t total = 0;
-  for (int i = 0; i < polygons; ++i) {
-    if (counts[i] < 2) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    total += counts[i];
-  }
-  if (total > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  const int total = figure_total(counts, static_cast<size_t>(polygons));
+  if (total < 0) return FALSE;
   if (dc->recorder) {
-    meta_poly(*dc, MetaOp::PolyPolygon, points, counts, polygons, static_cast<int>(total));
+    meta_poly(*dc, MetaOp::PolyPolygon, points, counts, polygons, total);
     return TRUE;
   }
-  std::vector<std::vector<POINT>> figs;
-  const POINT *p = points;
-  for (int i = 0; i < polygons; ++i) {
-    std::vector<POINT> fig(static_cast<size_t>(counts[i]));
-    for (int k = 0; k < counts[i]; ++k) fig[k] = to_device(*dc, p[k].x, p[k].y);
-    figs.push_back(std::move(fig));
-    p += counts[i];
-  }
-  draw_polygons(*dc, figs);
+  draw_polygons(*dc, device_figures(*dc, points, counts, static_cast<size_t>(polygons)));
   return TRUE;
 }

@@ -173,20 +173,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT *rect, LPCSTR t
   return text_out(hdc, x, y, options, rect, text, static_cast<int>(count), dx);
 }
 
+// The extent alone is the extended call without a limit or positions.
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size) {
-  GDI_LOCK;
-  DC *dc = get_dc(hdc);
-  if (dc == nullptr) return FALSE;
-  if (size == nullptr || count < 0 || (text == nullptr && count > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  TEXTMETRICA tm{};
-  text_metrics(*dc_font(*dc), tm);
-  Layout l = lay_out(*dc, text != nullptr ? text : "", static_cast<size_t>(count), nullptr);
-  size->cx = l.width;
-  size->cy = tm.tmHeight;
-  return TRUE;
+  return GetTextExtentExPointA(hdc, text, count, -1, nullptr, nullptr, size);
 }
 
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int count, LPSIZE size) {
