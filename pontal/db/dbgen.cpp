@@ -26,21 +26,6 @@ namespace {
 
 const char kUnit[] = "dbgen";
 
-struct Tokens {
-  char upper[UIP_PARSE_TOKEN_SIZE];
-  char token[UIP_PARSE_TOKEN_SIZE];
-  char *start = nullptr;
-  int32_t length = 0;
-  int32_t kind = 0;
-  int32_t number = 0;
-
-  int32_t next() {
-    kind = 0;
-    UIP_Parse(nullptr, upper, token, &start, &length, &kind, &number);
-    return kind;
-  }
-};
-
 // Set when the file ended inside a record or a list.
 bool g_cut_short = false;
 
@@ -61,16 +46,14 @@ int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const
 }
 
 int16_t ReadResourceText(int32_t env, const char *path) {
-  Tokens t;
-  t.kind = UIP_PARSE_OPEN;
-  UIP_Parse(path, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  ParseTokens t;
+  t.open(path);
   if (t.kind != UIP_PARSE_OPENED) {
     RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
     return -1;
   }
   int32_t result = ParseResourceText(env);
-  t.kind = UIP_PARSE_RELEASE;
-  UIP_Parse(nullptr, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  t.release();
   KyEltCreateResources();
   if (g_cut_short) RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
   return static_cast<int16_t>(result);
@@ -83,7 +66,7 @@ int32_t ParseResourceText(int32_t env) {
   ResResetNesting();
   g_cut_short = false;
   ResBlockState state;
-  Tokens t;
+  ParseTokens t;
   bool first = true;
   for (;;) {
     t.next();
@@ -130,7 +113,7 @@ Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno
   static WgtRes res;
   static std::vector<int32_t> list(kReadListSize);
   GetDefaultWgtRes(static_cast<uint16_t>(kind), &res);
-  Tokens t;
+  ParseTokens t;
   char key[UIP_PARSE_TOKEN_SIZE];
   int32_t tk = token_kind != nullptr ? *token_kind : 0;
   while (tk != UIP_TOK_END && tk != UIP_TOK_RPAREN) {

@@ -28,21 +28,6 @@ namespace {
 
 const char kUnit[] = "dbgen";
 
-struct Tokens {
-  char upper[UIP_PARSE_TOKEN_SIZE];
-  char token[UIP_PARSE_TOKEN_SIZE];
-  char *start = nullptr;
-  int32_t length = 0;
-  int32_t kind = 0;
-  int32_t number = 0;
-
-  int32_t next() {
-    kind = 0;
-    UIP_Parse(nullptr, upper, token, &start, &length, &kind, &number);
-    return kind;
-  }
-};
-
 std::vector<SortEntry> g_sort_tables[2];  // strings, key elements
 
 std::vector<SortEntry> &sort_table(int32_t which) { return g_sort_tables[which == kSortKeyElements ? 1 : 0]; }
@@ -91,9 +76,8 @@ std::string QuoteResourceText(const char *text) {
 }
 
 int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
-  Tokens t;
-  t.kind = UIP_PARSE_OPEN;
-  UIP_Parse(path, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  ParseTokens t;
+  t.open(path);
   if (t.kind == UIP_PARSE_NOT_OPENED) {
     std::string bare = path != nullptr ? path : "";
     RemoveSuffix(bare.data());
@@ -107,14 +91,13 @@ int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
     return -1;
   }
   ParseStringFile(env, mode);
-  t.kind = UIP_PARSE_RELEASE;
-  UIP_Parse(nullptr, t.upper, t.token, &t.start, &t.length, &t.kind, &t.number);
+  t.release();
   return 0;
 }
 
 void ParseStringFile(int32_t env, int32_t mode) {
   EntDB *db = DbEnv(env);
-  Tokens t;
+  ParseTokens t;
   // A LAB before any ID gets id 0: the string table then gives it the next
   // free id of the file.
   int32_t id = 0;

@@ -78,4 +78,28 @@ PONTAL_API uint32_t UIP_GetLittleEndianLong(const unsigned char *buffer, int32_t
 
 PONTAL_END_DECLS
 
+#ifdef __cplusplus
+/* The outputs of the tokenizer for a reader that walks the held file:
+ * open() takes the file (its result is UIP_PARSE_OPENED or
+ * UIP_PARSE_NOT_OPENED), next() reads a token and gives its kind,
+ * release() lets the file go. */
+struct ParseTokens {
+  char upper[UIP_PARSE_TOKEN_SIZE];
+  char token[UIP_PARSE_TOKEN_SIZE];
+  char *start = nullptr;
+  int32_t length = 0;
+  int32_t kind = 0;
+  int32_t number = 0;
+
+  int32_t request(const char *path, int32_t what) {
+    kind = what;
+    UIP_Parse(path, upper, token, &start, &length, &kind, &number);
+    return kind;
+  }
+  int32_t open(const char *path) { return request(path, UIP_PARSE_OPEN); }
+  int32_t next() { return request(nullptr, 0); }
+  void release() { request(nullptr, UIP_PARSE_RELEASE); }
+};
+#endif
+
 #endif
