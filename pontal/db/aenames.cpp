@@ -42,15 +42,10 @@ const char *PrefixOf(EntType kind) {
 
 bool IsControlKind(EntType kind) { return kind >= KIND_TEXTBUTTON && kind <= KIND_TOOLBAR; }
 
-Entno NextOf(int32_t env, Entno slot) {
-  const WgtRecord *hd = DbRecord(env, slot);
-  return hd != nullptr ? hd->next : 0;
-}
-
 // Whether an entity of a chain has the short part candidate (and, when kind is
 // not 0, that kind).
 bool ChainUses(int32_t env, Entno first, EntType kind, const char *candidate) {
-  for (Entno e = first; e != 0; e = NextOf(env, e)) {
+  for (Entno e = first; e != 0; e = DbNextSibling(env, e)) {
     const WgtRecord *hd = DbRecord(env, e);
     if (hd == nullptr) return false;
     if (kind != 0 && DbKind(env, e) != kind) continue;
@@ -73,7 +68,7 @@ bool PanelUsed(int32_t env, Entno parent, const char *candidate) {
     const EntType kind = DbKind(env, up);
     if (kind == KIND_WINDOW) return ChainUses(env, FirstPanelOf(env, up), 0, candidate);
     if (kind == KIND_PROPERTYSHEET) {
-      for (Entno page = DbRecOfKind<PropertySheetRec>(env, up, kind)->firstPage; page != 0; page = NextOf(env, page))
+      for (Entno page = DbRecOfKind<PropertySheetRec>(env, up, kind)->firstPage; page != 0; page = DbNextSibling(env, page))
         if (ChainUses(env, FirstPanelOf(env, page), 0, candidate)) return true;
       return false;
     }
@@ -86,14 +81,14 @@ bool PanelUsed(int32_t env, Entno parent, const char *candidate) {
 
 bool SheetUsed(int32_t env, const WindowRec *w, const char *candidate) {
   if (ChainUses(env, w->firstPropertySheet, 0, candidate)) return true;
-  for (Entno p = w->firstPanel; p != 0; p = NextOf(env, p))
+  for (Entno p = w->firstPanel; p != 0; p = DbNextSibling(env, p))
     if (const auto *panel = DbRecOfKind<PanelRec>(env, p, KIND_PANEL))
       if (ChainUses(env, panel->firstPropertySheet, 0, candidate)) return true;
   return false;
 }
 
 bool PagesOfSheetsUse(int32_t env, Entno firstSheet, const char *candidate) {
-  for (Entno s = firstSheet; s != 0; s = NextOf(env, s))
+  for (Entno s = firstSheet; s != 0; s = DbNextSibling(env, s))
     if (const auto *sheet = DbRecOfKind<PropertySheetRec>(env, s, KIND_PROPERTYSHEET))
       if (ChainUses(env, sheet->firstPage, 0, candidate)) return true;
   return false;
@@ -101,35 +96,26 @@ bool PagesOfSheetsUse(int32_t env, Entno firstSheet, const char *candidate) {
 
 bool PageUsed(int32_t env, const WindowRec *w, const char *candidate) {
   if (PagesOfSheetsUse(env, w->firstPropertySheet, candidate)) return true;
-  for (Entno p = w->firstPanel; p != 0; p = NextOf(env, p))
+  for (Entno p = w->firstPanel; p != 0; p = DbNextSibling(env, p))
     if (const auto *panel = DbRecOfKind<PanelRec>(env, p, KIND_PANEL))
       if (PagesOfSheetsUse(env, panel->firstPropertySheet, candidate)) return true;
   return false;
 }
 
-Entno ControlsOf(int32_t env, Entno container) {
-  switch (DbKind(env, container)) {
-    case KIND_PANEL: return DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
-    case KIND_SPANL: return DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
-    case KIND_PROPERTYPAGE: return DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
-    default: return 0;
-  }
-}
-
 // Controls are unique per kind within their window, whatever holds them.
 bool ControlUsed(int32_t env, const WindowRec *w, EntType kind, const char *candidate) {
   if (ChainUses(env, w->firstControl, kind, candidate)) return true;
-  for (Entno p = w->firstPanel; p != 0; p = NextOf(env, p))
-    if (ChainUses(env, ControlsOf(env, p), kind, candidate)) return true;
-  for (Entno s = w->firstSPanl; s != 0; s = NextOf(env, s))
-    if (ChainUses(env, ControlsOf(env, s), kind, candidate)) return true;
-  for (Entno s = w->firstPropertySheet; s != 0; s = NextOf(env, s)) {
+  for (Entno p = w->firstPanel; p != 0; p = DbNextSibling(env, p))
+    if (ChainUses(env, DbFirstControl(env, p), kind, candidate)) return true;
+  for (Entno s = w->firstSPanl; s != 0; s = DbNextSibling(env, s))
+    if (ChainUses(env, DbFirstControl(env, s), kind, candidate)) return true;
+  for (Entno s = w->firstPropertySheet; s != 0; s = DbNextSibling(env, s)) {
     const auto *sheet = DbRecOfKind<PropertySheetRec>(env, s, KIND_PROPERTYSHEET);
     if (sheet == nullptr) break;
-    for (Entno page = sheet->firstPage; page != 0; page = NextOf(env, page)) {
-      if (ChainUses(env, ControlsOf(env, page), kind, candidate)) return true;
-      for (Entno p = FirstPanelOf(env, page); p != 0; p = NextOf(env, p))
-        if (ChainUses(env, ControlsOf(env, p), kind, candidate)) return true;
+    for (Entno page = sheet->firstPage; page != 0; page = DbNextSibling(env, page)) {
+      if (ChainUses(env, DbFirstControl(env, page), kind, candidate)) return true;
+      for (Entno p = FirstPanelOf(env, page); p != 0; p = DbNextSibling(env, p))
+        if (ChainUses(env, DbFirstControl(env, p), kind, candidate)) return true;
     }
   }
   return false;
@@ -286,7 +272,7 @@ int32_t DbFindByValue(int32_t env, Entno item, uint32_t value) {
   if (rec == nullptr || rec->hd.parent == 0) return -1;
   const auto *menu = DbRecOfKind<QVMenuRec>(env, rec->hd.parent, KIND_QVMENU);
   if (menu == nullptr) return -1;
-  for (Entno e = menu->firstItem; e != 0; e = NextOf(env, e)) {
+  for (Entno e = menu->firstItem; e != 0; e = DbNextSibling(env, e)) {
     const auto *other = DbRecOfKind<QVMenuItemRec>(env, e, KIND_QVMENUITEM);
     if (other == nullptr) break;
     if (other->value == value) return e;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pontal/db/aeutils.h"
+#include "pontal/db/appgendb.h"
 #include "pontal/db/dbnative.h"
 #include "pontal/db/wgtutil.h"
 
@@ -34,11 +35,6 @@ void NativeSetNoMenu(int32_t env, Entno window) {
   if (auto f = DbNative().SetMenu) f(w != nullptr ? Hwnd(w) : nullptr, nullptr);
 }
 
-Entno NextOf(int32_t env, Entno slot) {
-  const WgtRecord *hd = DbRecord(env, slot);
-  return hd != nullptr ? hd->next : 0;
-}
-
 void Mark(int32_t env, Entno slot) {
   if (WgtRecord *hd = DbRecord(env, slot)) {
     hd->handle = nullptr;
@@ -47,23 +43,13 @@ void Mark(int32_t env, Entno slot) {
 }
 
 void MarkChain(int32_t env, Entno first) {
-  for (Entno e = first; e != 0; e = NextOf(env, e)) Mark(env, e);
-}
-
-Entno ControlsOf(int32_t env, Entno container) {
-  switch (DbKind(env, container)) {
-    case KIND_WINDOW: return DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)->firstControl;
-    case KIND_PANEL: return DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
-    case KIND_SPANL: return DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
-    case KIND_PROPERTYPAGE: return DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
-    default: return 0;
-  }
+  for (Entno e = first; e != 0; e = DbNextSibling(env, e)) Mark(env, e);
 }
 
 // A container and its controls.
 void MarkWithControls(int32_t env, Entno container) {
   Mark(env, container);
-  MarkChain(env, ControlsOf(env, container));
+  MarkChain(env, DbFirstControl(env, container));
 }
 
 void SetReset(int32_t env, Entno set);
@@ -85,7 +71,7 @@ void PageReset(int32_t env, Entno page) {
   const auto *rec = DbRecOfKind<PropertyPageRec>(env, page, KIND_PROPERTYPAGE);
   if (rec == nullptr) return;
   if (rec->tab != 0) Mark(env, rec->tab);
-  for (Entno p = rec->firstPanel; p != 0; p = NextOf(env, p)) MarkWithControls(env, p);
+  for (Entno p = rec->firstPanel; p != 0; p = DbNextSibling(env, p)) MarkWithControls(env, p);
   MarkChain(env, rec->firstControl);
 }
 
@@ -105,14 +91,14 @@ void SheetReset(int32_t env, Entno sheet) {
     }
     rec->activePage = 0;
   }
-  for (Entno p = rec->firstPage; p != 0; p = NextOf(env, p)) PageReset(env, p);
+  for (Entno p = rec->firstPage; p != 0; p = DbNextSibling(env, p)) PageReset(env, p);
 }
 
 void QVGroupsReset(int32_t env, Entno firstGroup) {
-  for (Entno g = firstGroup; g != 0; g = NextOf(env, g)) {
+  for (Entno g = firstGroup; g != 0; g = DbNextSibling(env, g)) {
     const auto *group = DbRecOfKind<QVMenuGroupRec>(env, g, KIND_QVMENUGROUP);
     if (group == nullptr) break;
-    for (Entno m = group->firstMenu; m != 0; m = NextOf(env, m)) {
+    for (Entno m = group->firstMenu; m != 0; m = DbNextSibling(env, m)) {
       const auto *menu = DbRecOfKind<QVMenuRec>(env, m, KIND_QVMENU);
       if (menu == nullptr) break;
       if (menu->firstPanel != 0) Mark(env, menu->firstPanel);
@@ -125,9 +111,9 @@ void QVGroupsReset(int32_t env, Entno firstGroup) {
 // come from any menu group mapped into it.
 void QVReset(int32_t env) {
   const EntDB *db = DbEnv(env);
-  for (Entno b = db->firstQVBlock; b != 0; b = NextOf(env, b))
+  for (Entno b = db->firstQVBlock; b != 0; b = DbNextSibling(env, b))
     if (const auto *block = DbRecOfKind<QVBlockRec>(env, b, KIND_QVBLOCK)) QVGroupsReset(env, block->firstGroup);
-  for (Entno b = db->firstQVSysBlock; b != 0; b = NextOf(env, b))
+  for (Entno b = db->firstQVSysBlock; b != 0; b = DbNextSibling(env, b))
     if (const auto *block = DbRecOfKind<QVSysBlockRec>(env, b, KIND_QVSYSBLOCK))
       QVGroupsReset(env, block->firstGroup);
 }
@@ -144,7 +130,7 @@ void ReleaseChildrenIn(int32_t env, Entno first, Entno owner, int32_t destroy) {
 }
 
 void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
-  for (Entno c = w->firstControl; c != 0; c = NextOf(env, c)) {
+  for (Entno c = w->firstControl; c != 0; c = DbNextSibling(env, c)) {
     if (auto *root = DbRecOfKind<MenuRootRec>(env, c, KIND_MENUROOT)) {
       if ((root->hd.flags & 1) != 0) ReleaseWidget(env, root->set, destroy);
       root->hd.flags |= 1;
@@ -167,14 +153,14 @@ void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
   }
   // The native window (and its children) may have gone through the window
   // procedure meanwhile; the chains are read again from the record.
-  for (Entno s = w->firstPropertySheet; s != 0; s = NextOf(env, s)) SheetReset(env, s);
-  for (Entno p = w->firstPanel; p != 0; p = NextOf(env, p)) MarkWithControls(env, p);
+  for (Entno s = w->firstPropertySheet; s != 0; s = DbNextSibling(env, s)) SheetReset(env, s);
+  for (Entno p = w->firstPanel; p != 0; p = DbNextSibling(env, p)) MarkWithControls(env, p);
   const EntDB *db = DbEnv(env);
-  for (Entno s = w->firstSPanl; s != 0; s = NextOf(env, s)) {
+  for (Entno s = w->firstSPanl; s != 0; s = DbNextSibling(env, s)) {
     MarkWithControls(env, s);
     ReleaseChildrenIn(env, db->firstWindow, s, destroy);
   }
-  for (Entno a = w->firstQVMenuArea; a != 0; a = NextOf(env, a)) {
+  for (Entno a = w->firstQVMenuArea; a != 0; a = DbNextSibling(env, a)) {
     Mark(env, a);
     QVReset(env);
   }
@@ -246,7 +232,7 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
         ReleaseChildrenIn(env, w->firstSPanl, entity, destroy);
       }
       const auto *panel = reinterpret_cast<PanelRec *>(hd);
-      for (Entno s = panel->firstPropertySheet; s != 0; s = NextOf(env, s)) SheetReset(env, s);
+      for (Entno s = panel->firstPropertySheet; s != 0; s = DbNextSibling(env, s)) SheetReset(env, s);
       NativeDestroyWindow(Hwnd(hd));
       MarkChain(env, panel->firstControl);
       break;

@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char *kSource = "aeutils";
 
-Entno NextOf(int32_t env, Entno slot) {
-  const WgtRecord *hd = DbRecord(env, slot);
-  return hd != nullptr ? hd->next : 0;
-}
-
 bool IdIs(const WgtRecord *hd, uint32_t id) { return hd != nullptr && hd->objectId == id; }
 
 bool Hidden(const WgtRecord *hd) { return hd->std.visibility != 0; }
@@ -37,16 +32,6 @@ Entno SetOfControl(int32_t env, Entno slot) {
   }
 }
 
-Entno ControlChainOf(int32_t env, Entno container) {
-  switch (DbKind(env, container)) {
-    case KIND_WINDOW: return DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)->firstControl;
-    case KIND_PANEL: return DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
-    case KIND_SPANL: return DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
-    case KIND_PROPERTYPAGE: return DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 Entno DbWindowAtOrAbove(int32_t env, Entno start) {
@@ -56,7 +41,7 @@ Entno DbWindowAtOrAbove(int32_t env, Entno start) {
 int32_t UIP_FindWinById(int32_t env, uint32_t resFileId, uint32_t objectId) {
   const EntDB *db = DbEnv(env);
   if (db == nullptr) return -1;
-  for (Entno w = db->firstWindow; w != 0; w = NextOf(env, w)) {
+  for (Entno w = db->firstWindow; w != 0; w = DbNextSibling(env, w)) {
     const WgtRecord *hd = DbRecord(env, w);
     if (hd != nullptr && hd->resFileId == resFileId && hd->objectId == objectId) return w;
   }
@@ -74,7 +59,7 @@ int32_t UIP_FindObjectByWin(int32_t env, Entno window, uint32_t objectId) {
 }
 
 Entno UIP_FindControl(int32_t env, Entno container, uint32_t objectId) {
-  for (Entno c = ControlChainOf(env, container); c != 0; c = NextOf(env, c)) {
+  for (Entno c = DbFirstControl(env, container); c != 0; c = DbNextSibling(env, c)) {
     if (IdIs(DbRecord(env, c), objectId)) return c;
     const Entno set = SetOfControl(env, c);
     if (set != 0) {
@@ -104,7 +89,7 @@ Entno UIP_SearchPanel(int32_t env, Entno container, uint32_t objectId) {
   Entno first = 0;
   if (const auto *w = DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)) first = w->firstPanel;
   if (const auto *p = DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)) first = p->firstPanel;
-  for (Entno p = first; p != 0; p = NextOf(env, p)) {
+  for (Entno p = first; p != 0; p = DbNextSibling(env, p)) {
     const WgtRecord *hd = DbRecord(env, p);
     if (hd == nullptr) break;
     if (IdIs(hd, objectId)) return p;
@@ -119,7 +104,7 @@ Entno UIP_SearchPropertySheet(int32_t env, Entno container, uint32_t objectId) {
   Entno first = 0;
   if (const auto *w = DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)) first = w->firstPropertySheet;
   if (const auto *p = DbRecOfKind<PanelRec>(env, container, KIND_PANEL)) first = p->firstPropertySheet;
-  for (Entno s = first; s != 0; s = NextOf(env, s)) {
+  for (Entno s = first; s != 0; s = DbNextSibling(env, s)) {
     const WgtRecord *hd = DbRecord(env, s);
     if (hd == nullptr) break;
     if (IdIs(hd, objectId)) return s;
@@ -132,7 +117,7 @@ Entno UIP_SearchPropertySheet(int32_t env, Entno container, uint32_t objectId) {
 Entno UIP_SearchPropertyPage(int32_t env, Entno sheet, uint32_t objectId) {
   const auto *rec = DbRecOfKind<PropertySheetRec>(env, sheet, KIND_PROPERTYSHEET);
   if (rec == nullptr) return 0;
-  for (Entno p = rec->firstPage; p != 0; p = NextOf(env, p)) {
+  for (Entno p = rec->firstPage; p != 0; p = DbNextSibling(env, p)) {
     const auto *page = DbRecOfKind<PropertyPageRec>(env, p, KIND_PROPERTYPAGE);
     if (page == nullptr) break;
     if (IdIs(&page->hd, objectId)) return p;
@@ -147,7 +132,7 @@ Entno UIP_SearchPropertyPage(int32_t env, Entno sheet, uint32_t objectId) {
 Entno UIP_SearchSPanl(int32_t env, Entno window, uint32_t objectId) {
   const auto *w = DbRecOfKind<WindowRec>(env, window, KIND_WINDOW);
   if (w == nullptr) return 0;
-  for (Entno s = w->firstSPanl; s != 0; s = NextOf(env, s)) {
+  for (Entno s = w->firstSPanl; s != 0; s = DbNextSibling(env, s)) {
     const WgtRecord *hd = DbRecord(env, s);
     if (hd == nullptr) break;
     if (IdIs(hd, objectId)) return s;
@@ -160,7 +145,7 @@ Entno UIP_SearchSPanl(int32_t env, Entno window, uint32_t objectId) {
 Entno UIP_SearchQVMenuArea(int32_t env, Entno window, uint32_t objectId) {
   const auto *w = DbRecOfKind<WindowRec>(env, window, KIND_WINDOW);
   if (w == nullptr) return 0;
-  for (Entno a = w->firstQVMenuArea; a != 0; a = NextOf(env, a)) {
+  for (Entno a = w->firstQVMenuArea; a != 0; a = DbNextSibling(env, a)) {
     const WgtRecord *hd = DbRecord(env, a);
     if (hd == nullptr) break;
     if (IdIs(hd, objectId)) return a;
@@ -188,7 +173,7 @@ Entno DbQVSiblingChain(int32_t env, Entno entity) {
 }
 
 int32_t FindQVSiblingById(int32_t env, Entno entity, uint32_t objectId) {
-  for (Entno s = DbQVSiblingChain(env, entity); s != 0; s = NextOf(env, s))
+  for (Entno s = DbQVSiblingChain(env, entity); s != 0; s = DbNextSibling(env, s))
     if (IdIs(DbRecord(env, s), objectId)) return s;
   return -1;
 }
@@ -298,8 +283,8 @@ Entno DbGetPrevPage(int32_t env, Entno entity) {
     first = sheet->firstPage;
   else if (const Entno *head = DbChainHeadOf(env, entity))
     first = *head;
-  for (Entno e = first; e != 0 && e != entity; e = NextOf(env, e))
-    if (NextOf(env, e) == entity) return e;
+  for (Entno e = first; e != 0 && e != entity; e = DbNextSibling(env, e))
+    if (DbNextSibling(env, e) == entity) return e;
   return 0;
 }
 

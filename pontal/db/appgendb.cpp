@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char *kSource = "appgendb";
 
-Entno NextOf(int32_t env, Entno slot) {
-  const WgtRecord *hd = DbRecord(env, slot);
-  return hd != nullptr ? hd->next : 0;
-}
-
 Entno ParentOf(int32_t env, Entno slot) {
   const WgtRecord *hd = DbRecord(env, slot);
   return hd != nullptr ? hd->parent : 0;
@@ -32,7 +27,7 @@ Entno ParentOf(int32_t env, Entno slot) {
 // Deletes every entity of a chain, reading each next link before deleting.
 void DeleteChain(int32_t env, Entno first) {
   for (Entno e = first; e != 0;) {
-    const Entno next = NextOf(env, e);
+    const Entno next = DbNextSibling(env, e);
     DeleteEnt(env, e);
     e = next;
   }
@@ -40,13 +35,13 @@ void DeleteChain(int32_t env, Entno first) {
 
 // The next entry after e whose parent is owner (0 at the end).
 Entno NextWithParent(int32_t env, Entno e, Entno owner) {
-  for (Entno n = NextOf(env, e); n != 0; n = NextOf(env, n))
+  for (Entno n = DbNextSibling(env, e); n != 0; n = DbNextSibling(env, n))
     if (ParentOf(env, n) == owner) return n;
   return 0;
 }
 
 Entno FirstWithParent(int32_t env, Entno first, Entno owner) {
-  for (Entno e = first; e != 0; e = NextOf(env, e))
+  for (Entno e = first; e != 0; e = DbNextSibling(env, e))
     if (ParentOf(env, e) == owner) return e;
   return 0;
 }
@@ -62,19 +57,9 @@ void DeleteChildrenIn(int32_t env, Entno *head, Entno owner) {
 }
 
 bool InChain(int32_t env, Entno first, Entno slot) {
-  for (Entno e = first; e != 0; e = NextOf(env, e))
+  for (Entno e = first; e != 0; e = DbNextSibling(env, e))
     if (e == slot) return true;
   return false;
-}
-
-Entno *ControlChainOf(int32_t env, Entno container) {
-  switch (DbKind(env, container)) {
-    case KIND_WINDOW: return &DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)->firstControl;
-    case KIND_PANEL: return &DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
-    case KIND_SPANL: return &DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
-    case KIND_PROPERTYPAGE: return &DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
-    default: return nullptr;
-  }
 }
 
 // The flat tab list of the entity's window stops naming the entity.
@@ -155,12 +140,22 @@ void DeleteMenuChildren(int32_t env, Entno slot) {
 
 }  // namespace
 
+Entno *DbControlChain(int32_t env, Entno container) {
+  switch (DbKind(env, container)) {
+    case KIND_WINDOW: return &DbRecOfKind<WindowRec>(env, container, KIND_WINDOW)->firstControl;
+    case KIND_PANEL: return &DbRecOfKind<PanelRec>(env, container, KIND_PANEL)->firstControl;
+    case KIND_SPANL: return &DbRecOfKind<SPanlRec>(env, container, KIND_SPANL)->firstControl;
+    case KIND_PROPERTYPAGE: return &DbRecOfKind<PropertyPageRec>(env, container, KIND_PROPERTYPAGE)->firstControl;
+    default: return nullptr;
+  }
+}
+
 bool DbUnhook(int32_t env, Entno *head, Entno slot, uint32_t *counter) {
   if (head == nullptr || slot == 0) return false;
   Entno prev = 0;
-  for (Entno e = *head; e != 0; prev = e, e = NextOf(env, e)) {
+  for (Entno e = *head; e != 0; prev = e, e = DbNextSibling(env, e)) {
     if (e != slot) continue;
-    const Entno next = NextOf(env, e);
+    const Entno next = DbNextSibling(env, e);
     if (prev == 0) *head = next;
     else DbRecord(env, prev)->next = next;
     if (counter != nullptr && *counter > 0) --*counter;
@@ -212,13 +207,13 @@ Entno *DbChainHeadOf(int32_t env, Entno entity) {
       return nullptr;
     default:
       if (kind >= KIND_TEXTBUTTON && kind <= KIND_TOOLBAR && kind != KIND_MENUITEM && kind != KIND_MSEP)
-        return ControlChainOf(env, parent);
+        return DbControlChain(env, parent);
       return nullptr;
   }
 }
 
 int32_t WinHasMdi(int32_t env, Entno window) {
-  for (Entno w = DbEnv(env)->firstWindow; w != 0; w = NextOf(env, w))
+  for (Entno w = DbEnv(env)->firstWindow; w != 0; w = DbNextSibling(env, w))
     if (ParentOf(env, w) == window) return 1;
   RecordError(env, 1, kSource, __LINE__, window);
   return 0;
@@ -237,7 +232,7 @@ Entno FindWgtByName(int32_t env, const char *name) {
 }
 
 Entno FindWinByName(int32_t env, const char *name) {
-  for (Entno w = DbEnv(env)->firstWindow; name != nullptr && w != 0; w = NextOf(env, w)) {
+  for (Entno w = DbEnv(env)->firstWindow; name != nullptr && w != 0; w = DbNextSibling(env, w)) {
     const WgtRecord *hd = DbRecord(env, w);
     if (hd != nullptr && hd->name != nullptr && UI_uiapi_Strcmp(hd->name, name) == 0) return w;
   }
@@ -290,7 +285,7 @@ void AGBuildWgt(int32_t env, Entno window) {
                     &WindowRec::firstQVMenuArea, &WindowRec::firstControl}) {
     const auto *w = DbRecOfKind<WindowRec>(env, window, KIND_WINDOW);
     if (w == nullptr) return;
-    for (Entno e = w->*head; e != 0; e = NextOf(env, e)) DbGenAny(env, e);
+    for (Entno e = w->*head; e != 0; e = DbNextSibling(env, e)) DbGenAny(env, e);
   }
 }
 
@@ -470,7 +465,7 @@ void UnlinkPropertyPageWgt(int32_t env, Entno slot) {
 int32_t UnlinkCtrlWgt(int32_t env, Entno slot) {
   const Entno parent = ParentOf(env, slot);
   const EntType parentKind = DbKind(env, parent);
-  Entno *chain = ControlChainOf(env, parent);
+  Entno *chain = DbControlChain(env, parent);
   if (chain == nullptr) {
     if (parentKind != 0) RecordError(env, 29, kSource, __LINE__, parentKind);
     RecordError(env, 1, kSource, __LINE__, 0);
@@ -496,7 +491,7 @@ int32_t UnlinkCtrlWgt(int32_t env, Entno slot) {
     }
   }
   DropFromLinearTabList(env, slot);
-  DbUnhook(env, ControlChainOf(env, parent), slot, nullptr);
+  DbUnhook(env, DbControlChain(env, parent), slot, nullptr);
   return 0;
 }
 
@@ -516,7 +511,7 @@ int32_t UnLogCtrlWgt(int32_t env, Entno slot) {
   const EntType parentKind = DbKind(env, parent);
   Entno *chain = nullptr;
   if (parentKind == KIND_WINDOW || parentKind == KIND_PANEL || parentKind == KIND_SPANL)
-    chain = ControlChainOf(env, parent);
+    chain = DbControlChain(env, parent);
   else if (parentKind != 0)
     RecordError(env, 29, kSource, __LINE__, parentKind);
   if (chain == nullptr || !DbUnhook(env, chain, slot, nullptr)) {

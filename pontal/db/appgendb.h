@@ -47,6 +47,15 @@ PONTAL_END_DECLS
  * shift buttons, and for entities that are in no chain). */
 Entno *DbChainHeadOf(int32_t env, Entno entity);
 
+/* The head of the controls chain of a window, panel, scrolled panel or
+ * property page; null for any other entity. DbFirstControl: its first
+ * control, 0 for none. */
+Entno *DbControlChain(int32_t env, Entno container);
+inline Entno DbFirstControl(int32_t env, Entno container) {
+  const Entno *chain = DbControlChain(env, container);
+  return chain != nullptr ? *chain : 0;
+}
+
 /* Takes a slot out of a chain; lowers counter when it was there. */
 bool DbUnhook(int32_t env, Entno *head, Entno slot, uint32_t *counter);
 

@@ -359,6 +359,11 @@ WgtRecord *DbRecordOf(int32_t env, Entno slot, EntType kind) {
   return DbKind(env, slot) == kind ? DbRecord(env, slot) : nullptr;
 }
 
+Entno DbNextSibling(int32_t env, Entno slot) {
+  const WgtRecord *hd = DbRecord(env, slot);
+  return hd != nullptr ? hd->next : 0;
+}
+
 int32_t AllocEntDB(int32_t env) {
   if (env < 1 || env > kMaxEnv) return -1;
   if (g_envs == nullptr) {

@@ -226,6 +226,9 @@ EntType DbKind(int32_t env, Entno slot);
 WgtRecord *DbRecord(int32_t env, Entno slot);
 // The record of a slot when the slot holds kind, else null.
 WgtRecord *DbRecordOf(int32_t env, Entno slot, EntType kind);
+// The entity after slot in the chain slot stands in; 0 at the end of the
+// chain or when slot holds no record.
+Entno DbNextSibling(int32_t env, Entno slot);
 
 // The first window above slot, starting at its parent; 0 when the walk up
 // the parents ends without one.

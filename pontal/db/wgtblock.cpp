@@ -22,12 +22,8 @@ Entno DbAddQVBlock(int32_t env, Entno window, Entno parent, const char *name, co
 
 void DbReAddQVBlock(int32_t env, Entno window, Entno slot, const char *name, const char *comment,
                     const char *definition) {
-  auto *rec = DbRecOfKind<QVBlockRec>(env, slot, KIND_QVBLOCK);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVBlockRec>(env, slot, KIND_QVBLOCK, kSource, __LINE__);
+  if (rec == nullptr) return;
   rec->hd.window = window;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->comment, comment);

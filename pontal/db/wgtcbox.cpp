@@ -43,12 +43,8 @@ Entno DbAddChoiceBox(int32_t env, Entno window, Entno parent, const ResBox *box,
 void DbReAddChoiceBox(int32_t env, Entno slot, const ResBox *box, const char *name, const char *text,
                       uint16_t style, Entno set, uint16_t maxEntries, uint32_t maxLength, uint32_t userFlags,
                       uint32_t type, uint32_t minimum, uint32_t maximum, uint32_t value, uint32_t step) {
-  auto *rec = DbRecOfKind<ChoiceBoxRec>(env, slot, KIND_CHOICEBOX);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<ChoiceBoxRec>(env, slot, KIND_CHOICEBOX, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->text, text);

@@ -10,9 +10,7 @@ constexpr const char *kSource = "wgtdocks";
 }
 
 Entno DbAddDockServer(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<DockServerRec *>(DbNewRecord(env, sizeof(DockServerRec), window, parent, box, name, std));
-  if (rec == nullptr) return 0;
-  return DbLogNew(env, KIND_DOCKSERVER, 0, rec);
+  return DbAddRunTimeKind(env, KIND_DOCKSERVER, sizeof(DockServerRec), window, parent, box, name, std);
 }
 
 Entno DbCopyDockServer(int32_t env, Entno source, Entno newParent) {
@@ -22,14 +20,7 @@ Entno DbCopyDockServer(int32_t env, Entno source, Entno newParent) {
 void DbPrtDockServer(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_DOCKSERVER, kSource, __LINE__, "DockServer"); }
 
 void DbFreeDockServer(int32_t env, Entno slot, uint16_t mode, void *record) {
-  if (record == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, 0);
-    return;
-  }
-  auto *hd = static_cast<WgtRecord *>(record);
-  HeapFreeText(&hd->name);
-  DbReleaseWidgetAndHandlers(env, slot);
-  DbFreeEnd(env, slot, mode, hd);
+  DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, nullptr);
 }
 
 // The kind's row of the entity database's dispatch table.

@@ -17,12 +17,8 @@ Entno DbAddDrawArea(int32_t env, Entno window, Entno parent, const ResBox *box, 
 }
 
 void DbReAddDrawArea(int32_t env, Entno slot, const ResBox *box, const char *name) {
-  auto *rec = DbRecOfKind<DrawAreaRec>(env, slot, KIND_DRAWAREA);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<DrawAreaRec>(env, slot, KIND_DRAWAREA, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   rec->hd.flags = 0;

@@ -24,12 +24,8 @@ Entno DbAddQVFunc(int32_t env, Entno window, Entno parent, const char *name, Str
 
 void DbReAddQVFunc(int32_t env, Entno slot, const char *name, StringRecord *label, StringRecord *label2,
                    const char *icon, const char *icon2) {
-  auto *rec = DbRecOfKind<QVFuncRec>(env, slot, KIND_QVFUNC);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVFuncRec>(env, slot, KIND_QVFUNC, kSource, __LINE__);
+  if (rec == nullptr) return;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->icon, icon);
   DbReplaceText(rec->icon2, icon2);

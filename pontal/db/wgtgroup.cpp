@@ -21,12 +21,8 @@ Entno DbAddQVMenuGroup(int32_t env, Entno window, Entno parent, const char *name
 }
 
 void DbReAddQVMenuGroup(int32_t env, Entno slot, const char *name, const char *comment, uint32_t dpu) {
-  auto *rec = DbRecOfKind<QVMenuGroupRec>(env, slot, KIND_QVMENUGROUP);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVMenuGroupRec>(env, slot, KIND_QVMENUGROUP, kSource, __LINE__);
+  if (rec == nullptr) return;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->comment, comment);
   rec->dpu = dpu;

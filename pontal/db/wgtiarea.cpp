@@ -20,12 +20,8 @@ Entno DbAddIconArea(int32_t env, Entno window, Entno parent, const ResBox *box, 
 }
 
 void DbReAddIconArea(int32_t env, Entno slot, const ResBox *box, const char *name, const char *icon) {
-  auto *rec = DbRecOfKind<IconAreaRec>(env, slot, KIND_ICONAREA);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<IconAreaRec>(env, slot, KIND_ICONAREA, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->icon, icon);

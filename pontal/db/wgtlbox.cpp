@@ -52,12 +52,8 @@ void DbReAddListBox(int32_t env, Entno slot, const ResBox *box, const char *name
                     uint32_t hsl, uint32_t keyboardFocusBox, const int16_t *hexHey, Array *scl, Array *columnWidths,
                     Array *columnJustifications, uint32_t rht, uint32_t userFlags) {
   (void)cpn, (void)hsl, (void)keyboardFocusBox, (void)hexHey;
-  auto *rec = DbRecOfKind<ListBoxRec>(env, slot, KIND_LISTBOX);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<ListBoxRec>(env, slot, KIND_LISTBOX, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   rec->set = set;

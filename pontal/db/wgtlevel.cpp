@@ -28,12 +28,8 @@ Entno DbAddQVLevel(int32_t env, Entno window, Entno parent, const char *name, ui
 
 void DbReAddQVLevel(int32_t env, Entno slot, const char *name, uint32_t gid, uint32_t mid, uint32_t iid,
                     uint32_t mnv, uint32_t itv) {
-  auto *rec = DbRecOfKind<QVLevelRec>(env, slot, KIND_QVLEVEL);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVLevelRec>(env, slot, KIND_QVLEVEL, kSource, __LINE__);
+  if (rec == nullptr) return;
   DbReplaceText(rec->hd.name, name);
   StoreValues(rec, gid, mid, iid, mnv, itv);
 }

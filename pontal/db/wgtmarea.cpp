@@ -26,12 +26,8 @@ Entno DbAddQVMenuArea(int32_t env, Entno window, Entno parent, const ResBox *box
 
 void DbReAddQVMenuArea(int32_t env, Entno slot, const ResBox *box, const char *name, uint8_t layout, uint8_t mode,
                        uint32_t itemWidth, uint32_t separation) {
-  auto *rec = DbRecOfKind<QVMenuAreaRec>(env, slot, KIND_QVMENUAREA);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVMenuAreaRec>(env, slot, KIND_QVMENUAREA, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   rec->layout = layout;

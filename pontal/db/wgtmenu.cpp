@@ -35,12 +35,8 @@ Entno DbAddQVMenu(int32_t env, Entno window, Entno parent, const char *name, con
 
 void DbReAddQVMenu(int32_t env, Entno slot, const char *name, const char *comment, uint32_t ard, uint32_t value,
                    uint32_t type, uint32_t lpr, uint32_t dit) {
-  auto *rec = DbRecOfKind<QVMenuRec>(env, slot, KIND_QVMENU);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVMenuRec>(env, slot, KIND_QVMENU, kSource, __LINE__);
+  if (rec == nullptr) return;
   rec->hd.flags = 0;
   DbReplaceText(rec->hd.name, name);
   StoreValues(rec, comment, ard, value, type, lpr, dit);

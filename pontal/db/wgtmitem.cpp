@@ -37,12 +37,8 @@ Entno DbAddQVMenuItem(int32_t env, Entno window, Entno parent, const char *name,
 }
 
 void DbReAddQVMenuItem(int32_t env, Entno slot, const char *name, StringRecord *label, uint32_t value) {
-  auto *rec = DbRecOfKind<QVMenuItemRec>(env, slot, KIND_QVMENUITEM);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVMenuItemRec>(env, slot, KIND_QVMENUITEM, kSource, __LINE__);
+  if (rec == nullptr) return;
   DbReplaceText(rec->hd.name, name);
   DbReplaceLabel(env, rec->label, label);
   rec->value = value;

@@ -26,12 +26,8 @@ Entno DbAddPanel(int32_t env, Entno window, Entno parent, const ResBox *box, con
 
 void DbReAddPanel(int32_t env, Entno slot, const ResBox *box, const char *name, StringRecord *label, uint8_t mode,
                   uint16_t justification, uint8_t flags) {
-  auto *rec = DbRecOfKind<PanelRec>(env, slot, KIND_PANEL);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<PanelRec>(env, slot, KIND_PANEL, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceLabel(env, rec->label, label);

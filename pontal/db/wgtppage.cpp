@@ -22,12 +22,8 @@ Entno DbAddPropertyPage(int32_t env, Entno window, Entno parent, const ResBox *b
 }
 
 void DbReAddPropertyPage(int32_t env, Entno slot, const ResBox *box, const char *name, uint8_t flags) {
-  auto *rec = DbRecOfKind<PropertyPageRec>(env, slot, KIND_PROPERTYPAGE);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<PropertyPageRec>(env, slot, KIND_PROPERTYPAGE, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   rec->hd.flags = flags;

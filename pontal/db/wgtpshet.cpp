@@ -32,12 +32,8 @@ Entno DbAddPropertySheet(int32_t env, Entno window, Entno parent, const ResBox *
 }
 
 void DbReAddPropertySheet(int32_t env, Entno slot, const ResBox *box, const char *name, uint8_t flags) {
-  auto *rec = DbRecOfKind<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   rec->hd.flags = flags;

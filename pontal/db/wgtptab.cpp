@@ -31,12 +31,8 @@ Entno DbAddPropertyPageTab(int32_t env, Entno window, Entno parent, const ResBox
 
 void DbReAddPropertyPageTab(int32_t env, Entno slot, const ResBox *box, const char *name, const char *icon,
                             Entno page, StringRecord *label, uint16_t justification, uint8_t flags) {
-  auto *rec = DbRecOfKind<PropertyPageTabRec>(env, slot, KIND_PROPERTYPAGETAB);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<PropertyPageTabRec>(env, slot, KIND_PROPERTYPAGETAB, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->icon, icon);

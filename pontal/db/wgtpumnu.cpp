@@ -24,17 +24,12 @@ Entno DbCopyPUMenu(int32_t env, Entno source, Entno newParent) {
 void DbPrtPUMenu(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_PUMENU, kSource, __LINE__, "PUMenu"); }
 
 void DbFreePUMenu(int32_t env, Entno slot, uint16_t mode, void *record) {
-  if (record == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, 0);
-    return;
-  }
-  auto *rec = static_cast<PUMenuRec *>(record);
-  HeapFreeText(&rec->hd.name);
-  // The count comes from the run-time interface; the table has 32 entries.
-  const uint32_t count = rec->count2 < uint32_t{PUMENU_ENTRIES} ? rec->count2 : uint32_t{PUMENU_ENTRIES};
-  for (uint32_t i = 0; i < count; ++i) HeapFreeText(&rec->labels[i]);
-  DbReleaseWidgetAndHandlers(env, slot);
-  DbFreeEnd(env, slot, mode, &rec->hd);
+  DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, [](int32_t, void *record) {
+    auto *rec = static_cast<PUMenuRec *>(record);
+    // The count comes from the run-time interface; the table has 32 entries.
+    const uint32_t count = rec->count2 < uint32_t{PUMENU_ENTRIES} ? rec->count2 : uint32_t{PUMENU_ENTRIES};
+    for (uint32_t i = 0; i < count; ++i) HeapFreeText(&rec->labels[i]);
+  });
 }
 
 // The kind's row of the entity database's dispatch table.

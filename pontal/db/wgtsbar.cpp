@@ -33,12 +33,8 @@ Entno DbAddScrollBar(int32_t env, Entno window, Entno parent, const ResBox *box,
 
 void DbReAddScrollBar(int32_t env, Entno slot, const ResBox *box, const char *name, uint32_t minimum,
                       uint32_t maximum, uint32_t thumbSize, uint32_t step, uint32_t thc, uint32_t bdc) {
-  auto *rec = DbRecOfKind<ScrollBarRec>(env, slot, KIND_SCROLLBAR);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<ScrollBarRec>(env, slot, KIND_SCROLLBAR, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   StoreRange(rec, minimum, maximum, thumbSize, step, thc, bdc);

@@ -33,12 +33,8 @@ Entno DbAddSlider(int32_t env, Entno window, Entno parent, const ResBox *box, co
 
 void DbReAddSlider(int32_t env, Entno slot, const ResBox *box, const char *name, uint16_t orientation,
                    uint16_t options, uint32_t thc, const uint32_t *range) {
-  auto *rec = DbRecOfKind<SliderRec>(env, slot, KIND_SLIDER);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<SliderRec>(env, slot, KIND_SLIDER, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   StoreValues(rec, orientation, options, thc, range);

@@ -32,12 +32,8 @@ Entno DbAddSPanl(int32_t env, Entno window, Entno parent, const ResBox *box, con
 
 void DbReAddSPanl(int32_t env, Entno slot, const ResBox *box, const char *name, uint16_t scrollFlags,
                   const int16_t *workExtent, uint8_t flags) {
-  auto *rec = DbRecOfKind<SPanlRec>(env, slot, KIND_SPANL);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<SPanlRec>(env, slot, KIND_SPANL, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   StoreValues(rec, scrollFlags, workExtent, flags);

@@ -11,9 +11,7 @@ constexpr const char *kSource = "wgtsplit";
 }
 
 Entno DbAddSplitter(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<SplitterRec *>(DbNewRecord(env, sizeof(SplitterRec), window, parent, box, name, std));
-  if (rec == nullptr) return 0;
-  return DbLogNew(env, KIND_SPLITTER, 0, rec);
+  return DbAddRunTimeKind(env, KIND_SPLITTER, sizeof(SplitterRec), window, parent, box, name, std);
 }
 
 Entno DbCopySplitter(int32_t env, Entno source, Entno newParent) {
@@ -23,18 +21,13 @@ Entno DbCopySplitter(int32_t env, Entno source, Entno newParent) {
 void DbPrtSplitter(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_SPLITTER, kSource, __LINE__, "Splitter"); }
 
 void DbFreeSplitter(int32_t env, Entno slot, uint16_t mode, void *record) {
-  if (record == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, 0);
-    return;
-  }
-  auto *rec = static_cast<SplitterRec *>(record);
-  HeapFreeText(&rec->hd.name);
-  UI_HeapFree(rec->panes1);
-  UI_HeapFree(rec->panes2);
-  rec->panes1 = rec->panes2 = nullptr;
-  rec->paneCount1 = rec->paneCount2 = 0;
-  DbReleaseWidgetAndHandlers(env, slot);
-  DbFreeEnd(env, slot, mode, &rec->hd);
+  DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, [](int32_t, void *record) {
+    auto *rec = static_cast<SplitterRec *>(record);
+    UI_HeapFree(rec->panes1);
+    UI_HeapFree(rec->panes2);
+    rec->panes1 = rec->panes2 = nullptr;
+    rec->paneCount1 = rec->paneCount2 = 0;
+  });
 }
 
 // The kind's row of the entity database's dispatch table.

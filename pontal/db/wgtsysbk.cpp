@@ -19,12 +19,8 @@ Entno DbAddQVSysBlock(int32_t env, Entno window, Entno parent, const char *name,
 }
 
 void DbReAddQVSysBlock(int32_t env, Entno slot, const char *name) {
-  auto *rec = DbRecOfKind<QVSysBlockRec>(env, slot, KIND_QVSYSBLOCK);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<QVSysBlockRec>(env, slot, KIND_QVSYSBLOCK, kSource, __LINE__);
+  if (rec == nullptr) return;
   DbReplaceText(rec->hd.name, name);
 }
 

@@ -21,12 +21,8 @@ Entno DbAddTextArea(int32_t env, Entno window, Entno parent, const ResBox *box, 
 
 void DbReAddTextArea(int32_t env, Entno slot, const ResBox *box, const char *name, StringRecord *label,
                      uint16_t justification) {
-  auto *rec = DbRecOfKind<TextAreaRec>(env, slot, KIND_TEXTAREA);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<TextAreaRec>(env, slot, KIND_TEXTAREA, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceLabel(env, rec->label, label);

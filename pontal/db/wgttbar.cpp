@@ -13,26 +13,19 @@ constexpr const char *kSource = "wgttbar";
 }
 
 Entno DbAddToolbar(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<ToolbarRec *>(DbNewRecord(env, sizeof(ToolbarRec), window, parent, box, name, std));
-  if (rec == nullptr) return 0;
-  return DbLogNew(env, KIND_TOOLBAR, 0, rec);
+  return DbAddRunTimeKind(env, KIND_TOOLBAR, sizeof(ToolbarRec), window, parent, box, name, std);
 }
 
 void DbFreeToolbar(int32_t env, Entno slot, uint16_t mode, void *record) {
-  if (record == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, 0);
-    return;
-  }
-  auto *rec = static_cast<ToolbarRec *>(record);
-  HeapFreeText(&rec->hd.name);
-  DbReleaseLabel(env, rec->nameRec);
-  rec->style = rec->layout1 = rec->layout2 = rec->dockServer = rec->layoutState1 = rec->layoutState2 = 0;
-  if (rec->tree != nullptr) {
-    if (auto destroy = DbNative().UI_uiapi_DestroyHMenuData) destroy(rec->tree);
-    rec->tree = nullptr;
-  }
-  DbReleaseWidgetAndHandlers(env, slot);
-  DbFreeEnd(env, slot, mode, &rec->hd);
+  DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, [](int32_t env, void *record) {
+    auto *rec = static_cast<ToolbarRec *>(record);
+    DbReleaseLabel(env, rec->nameRec);
+    rec->style = rec->layout1 = rec->layout2 = rec->dockServer = rec->layoutState1 = rec->layoutState2 = 0;
+    if (rec->tree != nullptr) {
+      if (auto destroy = DbNative().UI_uiapi_DestroyHMenuData) destroy(rec->tree);
+      rec->tree = nullptr;
+    }
+  });
 }
 
 Entno DbCopyToolbar(int32_t env, Entno source, Entno newParent) {

@@ -35,12 +35,8 @@ Entno DbAddTextButton(int32_t env, Entno window, Entno parent, const ResBox *box
 
 void DbReAddTextButton(int32_t env, Entno slot, const ResBox *box, const char *name, StringRecord *label,
                        const char *icon, uint16_t mode, Array *keyElements, uint32_t defCancel, uint32_t helpFlag) {
-  auto *rec = DbRecOfKind<TextButtonRec>(env, slot, KIND_TEXTBUTTON);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<TextButtonRec>(env, slot, KIND_TEXTBUTTON, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceLabel(env, rec->label, label);

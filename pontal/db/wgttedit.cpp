@@ -37,12 +37,8 @@ Entno DbAddTextEdit(int32_t env, Entno window, Entno parent, const ResBox *box, 
 void DbReAddTextEdit(int32_t env, Entno slot, const ResBox *box, const char *name, const char *text,
                      uint16_t scrollFlags, uint16_t options, uint32_t maxLength, uint16_t justification,
                      uint32_t userFlags) {
-  auto *rec = DbRecOfKind<TextEditRec>(env, slot, KIND_TEXTEDIT);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<TextEditRec>(env, slot, KIND_TEXTEDIT, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->text, text);

@@ -10,9 +10,7 @@ constexpr const char *kSource = "wgttreev";
 }
 
 Entno DbAddTreeView(int32_t env, Entno window, Entno parent, const ResBox *box, const char *name, const StdEnv *std) {
-  auto *rec = static_cast<TreeViewRec *>(DbNewRecord(env, sizeof(TreeViewRec), window, parent, box, name, std));
-  if (rec == nullptr) return 0;
-  return DbLogNew(env, KIND_TREEVIEW, 0, rec);
+  return DbAddRunTimeKind(env, KIND_TREEVIEW, sizeof(TreeViewRec), window, parent, box, name, std);
 }
 
 Entno DbCopyTreeView(int32_t env, Entno source, Entno newParent) {
@@ -22,14 +20,7 @@ Entno DbCopyTreeView(int32_t env, Entno source, Entno newParent) {
 void DbPrtTreeView(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_TREEVIEW, kSource, __LINE__, "TreeView"); }
 
 void DbFreeTreeView(int32_t env, Entno slot, uint16_t mode, void *record) {
-  if (record == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, 0);
-    return;
-  }
-  auto *hd = static_cast<WgtRecord *>(record);
-  HeapFreeText(&hd->name);
-  DbReleaseWidgetAndHandlers(env, slot);
-  DbFreeEnd(env, slot, mode, hd);
+  DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, nullptr);
 }
 
 // The kind's row of the entity database's dispatch table.

@@ -235,6 +235,26 @@ Entno DbCopyHeadOnly(int32_t env, Entno source, EntType kind, Entno newParent, c
   return copy;
 }
 
+Entno DbAddRunTimeKind(int32_t env, EntType kind, size_t size, Entno window, Entno parent, const ResBox *box,
+                       const char *name, const StdEnv *std) {
+  void *rec = DbNewRecord(env, size, window, parent, box, name, std);
+  if (rec == nullptr) return 0;
+  return DbLogNew(env, kind, 0, rec);
+}
+
+void DbFreeRunTimeKind(int32_t env, Entno slot, uint16_t mode, void *record, const char *source, int line,
+                       void (*ownTexts)(int32_t env, void *record)) {
+  if (record == nullptr) {
+    RecordError(env, 2, source, line, 0);
+    return;
+  }
+  auto *hd = static_cast<WgtRecord *>(record);
+  HeapFreeText(&hd->name);
+  if (ownTexts != nullptr) ownTexts(env, record);
+  DbReleaseWidgetAndHandlers(env, slot);
+  DbFreeEnd(env, slot, mode, hd);
+}
+
 void DbPrtHeadLine(int32_t env, Entno slot, EntType kind, const char *source, int line, const char *word) {
   const WgtRecord *hd = DbPrtBegin(env, slot, kind, source, line);
   if (hd == nullptr) return;

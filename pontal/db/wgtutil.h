@@ -78,6 +78,19 @@ WgtRecord *DbFreeBegin(int32_t env, Entno slot, void *record, const char *source
 /* Frees the name and, in mode 1, unlinks the slot. */
 void DbFreeEnd(int32_t env, Entno slot, uint16_t mode, WgtRecord *hd);
 
+/* The first steps of DbReAdd<Kind>: the slot's record of kind, brought up to
+ * date (FixDlPtr); null after error 2 under source when there is none. */
+template <class Rec>
+Rec *DbReAddBegin(int32_t env, Entno slot, EntType kind, const char *source, int line) {
+  Rec *rec = DbRecOfKind<Rec>(env, slot, kind);
+  if (rec == nullptr) {
+    RecordError(env, 2, source, line, slot);
+    return nullptr;
+  }
+  FixDlPtr(env, slot, rec);
+  return rec;
+}
+
 /* DbMove<Kind>: the slot's record of kind (error 2 under source when there
  * is none), brought up to date and its box run through TransScaleWgt. */
 void DbMoveBox(int32_t env, Entno slot, EntType kind, const char *source, int line);
@@ -94,6 +107,18 @@ using DbHeadAdd = Entno (*)(int32_t env, Entno window, Entno parent, const ResBo
                             const StdEnv *std);
 Entno DbCopyHeadOnly(int32_t env, Entno source, EntType kind, Entno newParent, const char *srcName, int line,
                      DbHeadAdd add);
+
+/* The kinds the run-time interfaces fill (dock servers, splitters, toolbars,
+ * tree views, pull-up menu bars). DbAddRunTimeKind makes a record of size
+ * bytes holding only the head and logs it (0 when it cannot be made).
+ * DbFreeRunTimeKind is their DbFree<Kind>: they let go of their own texts
+ * before their native widget, so the name is freed first, then ownTexts
+ * (when given) releases what the kind holds, then the widget and handlers
+ * go and, in mode 1, the slot; a null record records error 2 under source. */
+Entno DbAddRunTimeKind(int32_t env, EntType kind, size_t size, Entno window, Entno parent, const ResBox *box,
+                       const char *name, const StdEnv *std);
+void DbFreeRunTimeKind(int32_t env, Entno slot, uint16_t mode, void *record, const char *source, int line,
+                       void (*ownTexts)(int32_t env, void *record));
 
 /* DbPrt<Kind> of the kinds that print "<slot>:<word>(<parent>, (<box>), <name>". */
 void DbPrtHeadLine(int32_t env, Entno slot, EntType kind, const char *source, int line, const char *word);

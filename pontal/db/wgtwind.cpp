@@ -60,12 +60,8 @@ Entno DbAddWindow(int32_t env, Entno parent, const ResBox *box, const char *name
 void DbReAddWindow(int32_t env, Entno slot, const ResBox *box, const char *name, StringRecord *label,
                    uint32_t winParts, uint16_t mode, const int16_t *minExtent, const uint32_t *gdaGdxGdy,
                    uint16_t options, uint16_t cwn, const char *icon, uint16_t userFlags) {
-  auto *rec = DbRecOfKind<WindowRec>(env, slot, KIND_WINDOW);
-  if (rec == nullptr) {
-    RecordError(env, 2, kSource, __LINE__, slot);
-    return;
-  }
-  FixDlPtr(env, slot, rec);
+  auto *rec = DbReAddBegin<WindowRec>(env, slot, KIND_WINDOW, kSource, __LINE__);
+  if (rec == nullptr) return;
   if (box != nullptr) rec->hd.box = *box;
   DbReplaceText(rec->hd.name, name);
   DbReplaceText(rec->icon, icon);
