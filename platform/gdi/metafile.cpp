@@ -20,6 +20,7 @@
 #include "platform/gdi/codepage.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/font.h"
+#include "platform/internal/lebytes.h"
 
 namespace plat::gdi {
 
@@ -46,23 +47,6 @@ std::set<Recorder *> &open_recorders() {
   static std::set<Recorder *> s;
   return s;
 }
-
-void put16(std::vector<uint8_t> &v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
-
-void set32(std::vector<uint8_t> &v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
-uint32_t get32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // --- Windows metafile records ---
 

@@ -5,19 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/internal/lebytes.h"
+
 namespace plat {
 
 namespace {
-
-void put16(std::vector<uint8_t> &v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
 
 // Dots per metre, rounded, as the info header gives the resolution.
 uint32_t dots_per_metre(int dpi) { return static_cast<uint32_t>((dpi * 10000 + 127) / 254); }
