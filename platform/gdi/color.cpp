@@ -62,10 +62,6 @@ int distance(uint32_t a, uint32_t b) {
   return dr * dr + dg * dg + db * db;
 }
 
-uint32_t entry_rgb(const PALETTEENTRY &e) {
-  return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
-}
-
 // The system index of logical entry i of a palette.
 uint8_t palette_system_index(Palette &pal, size_t i) {
   if (i >= pal.entries.size()) i = 0;

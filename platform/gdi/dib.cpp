@@ -148,7 +148,7 @@ bool dib_parse(const BITMAPINFO *info, UINT usage, DC *dc, DibInfo &d) {
         std::memcpy(&index, e, 2);
         if (pal != nullptr && index < pal->entries.size()) {
           const PALETTEENTRY &pe = pal->entries[index];
-          d.colors[i] = (static_cast<uint32_t>(pe.peRed) << 16) | (pe.peGreen << 8) | pe.peBlue;
+          d.colors[i] = entry_rgb(pe);
         } else {
           d.colors[i] = 0;
         }
@@ -386,8 +386,7 @@ std::vector<uint32_t> output_table(DC &dc, const Bitmap &bm, int bpp) {
   Palette *pal = dc_palette(dc);
   if (pal != nullptr && pal->handle != stock(DEFAULT_PALETTE)) {
     for (size_t i = 0; i < pal->entries.size() && i < 256; ++i) {
-      const PALETTEENTRY &e = pal->entries[i];
-      table[i] = (static_cast<uint32_t>(e.peRed) << 16) | (e.peGreen << 8) | e.peBlue;
+      table[i] = entry_rgb(pal->entries[i]);
     }
   } else {
     std::copy(system_palette(), system_palette() + 256, table.begin());

@@ -48,6 +48,10 @@ struct Image {
 // 0x00BBGGRR <-> 0x00RRGGBB.
 inline uint32_t rgb_of(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF colorref_of(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+// A palette entry as 0x00RRGGBB.
+inline uint32_t entry_rgb(const PALETTEENTRY &e) {
+  return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+}
 
 // --- Objects ---
 

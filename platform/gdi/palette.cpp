@@ -23,10 +23,6 @@ namespace {
 constexpr int kFirstFree = 10;
 constexpr int kLastFree = 245;
 
-uint32_t entry_rgb(const PALETTEENTRY &e) {
-  return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
-}
-
 UINT realize_foreground(Palette &pal) {
   bool used[256] = {};
   for (int i = 0; i < 10; ++i) used[i] = used[246 + i] = true;
