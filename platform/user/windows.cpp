@@ -641,30 +641,32 @@ HWND FindWindowA(LPCSTR class_name, LPCSTR title) {
 
 namespace {
 
-// Extra bytes are read and written at the width of the call: 4 bytes for
-// the Long calls, 8 for the LongPtr calls.
+// Reads the value of type T at at into *get and, with set, stores *set there.
+template <class T>
+void access_as(uint8_t *at, LONG_PTR *get, const LONG_PTR *set) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  *get = static_cast<LONG_PTR>(v);
+  if (set != nullptr) {
+    const T nv = static_cast<T>(*set);
+    std::memcpy(at, &nv, sizeof nv);
+  }
+}
+
+// Extra bytes are read and written at the width of the call: 2 bytes for
+// the Word calls, 4 for the Long calls, 8 for the LongPtr calls.
 bool extra_access(Window *w, int index, size_t width, LONG_PTR *get, const LONG_PTR *set) {
   if (index < 0 || static_cast<size_t>(index) + width > w->extra.size()) {
     SetLastError(ERROR_INVALID_INDEX);
     return false;
   }
   uint8_t *at = w->extra.data() + index;
-  if (width == 4) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    *get = v;
-    if (set != nullptr) {
-      int32_t nv = static_cast<int32_t>(*set);
-      std::memcpy(at, &nv, 4);
-    }
+  if (width == 2) {
+    access_as<uint16_t>(at, get, set);
+  } else if (width == 4) {
+    access_as<int32_t>(at, get, set);
   } else {
-    int64_t v;
-    std::memcpy(&v, at, 8);
-    *get = static_cast<LONG_PTR>(v);
-    if (set != nullptr) {
-      int64_t nv = *set;
-      std::memcpy(at, &nv, 8);
-    }
+    access_as<int64_t>(at, get, set);
   }
   return true;
 }
@@ -758,27 +760,17 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) { return set_lo
 
 WORD GetWindowWord(HWND hwnd, int index) {
   Window *w = win_get(hwnd);
-  if (w == nullptr) return 0;
-  if (index < 0 || static_cast<size_t>(index) + 2 > w->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  WORD v;
-  std::memcpy(&v, w->extra.data() + index, 2);
-  return v;
+  LONG_PTR v = 0;
+  if (w == nullptr || !extra_access(w, index, 2, &v, nullptr)) return 0;
+  return static_cast<WORD>(v);
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
   Window *w = win_get(hwnd);
-  if (w == nullptr) return 0;
-  if (index < 0 || static_cast<size_t>(index) + 2 > w->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  WORD v;
-  std::memcpy(&v, w->extra.data() + index, 2);
-  std::memcpy(w->extra.data() + index, &value, 2);
-  return v;
+  LONG_PTR v = 0;
+  const LONG_PTR next = value;
+  if (w == nullptr || !extra_access(w, index, 2, &v, &next)) return 0;
+  return static_cast<WORD>(v);
 }
 
 int GetDlgCtrlID(HWND hwnd) {

@@ -234,6 +234,15 @@ TEST_F(UserTest, ClassRegistryRules) {
   SetLastError(0);
   EXPECT_EQ(GetWindowLongA(w, 6), 0);  // past the extra bytes
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+  // Words are two of the extra bytes, at any offset they fit in.
+  EXPECT_EQ(SetWindowWord(w, 6, 0xBEEF), 0);
+  EXPECT_EQ(GetWindowWord(w, 6), 0xBEEF);
+  EXPECT_EQ(SetWindowWord(w, 4, 7), 99);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(w, 4)), 0xBEEF0007u);
+  SetLastError(0);
+  EXPECT_EQ(SetWindowWord(w, 7, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+  EXPECT_EQ(GetWindowWord(w, 6), 0xBEEF);
   EXPECT_FALSE(UnregisterClassA("Extra", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
   DestroyWindow(w);
