@@ -16,8 +16,11 @@ void x11_clipboard_publish(const std::string &utf8);
 // True while this process owns the selection.
 bool x11_clipboard_owned();
 // Reads the selection of another X client as UTF-8 text; false when there is
-// no owner, it offers no text, or it does not answer within a second.
+// no owner, it offers no text, or it does not answer within five seconds.
 bool x11_clipboard_fetch(std::string *utf8);
+// True for the clipboard thread's own X connection (a Display*): when it
+// breaks, only that thread ends.
+bool x11_clipboard_connection(const void *display);
 
 // The ANSI code page's bytes as UTF-8 and back (characters the code page
 // lacks become '?').

@@ -3,8 +3,9 @@
 // clipboard holds what it last published, answers other clients' requests
 // for the text (TARGETS, UTF8_STRING, STRING, TEXT), and reads another
 // owner's text when the UI thread asks. The window layer's connection is not
-// touched, so no X connection is shared between threads. Transfers larger
-// than one property (the INCR protocol) are not offered or read.
+// touched, so no X connection is shared between threads. A server that
+// goes away ends the thread, never the process. Transfers larger than one
+// property (the INCR protocol) are not offered or read.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -48,6 +49,12 @@ struct XClipboard {
 };
 
 XClipboard *g_clip = nullptr;  // made once, lives for the process
+
+// How long the UI thread waits for the selection thread to claim the
+// selection or for another client's text. Real time, not the layer's clock:
+// the answers come through the X server, which may be slow under load; the
+// bound only keeps a hung server or owner from hanging the caller.
+constexpr std::chrono::seconds kAnswerWait{5};
 
 std::string latin1_to_utf8(const unsigned char *p, size_t n) {
   std::string out;
@@ -112,6 +119,24 @@ void answer_request(XClipboard &c, const XSelectionRequestEvent &req) {
   XFlush(c.dpy);
 }
 
+// The server went away: nothing is owned any more, and whoever waits for an
+// answer stops waiting.
+void mark_dead(XClipboard &c) {
+  {
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.owned = false;
+    c.dead = true;
+  }
+  c.done.notify_all();
+}
+
+// Xlib's exit handler for the thread's connection, run when the connection
+// breaks inside an Xlib call (the server went away while the thread was
+// talking to it). Returning leaves the process running; Xlib's later calls
+// on the broken connection do nothing, and the thread ends at the top of its
+// loop.
+void connection_lost(Display *, void *clipboard) { mark_dead(*static_cast<XClipboard *>(clipboard)); }
+
 void finish_fetch(XClipboard &c, int serial, bool ok, std::string text) {
   {
     std::lock_guard<std::mutex> guard(c.lock);
@@ -131,6 +156,7 @@ void run(XClipboard &c) {
     int serial = 0, publish_serial = 0;
     {
       std::lock_guard<std::mutex> guard(c.lock);
+      if (c.dead) return;
       publish = c.publish_pending;
       publish_serial = c.publish_serial;
       c.publish_pending = false;
@@ -207,14 +233,12 @@ void run(XClipboard &c) {
       ssize_t n = read(c.wake_fd, &v, sizeof v);
       (void)n;
     }
-    // A server that went away ends the thread quietly: Xlib would end the
-    // whole process at the next call on a broken connection.
+    // A server that went away ends the thread quietly, whether the thread
+    // finds out here, waiting, or inside an Xlib call (connection_lost).
     char byte;
-    if ((fds[0].revents & (POLLHUP | POLLERR)) ||
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ||
         ((fds[0].revents & POLLIN) && recv(fds[0].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)) {
-      std::lock_guard<std::mutex> guard(c.lock);
-      c.owned = false;
-      c.dead = true;
+      mark_dead(c);
       return;
     }
   }
@@ -227,6 +251,7 @@ XClipboard *start() {
     Display *dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) return;
     auto *c = new XClipboard();  // owner: the process (the thread runs until exit)
+    XSetIOErrorExitHandler(dpy, connection_lost, c);
     c->dpy = dpy;
     c->win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     c->clipboard = XInternAtom(dpy, "CLIPBOARD", False);
@@ -235,8 +260,8 @@ XClipboard *start() {
     c->text_atom = XInternAtom(dpy, "TEXT", False);
     c->property = XInternAtom(dpy, "PLATFORM_CLIPBOARD", False);
     c->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    g_clip = c;  // before the thread runs: a broken connection asks for it
     std::thread(run, std::ref(*c)).detach();
-    g_clip = c;
   });
   return g_clip;
 }
@@ -264,7 +289,12 @@ void x11_clipboard_publish(const std::string &utf8) {
   guard.lock();
   // Waits until the selection is claimed, so that other clients asking
   // right after find this process its owner.
-  c->done.wait_for(guard, std::chrono::seconds(1), [&] { return c->publish_done >= serial || c->dead; });
+  c->done.wait_for(guard, kAnswerWait, [&] { return c->publish_done >= serial || c->dead; });
+}
+
+bool x11_clipboard_connection(const void *display) {
+  // g_clip is set once, after its connection is made, and never changes.
+  return g_clip != nullptr && display != nullptr && g_clip->dpy == display;
 }
 
 bool x11_clipboard_owned() {
@@ -284,9 +314,8 @@ bool x11_clipboard_fetch(std::string *utf8) {
   guard.unlock();
   poke(*c);
   guard.lock();
-  // Real time, not the layer's clock: the answer comes from another process.
-  bool answered = c->done.wait_for(guard, std::chrono::seconds(1), [&] { return c->fetch_done == serial; });
-  if (!answered || !c->fetch_ok) return false;
+  bool answered = c->done.wait_for(guard, kAnswerWait, [&] { return c->fetch_done == serial || c->dead; });
+  if (!answered || c->fetch_done != serial || !c->fetch_ok) return false;
   *utf8 = c->fetched;
   return true;
 }

@@ -14,9 +14,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 
 #include "platform/internal/dcbridge.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dragdrop_x11.h"
 #include "platform/user/user.h"
 
@@ -42,9 +44,22 @@ std::map<::Window, HWND> g_windows;
 
 int ignore_errors(Display *, XErrorEvent *) { return 0; }
 
+// A broken connection (the server went away) is reported to the
+// process-wide handler, then to the connection's own exit handler. Xlib's
+// default report ends the process at once, before the exit handler runs;
+// this one reports and returns, so each connection's exit handler decides:
+// Xlib's default (the process ends) for every connection but the clipboard
+// thread's, which only ends that thread and is not reported.
+int report_broken_connection(Display *dpy) {
+  if (!x11_clipboard_connection(dpy))
+    std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n", DisplayString(dpy));
+  return 0;
+}
+
 bool open() {
   g_dpy = XOpenDisplay(nullptr);
   if (g_dpy == nullptr) return false;
+  XSetIOErrorHandler(report_broken_connection);
   XSetErrorHandler(ignore_errors);
   g_screen = DefaultScreen(g_dpy);
   g_root = RootWindow(g_dpy, g_screen);
