@@ -6,11 +6,8 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/platform/user/xvfb.h"
-
 // Xlib's macros would break the test framework's headers, so it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/platform/user/xclient.h"
 
 using namespace test_user;
 
@@ -24,25 +21,23 @@ bool read_selection(Display *d, Atom target, std::string *out, Atom *type_out) {
   Atom clip = XInternAtom(d, "CLIPBOARD", False), prop = XInternAtom(d, "TEST_PROP", False);
   XConvertSelection(d, clip, target, prop, me, CurrentTime);
   XFlush(d);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < end) {
-    while (XPending(d) > 0) {
-      XEvent ev;
-      XNextEvent(d, &ev);
-      if (ev.type != SelectionNotify) continue;
-      if (ev.xselection.property == None) return false;
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char *data = nullptr;
-      XGetWindowProperty(d, me, prop, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after, &data);
-      if (type_out != nullptr) *type_out = type;
-      out->assign(reinterpret_cast<char *>(data), format == 32 ? n * sizeof(long) : n);
-      XFree(data);
-      return true;
-    }
-    usleep(1000);
+  const auto deadline = std::chrono::steady_clock::now() + kXWait;
+  while (wait_for_x_event(d, deadline)) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != SelectionNotify) continue;
+    if (ev.xselection.property == None) return false;
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(d, me, prop, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after, &data);
+    if (type_out != nullptr) *type_out = type;
+    out->assign(reinterpret_cast<char *>(data), format == 32 ? n * sizeof(long) : n);
+    XFree(data);
+    return true;
   }
+  ADD_FAILURE() << "no answer from the CLIPBOARD owner";
   return false;
 }
 
@@ -85,29 +80,12 @@ TEST_F(ClipboardX11Test, AnotherClientsSelectionIsReadAsText) {
   ASSERT_EQ(XGetSelectionOwner(d, clip), owner);
   std::atomic<bool> stop{false};
   std::thread server([&] {
+    // Looks at the stop flag at least every 100 ms.
     while (!stop) {
-      while (XPending(d) > 0) {
-        XEvent ev;
-        XNextEvent(d, &ev);
-        if (ev.type != SelectionRequest) continue;
-        XSelectionRequestEvent &r = ev.xselectionrequest;
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.requestor = r.requestor;
-        reply.selection = r.selection;
-        reply.target = r.target;
-        reply.time = r.time;
-        reply.property = None;
-        if (r.target == utf8) {
-          const char text[] = "from X \xc3\xa9";
-          XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char *>(text), static_cast<int>(std::strlen(text)));
-          reply.property = r.property;
-        }
-        XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
-        XFlush(d);
-      }
-      usleep(1000);
+      if (!wait_for_x_event(d, std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) continue;
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == SelectionRequest) answer_selection_request(d, ev.xselectionrequest, utf8, "from X \xc3\xa9");
     }
   });
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));

@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "platform/shellapi.h"
-#include "tests/platform/user/xvfb.h"
 
 // Xlib's macros would break the test framework's headers, so it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/platform/user/xclient.h"
 
 using namespace test_user;
 
@@ -68,21 +66,7 @@ struct Source {
         got_finished = true;
         finished_ok = (ev.xclient.data.l[1] & 1) != 0;
       } else if (ev.type == SelectionRequest) {
-        XSelectionRequestEvent &r = ev.xselectionrequest;
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.requestor = r.requestor;
-        reply.selection = r.selection;
-        reply.target = r.target;
-        reply.time = r.time;
-        reply.property = None;
-        if (r.target == uri_list) {
-          XChangeProperty(d, r.requestor, r.property, uri_list, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char *>(offer.data()), static_cast<int>(offer.size()));
-          reply.property = r.property;
-        }
-        XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
-        XFlush(d);
+        answer_selection_request(d, ev.xselectionrequest, uri_list, offer);
       }
     }
   }
@@ -116,8 +100,9 @@ TEST_F(X11Test, FilesDraggedFromAnotherClientAreDropped) {
   });
   Source s(display_);
   ASSERT_NE(s.d, nullptr);
-  s.target = x_window_at(s.d, 150, 120);
-  ASSERT_NE(s.target, 0u);
+  // The layer's connection and the source's are not ordered: the window is
+  // there once the server has carried out the layer's requests.
+  ASSERT_TRUE(pump_until([&] { return (s.target = x_window_at(s.d, 150, 120)) != 0; }));
   // The window says it takes drops.
   Atom type;
   int format;

@@ -127,8 +127,10 @@ TEST_F(X11Test, XInputAndCloseRequestBecomeMessages) {
   });
   Display *d = XOpenDisplay(display_.c_str());
   ASSERT_NE(d, nullptr);
-  ::Window xw = x_window_at(d, 140, 100);
-  ASSERT_NE(xw, 0u);
+  // The layer's connection and this one are not ordered: the window is
+  // there once the server has carried out the layer's requests.
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 100)) != 0; }));
   // A press at root (104, 100): client (60, 47) under the 4-pixel frame and
   // 19-pixel caption.
   XEvent ev{};

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@
 #include "tests/platform/user/fixture.h"
 
 namespace test_user {
+
+// How long a test waits for something the X server or another client has
+// to bring about: long, as it only runs out when the thing never happens,
+// and under load (tests in parallel, the sanitizers) answers take a while.
+inline constexpr std::chrono::seconds kXWait{10};
 
 inline std::string find_xvfb() {
   for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
@@ -37,6 +43,9 @@ class X11Test : public UserTest {
     server_ = fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
+      // The server goes with the test process, also when the test dies
+      // without its TearDown.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 2);
@@ -68,10 +77,12 @@ class X11Test : public UserTest {
     }
   }
 
-  // Pumps messages until pred holds or two seconds pass.
+  // Pumps messages until pred holds or kXWait passes, looking again every
+  // two milliseconds (what pred waits for may come from the X server or
+  // another client, not only through this thread's messages).
   template <typename Pred>
   bool pump_until(Pred pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto end = std::chrono::steady_clock::now() + kXWait;
     while (std::chrono::steady_clock::now() < end) {
       MSG m;
       while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
