@@ -460,14 +460,19 @@ TEST_F(Built, FileThatCannotBeOpenedFailsTheWriteAndLeavesEveryOldFile) {
   EXPECT_EQ(WriteResourceFile(1, 99, Out("old.res").c_str(), Out("old.txt").c_str()), -1);
 }
 
+// A read-only kernel setting is a file that nobody may write, the
+// super-user included (who may write any file that only its mode bits keep
+// from others), so the test runs the same for every user.
 TEST_F(Writer, FileThatIsNotWritableIsNamed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the super-user may write every file";
+  const char kReadOnly[] = "/proc/sys/kernel/ostype";
+  ASSERT_EQ(::access(kReadOnly, R_OK), 0);
+  ASSERT_NE(::access(kReadOnly, W_OK), 0);
   const uint16_t id = EmptyFile();
-  testutil::write_file("ro.txt", "old\n");
-  ::chmod(Out("ro.txt").c_str(), 0444);
-  EXPECT_EQ(Write(1, id, "ro"), -1);
-  EXPECT_EQ(testutil::last_box(), "Status: File " + Out("ro.txt") + " is not writable!");
+  EXPECT_EQ(WriteResourceFile(1, id, Out("ro.res").c_str(), kReadOnly), -1);
+  EXPECT_EQ(testutil::last_box(), std::string("Status: File ") + kReadOnly + " is not writable!");
+  EXPECT_EQ(ErrorCodes(), std::vector<int32_t>{16});
   EXPECT_FALSE(std::filesystem::exists(Out("ro.res")));
+  EXPECT_FALSE(std::filesystem::exists(Out("ro.dfn")));
 }
 
 // ---------------------------------------------------------------------------
