@@ -66,6 +66,9 @@ class X11Test : public UserTest {
     UserTest::SetUp();
     plat_setting_set("SCREEN", "x11");
     plat_clock_use_real();
+    // The layer falls back to the headless screen when it cannot open the
+    // display; an X11 test must not pass on that screen instead.
+    ASSERT_STREQ(plat_screen_kind(), "x11") << "the layer did not open " << display_;
   }
 
   void TearDown() override {
