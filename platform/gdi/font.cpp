@@ -7,7 +7,8 @@
 // ("Times New Roman", "MS Serif" ...) with DejaVu Serif, fixed faces
 // ("Courier New", "Fixedsys", "Terminal" ...) with DejaVu Sans Mono; other
 // faces are drawn with the installed family of that name, else by their
-// pitch and family. Glyphs are rendered without anti-aliasing, as the
+// pitch and family. A character the face lacks (kana and kanji under code
+// page 932) is drawn from the installed face fontconfig offers for it. Glyphs are rendered without anti-aliasing, as the
 // system draws text on its classic displays, so text colours stay exact.
 #include "platform/gdi/font.h"
 
@@ -107,6 +108,16 @@ struct Match {
   bool mono = false;
 };
 
+// The installed scalable font fontconfig ranks first for a pattern (null
+// when none); the caller destroys it.
+FcPattern *best_scalable_match(FcPattern *pat) {
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(fc(), pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  return FcFontMatch(fc(), pat, &result);
+}
+
 Match match_font(const std::string &family, bool bold, bool italic) {
   Match m;
   if (fc() == nullptr) return m;
@@ -115,11 +126,7 @@ Match match_font(const std::string &family, bool bold, bool italic) {
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddInteger(pat, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(fc(), pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern *found = FcFontMatch(fc(), pat, &result);
+  FcPattern *found = best_scalable_match(pat);
   if (found != nullptr) {
     FcChar8 *file = nullptr, *fam = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
@@ -274,12 +281,62 @@ FontInstance *font_instance(Font &font) {
   return font.inst;
 }
 
+namespace {
+
+// The installed face that has a character the instance's own face lacks
+// (kana and kanji under code page 932 with the Latin faces), opened once
+// per file and size and kept, like the instances.
+FT_Face fallback_face(const FontInstance &inst, uint32_t code) {
+  if (fc() == nullptr || library() == nullptr) return nullptr;
+  FcCharSet *chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, code);
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddCharSet(pat, FC_CHARSET, chars);
+  FcPattern *found = best_scalable_match(pat);
+  std::string file;
+  int index = 0;
+  if (found != nullptr) {
+    FcCharSet *has = nullptr;
+    FcChar8 *path = nullptr;
+    if (FcPatternGetCharSet(found, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, code) &&
+        FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch) {
+      file = reinterpret_cast<char *>(path);
+      FcPatternGetInteger(found, FC_INDEX, 0, &index);
+    }
+    FcPatternDestroy(found);
+  }
+  FcPatternDestroy(pat);
+  FcCharSetDestroy(chars);
+  if (file.empty() || file == inst.file) return nullptr;
+  static std::map<Key, FT_Face> faces;
+  Key key{file, index, inst.ppem_x, inst.ppem_y, false, false};
+  auto hit = faces.find(key);
+  if (hit != faces.end()) return hit->second;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library(), file.c_str(), index, &face) != 0) face = nullptr;
+  if (face != nullptr &&
+      FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(inst.ppem_x), static_cast<FT_UInt>(inst.ppem_y)) != 0) {
+    FT_Done_Face(face);
+    face = nullptr;
+  }
+  faces.emplace(key, face);
+  return face;
+}
+
+}  // namespace
+
 const Glyph &glyph_of(FontInstance &inst, uint32_t code) {
   auto hit = inst.glyphs.find(code);
   if (hit != inst.glyphs.end()) return hit->second;
   Glyph g;
   FT_Face face = static_cast<FT_Face>(inst.face);
   FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0 && code > 0x7F) {
+    if (FT_Face other = fallback_face(inst, code)) {
+      face = other;
+      index = FT_Get_Char_Index(face, code);
+    }
+  }
   if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
     FT_GlyphSlot slot = face->glyph;
     if (inst.synth_bold) FT_GlyphSlot_Embolden(slot);

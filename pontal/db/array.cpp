@@ -14,7 +14,7 @@ constexpr uint32_t kArrayStep = 10;
 // Grows the slot arrays by 10; the new slots join the free list in ascending
 // order and the first of them becomes its head. False when out of memory (the
 // array stays usable at its old size).
-bool ArrayGrow(Array *array) {
+bool Array_Grow(Array *array) {
   uint32_t old = array->capacity;
   uint32_t capacity = old + kArrayStep;
   auto *inUse = static_cast<uint32_t *>(UI_HeapReAlloc(array->inUse, capacity * sizeof(uint32_t)));
@@ -38,8 +38,8 @@ bool ArrayGrow(Array *array) {
 
 // Takes the head of the free list, growing first when it is empty; 0 when out
 // of memory.
-uint32_t ArrayNextFree(Array *array) {
-  if (array->freeHead == 0 && !ArrayGrow(array)) return 0;
+uint32_t Array_NextFree(Array *array) {
+  if (array->freeHead == 0 && !Array_Grow(array)) return 0;
   uint32_t slot = array->freeHead;
   array->freeHead = array->links[slot];
   if (slot > array->highest) array->highest = slot;
@@ -64,7 +64,7 @@ void ArrayDetach(Array *array, uint32_t slot) {
   --array->count;
 }
 
-void ArrayRemoveSlot(Array *array, uint32_t slot) {
+void Array_RemoveSlot(Array *array, uint32_t slot) {
   ArrayDetach(array, slot);
   UI_HeapFree(array->nodes[slot]);
   array->nodes[slot] = nullptr;
@@ -117,7 +117,7 @@ Array *Array_New(ArrayFreeProc freeProc) {
   auto *array = static_cast<Array *>(UI_HeapAlloc(sizeof(Array)));
   if (array == nullptr) return nullptr;
   array->freeProc = freeProc;
-  if (!ArrayGrow(array)) {
+  if (!Array_Grow(array)) {
     Array_Dispose(array);
     return nullptr;
   }
@@ -153,7 +153,7 @@ int32_t Array_Add(Array *array, int32_t position, uintptr_t value) {
     // A position past count + 1 would leave the element outside the sequence.
     if (static_cast<uint32_t>(position) > array->count + 1) return -1;
   }
-  uint32_t slot = ArrayNextFree(array);
+  uint32_t slot = Array_NextFree(array);
   if (slot == 0) return -1;
   auto *node = static_cast<ArrayNode *>(UI_HeapAlloc(sizeof(ArrayNode)));
   if (node == nullptr) {
@@ -174,14 +174,14 @@ int32_t Array_Remove(Array *array, int32_t position) {
     for (uint32_t slot = 1; slot <= array->highest; ++slot) {
       if (!array->inUse[slot]) continue;
       if (array->freeProc != nullptr) array->freeProc(array->nodes[slot]->value);
-      ArrayRemoveSlot(array, slot);
+      Array_RemoveSlot(array, slot);
     }
     return 0;
   }
   if (!ValidPosition(array, position)) return -1;
   uint32_t slot = ArraySlotAt(array, static_cast<uint32_t>(position));
   if (array->freeProc != nullptr) array->freeProc(array->nodes[slot]->value);
-  ArrayRemoveSlot(array, slot);
+  Array_RemoveSlot(array, slot);
   return 0;
 }
 

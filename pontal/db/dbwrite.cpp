@@ -426,7 +426,7 @@ void WritePropertySheets(int32_t env, FILE *f, Entno container) {
 void WriteScrolledPanels(int32_t env, FILE *f, Entno container, Entno window);
 
 // The windows of the top-level list whose parent is parent.
-void WriteWindowsOf(int32_t env, FILE *f, Entno parent) {
+void WriteChildWindows(int32_t env, FILE *f, Entno parent) {
   const EntDB *db = DbEnv(env);
   if (db == nullptr) return;
   for (Entno w : Chain(env, db->firstWindow))
@@ -438,7 +438,7 @@ void WriteWindowsOf(int32_t env, FILE *f, Entno parent) {
 
 void WriteScrolledPanel(int32_t env, FILE *f, Entno parent, Entno spanl, Entno window) {
   Child(env, f, parent, spanl);
-  WriteWindowsOf(env, f, spanl);
+  WriteChildWindows(env, f, spanl);
   if (const auto *rec = RecOf<SPanlRec>(env, spanl, KIND_SPANL)) WriteControls(env, f, spanl, rec->firstControl);
   WriteScrolledPanels(env, f, spanl, window);
   WriteBlockBrace(env, f, spanl, 1);
@@ -638,7 +638,7 @@ void WriteEntityTree(int32_t env, FILE *stream, Entno window) {
   WritePanels(env, stream, window);
   WriteScrolledPanels(env, stream, window, window);
   WriteQVMenuAreas(env, stream, window);
-  WriteWindowsOf(env, stream, window);
+  WriteChildWindows(env, stream, window);
   WriteBlockBrace(env, stream, window, 1);
 }
 

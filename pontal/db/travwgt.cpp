@@ -91,14 +91,14 @@ Entno CopyMember(int32_t env, Entno member, Entno set, uint16_t position) {
   return copy;
 }
 
-Entno CopyMenuSet(int32_t env, Entno set, Entno parentSet, Entno cascadingItem, Entno newRoot);
+Entno TravMenuSet(int32_t env, Entno set, Entno parentSet, Entno cascadingItem, Entno newRoot);
 
 // Copies member into newSet at position, with its submenu.
-void CopyMenuSetMember(int32_t env, Entno member, Entno newSet, uint16_t position, Entno newRoot) {
+void TravMenuSetMember(int32_t env, Entno member, Entno newSet, uint16_t position, Entno newRoot) {
   const Entno copy = CopyMember(env, member, newSet, position);
   const Entno submenu = SubmenuOf(env, member);
   if (copy == 0 || submenu == 0) return;
-  const Entno newSubmenu = CopyMenuSet(env, submenu, newSet, copy, newRoot);
+  const Entno newSubmenu = TravMenuSet(env, submenu, newSet, copy, newRoot);
   if (newSubmenu == 0) return;
   DbRecOfKind<MenuItemRec>(env, copy, KIND_MENUITEM)->submenuSet = newSubmenu;
   DbRecOfKind<SetRec>(env, newSubmenu, KIND_SET)->owner = newRoot;
@@ -108,7 +108,7 @@ void CopyMenuSetMember(int32_t env, Entno member, Entno newSet, uint16_t positio
 // source's name and kind; it belongs to the new root's window and names the
 // copied set and item that hold it, so nothing in it points back into the
 // source tree.
-Entno CopyMenuSet(int32_t env, Entno set, Entno parentSet, Entno cascadingItem, Entno newRoot) {
+Entno TravMenuSet(int32_t env, Entno set, Entno parentSet, Entno cascadingItem, Entno newRoot) {
   const auto *src = DbRecOfKind<SetRec>(env, set, KIND_SET);
   if (src == nullptr) return 0;
   const WgtRecord *root = DbRecord(env, newRoot);
@@ -119,7 +119,7 @@ Entno CopyMenuSet(int32_t env, Entno set, Entno parentSet, Entno cascadingItem, 
   DbRecord(env, copy)->resFileId = src->hd.resFileId;
   const std::vector<Entno> members(src->members, src->members + src->memberCount);
   for (size_t i = 0; i < members.size(); ++i)
-    CopyMenuSetMember(env, members[i], copy, static_cast<uint16_t>(i + 1), newRoot);
+    TravMenuSetMember(env, members[i], copy, static_cast<uint16_t>(i + 1), newRoot);
   return copy;
 }
 
@@ -199,7 +199,7 @@ void TravMenuItem(int32_t env, Entno root, Entno copy) {
   for (size_t i = 0; i < members.size(); ++i) {
     const Entno submenu = SubmenuOf(env, members[i]);
     if (copies[i] == 0 || submenu == 0) continue;
-    const Entno newSubmenu = CopyMenuSet(env, submenu, newSet, copies[i], copy);
+    const Entno newSubmenu = TravMenuSet(env, submenu, newSet, copies[i], copy);
     if (newSubmenu == 0) continue;
     DbRecOfKind<MenuItemRec>(env, copies[i], KIND_MENUITEM)->submenuSet = newSubmenu;
     DbRecOfKind<SetRec>(env, newSubmenu, KIND_SET)->owner = copy;

@@ -367,6 +367,31 @@ TEST(Text, CodePage932TakesDoubleByteCharactersAsOne) {
   plat_setting_set("ACP", nullptr);
 }
 
+TEST(Text, CodePage932KanaAreDrawnFromAFaceThatHasThem) {
+  // The Latin face has no kana; each is drawn with its own glyph from the
+  // face fontconfig offers for it, not as the same missing-glyph box.
+  plat_setting_set("ACP", "932");
+  const char *kana[] = {"\x82\xa0", "\x82\xa2", "\x83\x4e"};  // a, i (hiragana), ku (katakana)
+  std::vector<std::vector<COLORREF>> drawn;
+  for (const char *k : kana) {
+    Bits bits(40, 40);
+    HFONT f = font("Arial", -24);
+    Use use(bits.dc(), f);
+    SetBkMode(bits.dc(), TRANSPARENT);
+    TextOutA(bits.dc(), 4, 4, k, 2);
+    RECT ink = bits.ink();
+    EXPECT_GT(ink.right - ink.left, 8) << "no glyph drawn";
+    EXPECT_GT(ink.bottom - ink.top, 8) << "no glyph drawn";
+    SIZE sz = extent(bits.dc(), k);
+    EXPECT_GE(sz.cx, 18);  // a full-width character at 24 pixels
+    drawn.push_back(bits.pixels());
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[0], drawn[2]);
+  EXPECT_NE(drawn[1], drawn[2]);
+  plat_setting_set("ACP", nullptr);
+}
+
 TEST(Text, CodePage1252MapsItsHighBytesToTheirCharacters) {
   Bits bits(4, 4);
   HFONT f = font("Arial", -16);
