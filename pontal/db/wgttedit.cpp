@@ -76,8 +76,11 @@ void DbPrtTextEdit(int32_t env, Entno slot) {
   const WgtRecord *hd = DbPrtBegin(env, slot, KIND_TEXTEDIT, kSource, __LINE__);
   if (hd == nullptr) return;
   const auto *rec = reinterpret_cast<const TextEditRec *>(hd);
+  // The length is a 32-bit word printed as a signed long of 32 bits, as on
+  // the toolkit's own platform: the largest length prints as -1.
   printf("%hu:TextEdit(%hu (%hd, %hd, %hd, %hd), %hd, %hu, %ld, %hu %d) %s\n", slot, hd->parent, hd->box.x, hd->box.y,
-         hd->box.w, hd->box.h, static_cast<short>(rec->scrollFlags), rec->options, static_cast<long>(rec->maxLength),
+         hd->box.w, hd->box.h, static_cast<short>(rec->scrollFlags), rec->options,
+         static_cast<long>(static_cast<int32_t>(rec->maxLength)),
          rec->justification, static_cast<int>(rec->userFlags), DbShow(hd->name));
 }
 

@@ -51,6 +51,9 @@ TEST_F(Records, EachKindPrintsItsDebugLine) {
        [](Entno s) { DbPrtTextArea(kEnv, s); }, "{S}:TextArea(1 (1, 2, 3, 4), -1 Hi WN1_TA1)\n"},
       {"text edit", [&] { return DbAddTextEdit(kEnv, w, w, &box, "WN1_TE1", "txt", 3, 5, 80, 2, 7, &std); },
        [](Entno s) { DbPrtTextEdit(kEnv, s); }, "{S}:TextEdit(1 (1, 2, 3, 4), 3, 5, 80, 2 7) WN1_TE1\n"},
+      {"text edit with the largest length and user flags",
+       [&] { return DbAddTextEdit(kEnv, w, w, &box, "WN1_TE2", nullptr, 65535, 0, 0xFFFFFFFF, 1, 0x80000000, &std); },
+       [](Entno s) { DbPrtTextEdit(kEnv, s); }, "{S}:TextEdit(1 (1, 2, 3, 4), -1, 0, -1, 1 -2147483648) WN1_TE2\n"},
       {"list box",
        [&] {
          return DbAddListBox(kEnv, w, w, &box, "WN1_LB1", 0, 0, 8, 2, 3, 1, 0, 0, 0, nullptr, nullptr, nullptr,
