@@ -241,7 +241,9 @@ Entno FindWinByName(int32_t env, const char *name) {
 }
 
 Entno FindMenuArea(int32_t env, Entno window) {
-  const auto *w = window != 0 ? DbRecOfKind<WindowRec>(env, window, KIND_WINDOW) : nullptr;
+  // No window asked for is answered at once, without a look or an error.
+  if (window == 0) return 0;
+  const auto *w = DbRecOfKind<WindowRec>(env, window, KIND_WINDOW);
   if (w != nullptr && w->firstQVMenuArea != 0) return w->firstQVMenuArea;
   RecordError(env, 1, kSource, __LINE__, 0);
   return 0;

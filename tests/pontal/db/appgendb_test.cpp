@@ -236,8 +236,13 @@ TEST_F(Trees, LookUpsByNameAndOfMenuSets) {
   EXPECT_EQ(WinHasMdi(kEnv, t.sp1), 1);
   EXPECT_EQ(WinHasMdi(kEnv, t.other), 0);
   EXPECT_EQ(FindMenuArea(kEnv, t.w), t.area);
+  EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{1, 1, 1}));
+  // A window without areas is a failed look-up; no window is no look-up.
+  ClearErrorList();
+  EXPECT_EQ(FindMenuArea(kEnv, t.other), 0);
+  EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{1}));
   EXPECT_EQ(FindMenuArea(kEnv, 0), 0);
-  EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{1, 1, 1, 1}));
+  EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{1}));
 }
 
 TEST_F(Trees, UnLoggingControlsOfPagesFailsAndChangesNothing) {
