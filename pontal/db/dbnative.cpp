@@ -5,15 +5,21 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/api/uihandler.h"
+#include "pontal/draw/lookpref.h"
+#include "pontal/win32/xcompat.h"
 
 namespace {
 
 // A freed entity takes its handler registrations (and its alarm) with it.
 void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHandlers(env, entity); }
 
-// The window-system slots are the platform's calls. The native back end's
-// slots stay null until that layer is part of the library; a null slot's call
-// is skipped by its caller.
+// The cached look-and-feel preferences, as the value-table set-up reads them.
+const void *LookPreferencesRecord() { return ReadLookPreferences(); }
+
+// The window-system slots are the platform's calls; the look-and-feel and
+// portability slots are the library's own. The native back end's other slots
+// stay null until that layer is part of the library; a null slot's call is
+// skipped by its caller.
 constexpr DbNativeOps MakeLibraryOps() {
   DbNativeOps ops{};
   ops.DestroyWindow = DestroyWindow;
@@ -29,6 +35,8 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.PatBlt = PatBlt;
   ops.ReleaseDC = ReleaseDC;
   ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
+  ops.ReadLookPreferences = LookPreferencesRecord;
+  ops.UIP_xcompat_InitLook = UIP_xcompat_InitLook;
   ops.ShowWindow = ShowWindow;
   ops.InvalidateRect = InvalidateRect;
   ops.ClientToScreen = ClientToScreen;

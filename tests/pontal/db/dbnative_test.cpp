@@ -8,6 +8,8 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/resvals.h"
+#include "pontal/draw/lookpref.h"
+#include "pontal/win32/xcompat.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ TEST(DbNative, LibraryTableCarriesThePlatformsWindowAndGraphicsCalls) {
   EXPECT_EQ(ops.GetDC, &GetDC);
   EXPECT_EQ(ops.PatBlt, &PatBlt);
   EXPECT_EQ(ops.ReleaseDC, &ReleaseDC);
+}
+
+// The look set-up of the first load reads the library's own preferences and
+// runs its look hook, not nothing.
+TEST(DbNative, LibraryTableReachesThePreferencesAndTheLookHook) {
+  const DbNativeOps &ops = DbNative();
+  EXPECT_EQ(ops.UIP_xcompat_InitLook, &UIP_xcompat_InitLook);
+  ASSERT_NE(ops.ReadLookPreferences, nullptr);
+  EXPECT_EQ(ops.ReadLookPreferences(), static_cast<const void *>(ReadLookPreferences()));
 }
 
 TEST(DbNative, StandardCursorsAndTheSystemFontComeFromThePlatform) {
