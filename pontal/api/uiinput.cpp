@@ -256,7 +256,8 @@ int32_t UI_uiapi_EventPeek(uint32_t mode, uint32_t remove, EventRecord *record) 
   }
   PeekedEvent event{};
   if (found == nullptr || record == nullptr || !convert_peeked(m, mode, &event)) {
-    RecordError(1, 2, kUnit, __LINE__, mode);
+    // The mode is reported as the signed number the error format prints.
+    RecordError(1, 2, kUnit, __LINE__, static_cast<int32_t>(mode));
     return -1;
   }
   if (remove != 0) PeekMessageA(&m, nullptr, found->first, found->last, PM_REMOVE);

@@ -176,6 +176,22 @@ TEST_F(EventTest, PeekDescribesKeysAndLeavesMessagesThatMakeNoEvent) {
   EXPECT_EQ(UI_uiapi_EventPeek(1, 0, nullptr), -1);
 }
 
+TEST_F(EventTest, PeekReportsTheModeOfAFailedPeekAsASignedNumber) {
+  struct ModeCase {
+    uint32_t mode;
+    const char *value;
+  };
+  const ModeCase cases[] = {{0, "0"}, {2, "2"}, {0x80000001u, "-2147483647"}, {0xFFFFFFF0u, "-16"}};
+  EventRecord record{};
+  for (const ModeCase &c : cases) {
+    EXPECT_EQ(UI_uiapi_EventPeek(c.mode, 1, &record), -1) << c.mode;
+    const dbtest::ErrorEntries errors = dbtest::Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().first, 2) << c.mode;
+    EXPECT_TRUE(dbtest::IsErrorText(errors.back().second, "uievent", c.value)) << errors.back().second;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Key codes.
 
@@ -205,6 +221,11 @@ TEST(KeyCodes, VirtualKeysBecomeToolkitCodes) {
       {VK_NUMLOCK, {}, 201, 0},
       {VK_LWIN, {}, VK_LWIN, 0},  // no named code: its own virtual key
       {VK_LWIN, {VK_CONTROL}, 2, VK_LWIN},
+      // Keys whose own virtual key equals some named code are still keys
+      // without a named code: 'A' (65) is not the Control key's code.
+      {'A', {VK_CONTROL, VK_MENU}, 1, 'A'},
+      {'3', {VK_CONTROL}, 2, '3'},
+      {'G', {VK_CONTROL, VK_MENU}, 1, 'G'},
       {300, {}, 0, 0},
       {-1, {}, 0, 0},
   };
