@@ -213,8 +213,9 @@ int32_t FreeSortTable(int32_t which) {
 const SortEntry *SortTableEntries(int32_t which) { return sort_table(which).data(); }
 
 int32_t CompareSortEntries(const void *a, const void *b) {
-  uint32_t ka = static_cast<const SortEntry *>(a)->key;
-  uint32_t kb = static_cast<const SortEntry *>(b)->key;
-  // key difference as a signed 32-bit number, without overflow
+  // The keys are ids, which may be negative: they compare as signed 32-bit
+  // numbers (the sign of their difference, without its overflow).
+  const auto ka = static_cast<int32_t>(static_cast<const SortEntry *>(a)->key);
+  const auto kb = static_cast<int32_t>(static_cast<const SortEntry *>(b)->key);
   return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }

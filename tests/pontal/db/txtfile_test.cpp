@@ -92,6 +92,20 @@ TEST_F(StringFile, WriterOrdersByIdAndGroupsNamedStrings) {
             "id= 5, nam= \"FIVE\"  lab= \"five\";\n");
 }
 
+TEST_F(StringFile, NegativeIdsAreWrittenBeforeThePositiveOnes) {
+  DbLogString(1, "two", 1, 2, nullptr, 1);
+  DbLogString(1, "minus one", 1, -1, nullptr, 1);
+  DbLogString(1, "named two", 1, 2, "N2", 1);
+  DbLogString(1, "named minus", 1, -7, "NM", 1);
+  EXPECT_EQ(written(),
+            ";; Version 1;\n"
+            "id= -1,     lab= \"minus one\";\n"
+            "id= 2,     lab= \"two\";\n"
+            "\n/* User defined strings */\n"
+            "id= -7, nam= \"NM\"  lab= \"named minus\";\n"
+            "id= 2, nam= \"N2\"  lab= \"named two\";\n");
+}
+
 TEST_F(StringFile, QuotesAndBackslashesSurviveAWriteAndRead) {
   DbLogString(1, "say \"hi\" c:\\dir", 1, 1, nullptr, 1);
   std::string text = written();
@@ -115,11 +129,27 @@ TEST_F(StringFile, LeadingCommentIsKeptOnlyInDesignMode) {
   EXPECT_EQ(written().rfind("/* header */\n;; Version 1;\n", 0), 0u);
 }
 
-TEST(SortTable, ComparesKeysWithoutOverflow) {
-  SortEntry low{0, 0}, high{0x90000000u, 0};
-  EXPECT_LT(CompareSortEntries(&low, &high), 0);
-  EXPECT_GT(CompareSortEntries(&high, &low), 0);
-  EXPECT_EQ(CompareSortEntries(&low, &low), 0);
+TEST(SortTable, ComparesKeysAsSignedIdsWithoutOverflow) {
+  // {first key, second key, sign of the result}: keys are ids, so a key with
+  // the top bit set is a negative id; the last rows would overflow a plain
+  // difference.
+  const struct {
+    uint32_t a, b;
+    int sign;
+  } cases[] = {
+      {3, 9, -1},
+      {9, 3, 1},
+      {5, 5, 0},
+      {0xFFFFFFFFu, 1, -1},           // -1 before 1
+      {0, 0x90000000u, 1},            // 0 after -1879048192
+      {0x7FFFFFFFu, 0x80000000u, 1},  // the largest id after the smallest
+      {0x80000000u, 0x7FFFFFFFu, -1},
+  };
+  for (const auto &c : cases) {
+    const SortEntry a{c.a, 0}, b{c.b, 0};
+    const int32_t r = CompareSortEntries(&a, &b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
+  }
 }
 
 TEST(RemoveSuffixTest, CutsOnlyTheLastComponentsExtension) {
