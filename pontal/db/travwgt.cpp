@@ -160,11 +160,16 @@ void TravSPanl(int32_t env, Entno spanl, Entno copy) {
   WalkScope scope(copy);
   const std::vector<Entno> controls = Chain(env, src->firstControl);
   const std::vector<Entno> nested = ChildrenOf(env, ChainAfter(env, spanl), spanl);
+  // A scrolled panel's panels stand in its window's panel chain.
+  const auto *window = DbRecOfKind<WindowRec>(env, src->hd.window, KIND_WINDOW);
+  const std::vector<Entno> panels =
+      window != nullptr ? ChildrenOf(env, Chain(env, window->firstPanel), spanl) : std::vector<Entno>{};
   CopyAll(env, controls, copy);
   for (Entno child : nested) {
     const Entno made = DbCopySPanl(env, child, copy);
     if (made != 0) TravSPanl(env, child, made);
   }
+  CopyAll(env, panels, copy);
 }
 
 void TravPropertySheet(int32_t env, Entno sheet, Entno copy) {
@@ -179,7 +184,9 @@ void TravPropertyPage(int32_t env, Entno page, Entno copy) {
   if (src == nullptr) return;
   WalkScope scope(copy);
   const std::vector<Entno> controls = Chain(env, src->firstControl);
-  const std::vector<Entno> panels = Chain(env, src->firstPanel);
+  // The page's own panels: the panels nested in them share the chain and
+  // are copied with their parents.
+  const std::vector<Entno> panels = ChildrenOf(env, Chain(env, src->firstPanel), page);
   CopyAll(env, controls, copy);
   CopyAll(env, panels, copy);
 }

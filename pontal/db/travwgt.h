@@ -17,11 +17,11 @@ PONTAL_BEGIN_DECLS
 PONTAL_API void TravWindow(int32_t env, Entno window, Entno copy);
 /* Controls, then nested panels (depth first), then property sheets. */
 PONTAL_API void TravPanel(int32_t env, Entno panel, Entno copy);
-/* Controls, then nested scrolled panels (depth first). */
+/* Controls, then nested scrolled panels (depth first), then its panels. */
 PONTAL_API void TravSPanl(int32_t env, Entno spanl, Entno copy);
 /* Every page with its tab and children; the copy has its own shift buttons. */
 PONTAL_API void TravPropertySheet(int32_t env, Entno sheet, Entno copy);
-/* Controls, then panels. */
+/* Controls, then the page's own panels (with everything nested in them). */
 PONTAL_API void TravPropertyPage(int32_t env, Entno page, Entno copy);
 /* The members of the root's set and every submenu below them, into the
  * copy's (empty, top-level) set. */

@@ -170,6 +170,55 @@ TEST_F(Copies, NestedPanelIsCopiedOnceUnderTheCopyOfItsOwnParent) {
   EXPECT_EQ(CheckConsistency(), std::vector<std::string>{});
 }
 
+// Panels share one chain with the panels nested in them (the window's or
+// the page's), and a scrolled panel's panels stand in its window's chain:
+// each is copied once, under the copy of its own parent.
+TEST_F(Copies, PanelsInPagesAndScrolledPanelsAreCopiedOnceUnderTheirOwnParent) {
+  const Entno w = Mark(Window("W"), 0);
+  const Entno sp = Mark(SPanl(w, w, "S1"), 10);
+  const Entno inScrolled = Mark(Panel(w, sp, "P11"), 11);
+  Mark(Button(w, inScrolled, "B12"), 12);
+  const Entno ps = Mark(Sheet(w, w, "PS"), 20);
+  const Entno page = Mark(Page(w, ps, "G"), 21);
+  const Entno outer = Mark(Panel(w, page, "P22"), 22);
+  Mark(Panel(w, outer, "P23"), 23);
+  Mark(Edit(w, page, "E24"), 24);
+
+  struct Case {
+    const char *name;
+    Entno source;
+    Entno newParent;
+    std::vector<int16_t> made;  // marks in the order the copy makes them
+  };
+  const std::vector<Case> cases = {
+      {"window", w, 0, {0, 10, 11, 12, 20, 21, 24, 22, 23}},
+      {"scrolled panel", sp, w, {10, 11, 12}},
+      {"sheet", ps, w, {20, 21, 24, 22, 23}},
+      {"page", page, ps, {21, 24, 22, 23}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Entno highest = DbEnv(kEnv)->highest;
+    const Entno copy = DbCopyAny(kEnv, c.source, c.newParent);
+    ASSERT_NE(copy, 0);
+    std::vector<int16_t> made;
+    for (Entno slot : LiveSlots())
+      if (slot > highest && DbKind(kEnv, slot) != KIND_PROPERTYPAGESHIFT && DbKind(kEnv, slot) != KIND_PROPERTYPAGETAB)
+        made.push_back(Head(slot)->box.x);
+    EXPECT_EQ(made, c.made);
+    // Every copied panel stands under the copy of its source's parent.
+    for (Entno slot : LiveSlots()) {
+      if (slot <= highest || DbKind(kEnv, slot) != KIND_PANEL) continue;
+      const Entno parent = Head(slot)->parent;
+      ASSERT_GT(parent, highest) << "panel " << Head(slot)->box.x << " left under a source entity";
+      const int16_t parentMark = Head(parent)->box.x;
+      const int16_t mark = Head(slot)->box.x;
+      EXPECT_EQ(parentMark, mark == 11 ? 10 : mark == 22 ? 21 : 22) << "panel " << mark;
+    }
+    EXPECT_EQ(CheckConsistency(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(Copies, SheetCopyHasNewShiftButtonsAndCopiedPagesWithTabs) {
   const Entno w = Window("W");
   const Entno ps = Sheet(w, w, "PS");
