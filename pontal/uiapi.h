@@ -79,6 +79,10 @@ PONTAL_API int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position,
 
 /* Starts the toolkit: creates environment 1. 0, or -1 when it exists. */
 PONTAL_API int32_t UI_uiapi_InitEnv(void);
+/* The same for environment env (2: the resource editor's); the rest of the
+ * start-up (defaults file name, window hash, exit flag, teardown) is the
+ * process's and is done again by every call. */
+PONTAL_API int32_t UIP_InitEnv(int32_t env);
 /* Asks every running event loop to end after its current pass (it sets the
  * toolkit's exit flag); 0. */
 PONTAL_API int32_t UI_uiapi_ExitEnv(void);

@@ -161,9 +161,11 @@ int32_t UI_uiapi_CheckVersion(const char **version) {
   return 0;
 }
 
-int32_t UI_uiapi_InitEnv(void) {
+int32_t UI_uiapi_InitEnv(void) { return UIP_InitEnv(1); }
+
+int32_t UIP_InitEnv(int32_t env) {
   UIP_xcompat_InitDisplay();
-  int32_t result = UIP_DbInitialize(1);
+  int32_t result = UIP_DbInitialize(env);
   UI_uiapi_SetDefaultsFileName("pontal.ini");
   UIP_win32_HashInit();
   g_exit_flag = 0;

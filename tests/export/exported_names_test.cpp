@@ -48,7 +48,7 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            // tab order
            "DbDeleteTabTraversal", "UIP_GetTabPos", "UI_uiapi_ChangeTabPosition",
            // start-up, loading and unloading
-           "UI_uiapi_InitEnv", "UI_uiapi_ExitEnv", "UI_uiapi_SetAutoScale", "UI_uiapi_GetAutoScale",
+           "UI_uiapi_InitEnv", "UIP_InitEnv", "UI_uiapi_ExitEnv", "UI_uiapi_SetAutoScale", "UI_uiapi_GetAutoScale",
            "UI_uiapi_SetDefaultsFileName", "UI_uiapi_GetDefaultsFileName", "UI_uiapi_LoadResourceFile",
            "UIP_LoadResourceFile", "UI_uiapi_UnloadResourceFile", "UIP_UnloadResourceFile",
            "UI_uiapi_ReadResourceFileType", "UIP_ReadResourceFileType", "UI_uiapi_OIT_Work_Around",

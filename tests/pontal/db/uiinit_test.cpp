@@ -47,6 +47,17 @@ TEST(StartUp, InitTwiceGivesZeroThenMinusOneAndSetsTheDefaults) {
   EXPECT_STREQ(version, "PONTAL Version 3.1");
 }
 
+TEST(StartUp, PrivateTwinStartsTheEnvironmentItIsGiven) {
+  ASSERT_EQ(DbEnv(2), nullptr);
+  EXPECT_EQ(UIP_InitEnv(2), 0);
+  EXPECT_NE(DbEnv(2), nullptr);
+  EXPECT_EQ(DbEnv(1), nullptr);
+  EXPECT_STREQ(UI_uiapi_GetDefaultsFileName(), "pontal.ini");
+  EXPECT_EQ(UIP_InitEnv(2), -1);
+  EXPECT_EQ(UI_uiapi_InitEnv(), 0);
+  EXPECT_NE(DbEnv(1), nullptr);
+}
+
 TEST(StartUp, SmallCalls) {
   EXPECT_EQ(UI_uiapi_SetAutoScale(2), 0);
   EXPECT_EQ(UI_uiapi_SetAutoScale(3), -1);
