@@ -426,12 +426,16 @@ void ResOpenBlock(int32_t env, ResBlockState &state) {
 
 void ResCloseBlock(int32_t env, ResBlockState &state) {
   if (g_depth > 0) --g_depth;
-  if (g_depth > 0) {
-    state.parent = g_nest[g_depth - 1];
-    if (DbKind(env, state.parent) == KIND_WINDOW) state.window = state.parent;
-  } else {
-    state.parent = 0;
-    state.window = 0;
+  state.parent = g_depth > 0 ? g_nest[g_depth - 1] : 0;
+  // The window is the innermost one still open: a child window's block
+  // inside a scrolled panel's block must not leave the panel's later
+  // entries to the child window.
+  state.window = 0;
+  for (int32_t level = g_depth; level > 0; --level) {
+    if (DbKind(env, g_nest[level - 1]) == KIND_WINDOW) {
+      state.window = g_nest[level - 1];
+      break;
+    }
   }
 }
 

@@ -591,6 +591,35 @@ TEST_F(Building, TheTwentyFirstBlockIsNotStacked) {
   EXPECT_EQ(ResNestingDepth(), 0);
 }
 
+// A child window stands in its scrolled panel's block before the panel's
+// own controls and panels (as the writer puts it): what follows its block
+// belongs to the outer window again.
+TEST_F(Building, EntriesAfterAChildWindowsBlockBelongToTheOuterWindow) {
+  ASSERT_GT(load_text(";; Version 1; File Type 1;\nWINDOW (nam=\"W\");\n{\n"
+                      "SPANL (nam=\"S\");\n{\n"
+                      "WINDOW (nam=\"C\");\n{\nTEXT_BUTTON (nam=\"X\");\n}\n"
+                      "TEXT_BUTTON (nam=\"B\");\nPANEL (nam=\"P\");\n{\nTEXT_EDIT (nam=\"E\");\n}\n"
+                      "SPANL (nam=\"T\");\n}\n"
+                      "TEXT_AREA (nam=\"A\");\n}\n"),
+            0);
+  struct Case {
+    const char *name;
+    const char *parent;
+    const char *window;
+  };
+  const Case cases[] = {
+      {"C", "S", "C"}, {"X", "C", "C"}, {"B", "S", "W"}, {"P", "S", "W"},
+      {"E", "P", "W"}, {"T", "S", "W"}, {"A", "W", "W"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const WgtRecord *hd = DbRecord(1, named(c.name));
+    ASSERT_NE(hd, nullptr);
+    EXPECT_EQ(hd->parent, named(c.parent));
+    EXPECT_EQ(hd->window, named(c.window));
+  }
+}
+
 TEST_F(Building, LongListsAreCutAndReportedOnce) {
   std::string many = "[";
   for (int i = 1; i <= 10005; ++i) many += std::to_string(i) + (i < 10005 ? ", " : "]");
