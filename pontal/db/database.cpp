@@ -439,15 +439,16 @@ int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32
   EntDB *db = DbEnv(env);
   WgtRecord *rec = DbRecord(env, slot);
   if (db == nullptr || head == nullptr || rec == nullptr) return -1;
-  if (position < 0) {
-    std::printf("Invalid log position (%d) in DbLinkEnt\n", position);
-    return -1;
-  }
+  // An empty chain takes the slot whatever the position says.
   if (*head == 0) {
     rec->next = 0;
     *head = slot;
     RaiseCounter(counter);
     return 0;
+  }
+  if (position < 0) {
+    std::printf("Invalid log position (%d) in DbLinkEnt\n", position);
+    return -1;
   }
   // Walk the whole chain once: for its last element, and to refuse a slot
   // already in it (linking it twice would close a cycle).

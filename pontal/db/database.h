@@ -254,10 +254,12 @@ PONTAL_API EntDB **UIP_GetEntdb(void);
 // kind, record or slot, or no slot left; error 2 is recorded).
 PONTAL_API Entno DbLogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot, int32_t position,
                              void *record);
-// Links slot into the chain whose head *head is: position 0 appends, 1
-// prepends, n puts it after the (n-1)th element. 0, also when n is past the
-// end (nothing is linked then); -1 for a negative position (reported on
-// standard output), a bad argument or a slot already in the chain.
+// Links slot into the chain whose head *head is: an empty chain takes it
+// whatever the position; otherwise position 0 appends, 1 prepends, n puts it
+// after the (n-1)th element. 0, also when n is past the end (nothing is
+// linked then); -1 for a negative position on a chain that is not empty
+// (reported on standard output), a bad argument or a slot already in the
+// chain.
 PONTAL_API int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32_t position);
 // Takes the entity out of its chains and tab order, frees the slot (it is
 // the next one handed out) and the record block.

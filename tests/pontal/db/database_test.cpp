@@ -302,12 +302,16 @@ TEST_F(Database, LinkPutsTheSlotAtItsPosition) {
 }
 
 TEST_F(Database, LinkIntoAnEmptyChainIgnoresThePosition) {
-  Entno x = Add(1, KIND_SET);
-  Entno head = 0;
-  uint32_t counter = 0;
-  EXPECT_EQ(DbLinkEnt(1, &head, x, &counter, 5), 0);
-  EXPECT_EQ(head, x);
-  EXPECT_EQ(counter, 1u);
+  for (int32_t position : {5, 0, 1, -1}) {
+    Entno x = Add(1, KIND_SET);
+    Entno head = 0;
+    uint32_t counter = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DbLinkEnt(1, &head, x, &counter, position), 0) << position;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << position;
+    EXPECT_EQ(head, x) << position;
+    EXPECT_EQ(counter, 1u) << position;
+  }
 }
 
 TEST_F(Database, LinkRefusesASlotAlreadyInTheChain) {
@@ -481,11 +485,25 @@ TEST_F(Database, TabsAndShiftButtonsAreRecordedInTheirSheet) {
 
 TEST_F(Database, NegativePositionLeavesTheEntityLoggedButUnlinked) {
   Entno window = AddWindow(1);
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  Entno first = Add(1, KIND_PROPERTYPAGE, sheet, window);
   testing::internal::CaptureStdout();
-  Entno page = Add(1, KIND_PROPERTYPAGE, Add(1, KIND_PROPERTYSHEET, window, window), window, -3);
+  Entno page = Add(1, KIND_PROPERTYPAGE, sheet, window, -3);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid log position (-3) in DbLinkEnt\n");
   EXPECT_NE(page, 0);
   EXPECT_EQ(DbKind(1, page), KIND_PROPERTYPAGE);
+  EXPECT_EQ(Chain(1, Rec_<PropertySheetRec>(1, sheet)->firstPage), std::vector<Entno>{first});
+  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->pageCount, 1u);
+}
+
+TEST_F(Database, NegativePositionStillLinksTheFirstChildOfAChain) {
+  Entno window = AddWindow(1);
+  Entno sheet = Add(1, KIND_PROPERTYSHEET, window, window);
+  testing::internal::CaptureStdout();
+  Entno page = Add(1, KIND_PROPERTYPAGE, sheet, window, -3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(Chain(1, Rec_<PropertySheetRec>(1, sheet)->firstPage), std::vector<Entno>{page});
+  EXPECT_EQ(Rec_<PropertySheetRec>(1, sheet)->pageCount, 1u);
 }
 
 TEST_F(Database, WindowMembersAreCountedInTheirOwningWindow) {
