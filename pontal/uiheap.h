@@ -23,6 +23,9 @@ PONTAL_API void *UI_HeapAlloc(size_t size);
 PONTAL_API void *UI_HeapReAlloc(void *block, size_t size);
 /* Frees a block of either function; null is ignored. */
 PONTAL_API void UI_HeapFree(void *block);
+/* A copy of text made with UI_HeapAlloc; null for a null text or when out of
+ * memory. */
+PONTAL_API char *HeapStrdup(const char *text);
 
 /* Called with an element's value when the element is removed or the array is
  * disposed of. */

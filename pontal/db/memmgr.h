@@ -5,10 +5,6 @@
 
 #include "pontal/uiheap.h"
 
-// A heap copy of text made with UI_HeapAlloc; null for a null text or when
-// out of memory.
-char *HeapStrdup(const char *text);
-
 // A heap copy of text when it is non-null and non-empty, else null: the rule
 // by which records keep names and texts.
 char *HeapStrdupNonEmpty(const char *text);

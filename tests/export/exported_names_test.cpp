@@ -23,8 +23,8 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
   for (const char *name : {
            "UI_uiapi_CheckVersion",
            // heap, arrays, hash table
-           "UI_HeapAlloc", "UI_HeapReAlloc", "UI_HeapFree", "Array_New", "Array_Dispose", "Array_Add",
-           "Array_Remove", "Array_ReAddAt", "Array_Clone", "Array_GetElemAt", "Array_GetFirst",
+           "UI_HeapAlloc", "UI_HeapReAlloc", "UI_HeapFree", "HeapStrdup", "Array_New", "Array_Dispose",
+           "Array_Add", "Array_Remove", "Array_ReAddAt", "Array_Clone", "Array_GetElemAt", "Array_GetFirst",
            "Array_GetLast", "Array_GetNext", "Array_GetPrev", "Array_GetLen", "UI_hash_add_value",
            "UI_hash_get_value", "UI_hash_delete_value", "UI_hash_print_stats",
            // errors
@@ -95,7 +95,7 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
 TEST(ExportedNames, InternalHelpersAreHidden) {
   auto lib = open_toolkit();
   ASSERT_NE(lib, nullptr) << dlerror();
-  for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "HeapStrdup", "LookupStringById",
+  for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "LookupStringById",
                            "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss",
                            "_Z14UIP_ShowStatusPKc", "_Z17ParseResourceTexti", "UIP_FireEventHandler",
                            "UIP_CurrentEventFrame", "UIP_SetEventAllocator"}) {
