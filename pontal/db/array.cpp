@@ -188,8 +188,11 @@ int32_t Array_Remove(Array *array, int32_t position) {
 int32_t Array_ReAddAt(Array *array, int32_t from, int32_t to) {
   if (array == nullptr || !ValidPosition(array, from) || !ValidPosition(array, to)) return -1;
   uint32_t slot = ArraySlotAt(array, static_cast<uint32_t>(from));
+  // The element only moves: a cursor on it stays on it.
+  uint32_t cursor = array->cursor;
   ArrayDetach(array, slot);
   ArrayAttach(array, slot, static_cast<uint32_t>(to));
+  array->cursor = cursor;
   return 0;
 }
 

@@ -137,6 +137,29 @@ TEST(Array, ReAddAtMovesAnElement) {
   }
 }
 
+TEST(Array, ReAddAtKeepsTheCursorOnTheMovedElement) {
+  // The cursor is set on the first or last element, then an element moves;
+  // the next and previous steps go from where the cursor's element now is.
+  struct Case {
+    int32_t from, to;
+    bool first;  // cursor set with Array_GetFirst, else with Array_GetLast
+    uintptr_t next;
+    uintptr_t prev;
+  } cases[] = {{1, 3, true, 0, R}, {1, 2, true, R, Q}, {3, 1, false, P, 0}, {2, 3, true, R, 0}};
+  for (const Case &c : cases) {
+    Array *array = Make({P, Q, R});
+    uintptr_t under = c.first ? Array_GetFirst(array) : Array_GetLast(array);
+    ASSERT_EQ(Array_ReAddAt(array, c.from, c.to), 0);
+    EXPECT_EQ(Array_GetNext(array), c.next) << c.from << "->" << c.to;
+    Array_Dispose(array);
+    array = Make({P, Q, R});
+    EXPECT_EQ(c.first ? Array_GetFirst(array) : Array_GetLast(array), under);
+    ASSERT_EQ(Array_ReAddAt(array, c.from, c.to), 0);
+    EXPECT_EQ(Array_GetPrev(array), c.prev) << c.from << "->" << c.to;
+    Array_Dispose(array);
+  }
+}
+
 TEST(Array, ReAddAtRefusesPositionsOutsideTheArray) {
   Array *array = Make({P, Q, R});
   EXPECT_EQ(Array_ReAddAt(array, 4, 1), -1);
