@@ -6,6 +6,7 @@
 #include "pontal/db/errordb.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 #include "pontal/db/database.h"
@@ -72,6 +73,11 @@ void AddErrors(int32_t env, int32_t code, const char *text) {
 void RecordError(int32_t env, int32_t code, const char *unit, int line, int64_t value) {
   ErrorDB *errors = ErrorsOf(env);
   if (errors == nullptr || errors->recording == 0) return;
+  // A 32-bit value, signed or not, reads as "%d" prints it (an unsigned id
+  // of all ones is -1); only a wider value keeps all its digits.
+  if (value >= INT32_MIN && value <= static_cast<int64_t>(UINT32_MAX)) {
+    value = static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
   char text[96];
   std::snprintf(text, sizeof text, "%s %d %" PRId64, unit, line, value);
   AddErrors(env, code, text);

@@ -26,7 +26,8 @@ int32_t ReAllocErrorDB(int32_t env);
 // memory the new error replaces the last one.
 void AddErrors(int32_t env, int32_t code, const char *text);
 
-// Records code with the text "<unit> <line> <value>" ("%s %d %d").
+// Records code with the text "<unit> <line> <value>" ("%s %d %d"); a value
+// of 32 bits, signed or unsigned, is printed as a signed 32-bit number.
 void RecordError(int32_t env, int32_t code, const char *unit, int line, int64_t value);
 // Records code with the text "<unit> <line> <name>" ("%s %d %s").
 void RecordErrorName(int32_t env, int32_t code, const char *unit, int line, const char *name);

@@ -2,6 +2,8 @@
 // calls of environment 1.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "dbtest.h"
 #include "pontal/uierror.h"
 
@@ -37,6 +39,27 @@ TEST(ErrorDB, RecordsCodeAndTextWhileOn) {
   EXPECT_STREQ(list.texts[0], "database 42 226");
   EXPECT_EQ(list.codes[1], 1);
   EXPECT_STREQ(list.texts[1], "kyeltdb 7 KEY1");
+}
+
+TEST(ErrorDB, ValuesReadAsTheSigned32BitNumberOfTheirBits) {
+  struct Case {
+    int64_t value;
+    const char *text;
+  } cases[] = {
+      {226, "uiattr 9 226"},
+      {-1, "uiattr 9 -1"},
+      {0xffffffffLL, "uiattr 9 -1"},
+      {0x80000000LL, "uiattr 9 -2147483648"},
+      {0x7fffffffLL, "uiattr 9 2147483647"},
+      {0xffffLL, "uiattr 9 65535"},
+      {0x100000000LL, "uiattr 9 4294967296"},
+  };
+  ASSERT_EQ(AllocEntDB(1), 0);
+  UIT_error_StartRecordingErrors();
+  for (const Case &c : cases) RecordError(1, UIT_ERR_BAD_ARGUMENT, "uiattr", 9, c.value);
+  ErrorList list{};
+  UIT_error_GetErrors(&list);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_STREQ(list.texts[i], cases[i].text) << cases[i].value;
 }
 
 TEST(ErrorDB, ElevenErrorsGrowTheListToTwentyInOrder) {
