@@ -301,6 +301,20 @@ TEST_F(Built, KeyElementsAreWrittenByTheirIds) {
   EXPECT_NE(Res().find("KEY_ELEMENT (nam=\"K4\", oid=4, mmn=2, mmx=9, kch=7);\n"), std::string::npos);
 }
 
+TEST_F(Built, KeyElementsWhoseNamesCannotBeWrittenAreLeftOut) {
+  // Each would be written with an empty name and read back as no key
+  // element at all; the named one is written.
+  DbLogKyElt(1, 3, "", id, 0, 255, 1, 0);
+  DbLogKyElt(1, 4, "\x1a", id, 0, 255, 1, 0);
+  DbLogKyElt(1, 5, "\x1a\x1a", id, 0, 255, 1, 0);
+  DbLogKyElt(1, 6, "K\x1a", id, 0, 255, 1, 0);
+  ASSERT_EQ(Write(1, id), 0);
+  const std::string res = Res();
+  EXPECT_EQ(res.find("nam=\"\""), std::string::npos) << res;
+  for (const char *oid : {"oid=3", "oid=4", "oid=5"}) EXPECT_EQ(res.find(oid), std::string::npos) << oid;
+  EXPECT_NE(res.find("KEY_ELEMENT (nam=\"K\", oid=6);\n"), std::string::npos) << res;
+}
+
 TEST_F(Built, ColumnListsAreWrittenUnlessTheyAreTheOneDefaultColumn) {
   List("ONE", {1}, {50}, {1});
   List("TWO", {1, 2}, {50, 60}, {1, 1});
