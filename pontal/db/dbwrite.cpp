@@ -616,12 +616,10 @@ void WriteKeyElements(int32_t env, FILE *stream) {
     if (i > 0 && entries[i].key == entries[i - 1].key) continue;
     const auto slot = static_cast<uint32_t>(entries[i].value);
     // A key element without a name reads back as none; so does one whose
-    // name holds nothing a text file can keep (a lone Ctrl-Z, CRs before a
-    // LF), which would be written with an empty name.
-    const std::string name = QuoteResourceText(k->name[slot]);
-    if (name == "\"\"") continue;
+    // name holds nothing a text file can keep (a lone Ctrl-Z).
+    if (!WritableName(k->name[slot])) continue;
     std::fprintf(stream, "%s (", EntityTypeKeyword(KIND_KEYELEMENT));
-    std::fprintf(stream, "nam=%s", name.c_str());
+    std::fprintf(stream, "nam=%s", QuoteResourceText(k->name[slot]).c_str());
     std::fprintf(stream, "%c oid=%d", kSep, k->id[slot]);
     if (k->mmn[slot] != 0) std::fprintf(stream, "%c mmn=%d", kSep, k->mmn[slot]);
     if (k->mmx[slot] != 255) std::fprintf(stream, "%c mmx=%d", kSep, k->mmx[slot]);

@@ -75,6 +75,8 @@ std::string QuoteResourceText(const char *text) {
   return out;
 }
 
+bool WritableName(const char *name) { return name != nullptr && QuoteResourceText(name).size() > 2; }
+
 int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
   ParseTokens t;
   t.open(path);
@@ -188,7 +190,7 @@ int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count) {
       bucket.clear();
       for (StringRecord *r = s->buckets[b]; r != nullptr; r = r->next) {
         if (r->text == nullptr || r->type == 5 || r->type == 6) continue;
-        bool named = r->name != nullptr;
+        bool named = WritableName(r->name);
         if (mode == kSortStrings && (named || r->type == 4)) continue;
         if (mode == kSortNamedStrings && !named) continue;
         bucket.push_back({static_cast<uint32_t>(r->id), reinterpret_cast<uintptr_t>(r)});

@@ -41,6 +41,10 @@ PONTAL_END_DECLS
 // a CR before a LF (which reads as the LF alone).
 std::string QuoteResourceText(const char *text);
 
+// Whether a name keeps anything once quoted: a name that is written empty
+// reads back as no name, so it is written as none.
+bool WritableName(const char *name);
+
 // The reader's steps, for the binary reader and the tests.
 void ParseStringFile(int32_t env, int32_t mode);
 StringRecord *LogParsedString(int32_t env, int32_t id, int32_t mode, const char *text, const char *key,

@@ -106,6 +106,18 @@ TEST_F(StringFile, NegativeIdsAreWrittenBeforeThePositiveOnes) {
             "id= 2, nam= \"N2\"  lab= \"named two\";\n");
 }
 
+TEST_F(StringFile, ANameThatCannotBeWrittenIsWrittenAsNone) {
+  // A Ctrl-Z cannot stand in a text file: the name would be written empty,
+  // which reads back as no name, so the string goes with the unnamed ones.
+  DbLogString(1, "odd", 1, 4, "\x1a", 1);
+  DbLogString(1, "kept", 1, 6, "K\x1a", 1);
+  EXPECT_EQ(written(),
+            ";; Version 1;\n"
+            "id= 4,     lab= \"odd\";\n"
+            "\n/* User defined strings */\n"
+            "id= 6, nam= \"K\"  lab= \"kept\";\n");
+}
+
 TEST_F(StringFile, QuotesAndBackslashesSurviveAWriteAndRead) {
   DbLogString(1, "say \"hi\" c:\\dir", 1, 1, nullptr, 1);
   std::string text = written();
