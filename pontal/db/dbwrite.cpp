@@ -676,7 +676,9 @@ void WriteCommonAttributes(int32_t env, FILE *stream, Entno slot, WgtRes *res) {
   if (kind == KIND_PROPERTYPAGETAB) {
     std::fprintf(stream, "oid=%d", static_cast<int32_t>(hd->objectId));
   } else {
-    if (hd->name != nullptr) std::fprintf(stream, "nam=%s", QuoteResourceText(hd->name).c_str());
+    // A name that holds nothing a text file can keep is written as no name,
+    // which is how it reads back.
+    if (WritableName(hd->name)) std::fprintf(stream, "nam=%s", QuoteResourceText(hd->name).c_str());
     else RecordError(env, 5, kUnit, __LINE__, kind);
     std::fprintf(stream, "%c oid=%d", kSep, static_cast<int32_t>(hd->objectId));
   }

@@ -386,9 +386,14 @@ TEST_F(Built, TextsWithQuotesAndBackslashesReadBackAsTheyWere) {
 TEST_F(Built, EntityWithoutANameIsWrittenWithoutOneAndReported) {
   const Entno b = Button(nullptr, nullptr);
   DbRecord(1, b)->objectId = 7;
+  // A name of nothing a text file can keep would be written empty and read
+  // back as none: it is written as none at once.
+  const Entno z = Button("\x1a", nullptr);
+  DbRecord(1, z)->objectId = 8;
   ASSERT_EQ(Write(1, id), 0);
   EXPECT_NE(Res().find("   TEXT_BUTTON (, oid=7);\n"), std::string::npos) << Res();
-  EXPECT_EQ(ErrorCount(5), 1);
+  EXPECT_NE(Res().find("   TEXT_BUTTON (, oid=8);\n"), std::string::npos) << Res();
+  EXPECT_EQ(ErrorCount(5), 2);
 }
 
 TEST_F(Built, BracesBalanceInTreesDeeperThanTheReadersTwentyLevels) {
