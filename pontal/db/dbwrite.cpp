@@ -228,12 +228,18 @@ void WriteSlider(const Rec &r) {
 
 void WriteIconArea(const Rec &r) { WriteStringAttr(r.f, r.as<IconAreaRec>().icon, "", "ico"); }
 
-// The id of a key-element slot, 0 for a slot that holds none.
+// The id by which an entity names a key-element slot in the written file:
+// 0 for a slot that holds none, and for an id whose KEY_ELEMENT line is not
+// written (the one key element of that id the file keeps has a name that
+// cannot be written), since the reader would drop the reference.
 int32_t KeyElementId(int32_t env, uint32_t slot) {
   const EntDB *db = DbEnv(env);
   const KyEltDB *k = db != nullptr ? db->kyelts : nullptr;
   if (k == nullptr || slot == 0 || slot > k->highest || k->used[slot] == 0) return 0;
-  return k->id[slot];
+  const int32_t id = k->id[slot];
+  for (uint32_t s = 1; s <= k->highest; ++s)
+    if (k->name[s] != nullptr && k->id[s] == id) return WritableName(k->name[s]) ? id : 0;
+  return 0;
 }
 
 void WriteMenuItem(const Rec &r) {

@@ -305,14 +305,25 @@ TEST_F(Built, KeyElementsWhoseNamesCannotBeWrittenAreLeftOut) {
   // Each would be written with an empty name and read back as no key
   // element at all; the named one is written.
   DbLogKyElt(1, 3, "", id, 0, 255, 1, 0);
-  DbLogKyElt(1, 4, "\x1a", id, 0, 255, 1, 0);
+  const uint16_t k4 = DbLogKyElt(1, 4, "\x1a", id, 0, 255, 1, 0);
   DbLogKyElt(1, 5, "\x1a\x1a", id, 0, 255, 1, 0);
-  DbLogKyElt(1, 6, "K\x1a", id, 0, 255, 1, 0);
+  const uint16_t k6 = DbLogKyElt(1, 6, "K\x1a", id, 0, 255, 1, 0);
+  // Entities name only the key elements that are written: the reader
+  // would drop a reference to one that is not.
+  Array *keys = Array_New(nullptr);
+  Array_Add(keys, 0, k4);
+  Array_Add(keys, 0, k6);
+  Button("B", keys);
+  Array *lost = Array_New(nullptr);
+  Array_Add(lost, 0, k4);
+  Button("C", lost);
   ASSERT_EQ(Write(1, id), 0);
   const std::string res = Res();
   EXPECT_EQ(res.find("nam=\"\""), std::string::npos) << res;
   for (const char *oid : {"oid=3", "oid=4", "oid=5"}) EXPECT_EQ(res.find(oid), std::string::npos) << oid;
   EXPECT_NE(res.find("KEY_ELEMENT (nam=\"K\", oid=6);\n"), std::string::npos) << res;
+  EXPECT_EQ(Line("B"), "TEXT_BUTTON (nam=\"B\", oid=0, kye=[6]);");
+  EXPECT_EQ(Line("C"), "TEXT_BUTTON (nam=\"C\", oid=0);");
 }
 
 TEST_F(Built, ColumnListsAreWrittenUnlessTheyAreTheOneDefaultColumn) {
