@@ -41,35 +41,52 @@ void keep_comment(char *&field, const char *start, int32_t length) {
   field = copy;
 }
 
-// A text file ends at a Ctrl-Z and reads CR LF as LF: neither a Ctrl-Z nor
-// the CRs of a run that a LF ends can stand in a text that is to read back
-// (nor the rest of the file behind a Ctrl-Z).
-bool Unwritable(const char *p) {
-  if (*p == '\x1a') return true;
-  if (*p != '\r') return false;
-  while (*p == '\r') ++p;
-  return *p == '\n';
-}
-
 }  // namespace
 
+// A text file ends at a Ctrl-Z and reads CR LF as LF, so neither a Ctrl-Z
+// nor a CR that would stand right before a LF can be in a text that is to
+// read back (nor the rest of the file behind a Ctrl-Z). A character is one
+// byte, or a lead byte with its second byte; a character left out takes
+// its whole self, and the CRs before it are then judged by what follows.
 std::string QuoteResourceText(const char *text) {
-  std::string out = "\"";
-  for (const char *p = text; *p != '\0'; ++p) {
+  struct Char {
+    char lead;   // 0 for a one-byte character
+    char byte;   // the byte, or the second byte
+  };
+  std::vector<Char> chars;
+  for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     if (UIP_IsDBCSLeadByte(static_cast<unsigned char>(*p), nullptr)) {
       // A lead byte with nothing after it is no character: dropped, so that
       // it cannot take the closing quote as its second byte.
       if (p[1] == '\0') break;
-      // So is one whose second byte the file cannot hold (below).
-      if (!Unwritable(p + 1)) {
-        out += *p++;
-        out += *p;
-      }
-      continue;
+      if (p[1] != '\x1a') chars.push_back({p[0], p[1]});
+      ++p;
+    } else if (*p != '\x1a') {
+      chars.push_back({0, *p});
     }
-    if (Unwritable(p)) continue;
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
+  }
+  // From the end: a character ending in CR is left out while what follows
+  // it is, up to the next kept character, a LF.
+  std::vector<bool> keep(chars.size(), true);
+  bool before_lf = false;
+  for (size_t i = chars.size(); i-- > 0;) {
+    if (chars[i].lead == 0 && chars[i].byte == '\n') {
+      before_lf = true;
+    } else if (chars[i].byte == '\r' && before_lf) {
+      keep[i] = false;
+    } else {
+      before_lf = false;
+    }
+  }
+  std::string out = "\"";
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (!keep[i]) continue;
+    if (chars[i].lead != 0) {
+      out += chars[i].lead;
+    } else if (chars[i].byte == '"' || chars[i].byte == '\\') {
+      out += '\\';
+    }
+    out += chars[i].byte;
   }
   out += '"';
   return out;

@@ -118,6 +118,38 @@ TEST_F(StringFile, ANameThatCannotBeWrittenIsWrittenAsNone) {
             "id= 6, nam= \"K\"  lab= \"kept\";\n");
 }
 
+TEST(QuoteResourceText, LeavesOutWhatATextFileCannotHold) {
+  const struct {
+    const char *text;
+    const char *quoted;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"a\x1a" "b", "\"ab\""},                 // a Ctrl-Z would end the file
+      {"a\r\r\nb", "\"a\nb\""},                // CRs before a LF read as the LF
+      {"a\r\x1a\r\nb", "\"a\nb\""},           // also with a Ctrl-Z among them
+      {"a\rb\r", "\"a\rb\r\""},                // other CRs stay
+      {"", "\"\""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(QuoteResourceText(c.text), c.quoted) << c.text;
+}
+
+TEST(QuoteResourceText, TakesADoubleByteCharacterWhole) {
+  plat_setting_set("ACP", "932");
+  const struct {
+    const char *text;
+    const char *quoted;
+  } cases[] = {
+      {"\x82\xa0\\", "\"\x82\xa0\\\\\""},       // a second byte is not escaped; a lone backslash is
+      {"a\x82", "\"a\""},                         // a lead byte without its second byte
+      {"a\xf0\x1a" "b", "\"ab\""},                 // a character whose second byte is a Ctrl-Z
+      {"a\xf0\rb", "\"a\xf0\rb\""},               // a second byte CR not before a LF stays
+      {"a\r\r\xf0\r\r\nb", "\"a\nb\""},          // one before a LF goes, and the CRs before it
+  };
+  for (const auto &c : cases) EXPECT_EQ(QuoteResourceText(c.text), c.quoted) << c.text;
+  plat_setting_set("ACP", nullptr);
+}
+
 TEST_F(StringFile, QuotesAndBackslashesSurviveAWriteAndRead) {
   DbLogString(1, "say \"hi\" c:\\dir", 1, 1, nullptr, 1);
   std::string text = written();
