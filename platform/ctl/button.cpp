@@ -389,15 +389,8 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (GetWindowLongA(hwnd, GWL_STYLE) & BS_NOTIFY) notify(hwnd, BN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_SETFONT:
-      b->font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETTEXT: return default_then_redraw(hwnd, msg, wp, lp);
+    case WM_SETFONT: return take_font(hwnd, b->font, wp, lp);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(b->font);
     case BM_GETCHECK: return (is_check(t) || is_radio(t)) ? (b->state & 3) : BST_UNCHECKED;
     case BM_SETCHECK: set_check(hwnd, b, static_cast<UINT>(wp)); return 0;

@@ -83,6 +83,22 @@ inline LRESULT paint_message(HWND hwnd, WPARAM wparam, void (*paint)(HWND, HDC))
   return 0;
 }
 
+// WM_ENABLE and WM_SETTEXT of a control that shows its text and state:
+// the default handling, then the whole control drawn again.
+inline LRESULT default_then_redraw(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  LRESULT r = DefWindowProcA(hwnd, msg, wparam, lparam);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
+// WM_SETFONT of a control that keeps only its font: taken, and drawn again
+// when the low word of lParam asks. Answers 0.
+inline LRESULT take_font(HWND hwnd, HFONT &font, WPARAM wparam, LPARAM lparam) {
+  font = reinterpret_cast<HFONT>(wparam);
+  if (LOWORD(lparam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
 // Saves and restores the objects and colours of a DC around drawing.
 class DcState {
  public:

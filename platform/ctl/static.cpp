@@ -87,15 +87,8 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
     case WM_PRINTCLIENT: return paint_message(hwnd, wp, paint);
     case WM_ENABLE:
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETTEXT: return default_then_redraw(hwnd, msg, wp, lp);
+    case WM_SETFONT: return take_font(hwnd, s->font, wp, lp);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case STM_SETICON:
     case STM_SETIMAGE: {

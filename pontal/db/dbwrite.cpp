@@ -244,8 +244,8 @@ int32_t KeyElementId(int32_t env, uint32_t slot) {
 
 void WriteMenuItem(const Rec &r) {
   const auto &m = r.as<MenuItemRec>();
-  if (m.keyElement != 0 && KeyElementId(r.env, m.keyElement) != 0)
-    std::fprintf(r.f, "%c kye=%d", kSep, KeyElementId(r.env, m.keyElement));
+  const int32_t key = KeyElementId(r.env, m.keyElement);
+  if (key != 0) std::fprintf(r.f, "%c kye=%d", kSep, key);
   Num(r.f, "acc", Width::kU16, m.checkState, r.def.acc);
   Num(r.f, "ckm", Width::kU16, m.checkMarkKind, r.def.ckm);
   Num(r.f, "akc", Width::kU16, m.accelKey, r.def.akc);
