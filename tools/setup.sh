@@ -1,6 +1,6 @@
 # Sourced by the run scripts: installs, with apt-get, the Debian packages the
 # build needs when any of them is missing.
-PONTAL_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+PONTAL_PACKAGES="cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb"
 
 pontal_install_packages() {
@@ -16,3 +16,7 @@ pontal_install_packages() {
     apt-get install -y -qq "${missing[@]}"
   fi
 }
+
+# Cached objects are keyed by paths relative to the checkout, so every clone
+# and work tree of the project shares them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
