@@ -107,8 +107,8 @@ PONTAL_API int32_t UIP_ReadResourceFileType(int32_t env, const char *name, uint3
 PONTAL_API int32_t UI_uiapi_OIT_Work_Around(int32_t value);
 /* Copies the file to its backup name (path + "~"); 0 or -1. */
 PONTAL_API int32_t UI_uiapi_FileBackup(const char *path);
-/* The system's width and height of a minimised window; 0. A null pointer is
- * left alone. */
+/* The system's width and height of a minimised window; 0, or -1 when the
+ * system cannot be asked. A null pointer is left alone. */
 PONTAL_API int32_t UI_uiapi_GetIconSize(int32_t *width, int32_t *height);
 
 PONTAL_END_DECLS

@@ -20,6 +20,7 @@
 #include "pontal/api/uihelp.h"
 #include "pontal/api/uiinput.h"
 #include "pontal/db/database.h"
+#include "pontal/db/dbnative.h"
 #include "pontal/uiheap.h"
 #include "pontal/win32/w32accel.h"
 #include "pontal/win32/w32mdi.h"
@@ -191,10 +192,12 @@ void UIP_FillEventRecord(int32_t env, uint16_t object, EventRecord *record) {
   record->word[UI_EVW_TIME] = static_cast<uintptr_t>(std::time(nullptr));
   const WgtRecord *rec = DbRecord(env, object);
   if (rec == nullptr || rec->handle == nullptr || !has_pointer_position(DbKind(env, object))) return;
+  const auto cursorPos = DB_NATIVE(env, GetCursorPos);
+  const auto toClient = DB_NATIVE(env, ScreenToClient);
   POINT screen{0, 0};
-  if (!GetCursorPos(&screen)) return;
+  if (cursorPos == nullptr || toClient == nullptr || !cursorPos(&screen)) return;
   POINT client = screen;
-  ScreenToClient(static_cast<HWND>(rec->handle), &client);
+  toClient(static_cast<HWND>(rec->handle), &client);
   record->word[UI_EVW_ROOT_X] = static_cast<uintptr_t>(static_cast<intptr_t>(screen.x));
   record->word[UI_EVW_ROOT_Y] = static_cast<uintptr_t>(static_cast<intptr_t>(screen.y));
   record->word[UI_EVW_X] = static_cast<uintptr_t>(static_cast<intptr_t>(client.x));

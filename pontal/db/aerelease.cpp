@@ -21,18 +21,18 @@ constexpr DWORD kDstInvert = 0x550009;
 HWND Hwnd(const WgtRecord *hd) { return static_cast<HWND>(hd->handle); }
 HMENU Hmenu(const WgtRecord *hd) { return static_cast<HMENU>(hd->handle); }
 
-void NativeDestroyWindow(HWND window) {
-  if (auto f = DbNative().DestroyWindow) f(window);
+void NativeDestroyWindow(int32_t env, HWND window) {
+  if (auto f = DB_NATIVE(env, DestroyWindow)) f(window);
 }
-void NativeDestroyMenu(HMENU menu) {
-  if (auto f = DbNative().DestroyMenu) f(menu);
+void NativeDestroyMenu(int32_t env, HMENU menu) {
+  if (auto f = DB_NATIVE(env, DestroyMenu)) f(menu);
 }
-void NativeDeleteMenu(HMENU menu, UINT item, UINT flags) {
-  if (auto f = DbNative().DeleteMenu) f(menu, item, flags);
+void NativeDeleteMenu(int32_t env, HMENU menu, UINT item, UINT flags) {
+  if (auto f = DB_NATIVE(env, DeleteMenu)) f(menu, item, flags);
 }
 void NativeSetNoMenu(int32_t env, Entno window) {
   const WgtRecord *w = DbRecord(env, window);
-  if (auto f = DbNative().SetMenu) f(w != nullptr ? Hwnd(w) : nullptr, nullptr);
+  if (auto f = DB_NATIVE(env, SetMenu)) f(w != nullptr ? Hwnd(w) : nullptr, nullptr);
 }
 
 void Mark(int32_t env, Entno slot) {
@@ -142,13 +142,12 @@ void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
   if (destroy != 0) {
     const HWND hwnd = Hwnd(&w->hd);
     if ((w->options & 2) != 0) {
-      const DbNativeOps &ops = DbNative();
-      if (ops.SendMessageA != nullptr) {
-        const HWND client = ops.GetParent != nullptr ? ops.GetParent(hwnd) : nullptr;
-        ops.SendMessageA(client, kWmMdiDestroy, reinterpret_cast<WPARAM>(hwnd), 0);
-      }
+      const auto send = DB_NATIVE(env, SendMessageA);
+      const auto parentOf = DB_NATIVE(env, GetParent);
+      if (send != nullptr && parentOf != nullptr)
+        send(parentOf(hwnd), kWmMdiDestroy, reinterpret_cast<WPARAM>(hwnd), 0);
     } else {
-      NativeDestroyWindow(hwnd);
+      NativeDestroyWindow(env, hwnd);
     }
   }
   // The native window (and its children) may have gone through the window
@@ -168,16 +167,16 @@ void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
 }
 
 void ReleaseMenuItem(int32_t env, Entno slot, WgtRecord *hd) {
-  const DbNativeOps &ops = DbNative();
   const bool placed = (hd->flags & (MENU_FLAG_BAR | MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0;
-  if (placed && ops.GetMenuItemPosition != nullptr) {
-    const auto position = static_cast<UINT>(ops.GetMenuItemPosition(env, slot));
+  const auto positionOf = placed ? DB_NATIVE(env, GetMenuItemPosition) : nullptr;
+  if (positionOf != nullptr) {
+    const auto position = static_cast<UINT>(positionOf(env, slot));
     if ((hd->flags & MENU_FLAG_BAR) != 0) {
-      NativeDeleteMenu(Hmenu(hd), position, kMfByPosition);
+      NativeDeleteMenu(env, Hmenu(hd), position, kMfByPosition);
       const WgtRecord *w = DbRecord(env, DbGetWgtWinId(env, slot));
-      if (ops.DrawMenuBar != nullptr) ops.DrawMenuBar(w != nullptr ? Hwnd(w) : nullptr);
+      if (const auto draw = DB_NATIVE(env, DrawMenuBar)) draw(w != nullptr ? Hwnd(w) : nullptr);
     } else {
-      NativeDeleteMenu(Hmenu(hd), position, kMfByPosition);
+      NativeDeleteMenu(env, Hmenu(hd), position, kMfByPosition);
     }
   }
   MenuEntryReset(env, slot);
@@ -187,9 +186,9 @@ void ReleaseSet(int32_t env, Entno slot, SetRec *set) {
   const Entno window = DbGetWgtWinId(env, set->owner);
   if (set->setKind == 1) {
     NativeSetNoMenu(env, window);
-    NativeDestroyMenu(Hmenu(&set->hd));
+    NativeDestroyMenu(env, Hmenu(&set->hd));
   } else if (set->setKind == 2) {
-    NativeDestroyMenu(Hmenu(&set->hd));
+    NativeDestroyMenu(env, Hmenu(&set->hd));
   } else {
     RecordError(env, 4, kSource, __LINE__, set->setKind);
   }
@@ -202,11 +201,11 @@ void ReleaseMenuRoot(int32_t env, MenuRootRec *root) {
   if (root->type == 0) {
     if (set != nullptr && set->hd.name != nullptr) {
       NativeSetNoMenu(env, window);
-      NativeDestroyMenu(Hmenu(&root->hd));
+      NativeDestroyMenu(env, Hmenu(&root->hd));
       SetReset(env, root->set);
     }
   } else if (root->type == 1) {
-    NativeDestroyMenu(Hmenu(&root->hd));
+    NativeDestroyMenu(env, Hmenu(&root->hd));
     SetReset(env, root->set);
   }
 }
@@ -233,7 +232,7 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
       }
       const auto *panel = reinterpret_cast<PanelRec *>(hd);
       for (Entno s = panel->firstPropertySheet; s != 0; s = DbNextSibling(env, s)) SheetReset(env, s);
-      NativeDestroyWindow(Hwnd(hd));
+      NativeDestroyWindow(env, Hwnd(hd));
       MarkChain(env, panel->firstControl);
       break;
     }
@@ -243,7 +242,7 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
         ReleaseChildrenIn(env, w->firstPanel, entity, destroy);
         ReleaseChildrenIn(env, w->firstSPanl, entity, destroy);
       }
-      NativeDestroyWindow(Hwnd(hd));
+      NativeDestroyWindow(env, Hwnd(hd));
       MarkChain(env, reinterpret_cast<SPanlRec *>(hd)->firstControl);
       break;
     }
@@ -251,22 +250,23 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
       // The resets mark the entity itself; its handle is taken first.
       const HWND sheet = Hwnd(hd);
       SheetReset(env, entity);
-      NativeDestroyWindow(sheet);
+      NativeDestroyWindow(env, sheet);
       break;
     }
     case KIND_PROPERTYPAGE: {
       const auto *page = reinterpret_cast<PropertyPageRec *>(hd);
       if (const WgtRecord *tab = DbRecord(env, page->tab); page->tab != 0 && tab != nullptr) {
-        NativeDestroyWindow(Hwnd(tab));
+        NativeDestroyWindow(env, Hwnd(tab));
         Mark(env, page->tab);
       }
       const HWND window = Hwnd(hd);
       PageReset(env, entity);
-      NativeDestroyWindow(window);
+      NativeDestroyWindow(env, window);
       break;
     }
     case KIND_MSEP:
-      if ((hd->flags & (MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0) NativeDeleteMenu(Hmenu(hd), entity, kMfByCommand);
+      if ((hd->flags & (MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0)
+        NativeDeleteMenu(env, Hmenu(hd), entity, kMfByCommand);
       break;
     case KIND_MENUITEM:
       ReleaseMenuItem(env, entity, hd);
@@ -278,7 +278,7 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
       ReleaseMenuRoot(env, reinterpret_cast<MenuRootRec *>(hd));
       break;
     default:  // QV menu areas and every other native window
-      NativeDestroyWindow(Hwnd(hd));
+      NativeDestroyWindow(env, Hwnd(hd));
       break;
   }
   Mark(env, entity);
@@ -332,17 +332,19 @@ int32_t UIP_DrawRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   EntDB *db = DbEnv(2);
   if (db == nullptr || db->dcCache == nullptr) return 0;
   const WgtRecord *hd = DbRecord(2, db->dcCache->entity);
-  const DbNativeOps &ops = DbNative();
-  if (hd == nullptr || hd->handle == nullptr || ops.GetDC == nullptr || ops.ReleaseDC == nullptr) return 0;
+  if (hd == nullptr || hd->handle == nullptr) return 0;
+  const auto getDC = DB_NATIVE(2, GetDC);
+  const auto releaseDC = DB_NATIVE(2, ReleaseDC);
+  const auto prepare = DB_NATIVE(2, UIP_xcompat_PrepareDC);
+  const auto patBlt = DB_NATIVE(2, PatBlt);
+  if (getDC == nullptr || releaseDC == nullptr || prepare == nullptr || patBlt == nullptr) return 0;
   const HWND window = Hwnd(hd);
-  const HDC dc = ops.GetDC(window);
-  if (ops.UIP_xcompat_PrepareDC != nullptr) ops.UIP_xcompat_PrepareDC(dc);
+  const HDC dc = getDC(window);
+  prepare(dc);
   db->dcCache->dc = dc;
-  if (ops.PatBlt != nullptr) {
-    ops.PatBlt(dc, x, y, width, 1, kDstInvert);
-    ops.PatBlt(dc, x, y + height - 1, width, 1, kDstInvert);
-    ops.PatBlt(dc, x, y, 1, height, kDstInvert);
-    ops.PatBlt(dc, x + width - 1, y, 1, height, kDstInvert);
-  }
-  return ops.ReleaseDC(window, dc);
+  patBlt(dc, x, y, width, 1, kDstInvert);
+  patBlt(dc, x, y + height - 1, width, 1, kDstInvert);
+  patBlt(dc, x, y, 1, height, kDstInvert);
+  patBlt(dc, x + width - 1, y, 1, height, kDstInvert);
+  return releaseDC(window, dc);
 }

@@ -5,9 +5,10 @@
  *
  * The calls go through one table so that the entity layer can be built and
  * tested before, and independently of, the layers that carry them out. A slot
- * the library does not fill yet is null and its call is not made: no native
- * object can exist for it to act on. Tests put a recording double in place
- * with DbSetNativeOps and put the previous table back afterwards. */
+ * the library does not fill yet is null: its caller records error 4 through
+ * DbNativeMissing and returns its own failure value, so a call that was never
+ * made is never reported as done. Tests put a recording double in place with
+ * DbSetNativeOps and put the previous table back afterwards. */
 #ifndef PONTAL_DB_DBNATIVE_H
 #define PONTAL_DB_DBNATIVE_H
 
@@ -39,6 +40,7 @@ struct DbNativeOps {
   BOOL (*GetCursorPos)(POINT *point);
   HGDIOBJ (*SelectObject)(HDC dc, HGDIOBJ object);
   BOOL (*GetTextExtentPoint32A)(HDC dc, LPCSTR text, int length, SIZE *size);
+  int (*GetSystemMetrics)(int index);
 
   /* Native back end. */
   int32_t (*GetMenuItemPosition)(int32_t env, uint16_t entry);
@@ -102,11 +104,29 @@ const DbNativeOps &DbNative();
  * table that was in force. */
 const DbNativeOps *DbSetNativeOps(const DbNativeOps *ops);
 
+/* Records error 4 ("dbnative <line> <slot>") in environment env for a call
+ * whose slot is empty. */
+void DbNativeMissing(int32_t env, const char *slot);
+
+/* The slot's function in the table in force; when it is null, the empty slot
+ * is recorded in environment env first. */
+template <class F>
+F DbNativeChecked(int32_t env, F function, const char *slot) {
+  if (function == nullptr) DbNativeMissing(env, slot);
+  return function;
+}
+#define DB_NATIVE(env, slot) DbNativeChecked((env), DbNative().slot, #slot)
+
+/* The names of the library's own table's empty slots, in table order: up to
+ * capacity of them are stored in names; returns how many are empty. */
+int32_t DbNativeEmptySlots(const char **names, int32_t capacity);
+
 /* OS families of UIP_win32_GetOS. */
 enum { DB_OS_WIN32S = 0, DB_OS_WIN95 = 1, DB_OS_NT3 = 2, DB_OS_NT4 = 4 };
 
 /* The OS family the native back end reports; an NT-family system of version
- * 4 or later when the back end offers no answer. */
+ * 4 or later when the back end offers no answer. A question with a default
+ * rather than an action, it records nothing: every entity added asks it. */
 int32_t DbOsFamily();
 
 #endif

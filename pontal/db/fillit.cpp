@@ -26,34 +26,45 @@ const char *RowText(int32_t env, Entno member, bool *checked) {
 
 const SetRec *SetOf(int32_t env, Entno set) { return set != 0 ? DbRecOfKind<SetRec>(env, set, KIND_SET) : nullptr; }
 
-WinInfo *InfoOf(HWND window) {
-  const auto lookup = DbNative().UIP_win32_win_info;
+WinInfo *InfoOf(int32_t env, HWND window) {
+  const auto lookup = DB_NATIVE(env, UIP_win32_win_info);
   return lookup != nullptr ? lookup(window) : nullptr;
 }
 
 }  // namespace
 
 void FillCBoxFromSet(int32_t env, Entno set, HWND comboBox) {
-  const DbNativeOps &native = DbNative();
-  WinInfo *info = InfoOf(comboBox);
-  if (set == 0 || info == nullptr || native.WinInfoKind == nullptr || native.WinInfoKind(info) != kWinInfoComboBox)
-    return;
-  if (native.UIP_win32_CBoxClear != nullptr) native.UIP_win32_CBoxClear(info);
+  if (set == 0) return;
+  WinInfo *info = InfoOf(env, comboBox);
+  const auto kindOf = DB_NATIVE(env, WinInfoKind);
+  if (info == nullptr || kindOf == nullptr || kindOf(info) != kWinInfoComboBox) return;
+  const auto clear = DB_NATIVE(env, UIP_win32_CBoxClear);
+  const auto insert = DB_NATIVE(env, UIP_win32_CBoxInsertItem);
+  if (clear == nullptr || insert == nullptr) return;
+  clear(info);
   const SetRec *rec = SetOf(env, set);
-  if (rec == nullptr || native.UIP_win32_CBoxInsertItem == nullptr) return;
+  if (rec == nullptr) return;
   int32_t count = 0;
   for (uint16_t i = 0; i < rec->memberCount; ++i) {
     bool checked = false;
     const char *text = RowText(env, rec->members[i], &checked);
-    if (text != nullptr) native.UIP_win32_CBoxInsertItem(info, text, ++count);
+    if (text != nullptr) insert(info, text, ++count);
   }
 }
 
 void FillLBoxFromSet(int32_t env, Entno set, HWND listBox) {
-  const DbNativeOps &native = DbNative();
-  WinInfo *info = InfoOf(listBox);
-  if (set == 0 || info == nullptr) return;
-  if (native.UIP_win32_LBoxClear != nullptr) native.UIP_win32_LBoxClear(info);
+  if (set == 0) return;
+  WinInfo *info = InfoOf(env, listBox);
+  if (info == nullptr) return;
+  const auto clear = DB_NATIVE(env, UIP_win32_LBoxClear);
+  const auto goTo = DB_NATIVE(env, UIP_win32_LBoxGoTo);
+  const auto replace = DB_NATIVE(env, UIP_win32_LBoxCurReplace);
+  const auto select = DB_NATIVE(env, UIP_win32_LBoxCurSelect);
+  const auto updateScroll = DB_NATIVE(env, UIP_win32_LBoxUpdateVertScroll);
+  if (clear == nullptr || goTo == nullptr || replace == nullptr || select == nullptr ||
+      updateScroll == nullptr)
+    return;
+  clear(info);
   if (const SetRec *rec = SetOf(env, set)) {
     int32_t row = 0;
     for (uint16_t i = 0; i < rec->memberCount; ++i) {
@@ -62,11 +73,10 @@ void FillLBoxFromSet(int32_t env, Entno set, HWND listBox) {
       const char *text = RowText(env, member, &checked);
       if (text == nullptr) continue;
       ++row;
-      if (native.UIP_win32_LBoxGoTo != nullptr) native.UIP_win32_LBoxGoTo(info, row, 1);
-      if (native.UIP_win32_LBoxCurReplace != nullptr) native.UIP_win32_LBoxCurReplace(info, text, 0, 0);
-      if (DbKind(env, member) == KIND_MENUITEM && native.UIP_win32_LBoxCurSelect != nullptr)
-        native.UIP_win32_LBoxCurSelect(info, checked ? 1 : 0);
+      goTo(info, row, 1);
+      replace(info, text, 0, 0);
+      if (DbKind(env, member) == KIND_MENUITEM) select(info, checked ? 1 : 0);
     }
   }
-  if (native.UIP_win32_LBoxUpdateVertScroll != nullptr) native.UIP_win32_LBoxUpdateVertScroll(info, 0);
+  updateScroll(info, 0);
 }

@@ -42,16 +42,15 @@ void UIP_InitResVals(void) {
 }
 
 void UIP_InitLook(void) {
-  const DbNativeOps &ops = DbNative();
-  if (ops.ReadLookPreferences != nullptr) ops.ReadLookPreferences();
-  if (ops.UIP_xcompat_InitLook != nullptr) ops.UIP_xcompat_InitLook();
+  if (const auto read = DB_NATIVE(1, ReadLookPreferences)) read();
+  if (const auto initLook = DB_NATIVE(1, UIP_xcompat_InitLook)) initLook();
 }
 
 void UIP_LoadStdCursors(void) {
   ResVal *rows = nullptr;
   int32_t count = 0;
   UIP_GetResValsInfo(RESVALS_CURSORS, &rows, &count);
-  const auto load = DbNative().LoadCursorA;
+  const auto load = DB_NATIVE(1, LoadCursorA);
   for (int32_t row = 0; row < count; ++row) {
     const uint16_t id = kCursorIds[row];
     HCURSOR cursor = nullptr;
@@ -64,22 +63,24 @@ void UIP_CreateNamedFonts(void) {
   ResVal *rows = nullptr;
   int32_t count = 0;
   UIP_GetResValsInfo(RESVALS_FONTS, &rows, &count);
-  const DbNativeOps &ops = DbNative();
-  const void *prefs = ops.ReadLookPreferences != nullptr ? ops.ReadLookPreferences() : nullptr;
+  const auto readPrefs = DB_NATIVE(1, ReadLookPreferences);
+  const auto prefsFont = DB_NATIVE(1, LookPreferencesFont);
+  const auto stockObject = DB_NATIVE(1, GetStockObject);
+  const auto getFont = DB_NATIVE(1, UIP_win32_GetFont);
+  const void *prefs = readPrefs != nullptr ? readPrefs() : nullptr;
   constexpr int32_t kLast = static_cast<int32_t>(std::size(kFontTemplates)) - 1;
   for (int32_t row = 0; row <= kLast && row < count; ++row) {
     const FontTemplate &t = kFontTemplates[row];
     // The template names are static text that lives as long as the table.
     rows[row].name = t.name;
     uintptr_t font = 0;
-    if (prefs != nullptr && ops.LookPreferencesFont != nullptr)
-      font = reinterpret_cast<uintptr_t>(ops.LookPreferencesFont(prefs, row));
+    if (prefs != nullptr && prefsFont != nullptr) font = reinterpret_cast<uintptr_t>(prefsFont(prefs, row));
     if (font == 0) {
       if (row == 0) {
-        if (ops.GetStockObject != nullptr) font = reinterpret_cast<uintptr_t>(ops.GetStockObject(kSystemFont));
-      } else if (ops.UIP_win32_GetFont != nullptr) {
-        font = reinterpret_cast<uintptr_t>(
-            ops.UIP_win32_GetFont(t.face, t.style, t.height, t.charset, row == kLast ? 1 : 0));
+        if (stockObject != nullptr) font = reinterpret_cast<uintptr_t>(stockObject(kSystemFont));
+      } else if (getFont != nullptr) {
+        font =
+            reinterpret_cast<uintptr_t>(getFont(t.face, t.style, t.height, t.charset, row == kLast ? 1 : 0));
       }
     }
     rows[row].object = font;

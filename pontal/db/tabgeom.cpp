@@ -1,6 +1,7 @@
 // Property-sheet tab geometry (see tabgeom.h). Measuring text and moving
-// windows go through the entity layer's native table; with no native window
-// the stored resource boxes stand in for the native ones.
+// windows go through the entity layer's native table; with no native window,
+// or no back end to ask, the stored resource boxes stand in for the native
+// ones. Calls the table lacks are recorded in environment 1.
 #include "pontal/db/tabgeom.h"
 
 #include <cstring>
@@ -22,39 +23,47 @@ bool ShowsNoTabs(const PropertySheetRec *sheet) { return sheet != nullptr && she
 
 // The text extent of label in window, false when it cannot be measured.
 bool MeasureText(HWND window, const char *label, SIZE *size) {
-  const DbNativeOps &native = DbNative();
-  if (native.GetDC == nullptr || native.GetTextExtentPoint32A == nullptr) return false;
-  HDC dc = native.GetDC(window);
+  const auto getDC = DB_NATIVE(1, GetDC);
+  const auto releaseDC = DB_NATIVE(1, ReleaseDC);
+  const auto extent = DB_NATIVE(1, GetTextExtentPoint32A);
+  const auto selectObject = DB_NATIVE(1, SelectObject);
+  const auto winInfo = DB_NATIVE(1, UIP_win32_win_info);
+  const auto winInfoFont = DB_NATIVE(1, WinInfoFont);
+  if (getDC == nullptr || releaseDC == nullptr || extent == nullptr || selectObject == nullptr ||
+      winInfo == nullptr || winInfoFont == nullptr)
+    return false;
+  HDC dc = getDC(window);
   if (dc == nullptr) return false;
   HGDIOBJ previous = nullptr;
-  WinInfo *info = native.UIP_win32_win_info != nullptr ? native.UIP_win32_win_info(window) : nullptr;
-  HFONT font = info != nullptr && native.WinInfoFont != nullptr ? native.WinInfoFont(info) : nullptr;
-  if (font != nullptr && native.SelectObject != nullptr) previous = native.SelectObject(dc, font);
-  const BOOL measured = native.GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), size);
-  if (previous != nullptr) native.SelectObject(dc, previous);
-  if (native.ReleaseDC != nullptr) native.ReleaseDC(window, dc);
+  WinInfo *info = winInfo(window);
+  HFONT font = info != nullptr ? winInfoFont(info) : nullptr;
+  if (font != nullptr) previous = selectObject(dc, font);
+  const BOOL measured = extent(dc, label, static_cast<int>(std::strlen(label)), size);
+  if (previous != nullptr) selectObject(dc, previous);
+  releaseDC(window, dc);
   return measured != FALSE;
 }
 
 // The box of a native window, or stored when it has none (or no back end
 // answers): the back end knows the pending box of a window being moved.
 ResBox CurrentBox(HWND window, const ResBox &stored) {
-  const auto get = DbNative().UIP_win32_GetResBox;
+  if (window == nullptr) return stored;
+  const auto get = DB_NATIVE(1, UIP_win32_GetResBox);
   int32_t box[4] = {stored.x, stored.y, stored.w, stored.h};
-  if (window == nullptr || get == nullptr || get(window, box) != 0) return stored;
+  if (get == nullptr || get(window, box) != 0) return stored;
   return ResBox{static_cast<int16_t>(box[0]), static_cast<int16_t>(box[1]), static_cast<int16_t>(box[2]),
                 static_cast<int16_t>(box[3])};
 }
 
 void ApplyBox(HWND window, const ResBox &box) {
-  const auto set = DbNative().UIP_win32_SetResBox;
+  if (window == nullptr) return;
   const int32_t values[4] = {box.x, box.y, box.w, box.h};
-  if (window != nullptr && set != nullptr) set(window, values);
+  if (const auto set = DB_NATIVE(1, UIP_win32_SetResBox)) set(window, values);
 }
 
 void BringToTop(HWND window) {
-  const auto bring = DbNative().UIP_win32_BringChildToTop;
-  if (window != nullptr && bring != nullptr) bring(window);
+  if (window == nullptr) return;
+  if (const auto bring = DB_NATIVE(1, UIP_win32_BringChildToTop)) bring(window);
 }
 
 // A tab's width in the row: its measure, or its stored width when it
@@ -74,15 +83,18 @@ struct ColorCache {
 ColorCache g_pageColor, g_sheetColor;
 
 COLORREF ContainerColor(const WgtRecord *hd, ColorCache &cache) {
-  const DbNativeOps &native = DbNative();
-  if (hd->std.bg != 0) return native.UIP_wgtgen_Get_Color_Ptr != nullptr ? native.UIP_wgtgen_Get_Color_Ptr(hd->std.bg) : 0;
-  if (cache.once) {
+  if (hd->std.bg != 0) {
+    const auto colorOf = DB_NATIVE(1, UIP_wgtgen_Get_Color_Ptr);
+    return colorOf != nullptr ? colorOf(hd->std.bg) : 0;
+  }
+  const auto controlColors = DB_NATIVE(1, UIP_win32_GetControlColors);
+  const auto makeColor = DB_NATIVE(1, UIP_win32_MakeColor);
+  // Without the back end's colours nothing is cached: a later call asks again.
+  if (cache.once && controlColors != nullptr && makeColor != nullptr) {
     cache.once = false;
     int32_t red = 0, green = 0, blue = 0;
-    if (native.UIP_win32_GetControlColors != nullptr)
-      native.UIP_win32_GetControlColors(static_cast<HWND>(hd->handle), nullptr, nullptr, nullptr, &red, &green, &blue);
-    cache.value = native.UIP_win32_MakeColor != nullptr ? native.UIP_win32_MakeColor(red, green, blue)
-                                                        : RGB(red, green, blue);
+    controlColors(static_cast<HWND>(hd->handle), nullptr, nullptr, nullptr, &red, &green, &blue);
+    cache.value = makeColor(red, green, blue);
   }
   return cache.value;
 }
@@ -188,13 +200,12 @@ void MoveSeamWgt(int32_t env, Entno sheet) {
   const ResBox seam{static_cast<int16_t>(box.x + 1), static_cast<int16_t>(box.y + box.h - 1),
                     static_cast<int16_t>(box.w - 2), 3};
   const COLORREF color = GetPropertyPageBgColor(env, rec->activePage);
-  const DbNativeOps &native = DbNative();
   const HWND window = rec->seamWindow;
-  if (native.UIP_win32_SetControlBgColor != nullptr)
-    native.UIP_win32_SetControlBgColor(window, GetRValue(color), GetGValue(color), GetBValue(color), 0);
+  if (const auto setBg = DB_NATIVE(env, UIP_win32_SetControlBgColor))
+    setBg(window, GetRValue(color), GetGValue(color), GetBValue(color), 0);
   ApplyBox(window, seam);
-  if (native.ShowWindow != nullptr) native.ShowWindow(window, SW_SHOW);
-  if (native.InvalidateRect != nullptr) native.InvalidateRect(window, nullptr, TRUE);
+  if (const auto show = DB_NATIVE(env, ShowWindow)) show(window, SW_SHOW);
+  if (const auto invalidate = DB_NATIVE(env, InvalidateRect)) invalidate(window, nullptr, TRUE);
 }
 
 COLORREF GetPropertyPageBgColor(int32_t env, Entno page) {

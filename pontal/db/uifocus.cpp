@@ -26,8 +26,9 @@ HWND NativeOf(int32_t env, Entno slot) {
 
 int32_t CanTakeFocus(int32_t env, Entno slot) {
   const HWND window = NativeOf(env, slot);
-  const auto can = DbNative().UIP_win32_CanTakeFocus;
-  return window != nullptr && can != nullptr && can(window) != 0 ? 1 : 0;
+  if (window == nullptr) return 0;
+  const auto can = DB_NATIVE(env, UIP_win32_CanTakeFocus);
+  return can != nullptr && can(window) != 0 ? 1 : 0;
 }
 
 bool InRange(int32_t env, Entno slot) {
@@ -37,7 +38,9 @@ bool InRange(int32_t env, Entno slot) {
 
 int32_t GiveFocus(HWND window) {
   if (window == nullptr) return -1;
-  if (const auto give = DbNative().UIP_win32_GiveFocus) give(window);
+  const auto give = DB_NATIVE(1, UIP_win32_GiveFocus);
+  if (give == nullptr) return -1;
+  give(window);
   return 0;
 }
 
@@ -62,16 +65,20 @@ int32_t UIP_SetFocus(int32_t env, Entno entity) {
 
 int32_t UIP_ConvertRelativePt(HWND from, HWND to, POINT *point) {
   if (from == nullptr || to == nullptr || point == nullptr) return -1;
-  const DbNativeOps &native = DbNative();
-  if (native.ClientToScreen != nullptr) native.ClientToScreen(from, point);
-  if (native.ScreenToClient != nullptr) native.ScreenToClient(to, point);
+  const auto toScreen = DB_NATIVE(1, ClientToScreen);
+  const auto toClient = DB_NATIVE(1, ScreenToClient);
+  if (toScreen == nullptr || toClient == nullptr) return -1;
+  toScreen(from, point);
+  toClient(to, point);
   return 0;
 }
 
 int32_t UIP_RectToClient(HWND window, const RECT *screen, int32_t box[4]) {
   if (window == nullptr || screen == nullptr || box == nullptr) return -1;
+  const auto toClient = DB_NATIVE(1, ScreenToClient);
+  if (toClient == nullptr) return -1;
   POINT corner{screen->left, screen->top};
-  if (const auto toClient = DbNative().ScreenToClient) toClient(window, &corner);
+  toClient(window, &corner);
   box[0] = corner.x;
   box[1] = corner.y;
   box[2] = screen->right - screen->left;
@@ -81,14 +88,15 @@ int32_t UIP_RectToClient(HWND window, const RECT *screen, int32_t box[4]) {
 
 int32_t UIP_GetPopupMenuPos(int32_t env, Entno root, POINT *point) {
   if (point == nullptr) return 0;
-  const DbNativeOps &native = DbNative();
   *point = POINT{0, 0};
-  if (native.GetCursorPos != nullptr) native.GetCursorPos(point);
+  const auto cursorPos = DB_NATIVE(env, GetCursorPos);
+  const auto menuItemHeight = DB_NATIVE(env, UIP_win32_GetMenuItemHeight);
+  if (cursorPos == nullptr || menuItemHeight == nullptr) return -1;
+  cursorPos(point);
   int32_t y = point->y - 2;
   const auto *rootRec = root != 0 ? DbRecOfKind<MenuRootRec>(env, root, KIND_MENUROOT) : nullptr;
   const auto menu = static_cast<HMENU>(rootRec != nullptr ? rootRec->hd.handle : nullptr);
-  const int32_t itemHeight =
-      native.UIP_win32_GetMenuItemHeight != nullptr ? native.UIP_win32_GetMenuItemHeight(menu) : 0;
+  const int32_t itemHeight = menuItemHeight(menu);
   const int32_t os = DbOsFamily();
   const int32_t separatorHeight = os == DB_OS_WIN95 || os == DB_OS_NT4 ? 4 : 7;
   const auto *set = rootRec != nullptr ? DbRecOfKind<SetRec>(env, rootRec->set, KIND_SET) : nullptr;
@@ -99,8 +107,10 @@ int32_t UIP_GetPopupMenuPos(int32_t env, Entno root, POINT *point) {
       point->y = y - itemHeight / 2;
       const WgtRecord *entry = DbRecord(env, member);
       const auto entryMenu = static_cast<HMENU>(entry != nullptr && entry->handle != nullptr ? entry->handle : menu);
-      if (native.UIP_xcompat_HiliteMenuItem != nullptr && native.GetMenuItemPosition != nullptr)
-        native.UIP_xcompat_HiliteMenuItem(entryMenu, native.GetMenuItemPosition(env, member));
+      const auto hilite = DB_NATIVE(env, UIP_xcompat_HiliteMenuItem);
+      const auto position = DB_NATIVE(env, GetMenuItemPosition);
+      if (hilite == nullptr || position == nullptr) return -1;
+      hilite(entryMenu, position(env, member));
       return 0;
     }
     const EntType kind = DbKind(env, member);

@@ -17,6 +17,7 @@
 #include "pontal/db/binfile.h"
 #include "pontal/db/database.h"
 #include "pontal/db/dbgen.h"
+#include "pontal/db/dbnative.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/resbuild.h"
@@ -304,7 +305,9 @@ int32_t UI_uiapi_FileBackup(const char *path) { return UIP_win32_BackupFile(path
 
 int32_t UI_uiapi_GetIconSize(int32_t *width, int32_t *height) {
   // The size of a minimised window.
-  if (width != nullptr) *width = GetSystemMetrics(SM_CXMINIMIZED);
-  if (height != nullptr) *height = GetSystemMetrics(SM_CYMINIMIZED);
+  const auto metrics = DB_NATIVE(1, GetSystemMetrics);
+  if (metrics == nullptr) return -1;
+  if (width != nullptr) *width = metrics(SM_CXMINIMIZED);
+  if (height != nullptr) *height = metrics(SM_CYMINIMIZED);
   return 0;
 }

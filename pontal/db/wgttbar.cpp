@@ -22,7 +22,7 @@ void DbFreeToolbar(int32_t env, Entno slot, uint16_t mode, void *record) {
     DbReleaseLabel(env, rec->nameRec);
     rec->style = rec->layout1 = rec->layout2 = rec->dockServer = rec->layoutState1 = rec->layoutState2 = 0;
     if (rec->tree != nullptr) {
-      if (auto destroy = DbNative().UI_uiapi_DestroyHMenuData) destroy(rec->tree);
+      if (auto destroy = DB_NATIVE(env, UI_uiapi_DestroyHMenuData)) destroy(rec->tree);
       rec->tree = nullptr;
     }
   });
@@ -39,7 +39,7 @@ Entno DbCopyToolbar(int32_t env, Entno source, Entno newParent) {
   rec->layout1 = src->layout1;
   rec->layout2 = src->layout2;
   if (src->tree != nullptr)
-    if (auto copyTree = DbNative().UI_uiapi_CopyHMenuData) rec->tree = copyTree(src->tree);
+    if (auto copyTree = DB_NATIVE(env, UI_uiapi_CopyHMenuData)) rec->tree = copyTree(src->tree);
   return copy;
 }
 

@@ -137,7 +137,7 @@ void DbDisposeArray(Array *&field) {
 
 void DbReleaseWidgetAndHandlers(int32_t env, Entno slot) {
   ReleaseWidget(env, slot, 1);
-  const auto dropHandlers = DbNative().UIP_DeleteAllEventHandlers;
+  const auto dropHandlers = DB_NATIVE(env, UIP_DeleteAllEventHandlers);
   if (dropHandlers != nullptr) dropHandlers(env, slot);
 }
 

@@ -236,13 +236,15 @@ TEST_F(Release, InvertedFramesDrawFourLinesAndRelease) {
     sink->push_back("ReleaseDC");
     return 1;
   };
+  ops.UIP_xcompat_PrepareDC = [](HDC dc) { sink->push_back("PrepareDC " + NativeRecorder::Hex(dc)); };
   const DbNativeOps *previous = DbSetNativeOps(&ops);
   EXPECT_EQ(UIP_DrawInit(w), w);
   EXPECT_EQ(UIP_DrawRect(5, 6, 10, 4), 1);
   UIP_DrawEnd();
   DbSetNativeOps(previous);
-  EXPECT_EQ(log, (std::vector<std::string>{"GetDC 0x42", "PatBlt 5,6,10,1 0x550009", "PatBlt 5,9,10,1 0x550009",
-                                           "PatBlt 5,6,1,4 0x550009", "PatBlt 14,6,1,4 0x550009", "ReleaseDC"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"GetDC 0x42", "PrepareDC 0x77", "PatBlt 5,6,10,1 0x550009",
+                                           "PatBlt 5,9,10,1 0x550009", "PatBlt 5,6,1,4 0x550009",
+                                           "PatBlt 14,6,1,4 0x550009", "ReleaseDC"}));
 }
 
 }  // namespace

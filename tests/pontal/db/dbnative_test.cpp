@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "entfixture.h"
+#include "pontal/db/uifocus.h"
+#include "pontal/uiapi.h"
+
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/resvals.h"
@@ -51,6 +58,95 @@ TEST(DbNative, StandardCursorsAndTheSystemFontComeFromThePlatform) {
   ASSERT_EQ(UIP_GetResValsInfo(RESVALS_FONTS, &fonts, &count), 0);
   EXPECT_EQ(fonts[0].object, reinterpret_cast<uintptr_t>(GetStockObject(SYSTEM_FONT)));
   EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(fonts[0].object)), static_cast<DWORD>(OBJ_FONT));
+}
+
+// The slots the native back end has still to fill. Each one the back end
+// fills leaves this list; when it is empty every native call is carried.
+TEST(DbNative, TheseSlotsAreStillEmpty) {
+  const char *names[64] = {};
+  const int32_t count = DbNativeEmptySlots(names, 64);
+  ASSERT_LE(count, 64);
+  const std::vector<std::string> empty(names, names + count);
+  EXPECT_EQ(empty, (std::vector<std::string>{"GetMenuItemPosition",
+                                             "UIP_win32_GetOS",
+                                             "UIP_win32_GetFont",
+                                             "UIP_xcompat_PrepareDC",
+                                             "UIP_xcompat_HiliteMenuItem",
+                                             "UIP_win32_win_info",
+                                             "WinInfoKind",
+                                             "WinInfoFont",
+                                             "UIP_win32_CBoxClear",
+                                             "UIP_win32_CBoxInsertItem",
+                                             "UIP_win32_LBoxClear",
+                                             "UIP_win32_LBoxGoTo",
+                                             "UIP_win32_LBoxCurReplace",
+                                             "UIP_win32_LBoxCurSelect",
+                                             "UIP_win32_LBoxUpdateVertScroll",
+                                             "UIP_win32_GetResBox",
+                                             "UIP_win32_SetResBox",
+                                             "UIP_win32_BringChildToTop",
+                                             "UIP_win32_SetControlBgColor",
+                                             "UIP_win32_GetControlColors",
+                                             "UIP_win32_MakeColor",
+                                             "UIP_wgtgen_Get_Color_Ptr",
+                                             "UIP_win32_CanTakeFocus",
+                                             "UIP_win32_GiveFocus",
+                                             "UIP_win32_GetMenuItemHeight",
+                                             "UI_uiapi_DestroyHMenuData",
+                                             "UI_uiapi_CopyHMenuData",
+                                             "LookPreferencesFont"}));
+}
+
+// A call whose slot is empty is never reported as done: the caller fails and
+// the missing call is recorded by name.
+struct MissingCall : enttest::Env {
+  DbNativeOps ops{};
+  const DbNativeOps *previous = nullptr;
+  void SetUp() override {
+    enttest::Env::SetUp();
+    previous = DbSetNativeOps(&ops);
+  }
+  void TearDown() override { DbSetNativeOps(previous); }
+  // The slot names of the recorded missing calls.
+  static std::vector<std::string> Missing() {
+    std::vector<std::string> names;
+    for (const auto &[code, text] : enttest::Errors()) {
+      EXPECT_EQ(code, 4) << text;
+      if (text.rfind("dbnative ", 0) == 0) names.push_back(text.substr(text.rfind(' ') + 1));
+    }
+    return names;
+  }
+};
+
+TEST_F(MissingCall, FocusFailsWhenTheBackEndCannotBeAsked) {
+  const Entno w = enttest::Window("W");
+  const Entno b = enttest::Button(w, w, "B");
+  enttest::Head(w)->handle = reinterpret_cast<void *>(0x100);
+  enttest::Head(b)->handle = reinterpret_cast<void *>(0x101);
+  EXPECT_EQ(UIP_SetFocus(enttest::kEnv, b), -1);
+  EXPECT_EQ(Missing(), std::vector<std::string>{"UIP_win32_CanTakeFocus"});
+  // Whether the button may take it is known, but giving it is not.
+  ops.UIP_win32_CanTakeFocus = [](HWND) -> int32_t { return 1; };
+  enttest::ClearErrorList();
+  EXPECT_EQ(UIP_SetFocus(enttest::kEnv, b), -1);
+  EXPECT_EQ(UIP_SetFocus(enttest::kEnv, w), -1);
+  EXPECT_EQ(Missing(), (std::vector<std::string>{"UIP_win32_GiveFocus", "UIP_win32_GiveFocus"}));
+}
+
+TEST_F(MissingCall, CoordinatesAndSizesFailWithoutTheirCalls) {
+  POINT point{3, 4};
+  RECT screen{10, 20, 30, 60};
+  int32_t box[4] = {7, 7, 7, 7};
+  int32_t width = 5, height = 6;
+  EXPECT_EQ(UIP_ConvertRelativePt(reinterpret_cast<HWND>(1), reinterpret_cast<HWND>(2), &point), -1);
+  EXPECT_EQ(UIP_RectToClient(reinterpret_cast<HWND>(1), &screen, box), -1);
+  EXPECT_EQ(UIP_GetPopupMenuPos(enttest::kEnv, 0, &point), -1);
+  EXPECT_EQ(UI_uiapi_GetIconSize(&width, &height), -1);
+  EXPECT_EQ(width, 5);
+  EXPECT_EQ(box[0], 7);
+  EXPECT_EQ(Missing(),
+            (std::vector<std::string>{"ClientToScreen", "ScreenToClient", "ScreenToClient", "GetCursorPos",
+                                      "UIP_win32_GetMenuItemHeight", "GetSystemMetrics"}));
 }
 
 }  // namespace

@@ -651,8 +651,11 @@ TEST_F(Building, MissingStringLeavesTheLabelEmptyWithError1) {
   UIT_error_QueryErrors(&n);
   ErrorList errors{};
   UIT_error_GetErrors(&errors);
-  ASSERT_GE(n, 1u);
-  EXPECT_EQ(errors.codes[0], 1);
+  // Past the native calls the first load's set-up finds missing.
+  uint32_t first = 0;
+  while (first < n && std::string(errors.texts[first]).rfind("dbnative ", 0) == 0) ++first;
+  ASSERT_LT(first, n);
+  EXPECT_EQ(errors.codes[first], 1);
 }
 
 TEST_F(Building, AutoScaleUsesTheFilesDesignSizeOnceForTheProcess) {
