@@ -16,6 +16,7 @@
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_NOT_LOCKED 158L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_NOT_SUPPORTED 50L
 #define ERROR_CALL_NOT_IMPLEMENTED 120L
@@ -113,6 +114,10 @@ PLATFORM_API DWORD GetTickCount(void);
  * once instead of waiting. */
 PLATFORM_API VOID Sleep(DWORD ms);
 PLATFORM_API DWORD GetCurrentThreadId(void);
+
+/* Modules. A process here is one module, the program: a null name gives its
+ * handle; any other name fails with ERROR_MOD_NOT_FOUND. */
+PLATFORM_API HMODULE GetModuleHandleA(LPCSTR name);
 
 /* The system version. The NT family (4.0) unless the setting OS says "95",
  * "nt351" or "win32s". */

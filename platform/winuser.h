@@ -219,6 +219,9 @@ typedef struct tagCLIENTCREATESTRUCT {
 #define WM_DISPLAYCHANGE 0x007E
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
+/* wParam of WM_SETICON and WM_GETICON. */
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_NCCALCSIZE 0x0083
