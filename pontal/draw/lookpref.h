@@ -3,13 +3,38 @@
 #ifndef PONTAL_DRAW_LOOKPREF_H
 #define PONTAL_DRAW_LOOKPREF_H
 
+#include <stdint.h>
+
+#include "platform/windef.h"
 #include "pontal/export.h"
 
-typedef struct LookPreferences LookPreferences;
+/* One widget class's preferences; 0 in a field means not given. */
+typedef struct LookPreferenceRow {
+  int32_t rev;
+  HFONT font;
+  COLORREF bgc;
+  COLORREF fgc;
+} LookPreferenceRow;
+
+/* Rows by class: 0 "WINDOW" ... 8 "MFCLOOK" ... 24 "TOOL_TIP", 25 to 36 the
+ * named fonts "FONT.DEFAULT" to "FONT.USERDEF6". */
+enum { LOOK_ROWS = 37, LOOK_ROW_MFCLOOK = 8 };
+
+typedef struct LookPreferences {
+  LookPreferenceRow row[LOOK_ROWS];
+} LookPreferences;
 
 PONTAL_BEGIN_DECLS
 /* The cached record, or null when the file cannot be read. */
 PONTAL_API LookPreferences *ReadLookPreferences(void);
+/* The cached record, or null. */
+PONTAL_API LookPreferences *GetLookPreferences(void);
 PONTAL_END_DECLS
+
+#ifdef __cplusplus
+/* Puts a record in place as the cached one (null: none), for tests of the
+ * code that reads the preferences; returns the previous one. */
+LookPreferences *SetLookPreferencesForTest(LookPreferences *preferences);
+#endif
 
 #endif

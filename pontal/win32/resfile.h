@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "platform/windef.h"
 #include "pontal/export.h"
 
 PONTAL_BEGIN_DECLS
@@ -13,6 +14,13 @@ PONTAL_BEGIN_DECLS
 PONTAL_API int32_t UIP_win32_load_resource_file(const char *path);
 /* Unregisters the newest source registered under exactly path; 0. */
 PONTAL_API int32_t UIP_win32_free_resource_file(const char *path);
+/* The image of that name (kind 0 bitmap, 1 icon, 2 cursor), newest source
+ * first, in the current icon size; librariesOnly passes over image files.
+ * The handle belongs to its source; 0 when none has the image. */
+PONTAL_API HANDLE UIP_win32_load_resource(const char *name, int32_t kind, int32_t librariesOnly);
+/* Sets the icon size mode (below 24: 16; below 32: 24; else 32) and returns
+ * the previous mode. */
+PONTAL_API int32_t UIP_win32_SetIconSize(int32_t size);
 PONTAL_END_DECLS
 
 #endif

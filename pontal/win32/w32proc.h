@@ -1,0 +1,61 @@
+/* The three-phase window-procedure protocol that every toolkit window
+ * procedure runs, and the common message handler that gives all toolkit
+ * windows their shared behaviour.
+ *
+ * A message runs: hook phase 0, the class's pre-processing, common handler
+ * phase 0, the class's processing, hook phase 1, common handler phase 2
+ * (which starts with the default processing), the class's post-processing,
+ * hook phase 2. The record is looked up again after every hook call and
+ * after WM_COMMAND, WM_DESTROY and WM_SYSCOMMAND, because an application
+ * handler may have destroyed the window: nothing here touches a record that
+ * a step freed. */
+#ifndef PONTAL_WIN32_W32PROC_H
+#define PONTAL_WIN32_W32PROC_H
+
+#include <stdint.h>
+
+#include "platform/windef.h"
+#include "platform/winuser.h"
+#include "pontal/export.h"
+
+struct WinInfo;
+
+/* What one window class plugs into the protocol; every member may be null.
+ * Each step gets the record as it stands (null without one) and looks it
+ * up again itself after anything that may destroy the window. */
+typedef struct UIP_WinProcSteps {
+  /* Before the common handler's phase 0: returning nonzero ends the
+   * procedure with *result. */
+  int32_t (*before)(HWND window, struct WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam,
+                    LRESULT *result);
+  /* After the common handler's phase 0: returning nonzero means the class
+   * produced *result itself, and the common handler's phase 2 (with the
+   * default processing) is skipped; hook phases 1 and 2 still run. */
+  int32_t (*process)(HWND window, struct WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam,
+                     LRESULT *result);
+  /* After the common handler's phase 2; may change *result. */
+  void (*after)(HWND window, struct WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
+  /* Default processing of a window without record (a subclassed control
+   * whose record could not be made); null: DefWindowProcA. */
+  WNDPROC fallback;
+} UIP_WinProcSteps;
+
+PONTAL_BEGIN_DECLS
+/* Runs one message through the protocol with the class's steps. */
+PONTAL_API LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam);
+/* The common handler: phase 0 runs before the hook's phase 1, phase 2 after
+ * it (default processing first); phase 1 returns 0 at once. handled may be
+ * null; the handler sets *handled when it consumed the message. */
+PONTAL_API LRESULT UIP_win32_CommonHandler(uint32_t phase, HWND window, struct WinInfo *info, UINT message,
+                                           WPARAM wParam, LPARAM lParam, uint32_t *handled);
+/* The window and update rectangle recorded at the last WM_PAINT a toolkit
+ * window received; null pointers are skipped. */
+PONTAL_API void UIP_win32_GetLastPaintRect(HWND *window, RECT *rect);
+/* Registers, for the edits, combo and spin boxes of one kind, where their
+ * extension keeps its Enter-consumed flag; the common handler clears a set
+ * flag on Enter instead of passing Enter to the default button. */
+PONTAL_API void UIP_win32_SetEnterFlagReader(uint32_t kind, uint8_t *(*flagOf)(struct WinInfo *info));
+PONTAL_END_DECLS
+
+#endif

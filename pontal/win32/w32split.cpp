@@ -1,0 +1,5 @@
+// Splitters. No splitter window exists before the splitter class is built,
+// so a moved or sized window has no splitter to tell.
+#include "pontal/win32/w32split.h"
+
+void UIP_win32_SplitterPaneChanged(HWND) {}

@@ -1,0 +1,14 @@
+/* Splitters between toolkit windows. */
+#ifndef PONTAL_WIN32_W32SPLIT_H
+#define PONTAL_WIN32_W32SPLIT_H
+
+#include "platform/windef.h"
+#include "pontal/export.h"
+
+PONTAL_BEGIN_DECLS
+/* window moved or changed size: tells every splitter of the same parent
+ * that holds it as a pane. */
+PONTAL_API void UIP_win32_SplitterPaneChanged(HWND window);
+PONTAL_END_DECLS
+
+#endif
