@@ -9,6 +9,12 @@
 #include "pontal/api/uihandler.h"
 #include "pontal/db/errordb.h"
 #include "pontal/draw/lookpref.h"
+#include "pontal/win32/w32attr.h"
+#include "pontal/win32/w32font.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32paint.h"
+#include "pontal/win32/w32util.h"
+#include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
 
 namespace {
@@ -19,9 +25,38 @@ void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHand
 // The cached look-and-feel preferences, as the value-table set-up reads them.
 const void *LookPreferencesRecord() { return ReadLookPreferences(); }
 
-// The window-system slots are the platform's calls; the look-and-feel and
-// portability slots are the library's own. The native back end's other slots
-// stay null until that layer is part of the library; the caller of a null
+// Adapters where the entity layer's words are wider or signed: colour
+// channels arrive as int32 and are bytes to the back end.
+uint32_t InfoKind(const WinInfo *info) { return info != nullptr ? info->kind : 0; }
+HFONT InfoFont(const WinInfo *info) { return info != nullptr ? info->font : nullptr; }
+
+HFONT Font(const char *face, int32_t style, int32_t height, int32_t charset, int32_t lastRow) {
+  return UIP_win32_GetFont(face, static_cast<uint32_t>(style), height, static_cast<uint32_t>(charset), lastRow);
+}
+
+COLORREF Color(int32_t red, int32_t green, int32_t blue) {
+  return UIP_win32_MakeColor(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+}
+
+int32_t SetBgColor(HWND window, int32_t red, int32_t green, int32_t blue, int32_t flag) {
+  return UIP_win32_SetControlBgColor(window, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                     static_cast<uint8_t>(blue), flag);
+}
+
+int32_t GetColors(HWND window, int32_t *fgRed, int32_t *fgGreen, int32_t *fgBlue, int32_t *bgRed, int32_t *bgGreen,
+                  int32_t *bgBlue) {
+  uint32_t c[6] = {0, 0, 0, 0, 0, 0};
+  const int32_t result = UIP_win32_GetControlColors(window, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+  if (result != 0) return result;
+  int32_t *out[6] = {fgRed, fgGreen, fgBlue, bgRed, bgGreen, bgBlue};
+  for (int i = 0; i < 6; ++i)
+    if (out[i] != nullptr) *out[i] = static_cast<int32_t>(c[i]);
+  return 0;
+}
+
+// The window-system slots are the platform's calls; the look-and-feel,
+// portability and native back-end slots are the library's own. The back
+// end's slots of controls not built yet stay null; the caller of a null
 // slot records it and fails.
 constexpr DbNativeOps MakeLibraryOps() {
   DbNativeOps ops{};
@@ -48,6 +83,17 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.SelectObject = SelectObject;
   ops.GetTextExtentPoint32A = GetTextExtentPoint32A;
   ops.GetSystemMetrics = GetSystemMetrics;
+  ops.UIP_win32_win_info = UIP_win32_win_info;
+  ops.WinInfoKind = InfoKind;
+  ops.WinInfoFont = InfoFont;
+  ops.UIP_win32_GetOS = UIP_win32_GetOS;
+  ops.UIP_win32_GetFont = Font;
+  ops.UIP_win32_MakeColor = Color;
+  ops.UIP_win32_SetControlBgColor = SetBgColor;
+  ops.UIP_win32_GetControlColors = GetColors;
+  ops.UIP_win32_GetMenuItemHeight = UIP_win32_GetMenuItemHeight;
+  ops.UIP_xcompat_PrepareDC = UIP_xcompat_PrepareDC;
+  ops.UIP_xcompat_HiliteMenuItem = UIP_xcompat_HiliteMenuItem;
   return ops;
 }
 

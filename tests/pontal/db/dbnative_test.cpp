@@ -68,13 +68,6 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
   ASSERT_LE(count, 64);
   const std::vector<std::string> empty(names, names + count);
   EXPECT_EQ(empty, (std::vector<std::string>{"GetMenuItemPosition",
-                                             "UIP_win32_GetOS",
-                                             "UIP_win32_GetFont",
-                                             "UIP_xcompat_PrepareDC",
-                                             "UIP_xcompat_HiliteMenuItem",
-                                             "UIP_win32_win_info",
-                                             "WinInfoKind",
-                                             "WinInfoFont",
                                              "UIP_win32_CBoxClear",
                                              "UIP_win32_CBoxInsertItem",
                                              "UIP_win32_LBoxClear",
@@ -85,13 +78,9 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
                                              "UIP_win32_GetResBox",
                                              "UIP_win32_SetResBox",
                                              "UIP_win32_BringChildToTop",
-                                             "UIP_win32_SetControlBgColor",
-                                             "UIP_win32_GetControlColors",
-                                             "UIP_win32_MakeColor",
                                              "UIP_wgtgen_Get_Color_Ptr",
                                              "UIP_win32_CanTakeFocus",
                                              "UIP_win32_GiveFocus",
-                                             "UIP_win32_GetMenuItemHeight",
                                              "UI_uiapi_DestroyHMenuData",
                                              "UI_uiapi_CopyHMenuData",
                                              "LookPreferencesFont"}));
