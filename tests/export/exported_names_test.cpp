@@ -87,7 +87,26 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UI_uiapi_SendUserEvent", "UI_uiapi_PostUserEvent", "UI_uiapi_EventPeek", "UIP_win32_ReturnCurKey",
            "UI_uiapi_SetHelpContext", "UI_uiapi_GetHelpContext", "UIP_uiapi_PushHelpContext",
            "UIP_uiapi_PopHelpContext", "UIP_win32_AccelTranslateMessage", "UIP_win32_MDITranslateAccel",
-           "UIP_win32_GetModifierState", "UIP_xcompat_Flush"}) {
+           "UIP_win32_GetModifierState", "UIP_xcompat_Flush",
+           // native back end: records, protocol, attributes, utilities, painting, portability
+           "UIP_win32_HashInit", "UIP_win32_HashFree", "UIP_win32_HashAdd", "UIP_win32_HashFind",
+           "UIP_win32_HashRemove", "UIP_win32_HashDump", "UIP_win32_create_win_info", "UIP_win32_win_info",
+           "UIP_win32_free_win_info", "UIP_win32_GetClientData", "UIP_win32_GetOwnerWindow",
+           "UIP_win32_GetOwnerMenu", "UIP_win32_RunWindowProc", "UIP_win32_CommonHandler",
+           "UIP_win32_GetLastPaintRect", "UIP_win32_SetControlFgColor", "UIP_win32_SetControlBgColor",
+           "UIP_win32_GetControlColors", "UIP_win32_SetFrameStyle", "UIP_win32_SetPattern",
+           "UIP_win32_SetJustification", "UIP_win32_SetIcon", "UIP_win32_SetCursor", "UIP_win32_SetControlFont",
+           "UIP_win32_UpdateCursor", "UIP_win32_GetOrigProc", "UIP_win32_SBarSetInfo",
+           "UIP_win32_SetScrolledPanelRange", "UIP_release_backing_store", "UIP_generate_backing_store",
+           "UIP_set_backing_store", "UIP_get_backing_store", "UIP_paint_backing_store", "UIP_win32_GetOS",
+           "UIP_win32_CreateFont", "UIP_win32_GetFont", "UIP_win32_GetDefaultFont", "UIP_win32_StartTimer",
+           "UIP_win32_StripMnemonic", "UIP_win32_GetMnemonicChar", "UIP_win32_BackupFile",
+           "UIP_win32_MessageToButton", "UIP_win32_IsAltCodeEntry", "UIP_win32_MakeColor",
+           "UIP_win32_Make3DColors", "UIP_win32_DrawFrame", "UIP_win32_DrawLabel", "UIP_win32_CreateBackBrush",
+           "UIP_win32_DrawItem", "UIP_win32_DrawButtonFace", "UIP_win32_MenuItemOwnerDraw",
+           "UIP_win32_IsLookRevision", "UIP_win32_load_resource", "UIP_win32_SetIconSize",
+           "UIP_xcompat_CreateMonoBitmap", "UIP_xcompat_HiliteMenuItem", "UIP_xcompat_SkipChild",
+           "UI_SetErrorHandler", "GetLookPreferences"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }
