@@ -322,3 +322,13 @@ uint32_t UIP_win32_ReturnCurKey(int32_t vkey, uint32_t lParam, uint8_t *characte
   if (character != nullptr) *character = delivered;
   return code;
 }
+
+// The full-screen cross-hair of draw areas is drawn by the input utilities'
+// cursor code, which is not built yet: until then no cross-hair is ever
+// shown, so there is nothing to erase or redraw.
+PONTAL_API void UIP_fs_cursor_utility(HWND window, int32_t x, int32_t y, int32_t operation) {
+  (void)window;
+  (void)x;
+  (void)y;
+  (void)operation;
+}
