@@ -238,58 +238,58 @@ PONTAL_API int32_t UIP_uix11dev_load_device_methods(void);
 PONTAL_API int32_t UIP_uix11dev_color_init(void);
 
 /* ---- Canvases ---- */
-PONTAL_API DrawingCanvas *UI_uidsp_OpenDrawingCanvas(int32_t object, AttributePacket *packet);
-PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(int32_t object, AttributePacket *packet);
-PONTAL_API int32_t UI_uidsp_CloseDrawingCanvas(int32_t object, AttributePacket *packet);
+PONTAL_API DrawingCanvas *UI_uidsp_OpenDrawingCanvas(intptr_t object, AttributePacket *packet);
+PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(intptr_t object, AttributePacket *packet);
+PONTAL_API int32_t UI_uidsp_CloseDrawingCanvas(intptr_t object, AttributePacket *packet);
 PONTAL_API int32_t UI_uidsp_SetDSClipRectangle(AttributePacket *packet, int32_t x, int32_t y, uint16_t width,
                                                uint16_t height);
 PONTAL_API int32_t UI_uidsp_GetDSClipRectangle(AttributePacket *packet, int32_t *x, int32_t *y, uint16_t *width,
                                                uint16_t *height);
-PONTAL_API int32_t UI_uidsp_GetDSRectangle(int32_t object, AttributePacket *packet, int32_t *x, int32_t *y,
+PONTAL_API int32_t UI_uidsp_GetDSRectangle(intptr_t object, AttributePacket *packet, int32_t *x, int32_t *y,
                                            uint16_t *width, uint16_t *height);
 PONTAL_API int32_t UI_uidsp_GetAPContainer(AttributePacket *packet, DrawingCanvas *out);
-PONTAL_API void *UI_uidsp_GetDeviceData(int32_t object, AttributePacket *packet, int32_t which);
-PONTAL_API int32_t UI_uidsp_ForceUpdate(int32_t object);
-PONTAL_API int32_t UI_uidsp_ForceUpdateEx(int32_t object, AttributePacket *packet);
-PONTAL_API int32_t UI_uidsp_UpdateControl(int32_t object, AttributePacket *packet, int32_t value);
+PONTAL_API void *UI_uidsp_GetDeviceData(intptr_t object, AttributePacket *packet, int32_t which);
+PONTAL_API int32_t UI_uidsp_ForceUpdate(intptr_t object);
+PONTAL_API int32_t UI_uidsp_ForceUpdateEx(intptr_t object, AttributePacket *packet);
+PONTAL_API int32_t UI_uidsp_UpdateControl(intptr_t object, AttributePacket *packet, int32_t value);
 PONTAL_API int32_t UI_uidsp_Synchronize(void *pointer);
 PONTAL_API int32_t UI_uidsp_ClearCursor(void);
 
 /* ---- Primitives ---- */
-PONTAL_API int32_t UI_uidsp_DrawDSPolymarker(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolymarker(intptr_t object, AttributePacket *packet, int32_t count,
                                              const DSPoint *points);
-PONTAL_API int32_t UI_uidsp_DrawDSPolyline(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolyline(intptr_t object, AttributePacket *packet, int32_t count,
                                            const DSPoint *points);
-PONTAL_API int32_t UI_uidsp_DrawDSSegments(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSSegments(intptr_t object, AttributePacket *packet, int32_t count,
                                            const DSPoint *points);
-PONTAL_API int32_t UI_uidsp_DrawDSLine(int32_t object, AttributePacket *packet, int32_t x1, int32_t y1, int32_t x2,
+PONTAL_API int32_t UI_uidsp_DrawDSLine(intptr_t object, AttributePacket *packet, int32_t x1, int32_t y1, int32_t x2,
                                        int32_t y2);
-PONTAL_API int32_t UI_uidsp_DSLineTo(int32_t object, AttributePacket *packet, int32_t x, int32_t y);
-PONTAL_API int32_t UI_uidsp_DSMoveTo(int32_t object, AttributePacket *packet, int32_t x, int32_t y);
+PONTAL_API int32_t UI_uidsp_DSLineTo(intptr_t object, AttributePacket *packet, int32_t x, int32_t y);
+PONTAL_API int32_t UI_uidsp_DSMoveTo(intptr_t object, AttributePacket *packet, int32_t x, int32_t y);
 PONTAL_API int32_t UI_uidsp_GetDSPosition(AttributePacket *packet, int32_t *x, int32_t *y);
-PONTAL_API int32_t UI_uidsp_DrawDSPolygon(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolygon(intptr_t object, AttributePacket *packet, int32_t count,
                                           const DSPoint *points);
-PONTAL_API int32_t UI_uidsp_DrawDSPolyPolygon(int32_t object, AttributePacket *packet, const DSPoint *points,
+PONTAL_API int32_t UI_uidsp_DrawDSPolyPolygon(intptr_t object, AttributePacket *packet, const DSPoint *points,
                                               const int32_t *counts, int32_t polygons);
-PONTAL_API int32_t UI_uidsp_DrawDSRectangle(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_DrawDSRectangle(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                             uint16_t width, uint16_t height);
-PONTAL_API int32_t UI_uidsp_DrawDSText(int32_t object, AttributePacket *packet, const DSRect *rect,
+PONTAL_API int32_t UI_uidsp_DrawDSText(intptr_t object, AttributePacket *packet, const DSRect *rect,
                                        const char *text, int32_t length);
-PONTAL_API int32_t UI_uidsp_DrawDSText_TT(int32_t object, AttributePacket *packet, HFONT font,
+PONTAL_API int32_t UI_uidsp_DrawDSText_TT(intptr_t object, AttributePacket *packet, HFONT font,
                                           const DSPoint *position, const char *text, int32_t length);
-PONTAL_API int32_t UI_uidsp_DrawDSText_TT_rect(int32_t object, AttributePacket *packet, HFONT font, uint32_t word,
+PONTAL_API int32_t UI_uidsp_DrawDSText_TT_rect(intptr_t object, AttributePacket *packet, HFONT font, uint32_t word,
                                                const char *text, int32_t length, int32_t *height, int32_t *width);
-PONTAL_API int32_t UI_uidsp_DrawDSArc(int32_t object, AttributePacket *packet, const DSRect *box, float start,
+PONTAL_API int32_t UI_uidsp_DrawDSArc(intptr_t object, AttributePacket *packet, const DSRect *box, float start,
                                       float end);
-PONTAL_API int32_t UI_uidsp_DrawDSCircle(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_DrawDSCircle(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                          uint16_t radius);
-PONTAL_API int32_t UI_uidsp_DrawDSCircularArc(int32_t object, AttributePacket *packet, double cx, double cy,
+PONTAL_API int32_t UI_uidsp_DrawDSCircularArc(intptr_t object, AttributePacket *packet, double cx, double cy,
                                               double radius, double start, double end, double aspect);
-PONTAL_API int32_t UI_uidsp_DrawDSImage(int32_t object, AttributePacket *packet, const DSRect *rect,
+PONTAL_API int32_t UI_uidsp_DrawDSImage(intptr_t object, AttributePacket *packet, const DSRect *rect,
                                         const DSImage *image);
-PONTAL_API int32_t UI_uidsp_DrawDSIcon(int32_t object, AttributePacket *packet, const DSPoint *position,
+PONTAL_API int32_t UI_uidsp_DrawDSIcon(intptr_t object, AttributePacket *packet, const DSPoint *position,
                                        const char *name);
-PONTAL_API int32_t UI_uidsp_DrawDSCursor(int32_t object, AttributePacket *packet, const DSPoint *position,
+PONTAL_API int32_t UI_uidsp_DrawDSCursor(intptr_t object, AttributePacket *packet, const DSPoint *position,
                                          const char *name);
 
 /* ---- Colours ---- */
@@ -303,7 +303,7 @@ PONTAL_API int32_t UI_uidsp_SetRGBValue(AttributePacket *packet, int32_t index, 
                                         int32_t blue);
 PONTAL_API int32_t UI_uidsp_GetRGBValue(AttributePacket *packet, int32_t index, int32_t *red, int32_t *green,
                                         int32_t *blue);
-PONTAL_API int32_t UI_uidsp_GetDSPixel(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_GetDSPixel(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                        int32_t *index, int32_t *red, int32_t *green, int32_t *blue);
 
 /* ---- Attributes ---- */
@@ -337,11 +337,11 @@ PONTAL_API int32_t UI_uidsp_GetHighlightColorIndex(void);
 PONTAL_API int32_t UI_uidsp_set_line_width(int32_t thin);
 PONTAL_API int32_t UI_uidsp_get_line_width(void);
 
-PONTAL_API int32_t UI_uidsp_GetTextExtent(int32_t object, AttributePacket *packet, const char *text,
+PONTAL_API int32_t UI_uidsp_GetTextExtent(intptr_t object, AttributePacket *packet, const char *text,
                                           uint16_t *width, uint16_t *height);
-PONTAL_API int32_t UI_uidsp_GetDeviceInfo(int32_t object, uint16_t *width, uint16_t *height, int32_t *widthMM,
+PONTAL_API int32_t UI_uidsp_GetDeviceInfo(intptr_t object, uint16_t *width, uint16_t *height, int32_t *widthMM,
                                           int32_t *heightMM, int32_t *planes);
-PONTAL_API int32_t UI_uidsp_GetMSWDeviceInfo(int32_t object, HINSTANCE *module, HWND *window, HDC *dc);
+PONTAL_API int32_t UI_uidsp_GetMSWDeviceInfo(intptr_t object, HINSTANCE *module, HWND *window, HDC *dc);
 PONTAL_API int32_t UI_uidsp_GetMSWPalette(uint32_t ignored, HPALETTE *palette);
 PONTAL_API int32_t UI_uidsp_GetMSWAPDeviceContext(AttributePacket *packet, HDC *dc, HDC *backingDc);
 PONTAL_API int32_t UI_uidsp_GetPMDeviceInfo(void);

@@ -30,7 +30,7 @@ int32_t DspDeviceFail(const char *unit, int line) {
   return -1;
 }
 
-HWND DspObjectWindow(int32_t object) {
+HWND DspObjectWindow(intptr_t object) {
   if (object < 1 || object > 0xFFFF) {
     return nullptr;
   }

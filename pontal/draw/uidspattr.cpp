@@ -178,7 +178,7 @@ PONTAL_API int32_t UI_uidsp_set_line_width(int32_t thin) {
 }
 PONTAL_API int32_t UI_uidsp_get_line_width(void) { return g_thinLines; }
 
-PONTAL_API int32_t UI_uidsp_GetTextExtent(int32_t object, AttributePacket *packet, const char *text,
+PONTAL_API int32_t UI_uidsp_GetTextExtent(intptr_t object, AttributePacket *packet, const char *text,
                                           uint16_t *width, uint16_t *height) {
   void *target = UIP_uidsp_resolve_target(packet, 1, object);
   if (!packet || !packet->device || !target || !text || !width || !height || !packet->device->methods.textExtent) {
@@ -187,7 +187,7 @@ PONTAL_API int32_t UI_uidsp_GetTextExtent(int32_t object, AttributePacket *packe
   return packet->device->methods.textExtent(target, packet, text, width, height);
 }
 
-PONTAL_API int32_t UI_uidsp_GetDeviceInfo(int32_t object, uint16_t *width, uint16_t *height, int32_t *widthMM,
+PONTAL_API int32_t UI_uidsp_GetDeviceInfo(intptr_t object, uint16_t *width, uint16_t *height, int32_t *widthMM,
                                           int32_t *heightMM, int32_t *planes) {
   if (!DspObjectWindow(object) || !width || !height || !widthMM || !heightMM || !planes) {
     return DSP_FAIL();
@@ -203,7 +203,7 @@ PONTAL_API int32_t UI_uidsp_GetDeviceInfo(int32_t object, uint16_t *width, uint1
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_GetMSWDeviceInfo(int32_t object, HINSTANCE *module, HWND *window, HDC *dc) {
+PONTAL_API int32_t UI_uidsp_GetMSWDeviceInfo(intptr_t object, HINSTANCE *module, HWND *window, HDC *dc) {
   HWND w = DspObjectWindow(object);
   if (!w || !module || !window || !dc) {
     return DSP_FAIL();

@@ -154,7 +154,7 @@ PONTAL_API int32_t UI_uidsp_GetRGBValue(AttributePacket *packet, int32_t index, 
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_GetDSPixel(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_GetDSPixel(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                        int32_t *index, int32_t *red, int32_t *green, int32_t *blue) {
   void *target = UIP_uidsp_resolve_target(packet, 1, object);
   if (!packet || !packet->device || !target || !index || !packet->device->methods.pixel) {

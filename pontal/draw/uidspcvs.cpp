@@ -57,7 +57,7 @@ void *UIP_uidsp_resolve_target(AttributePacket *packet, int32_t checkBound, intp
   if (packet && packet->deviceType == DS_DEVICE_CALLER) {
     return reinterpret_cast<void *>(object);
   }
-  void *target = object >= 1 ? DspObjectWindow(static_cast<int32_t>(object)) : nullptr;
+  void *target = object >= 1 ? DspObjectWindow(object) : nullptr;
   if (target && packet && checkBound == 1 && packet->device && target != packet->device->bound) {
     return nullptr;
   }
@@ -148,7 +148,7 @@ void UIP_uidsp_cursor_off(void *target, AttributePacket *p) {
   }
 }
 
-void UIP_uidsp_cursor_on(int32_t object, void *target, AttributePacket *p) {
+void UIP_uidsp_cursor_on(intptr_t object, void *target, AttributePacket *p) {
   if (p->deviceType != DS_DEVICE_MSW_BACK || object == -1 || object < 1) {
     return;
   }
@@ -158,7 +158,7 @@ void UIP_uidsp_cursor_on(int32_t object, void *target, AttributePacket *p) {
   }
 }
 
-PONTAL_API DrawingCanvas *UI_uidsp_OpenDrawingCanvas(int32_t object, AttributePacket *packet) {
+PONTAL_API DrawingCanvas *UI_uidsp_OpenDrawingCanvas(intptr_t object, AttributePacket *packet) {
   if (!packet || !packet->device) {
     return nullptr;
   }
@@ -177,7 +177,7 @@ PONTAL_API DrawingCanvas *UI_uidsp_OpenDrawingCanvas(int32_t object, AttributePa
   return &packet->canvas;
 }
 
-PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(int32_t object, AttributePacket *packet) {
+PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(intptr_t object, AttributePacket *packet) {
   void *target = UIP_uidsp_resolve_target(packet, 1, object);
   if (packet && packet->device && target) {
     packet->dirty |= DS_DIRTY_BACKGROUND;
@@ -188,7 +188,7 @@ PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(int32_t object, AttributePacket *
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_CloseDrawingCanvas(int32_t object, AttributePacket *packet) {
+PONTAL_API int32_t UI_uidsp_CloseDrawingCanvas(intptr_t object, AttributePacket *packet) {
   void *target = UIP_uidsp_resolve_target(packet, 1, object);
   if (!packet || !packet->device || !target || !packet->device->methods.close) {
     return DSP_FAIL();
@@ -229,7 +229,7 @@ PONTAL_API int32_t UI_uidsp_GetDSClipRectangle(AttributePacket *packet, int32_t 
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_GetDSRectangle(int32_t object, AttributePacket *packet, int32_t *x, int32_t *y,
+PONTAL_API int32_t UI_uidsp_GetDSRectangle(intptr_t object, AttributePacket *packet, int32_t *x, int32_t *y,
                                            uint16_t *width, uint16_t *height) {
   if (!x || !y || !width || !height) {
     return DSP_FAIL();
@@ -272,7 +272,7 @@ PONTAL_API int32_t UI_uidsp_GetAPContainer(AttributePacket *packet, DrawingCanva
   return 0;
 }
 
-PONTAL_API void *UI_uidsp_GetDeviceData(int32_t object, AttributePacket *packet, int32_t which) {
+PONTAL_API void *UI_uidsp_GetDeviceData(intptr_t object, AttributePacket *packet, int32_t which) {
   (void)object;
   if (packet && packet->deviceType == DS_DEVICE_RASTER && which == 0 && packet->device) {
     return packet->device->typeParams;
@@ -281,7 +281,7 @@ PONTAL_API void *UI_uidsp_GetDeviceData(int32_t object, AttributePacket *packet,
   return nullptr;
 }
 
-PONTAL_API int32_t UI_uidsp_ForceUpdate(int32_t object) {
+PONTAL_API int32_t UI_uidsp_ForceUpdate(intptr_t object) {
   HWND window = DspObjectWindow(object);
   if (!window) {
     return DSP_FAIL();
@@ -294,7 +294,7 @@ PONTAL_API int32_t UI_uidsp_ForceUpdate(int32_t object) {
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_ForceUpdateEx(int32_t object, AttributePacket *packet) {
+PONTAL_API int32_t UI_uidsp_ForceUpdateEx(intptr_t object, AttributePacket *packet) {
   if (!packet) {
     return DSP_FAIL();
   }
@@ -308,7 +308,7 @@ PONTAL_API int32_t UI_uidsp_ForceUpdateEx(int32_t object, AttributePacket *packe
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_UpdateControl(int32_t object, AttributePacket *packet, int32_t value) {
+PONTAL_API int32_t UI_uidsp_UpdateControl(intptr_t object, AttributePacket *packet, int32_t value) {
   HWND window = DspObjectWindow(object);
   if (!window || !packet || !packet->device || !packet->device->methods.control) {
     return -1;

@@ -32,11 +32,11 @@ void UIP_uidsp_canvas_size(void *target, AttributePacket *packet);
 // mode 0 on window and caller packets.
 void UIP_uidsp_cursor_off(void *target, AttributePacket *packet);
 // Redraws the cross-hair after a canvas on a draw area that shows it closed.
-void UIP_uidsp_cursor_on(int32_t object, void *target, AttributePacket *packet);
+void UIP_uidsp_cursor_on(intptr_t object, void *target, AttributePacket *packet);
 
 // The native window of an object of the drawing environment, null when the
 // object has none.
-HWND DspObjectWindow(int32_t object);
+HWND DspObjectWindow(intptr_t object);
 
 // The program's module handle.
 HINSTANCE DspProgramModule();

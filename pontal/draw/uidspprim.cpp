@@ -18,7 +18,7 @@ struct Call {
   bool ok = false;
 };
 
-Call begin(int line, int32_t object, AttributePacket *p, bool argsOk, bool slotFilled) {
+Call begin(int line, intptr_t object, AttributePacket *p, bool argsOk, bool slotFilled) {
   Call c;
   c.target = UIP_uidsp_resolve_target(p, 1, object);
   if (!p || !p->device || !c.target || !argsOk || !slotFilled) {
@@ -41,7 +41,7 @@ const DeviceMethods *methods(AttributePacket *p) { return p && p->device ? &p->d
 
 }  // namespace
 
-PONTAL_API int32_t UI_uidsp_DrawDSPolymarker(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolymarker(intptr_t object, AttributePacket *packet, int32_t count,
                                              const DSPoint *points) {
   Call c = begin(__LINE__, object, packet, count > 0 && points, SLOT(polymarker));
   if (!c.ok) {
@@ -52,7 +52,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSPolymarker(int32_t object, AttributePacket *pa
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSPolyline(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolyline(intptr_t object, AttributePacket *packet, int32_t count,
                                            const DSPoint *points) {
   Call c = begin(__LINE__, object, packet, count > 0 && points, SLOT(polyline));
   if (!c.ok) {
@@ -63,7 +63,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSPolyline(int32_t object, AttributePacket *pack
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSSegments(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSSegments(intptr_t object, AttributePacket *packet, int32_t count,
                                            const DSPoint *points) {
   Call c = begin(__LINE__, object, packet, count > 0 && points, SLOT(segments));
   if (!c.ok) {
@@ -75,7 +75,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSSegments(int32_t object, AttributePacket *pack
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSLine(int32_t object, AttributePacket *packet, int32_t x1, int32_t y1, int32_t x2,
+PONTAL_API int32_t UI_uidsp_DrawDSLine(intptr_t object, AttributePacket *packet, int32_t x1, int32_t y1, int32_t x2,
                                        int32_t y2) {
   Call c = begin(__LINE__, object, packet, true, SLOT(polyline));
   if (!c.ok) {
@@ -87,7 +87,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSLine(int32_t object, AttributePacket *packet, 
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DSLineTo(int32_t object, AttributePacket *packet, int32_t x, int32_t y) {
+PONTAL_API int32_t UI_uidsp_DSLineTo(intptr_t object, AttributePacket *packet, int32_t x, int32_t y) {
   Call c = begin(__LINE__, object, packet, true, SLOT(polyline));
   if (!c.ok) {
     return -1;
@@ -98,7 +98,7 @@ PONTAL_API int32_t UI_uidsp_DSLineTo(int32_t object, AttributePacket *packet, in
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DSMoveTo(int32_t object, AttributePacket *packet, int32_t x, int32_t y) {
+PONTAL_API int32_t UI_uidsp_DSMoveTo(intptr_t object, AttributePacket *packet, int32_t x, int32_t y) {
   (void)object;
   if (!packet) {
     return DSP_FAIL();
@@ -116,7 +116,7 @@ PONTAL_API int32_t UI_uidsp_GetDSPosition(AttributePacket *packet, int32_t *x, i
   return 0;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSPolygon(int32_t object, AttributePacket *packet, int32_t count,
+PONTAL_API int32_t UI_uidsp_DrawDSPolygon(intptr_t object, AttributePacket *packet, int32_t count,
                                           const DSPoint *points) {
   // The current point is taken from the last point, so a polygon needs one.
   Call c = begin(__LINE__, object, packet, count > 0 && points, SLOT(polygon));
@@ -128,7 +128,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSPolygon(int32_t object, AttributePacket *packe
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSPolyPolygon(int32_t object, AttributePacket *packet, const DSPoint *points,
+PONTAL_API int32_t UI_uidsp_DrawDSPolyPolygon(intptr_t object, AttributePacket *packet, const DSPoint *points,
                                               const int32_t *counts, int32_t polygons) {
   int64_t total = 0;
   bool countsOk = points && counts && polygons > 0;
@@ -145,7 +145,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSPolyPolygon(int32_t object, AttributePacket *p
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSRectangle(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_DrawDSRectangle(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                             uint16_t width, uint16_t height) {
   Call c = begin(__LINE__, object, packet, true, SLOT(rectangle));
   if (!c.ok) {
@@ -156,7 +156,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSRectangle(int32_t object, AttributePacket *pac
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSText(int32_t object, AttributePacket *packet, const DSRect *rect,
+PONTAL_API int32_t UI_uidsp_DrawDSText(intptr_t object, AttributePacket *packet, const DSRect *rect,
                                        const char *text, int32_t length) {
   Call c = begin(__LINE__, object, packet, rect && text && length != 0, SLOT(text));
   if (!c.ok) {
@@ -167,7 +167,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSText(int32_t object, AttributePacket *packet, 
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSText_TT(int32_t object, AttributePacket *packet, HFONT font,
+PONTAL_API int32_t UI_uidsp_DrawDSText_TT(intptr_t object, AttributePacket *packet, HFONT font,
                                           const DSPoint *position, const char *text, int32_t length) {
   Call c = begin(__LINE__, object, packet, position && text && length != 0, SLOT(ttText));
   if (!c.ok) {
@@ -176,7 +176,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSText_TT(int32_t object, AttributePacket *packe
   return packet->device->methods.ttText(c.target, packet, font, position, text, length);
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSText_TT_rect(int32_t object, AttributePacket *packet, HFONT font, uint32_t word,
+PONTAL_API int32_t UI_uidsp_DrawDSText_TT_rect(intptr_t object, AttributePacket *packet, HFONT font, uint32_t word,
                                                const char *text, int32_t length, int32_t *height, int32_t *width) {
   (void)object;
   if (!packet || !SLOT(ttExtent)) {
@@ -185,7 +185,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSText_TT_rect(int32_t object, AttributePacket *
   return packet->device->methods.ttExtent(font, word, text, length, height, width);
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSArc(int32_t object, AttributePacket *packet, const DSRect *box, float start,
+PONTAL_API int32_t UI_uidsp_DrawDSArc(intptr_t object, AttributePacket *packet, const DSRect *box, float start,
                                       float end) {
   Call c = begin(__LINE__, object, packet, box != nullptr, SLOT(arc));
   if (!c.ok) {
@@ -198,7 +198,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSArc(int32_t object, AttributePacket *packet, c
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSCircle(int32_t object, AttributePacket *packet, int32_t x, int32_t y,
+PONTAL_API int32_t UI_uidsp_DrawDSCircle(intptr_t object, AttributePacket *packet, int32_t x, int32_t y,
                                          uint16_t radius) {
   Call c = begin(__LINE__, object, packet, true, SLOT(arc));
   if (!c.ok) {
@@ -212,7 +212,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSCircle(int32_t object, AttributePacket *packet
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSCircularArc(int32_t object, AttributePacket *packet, double cx, double cy,
+PONTAL_API int32_t UI_uidsp_DrawDSCircularArc(intptr_t object, AttributePacket *packet, double cx, double cy,
                                               double radius, double start, double end, double aspect) {
   Call c = begin(__LINE__, object, packet, true, SLOT(arc));
   if (!c.ok) {
@@ -226,7 +226,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSCircularArc(int32_t object, AttributePacket *p
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSImage(int32_t object, AttributePacket *packet, const DSRect *rect,
+PONTAL_API int32_t UI_uidsp_DrawDSImage(intptr_t object, AttributePacket *packet, const DSRect *rect,
                                         const DSImage *image) {
   Call c = begin(__LINE__, object, packet, rect && image, SLOT(image));
   if (!c.ok) {
@@ -237,7 +237,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSImage(int32_t object, AttributePacket *packet,
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSIcon(int32_t object, AttributePacket *packet, const DSPoint *position,
+PONTAL_API int32_t UI_uidsp_DrawDSIcon(intptr_t object, AttributePacket *packet, const DSPoint *position,
                                        const char *name) {
   Call c = begin(__LINE__, object, packet, position && name, SLOT(icon));
   if (!c.ok) {
@@ -248,7 +248,7 @@ PONTAL_API int32_t UI_uidsp_DrawDSIcon(int32_t object, AttributePacket *packet, 
   return r;
 }
 
-PONTAL_API int32_t UI_uidsp_DrawDSCursor(int32_t object, AttributePacket *packet, const DSPoint *position,
+PONTAL_API int32_t UI_uidsp_DrawDSCursor(intptr_t object, AttributePacket *packet, const DSPoint *position,
                                          const char *name) {
   Call c = begin(__LINE__, object, packet, position && name, SLOT(cursor));
   if (!c.ok) {
