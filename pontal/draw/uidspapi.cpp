@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "pontal/db/database.h"
 #include "pontal/db/errordb.h"
 #include "pontal/draw/uidspint.h"
@@ -228,4 +229,4 @@ PONTAL_API int32_t UIP_uix11dev_load_device_methods(void) { return -1; }
 
 PONTAL_API int32_t UIP_uix11dev_color_init(void) { return 0; }
 
-HINSTANCE DspProgramModule() { return nullptr; }
+HINSTANCE DspProgramModule() { return GetModuleHandleA(nullptr); }

@@ -38,15 +38,14 @@ bool is_window_device(const AttributePacket *p) {
 }  // namespace
 
 namespace {
-const DspWindowOps kNoWindowOps{};
-const DspWindowOps *g_windowOps = &kNoWindowOps;
+const DspWindowOps *g_windowOps = &kBackEndWindowOps;
 }  // namespace
 
 const DspWindowOps &DspWindow() { return *g_windowOps; }
 
 const DspWindowOps *DspSetWindowOps(const DspWindowOps *ops) {
   const DspWindowOps *previous = g_windowOps;
-  g_windowOps = ops ? ops : &kNoWindowOps;
+  g_windowOps = ops ? ops : &kBackEndWindowOps;
   return previous;
 }
 

@@ -44,7 +44,7 @@ HINSTANCE DspProgramModule();
 // Window services the devices and canvases take from the native back end,
 // through one table so that the drawing layer is built and tested apart from
 // it. A null slot answers as for a window the toolkit did not make. Tests put
-// a double in place with DspSetWindowOps.
+// a double in place with DspSetWindowOps (null puts the back end's back).
 struct DspWindowOps {
   // The entity behind a toolkit window: true with env and slot.
   bool (*entity)(HWND window, int32_t *env, uint16_t *slot);
@@ -68,6 +68,8 @@ struct DspWindowOps {
   HICON (*loadIcon)(const char *name);
   HCURSOR (*loadCursor)(const char *name);
 };
+// The back end's table, in force unless a test replaces it.
+extern const DspWindowOps kBackEndWindowOps;
 const DspWindowOps &DspWindow();
 const DspWindowOps *DspSetWindowOps(const DspWindowOps *ops);
 
