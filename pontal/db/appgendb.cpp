@@ -158,6 +158,9 @@ bool DbUnhook(int32_t env, Entno *head, Entno slot, uint32_t *counter) {
     const Entno next = DbNextSibling(env, e);
     if (prev == 0) *head = next;
     else DbRecord(env, prev)->next = next;
+    // Out of every chain: no successor, and no chain's kept end is it.
+    DbRecord(env, e)->next = 0;
+    DbForgetChainTails();
     if (counter != nullptr && *counter > 0) --*counter;
     return true;
   }

@@ -201,6 +201,7 @@ Read ReadTokens(int32_t env, Cursor &c, ResBlockState &state) {
 int16_t ReadResourceStream(int32_t env, InFile &file) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return -1;
+  DbReadScope reading;
   ResResetNesting();
   db->tabTravFlag = 0;
   ResBlockState state;

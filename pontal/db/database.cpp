@@ -11,6 +11,8 @@
 #include "pontal/db/database.h"
 
 #include <cstdio>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "pontal/db/errordb.h"
@@ -278,6 +280,7 @@ void ReportUnhandled(int32_t env, const char *dispatcher, EntType kind) {
 bool MadeCopy(Entno slot) { return slot != 0 && slot != 0xffff; }
 
 void FreeEntDB(EntDB *db) {
+  DbForgetChainTails();
   UI_HeapFree(db->kinds);
   UI_HeapFree(db->aux);
   UI_HeapFree(db->records);
@@ -435,6 +438,59 @@ Entno DbLogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot, int32_t p
   return LogEntity(env, kind, aux, slot, position, static_cast<WgtRecord *>(record));
 }
 
+namespace {
+
+// The kept last elements of the chains appended to during a read, by the
+// address of the chain's head. An entry holds while the head still names its
+// first element and nothing has left any chain since it was made.
+struct ChainEnds {
+  Entno first;
+  Entno last;
+};
+int g_readDepth = 0;
+std::unordered_map<const Entno *, ChainEnds> g_chainEnds;
+
+// The last element of the chain at head, 0 when it is not kept.
+Entno KeptLast(int32_t env, const Entno *head) {
+  if (g_readDepth == 0) return 0;
+  const auto found = g_chainEnds.find(head);
+  if (found == g_chainEnds.end() || found->second.first != *head) return 0;
+  const WgtRecord *last = DbRecord(env, found->second.last);
+  return last != nullptr && last->next == 0 ? found->second.last : 0;
+}
+
+void KeepLast(const Entno *head, Entno last) {
+  if (g_readDepth == 0) return;
+  try {
+    g_chainEnds[head] = ChainEnds{*head, last};
+  } catch (const std::bad_alloc &) {
+    g_chainEnds.erase(head);  // not kept: the next append walks
+  }
+}
+
+}  // namespace
+
+void DbBeginRead() {
+  ++g_readDepth;
+}
+
+void DbEndRead() {
+  if (g_readDepth > 0 && --g_readDepth == 0) {
+    DbForgetChainTails();
+    ForgetTabIndex();
+  }
+}
+
+bool DbReadRunning() {
+  return g_readDepth > 0;
+}
+
+// Emptied by swapping with a new table: clearing keeps (and sweeps) every
+// bucket the read grew, on each unlink that follows.
+void DbForgetChainTails() {
+  if (!g_chainEnds.empty()) std::unordered_map<const Entno *, ChainEnds>().swap(g_chainEnds);
+}
+
 int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32_t position) {
   EntDB *db = DbEnv(env);
   WgtRecord *rec = DbRecord(env, slot);
@@ -444,31 +500,41 @@ int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32
     rec->next = 0;
     *head = slot;
     RaiseCounter(counter);
+    KeepLast(head, slot);
     return 0;
   }
   if (position < 0) {
     std::printf("Invalid log position (%d) in DbLinkEnt\n", position);
     return -1;
   }
-  // Walk the whole chain once: for its last element, and to refuse a slot
-  // already in it (linking it twice would close a cycle).
-  Entno last = 0;
+  // A slot already in the chain is refused (linking it twice would close a
+  // cycle). An element with a successor, or the head, is in a chain already;
+  // only the last element needs the chain's end, kept or found by one walk.
+  if (slot == *head || rec->next != 0) return -1;
+  Entno last = KeptLast(env, head);
   uint32_t steps = 0;
-  for (Entno at = *head; at != 0 && steps < db->capacity; ++steps) {
-    if (at == slot) return -1;
-    WgtRecord *at_rec = DbRecord(env, at);
-    if (at_rec == nullptr) break;
-    last = at;
-    at = at_rec->next;
+  if (last == 0) {
+    for (Entno at = *head; at != 0 && steps < db->capacity; ++steps) {
+      if (at == slot) return -1;
+      WgtRecord *at_rec = DbRecord(env, at);
+      if (at_rec == nullptr) break;
+      last = at;
+      at = at_rec->next;
+    }
+  } else {
+    if (last == slot) return -1;
+    steps = db->capacity;
   }
   if (position == 0) {
     WgtRecord *last_rec = DbRecord(env, last);
     if (last_rec == nullptr) return -1;
     rec->next = 0;
     last_rec->next = slot;
+    KeepLast(head, slot);
   } else if (position == 1) {
     rec->next = *head;
     *head = slot;
+    KeepLast(head, last);
   } else {
     Entno at = *head;
     for (int32_t walk = position - 2; walk > 0 && at != 0 && steps-- > 0; --walk) {
@@ -479,6 +545,7 @@ int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32
     if (at_rec == nullptr) return 0;  // past the end: nothing is linked
     rec->next = at_rec->next;
     at_rec->next = slot;
+    if (at == last) KeepLast(head, slot);
   }
   RaiseCounter(counter);
   return 0;
@@ -487,6 +554,7 @@ int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32
 void DbUnlinkEnt(int32_t env, Entno slot) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return;
+  DbForgetChainTails();
   EntType kind = DbKind(env, slot);
   WgtRecord *rec = DbRecord(env, slot);
   if (rec == nullptr) {

@@ -259,11 +259,27 @@ PONTAL_API Entno DbLogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot
 // after the (n-1)th element. 0, also when n is past the end (nothing is
 // linked then); -1 for a negative position on a chain that is not empty
 // (reported on standard output), a bad argument or a slot already in the
-// chain.
+// chain (or, having a successor, in another one).
 PONTAL_API int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32_t position);
 // Takes the entity out of its chains and tab order, frees the slot (it is
 // the next one handed out) and the record block.
 PONTAL_API void DbUnlinkEnt(int32_t env, Entno slot);
+
+// While a resource file is read, entities are only appended: the database
+// keeps each chain's last element (and the tab orders an index by object id
+// and slot), so that a file of n entities loads in time proportional to n.
+// Reads nest; the kept state goes when the outermost read ends, and whenever
+// an element leaves a chain (DbForgetChainTails).
+void DbBeginRead();
+void DbEndRead();
+bool DbReadRunning();
+void DbForgetChainTails();
+struct DbReadScope {
+  DbReadScope() { DbBeginRead(); }
+  ~DbReadScope() { DbEndRead(); }
+  DbReadScope(const DbReadScope &) = delete;
+  DbReadScope &operator=(const DbReadScope &) = delete;
+};
 // Moves a panel or control to position in its parent's chain, or under
 // new_parent when that is not 0. 0, or -1 with error 2.
 PONTAL_API int32_t DbReLogEntity(int32_t env, Entno slot, Entno new_parent, int32_t position);

@@ -62,6 +62,7 @@ int16_t ReadResourceText(int32_t env, const char *path) {
 int32_t ParseResourceText(int32_t env) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return -1;
+  DbReadScope reading;
   db->tabTravFlag = 0;
   ResResetNesting();
   g_cut_short = false;

@@ -3,8 +3,16 @@
 // for a focus candidate in depth-first tab order, and the public call that
 // moves an object within its container's order. Elements read from a file
 // start unresolved (Entno 0) and end every walk of their order at their place
-// until the reader resolves them.
+// until the reader resolves them. While a read runs, the orders it touches
+// are indexed by object id and by slot, so that resolving and appending cost
+// the same however long an order is.
 #include "pontal/db/travers.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "pontal/db/errordb.h"
 #include "pontal/db/memmgr.h"
@@ -65,6 +73,91 @@ int32_t PositionIn(const Array *order, Entno slot) {
   return 0;
 }
 
+// The index kept while a read runs. Each order indexed has its elements
+// sorted by object id (the first in order first), its first element of
+// object id 0 (appended ones), and the Array's count, head and tail as
+// indexed: an Array that no longer matches is indexed afresh. For every slot,
+// the one order whose element names it (kShared when more than one element
+// does: such a slot is looked for by walking the order).
+struct OrderIndex {
+  uint32_t count = 0, head = 0, tail = 0;
+  std::vector<std::pair<uint32_t, TabElem *>> byOid;
+  TabElem *firstAppended = nullptr;
+};
+struct TabIndex {
+  std::unordered_map<const Array *, OrderIndex> orders;
+  std::vector<const Array *> slotOrder;
+};
+TabIndex g_tabIndex;
+const Array *const kShared = reinterpret_cast<const Array *>(uintptr_t{1});
+
+// Notes that an element of order names slot.
+void NoteSlot(const Array *order, uint32_t slot) {
+  std::vector<const Array *> &owners = g_tabIndex.slotOrder;
+  if (slot >= owners.size()) owners.resize(std::max<size_t>(slot + 1, owners.size() * 2), nullptr);
+  owners[slot] = owners[slot] == nullptr ? order : kShared;
+}
+
+// Notes that an element of order no longer names slot.
+void UnnoteSlot(const Array *order, uint32_t slot) {
+  std::vector<const Array *> &owners = g_tabIndex.slotOrder;
+  if (slot < owners.size() && owners[slot] == order) owners[slot] = nullptr;
+}
+
+void ForgetOrder(const Array *order) {
+  // Which slots the order named is not kept: every order is indexed afresh.
+  if (g_tabIndex.orders.count(order) != 0) ForgetTabIndex();
+}
+
+// The order's index, null when no read runs or memory runs out (the callers
+// then walk the order).
+OrderIndex *IndexOf(const Array *order) {
+  if (!DbReadRunning()) return nullptr;
+  try {
+    auto found = g_tabIndex.orders.find(order);
+    if (found != g_tabIndex.orders.end()) {
+      const OrderIndex &index = found->second;
+      if (index.count == order->count && index.head == order->head && index.tail == order->tail)
+        return &found->second;
+      ForgetTabIndex();
+    }
+    OrderIndex &index = g_tabIndex.orders[order];
+    index.byOid.reserve(order->count);
+    for (uint32_t at = order->head; at != 0; at = order->nodes[at]->next) {
+      TabElem *elem = ElemOf(order->nodes[at]->value);
+      index.byOid.emplace_back(elem->oid, elem);
+      if (elem->oid == 0 && index.firstAppended == nullptr) index.firstAppended = elem;
+      if (elem->slot != 0) NoteSlot(order, elem->slot);
+    }
+    std::stable_sort(index.byOid.begin(), index.byOid.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    index.count = order->count;
+    index.head = order->head;
+    index.tail = order->tail;
+    return &index;
+  } catch (const std::bad_alloc &) {
+    ForgetTabIndex();
+    return nullptr;
+  }
+}
+
+// The first element of order with object id oid, null when none.
+TabElem *FirstWithOid(const OrderIndex &index, uint32_t oid) {
+  if (oid == 0) return index.firstAppended;
+  const auto at = std::lower_bound(index.byOid.begin(), index.byOid.end(), oid,
+                                   [](const auto &entry, uint32_t value) { return entry.first < value; });
+  return at != index.byOid.end() && at->first == oid ? at->second : nullptr;
+}
+
+// Whether an element of order names slot: known from the index unless more
+// than one element names it.
+bool Names(const Array *order, uint32_t slot) {
+  const std::vector<const Array *> &owners = g_tabIndex.slotOrder;
+  const Array *owner = slot < owners.size() ? owners[slot] : nullptr;
+  if (owner == kShared) return PositionIn(order, static_cast<Entno>(slot)) != 0;
+  return owner == order;
+}
+
 Array *OrderOf(int32_t env, Entno container) {
   TabTraversal *order = GetTabTraversal(env, container);
   return order == nullptr ? nullptr : order->order;
@@ -73,6 +166,7 @@ Array *OrderOf(int32_t env, Entno container) {
 void DisposeOrder(int32_t env, Entno container) {
   TabTraversal **field = OrderField(env, container);
   if (field == nullptr || *field == nullptr) return;
+  ForgetOrder((*field)->order);
   Array_Dispose((*field)->order);
   FreeTabTraversal(env, container);
 }
@@ -138,6 +232,18 @@ void TabTravIdToEntno(int32_t env, Entno slot) {
   if (rec == nullptr) return;
   Array *order = OrderOf(env, rec->parent);
   if (order == nullptr) return;
+  if (const OrderIndex *index = IndexOf(order)) {
+    TabElem *elem = FirstWithOid(*index, rec->objectId);
+    if (elem == nullptr) return;
+    try {
+      if (elem->slot != 0) UnnoteSlot(order, elem->slot);
+      NoteSlot(order, slot);
+    } catch (const std::bad_alloc &) {
+      ForgetTabIndex();
+    }
+    elem->slot = slot;
+    return;
+  }
   for (uint32_t at = order->head; at != 0; at = order->nodes[at]->next) {
     TabElem *elem = ElemOf(order->nodes[at]->value);
     if (elem->oid == rec->objectId) {
@@ -154,18 +260,35 @@ void AddToTabTraversal(int32_t env, Entno slot) {
   if (field == nullptr) return;
   if (*field == nullptr && (*field = NewOrder()) == nullptr) return;
   Array *order = (*field)->order;
-  if (PositionIn(order, slot) != 0) return;
+  OrderIndex *index = IndexOf(order);
+  if (index != nullptr ? Names(order, slot) : PositionIn(order, slot) != 0) return;
   auto *elem = static_cast<TabElem *>(UI_HeapAlloc(sizeof(TabElem)));
   if (elem == nullptr) return;
   *elem = TabElem{slot, 0};
-  if (Array_Add(order, 0, reinterpret_cast<uintptr_t>(elem)) != 0) UI_HeapFree(elem);
+  if (Array_Add(order, 0, reinterpret_cast<uintptr_t>(elem)) != 0) {
+    UI_HeapFree(elem);
+    return;
+  }
+  if (index == nullptr) return;
+  try {
+    NoteSlot(order, slot);
+    if (index->firstAppended == nullptr) index->firstAppended = elem;
+    index->count = order->count;
+    index->tail = order->tail;
+    index->head = order->head;
+  } catch (const std::bad_alloc &) {
+    ForgetTabIndex();
+  }
 }
 
 void RemoveFromTabTraversal(int32_t env, Entno container, Entno slot) {
   Array *order = OrderOf(env, container);
   if (order == nullptr) return;
   int32_t position = PositionIn(order, slot);
-  if (position != 0) Array_Remove(order, position);
+  if (position != 0) {
+    ForgetOrder(order);
+    Array_Remove(order, position);
+  }
 }
 
 void DbDeleteTabTraversal(int32_t env, Entno slot) {
@@ -180,6 +303,11 @@ void DbDeleteTabTraversal(int32_t env, Entno slot) {
     Array_Dispose(area->itemOrder);
     area->itemOrder = nullptr;
   }
+}
+
+void ForgetTabIndex() {
+  std::unordered_map<const Array *, OrderIndex>().swap(g_tabIndex.orders);
+  std::vector<const Array *>().swap(g_tabIndex.slotOrder);
 }
 
 void FreeTabTraversal(int32_t env, Entno container) {
@@ -248,6 +376,7 @@ int32_t UI_uiapi_ChangeTabPosition(uint32_t object, int32_t position, int32_t re
     int32_t target = position == 0 ? length : position;
     int32_t current = PositionIn(order, slot);
     if (current != 0 && target >= 1 && target <= length && target != current) {
+      ForgetOrder(order);
       Array_ReAddAt(order, current, target);
     }
   }

@@ -44,6 +44,8 @@ PONTAL_API void DbDeleteTabTraversal(int32_t env, Entno slot);
 void RemoveFromTabTraversal(int32_t env, Entno container, Entno slot);
 // Frees the container's TabTraversal record (not its Array) and clears it.
 void FreeTabTraversal(int32_t env, Entno container);
+// Drops the index of the orders kept while a read runs (see DbBeginRead).
+void ForgetTabIndex();
 // Rebuilds the flat tab order of a window.
 void BuildLinearTabList(int32_t env, Entno window);
 // The first entity in depth-first tab order below container that predicate

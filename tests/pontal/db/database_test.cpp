@@ -3,10 +3,12 @@
 // Kinds are stood in for by small test rows where a dispatcher needs one.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbtest.h"
+#include "pontal/db/appgendb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/memmgr.h"
 #include "pontal/db/statedb.h"
@@ -279,26 +281,30 @@ struct LinkCase {
   uint32_t counter;
 };
 
+// The same, whether or not a read keeps the chains' ends.
 TEST_F(Database, LinkPutsTheSlotAtItsPosition) {
   const LinkCase cases[] = {
       {0, {'A', 'B', 'X'}, 0, 3}, {1, {'X', 'A', 'B'}, 0, 3}, {2, {'A', 'X', 'B'}, 0, 3},
       {3, {'A', 'B', 'X'}, 0, 3}, {4, {'A', 'B'}, 0, 2},      {-1, {'A', 'B'}, -1, 2},
   };
-  for (const LinkCase &c : cases) {
-    Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET), x = Add(1, KIND_SET);
-    Entno head = 0;
-    uint32_t counter = 0;
-    DbLinkEnt(1, &head, a, &counter, 0);
-    DbLinkEnt(1, &head, b, &counter, 0);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(DbLinkEnt(1, &head, x, &counter, c.position), c.result);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, c.position < 0 ? "Invalid log position (-1) in DbLinkEnt\n" : "") << c.position;
-    std::vector<char> names;
-    for (Entno at : Chain(1, head)) names.push_back(at == a ? 'A' : at == b ? 'B' : 'X');
-    EXPECT_EQ(names, c.expected) << "position " << c.position;
-    EXPECT_EQ(counter, c.counter) << "position " << c.position;
-  }
+  for (const bool reading : {false, true})
+    for (const LinkCase &c : cases) {
+      std::optional<DbReadScope> read;
+      if (reading) read.emplace();
+      Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET), x = Add(1, KIND_SET);
+      Entno head = 0;
+      uint32_t counter = 0;
+      DbLinkEnt(1, &head, a, &counter, 0);
+      DbLinkEnt(1, &head, b, &counter, 0);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(DbLinkEnt(1, &head, x, &counter, c.position), c.result);
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out, c.position < 0 ? "Invalid log position (-1) in DbLinkEnt\n" : "") << c.position;
+      std::vector<char> names;
+      for (Entno at : Chain(1, head)) names.push_back(at == a ? 'A' : at == b ? 'B' : 'X');
+      EXPECT_EQ(names, c.expected) << "position " << c.position;
+      EXPECT_EQ(counter, c.counter) << "position " << c.position;
+    }
 }
 
 TEST_F(Database, LinkIntoAnEmptyChainIgnoresThePosition) {
@@ -315,15 +321,50 @@ TEST_F(Database, LinkIntoAnEmptyChainIgnoresThePosition) {
 }
 
 TEST_F(Database, LinkRefusesASlotAlreadyInTheChain) {
-  Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET);
-  Entno head = 0;
-  DbLinkEnt(1, &head, a, nullptr, 0);
-  DbLinkEnt(1, &head, b, nullptr, 0);
-  EXPECT_EQ(DbLinkEnt(1, &head, a, nullptr, 1), -1);
-  EXPECT_EQ(DbLinkEnt(1, &head, b, nullptr, 0), -1);
-  EXPECT_EQ(Chain(1, head), (std::vector<Entno>{a, b}));
-  EXPECT_EQ(DbLinkEnt(1, nullptr, b, nullptr, 0), -1);
-  EXPECT_EQ(DbLinkEnt(1, &head, 999, nullptr, 0), -1);
+  for (const bool reading : {false, true}) {
+    std::optional<DbReadScope> read;
+    if (reading) read.emplace();
+    Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET), c = Add(1, KIND_SET);
+    Entno head = 0, other = 0;
+    DbLinkEnt(1, &head, a, nullptr, 0);
+    DbLinkEnt(1, &head, b, nullptr, 0);
+    DbLinkEnt(1, &head, c, nullptr, 0);
+    EXPECT_EQ(DbLinkEnt(1, &head, a, nullptr, 1), -1);
+    EXPECT_EQ(DbLinkEnt(1, &head, b, nullptr, 0), -1);
+    EXPECT_EQ(DbLinkEnt(1, &head, c, nullptr, 2), -1);
+    // An element with a successor stands in a chain: a second chain would
+    // take the rest of the first along.
+    DbLinkEnt(1, &other, Add(1, KIND_SET), nullptr, 0);
+    EXPECT_EQ(DbLinkEnt(1, &other, b, nullptr, 0), -1);
+    EXPECT_EQ(Chain(1, head), (std::vector<Entno>{a, b, c}));
+    EXPECT_EQ(DbLinkEnt(1, nullptr, b, nullptr, 0), -1);
+    EXPECT_EQ(DbLinkEnt(1, &head, 999, nullptr, 0), -1);
+  }
+}
+
+// While a read keeps the chains' ends, an element that leaves a chain (or a
+// chain emptied) is never taken for its end.
+TEST_F(Database, KeptChainEndsFollowElementsThatLeave) {
+  DbReadScope read;
+  Entno a = Add(1, KIND_SET), b = Add(1, KIND_SET), c = Add(1, KIND_SET), d = Add(1, KIND_SET);
+  Entno head = 0, other = 0;
+  for (Entno e : {a, b, c}) DbLinkEnt(1, &head, e, nullptr, 0);
+  ASSERT_TRUE(DbUnhook(1, &head, c, nullptr));
+  EXPECT_EQ(DbLinkEnt(1, &other, c, nullptr, 0), 0);
+  EXPECT_EQ(DbLinkEnt(1, &head, d, nullptr, 0), 0);
+  EXPECT_EQ(Chain(1, head), (std::vector<Entno>{a, b, d}));
+  EXPECT_EQ(Chain(1, other), std::vector<Entno>{c});
+  // Put after the last element, a slot becomes the new end.
+  Entno e = Add(1, KIND_SET), f = Add(1, KIND_SET);
+  EXPECT_EQ(DbLinkEnt(1, &head, e, nullptr, 4), 0);
+  EXPECT_EQ(DbLinkEnt(1, &head, f, nullptr, 0), 0);
+  EXPECT_EQ(Chain(1, head), (std::vector<Entno>{a, b, d, e, f}));
+  // A head emptied by hand starts a new chain.
+  head = 0;
+  Entno g = Add(1, KIND_SET), h = Add(1, KIND_SET);
+  DbLinkEnt(1, &head, g, nullptr, 0);
+  DbLinkEnt(1, &head, h, nullptr, 0);
+  EXPECT_EQ(Chain(1, head), (std::vector<Entno>{g, h}));
 }
 
 // Where a child lands under each kind of parent.
@@ -585,7 +626,9 @@ TEST_F(Database, DeletingASetDeletesItsMembersLastFirstThenTheSet) {
   std::vector<Entno> members;
   for (int i = 0; i < 3; ++i) members.push_back(Add(1, KIND_MENUITEM, set));
   auto *rec = Rec_<SetRec>(1, set);
-  rec->members = static_cast<Entno *>(UI_HeapAlloc(3 * sizeof(Entno)));
+  // The stand-in set's free leaves the member array to the test.
+  Entno *memberArray = static_cast<Entno *>(UI_HeapAlloc(3 * sizeof(Entno)));
+  rec->members = memberArray;
   for (int i = 0; i < 3; ++i) rec->members[i] = members[i];
   rec->memberCount = 3;
   g_calls.clear();
@@ -596,6 +639,7 @@ TEST_F(Database, DeletingASetDeletesItsMembersLastFirstThenTheSet) {
   EXPECT_EQ(g_calls, expected);
   for (Entno member : members) EXPECT_EQ(DbKind(1, member), 0);
   EXPECT_EQ(DbKind(1, set), 0);
+  UI_HeapFree(memberArray);
 }
 
 TEST_F(Database, DeletingSlotZeroEmptiesTheEnvironment) {

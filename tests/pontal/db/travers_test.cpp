@@ -2,6 +2,7 @@
 // read from a file, flattening, the focus search and moving an object.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "dbtest.h"
@@ -157,6 +158,33 @@ TEST_F(TabOrder, FileOrderResolvesAsChildrenAreCreated) {
   EXPECT_EQ(FindTabTrav(1, x, any), third);
   AttachTabTraversalToParent(1, x, nullptr);
   EXPECT_EQ(GetTabTraversal(1, x), nullptr);
+}
+
+// The index a read keeps changes nothing: the first element of an object id
+// takes each entity of that id, and a slot already named is not appended.
+TEST_F(TabOrder, FileOrderResolvesTheSameWhileAReadRuns) {
+  std::vector<std::vector<Entno>> orders;
+  for (const bool reading : {false, true}) {
+    std::optional<DbReadScope> read;
+    if (reading) read.emplace();
+    DbEnv(1)->tabTravFlag = 0;
+    Entno x = AddWindow(1);
+    const TabElem list[] = {{0, 3}, {0, 1}, {0, 3}, {0, 2}, {0, 0}};
+    AttachTabTraversalToParent(1, x, list);
+    Entno first3 = Add(1, KIND_TEXTBUTTON, x, x, 0, 3);
+    TabTravIdToEntno(1, first3);
+    Entno second3 = Add(1, KIND_TEXTBUTTON, x, x, 0, 3);
+    TabTravIdToEntno(1, second3);  // takes the first element of id 3 over
+    Entno two = Add(1, KIND_TEXTEDIT, x, x, 0, 2);
+    TabTravIdToEntno(1, two);
+    AddToTabTraversal(1, two);     // named already
+    AddToTabTraversal(1, first3);  // no longer named: appended
+    AddToTabTraversal(1, second3);
+    Entno unnamed = Add(1, KIND_TEXTEDIT, x, x, 0, 0);
+    AddToTabTraversal(1, unnamed);
+    TabTravIdToEntno(1, unnamed);  // object id 0: the first appended element
+    EXPECT_EQ(Order(x), (std::vector<Entno>{second3, 0, 0, two, unnamed, unnamed})) << reading;
+  }
 }
 
 TEST_F(TabOrder, FileOrderKeepsTheLow16BitsOfItsEntnos) {
