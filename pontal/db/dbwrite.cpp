@@ -604,7 +604,7 @@ void WriteResFileHeader(int32_t env, uint32_t rfid, FILE *stream) {
   std::fprintf(stream, ", sch=%d", rf->sch[rfid]);
   if (rf->lfm[rfid] != 0) std::fprintf(stream, ", lfm=%d", static_cast<int32_t>(rf->lfm[rfid]));
   std::fprintf(stream, ", lmd=%c%s%c", '"', rf->lmd[rfid] != nullptr ? rf->lmd[rfid] : "", '"');
-  if (rf->hlk[rfid] != 0) std::fprintf(stream, ", hlk=%d", static_cast<int32_t>(rf->hlk[rfid]));
+  if (rf->hlk[rfid] != 0) std::fprintf(stream, ", hlk=%lu", static_cast<unsigned long>(rf->hlk[rfid]));
   std::fprintf(stream, ");\n");
 }
 
@@ -704,7 +704,7 @@ void WriteCommonAttributes(int32_t env, FILE *stream, Entno slot, WgtRes *res) {
   if (hd->help != nullptr) {
     // As a signed number: the reader takes 32-bit numbers as signed, so a
     // key of 2^31 or more reads back only in this form.
-    Num(stream, "hlk", Width::kS32, hd->help->helpKey, 0);
+    Num(stream, "hlk", Width::kU32, hd->help->helpKey, 0);
     Num(stream, "qhl", Width::kU16, hd->help->qhStringId, 0);
   }
   WriteStringAttr(stream, resed ? hd->std.resedCursor : hd->std.cursor, kDefaultCursor, "cur");
@@ -794,8 +794,13 @@ void WriteStringIdAttr(FILE *stream, int32_t id, const char *key) {
 }
 
 void WriteStringAttr(FILE *stream, const char *value, const char *def, const char *key) {
-  if (value == nullptr || std::strcmp(value, def != nullptr ? def : "") == 0) return;
-  std::fprintf(stream, "%c %s=%s", kSep, key, QuoteResourceText(value).c_str());
+  if (value == nullptr) return;
+  // Compared as they would read back: a text of nothing a text file can keep
+  // (a lone Ctrl-Z) reads back as none, or as the empty default, so it is
+  // left out like them.
+  const std::string quoted = QuoteResourceText(value);
+  if (quoted.size() <= 2 || quoted == QuoteResourceText(def)) return;
+  std::fprintf(stream, "%c %s=%s", kSep, key, quoted.c_str());
 }
 
 int32_t WriteKeyElementList(int32_t env, FILE *stream, Array *slots) {

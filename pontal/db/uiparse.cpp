@@ -106,9 +106,11 @@ bool ends_expression_word(char c) {
 }
 
 // "%d" of a word, fed one character at a time: an optional sign and the
-// leading digits; 0 when there are none. Values beyond 32 bits saturate.
+// leading digits; 0 when there are none. A value beyond 32 bits keeps its low
+// 32 bits, as a 32-bit word read from the text does, so that an unsigned
+// field (a help key of 3000000000) reads back as it was written.
 struct LeadingNumber {
-  int64_t value = 0;
+  uint32_t value = 0;
   bool negative = false;
   bool done = false;
   int32_t seen = 0;
@@ -123,14 +125,9 @@ struct LeadingNumber {
       done = true;
       return;
     }
-    if (value <= static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) value = value * 10 + (c - '0');
+    value = value * 10u + static_cast<uint32_t>(c - '0');  // modulo 2^32
   }
-  int32_t get() const {
-    int64_t v = negative ? -value : value;
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-  }
+  int32_t get() const { return static_cast<int32_t>(negative ? 0u - value : value); }
 };
 
 struct Result {

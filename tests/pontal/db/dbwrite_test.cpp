@@ -394,6 +394,32 @@ TEST_F(Built, TextsWithQuotesAndBackslashesReadBackAsTheyWere) {
   EXPECT_STREQ(DbRecOfKind<TextButtonRec>(1, read, KIND_TEXTBUTTON)->icon, "c:\\icons\\\"x\".ico");
 }
 
+// A text of nothing a text file can keep reads back as no text, or as the
+// default: it is written as neither, so that a file written back from what
+// was read is the same file.
+TEST_F(Built, TextsThatReadBackAsNoneOrTheDefaultAreLeftOut) {
+  struct Case {
+    const char *cursor, *icon;
+    const char *line;
+  };
+  const Case cases[] = {
+      {"\x1a", "\x1a", "TEXT_BUTTON (nam=\"B\", oid=0);"},
+      {"This will do\x1a", "\x1a\x1a", "TEXT_BUTTON (nam=\"B\", oid=0);"},
+      {"", "", "TEXT_BUTTON (nam=\"B\", oid=0);"},
+      {"x\x1a", "\x1ay", "TEXT_BUTTON (nam=\"B\", oid=0, cur=\"x\", ico=\"y\");"},
+  };
+  const Entno b = Button("B", nullptr);
+  auto *rec = DbRecOfKind<TextButtonRec>(1, b, KIND_TEXTBUTTON);
+  for (const Case &c : cases) {
+    UI_HeapFree(rec->hd.std.cursor);
+    UI_HeapFree(rec->icon);
+    rec->hd.std.cursor = HeapStrdup(c.cursor);
+    rec->icon = HeapStrdup(c.icon);
+    ASSERT_EQ(Write(1, id), 0);
+    EXPECT_EQ(Line("B"), c.line) << c.cursor;
+  }
+}
+
 TEST_F(Built, EntityWithoutANameIsWrittenWithoutOneAndReported) {
   const Entno b = Button(nullptr, nullptr);
   DbRecord(1, b)->objectId = 7;
@@ -680,6 +706,56 @@ std::vector<std::string> StringLines() {
       out.push_back(std::to_string(r->id) + ":" + (r->name ? r->name : "-") + ":" + r->text);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// A help key is a 32-bit word written unsigned: keys at and above 2^31 read
+// and write back as they were, in the file's header and on an entity alike;
+// a number past 32 bits keeps its low 32 bits.
+TEST_F(Writer, HelpKeysAtAndAbove2To31SurviveReadAndWrite) {
+  struct Case {
+    const char *written;
+    uint32_t key;
+    const char *back;  // as written back, "" for none
+  };
+  const Case cases[] = {{"2147483647", 2147483647u, "2147483647"},
+                        {"2147483648", 2147483648u, "2147483648"},
+                        {"3000000000", 3000000000u, "3000000000"},
+                        {"4294967295", 4294967295u, "4294967295"},
+                        {"-1", 4294967295u, "4294967295"},
+                        {"4294967297", 1u, "1"},
+                        {"4294967296", 0u, ""}};
+  for (const Case &c : cases) {
+    const std::string hlk = c.written;
+    testutil::write_file("hk.res", ";; Version 1; File Type 1;\nRESFILE (scw=640, sch=480, hlk=" + hlk +
+                                       ");\nWINDOW (nam=\"W\", oid=1, hlk=" + hlk + ");\n");
+    testutil::write_file("hk.txt", ";; Version 1;\n");
+    std::string name = "hk";
+    for (int pass = 0; pass < 2; ++pass) {
+      const int32_t id = UI_uiapi_LoadResourceFile(name.c_str());
+      ASSERT_GT(id, 0) << hlk << " pass " << pass;
+      EXPECT_EQ(DbEnv(1)->resfiles->hlk[id], c.key) << hlk << " pass " << pass;
+      const WgtRecord *window = DbRecord(1, DbEnv(1)->firstWindow);
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->help != nullptr ? window->help->helpKey : 0u, c.key) << hlk << " pass " << pass;
+      ASSERT_EQ(Write(1, id), 0);
+      const std::string res = Res();
+      const std::string expected = *c.back != '\0' ? std::string("hlk=") + c.back : "";
+      const size_t header = res.find("RESFILE ("), entity = res.find("WINDOW (");
+      ASSERT_NE(header, std::string::npos);
+      ASSERT_NE(entity, std::string::npos);
+      const std::string headerLine = res.substr(header, res.find('\n', header) - header);
+      const std::string entityLine = res.substr(entity, res.find('\n', entity) - entity);
+      if (expected.empty()) {
+        EXPECT_EQ(headerLine.find("hlk="), std::string::npos) << headerLine;
+        EXPECT_EQ(entityLine.find("hlk="), std::string::npos) << entityLine;
+      } else {
+        EXPECT_NE(headerLine.find(", " + expected + ")"), std::string::npos) << headerLine;
+        EXPECT_NE(entityLine.find(", " + expected), std::string::npos) << entityLine;
+      }
+      ASSERT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+      name = "out";  // the second pass reads what the first wrote
+    }
+  }
 }
 
 TEST_F(Writer, WrittenFilesReadBackToTheSameEntities) {
