@@ -11,7 +11,9 @@
 // record longer than a chunk) is a format error, and so are codes without a
 // keyword row and tokens that are neither blocks nor records. A record is
 // decoded completely before anything of it is applied, so reading it again
-// after a cut has no effect twice.
+// after a cut has no effect twice. The last record of the file ends where
+// the file does; a file that ends inside a record (half a code, a value or
+// a text cut off, half a token) fails like a text file cut inside a record.
 //
 // A format error shows "format error reading file `<path>'" in a "Status"
 // box and fails the read; the load that called it then removes everything
@@ -171,6 +173,46 @@ void SetFileType(int32_t env, uint32_t type) {
   db->resfiles->type[rfid] = type;
 }
 
+// The WgtRes and the decoded values of a record are large; one of each serves
+// every record (one file is read at a time).
+WgtRes g_res;
+std::vector<Value> g_values;
+
+// Decodes the values of the record whose first code is at c.pos into
+// g_values: 0 with c.pos on the first value that is no code, 1 when the
+// buffer ends before that, 2 on a format error.
+int32_t DecodeRecord(Cursor &c, size_t *count) {
+  *count = 0;
+  for (;;) {
+    if (!c.has(2)) return 1;
+    const int32_t code = c.peek16();
+    if (code < 1 || code > kMaxCode) return 0;
+    c.u16();
+    int32_t value_kind = 0;
+    if (LookupKeywordByCode(code, &value_kind) == nullptr) return 2;
+    if (g_values.size() <= *count) g_values.resize(*count + 1);
+    Value &v = g_values[*count];
+    const Read got = ReadValue(c, value_kind, false, &v);
+    if (got == Read::kMore) return 1;
+    if (got == Read::kBad) return 2;
+    v.code = code;
+    ++*count;
+  }
+}
+
+// Builds an entity of kind from the first count decoded values; 0 for
+// kind 0 (a record read and dropped) or when nothing is made.
+Entno BuildRecord(int32_t env, int16_t kind, size_t count, Entno parent, Entno window) {
+  if (kind == 0) return 0;
+  GetDefaultWgtRes(static_cast<uint16_t>(kind), &g_res);
+  for (size_t i = 0; i < count; ++i) {
+    const Value &v = g_values[i];
+    ApplyParsedAttributes(env, kind, v.code, v.text.c_str(), v.number, v.list.data(),
+                          static_cast<int32_t>(v.list.size()), &g_res);
+  }
+  return BuildParsedEntity(env, kind, &g_res, parent, window);
+}
+
 // The tokens of one buffer from c.pos: kDone when every whole token was
 // taken (c.pos stops before a cut record or a last odd byte), kBad on a
 // format error.
@@ -231,17 +273,20 @@ int16_t ReadResourceStream(int32_t env, InFile &file) {
     std::memmove(buf, buf + c.pos, have - c.pos);
     have -= c.pos;
   }
+  // A lone byte is half a token: the file was cut there.
+  if (have == 1) return -1;
   if (have >= 2) {
     // The last record waits for the value behind it: the marker ends it.
+    // Only the marker may end it; a byte left before the marker is half a
+    // code, and the file was cut inside the record. A cut record fails the
+    // read, as it does in a text file, and the load is undone.
     buf[have] = 0xFF;
     buf[have + 1] = 0xFF;
-    int32_t offset = 2;
-    Entno built = 0;
-    const int32_t token = UIP_GetBigEndianShort(buf, 0);
-    if (ReadEntityRecordBinary(env, buf, &offset, static_cast<int32_t>(have + kMarker), state.parent, state.window,
-                               RecordKind(token), &built) != 0)
-      return -1;
-    state.last = built;
+    Cursor c{buf, have + kMarker, 2};
+    size_t count = 0;
+    if (DecodeRecord(c, &count) != 0 || c.pos != have) return -1;
+    state.last =
+        BuildRecord(env, RecordKind(UIP_GetBigEndianShort(buf, 0)), count, state.parent, state.window);
   }
   db->tabTravFlag = 1;
   return 0;
@@ -331,38 +376,12 @@ int16_t ReadResourceBinary(int32_t env, const char *path) {
 
 int32_t ReadEntityRecordBinary(int32_t env, const unsigned char *buffer, int32_t *offset, int32_t valid,
                                Entno parent, Entno window, int16_t kind, Entno *entity) {
-  // The WgtRes and the decoded values are large; one of each serves every
-  // record (one file is read at a time).
-  static WgtRes res;
-  static std::vector<Value> values;
   if (buffer == nullptr || offset == nullptr || *offset < 0 || valid < *offset) return 2;
   Cursor c{buffer, static_cast<size_t>(valid), static_cast<size_t>(*offset)};
   size_t count = 0;
-  for (;;) {
-    if (!c.has(2)) return 1;
-    const int32_t code = c.peek16();
-    if (code < 1 || code > kMaxCode) break;
-    c.u16();
-    int32_t value_kind = 0;
-    if (LookupKeywordByCode(code, &value_kind) == nullptr) return 2;
-    if (values.size() <= count) values.resize(count + 1);
-    Value &v = values[count];
-    const Read got = ReadValue(c, value_kind, false, &v);
-    if (got == Read::kMore) return 1;
-    if (got == Read::kBad) return 2;
-    v.code = code;
-    ++count;
-  }
-  Entno made = 0;
-  if (kind != 0) {
-    GetDefaultWgtRes(static_cast<uint16_t>(kind), &res);
-    for (size_t i = 0; i < count; ++i) {
-      const Value &v = values[i];
-      ApplyParsedAttributes(env, kind, v.code, v.text.c_str(), v.number, v.list.data(),
-                            static_cast<int32_t>(v.list.size()), &res);
-    }
-    made = BuildParsedEntity(env, kind, &res, parent, window);
-  }
+  const int32_t decoded = DecodeRecord(c, &count);
+  if (decoded != 0) return decoded;
+  const Entno made = BuildRecord(env, kind, count, parent, window);
   *offset = static_cast<int32_t>(c.pos);
   if (entity != nullptr) *entity = made;
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/plat.h"
 #include "platform/winuser.h"
@@ -99,15 +100,25 @@ bool slot_in_use(int32_t env, int32_t id) {
   return rf != nullptr && id >= 1 && id <= rf->highest && rf->used[id] != 0;
 }
 
-// Deletes the top-level entities of one file found along a chain (reading
-// each next link before acting), those with a parent first when asked.
-void delete_chain(int32_t env, Entno head, uint32_t rfid, bool only_with_parent) {
-  for (Entno slot = head; slot != 0;) {
-    WgtRecord *rec = DbRecord(env, slot);
+// Deletes the top-level entities of one file found along a chain, those with
+// a parent first when asked. They are collected before any is deleted:
+// deleting one may delete others of the chain (a window's child windows),
+// and its native destruction may run code that changes the chain.
+void delete_chain(int32_t env, const Entno *head, uint32_t rfid, bool only_with_parent) {
+  std::vector<Entno> doomed;
+  EntDB *db = DbEnv(env);
+  uint32_t steps = 0;
+  for (Entno slot = *head; slot != 0 && steps++ < db->capacity;) {
+    const WgtRecord *rec = DbRecord(env, slot);
     if (rec == nullptr) break;
-    Entno next = rec->next;
-    if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) DeleteEnt(env, slot);
-    slot = next;
+    if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) doomed.push_back(slot);
+    slot = rec->next;
+  }
+  // One deleted earlier takes later ones along: those slots read as free
+  // (or hold a new entity of another file) by their turn.
+  for (const Entno slot : doomed) {
+    const WgtRecord *rec = DbRecord(env, slot);
+    if (rec != nullptr && rec->resFileId == rfid) DeleteEnt(env, slot);
   }
 }
 
@@ -125,8 +136,8 @@ void delete_remaining(int32_t env, uint32_t rfid) {
 void remove_app_contents(int32_t env, uint32_t rfid) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return;
-  delete_chain(env, db->firstWindow, rfid, true);
-  delete_chain(env, db->firstWindow, rfid, false);
+  delete_chain(env, &db->firstWindow, rfid, true);
+  delete_chain(env, &db->firstWindow, rfid, false);
   delete_remaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkAllKyElts(env, rfid);
@@ -145,9 +156,9 @@ int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
 int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
   EntDB *db = DbEnv(env);
   uint32_t rfid = static_cast<uint32_t>(id);
-  delete_chain(env, db->firstQVSysBlock, rfid, false);
-  delete_chain(env, db->firstQVFunc, rfid, false);
-  delete_chain(env, db->firstQVBlock, rfid, false);
+  delete_chain(env, &db->firstQVSysBlock, rfid, false);
+  delete_chain(env, &db->firstQVFunc, rfid, false);
+  delete_chain(env, &db->firstQVBlock, rfid, false);
   delete_remaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkResFile(env, static_cast<uint16_t>(id));
@@ -246,10 +257,13 @@ int32_t UIP_UnloadResourceFile(int32_t env, int32_t id) {
   // A slot that is already free (unloaded before) has nothing left to remove.
   if (!slot_in_use(env, id)) return -1;
   switch (rf->type[id]) {
-    case 1: return UIP_UnloadAppResourceFile(env, id);
     case 2:
     case 3: return UIP_UnloadQVResourceFile(env, id);
-    default: return -1;
+    // An application file, and a file of no known type (no header, an
+    // unknown "File Type", a binary file without its type record): it was
+    // loaded, so it can be unloaded, and everything it added goes.
+    default:
+      return UIP_UnloadAppResourceFile(env, id);
   }
 }
 

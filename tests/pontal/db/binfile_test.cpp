@@ -360,6 +360,70 @@ TEST_F(Binary, BadFilesFailTheLoadWithTheFormatErrorAndLeaveNothing) {
   }
 }
 
+// One damaged file, a window whose button record is cut short, in both
+// encodings: either way the load fails and everything read is undone.
+TEST_F(Binary, FileCutInsideItsLastRecordFailsInBothEncodings) {
+  const Bytes head = Header(1).u16(kWindow).u16(kNam).sz("W").u16(kOid).u16(1).u16(kOpen);
+  const Bytes button = Bytes(head).u16(kTextButton).u16(kNam).sz("B").u16(kOid).u16(2);
+  const Bytes strings = Version().add(StringRecord(1, "read before"));
+  struct Cut {
+    const char *what;
+    Bytes rsb;
+  };
+  const Cut binary[] = {
+      {"half a code", Bytes(button).raw(std::string(1, '\0'))},
+      {"a code without its value", Bytes(button).u16(kRbx)},
+      {"half a value", Bytes(button).u16(kRbx).raw(std::string(1, '\0'))},
+      {"a text without its end", Bytes(button).u16(kNam).raw("unended")},
+      {"half a record token", Bytes(head).raw(std::string(1, '\x02'))},
+  };
+  int n = 0;
+  for (const Cut &c : binary) {
+    EXPECT_EQ(Load(c.rsb, strings, "cut" + std::to_string(n++)), -1) << c.what;
+    ExpectNothingLeft();
+  }
+  const char *text[] = {
+      "WINDOW (nam=\"W\", oid=1)\n{\nTEXT_BUTTON (nam=\"B\", oid=2, rbx=",
+      "WINDOW (nam=\"W\", oid=1)\n{\nTEXT_BUTTON (nam=\"B\", oid=2, rbx=5",
+      "WINDOW (nam=\"W\", oid=1)\n{\nTEXT_BUTTON (nam=\"B\", oid=2, nam=\"unended",
+  };
+  for (const char *body : text) {
+    const std::string name = "cut" + std::to_string(n++);
+    testutil::write_file(name + ".res", std::string(";; Version 1; File Type 1;\n") + body);
+    testutil::write_file(name + ".txt", ";; Version 1;\nid= 1, lab= \"read before\";\n");
+    EXPECT_EQ(UI_uiapi_LoadResourceFile(name.c_str()), -1) << body;
+    ExpectNothingLeft();
+  }
+  // The same file whole loads both ways.
+  EXPECT_GT(Load(Bytes(button).u16(kRbx).u16(5), strings, "whole"), 0);
+}
+
+// A binary file without its type record loads, and unloads like an
+// application file.
+TEST_F(Binary, FileWithoutItsTypeUnloadsToAnEmptyDatabase) {
+  const Bytes rsb = Bytes()
+                        .u16(kWindow)
+                        .u16(kNam)
+                        .sz("W")
+                        .u16(kOid)
+                        .u16(1)
+                        .u16(kLab)
+                        .u16(1)
+                        .u16(kOpen)
+                        .u16(kTextButton)
+                        .u16(kNam)
+                        .sz("B")
+                        .u16(kOid)
+                        .u16(2)
+                        .u16(kClose)
+                        .add(KeyElement("K", 4));
+  const int32_t id = Load(rsb, Version().add(StringRecord(1, "Window")));
+  ASSERT_GT(id, 0);
+  EXPECT_NE(Named("B"), 0);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  ExpectNothingLeft();
+}
+
 TEST_F(Binary, FilesThatCannotBeOpenedAreNamedInAStatusBox) {
   EXPECT_EQ(ReadStringFileBinary(1, 1, "/nonexistent/a.txb", 0), -1);
   EXPECT_EQ(last_box(), "Status: File /nonexistent/a.txb could not be opened!");

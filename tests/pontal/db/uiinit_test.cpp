@@ -200,6 +200,36 @@ TEST_F(Loading, TwoLoadsOfOneNameGiveTwoIdsAndUnloadChecksItsId) {
   EXPECT_EQ(UI_uiapi_LoadResourceFile("header_only"), a);
 }
 
+// A file of no known type (no ";;" header, or an unknown "File Type")
+// loads, and unloads like an application file: nothing of it is left.
+TEST_F(Loading, FilesOfNoKnownTypeUnloadToAnEmptyDatabase) {
+  const char *bodies[] = {
+      "WINDOW (nam=\"W\", oid=1, lab=1)\n{\nTEXT_BUTTON (nam=\"B\", oid=2, lab=2);\nWINDOW (nam=\"C\", "
+      "oid=3);\n}\n"
+      "KEY_ELEMENT (nam=\"K\", oid=4);\n",
+      ";; Version 1; File Type 9;\nWINDOW (nam=\"W\", oid=1, lab=1)\n{\nTEXT_BUTTON (nam=\"B\", oid=2, "
+      "lab=2);\n}\n"
+      "KEY_ELEMENT (nam=\"K\", oid=4);\n",
+  };
+  int n = 0;
+  for (const char *body : bodies) {
+    const std::string name = "untyped" + std::to_string(n++);
+    testutil::write_file(name + ".res", body);
+    testutil::write_file(name + ".txt", ";; Version 1;\nid= 1, lab= \"Window\";\nid= 2, lab= \"Button\";\n");
+    const int32_t id = UI_uiapi_LoadResourceFile(name.c_str());
+    ASSERT_GT(id, 0) << body;
+    EXPECT_NE(rf()->type[id], 1u);
+    EXPECT_NE(DbEnv(1)->firstWindow, 0);
+    EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0) << body;
+    for (uint32_t slot = 1; slot <= DbEnv(1)->highest; ++slot) EXPECT_EQ(DbKind(1, slot), 0) << slot;
+    EXPECT_EQ(DbEnv(1)->firstWindow, 0);
+    EXPECT_EQ(DbEnv(1)->strings->count, 0u);
+    for (uint32_t slot = 1; slot <= DbEnv(1)->kyelts->highest; ++slot)
+      EXPECT_EQ(DbEnv(1)->kyelts->name[slot], nullptr) << slot;
+    EXPECT_EQ(rf()->used[id], 0);
+  }
+}
+
 TEST_F(Loading, LanguageDirectoryIsSearchedFirst) {
   testutil::write_file("L_german/lang.res", ";; Version 1; File Type 2;\n");
   testutil::write_file("L_german/lang.txt", ";; Version 1;\n");
