@@ -126,4 +126,10 @@ PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text,
  * file; false for a bad handle or a file that cannot be written. */
 PLATFORM_API BOOL plat_write_bitmap_bmp(HBITMAP bitmap, const char *path);
 
+/* ---- Registry ----
+ * The number of registry keys opened (RegOpenKeyExA, RegCreateKeyExA) and
+ * not yet closed in this process; tests use it to see that no key is left
+ * open. */
+PLATFORM_API UINT plat_reg_open_keys(void);
+
 #endif

@@ -1,4 +1,7 @@
-/* The shell's drag and drop of files under the system's names: a window
+/* The shell under the system's names: opening a document or address with
+ * the user's preferred program, and drag and drop of files.
+ *
+ * Drag and drop: a window
  * that accepts files (DragAcceptFiles) gets WM_DROPFILES with an HDROP, a
  * global memory block that DragQueryFileA and DragQueryPoint read and
  * DragFinish frees.
@@ -29,5 +32,28 @@ PLATFORM_API UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size
 /* The drop point; TRUE when it lies in the client area. */
 PLATFORM_API BOOL DragQueryPoint(HDROP drop, LPPOINT point);
 PLATFORM_API VOID DragFinish(HDROP drop);
+
+/* Results of ShellExecuteA up to 32 are errors. */
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+
+/* Opens file (a document or an address) with the program the user prefers
+ * for it: operation "open" (or null, the default operation) runs xdg-open,
+ * found along PATH, with file as its one argument: never through a shell,
+ * so no character of it is interpreted; a file beginning with "-" is passed
+ * as "./" followed by it, so it cannot read as an option. The program is
+ * started without waiting for it, in directory when that is not empty, and
+ * leaves no child process behind to be reaped. Parameters and the show mode
+ * are not passed on (xdg-open takes none); the window is not used.
+ * Returns a value above 32 once the program is started; SE_ERR_FNF for no
+ * file; SE_ERR_NOASSOC for another operation, or when PATH holds no
+ * xdg-open: then one line naming the file is written to standard error, as
+ * the system would have told the user; SE_ERR_OOM when no process can be
+ * made. */
+PLATFORM_API HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                                     LPCSTR directory, INT show);
 
 #endif

@@ -94,8 +94,9 @@ PLATFORM_API HLOCAL LocalHandle(LPCVOID pointer);
 PLATFORM_API DWORD GetLastError(void);
 PLATFORM_API void SetLastError(DWORD code);
 
-/* The ANSI and OEM code pages: 1252 and 437 unless the settings ACP and OEMCP
- * say otherwise (932 for a Japanese system). */
+/* The ANSI and OEM code pages: 932 and 932 under a Japanese locale (the
+ * first set one of LC_ALL, LC_CTYPE and LANG is "ja" or begins "ja_", "ja."
+ * or "ja@"), else 1252 and 437; the settings ACP and OEMCP override them. */
 PLATFORM_API UINT GetACP(void);
 PLATFORM_API UINT GetOEMCP(void);
 

@@ -7,5 +7,6 @@
 #include "platform/crt.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "platform/winreg.h"
 
 #endif

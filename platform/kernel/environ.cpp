@@ -2,13 +2,37 @@
 // environment.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/plat.h"
 #include "platform/winbase.h"
 
-UINT GetACP(void) { return static_cast<UINT>(plat_setting_int("ACP", 1252)); }
+namespace {
 
-UINT GetOEMCP(void) { return static_cast<UINT>(plat_setting_int("OEMCP", 437)); }
+// The locale a program runs under is the first set one of LC_ALL, LC_CTYPE
+// and LANG, as the C library chooses the character type. A Japanese locale
+// ("ja", "ja_JP.UTF-8", "ja.SJIS" ...) is what a Japanese system is here:
+// both code pages follow it, so the language and the lead bytes agree.
+bool japanese_locale() {
+  for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char *value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (std::strncmp(value, "ja", 2) != 0) return false;
+    char after = value[2];
+    return after == '\0' || after == '_' || after == '.' || after == '@';
+  }
+  return false;
+}
+
+}  // namespace
+
+UINT GetACP(void) {
+  return static_cast<UINT>(plat_setting_int("ACP", japanese_locale() ? 932 : 1252));
+}
+
+UINT GetOEMCP(void) {
+  return static_cast<UINT>(plat_setting_int("OEMCP", japanese_locale() ? 932 : 437));
+}
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
   if (name == nullptr) {

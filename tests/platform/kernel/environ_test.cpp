@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <regex>
+#include <string>
 
 #include "platform/windows.h"
 #include "platform/plat.h"
@@ -20,7 +21,14 @@ TEST(Environment, GetReportsLengthOrNeededSizeOrMissing) {
   EXPECT_FALSE(SetEnvironmentVariableA("A=B", "x"));
 }
 
+void clear_locale() {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
+}
+
 TEST(CodePages, DefaultsAndSettings) {
+  clear_locale();
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_EQ(GetOEMCP(), 437u);
   plat_setting_set("ACP", "932");
@@ -29,6 +37,49 @@ TEST(CodePages, DefaultsAndSettings) {
   EXPECT_EQ(GetOEMCP(), 932u);
   plat_setting_set("ACP", nullptr);
   EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(CodePages, FollowTheFirstSetLocaleVariable) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    UINT acp, oemcp;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 1252, 437},
+      {nullptr, nullptr, "ja_JP.UTF-8", 932, 932},
+      {nullptr, nullptr, "ja", 932, 932},
+      {nullptr, nullptr, "ja.SJIS", 932, 932},
+      {nullptr, nullptr, "ja@euro", 932, 932},
+      {nullptr, nullptr, "jam", 1252, 437},
+      {nullptr, nullptr, "en_US.UTF-8", 1252, 437},
+      {nullptr, "ja_JP", "en_US", 932, 932},
+      {"C", "ja_JP", "ja_JP", 1252, 437},
+      {"", "", "ja_JP", 932, 932},  // empty counts as unset
+      {"ja_JP.eucJP", "en_GB", nullptr, 932, 932},
+  };
+  for (const Case &c : cases) {
+    clear_locale();
+    if (c.lc_all != nullptr) setenv("LC_ALL", c.lc_all, 1);
+    if (c.lc_ctype != nullptr) setenv("LC_CTYPE", c.lc_ctype, 1);
+    if (c.lang != nullptr) setenv("LANG", c.lang, 1);
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + "/" + (c.lc_ctype ? c.lc_ctype : "-") +
+                 "/" + (c.lang ? c.lang : "-"));
+    EXPECT_EQ(GetACP(), c.acp);
+    EXPECT_EQ(GetOEMCP(), c.oemcp);
+  }
+}
+
+TEST(CodePages, SettingsOverrideTheLocale) {
+  clear_locale();
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  plat_setting_set("ACP", "1252");
+  plat_setting_set("OEMCP", "850");
+  EXPECT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(GetOEMCP(), 850u);
+  unsetenv("LANG");
+  plat_setting_set("ACP", "932");
+  plat_setting_set("OEMCP", "932");
+  EXPECT_EQ(GetACP(), 932u);
+  EXPECT_EQ(GetOEMCP(), 932u);
 }
 
 TEST(Settings, EnvironmentIsTheFallback) {
