@@ -14,20 +14,14 @@
 
 #include "platform/plat.h"
 #include "platform/windows.h"
+#include "tests/testfolder.h"
 
 namespace {
 
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *tmp = std::getenv("PONTAL_TEST_TMP");
-    std::string base = tmp != nullptr ? tmp : "/tmp";
-    ::mkdir(base.c_str(), 0700);
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    config_ = base + "/registry-" + info->name() + "-" + std::to_string(::getpid());
-    std::string cmd = "rm -rf '" + config_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_EQ(::mkdir(config_.c_str(), 0700), 0);
+    config_ = TestFolder("registry");
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
   }
 

@@ -15,18 +15,15 @@
 #include <thread>
 
 #include "platform/shellapi.h"
+#include "tests/testfolder.h"
 
 namespace {
 
 class ShellExecute : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *tmp = std::getenv("PONTAL_TEST_TMP");
-    std::string base = tmp != nullptr ? tmp : "/tmp";
-    ::mkdir(base.c_str(), 0700);
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = base + "/shellexec-" + info->name() + "-" + std::to_string(::getpid());
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "/bin'").c_str()), 0);
+    dir_ = TestFolder("shellexec");
+    ASSERT_EQ(::mkdir((dir_ + "/bin").c_str(), 0755), 0);
     record_ = dir_ + "/opened";
   }
 
