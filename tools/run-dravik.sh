@@ -7,7 +7,7 @@ pontal_install_packages
 
 cmake -S . -B build -G Ninja -DPONTAL_TESTS=OFF
 cmake --build build -j "$(nproc)"
-if [ -x build/dravik/dravik ]; then
-  exec build/dravik/dravik
-fi
+# The program does not show its windows yet: it starts the toolkit, loads
+# its resource file and ends. Until it does, the run command prints the
+# toolkit's version.
 exec build/tools/pontal_version

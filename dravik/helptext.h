@@ -1,0 +1,28 @@
+/* The help text: joined at run time from a fixed sequence of strings of the
+ * program's resource file, so that each paragraph can be translated on its
+ * own, and shown in window 3 of that file under the title string. */
+#ifndef DRAVIK_HELPTEXT_H
+#define DRAVIK_HELPTEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define HELP_STRING_COUNT 133
+#define HELP_TEXT_SIZE 6000
+#define HELP_TITLE_STRING 150
+
+/* The string ids of the help text in order, ended by 0: 37 to 87, 207,
+ * 88 to 113, 207, 114 to 136, 175 to 205. */
+extern const int32_t (&kHelpStringIds)[HELP_STRING_COUNT + 1];
+
+/* The text of string id, or null when there is none. */
+typedef const char *(*HelpStringLookup)(int32_t id, void *context);
+
+/* Joins the strings of kHelpStringIds into out (size bytes, terminated when
+ * size is above 0), without separators, stopping at the first string that
+ * is missing or empty or that would not fit whole together with the
+ * terminator; the strings after it are not looked up. Returns the joined
+ * length. */
+size_t JoinHelpText(HelpStringLookup lookup, void *context, char *out, size_t size);
+
+#endif

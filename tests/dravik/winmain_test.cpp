@@ -1,0 +1,81 @@
+// The program itself, run as a process: a second copy ends at once with
+// status 0, a missing resource file ends it with status 255; and the
+// language chosen from the OEM code page.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "dravik/shell.h"
+#include "tests/testfolder.h"
+
+namespace {
+
+// Runs the program in folder dir without a display; its exit status, or -1
+// when it did not end within a minute (it is then killed).
+int RunProgram(const std::string &dir) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    ::execl(DRAVIK_PROGRAM, "dravik", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  for (int i = 0; i < 6000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(Program, EndsWithStatus255WithoutItsResourceFile) {
+  EXPECT_EQ(RunProgram(TestFolder("dravik-empty")), 255);
+}
+
+TEST(Program, SecondCopyEndsAtOnceWithStatus0) {
+  pid_t first = ::fork();
+  if (first == 0) {
+    ::prctl(PR_SET_NAME, "dravik", 0, 0, 0);
+    while (true) ::pause();
+  }
+  std::string stat = "/proc/" + std::to_string(first) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    if (line.find("(dravik)") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Alone in this folder the program would end with 255 for want of its
+  // resource file; as a second copy it does not get that far.
+  EXPECT_EQ(RunProgram(TestFolder("dravik-empty")), 0);
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+}
+
+TEST(Language, JapaneseOnlyForOemCodePage932) {
+  struct Case {
+    uint32_t codePage;
+    const char *language;
+    int32_t column;
+  } cases[] = {{932, "japanese", 1}, {437, "american", 0}, {850, "american", 0},
+               {1252, "american", 0}, {936, "american", 0}};
+  for (const Case &c : cases) {
+    int32_t column = -1;
+    EXPECT_STREQ(ChooseLanguage(c.codePage, &column), c.language) << c.codePage;
+    EXPECT_EQ(column, c.column) << c.codePage;
+  }
+  EXPECT_STREQ(ChooseLanguage(932, nullptr), "japanese");
+}
+
+}  // namespace
