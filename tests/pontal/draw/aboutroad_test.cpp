@@ -8,17 +8,12 @@
 #include "drawtest.h"
 #include "platform/plat.h"
 #include "platform/windows.h"
-#include "pontal/db/aeutils.h"
 #include "pontal/db/database.h"
-#include "pontal/db/wgtfuncs.h"
 #include "pontal/uidsp.h"
 #include "pontal/uiheap.h"
 #include "pontal/win32/w32hash.h"
-#include "pontal/win32/wininfo.h"
 
 namespace {
-
-LRESULT CALLBACK AreaProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 TEST(AboutRoad, TheLogoShowsTheFilesColoursScaledNearestNeighbour) {
   ASSERT_EQ(AllocEntDB(1), 0);
@@ -60,25 +55,9 @@ TEST(AboutRoad, TheLogoShowsTheFilesColoursScaledNearestNeighbour) {
     logo.pixels[i] = static_cast<uint8_t>(map[logo.pixels[i]]);
   }
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = AreaProc;
-  wc.lpszClassName = "AboutRoadArea";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "AboutRoadArea", "", WS_POPUP | WS_VISIBLE, 100, 100, 40, 20, nullptr, nullptr,
-                              nullptr, nullptr);
-  StdEnv std{};
-  GetDefaultStdEnv(KIND_WINDOW, &std);
-  const ResBox box{0, 0, 200, 100};
-  const Entno window = DbAddWindow(1, 0, &box, "about", nullptr, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, &std);
-  GetDefaultStdEnv(KIND_DRAWAREA, &std);
-  const ResBox areaBox{0, 0, 40, 20};
-  const Entno area = DbAddDrawArea(1, window, window, &areaBox, "logo", &std);
-  DbRecord(1, area)->handle = hwnd;
-  WinInfo *info = UIP_win32_create_win_info(hwnd);
-  ASSERT_NE(info, nullptr);
-  info->kind = UIP_WI_WINDOW;
-  info->env = 1;
-  info->slot = area;
+  const drawtest::DrawArea made = drawtest::MakeDrawArea(100, 100, 40, 20);
+  const Entno area = made.area;
+  ASSERT_NE(UIP_win32_win_info(made.hwnd), nullptr);
 
   const DrawingCanvas *canvas = UI_uidsp_OpenDrawingCanvas(area, p);
   ASSERT_NE(canvas, nullptr);
@@ -88,7 +67,7 @@ TEST(AboutRoad, TheLogoShowsTheFilesColoursScaledNearestNeighbour) {
   const DSRect whole{0, 0, canvas->width, canvas->height};
   EXPECT_EQ(UI_uidsp_DrawDSImage(area, p, &whole, &image), 0);
   EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(area, p), 0);
-  UpdateWindow(hwnd);
+  UpdateWindow(made.hwnd);
   const uint8_t want[2][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}};
   for (int row = 0; row < 2; ++row) {
     for (int col = 0; col < 4; ++col) {

@@ -8,7 +8,42 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/windows.h"
+#include "pontal/db/aeutils.h"
+#include "pontal/db/wgtfuncs.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/wininfo.h"
+
 namespace drawtest {
+
+namespace {
+LRESULT CALLBACK AreaProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+}  // namespace
+
+DrawArea MakeDrawArea(int x, int y, int width, int height) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = AreaProc;
+  wc.lpszClassName = "DrawTestArea";
+  RegisterClassA(&wc);
+  DrawArea out{};
+  out.hwnd = CreateWindowExA(0, "DrawTestArea", "", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
+  StdEnv std{};
+  GetDefaultStdEnv(KIND_WINDOW, &std);
+  const ResBox box{0, 0, static_cast<int16_t>(width * 2), static_cast<int16_t>(height * 2)};
+  const Entno window = DbAddWindow(1, 0, &box, "drawtest", nullptr, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, &std);
+  GetDefaultStdEnv(KIND_DRAWAREA, &std);
+  const ResBox areaBox{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+  out.area = DbAddDrawArea(1, window, window, &areaBox, "area", &std);
+  DbRecord(1, out.area)->handle = out.hwnd;
+  WinInfo *info = UIP_win32_create_win_info(out.hwnd);
+  if (info) {
+    info->kind = UIP_WI_WINDOW;
+    info->env = 1;
+    info->slot = out.area;
+  }
+  return out;
+}
 
 std::string TmpPath(const std::string &name) {
   const char *base = std::getenv("PONTAL_TEST_TMP");

@@ -1,5 +1,6 @@
-// Helpers shared by the drawing tests: a scratch folder, files written from
-// bytes, and the ImageMagick tools the tests check BMP files with.
+// Helpers shared by the drawing tests: a draw area on the screen, a scratch
+// folder, files written from bytes, and the ImageMagick tools the tests check
+// BMP files with.
 #ifndef TESTS_PONTAL_DRAW_DRAWTEST_H
 #define TESTS_PONTAL_DRAW_DRAWTEST_H
 
@@ -7,7 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/windef.h"
+#include "pontal/db/database.h"
+
 namespace drawtest {
+
+// A draw area of a toolkit window whose native window is a visible pop-up at
+// (x, y) of width x height carrying a window record, as a generated draw
+// area's window does. Environment 1 must be allocated.
+struct DrawArea {
+  HWND hwnd;
+  Entno area;
+};
+DrawArea MakeDrawArea(int x, int y, int width, int height);
 
 // A path in the tests' scratch folder.
 std::string TmpPath(const std::string &name);

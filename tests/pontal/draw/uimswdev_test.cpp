@@ -15,6 +15,7 @@
 #include "pontal/db/database.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/wgtfuncs.h"
+#include "pontal/draw/uidspint.h"
 #include "pontal/draw/uimswdev.h"
 #include "pontal/uidsp.h"
 
@@ -133,6 +134,79 @@ TEST_F(CallerDc, PolylinesFollowTheOwnDashPattern) {
     row += At(x, 1) ? '#' : '.';
   }
   EXPECT_EQ(row, "###..###..###..###...");
+}
+
+TEST_F(CallerDc, DashedPolylinesOfMoreThan1024PointsAreWalkedInPieces) {
+  const uint8_t pattern[2] = {40, 5};
+  UI_uidsp_SetLineTypePattern(p, 101, 0, 2, pattern);
+  UI_uidsp_SetLineType(p, 101);
+  const DSPoint straight[2] = {{0, 1}, {60, 1}};
+  ASSERT_EQ(p->device->methods.polyline(&rec, p, 2, straight), 0);
+  // The same line as 1921 points, 32 on each pixel: the first dash gathers
+  // more than 1024 of them and is drawn in two pieces, the second starting
+  // where the first ended (the 1024th point is the last on pixel 31).
+  std::vector<DSPoint> many;
+  for (int i = 0; i <= 60 * 32; ++i) {
+    many.push_back(DSPoint{i / 32, 3});
+  }
+  ASSERT_EQ(p->device->methods.polyline(&rec, p, static_cast<int32_t>(many.size()), many.data()), 0);
+  std::string one;
+  std::string pieces;
+  for (int x = 0; x < 64; ++x) {
+    one += At(x, 1) ? '#' : '.';
+    pieces += At(x, 3) ? '#' : '.';
+  }
+  EXPECT_EQ(one.substr(0, 46), std::string(40, '#') + "....." + "#");
+  EXPECT_EQ(pieces, one);
+}
+
+// Icons and cursors by name from the image sources, through a stand-in for
+// the back end's window services.
+struct CallerDcWithImages : CallerDc {
+  static HICON Icon(const char *name) { return std::string(name) == "app" ? LoadIconA(nullptr, IDI_APPLICATION) : nullptr; }
+  static HCURSOR Cursor(const char *name) {
+    return std::string(name) == "arrow" ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
+  }
+  DspWindowOps ops{};
+  const DspWindowOps *previous = nullptr;
+  void SetUp() override {
+    CallerDc::SetUp();
+    ops.loadIcon = Icon;
+    ops.loadCursor = Cursor;
+    previous = DspSetWindowOps(&ops);
+  }
+  void TearDown() override {
+    DspSetWindowOps(previous);
+    CallerDc::TearDown();
+  }
+  int Drawn() const {
+    int n = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        n += At(x, y) != 0;
+      }
+    }
+    return n;
+  }
+};
+
+TEST_F(CallerDcWithImages, IconsAndCursorsGiveZeroWhenDrawnAndMinusOneWhenNothingWasDrawn) {
+  const DSPoint at{4, 4};
+  EXPECT_EQ(UI_uidsp_DrawDSIcon(Obj(), p, &at, "none"), -1);
+  EXPECT_EQ(UI_uidsp_DrawDSCursor(Obj(), p, &at, "none"), -1);
+  EXPECT_EQ(Drawn(), 0);
+  EXPECT_EQ(UI_uidsp_DrawDSIcon(Obj(), p, &at, "app"), 0);
+  const int icon = Drawn();
+  EXPECT_GT(icon, 0);
+  PatBlt(dc, 0, 0, 64, 48, BLACKNESS);
+  EXPECT_EQ(UI_uidsp_DrawDSCursor(Obj(), p, &at, "arrow"), 0);
+  EXPECT_GT(Drawn(), 0);
+  // Measuring nothing is a failure too.
+  int32_t h = 0;
+  int32_t w = 0;
+  EXPECT_EQ(p->device->methods.ttExtent(nullptr, 0, "", 0, &h, &w), -1);
+  EXPECT_EQ(p->device->methods.ttExtent(nullptr, 0, "Hi", 2, &h, &w), 0);
+  EXPECT_GT(w, 0);
 }
 
 struct ImageCase {
@@ -266,6 +340,60 @@ TEST(MswPens, ExhaustingTheCacheShowsTheBoxOnceAndGivesNull) {
     }
   }
   ReleaseDC(nullptr, screen);
+}
+
+// While the box is up its own loop runs the program's messages; a repaint
+// among them that asks for another pen must not show a second box (else it
+// asks again from that box's loop, without end).
+HWND g_repainter = nullptr;
+HPEN g_nestedPen = reinterpret_cast<HPEN>(1);
+UINT g_boxesDuring = 0;
+
+LRESULT CALLBACK RepaintProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP) {
+    // Enter twice, queued first: one closes the box; the other would close a
+    // second box, so that a failing run ends instead of waiting.
+    for (int i = 0; i < 2; ++i) {
+      plat_inject_key(VK_RETURN, TRUE);
+      plat_inject_key(VK_RETURN, FALSE);
+    }
+    g_nestedPen = UIP_uimswdev_get_pen(PS_SOLID, 1, RGB(98, 0, 0));
+    g_boxesDuring = plat_message_box_count();
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST(MswPens, ARequestFromTheBoxsOwnLoopDoesNotShowItAgain) {
+  plat_setting_set("MESSAGEBOX_SHOW", "1");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RepaintProc;
+  wc.lpszClassName = "MswTestRepaint";
+  RegisterClassA(&wc);
+  g_repainter = CreateWindowExA(0, "MswTestRepaint", "r", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                                nullptr, nullptr);
+  HDC screen = GetDC(nullptr);
+  std::vector<HDC> dcs;
+  for (int i = 0; i < 16; ++i) {
+    HDC d = CreateCompatibleDC(screen);
+    SelectObject(d, UIP_uimswdev_get_pen(PS_SOLID, 1, RGB(i, 0, 0)));
+    dcs.push_back(d);
+  }
+  const UINT before = plat_message_box_count();
+  PostMessageA(g_repainter, WM_APP, 0, 0);
+  EXPECT_EQ(UIP_uimswdev_get_pen(PS_SOLID, 1, RGB(99, 0, 0)), nullptr);
+  EXPECT_EQ(g_boxesDuring, before + 1);  // the request from inside the box's loop ran
+  EXPECT_EQ(g_nestedPen, nullptr);
+  EXPECT_EQ(plat_message_box_count(), before + 1);
+  // Once the box is gone, the next exhaustion shows it again.
+  plat_setting_set("MESSAGEBOX_SHOW", "0");
+  EXPECT_EQ(UIP_uimswdev_get_pen(PS_SOLID, 1, RGB(97, 0, 0)), nullptr);
+  EXPECT_EQ(plat_message_box_count(), before + 2);
+  for (HDC d : dcs) {
+    DeleteDC(d);
+  }
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(g_repainter);
 }
 
 TEST(MswPalette, ColoursArePaletteRelativeOnAPaletteDisplayAndPlainOtherwise) {
