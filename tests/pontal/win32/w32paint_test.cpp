@@ -11,11 +11,31 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/draw/lookpref.h"
 #include "pontal/win32/w32odraw.h"
+#include "tests/pontal/win32/painttest.h"
 #include "tests/pontal/win32/w32test.h"
 
 namespace {
 
+using painttest::Expected;
+using painttest::Look;
+using painttest::LookTest;
+using painttest::Matches;
+using painttest::MemorySurface;
+using painttest::paint_canvas;
+using painttest::read_back;
+
 class PaintTest : public w32test::W32Test {};
+
+constexpr COLORREF kCanvas = RGB(0x11, 0x22, 0x33);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// A background and its shades: two thirds, itself, four thirds capped.
+constexpr COLORREF kBack = RGB(90, 180, 240);
+constexpr COLORREF kShadow = RGB(60, 120, 160);
+constexpr COLORREF kFace = RGB(90, 180, 240);
+constexpr COLORREF kHighlight = RGB(120, 240, 255);
+constexpr COLORREF kFore = RGB(200, 0, 0);
+
+const Look kLooks[] = {{"95", UIP_OS_WIN95, true}, {"nt351", UIP_OS_NT3, false}};
 
 TEST_F(PaintTest, ShadesOfWhiteAndOfABlue) {
   COLORREF s[4] = {1, 1, 1, 0x123456};
@@ -202,5 +222,408 @@ TEST_F(PaintTest, MenuOwnerDrawIsLeftToTheSystemWithoutTheFlatLook) {
   EXPECT_EQ(m.itemHeight, static_cast<UINT>(s.cy + 6));
   SetLookPreferencesForTest(previous);
 }
+
+// The frame of style, as its pens and runs paint it on the rectangle r
+// (right and bottom exclusive) with shades of kBack.
+void frame_model(Expected &e, uint32_t style, bool newShell, RECT r, COLORREF fore) {
+  const int L = r.left, T = r.top, R = r.right - 1, B = r.bottom - 1;
+  auto topLeft = [&](COLORREF c, int i) { e.run({{L + i, B - i}, {L + i, T + i}, {R - i, T + i}}, c); };
+  auto bottomRight = [&](COLORREF c, int i) { e.run({{R - i, T + i}, {R - i, B - i}, {L + i, B - i}}, c); };
+  switch (style) {
+    case 1:
+      e.run({{L, T}, {R, T}, {R, B}}, fore);
+      e.run({{R, B}, {L, B}, {L, T}}, fore);
+      break;
+    case 2:
+    case 3:
+      e.thick_run({{L, T}, {R, T}, {R, B}}, static_cast<int>(style), fore);
+      e.thick_run({{R, B}, {L, B}, {L, T}}, static_cast<int>(style), fore);
+      break;
+    case 8:
+      topLeft(kHighlight, 0);
+      bottomRight(kShadow, 0);
+      break;
+    case 10:
+      topLeft(kShadow, 0);
+      bottomRight(kHighlight, 0);
+      break;
+    case 9:
+      if (newShell) {
+        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kHighlight);
+        e.run({{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T + 1}}, kShadow);
+        e.run({{L, B}, {R, B}, {R, T}}, kBlack);
+      } else {
+        topLeft(kHighlight, 0);
+        topLeft(kHighlight, 1);
+        bottomRight(kShadow, 0);
+        bottomRight(kShadow, 1);
+      }
+      break;
+    case 11:
+      if (newShell) {
+        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kBlack);
+        e.run({{L + 1, B - 2}, {L + 1, T + 1}, {R - 2, T + 1}}, kShadow);
+        e.run({{L, B}, {R, B}, {R, T}}, kHighlight);
+      } else {
+        topLeft(kShadow, 0);
+        topLeft(kBlack, 1);
+        bottomRight(kHighlight, 0);
+        bottomRight(kFace, 1);
+      }
+      break;
+    case 12:
+    case 14: {
+      const COLORREF one = style == 12 ? kShadow : kHighlight, two = style == 12 ? kHighlight : kShadow;
+      topLeft(one, 0);
+      topLeft(two, 1);
+      bottomRight(two, 0);
+      bottomRight(one, 1);
+      break;
+    }
+    case 13:
+    case 15: {
+      const COLORREF one = style == 13 ? kShadow : kHighlight, two = style == 13 ? kHighlight : kShadow;
+      topLeft(one, 0);
+      topLeft(one, 1);
+      topLeft(two, 2);
+      topLeft(two, 3);
+      bottomRight(two, 0);
+      bottomRight(two, 1);
+      bottomRight(one, 2);
+      bottomRight(one, 3);
+      break;
+    }
+    default:  // 0 and above 15: no lines
+      break;
+  }
+}
+
+class FrameTest : public LookTest {};
+
+// The dashed and dotted styles are checked by where they paint: only on the
+// band of their pen, in the fore colour and one gap colour; the one-pixel
+// ones show gaps, and a dash runs longer than a dot.
+TEST_P(FrameTest, EveryFrameStyleOnOneRectangle) {
+  HWND w = make(UIP_WI_TAREA, nullptr, {0, 0, 60, 50});
+  const RECT box{5, 6, 45, 36};
+  int longestRun[8] = {};
+  for (uint32_t style = 0; style <= 16; ++style) {
+    SCOPED_TRACE(style);
+    paint_canvas(w, kCanvas);
+    RECT r = box;
+    UIP_win32_DrawFrame(w, nullptr, 0, &r, kBack, kFore, style);
+    EXPECT_EQ(r.left, box.left);
+    EXPECT_EQ(r.bottom, box.bottom);
+    HDC dc = GetDC(w);
+    if (style < 4 || style > 7) {
+      Expected e(60, 50, kCanvas);
+      frame_model(e, style, new_shell(), box, kFore);
+      EXPECT_TRUE(Matches(dc, e));
+    } else {
+      const int width = style == 5 || style == 7 ? 2 : 1;
+      Expected band(60, 50, kCanvas);
+      band.thick_run({{5, 6}, {44, 6}, {44, 35}, {5, 35}, {5, 6}}, width, kFore);
+      std::set<COLORREF> gaps;
+      int run = 0;
+      bool anyFore = false;
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x) {
+          const COLORREF c = GetPixel(dc, x, y);
+          if (band.at(x, y) == kCanvas) {
+            EXPECT_EQ(c, kCanvas) << x << "," << y;
+          } else if (c == kFore) {
+            anyFore = true;
+          } else {
+            gaps.insert(c);
+          }
+        }
+      for (int x = 5; x <= 44; ++x) {
+        run = GetPixel(dc, x, 6) == kFore ? run + 1 : 0;
+        longestRun[style] = std::max(longestRun[style], run);
+      }
+      EXPECT_TRUE(anyFore);
+      EXPECT_LE(gaps.size(), 1u);
+      if (width == 1) {
+        EXPECT_EQ(gaps.size(), 1u);
+      }
+    }
+    ReleaseDC(w, dc);
+  }
+  EXPECT_GT(longestRun[4], longestRun[6]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, FrameTest, ::testing::ValuesIn(kLooks));
+
+// A frame's label over its top edge: not for style 0; for a panel with a
+// title the top line moves down by half the title font's height, and the
+// title is drawn opaquely on the parent's colour from one mean character
+// width inside the left edge, as high as the label in the DC's own font.
+TEST_F(PaintTest, AFrameLabelStraddlesThePanelsTopLineAndStyleSixteenDrawsOnlyTheLabel) {
+  constexpr COLORREF kParent = RGB(10, 200, 10);
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 300, 200});
+  UIP_win32_win_info(top)->bgColor = kParent;
+  HWND panel = make(UIP_WI_PANEL, top, {0, 0, 160, 80}, 0, "Group");
+  HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  UIP_win32_win_info(panel)->font = font;
+  HDC probe = GetDC(panel);
+  SIZE own{};
+  GetTextExtentPoint32A(probe, "Group", 5, &own);  // the DC's own font, not the panel's
+  ReleaseDC(panel, probe);
+  const int mean = own.cx / 5;
+  for (uint32_t style : {0u, 1u, 16u}) {
+    SCOPED_TRACE(style);
+    paint_canvas(panel, kCanvas);
+    RECT r{0, 0, 160, 80};
+    UIP_win32_DrawFrame(panel, "Group", 0, &r, kBack, kFore, style);
+    Expected e(160, 80, kCanvas);
+    if (style == 0) {
+      EXPECT_EQ(r.left, 0);
+      EXPECT_EQ(r.bottom, 80);
+    } else {
+      EXPECT_EQ(r.left, mean);
+      EXPECT_EQ(r.right, 160 - mean);
+      EXPECT_EQ(r.top, 0);
+      EXPECT_EQ(r.bottom, own.cy);
+      frame_model(e, style, true, RECT{0, 8, 160, 80}, kFore);
+      MemorySurface label(160, 80, kCanvas);
+      SelectObject(label.dc(), font);
+      SetBkColor(label.dc(), kParent);
+      SetBkMode(label.dc(), OPAQUE);
+      SetTextColor(label.dc(), kFore);
+      RECT lr{mean, 0, 160 - mean, own.cy};
+      DrawTextA(label.dc(), "Group", -1, &lr, DT_SINGLELINE | DT_NOPREFIX);
+      e.overlay(read_back(label.dc(), 160, 80), kCanvas);
+    }
+    HDC dc = GetDC(panel);
+    EXPECT_TRUE(Matches(dc, e));
+    if (style == 1) {
+      EXPECT_EQ(GetPixel(dc, 159, 8), kFore);  // the top line, 8 below the top
+      EXPECT_EQ(GetPixel(dc, 159, 7), kCanvas);
+      EXPECT_EQ(GetPixel(dc, mean, 2), kParent);  // the title's opaque cell
+      EXPECT_NE(GetPixel(dc, mean - 1, 2), kParent);
+    }
+    ReleaseDC(panel, dc);
+  }
+}
+
+HFONT label_font() { return CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"); }
+
+// A 32x32 icon of one opaque colour.
+HICON solid_icon(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(screen, 32, 32);
+  ReleaseDC(nullptr, screen);
+  MemorySurface paint(1, 1, 0);
+  HGDIOBJ old = SelectObject(paint.dc(), bits);
+  RECT all{0, 0, 32, 32};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(paint.dc(), &all, brush);
+  DeleteObject(brush);
+  SelectObject(paint.dc(), old);
+  const std::vector<uint8_t> zeros(32 * 4, 0);
+  HBITMAP mask = CreateBitmap(32, 32, 1, 1, zeros.data());
+  ICONINFO ii{TRUE, 0, 0, mask, bits};
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(mask);
+  DeleteObject(bits);
+  return icon;
+}
+
+TEST_F(PaintTest, ALabelWithALineFeedIsTwoLinesAsWideAsTheWiderOne) {
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
+  HWND area = make(UIP_WI_TAREA, top, {0, 0, 120, 60});
+  HFONT font = label_font();
+  UIP_win32_win_info(area)->font = font;
+  const char *text = "i\nWW";
+  HDC dc = GetDC(area);
+  SelectObject(dc, font);
+  SIZE whole{}, first{}, second{};
+  GetTextExtentPoint32A(dc, text, 4, &whole);
+  GetTextExtentPoint32A(dc, "i", 1, &first);
+  GetTextExtentPoint32A(dc, "WW", 2, &second);
+  ASSERT_GT(second.cx, first.cx);
+  const int width = second.cx, height = 2 * whole.cy;
+  const RECT box{10, 4, 110, 56};
+  struct Case {
+    UINT flags;
+    RECT expected;
+  } cases[] = {
+      {DT_CENTER | DT_VCENTER, {(120 - width) / 2, (60 - height) / 2, (120 - width) / 2 + width, (60 - height) / 2 + height}},
+      {DT_RIGHT | DT_BOTTOM, {110 - width, 56 - height, 110, 56}},
+      {DT_LEFT | DT_TOP, {10, 4, 10 + width, 4 + height}},
+  };
+  for (const Case &c : cases) {
+    RECT out{};
+    UIP_win32_CalcLabelRect(area, dc, text, c.flags, &box, &out);
+    EXPECT_EQ(out.left, c.expected.left) << c.flags;
+    EXPECT_EQ(out.top, c.expected.top) << c.flags;
+    EXPECT_EQ(out.right, c.expected.right) << c.flags;
+    EXPECT_EQ(out.bottom, c.expected.bottom) << c.flags;
+  }
+  RECT single{};
+  UIP_win32_CalcLabelRect(area, dc, "WW", 0, &box, &single);
+  EXPECT_EQ(single.right - single.left, second.cx);
+  EXPECT_EQ(single.bottom - single.top, whole.cy);
+
+  // Drawn centred: the block of two lines is centred, each line in it.
+  paint_canvas(area, kCanvas);
+  RECT r = box;
+  UIP_win32_DrawLabel(area, dc, text, nullptr, &r, kFore, kBack, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                      TRANSPARENT, UIP_LABEL_ENABLED);
+  MemorySurface ref(120, 60, kCanvas);
+  SelectObject(ref.dc(), font);
+  SetTextColor(ref.dc(), kFore);
+  SetBkMode(ref.dc(), TRANSPARENT);
+  const int blockTop = (4 + 56) / 2 - height / 2;
+  RECT block{10, blockTop, 110, blockTop + height};
+  DrawTextA(ref.dc(), text, -1, &block, DT_CENTER | DT_VCENTER);
+  EXPECT_TRUE(Matches(dc, read_back(ref.dc(), 120, 60)));
+  int rowsWithText[2] = {0, 0};
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (GetPixel(dc, x, y) == kFore) {
+        ASSERT_GE(y, blockTop);
+        ASSERT_LT(y, blockTop + height);
+        ++rowsWithText[(y - blockTop) / whole.cy];
+      }
+  EXPECT_GT(rowsWithText[0], 0);
+  EXPECT_GT(rowsWithText[1], 0);
+  ReleaseDC(area, dc);
+}
+
+// "&S" shows an underlined S in the three text-button kinds and a literal
+// ampersand in any other window with a record, unless the label is drawn
+// always enabled; a window without record keeps mnemonic processing.
+TEST_F(PaintTest, AnAmpersandIsAMnemonicInAButtonAndLiteralInATextArea) {
+  struct Case {
+    uint32_t kind;  // 0: a window without record
+    int32_t enableMode;
+    bool mnemonic;
+  } cases[] = {
+      {UIP_WI_TBUT, UIP_LABEL_FOLLOW_WINDOW, true}, {UIP_WI_CHECKBOX, UIP_LABEL_DISABLED, true},
+      {UIP_WI_RADIO, UIP_LABEL_FOLLOW_WINDOW, true}, {UIP_WI_TAREA, UIP_LABEL_FOLLOW_WINDOW, false},
+      {UIP_WI_PANEL, UIP_LABEL_DISABLED, false},     {UIP_WI_TAREA, UIP_LABEL_ENABLED, true},
+      {0, UIP_LABEL_FOLLOW_WINDOW, true},
+  };
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
+  HFONT font = label_font();
+  const RECT box{0, 0, 80, 30};
+  auto reference = [&](bool mnemonic, COLORREF colour) {
+    MemorySurface ref(80, 30, kCanvas);
+    SelectObject(ref.dc(), font);
+    SetTextColor(ref.dc(), colour);
+    SetBkMode(ref.dc(), TRANSPARENT);
+    RECT r = box;
+    DrawTextA(ref.dc(), "&S", -1, &r, DT_SINGLELINE | DT_VCENTER | (mnemonic ? 0 : DT_NOPREFIX));
+    return read_back(ref.dc(), 80, 30);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.kind << " mode " << c.enableMode);
+    HWND w;
+    if (c.kind != 0) {
+      w = make(c.kind, top, {0, 0, 80, 30});
+    } else {
+      w = CreateWindowExA(0, "W32Test", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 30, top, nullptr, nullptr, nullptr);
+    }
+    paint_canvas(w, kCanvas);
+    HDC dc = GetDC(w);
+    SelectObject(dc, font);  // the record has no font of its own
+    RECT r = box;
+    UIP_win32_DrawLabel(w, dc, "&S", nullptr, &r, kFore, kBack, DT_VCENTER, TRANSPARENT, c.enableMode);
+    const COLORREF colour = c.enableMode == UIP_LABEL_DISABLED ? GetSysColor(COLOR_GRAYTEXT) : kFore;
+    EXPECT_TRUE(Matches(dc, reference(c.mnemonic, colour)));
+    EXPECT_FALSE(Matches(dc, reference(!c.mnemonic, colour)));
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
+  }
+}
+
+class LabelLookTest : public LookTest {};
+
+// Blanks only draw no text, not even an opaque background; the image is
+// drawn centred in both directions.
+TEST_P(LabelLookTest, ALabelOfBlanksDrawsOnlyItsImageCentred) {
+  constexpr COLORREF kIcon = RGB(0, 128, 0);
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
+  UIP_win32_win_info(top)->bgColor = RGB(250, 250, 0);
+  HWND area = make(UIP_WI_TAREA, top, {0, 0, 100, 60});
+  HICON icon = solid_icon(kIcon);
+  paint_canvas(area, kCanvas);
+  HDC dc = GetDC(area);
+  RECT r{0, 0, 100, 60};
+  UIP_win32_DrawLabel(area, dc, "   ", icon, &r, kFore, kBack, DT_CENTER | DT_VCENTER, OPAQUE, UIP_LABEL_ENABLED);
+  Expected e(100, 60, kCanvas);
+  e.fill(RECT{50 - 16, 30 - 16, 50 + 16, 30 + 16}, kIcon);
+  EXPECT_TRUE(Matches(dc, e));
+  ReleaseDC(area, dc);
+  DestroyIcon(icon);
+}
+
+// The disabled look: grey text, and an embossed icon in the new-shell look
+// or a grey-string one in the old; enableMode 2 forces it on an enabled
+// window, 1 follows the window, 0 never shows it.
+TEST_P(LabelLookTest, TheDisabledLookGreysTheTextAndTheImage) {
+  constexpr COLORREF kIcon = RGB(0, 128, 0);
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
+  HWND area = make(UIP_WI_TAREA, top, {0, 0, 100, 60});
+  HFONT font = label_font();
+  UIP_win32_win_info(area)->font = font;
+  HICON icon = solid_icon(kIcon);
+  LOGBRUSH dark{};
+  GetObjectA(GetStockObject(DKGRAY_BRUSH), sizeof dark, &dark);
+  const std::set<COLORREF> disabledIcon =
+      new_shell() ? std::set<COLORREF>{kCanvas, GetSysColor(COLOR_3DHILIGHT), GetSysColor(COLOR_3DSHADOW)}
+                  : std::set<COLORREF>{kCanvas, dark.lbColor};
+  struct Case {
+    int32_t enableMode;
+    bool windowEnabled;
+    bool disabledLook;
+  } cases[] = {{UIP_LABEL_DISABLED, true, true},
+               {UIP_LABEL_FOLLOW_WINDOW, false, true},
+               {UIP_LABEL_FOLLOW_WINDOW, true, false},
+               {UIP_LABEL_ENABLED, false, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.enableMode << " enabled " << c.windowEnabled);
+    EnableWindow(area, c.windowEnabled ? TRUE : FALSE);
+    // The text alone.
+    paint_canvas(area, kCanvas);
+    HDC dc = GetDC(area);
+    RECT r{0, 0, 100, 60};
+    UIP_win32_DrawLabel(area, dc, "Ab", nullptr, &r, kFore, kBack, DT_CENTER | DT_VCENTER, TRANSPARENT,
+                        c.enableMode);
+    MemorySurface ref(100, 60, kCanvas);
+    SelectObject(ref.dc(), font);
+    SetTextColor(ref.dc(), c.disabledLook ? GetSysColor(COLOR_GRAYTEXT) : kFore);
+    SetBkMode(ref.dc(), TRANSPARENT);
+    RECT rr{0, 0, 100, 60};
+    DrawTextA(ref.dc(), "Ab", -1, &rr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_TRUE(Matches(dc, read_back(ref.dc(), 100, 60)));
+    // The image alone.
+    paint_canvas(area, kCanvas);
+    r = RECT{0, 0, 100, 60};
+    UIP_win32_DrawLabel(area, dc, "", icon, &r, kFore, kBack, 0, TRANSPARENT, c.enableMode);
+    std::set<COLORREF> seen;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const COLORREF px = GetPixel(dc, x, y);
+        const bool inIcon = x >= 34 && x < 67 && y >= 14 && y < 47;  // one more for the emboss
+        if (!inIcon) EXPECT_EQ(px, kCanvas) << x << "," << y;
+        else seen.insert(px);
+      }
+    if (c.disabledLook) {
+      EXPECT_EQ(seen.count(kIcon), 0u);
+      EXPECT_GT(seen.size(), 1u);
+      for (COLORREF px : seen) EXPECT_EQ(disabledIcon.count(px), 1u) << std::hex << px;
+    } else {
+      EXPECT_EQ(GetPixel(dc, 34, 14), kIcon);
+      EXPECT_EQ(GetPixel(dc, 65, 45), kIcon);
+      EXPECT_EQ(GetPixel(dc, 66, 46), kCanvas);
+    }
+    ReleaseDC(area, dc);
+  }
+  DestroyIcon(icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LabelLookTest, ::testing::ValuesIn(kLooks));
 
 }  // namespace
