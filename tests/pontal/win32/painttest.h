@@ -107,19 +107,23 @@ inline Expected read_back(HDC dc, int width, int height) {
   return out;
 }
 
-// Every pixel of the surface equals the model; the first few that do not
-// are listed.
-inline ::testing::AssertionResult Matches(HDC dc, const Expected &e) {
+// Every pixel of the surface in area equals the model; the first few that
+// do not are listed.
+inline ::testing::AssertionResult Matches(HDC dc, const Expected &e, RECT area) {
   std::ostringstream out;
   int bad = 0;
-  for (int y = 0; y < e.height(); ++y)
-    for (int x = 0; x < e.width(); ++x) {
+  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, e.height()); ++y)
+    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, e.width()); ++x) {
       const COLORREF got = GetPixel(dc, x, y);
       if (got == e.at(x, y)) continue;
       if (++bad <= 12) out << " (" << x << "," << y << ") is " << std::hex << got << " not " << e.at(x, y) << std::dec;
     }
   if (bad == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << bad << " pixels differ:" << out.str();
+}
+
+inline ::testing::AssertionResult Matches(HDC dc, const Expected &e) {
+  return Matches(dc, e, RECT{0, 0, e.width(), e.height()});
 }
 
 // Fills the whole client area of a window in one colour.
@@ -182,6 +186,91 @@ class LookTest : public w32test::W32Test, public ::testing::WithParamInterface<L
   }
   bool new_shell() const { return GetParam().newShell; }
 };
+
+constexpr COLORREF kCanvas = RGB(0x11, 0x22, 0x33);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// A background and its shades: two thirds, itself, four thirds capped.
+constexpr COLORREF kBack = RGB(90, 180, 240);
+constexpr COLORREF kShadow = RGB(60, 120, 160);
+constexpr COLORREF kFace = RGB(90, 180, 240);
+constexpr COLORREF kHighlight = RGB(120, 240, 255);
+constexpr COLORREF kFore = RGB(200, 0, 0);
+
+
+// The frame of style, as its pens and runs paint it on the rectangle r
+// (right and bottom exclusive) with shades of kBack.
+inline void frame_model(Expected &e, uint32_t style, bool newShell, RECT r, COLORREF fore) {
+  const int L = r.left, T = r.top, R = r.right - 1, B = r.bottom - 1;
+  auto topLeft = [&](COLORREF c, int i) { e.run({{L + i, B - i}, {L + i, T + i}, {R - i, T + i}}, c); };
+  auto bottomRight = [&](COLORREF c, int i) { e.run({{R - i, T + i}, {R - i, B - i}, {L + i, B - i}}, c); };
+  switch (style) {
+    case 1:
+      e.run({{L, T}, {R, T}, {R, B}}, fore);
+      e.run({{R, B}, {L, B}, {L, T}}, fore);
+      break;
+    case 2:
+    case 3:
+      e.thick_run({{L, T}, {R, T}, {R, B}}, static_cast<int>(style), fore);
+      e.thick_run({{R, B}, {L, B}, {L, T}}, static_cast<int>(style), fore);
+      break;
+    case 8:
+      topLeft(kHighlight, 0);
+      bottomRight(kShadow, 0);
+      break;
+    case 10:
+      topLeft(kShadow, 0);
+      bottomRight(kHighlight, 0);
+      break;
+    case 9:
+      if (newShell) {
+        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kHighlight);
+        e.run({{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T + 1}}, kShadow);
+        e.run({{L, B}, {R, B}, {R, T}}, kBlack);
+      } else {
+        topLeft(kHighlight, 0);
+        topLeft(kHighlight, 1);
+        bottomRight(kShadow, 0);
+        bottomRight(kShadow, 1);
+      }
+      break;
+    case 11:
+      if (newShell) {
+        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kBlack);
+        e.run({{L + 1, B - 2}, {L + 1, T + 1}, {R - 2, T + 1}}, kShadow);
+        e.run({{L, B}, {R, B}, {R, T}}, kHighlight);
+      } else {
+        topLeft(kShadow, 0);
+        topLeft(kBlack, 1);
+        bottomRight(kHighlight, 0);
+        bottomRight(kFace, 1);
+      }
+      break;
+    case 12:
+    case 14: {
+      const COLORREF one = style == 12 ? kShadow : kHighlight, two = style == 12 ? kHighlight : kShadow;
+      topLeft(one, 0);
+      topLeft(two, 1);
+      bottomRight(two, 0);
+      bottomRight(one, 1);
+      break;
+    }
+    case 13:
+    case 15: {
+      const COLORREF one = style == 13 ? kShadow : kHighlight, two = style == 13 ? kHighlight : kShadow;
+      topLeft(one, 0);
+      topLeft(one, 1);
+      topLeft(two, 2);
+      topLeft(two, 3);
+      bottomRight(two, 0);
+      bottomRight(two, 1);
+      bottomRight(one, 2);
+      bottomRight(one, 3);
+      break;
+    }
+    default:  // 0 and above 15: no lines
+      break;
+  }
+}
 
 }  // namespace painttest
 

@@ -16,24 +16,9 @@
 
 namespace {
 
-using painttest::Expected;
-using painttest::Look;
-using painttest::LookTest;
-using painttest::Matches;
-using painttest::MemorySurface;
-using painttest::paint_canvas;
-using painttest::read_back;
+using namespace painttest;
 
 class PaintTest : public w32test::W32Test {};
-
-constexpr COLORREF kCanvas = RGB(0x11, 0x22, 0x33);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-// A background and its shades: two thirds, itself, four thirds capped.
-constexpr COLORREF kBack = RGB(90, 180, 240);
-constexpr COLORREF kShadow = RGB(60, 120, 160);
-constexpr COLORREF kFace = RGB(90, 180, 240);
-constexpr COLORREF kHighlight = RGB(120, 240, 255);
-constexpr COLORREF kFore = RGB(200, 0, 0);
 
 const Look kLooks[] = {{"95", UIP_OS_WIN95, true}, {"nt351", UIP_OS_NT3, false}};
 
@@ -113,188 +98,28 @@ TEST_F(PaintTest, FrameWidthsByStyle) {
   EXPECT_EQ(UIP_win32_GetFrameWidth(plain), 1);
 }
 
-// Pixels of a push button painted through WM_DRAWITEM's handler on its own
-// surface, as a set of the points that differ between two paints.
-std::set<std::pair<int, int>> differing(HWND b, UINT stateA, UINT stateB) {
-  auto paint = [b](UINT state) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = state;
-    item.hwndItem = b;
-    GetClientRect(b, &item.rcItem);
-    item.hDC = GetDC(b);
-    UIP_win32_DrawItem(&item);
-    std::vector<COLORREF> px;
-    for (int y = 0; y < item.rcItem.bottom; ++y)
-      for (int x = 0; x < item.rcItem.right; ++x) px.push_back(GetPixel(item.hDC, x, y));
-    ReleaseDC(b, item.hDC);
-    return std::make_pair(px, item.rcItem.right);
-  };
-  const auto [a, width] = paint(stateA);
-  const auto [c, unused] = paint(stateB);
-  std::set<std::pair<int, int>> out;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != c[i]) out.insert({static_cast<int>(i) % width, static_cast<int>(i) / width});
-  return out;
-}
-
-TEST_F(PaintTest, AFocusedDefaultButtonOf80By24HasItsFocusRectangleFrom4To76) {
+// An edit's frame is shaded from its parent's background, not from the
+// colour given.
+TEST_F(PaintTest, AnEditsFrameTakesItsShadesFromItsParent) {
   HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
-  HWND b = button(top, "", {10, 10, 90, 34}, BS_OWNERDRAW);  // no label to move
-  UIP_win32_win_info(b)->flags |= UIP_WIF_DEFAULT;
-  const auto diff = differing(b, 0, ODS_FOCUS);
-  ASSERT_FALSE(diff.empty());
-  for (const auto &[x, y] : diff) {
-    const bool onBorder = ((x == 4 || x == 75) && y >= 4 && y < 20) || ((y == 4 || y == 19) && x >= 4 && x < 76);
-    EXPECT_TRUE(onBorder) << x << "," << y;
-  }
-  EXPECT_TRUE(diff.count({4, 4}) == 1 || diff.count({5, 4}) == 1);
-}
-
-TEST_F(PaintTest, TheDefaultOutlineIsLostUnderNoDefaultLookAndWhenDisabled) {
-  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 200, 100});
-  HWND b = button(top, "", {10, 10, 90, 34}, BS_OWNERDRAW);
-  WinInfo *info = UIP_win32_win_info(b);
-  const auto paintCorner = [b]() {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = b;
-    GetClientRect(b, &item.rcItem);
-    item.hDC = GetDC(b);
-    UIP_win32_DrawItem(&item);
-    const COLORREF c = GetPixel(item.hDC, 2, 12);  // inside a 2-px outline only
-    ReleaseDC(b, item.hDC);
-    return c;
-  };
-  const COLORREF plain = paintCorner();
-  info->flags |= UIP_WIF_DEFAULT;
-  const COLORREF withDefault = paintCorner();
-  EXPECT_NE(withDefault, plain);
-  info->flags |= UIP_WIF_NODEFLOOK;
-  EXPECT_EQ(paintCorner(), plain);
-  info->flags &= static_cast<uint8_t>(~UIP_WIF_NODEFLOOK);
-  EnableWindow(b, FALSE);
-  EXPECT_EQ(paintCorner(), plain);
-}
-
-TEST(MenuText, BlanksBeforeTheAcceleratorAreTheLengthModuloEight) {
-  StringRecord five{}, eight{}, accel{};
-  five.text = const_cast<char *>("Paste");
-  eight.text = const_cast<char *>("Open all");
-  accel.text = const_cast<char *>("Ctrl+V");
-  MenuItemRec item{};
-  item.accelLabel = &accel;
-  char buffer[64];
-  item.label = &five;
-  EXPECT_STREQ(UIP_win32_MenuItemText(&item, buffer, sizeof buffer), "Paste     Ctrl+V");
-  item.label = &eight;
-  EXPECT_STREQ(UIP_win32_MenuItemText(&item, buffer, sizeof buffer), "Open all        Ctrl+V");
-  item.hd.flags = 4;  // accelerator text left out
-  EXPECT_STREQ(UIP_win32_MenuItemText(&item, buffer, sizeof buffer), "Open all");
-  EXPECT_STREQ(UIP_win32_MenuItemText(&item, buffer, 5), "Open");  // cut to the buffer
-  item.label = nullptr;
-  EXPECT_EQ(UIP_win32_MenuItemText(&item, buffer, sizeof buffer), nullptr);
-  EXPECT_STREQ(buffer, "");
-}
-
-TEST_F(PaintTest, MenuOwnerDrawIsLeftToTheSystemWithoutTheFlatLook) {
-  HWND w = make(UIP_WI_WINDOW);
-  StringRecord label{};
-  label.text = const_cast<char *>("Item");
-  MenuItemRec item{};
-  item.label = &label;
-  MEASUREITEMSTRUCT m{};
-  m.CtlType = ODT_MENU;
-  m.itemData = reinterpret_cast<ULONG_PTR>(&item);
-  EXPECT_EQ(UIP_win32_MenuItemOwnerDraw(w, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m)), 0);
-  LookPreferences prefs{};
-  prefs.row[LOOK_ROW_MFCLOOK].rev = 5;
-  LookPreferences *previous = SetLookPreferencesForTest(&prefs);
-  EXPECT_EQ(UIP_win32_IsLookRevision(5), 1);
-  EXPECT_EQ(UIP_win32_MenuItemOwnerDraw(w, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m)), 1);
-  HDC dc = GetDC(w);
-  SIZE s{};
-  GetTextExtentPoint32A(dc, "Item", 4, &s);
-  ReleaseDC(w, dc);
-  EXPECT_EQ(m.itemWidth, static_cast<UINT>(s.cx + 22));
-  EXPECT_EQ(m.itemHeight, static_cast<UINT>(s.cy + 6));
-  SetLookPreferencesForTest(previous);
-}
-
-// The frame of style, as its pens and runs paint it on the rectangle r
-// (right and bottom exclusive) with shades of kBack.
-void frame_model(Expected &e, uint32_t style, bool newShell, RECT r, COLORREF fore) {
-  const int L = r.left, T = r.top, R = r.right - 1, B = r.bottom - 1;
-  auto topLeft = [&](COLORREF c, int i) { e.run({{L + i, B - i}, {L + i, T + i}, {R - i, T + i}}, c); };
-  auto bottomRight = [&](COLORREF c, int i) { e.run({{R - i, T + i}, {R - i, B - i}, {L + i, B - i}}, c); };
-  switch (style) {
-    case 1:
-      e.run({{L, T}, {R, T}, {R, B}}, fore);
-      e.run({{R, B}, {L, B}, {L, T}}, fore);
-      break;
-    case 2:
-    case 3:
-      e.thick_run({{L, T}, {R, T}, {R, B}}, static_cast<int>(style), fore);
-      e.thick_run({{R, B}, {L, B}, {L, T}}, static_cast<int>(style), fore);
-      break;
-    case 8:
-      topLeft(kHighlight, 0);
-      bottomRight(kShadow, 0);
-      break;
-    case 10:
-      topLeft(kShadow, 0);
-      bottomRight(kHighlight, 0);
-      break;
-    case 9:
-      if (newShell) {
-        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kHighlight);
-        e.run({{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T + 1}}, kShadow);
-        e.run({{L, B}, {R, B}, {R, T}}, kBlack);
-      } else {
-        topLeft(kHighlight, 0);
-        topLeft(kHighlight, 1);
-        bottomRight(kShadow, 0);
-        bottomRight(kShadow, 1);
-      }
-      break;
-    case 11:
-      if (newShell) {
-        e.run({{L, B - 1}, {L, T}, {R - 1, T}}, kBlack);
-        e.run({{L + 1, B - 2}, {L + 1, T + 1}, {R - 2, T + 1}}, kShadow);
-        e.run({{L, B}, {R, B}, {R, T}}, kHighlight);
-      } else {
-        topLeft(kShadow, 0);
-        topLeft(kBlack, 1);
-        bottomRight(kHighlight, 0);
-        bottomRight(kFace, 1);
-      }
-      break;
-    case 12:
-    case 14: {
-      const COLORREF one = style == 12 ? kShadow : kHighlight, two = style == 12 ? kHighlight : kShadow;
-      topLeft(one, 0);
-      topLeft(two, 1);
-      bottomRight(two, 0);
-      bottomRight(one, 1);
-      break;
+  UIP_win32_win_info(top)->bgColor = kBack;
+  for (uint32_t kind : {UIP_WI_TEDIT, UIP_WI_RICHEDIT, UIP_WI_INPLACE_EDIT, UIP_WI_TAREA}) {
+    SCOPED_TRACE(testing::Message() << std::hex << kind);
+    HWND edit = make(kind, top, {0, 0, 40, 30});
+    paint_canvas(edit, kCanvas);
+    RECT r{0, 0, 40, 30};
+    UIP_win32_DrawFrame(edit, nullptr, 0, &r, RGB(30, 60, 90), kFore, 8);
+    Expected e(40, 30, kCanvas);
+    if (kind == UIP_WI_TAREA) {
+      e.run({{0, 29}, {0, 0}, {39, 0}}, RGB(40, 80, 120));
+      e.run({{39, 0}, {39, 29}, {0, 29}}, RGB(20, 40, 60));
+    } else {
+      frame_model(e, 8, true, r, kFore);
     }
-    case 13:
-    case 15: {
-      const COLORREF one = style == 13 ? kShadow : kHighlight, two = style == 13 ? kHighlight : kShadow;
-      topLeft(one, 0);
-      topLeft(one, 1);
-      topLeft(two, 2);
-      topLeft(two, 3);
-      bottomRight(two, 0);
-      bottomRight(two, 1);
-      bottomRight(one, 2);
-      bottomRight(one, 3);
-      break;
-    }
-    default:  // 0 and above 15: no lines
-      break;
+    HDC dc = GetDC(edit);
+    EXPECT_TRUE(Matches(dc, e));
+    ReleaseDC(edit, dc);
+    DestroyWindow(edit);
   }
 }
 
@@ -408,20 +233,20 @@ TEST_F(PaintTest, AFrameLabelStraddlesThePanelsTopLineAndStyleSixteenDrawsOnlyTh
 
 HFONT label_font() { return CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"); }
 
-// A 32x32 icon of one opaque colour.
-HICON solid_icon(COLORREF colour) {
+// A square icon of one opaque colour.
+HICON solid_icon(COLORREF colour, int size = 32) {
   HDC screen = GetDC(nullptr);
-  HBITMAP bits = CreateCompatibleBitmap(screen, 32, 32);
+  HBITMAP bits = CreateCompatibleBitmap(screen, size, size);
   ReleaseDC(nullptr, screen);
   MemorySurface paint(1, 1, 0);
   HGDIOBJ old = SelectObject(paint.dc(), bits);
-  RECT all{0, 0, 32, 32};
+  RECT all{0, 0, size, size};
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(paint.dc(), &all, brush);
   DeleteObject(brush);
   SelectObject(paint.dc(), old);
-  const std::vector<uint8_t> zeros(32 * 4, 0);
-  HBITMAP mask = CreateBitmap(32, 32, 1, 1, zeros.data());
+  const std::vector<uint8_t> zeros(static_cast<size_t>(size) * ((size + 15) / 16) * 2, 0);
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
   ICONINFO ii{TRUE, 0, 0, mask, bits};
   HICON icon = CreateIconIndirect(&ii);
   DeleteObject(mask);
@@ -625,5 +450,67 @@ TEST_P(LabelLookTest, TheDisabledLookGreysTheTextAndTheImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, LabelLookTest, ::testing::ValuesIn(kLooks));
+
+// Missing pointers and texts change nothing; a window text longer than the
+// local buffer is read and drawn whole (its right-aligned end shows), and a
+// panel title longer than the title buffer still gives the offset.
+TEST_F(PaintTest, BadInputChangesNothingAndLongTextsAreReadWhole) {
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 300, 200});
+  HWND area = make(UIP_WI_TAREA, top, {0, 0, 120, 40});
+  HDC dc = GetDC(area);
+  const RECT box{0, 0, 120, 40};
+  RECT out{1, 2, 3, 4};
+  UIP_win32_CalcLabelRect(area, dc, "x", 0, nullptr, &out);
+  UIP_win32_CalcLabelRect(area, dc, "x", 0, &box, nullptr);
+  UIP_win32_CalcLabelRect(area, dc, nullptr, 0, &box, &out);  // the window text is empty
+  UIP_win32_CalcLabelRect(area, dc, "", 0, &box, &out);
+  EXPECT_EQ(out.left, 1);
+  EXPECT_EQ(out.bottom, 4);
+  UIP_win32_PlaceIconAndLabel(area, 10, 10, nullptr, nullptr, &out);
+  UIP_win32_PlaceIconAndLabel(area, 10, 10, &box, nullptr, nullptr);
+  EXPECT_EQ(out.top, 2);
+  paint_canvas(area, kCanvas);
+  UIP_win32_DrawLabel(area, dc, "x", nullptr, nullptr, kFore, kBack, 0, OPAQUE, UIP_LABEL_ENABLED);
+  UIP_win32_DrawFrame(area, "x", 0, nullptr, kBack, kFore, 1);
+  EXPECT_TRUE(Matches(dc, Expected(120, 40, kCanvas)));
+
+  std::string text(5000, 'm');
+  text += "XYZ";
+  SetWindowTextA(area, text.c_str());
+  RECT r = box;
+  UIP_win32_DrawLabel(area, dc, nullptr, nullptr, &r, kFore, kBack, DT_RIGHT | DT_VCENTER, TRANSPARENT,
+                      UIP_LABEL_ENABLED);
+  MemorySurface ref(120, 40, kCanvas);
+  SelectObject(ref.dc(), GetCurrentObject(dc, OBJ_FONT));
+  SetTextColor(ref.dc(), kFore);
+  SetBkMode(ref.dc(), TRANSPARENT);
+  RECT rr = box;
+  DrawTextA(ref.dc(), text.c_str(), -1, &rr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  EXPECT_TRUE(Matches(dc, read_back(ref.dc(), 120, 40)));
+  ReleaseDC(area, dc);
+
+  HWND panel = make(UIP_WI_PANEL, top, {0, 0, 100, 50}, 0, std::string(1000, 'T').c_str());
+  UIP_win32_win_info(panel)->font = CreateFontA(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  EXPECT_EQ(UIP_win32_GetPanelTitleOffset(panel), 10);
+  HWND plain = CreateWindowExA(0, "W32Test", "Title", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(UIP_win32_GetPanelTitleOffset(plain), 0);
+}
+
+TEST_F(PaintTest, IconWidthsOfIconsBitmapsAndNothing) {
+  EXPECT_EQ(UIP_win32_GetIconWidth(nullptr), 32);
+  for (int size : {16, 32, 48}) {
+    HICON icon = solid_icon(RGB(1, 2, 3), size);
+    EXPECT_EQ(UIP_win32_GetIconWidth(icon), size);
+    DestroyIcon(icon);
+  }
+  const std::vector<uint8_t> bits(16 * 2, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, bits.data());
+  ICONINFO mono{TRUE, 0, 0, mask, nullptr};  // no colour bitmap
+  HICON monoIcon = CreateIconIndirect(&mono);
+  EXPECT_EQ(UIP_win32_GetIconWidth(monoIcon), 32);
+  DestroyIcon(monoIcon);
+  EXPECT_EQ(UIP_win32_GetIconWidth(reinterpret_cast<HICON>(mask)), 0);  // a bitmap is no icon
+  DeleteObject(mask);
+}
 
 }  // namespace
