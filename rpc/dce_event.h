@@ -1,0 +1,39 @@
+/* A thread's wake-up event, private to the threads layer: an auto-reset
+ * event that one thread waits on and any thread sets. A set that finds the
+ * owner not yet waiting is kept (latched) until the owner's next wait takes
+ * it, so no wake-up is lost between a check and the wait.
+ *
+ * Timed waits measure against the time source of rpc/dce_time.h: under the
+ * fake clock they end when the clock passes their deadline. */
+#ifndef RPC_DCE_EVENT_H
+#define RPC_DCE_EVENT_H
+
+#include <pthread.h>
+#include <stdint.h>
+
+struct DceEvent {
+  pthread_mutex_t lock;
+  pthread_cond_t cond;
+  bool set;
+  /* Fake-clock bookkeeping while the owner is in a timed wait. */
+  bool fake_expired;
+  int64_t fake_deadline;
+  DceEvent *fake_next;
+};
+
+constexpr uint32_t kDceInfinite = 0xFFFFFFFFu;
+constexpr uint32_t kDceWaitObject0 = 0;
+constexpr uint32_t kDceWaitTimeout = 258;
+
+void dce_event_init(DceEvent *event);
+void dce_event_set(DceEvent *event);
+/* Clears the event; true when it was set. */
+bool dce_event_reset(DceEvent *event);
+/* Waits until the event is set (and clears it) or timeout_ms pass;
+ * kDceWaitObject0 or kDceWaitTimeout. kDceInfinite waits without limit. */
+uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms);
+
+/* The time source as milliseconds since 1970. */
+int64_t dce_time_now_ms();
+
+#endif

@@ -1,0 +1,105 @@
+/* The draft-4 names of the threads interface, mapped onto the dce_ names of
+ * rpc/dce_pthread.h.
+ *
+ * For C code written with the draft-4 names (stubs, applications). Include it
+ * after every system header: the system's own <pthread.h> declares other
+ * routines under the same names, which these macros would otherwise rename.
+ * The runtime's own sources call the dce_ names and never include this. */
+#ifndef RPC_DCE_PTHREAD_NAMES_H
+#define RPC_DCE_PTHREAD_NAMES_H
+
+#include "rpc/dce_pthread.h"
+
+#define pthread_t dce_pthread_t
+#define pthread_attr_t dce_pthread_attr_t
+#define pthread_once_t dce_pthread_once_t
+#define pthread_key_t dce_pthread_key_t
+#define pthread_mutex_t dce_pthread_mutex_t
+#define pthread_mutexattr_t dce_pthread_mutexattr_t
+#define pthread_cond_t dce_pthread_cond_t
+#define pthread_condattr_t dce_pthread_condattr_t
+#define pthread_addr_t dce_pthread_addr_t
+#define pthread_startroutine_t dce_pthread_startroutine_t
+#define pthread_destructor_t dce_pthread_destructor_t
+#define pthread_initroutine_t dce_pthread_initroutine_t
+#define pthread_cleanup_t dce_pthread_cleanup_t
+#define pthread_once_init dce_pthread_once_init
+#define pthread_equal dce_pthread_equal
+#define pthread_attr_create dce_pthread_attr_create
+#define pthread_attr_delete dce_pthread_attr_delete
+#define pthread_attr_getinheritsched dce_pthread_attr_getinheritsched
+#define pthread_attr_getprio dce_pthread_attr_getprio
+#define pthread_attr_getsched dce_pthread_attr_getsched
+#define pthread_attr_getstacksize dce_pthread_attr_getstacksize
+#define pthread_attr_setinheritsched dce_pthread_attr_setinheritsched
+#define pthread_attr_setprio dce_pthread_attr_setprio
+#define pthread_attr_setsched dce_pthread_attr_setsched
+#define pthread_attr_setstacksize dce_pthread_attr_setstacksize
+#define pthread_cancel dce_pthread_cancel
+/* The system defines these two as macros. */
+#undef pthread_cleanup_pop
+#undef pthread_cleanup_push
+#define pthread_cleanup_pop dce_pthread_cleanup_pop
+#define pthread_cleanup_push dce_pthread_cleanup_push
+#define pthread_cond_broadcast dce_pthread_cond_broadcast
+#define pthread_cond_broadcast_exc dce_pthread_cond_broadcast_exc
+#define pthread_cond_destroy dce_pthread_cond_destroy
+#define pthread_cond_destroy_exc dce_pthread_cond_destroy_exc
+#define pthread_cond_init dce_pthread_cond_init
+#define pthread_cond_init_exc dce_pthread_cond_init_exc
+#define pthread_cond_signal dce_pthread_cond_signal
+#define pthread_cond_signal_exc dce_pthread_cond_signal_exc
+#define pthread_cond_timedwait dce_pthread_cond_timedwait
+#define pthread_cond_timedwait_exc dce_pthread_cond_timedwait_exc
+#define pthread_cond_wait dce_pthread_cond_wait
+#define pthread_cond_wait_exc dce_pthread_cond_wait_exc
+#define pthread_condattr_create dce_pthread_condattr_create
+#define pthread_condattr_create_exc dce_pthread_condattr_create_exc
+#define pthread_condattr_delete dce_pthread_condattr_delete
+#define pthread_condattr_delete_exc dce_pthread_condattr_delete_exc
+#define pthread_create dce_pthread_create
+#define pthread_delay_np dce_pthread_delay_np
+#define pthread_detach dce_pthread_detach
+#define pthread_exit dce_pthread_exit
+#define pthread_get_expiration_np dce_pthread_get_expiration_np
+#define pthread_getprio dce_pthread_getprio
+#define pthread_getscheduler dce_pthread_getscheduler
+#define pthread_getspecific dce_pthread_getspecific
+#define pthread_getspecific_exc dce_pthread_getspecific_exc
+#define pthread_getunique_np dce_pthread_getunique_np
+#define pthread_init dce_pthread_init
+#define pthread_join dce_pthread_join
+#define pthread_keycreate dce_pthread_keycreate
+#define pthread_keycreate_exc dce_pthread_keycreate_exc
+#define pthread_mutex_destroy dce_pthread_mutex_destroy
+#define pthread_mutex_destroy_exc dce_pthread_mutex_destroy_exc
+#define pthread_mutex_init dce_pthread_mutex_init
+#define pthread_mutex_init_exc dce_pthread_mutex_init_exc
+#define pthread_mutex_lock dce_pthread_mutex_lock
+#define pthread_mutex_lock_exc dce_pthread_mutex_lock_exc
+#define pthread_mutex_trylock dce_pthread_mutex_trylock
+#define pthread_mutex_trylock_exc dce_pthread_mutex_trylock_exc
+#define pthread_mutex_unlock dce_pthread_mutex_unlock
+#define pthread_mutex_unlock_exc dce_pthread_mutex_unlock_exc
+#define pthread_mutexattr_create dce_pthread_mutexattr_create
+#define pthread_mutexattr_create_exc dce_pthread_mutexattr_create_exc
+#define pthread_mutexattr_delete dce_pthread_mutexattr_delete
+#define pthread_mutexattr_delete_exc dce_pthread_mutexattr_delete_exc
+#define pthread_once dce_pthread_once
+#define pthread_self dce_pthread_self
+#define pthread_setasynccancel dce_pthread_setasynccancel
+#define pthread_setcancel dce_pthread_setcancel
+#define pthread_setprio dce_pthread_setprio
+#define pthread_setscheduler dce_pthread_setscheduler
+#define pthread_setspecific dce_pthread_setspecific
+#define pthread_setspecific_exc dce_pthread_setspecific_exc
+#define pthread_shutdown dce_pthread_shutdown
+#define pthread_testcancel dce_pthread_testcancel
+#define pthread_yield dce_pthread_yield
+#define CANCEL_ON DCE_CANCEL_ON
+#define CANCEL_OFF DCE_CANCEL_OFF
+#define PRI_OTHER_MIN DCE_PRI_MIN
+#define PRI_OTHER_MAX DCE_PRI_MAX
+#define PRI_OTHER_MID DCE_PRI_DEFAULT
+
+#endif

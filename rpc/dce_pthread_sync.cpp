@@ -1,0 +1,365 @@
+/* Mutexes and condition variables of the threads interface, with their
+ * attribute objects, in plain and raising forms.
+ *
+ * A mutex is a recursive system mutex: its owner may lock it again and must
+ * unlock as often, and an unlock by another thread does nothing, as with the
+ * Win32 mutexes the runtime was written for. A condition is a queue of
+ * waiting control blocks, each woken through its own wake-up event; waiters
+ * are appended at the tail and woken from the head.
+ *
+ * Lock order: a condition's lock before a waiter's block lock. A cancel
+ * raised out of a wait leaves the mutex held, as after a normal return. */
+#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/winbase.h"
+#include "rpc/dce_pthread_int.h"
+#include "rpc/exc_handling.h"
+
+namespace {
+
+dce_pthread_mutexattr_rec *default_mutexattr = nullptr;
+dce_pthread_condattr_rec *default_condattr = nullptr;
+/* Attribute records live until the process ends (deleting one only clears
+ * its valid bit), so a stale handle reads as invalid rather than freed. */
+std::vector<void *> *attribute_records = new std::vector<void *>();
+std::mutex attribute_lock;
+
+template <typename Rec>
+Rec *new_attribute() {
+  auto *rec = new (std::nothrow) Rec{1};
+  if (rec) {
+    std::lock_guard<std::mutex> hold(attribute_lock);
+    attribute_records->push_back(rec);
+  }
+  return rec;
+}
+
+bool mutex_valid(dce_pthread_mutex_t *m) { return m && *m && ((*m)->flags & 1); }
+bool cond_valid(dce_pthread_cond_t *c) { return c && *c && ((*c)->flags & 1); }
+
+DceLink *as_link(dce_pthread_block *b) { return &b->link; }
+dce_pthread_block *as_block(DceLink *l) { return reinterpret_cast<dce_pthread_block *>(l); }
+
+void queue_append(dce_pthread_cond_rec *c, dce_pthread_block *b) {
+  DceLink *head = &c->queue;
+  DceLink *l = as_link(b);
+  l->prev = head->prev;
+  l->next = head;
+  head->prev->next = l;
+  head->prev = l;
+}
+
+/* Takes a block off whatever queue it is on (nothing when it is on none). */
+void queue_unlink(dce_pthread_block *b) {
+  DceLink *l = as_link(b);
+  l->prev->next = l->next;
+  l->next->prev = l->prev;
+  l->next = l->prev = l;
+}
+
+/* Wakes the first live waiter; ended ones are dropped. True when one was
+ * woken. Condition lock held. */
+bool wake_first(dce_pthread_cond_rec *c) {
+  for (;;) {
+    DceLink *first = c->queue.next;
+    if (first == &c->queue) return false;
+    dce_pthread_block *b = as_block(first);
+    dce_thd_lock(b);
+    queue_unlink(b);
+    if (b->flags & kThdEnded) {
+      dce_thd_release_ended(b);
+      dce_thd_unlock(b);
+      continue;
+    }
+    dce_event_set(&b->wake);
+    sched_yield();
+    dce_thd_unlock(b);
+    return true;
+  }
+}
+
+/* The common steps before a wait: queue the calling thread on the
+ * condition, marked waiting. */
+void enqueue_self(dce_pthread_cond_rec *c, dce_pthread_block *self) {
+  pthread_mutex_lock(&c->lock);
+  dce_thd_lock(self);
+  dce_thd_mark_waiting(self);
+  queue_append(c, self);
+  dce_thd_unlock(self);
+  pthread_mutex_unlock(&c->lock);
+}
+
+/* The common steps after a wait: leave the queue; true when the wake-up was
+ * a cancel. *signalled tells whether the wake event had been set. */
+bool dequeue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, bool *signalled) {
+  pthread_mutex_lock(&c->lock);
+  dce_thd_lock(self);
+  bool was_set = dce_event_reset(&self->wake);
+  if (signalled) *signalled = was_set;
+  self->flags &= ~kThdWaiting;
+  queue_unlink(self);
+  bool cancel = self->wake_reason == kWakeCancel;
+  if (cancel) self->wake_reason = kWakeNone;
+  dce_thd_unlock(self);
+  pthread_mutex_unlock(&c->lock);
+  return cancel;
+}
+
+void act_or_die(dce_pthread_block *self, const char *what) {
+  dce_thd_lock(self);
+  bool pending = self->cancel_pending != 0;
+  dce_thd_unlock(self);
+  if (!pending) return;
+  dce_thd_act_on_cancel(self);
+  dce_thd_fatal(what);
+}
+
+unsigned32 raise_status_for(unsigned32 error) {
+  return error == DCE_ENOMEM || error == DCE_EAGAIN ? exc_s_insfmem
+         : error == DCE_EBUSY                       ? exc_s_in_use
+                                                    : exc_s_badparam;
+}
+
+void raise_last_error() { exc_raise_status(raise_status_for(GetLastError())); }
+
+}  // namespace
+
+void dce_thd_sync_init() {
+  default_mutexattr = new_attribute<dce_pthread_mutexattr_rec>();
+  default_condattr = new_attribute<dce_pthread_condattr_rec>();
+  if (!default_mutexattr || !default_condattr) _exit(1);
+}
+
+/* ---- Mutex attributes ---- */
+
+int dce_pthread_mutexattr_create(dce_pthread_mutexattr_t *attr) {
+  if (!attr) return dce_thd_fail(DCE_EINVAL);
+  auto *rec = new_attribute<dce_pthread_mutexattr_rec>();
+  if (!rec) return dce_thd_fail(DCE_ENOMEM);
+  *attr = rec;
+  return 0;
+}
+
+int dce_pthread_mutexattr_delete(dce_pthread_mutexattr_t *attr) {
+  if (!attr || !*attr || *attr == default_mutexattr || !((*attr)->flags & 1)) return dce_thd_fail(DCE_EINVAL);
+  (*attr)->flags &= ~1u;
+  return 0;
+}
+
+/* ---- Mutexes ---- */
+
+int dce_pthread_mutex_init(dce_pthread_mutex_t *mutex, dce_pthread_mutexattr_t attr) {
+  dce_thd_ensure_init();
+  if (!attr) attr = default_mutexattr;
+  if (!mutex || !(attr->flags & 1)) return dce_thd_fail(DCE_EINVAL);
+  auto *rec = static_cast<dce_pthread_mutex_rec *>(calloc(1, sizeof(dce_pthread_mutex_rec)));
+  if (!rec) return dce_thd_fail(DCE_ENOMEM);
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  int rc = pthread_mutex_init(&rec->mutex, &a);
+  pthread_mutexattr_destroy(&a);
+  if (rc != 0) {
+    free(rec);
+    return dce_thd_fail(DCE_EAGAIN);
+  }
+  rec->flags = 1;
+  *mutex = rec;
+  return 0;
+}
+
+int dce_pthread_mutex_destroy(dce_pthread_mutex_t *mutex) {
+  if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_mutex_rec *rec = *mutex;
+  rec->flags = 0;
+  pthread_mutex_destroy(&rec->mutex);
+  free(rec);
+  /* A later use of the handle then fails with EINVAL instead of reaching
+   * freed memory. */
+  *mutex = nullptr;
+  return 0;
+}
+
+int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
+  if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  pthread_mutex_lock(&(*mutex)->mutex);
+  return 0;
+}
+
+int dce_pthread_mutex_trylock(dce_pthread_mutex_t *mutex) {
+  if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  return pthread_mutex_trylock(&(*mutex)->mutex) == 0 ? 1 : 0;
+}
+
+int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
+  if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  pthread_mutex_unlock(&(*mutex)->mutex); /* EPERM for a non-owner: nothing happens */
+  return 0;
+}
+
+/* ---- Condition attributes ---- */
+
+int dce_pthread_condattr_create(dce_pthread_condattr_t *attr) {
+  if (!attr) return dce_thd_fail(DCE_EINVAL);
+  auto *rec = new_attribute<dce_pthread_condattr_rec>();
+  if (!rec) return dce_thd_fail(DCE_ENOMEM);
+  *attr = rec;
+  return 0;
+}
+
+int dce_pthread_condattr_delete(dce_pthread_condattr_t *attr) {
+  if (!attr || !*attr || *attr == default_condattr || !((*attr)->flags & 1)) return dce_thd_fail(DCE_EINVAL);
+  (*attr)->flags &= ~1u;
+  *attr = nullptr;
+  return 0;
+}
+
+/* ---- Conditions ---- */
+
+int dce_pthread_cond_init(dce_pthread_cond_t *cond, dce_pthread_condattr_t attr) {
+  dce_thd_ensure_init();
+  if (!attr) attr = default_condattr;
+  if (!cond || !(attr->flags & 1)) return dce_thd_fail(DCE_EINVAL);
+  auto *rec = static_cast<dce_pthread_cond_rec *>(calloc(1, sizeof(dce_pthread_cond_rec)));
+  if (!rec) return dce_thd_fail(DCE_ENOMEM);
+  pthread_mutex_init(&rec->lock, nullptr);
+  pthread_mutex_lock(&rec->lock);
+  rec->queue.next = rec->queue.prev = &rec->queue;
+  rec->flags = 1;
+  pthread_mutex_unlock(&rec->lock);
+  *cond = rec;
+  return 0;
+}
+
+int dce_pthread_cond_destroy(dce_pthread_cond_t *cond) {
+  if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_cond_rec *rec = *cond;
+  pthread_mutex_lock(&rec->lock);
+  if (rec->queue.next != &rec->queue) {
+    pthread_mutex_unlock(&rec->lock);
+    return dce_thd_fail(DCE_EBUSY);
+  }
+  rec->flags = 0;
+  pthread_mutex_unlock(&rec->lock);
+  pthread_mutex_destroy(&rec->lock);
+  free(rec);
+  *cond = nullptr;
+  return 0;
+}
+
+int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) {
+  if (!cond_valid(cond) || !mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_block *self = dce_thd_self();
+  dce_pthread_cond_rec *c = *cond;
+  enqueue_self(c, self);
+  dce_pthread_mutex_unlock(mutex);
+  dce_event_wait(&self->wake, kDceInfinite);
+  /* The event was taken by the wait: note that before the bookkeeping. */
+  dce_event_set(&self->wake);
+  dce_pthread_mutex_lock(mutex);
+  if (dequeue_self(c, self, nullptr)) act_or_die(self, "pthread_cond_wait()");
+  return 0;
+}
+
+int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex,
+                               const dce_timespec_t *abstime) {
+  if (!cond_valid(cond) || !mutex_valid(mutex) || !abstime) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_block *self = dce_thd_self();
+  dce_pthread_cond_rec *c = *cond;
+  /* Wait until the deadline itself, also when it falls later in the current
+   * second. */
+  int64_t deadline = static_cast<int64_t>(abstime->tv_sec) * 1000 + abstime->tv_nsec / 1000000;
+  int64_t left = std::max<int64_t>(deadline - dce_time_now_ms(), 0);
+  unsigned32 timeout = static_cast<unsigned32>(std::min<int64_t>(left, kDceInfinite - 1));
+  enqueue_self(c, self);
+  dce_pthread_mutex_unlock(mutex);
+  unsigned32 result = dce_event_wait(&self->wake, timeout);
+  if (result == kDceWaitObject0) dce_event_set(&self->wake);
+  bool signalled = false;
+  bool cancel = dequeue_self(c, self, &signalled);
+  dce_pthread_mutex_lock(mutex);
+  if (cancel) {
+    act_or_die(self, "pthread_cond_timedwait()");
+    return 0;
+  }
+  /* A signal that arrived as the wait timed out still counts as a wake-up. */
+  if (!signalled) return dce_thd_fail(DCE_EAGAIN);
+  return 0;
+}
+
+int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
+  if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_cond_rec *c = *cond;
+  pthread_mutex_lock(&c->lock);
+  wake_first(c);
+  pthread_mutex_unlock(&c->lock);
+  return 0;
+}
+
+int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond) {
+  if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_cond_rec *c = *cond;
+  pthread_mutex_lock(&c->lock);
+  while (wake_first(c)) {
+  }
+  pthread_mutex_unlock(&c->lock);
+  return 0;
+}
+
+/* ---- Raising forms ---- */
+
+void dce_pthread_mutexattr_create_exc(dce_pthread_mutexattr_t *attr) {
+  if (dce_pthread_mutexattr_create(attr) != 0) raise_last_error();
+}
+void dce_pthread_mutexattr_delete_exc(dce_pthread_mutexattr_t *attr) {
+  if (dce_pthread_mutexattr_delete(attr) != 0) raise_last_error();
+}
+void dce_pthread_mutex_init_exc(dce_pthread_mutex_t *mutex, dce_pthread_mutexattr_t attr) {
+  if (dce_pthread_mutex_init(mutex, attr) != 0) raise_last_error();
+}
+void dce_pthread_mutex_destroy_exc(dce_pthread_mutex_t *mutex) {
+  if (dce_pthread_mutex_destroy(mutex) != 0) raise_last_error();
+}
+void dce_pthread_mutex_lock_exc(dce_pthread_mutex_t *mutex) {
+  if (dce_pthread_mutex_lock(mutex) != 0) raise_last_error();
+}
+int dce_pthread_mutex_trylock_exc(dce_pthread_mutex_t *mutex) {
+  int rc = dce_pthread_mutex_trylock(mutex);
+  if (rc < 0) raise_last_error();
+  return rc;
+}
+void dce_pthread_mutex_unlock_exc(dce_pthread_mutex_t *mutex) {
+  if (dce_pthread_mutex_unlock(mutex) != 0) raise_last_error();
+}
+void dce_pthread_condattr_create_exc(dce_pthread_condattr_t *attr) {
+  if (dce_pthread_condattr_create(attr) != 0) raise_last_error();
+}
+void dce_pthread_condattr_delete_exc(dce_pthread_condattr_t *attr) {
+  if (dce_pthread_condattr_delete(attr) != 0) raise_last_error();
+}
+void dce_pthread_cond_init_exc(dce_pthread_cond_t *cond, dce_pthread_condattr_t attr) {
+  if (dce_pthread_cond_init(cond, attr) != 0) raise_last_error();
+}
+void dce_pthread_cond_destroy_exc(dce_pthread_cond_t *cond) {
+  if (dce_pthread_cond_destroy(cond) != 0) raise_last_error();
+}
+void dce_pthread_cond_wait_exc(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) {
+  if (dce_pthread_cond_wait(cond, mutex) != 0) raise_last_error();
+}
+int dce_pthread_cond_timedwait_exc(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex,
+                                   const dce_timespec_t *abstime) {
+  int rc = dce_pthread_cond_timedwait(cond, mutex, abstime);
+  if (rc != 0 && GetLastError() == DCE_EINVAL) raise_last_error();
+  return rc;
+}
+void dce_pthread_cond_signal_exc(dce_pthread_cond_t *cond) {
+  if (dce_pthread_cond_signal(cond) != 0) raise_last_error();
+}
+void dce_pthread_cond_broadcast_exc(dce_pthread_cond_t *cond) {
+  if (dce_pthread_cond_broadcast(cond) != 0) raise_last_error();
+}

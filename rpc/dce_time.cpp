@@ -1,0 +1,188 @@
+/* The time source and the timed waits that measure against it. Owns the
+ * fake clock and the list of events blocked in a timed wait on it; the
+ * threads layer owns the events themselves (rpc/dce_event.h). */
+#include <errno.h>
+#include <time.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "rpc/dce_event.h"
+#include "rpc/dce_time.h"
+
+namespace {
+
+/* Guards the fake clock and its waiter list; taken before an event's lock. */
+std::mutex fake_lock;
+std::atomic<bool> fake_on{false};
+int64_t fake_now_ms = 0;
+DceEvent *fake_waiters = nullptr;
+unsigned32 fake_waiter_count = 0;
+
+int64_t real_now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+/* Ends the fake waits whose deadline the clock has reached (all of them when
+ * every is set). fake_lock held. */
+void expire_fake_waiters(bool every) {
+  for (DceEvent *e = fake_waiters; e; e = e->fake_next) {
+    if (every || e->fake_deadline <= fake_now_ms) {
+      pthread_mutex_lock(&e->lock);
+      e->fake_expired = true;
+      pthread_cond_signal(&e->cond);
+      pthread_mutex_unlock(&e->lock);
+    }
+  }
+}
+
+void unlink_fake_waiter(DceEvent *event) {
+  for (DceEvent **p = &fake_waiters; *p; p = &(*p)->fake_next) {
+    if (*p == event) {
+      *p = event->fake_next;
+      fake_waiter_count--;
+      return;
+    }
+  }
+}
+
+/* Takes the set state under the event's lock: true when it was set. */
+bool take_set(DceEvent *event) {
+  bool was = event->set;
+  event->set = false;
+  return was;
+}
+
+uint32_t wait_real(DceEvent *event, uint32_t timeout_ms);
+
+uint32_t wait_fake(DceEvent *event, uint32_t timeout_ms) {
+  {
+    std::unique_lock<std::mutex> hold(fake_lock);
+    if (!fake_on.load()) {
+      hold.unlock();
+      return wait_real(event, timeout_ms);
+    }
+    event->fake_expired = false;
+    event->fake_deadline = fake_now_ms + timeout_ms;
+    event->fake_next = fake_waiters;
+    fake_waiters = event;
+    fake_waiter_count++;
+    if (event->fake_deadline <= fake_now_ms) event->fake_expired = true;
+  }
+  pthread_mutex_lock(&event->lock);
+  while (!event->set && !event->fake_expired) pthread_cond_wait(&event->cond, &event->lock);
+  uint32_t result = take_set(event) ? kDceWaitObject0 : kDceWaitTimeout;
+  pthread_mutex_unlock(&event->lock);
+  std::lock_guard<std::mutex> hold(fake_lock);
+  unlink_fake_waiter(event);
+  return result;
+}
+
+uint32_t wait_real(DceEvent *event, uint32_t timeout_ms) {
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += timeout_ms / 1000;
+  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000;
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_nsec -= 1000000000;
+    deadline.tv_sec++;
+  }
+  pthread_mutex_lock(&event->lock);
+  while (!event->set) {
+    if (pthread_cond_timedwait(&event->cond, &event->lock, &deadline) == ETIMEDOUT) break;
+  }
+  uint32_t result = take_set(event) ? kDceWaitObject0 : kDceWaitTimeout;
+  pthread_mutex_unlock(&event->lock);
+  return result;
+}
+
+}  // namespace
+
+void dce_event_init(DceEvent *event) {
+  pthread_mutex_init(&event->lock, nullptr);
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  pthread_cond_init(&event->cond, &attr);
+  pthread_condattr_destroy(&attr);
+  event->set = false;
+  event->fake_expired = false;
+  event->fake_deadline = 0;
+  event->fake_next = nullptr;
+}
+
+void dce_event_set(DceEvent *event) {
+  pthread_mutex_lock(&event->lock);
+  event->set = true;
+  pthread_cond_signal(&event->cond);
+  pthread_mutex_unlock(&event->lock);
+}
+
+bool dce_event_reset(DceEvent *event) {
+  pthread_mutex_lock(&event->lock);
+  bool was = take_set(event);
+  pthread_mutex_unlock(&event->lock);
+  return was;
+}
+
+uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms) {
+  if (timeout_ms == kDceInfinite) {
+    pthread_mutex_lock(&event->lock);
+    while (!event->set) pthread_cond_wait(&event->cond, &event->lock);
+    event->set = false;
+    pthread_mutex_unlock(&event->lock);
+    return kDceWaitObject0;
+  }
+  if (fake_on.load()) return wait_fake(event, timeout_ms);
+  return wait_real(event, timeout_ms);
+}
+
+int64_t dce_time_now_ms() {
+  if (fake_on.load()) {
+    std::lock_guard<std::mutex> hold(fake_lock);
+    if (fake_on.load()) return fake_now_ms;
+  }
+  return real_now_ms();
+}
+
+void dce_ftime(dce_timeb_t *now) {
+  int64_t ms = dce_time_now_ms();
+  now->time = static_cast<unsigned32>(ms / 1000);
+  now->millitm = static_cast<unsigned16>(ms % 1000);
+}
+
+void dce_time_use_fake(unsigned32 seconds, unsigned32 milliseconds) {
+  std::lock_guard<std::mutex> hold(fake_lock);
+  fake_now_ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
+  fake_on.store(true);
+  expire_fake_waiters(false);
+}
+
+void dce_time_fake_set(unsigned32 seconds, unsigned32 milliseconds) {
+  std::lock_guard<std::mutex> hold(fake_lock);
+  if (!fake_on.load()) return;
+  fake_now_ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
+  expire_fake_waiters(false);
+}
+
+void dce_time_fake_advance(unsigned32 milliseconds) {
+  std::lock_guard<std::mutex> hold(fake_lock);
+  if (!fake_on.load()) return;
+  fake_now_ms += milliseconds;
+  expire_fake_waiters(false);
+}
+
+void dce_time_use_real(void) {
+  std::lock_guard<std::mutex> hold(fake_lock);
+  fake_on.store(false);
+  expire_fake_waiters(true);
+}
+
+boolean32 dce_time_is_fake(void) { return fake_on.load() ? 1 : 0; }
+
+unsigned32 dce_time_fake_waiters(void) {
+  std::lock_guard<std::mutex> hold(fake_lock);
+  return fake_waiter_count;
+}

@@ -1,0 +1,104 @@
+/* The runtime clock. Its variables are written without a lock by whichever
+ * thread updates the clock (the timer thread, and callers of
+ * rpc__clock_stamp while the timer thread sleeps long), each as one relaxed
+ * 32-bit store. */
+#include "rpc/rpcclock.h"
+
+#include <atomic>
+
+#include "rpc/cominit.h"
+
+namespace {
+
+std::atomic<rpc_clock_t> clock_now{0};
+std::atomic<unsigned32> base_sec{0};
+std::atomic<unsigned32> base_usec{0};
+std::atomic<unsigned32> offset{0};
+std::atomic<unsigned32> last_sec_seen{0};
+std::atomic<unsigned32> callers_update{0};
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+unsigned32 factor() {
+  unsigned32 f = rpc__timeout_factor();
+  return f == 0xFFFFFFFFu ? RPC_C_TIMEOUT_FACTOR_DEFAULT : f;
+}
+
+}  // namespace
+
+unsigned32 rpc__clock_step(void) { return factor() >= 100 ? factor() / 100 : 1; }
+unsigned32 rpc__clock_longest_sleep(void) { return rpc__clock_step() * 50; }
+unsigned32 rpc__clock_jump_limit(void) { return rpc__clock_step() * 60; }
+
+void rpc__clock_set_callers_update(boolean32 on) { callers_update.store(on ? 1 : 0, kRelaxed); }
+
+void rpc__clock_reset(void) {
+  clock_now.store(0, kRelaxed);
+  base_sec.store(0, kRelaxed);
+  base_usec.store(0, kRelaxed);
+  offset.store(0, kRelaxed);
+  last_sec_seen.store(0, kRelaxed);
+  callers_update.store(0, kRelaxed);
+}
+
+void rpc__clock_update(void) {
+  dce_timeb_t now;
+  dce_ftime(&now);
+  unsigned32 now_sec = now.time;
+  unsigned32 now_usec = static_cast<unsigned32>(now.millitm) * 1000;
+  if (base_sec.load(kRelaxed) == 0) {
+    /* The base is 0.1 second before the first reading, so the clock starts
+     * at 1. */
+    unsigned32 sec = now_sec;
+    signed32 usec = static_cast<signed32>(now_usec) - 100000;
+    if (usec < 0) {
+      usec += 1000000;
+      sec--;
+    }
+    base_usec.store(static_cast<unsigned32>(usec), kRelaxed);
+    base_sec.store(sec, kRelaxed);
+    last_sec_seen.store(now_sec, kRelaxed);
+    clock_now.store(1, kRelaxed);
+    return;
+  }
+  last_sec_seen.store(now_sec, kRelaxed);
+  unsigned32 bsec = base_sec.load(kRelaxed);
+  unsigned32 busec = base_usec.load(kRelaxed);
+  rpc_clock_t ticks = (now_sec - bsec) * 10 + offset.load(kRelaxed);
+  if (now_usec < busec) {
+    ticks -= 10;
+    now_usec += 1000000;
+  }
+  ticks += (now_usec - busec) / 100000;
+  rpc_clock_t current = clock_now.load(kRelaxed);
+  if (current <= ticks && ticks <= current + rpc__clock_jump_limit()) {
+    clock_now.store(ticks, kRelaxed);
+  } else {
+    /* The system clock went back, or jumped further forward than the limit:
+     * the runtime clock moves one second and goes on from there. */
+    offset.store(offset.load(kRelaxed) + (current - ticks + 10), kRelaxed);
+    clock_now.store(current + 10, kRelaxed);
+  }
+}
+
+rpc_clock_t rpc__clock_stamp(void) {
+  if (callers_update.load(kRelaxed)) rpc__clock_update();
+  return clock_now.load(kRelaxed);
+}
+
+boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval) {
+  return clock_now.load(kRelaxed) >= time + interval;
+}
+
+boolean32 rpc__clock_seconds_reached(unsigned32 seconds) { return last_sec_seen.load(kRelaxed) >= seconds; }
+
+void rpc__clock_timespec(rpc_clock_t ticks, dce_timespec_t *result) {
+  rpc_clock_t d = ticks - offset.load(kRelaxed);
+  result->tv_sec = base_sec.load(kRelaxed) + d / 10;
+  unsigned32 nsec = base_usec.load(kRelaxed) * 1000 + (d % 10) * 100000000;
+  if (nsec >= 1000000000) {
+    nsec -= 1000000000;
+    result->tv_sec++;
+  }
+  result->tv_nsec = static_cast<signed32>(nsec);
+}

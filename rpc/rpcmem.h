@@ -1,0 +1,27 @@
+/* Typed memory of the runtime: every allocation names a memory type (what
+ * the block is for; it selects nothing but the memory trace). Running out of
+ * memory ends the process with the fatal report, so no caller handles a
+ * failed allocation. */
+#ifndef RPC_RPCMEM_H
+#define RPC_RPCMEM_H
+
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+/* Memory types of the core; other modules name theirs. */
+#define RPC_C_MEM_STRING 52
+#define RPC_C_MEM_THREAD_CONTEXT 57
+#define RPC_C_MEM_CTHREAD_POOL 74
+#define RPC_C_MEM_CTHREAD_CTBL 75
+#define RPC_C_MEM_CTHREAD_QETBL 76
+
+/* A zero-filled block; never null. */
+pointer_t rpc__mem_alloc(size_t size, unsigned32 type);
+/* The block resized (content kept, growth not zeroed); never null. */
+pointer_t rpc__mem_realloc(pointer_t block, size_t size, unsigned32 type);
+void rpc__mem_free(pointer_t block, unsigned32 type);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,181 @@
+/* The timer thread and its callouts. The timer mutex guards both lists, the
+ * wake-up time and the stop flag. The pending list is ordered by trigger
+ * time (equal triggers in the order they were set); a record whose routine
+ * is executing sits on the running list. */
+#include "rpc/rpctimer.h"
+
+#include <atomic>
+
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+
+namespace {
+
+struct TimerState {
+  dce_pthread_mutex_t mutex;
+  dce_pthread_cond_t cond;
+  rpc_timer_t *head;
+  rpc_timer_t *last;
+  rpc_clock_t last_trigger;
+  rpc_timer_t *running;
+  std::atomic<rpc_clock_t> wakeup;
+  unsigned32 stop;
+  dce_pthread_t thread;
+  bool thread_running;
+};
+
+TimerState state;
+
+/* Takes a record off a singly linked list; true when it was there. */
+bool unlink_from(rpc_timer_t **list, rpc_timer_t *t, rpc_timer_t **previous) {
+  rpc_timer_t *prev = nullptr;
+  for (rpc_timer_t **p = list; *p; prev = *p, p = &(*p)->next) {
+    if (*p == t) {
+      *p = t->next;
+      t->next = nullptr;
+      if (previous) *previous = prev;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool remove_pending(rpc_timer_t *t) {
+  rpc_timer_t *prev = nullptr;
+  if (!unlink_from(&state.head, t, &prev)) return false;
+  if (state.last == t) {
+    state.last = prev;
+    state.last_trigger = prev ? prev->trigger : 0;
+  }
+  return true;
+}
+
+/* Inserts a record with trigger = clock + its period. Timer mutex held. */
+void insert(rpc_timer_t *t, rpc_clock_t clock) {
+  t->trigger = clock + t->period;
+  t->next = nullptr;
+  if (state.head && t->trigger >= state.last_trigger) {
+    state.last->next = t;
+    state.last = t;
+    state.last_trigger = t->trigger;
+    return;
+  }
+  rpc_timer_t **p = &state.head;
+  while (*p && (*p)->trigger <= t->trigger) p = &(*p)->next;
+  t->next = *p;
+  *p = t;
+  if (!t->next) {
+    state.last = t;
+    state.last_trigger = t->trigger;
+  }
+  if (state.head == t && t->trigger < state.wakeup.load(std::memory_order_relaxed)) rpc__timer_prod(t->trigger);
+}
+
+dce_pthread_addr_t timer_loop(dce_pthread_addr_t) {
+  RPC_MUTEX_LOCK(state.mutex);
+  while (!state.stop) {
+    rpc__clock_update();
+    rpc_clock_t next = rpc__timer_callout();
+    rpc__clock_set_callers_update(rpc__clock_step() < next);
+    if (next == 0 || next > rpc__clock_longest_sleep()) next = rpc__clock_longest_sleep();
+    if (RPC_DBG(rpc_es_dbg_timestamp, 5) && next >= 11) {
+      rpc__printf("(timer_loop) next event in %d seconds\n", static_cast<int>(next / 10));
+      rpc__print_source(__FILE__, __LINE__);
+    }
+    rpc_clock_t wakeup = rpc__clock_stamp() + next;
+    state.wakeup.store(wakeup, std::memory_order_relaxed);
+    dce_timespec_t deadline;
+    rpc__clock_timespec(wakeup, &deadline);
+    RPC_COND_TIMED_WAIT(state.cond, state.mutex, &deadline);
+  }
+  RPC_MUTEX_UNLOCK(state.mutex);
+  return nullptr;
+}
+
+}  // namespace
+
+void rpc__timer_init(void) {
+  RPC_MUTEX_INIT(state.mutex);
+  RPC_COND_INIT(state.cond);
+  state.head = state.last = state.running = nullptr;
+  state.last_trigger = 0;
+  state.wakeup.store(0, std::memory_order_relaxed);
+  rpc__clock_reset();
+  rpc__clock_update();
+  state.stop = 0;
+  state.thread_running = true;
+  dce_pthread_create(&state.thread, nullptr, timer_loop, nullptr);
+}
+
+void rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period) {
+  RPC_MUTEX_LOCK(state.mutex);
+  /* An armed timer is taken off its list first, so it is never linked
+   * twice. */
+  if (!unlink_from(&state.running, timer, nullptr)) remove_pending(timer);
+  timer->proc = proc;
+  timer->parg = parg;
+  timer->period = period;
+  insert(timer, rpc__clock_stamp());
+  RPC_MUTEX_UNLOCK(state.mutex);
+}
+
+void rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period) {
+  RPC_MUTEX_LOCK(state.mutex);
+  for (rpc_timer_t *t = state.running; t; t = t->next) {
+    if (t == timer) {
+      timer->period = period;
+      RPC_MUTEX_UNLOCK(state.mutex);
+      return;
+    }
+  }
+  RPC_MUTEX_UNLOCK(state.mutex);
+  rpc__timer_clear(timer);
+  rpc__timer_set(timer, timer->proc, timer->parg, period);
+}
+
+void rpc__timer_clear(rpc_timer_t *timer) {
+  RPC_MUTEX_LOCK(state.mutex);
+  if (!unlink_from(&state.running, timer, nullptr)) remove_pending(timer);
+  RPC_MUTEX_UNLOCK(state.mutex);
+}
+
+void rpc__timer_prod(rpc_clock_t wakeup) {
+  RPC_DBG_PRINTF(rpc_es_dbg_timestamp, 5,
+                 ("(rpc__timer_prod) timer backup; old %d, new %d\n",
+                  static_cast<int>(state.wakeup.load(std::memory_order_relaxed)), static_cast<int>(wakeup)));
+  state.wakeup.store(wakeup, std::memory_order_relaxed);
+  RPC_COND_SIGNAL(state.cond);
+}
+
+rpc_clock_t rpc__timer_callout(void) {
+  rpc_clock_t clock = rpc__clock_stamp();
+  while (state.head && state.head->trigger <= clock) {
+    rpc_timer_t *t = state.head;
+    remove_pending(t);
+    t->next = state.running;
+    state.running = t;
+    RPC_MUTEX_UNLOCK(state.mutex);
+    t->proc(t->parg);
+    RPC_MUTEX_LOCK(state.mutex);
+    /* A record cleared (or set again) by its routine is no longer on the
+     * running list and is left as it is. */
+    if (unlink_from(&state.running, t, nullptr)) insert(t, clock);
+  }
+  return state.head ? state.head->trigger - clock : 0;
+}
+
+void cancel_timer_thread(void) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cancel_timer_thread) entering\n"));
+  if (state.thread_running) {
+    RPC_MUTEX_LOCK(state.mutex);
+    state.stop = 1;
+    RPC_COND_SIGNAL(state.cond);
+    RPC_MUTEX_UNLOCK(state.mutex);
+    dce_pthread_join(state.thread, nullptr);
+    dce_pthread_detach(&state.thread);
+    state.thread_running = false;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cancel_timer_thread) exiting\n"));
+}
+
+rpc_clock_t rpc__timer_wakeup(void) { return state.wakeup.load(std::memory_order_relaxed); }

@@ -1,0 +1,42 @@
+/* The runtime's headers compile as C: stubs and applications are C. The
+ * draft-4 names header comes after the system's own threads header, as its
+ * rule says, and the TRY frames expand in a C function. */
+#include <pthread.h>
+#include <stdio.h>
+
+#include "rpc/cominit.h"
+#include "rpc/dce_error.h"
+#include "rpc/dce_posix.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/dce_time.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcbase.h"
+#include "rpc/rpcclock.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpclist.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpcstr.h"
+#include "rpc/rpctimer.h"
+#include "rpc/dce_pthread_names.h"
+
+/* Raises a status inside a TRY written in C and returns what a CATCH_ALL
+ * saw, through the draft-4 names. */
+unsigned32 rpc_c_headers_try(unsigned32 status) {
+  volatile unsigned32 seen = 0;
+  pthread_t self = pthread_self();
+  pthread_mutex_t m;
+  if (pthread_mutex_init(&m, 0) != 0 || self == 0) return 1;
+  TRY
+    pthread_mutex_lock(&m);
+    exc_raise_status(status);
+  CATCH(exc_e_cancel)
+    seen = 2;
+  CATCH_ALL
+    seen = THIS_CATCH->value.status;
+  ENDTRY
+  pthread_mutex_unlock(&m);
+  pthread_mutex_destroy(&m);
+  return seen;
+}

@@ -1,0 +1,10 @@
+// The C translation unit of the runtime's headers works when called.
+#include "rpc_test.h"
+
+extern "C" unsigned32 rpc_c_headers_try(unsigned32 status);
+
+TEST(CHeaders, TryFramesWrittenInCCatchAndReportTheStatus) {
+  dce_pthread_init();
+  EXPECT_EQ(rpc_c_headers_try(0x16c9a01au), 0x16c9a01au);
+  EXPECT_EQ(rpc_c_headers_try(0x177db030u), 2u);
+}

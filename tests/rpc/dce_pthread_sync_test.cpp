@@ -1,0 +1,296 @@
+// Mutexes and condition variables: Win32 mutex semantics, attribute
+// handles, timed waits under the fake clock, lost signals, destroy with a
+// waiter, and cancellation inside a wait.
+#include <atomic>
+#include <thread>
+
+#include "platform/winbase.h"
+#include "rpc/dce_pthread_int.h"
+#include "rpc/exc_handling.h"
+#include "rpc_test.h"
+
+namespace {
+
+class Sync : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    ASSERT_EQ(dce_pthread_mutex_init(&mutex, nullptr), 0);
+    ASSERT_EQ(dce_pthread_cond_init(&cond, nullptr), 0);
+  }
+  void TearDown() override {
+    if (cond) {
+      EXPECT_EQ(dce_pthread_cond_destroy(&cond), 0);
+    }
+    if (mutex) {
+      EXPECT_EQ(dce_pthread_mutex_destroy(&mutex), 0);
+    }
+  }
+  // Whether another thread finds the mutex free.
+  bool free_for_others() {
+    int taken = 0;
+    std::thread([&] {
+      taken = dce_pthread_mutex_trylock(&mutex);
+      if (taken == 1) dce_pthread_mutex_unlock(&mutex);
+    }).join();
+    return taken == 1;
+  }
+  dce_timespec_t in_ms(unsigned32 ms) {
+    dce_timeb_t now;
+    dce_ftime(&now);
+    int64_t at = static_cast<int64_t>(now.time) * 1000 + now.millitm + ms;
+    return dce_timespec_t{static_cast<unsigned32>(at / 1000), static_cast<signed32>(at % 1000) * 1000000};
+  }
+  dce_pthread_mutex_t mutex = nullptr;
+  dce_pthread_cond_t cond = nullptr;
+};
+
+TEST_F(Sync, OwnerRelocksAndMustUnlockAsOften) {
+  ASSERT_EQ(dce_pthread_mutex_lock(&mutex), 0);
+  EXPECT_EQ(dce_pthread_mutex_trylock(&mutex), 1);
+  EXPECT_FALSE(free_for_others());
+  ASSERT_EQ(dce_pthread_mutex_unlock(&mutex), 0);
+  EXPECT_FALSE(free_for_others());
+  ASSERT_EQ(dce_pthread_mutex_unlock(&mutex), 0);
+  EXPECT_TRUE(free_for_others());
+}
+
+TEST_F(Sync, UnlockByANonOwnerDoesNothing) {
+  ASSERT_EQ(dce_pthread_mutex_lock(&mutex), 0);
+  std::thread([&] { EXPECT_EQ(dce_pthread_mutex_unlock(&mutex), 0); }).join();
+  EXPECT_FALSE(free_for_others());
+  dce_pthread_mutex_unlock(&mutex);
+}
+
+TEST_F(Sync, AttributeDeletesAndDestroyedObjects) {
+  dce_pthread_mutexattr_t mattr;
+  dce_pthread_condattr_t cattr;
+  ASSERT_EQ(dce_pthread_mutexattr_create(&mattr), 0);
+  ASSERT_EQ(dce_pthread_condattr_create(&cattr), 0);
+  ASSERT_EQ(dce_pthread_mutexattr_delete(&mattr), 0);
+  EXPECT_NE(mattr, nullptr);  // the mutex attribute handle stays
+  ASSERT_EQ(dce_pthread_condattr_delete(&cattr), 0);
+  EXPECT_EQ(cattr, nullptr);  // the condition attribute handle is cleared
+  EXPECT_EQ(dce_pthread_mutexattr_delete(&mattr), -1);
+  dce_pthread_mutex_t other;
+  EXPECT_EQ(dce_pthread_mutex_init(&other, mattr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_EINVAL));
+
+  ASSERT_EQ(dce_pthread_mutex_destroy(&mutex), 0);
+  EXPECT_EQ(mutex, nullptr);
+  EXPECT_EQ(dce_pthread_mutex_lock(&mutex), -1);
+  ASSERT_EQ(dce_pthread_cond_destroy(&cond), 0);
+  EXPECT_EQ(cond, nullptr);
+  EXPECT_EQ(dce_pthread_cond_signal(&cond), -1);
+}
+
+TEST_F(Sync, NullObjectsAreRefusedAndRaisingFormsRaiseBadParam) {
+  const int results[] = {dce_pthread_mutexattr_create(nullptr), dce_pthread_mutexattr_delete(nullptr),
+                         dce_pthread_mutex_init(nullptr, nullptr), dce_pthread_mutex_lock(nullptr),
+                         dce_pthread_mutex_trylock(nullptr),     dce_pthread_mutex_unlock(nullptr),
+                         dce_pthread_mutex_destroy(nullptr),     dce_pthread_condattr_create(nullptr),
+                         dce_pthread_cond_init(nullptr, nullptr), dce_pthread_cond_destroy(nullptr),
+                         dce_pthread_cond_wait(&cond, nullptr),  dce_pthread_cond_timedwait(&cond, &mutex, nullptr),
+                         dce_pthread_cond_broadcast(nullptr)};
+  for (int r : results) {
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_EINVAL));
+  }
+  volatile unsigned32 raised = 0;
+  TRY
+    dce_pthread_mutex_lock_exc(nullptr);
+  CATCH_ALL
+    raised = THIS_CATCH->value.status;
+  ENDTRY
+  EXPECT_EQ(raised, exc_s_badparam);
+}
+
+TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
+  dce_time_use_fake(kFakeStart, 0);
+  std::atomic<int> result{1};
+  std::atomic<DWORD> error{0};
+  std::atomic<bool> held_after{false};
+  std::atomic<bool> release{false};
+  dce_timespec_t deadline = in_ms(2500);
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+    error = GetLastError();
+    held_after = true;
+    while (!release) std::this_thread::yield();
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+  dce_time_fake_advance(2499);
+  EXPECT_EQ(dce_time_fake_waiters(), 1u);
+  EXPECT_EQ(result.load(), 1);
+  dce_time_fake_advance(1);
+  ASSERT_TRUE(eventually([&] { return held_after.load(); }));
+  EXPECT_EQ(result.load(), -1);
+  EXPECT_EQ(error.load(), static_cast<DWORD>(DCE_EAGAIN));
+  EXPECT_FALSE(free_for_others());
+  release = true;
+  waiter.join();
+}
+
+TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
+  dce_time_use_fake(kFakeStart, 200);
+  std::atomic<bool> done{false};
+  dce_timespec_t deadline = {kFakeStart, 700000000};
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+    done = true;
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+  dce_time_fake_advance(499);
+  EXPECT_FALSE(done);
+  dce_time_fake_advance(1);
+  waiter.join();
+  EXPECT_TRUE(done);
+}
+
+TEST_F(Sync, SignalWithoutWaitersIsLost) {
+  dce_time_use_fake(kFakeStart, 0);
+  ASSERT_EQ(dce_pthread_cond_signal(&cond), 0);
+  std::atomic<int> result{1};
+  dce_timespec_t deadline = in_ms(1000);
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+  dce_time_fake_advance(1000);
+  waiter.join();
+  EXPECT_EQ(result.load(), -1);
+}
+
+TEST_F(Sync, DestroyWithAWaiterFailsWithEbusyAndLeavesTheConditionUsable) {
+  std::atomic<int> result{1};
+  dce_pthread_block *waiter_block = nullptr;
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    waiter_block = dce_pthread_self();
+    result = dce_pthread_cond_wait(&cond, &mutex);
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([&] {
+    dce_pthread_mutex_lock(&mutex);
+    bool queued = cond->queue.next != &cond->queue;
+    dce_pthread_mutex_unlock(&mutex);
+    return queued;
+  }));
+  EXPECT_EQ(dce_pthread_cond_destroy(&cond), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_EBUSY));
+  volatile unsigned32 raised = 0;
+  TRY
+    dce_pthread_cond_destroy_exc(&cond);
+  CATCH_ALL
+    raised = THIS_CATCH->value.status;
+  ENDTRY
+  EXPECT_EQ(raised, exc_s_in_use);
+  dce_pthread_mutex_lock(&mutex);
+  EXPECT_EQ(dce_pthread_cond_signal(&cond), 0);
+  dce_pthread_mutex_unlock(&mutex);
+  waiter.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(waiter_block->flags & kThdWaiting, 0u);
+  EXPECT_EQ(dce_pthread_cond_destroy(&cond), 0);
+}
+
+TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 3; i++) {
+    waiters.emplace_back([&] {
+      dce_pthread_mutex_lock(&mutex);
+      dce_pthread_cond_wait(&cond, &mutex);
+      woken++;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
+  auto queued = [&] {
+    int n = 0;
+    dce_pthread_mutex_lock(&mutex);
+    for (DceLink *l = cond->queue.next; l != &cond->queue; l = l->next) n++;
+    dce_pthread_mutex_unlock(&mutex);
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return queued() == 3; }));
+  dce_pthread_mutex_lock(&mutex);
+  dce_pthread_cond_signal(&cond);
+  dce_pthread_mutex_unlock(&mutex);
+  ASSERT_TRUE(eventually([&] { return woken == 1; }));
+  EXPECT_EQ(queued(), 2);
+  dce_pthread_mutex_lock(&mutex);
+  dce_pthread_cond_broadcast(&cond);
+  dce_pthread_mutex_unlock(&mutex);
+  for (auto &w : waiters) w.join();
+  EXPECT_EQ(woken.load(), 3);
+}
+
+struct CancelCase {
+  dce_pthread_mutex_t *mutex;
+  dce_pthread_cond_t *cond;
+  std::atomic<bool> cancel_first{false};
+  std::atomic<bool> posted{false};
+  std::atomic<bool> in_wait{false};
+  std::atomic<bool> caught{false};
+  std::atomic<bool> held{false};
+};
+
+// Waits on the condition inside a TRY; reports whether the cancel came out
+// of the wait with the mutex held.
+dce_pthread_addr_t wait_for_cancel(dce_pthread_addr_t arg) {
+  auto *c = static_cast<CancelCase *>(arg);
+  if (c->cancel_first) {
+    while (!c->posted) std::this_thread::yield();
+  }
+  dce_pthread_mutex_lock(c->mutex);
+  TRY
+    c->in_wait = true;
+    dce_pthread_cond_wait(c->cond, c->mutex);
+  CATCH(exc_e_cancel)
+    c->caught = true;
+    // Held by this thread: a relock succeeds at once (re-entrant) and the
+    // lock count then needs two unlocks.
+    c->held = dce_pthread_mutex_trylock(c->mutex) == 1;
+    dce_pthread_mutex_unlock(c->mutex);
+  ENDTRY
+  dce_pthread_mutex_unlock(c->mutex);
+  return nullptr;
+}
+
+TEST_F(Sync, CancelInAWaitRaisesWithTheMutexHeld) {
+  CancelCase c{&mutex, &cond};
+  dce_pthread_t t;
+  ASSERT_EQ(dce_pthread_create(&t, nullptr, wait_for_cancel, &c), 0);
+  ASSERT_TRUE(eventually([&] {
+    dce_pthread_mutex_lock(&mutex);
+    bool waiting = (t->flags & kThdWaiting) != 0;
+    dce_pthread_mutex_unlock(&mutex);
+    return waiting;
+  }));
+  ASSERT_EQ(dce_pthread_cancel(t), 0);
+  ASSERT_EQ(dce_pthread_join(t, nullptr), 0);
+  EXPECT_TRUE(c.caught);
+  EXPECT_TRUE(c.held);
+  EXPECT_TRUE(free_for_others());
+}
+
+TEST_F(Sync, CancelPostedJustBeforeAWaitIsNotLost) {
+  CancelCase c{&mutex, &cond};
+  c.cancel_first = true;
+  dce_pthread_t t;
+  ASSERT_EQ(dce_pthread_create(&t, nullptr, wait_for_cancel, &c), 0);
+  ASSERT_EQ(dce_pthread_cancel(t), 0);
+  c.posted = true;
+  ASSERT_EQ(dce_pthread_join(t, nullptr), 0);
+  EXPECT_TRUE(c.in_wait);
+  EXPECT_TRUE(c.caught);
+  EXPECT_TRUE(c.held);
+}
+
+}  // namespace

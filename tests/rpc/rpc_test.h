@@ -1,0 +1,65 @@
+// Shared helpers of the runtime's tests. Each test case runs in a process of
+// its own, so process-wide runtime state starts fresh in every case.
+#ifndef TESTS_RPC_RPC_TEST_H
+#define TESTS_RPC_RPC_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+#include <functional>
+#include <thread>
+
+#include "rpc/dce_pthread.h"
+#include "rpc/dce_time.h"
+
+// Starts the threads layer as a host does before its first runtime call.
+class RpcTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dce_pthread_init(); }
+};
+
+// Waits (in real time, bounded) until cond holds; false when it never did.
+inline bool eventually(const std::function<bool()> &cond, int limit_ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A fresh directory for a test's files.
+inline std::string test_directory() {
+  const char *root = getenv("PONTAL_TEST_TMP");
+  std::string base = root ? root : "/tmp";
+  std::string cmd = "mkdir -p '" + base + "'";
+  if (system(cmd.c_str()) != 0) return "";
+  std::string pattern = base + "/rpcXXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  return mkdtemp(buffer.data()) ? std::string(buffer.data()) : "";
+}
+
+// Writes a message catalogue (set 1 with the given numbered messages) to
+// path with the system's gencat.
+inline bool make_catalogue(const std::string &path, const std::vector<std::pair<int, std::string>> &messages) {
+  std::string source = path + ".msg";
+  FILE *f = fopen(source.c_str(), "w");
+  if (!f) return false;
+  fprintf(f, "$set 1\n");
+  for (const auto &m : messages) fprintf(f, "%d %s\n", m.first, m.second.c_str());
+  fclose(f);
+  std::string cmd = "gencat '" + path + "' '" + source + "'";
+  return system(cmd.c_str()) == 0;
+}
+
+// A point of the fake clock: seconds and milliseconds since 1970.
+constexpr unsigned32 kFakeStart = 1700000000;
+
+#endif
