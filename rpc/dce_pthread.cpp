@@ -199,11 +199,24 @@ void end_thread(dce_pthread_block *b, unsigned32 status) {
 struct AdoptedExit {
   bool armed = false;
   ~AdoptedExit() {
-    if (!armed || !tls_self || getpid() == static_cast<pid_t>(system_thread_id())) return;
-    end_thread(tls_self, 0);
+    if (!armed || getpid() == static_cast<pid_t>(system_thread_id())) return;
+    if (tls_self)
+      end_thread(tls_self, 0);
+    else
+      release_values();
   }
 };
 thread_local AdoptedExit adopted_exit;
+
+/* The calling thread's value block, allocated on first use; null when no
+ * memory is left. */
+dce_pthread_addr_t *value_block() {
+  if (!tls_values) {
+    tls_values = static_cast<dce_pthread_addr_t *>(calloc(DCE_PTHREAD_KEYS_MAX, sizeof(dce_pthread_addr_t)));
+    if (tls_values && !tls_self) adopted_exit.armed = true;
+  }
+  return tls_values;
+}
 
 void adopt(dce_pthread_block *b) {
   tls_self = b;
@@ -315,10 +328,7 @@ dce_pthread_addr_t dce_thd_value_peek(dce_pthread_key_t key) {
 }
 
 void dce_thd_value_store(dce_pthread_key_t key, dce_pthread_addr_t value) {
-  if (!tls_values) {
-    tls_values = static_cast<dce_pthread_addr_t *>(calloc(DCE_PTHREAD_KEYS_MAX, sizeof(dce_pthread_addr_t)));
-    if (!tls_values) dce_thd_fatal("pthread_setspecific()");
-  }
+  if (!value_block()) dce_thd_fatal("pthread_setspecific()");
   tls_values[key] = value;
 }
 
@@ -678,10 +688,7 @@ bool key_valid(dce_pthread_key_t key) {
 int dce_pthread_setspecific(dce_pthread_key_t key, dce_pthread_addr_t value) {
   if (!layer) return dce_thd_fail(DCE_ENOMEM);
   if (!key_valid(key)) return dce_thd_fail(DCE_EINVAL);
-  if (!tls_values) {
-    tls_values = static_cast<dce_pthread_addr_t *>(calloc(DCE_PTHREAD_KEYS_MAX, sizeof(dce_pthread_addr_t)));
-    if (!tls_values) return dce_thd_fail(DCE_ENOMEM);
-  }
+  if (!value_block()) return dce_thd_fail(DCE_ENOMEM);
   tls_values[key] = value;
   return 0;
 }

@@ -76,8 +76,10 @@ dce_pthread_addr_t timer_loop(dce_pthread_addr_t) {
   while (!state.stop) {
     rpc__clock_update();
     rpc_clock_t next = rpc__timer_callout();
-    rpc__clock_set_callers_update(rpc__clock_step() < next);
     if (next == 0 || next > rpc__clock_longest_sleep()) next = rpc__clock_longest_sleep();
+    /* Judged on the sleep actually taken: with no timer armed the thread
+     * sleeps longest, and callers must not read a clock that old. */
+    rpc__clock_set_callers_update(rpc__clock_step() < next);
     if (RPC_DBG(rpc_es_dbg_timestamp, 5) && next >= 11) {
       rpc__printf("(timer_loop) next event in %d seconds\n", static_cast<int>(next / 10));
       rpc__print_source(__FILE__, __LINE__);

@@ -49,6 +49,8 @@ inline std::string test_directory() {
 // Writes a message catalogue (set 1 with the given numbered messages) to
 // path with the system's gencat.
 inline bool make_catalogue(const std::string &path, const std::vector<std::pair<int, std::string>> &messages) {
+  std::string parent = path.substr(0, path.rfind('/'));
+  if (system(("mkdir -p '" + parent + "'").c_str()) != 0) return false;
   std::string source = path + ".msg";
   FILE *f = fopen(source.c_str(), "w");
   if (!f) return false;

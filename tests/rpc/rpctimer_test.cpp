@@ -1,0 +1,222 @@
+// Timers and the runtime clock, driven by the fake clock: first runs and
+// re-arming, order of equal triggers, self-clearing, adjusting, the timer
+// thread's idle wake-ups, jumps of the system clock, and the stop.
+#include <stdlib.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "rpc/cominit.h"
+#include "rpc/rpctimer.h"
+#include "rpc_test.h"
+
+namespace {
+
+struct Record {
+  rpc_timer_t timer = {};
+  int id = 0;
+  std::atomic<int> runs{0};
+  std::atomic<rpc_clock_t> ran_at{0};
+  bool clear_self = false;
+};
+
+std::mutex order_lock;
+std::vector<int> order;
+
+void note_run(pointer_t arg) {
+  auto *r = static_cast<Record *>(arg);
+  r->ran_at = rpc__clock_stamp();
+  {
+    std::lock_guard<std::mutex> hold(order_lock);
+    order.push_back(r->id);
+  }
+  if (r->clear_self) rpc__timer_clear(&r->timer);
+  r->runs++;
+}
+
+class Timers : public RpcTest {
+ protected:
+  void start(const char *factor = nullptr) {
+    if (factor)
+      setenv("TIMEOUT_FACTOR", factor, 1);
+    else
+      unsetenv("TIMEOUT_FACTOR");
+    dce_time_use_fake(kFakeStart, 0);
+    rpc__init();
+    ASSERT_EQ(rpc__clock_stamp(), 1u);
+    ASSERT_TRUE(asleep_until(1 + rpc__clock_longest_sleep()));
+  }
+  // Moves the fake clock to the time at which the runtime clock reads tick.
+  void to_tick(rpc_clock_t tick) { dce_time_fake_set(kFakeStart + (tick - 1) / 10, ((tick - 1) % 10) * 100); }
+  // The timer thread has gone back to sleep until the given tick.
+  bool asleep_until(rpc_clock_t wakeup) {
+    return eventually([&] { return rpc__timer_wakeup() == wakeup && dce_time_fake_waiters() == 1; });
+  }
+};
+
+TEST_F(Timers, Period20SetAt100RunsAt120AndIsRearmedFromThere) {
+  start();
+  to_tick(100);
+  rpc__clock_update();
+  ASSERT_EQ(rpc__clock_stamp(), 100u);
+  Record r;
+  rpc__timer_set(&r.timer, note_run, &r, 20);
+  EXPECT_EQ(r.timer.trigger, 120u);
+  ASSERT_TRUE(asleep_until(120));
+  to_tick(119);
+  EXPECT_TRUE(asleep_until(120));
+  EXPECT_EQ(r.runs.load(), 0);
+  to_tick(120);
+  ASSERT_TRUE(asleep_until(140));
+  EXPECT_EQ(r.runs.load(), 1);
+  EXPECT_EQ(r.ran_at.load(), 120u);
+  EXPECT_EQ(r.timer.trigger, 140u);
+  rpc__timer_clear(&r.timer);
+}
+
+TEST_F(Timers, EqualTriggersRunInTheOrderTheyWereSet) {
+  start();
+  Record a, b, c;
+  a.id = 1, b.id = 2, c.id = 3;
+  rpc__timer_set(&a.timer, note_run, &a, 30);
+  rpc__timer_set(&b.timer, note_run, &b, 30);
+  rpc__timer_set(&c.timer, note_run, &c, 10);
+  to_tick(31);
+  ASSERT_TRUE(asleep_until(41));
+  const std::vector<int> expected = {3, 1, 2};
+  EXPECT_EQ(order, expected);
+  rpc__timer_clear(&a.timer);
+  rpc__timer_clear(&b.timer);
+  rpc__timer_clear(&c.timer);
+}
+
+TEST_F(Timers, ARoutineThatClearsItsOwnTimerRunsOnce) {
+  start();
+  Record r;
+  r.clear_self = true;
+  rpc__timer_set(&r.timer, note_run, &r, 10);
+  to_tick(11);
+  ASSERT_TRUE(asleep_until(11 + 500));
+  to_tick(21);
+  EXPECT_TRUE(asleep_until(11 + 500));
+  EXPECT_EQ(r.runs.load(), 1);
+}
+
+TEST_F(Timers, AdjustMakesAPendingTimerRunOneNewPeriodFromNow) {
+  start();
+  to_tick(100);
+  rpc__clock_update();
+  Record r;
+  rpc__timer_set(&r.timer, note_run, &r, 50);
+  ASSERT_TRUE(asleep_until(150));
+  rpc__timer_adjust(&r.timer, 10);
+  EXPECT_EQ(r.timer.trigger, 110u);
+  ASSERT_TRUE(asleep_until(110));
+  to_tick(110);
+  ASSERT_TRUE(asleep_until(120));
+  EXPECT_EQ(r.ran_at.load(), 110u);
+  rpc__timer_clear(&r.timer);
+}
+
+TEST_F(Timers, SettingAnArmedTimerRearmsIt) {
+  start();
+  Record r;
+  rpc__timer_set(&r.timer, note_run, &r, 40);
+  rpc__timer_set(&r.timer, note_run, &r, 20);
+  to_tick(21);
+  ASSERT_TRUE(asleep_until(41));
+  EXPECT_EQ(r.runs.load(), 1);
+  rpc__timer_clear(&r.timer);
+  ASSERT_TRUE(asleep_until(41));
+  to_tick(41);
+  EXPECT_TRUE(asleep_until(41 + 500));
+  EXPECT_EQ(r.runs.load(), 1);  // linked once, cleared once
+}
+
+TEST_F(Timers, IdleThreadWakesEvery500TicksWithTheDefaultFactor) {
+  start();
+  EXPECT_EQ(rpc__timeout_factor(), 1000u);
+  EXPECT_EQ(rpc__timer_wakeup(), 501u);
+  to_tick(501);
+  EXPECT_TRUE(asleep_until(1001));
+}
+
+TEST_F(Timers, IdleThreadWakesEvery50TicksWithFactor100) {
+  start("100");
+  EXPECT_EQ(rpc__timer_wakeup(), 51u);
+  to_tick(51);
+  EXPECT_TRUE(asleep_until(101));
+  EXPECT_EQ(rpc__clock_jump_limit(), 60u);
+}
+
+TEST_F(Timers, CallersUpdateTheClockWhileTheThreadSleepsLong) {
+  start();
+  to_tick(31);
+  EXPECT_EQ(rpc__clock_stamp(), 31u);
+}
+
+TEST_F(Timers, StopSetsTheFlagWakesAndJoinsTheThread) {
+  start();
+  Record r;
+  rpc__timer_set(&r.timer, note_run, &r, 10);
+  cancel_timer_thread();
+  EXPECT_EQ(dce_time_fake_waiters(), 0u);
+  to_tick(100);
+  EXPECT_EQ(r.runs.load(), 0);
+}
+
+class Clock : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    dce_time_use_fake(kFakeStart, 0);
+    rpc__clock_reset();
+    rpc__clock_update();
+  }
+  rpc_clock_t after_seconds(int64_t seconds) {
+    int64_t ms = (static_cast<int64_t>(kFakeStart) + 100) * 1000 + seconds * 1000;
+    dce_time_fake_set(static_cast<unsigned32>(ms / 1000), static_cast<unsigned32>(ms % 1000));
+    rpc__clock_update();
+    return rpc__clock_stamp();
+  }
+};
+
+TEST_F(Clock, JumpsOfTheSystemClock) {
+  EXPECT_EQ(rpc__clock_stamp(), 1u);
+  rpc_clock_t at100 = after_seconds(-100 + 10 - 1);  // clock reads (10 s - 0.1 s) * 10 + 1
+  EXPECT_EQ(at100, 91u);
+  // Back by an hour: one second on.
+  EXPECT_EQ(after_seconds(-100 - 3600), 101u);
+  // Then time runs on normally from the new point.
+  EXPECT_EQ(after_seconds(-100 - 3600 + 5), 151u);
+  // Forward by 61 seconds (over the 60-second limit): one second on.
+  EXPECT_EQ(after_seconds(-100 - 3600 + 5 + 61), 161u);
+  // Forward by 59 seconds: taken over.
+  EXPECT_EQ(after_seconds(-100 - 3600 + 5 + 61 + 59), 751u);
+}
+
+TEST_F(Clock, AgedAndSecondsReached) {
+  dce_time_fake_set(kFakeStart + 9, 800);  // tick 99
+  rpc__clock_update();
+  ASSERT_EQ(rpc__clock_stamp(), 99u);
+  EXPECT_FALSE(rpc__clock_aged(90, 10));
+  dce_time_fake_set(kFakeStart + 9, 900);
+  rpc__clock_update();
+  EXPECT_EQ(rpc__clock_stamp(), 100u);
+  EXPECT_TRUE(rpc__clock_aged(90, 10));
+  EXPECT_TRUE(rpc__clock_seconds_reached(kFakeStart + 9));
+  EXPECT_FALSE(rpc__clock_seconds_reached(kFakeStart + 10));
+}
+
+TEST_F(Clock, TimespecOfATickIsItsSystemTime) {
+  dce_timespec_t t;
+  rpc__clock_timespec(1, &t);
+  EXPECT_EQ(t.tv_sec, kFakeStart);
+  EXPECT_EQ(t.tv_nsec, 0);
+  rpc__clock_timespec(126, &t);
+  EXPECT_EQ(t.tv_sec, kFakeStart + 12);
+  EXPECT_EQ(t.tv_nsec, 500000000);
+}
+
+}  // namespace
