@@ -138,7 +138,6 @@ TEST_F(Threads, DetachedThreadsCannotBeJoinedOrDetachedAgain) {
 }
 
 std::atomic<bool> cancel_posted{false};
-std::atomic<int> delivered_at{0};
 
 dce_pthread_addr_t hold_cancel(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
