@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "pontal/uidsp.h"
+
 #define LOGO_PALETTE_SIZE 256
 /* The buffer a logo path is found into. */
 #define LOGO_PATH_SIZE 1028
@@ -15,6 +17,21 @@
 #define LOGO_RESOURCE_FILE "qvlogo"
 /* The logo search path when QVRESOURCE is not set. */
 #define LOGO_DEFAULT_SEARCH_PATH ".;.\\%L"
+/* The device type of the about box's drawing packet: the window device. */
+#define LOGO_DEVICE_TYPE DS_DEVICE_MSW_BACK
+#define PRODUCT_KEY_SIZE 1028
+
+/* The about box's process-wide state. */
+struct AboutState {
+  int32_t logoResFile;       /* "qvlogo"'s resource-file id; -1 when not loaded */
+  AttributePacket *packet;   /* the window device's packet; null when none */
+  MSBMPImage logo;           /* the logo as last read, its pixels mapped to packet colours */
+  int32_t logoRead;          /* 1 when the last reading succeeded: only then is it drawn */
+  int32_t aboutMode;         /* 0, or the caller's mode + 1 while the box is built */
+  char productKey[PRODUCT_KEY_SIZE]; /* string 138 of "dravik" */
+};
+
+extern AboutState gAbout;
 
 struct LogoColor {
   uint8_t red, green, blue;
@@ -31,6 +48,21 @@ LogoColor LogoPaletteColor(int32_t index);
  * bare fileName when the setting is unset or empty or no directory holds
  * it. A candidate too long for the buffer is skipped. Returns 0. */
 int32_t FindLogoBitmapFile(const char *fileName, char *path);
+
+/* Sets the logo search path, loads "qvlogo" and creates the window device's
+ * packet: 0, or 1 when the file cannot be loaded or the packet not made (the
+ * file is unloaded again then). */
+int32_t LoadLogoResources(void);
+/* Unloads "qvlogo" and destroys the packet, whichever of them exists; 0. */
+int32_t FreeLogoResources(void);
+/* Allocates the 256 colours of the logo palette in the packet, in index
+ * order; 0. */
+int32_t AllocateLogoPalette(void);
+/* Reads the BMP file at path into image and replaces every pixel by the
+ * packet's colour index for its palette entry. 0; 1 when the file cannot
+ * be read, or is not of 1, 4 or 8 bits per pixel (the image then holds what
+ * the reader left and must not be drawn). */
+int32_t ReadLogoBitmap(const char *path, MSBMPImage *image);
 
 /* Sets the toolkit's resource search path to the setting QVRESOURCE, or to
  * ".;.\%L" when it is not set, leaving the language as it is. */

@@ -1,15 +1,16 @@
 // The program's entry: main hands the command line behind the program's
 // name to WinMain, which refuses a second copy, records the version and
-// registry base, starts the toolkit with the language of the OEM code page
-// and loads the program's resource file "dravik".
+// registry base, starts the toolkit with the language of the OEM code page,
+// loads the program's resource file "dravik" and the about box's resources.
 //
 // Not yet here: generating the five windows with the main window's
-// handlers, the about box's logo resources and the event loop. They need
-// the toolkit's window generation, object interface and drawing device;
-// until those exist the program ends after loading its resource file.
+// handlers, and the event loop. They need the toolkit's window generation
+// and object interface; until those exist the program ends once its
+// resources are loaded.
 #include <cstdlib>
 #include <string>
 
+#include "dravik/aboutbox.h"
 #include "dravik/instance.h"
 #include "dravik/settings.h"
 #include "dravik/shell.h"
@@ -29,7 +30,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   UI_uiapi_SetResourceSearchPath(".\\;.\\%L", language);
   gShell.programResFile = UI_uiapi_LoadResourceFile("dravik");
   if (gShell.programResFile == -1) std::exit(-1);
-  return UI_uiapi_ExitEnv();
+  if (LoadLogoResources() != 0) {
+    // The program cannot show its about box: it ends, and says it failed.
+    FreeLogoResources();
+    UI_uiapi_ExitEnv();
+    return -1;
+  }
+  AllocateLogoPalette();
+  int32_t result = UI_uiapi_ExitEnv();
+  FreeLogoResources();
+  return result;
 }
 
 int main(int argc, char **argv) {

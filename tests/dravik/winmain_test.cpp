@@ -1,6 +1,6 @@
 // The program itself, run as a process: a second copy ends at once with
-// status 0, a missing resource file ends it with status 255; and the
-// language chosen from the OEM code page.
+// status 0, a missing resource file or logo resource file ends it with
+// status 255; and the language chosen from the OEM code page.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -25,6 +25,8 @@ int RunProgram(const std::string &dir) {
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) _exit(126);
     unsetenv("DISPLAY");
+    unsetenv("DEV_QVRESOURCE");
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     ::execl(DRAVIK_PROGRAM, "dravik", static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -40,6 +42,23 @@ int RunProgram(const std::string &dir) {
 
 TEST(Program, EndsWithStatus255WithoutItsResourceFile) {
   EXPECT_EQ(RunProgram(TestFolder("dravik-empty")), 255);
+}
+
+TEST(Program, EndsWithStatus255WithoutTheAboutBoxsResourceFile) {
+  std::string dir = TestFolder("dravik-noqvlogo");
+  std::string copy = std::string("cp '") + DRAVIK_RESOURCES + "/dravik.res' '" + DRAVIK_RESOURCES +
+                     "/dravik.txt' '" + dir + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  EXPECT_EQ(RunProgram(dir), 255);
+}
+
+TEST(Program, WithAllItsResourcesEndsWithStatus0OnceLoaded) {
+  // Until the program shows its windows it ends once its resources are
+  // loaded; this shows that the two tests above fail for the file they take
+  // away and nothing else.
+  std::string dir = TestFolder("dravik-all");
+  ASSERT_EQ(std::system(("cp '" + std::string(DRAVIK_RESOURCES) + "'/* '" + dir + "'").c_str()), 0);
+  EXPECT_EQ(RunProgram(dir), 0);
 }
 
 TEST(Program, SecondCopyEndsAtOnceWithStatus0) {
