@@ -1,7 +1,8 @@
 // Drawing speed of the drawing interface's two devices beside the same
 // output drawn with the platform's GDI directly: polylines per second
-// (one-pixel, wide, dashed) and images per second (a logo stretched into its
-// draw area, a 1024 x 768 picture stretched into a 640 x 480 one).
+// (one-pixel, wide, dashed) and images per second (the program's 96 x 96 logo
+// into its 96 x 96 draw area, a 1024 x 768 picture stretched into a 640 x 480
+// canvas).
 //
 // The raster device draws into its own 640 x 480 image of 8 bits a pixel;
 // GDI draws the same into an 8-bit DIB section (its nearest kin). The window
@@ -105,13 +106,14 @@ struct Picture {
   const BITMAPINFO *bmi() const { return reinterpret_cast<const BITMAPINFO *>(info.data()); }
 };
 
-// The two pictures: the logo, stretched into a 320 x 160 draw area, and a
-// screen-sized one, stretched into the canvas.
+// The two pictures: the about box's logo into its draw area of the same size
+// (the device still goes through its stretching path), and a screen-sized one
+// stretched into the canvas.
 struct ImageCase {
   int width, height;
   DSRect rect;
 };
-constexpr ImageCase kImageCases[2] = {{240, 120, {0, 0, 320, 160}}, {1024, 768, {0, 0, kWidth, kHeight}}};
+constexpr ImageCase kImageCases[2] = {{96, 96, {0, 0, 96, 96}}, {1024, 768, {0, 0, kWidth, kHeight}}};
 
 void set_grey_ramp(AttributePacket *p) {
   for (int i = 0; i < 256; ++i) {
