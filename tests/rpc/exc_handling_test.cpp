@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
@@ -159,6 +160,23 @@ TEST_F(Exceptions, WithTheMappingOffAFaultIsNotCaught) {
 
 TEST_F(Exceptions, FaultOutsideATryGoesToTheHandlerInstalledBefore) {
   EXPECT_DEATH(read_protected_page(), "");
+}
+
+void previous_segv_handler(int) {
+  static const char text[] = "previous handler\n";
+  (void)!write(2, text, sizeof text - 1);
+  _exit(3);
+}
+
+TEST(ExceptionsChain, FaultOutsideATryReachesTheHandlerInstalledBeforeTheLayer) {
+  EXPECT_EXIT(
+      {
+        signal(SIGSEGV, previous_segv_handler);
+        dce_pthread_init();
+        EXPECT_EQ(caught_status([] { read_protected_page(); }), exc_s_illaddr);  // a TRY still takes it
+        read_protected_page();
+      },
+      testing::ExitedWithCode(3), "previous handler");
 }
 
 TEST_F(Exceptions, RaiseWithoutATryReportsAndAborts) {
