@@ -27,6 +27,7 @@
 
 #include "platform/plat.h"
 #include "pontal/db/resbuild.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/txtfile.h"
 #include "pontal/db/uimisc.h"
@@ -46,20 +47,33 @@ constexpr int32_t kMaxCode = 200;
 // What reading a piece of a buffer gave.
 enum class Read { kDone, kMore, kBad };
 
-// A file opened for reading, closed when it goes.
+// The bytes of a file opened for reading (closed when it goes), or of a
+// buffer in memory: read in chunks either way.
 class InFile {
  public:
   explicit InFile(const char *path) : f_(path != nullptr ? plat_fopen(path, "rb") : nullptr) {}
+  InFile(const unsigned char *data, size_t size)
+      : data_(data != nullptr ? data : kEmpty), size_(data ? size : 0) {}
   ~InFile() {
     if (f_ != nullptr) std::fclose(f_);
   }
   InFile(const InFile &) = delete;
   InFile &operator=(const InFile &) = delete;
-  bool open() const { return f_ != nullptr; }
-  size_t read(unsigned char *to, size_t n) { return std::fread(to, 1, n, f_); }
+  bool open() const { return f_ != nullptr || data_ != nullptr; }
+  size_t read(unsigned char *to, size_t n) {
+    if (f_ != nullptr) return std::fread(to, 1, n, f_);
+    const size_t left = size_ - pos_;
+    if (n > left) n = left;
+    std::memcpy(to, data_ + pos_, n);
+    pos_ += n;
+    return n;
+  }
 
  private:
-  FILE *f_;
+  static constexpr unsigned char kEmpty[1] = {0};
+  FILE *f_ = nullptr;
+  const unsigned char *data_ = nullptr;
+  size_t size_ = 0, pos_ = 0;
 };
 
 void ShowCannotOpen(const char *path) {
@@ -109,16 +123,10 @@ struct Cursor {
 };
 
 // One decoded attribute of a record.
-struct Value {
-  int32_t code = 0;
-  std::string text;
-  int32_t number = 0;
-  std::vector<int32_t> list;
-};
 
 // Reads a value of value kind kind; a kind given in the file (0) names the
 // kind of the value behind it and cannot be 0 or negative itself.
-Read ReadValue(Cursor &c, int32_t kind, bool given, Value *v) {
+Read ReadValue(Cursor &c, int32_t kind, bool given, ResBinaryValue *v) {
   v->text.clear();
   v->list.clear();
   v->number = 0;
@@ -173,11 +181,6 @@ void SetFileType(int32_t env, uint32_t type) {
   db->resfiles->type[rfid] = type;
 }
 
-// The WgtRes and the decoded values of a record are large; one of each serves
-// every record (one file is read at a time).
-WgtRes g_res;
-std::vector<Value> g_values;
-
 // Decodes the values of the record whose first code is at c.pos into
 // g_values: 0 with c.pos on the first value that is no code, 1 when the
 // buffer ends before that, 2 on a format error.
@@ -190,8 +193,9 @@ int32_t DecodeRecord(Cursor &c, size_t *count) {
     c.u16();
     int32_t value_kind = 0;
     if (LookupKeywordByCode(code, &value_kind) == nullptr) return 2;
-    if (g_values.size() <= *count) g_values.resize(*count + 1);
-    Value &v = g_values[*count];
+    std::vector<ResBinaryValue> &values = ResIo().values;
+    if (values.size() <= *count) values.resize(*count + 1);
+    ResBinaryValue &v = values[*count];
     const Read got = ReadValue(c, value_kind, false, &v);
     if (got == Read::kMore) return 1;
     if (got == Read::kBad) return 2;
@@ -204,13 +208,14 @@ int32_t DecodeRecord(Cursor &c, size_t *count) {
 // kind 0 (a record read and dropped) or when nothing is made.
 Entno BuildRecord(int32_t env, int16_t kind, size_t count, Entno parent, Entno window) {
   if (kind == 0) return 0;
-  GetDefaultWgtRes(static_cast<uint16_t>(kind), &g_res);
+  WgtRes &res = ResIo().record;
+  GetDefaultWgtRes(static_cast<uint16_t>(kind), &res);
   for (size_t i = 0; i < count; ++i) {
-    const Value &v = g_values[i];
+    const ResBinaryValue &v = ResIo().values[i];
     ApplyParsedAttributes(env, kind, v.code, v.text.c_str(), v.number, v.list.data(),
-                          static_cast<int32_t>(v.list.size()), &g_res);
+                          static_cast<int32_t>(v.list.size()), &res);
   }
-  return BuildParsedEntity(env, kind, &g_res, parent, window);
+  return BuildParsedEntity(env, kind, &res, parent, window);
 }
 
 // The tokens of one buffer from c.pos: kDone when every whole token was
@@ -328,14 +333,10 @@ int32_t ReadResourceFileBinary(int32_t env, uint32_t rfid, const char *res_path,
   return ReadResourceBinary(env, res_path);
 }
 
-int16_t ReadStringFileBinary(int32_t env, int32_t mode, const char *path, int32_t unused) {
-  (void)unused;
-  UIP_InitByteOrder();
-  InFile file(path);
-  if (!file.open()) {
-    ShowCannotOpen(path);
-    return -1;
-  }
+namespace {
+
+// The strings of an open file, named path in the format error.
+int16_t ReadStringStream(int32_t env, int32_t mode, InFile &file, const char *path) {
   unsigned char buf[kChunk];
   size_t have = 0;
   bool first = true;
@@ -360,6 +361,28 @@ int16_t ReadStringFileBinary(int32_t env, int32_t mode, const char *path, int32_
   }
 }
 
+// The records of an open file, named path in the format error.
+int16_t ReadResourceNamed(int32_t env, InFile &file, const char *path) {
+  if (ReadResourceStream(env, file) != 0) {
+    ShowFormatError(path);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t ReadStringFileBinary(int32_t env, int32_t mode, const char *path, int32_t unused) {
+  (void)unused;
+  UIP_InitByteOrder();
+  InFile file(path);
+  if (!file.open()) {
+    ShowCannotOpen(path);
+    return -1;
+  }
+  return ReadStringStream(env, mode, file, path);
+}
+
 int16_t ReadResourceBinary(int32_t env, const char *path) {
   UIP_InitByteOrder();
   InFile file(path);
@@ -367,11 +390,20 @@ int16_t ReadResourceBinary(int32_t env, const char *path) {
     ShowCannotOpen(path);
     return -1;
   }
-  if (ReadResourceStream(env, file) != 0) {
-    ShowFormatError(path);
-    return -1;
-  }
-  return 0;
+  return ReadResourceNamed(env, file, path);
+}
+
+int16_t ReadStringBinaryBuffer(int32_t env, int32_t mode, const unsigned char *data, size_t size,
+                               const char *name) {
+  UIP_InitByteOrder();
+  InFile bytes(data, size);
+  return ReadStringStream(env, mode, bytes, name);
+}
+
+int16_t ReadResourceBinaryBuffer(int32_t env, const unsigned char *data, size_t size, const char *name) {
+  UIP_InitByteOrder();
+  InFile bytes(data, size);
+  return ReadResourceNamed(env, bytes, name);
 }
 
 int32_t ReadEntityRecordBinary(int32_t env, const unsigned char *buffer, int32_t *offset, int32_t valid,

@@ -20,6 +20,10 @@ PONTAL_END_DECLS
 // mode; its fourth argument is not used. 0, or -1 as above.
 int16_t ReadStringFileBinary(int32_t env, int32_t mode, const char *path, int32_t unused);
 int16_t ReadResourceBinary(int32_t env, const char *path);
+// The same over size bytes in memory, named name in the format error.
+int16_t ReadStringBinaryBuffer(int32_t env, int32_t mode, const unsigned char *data, size_t size,
+                               const char *name);
+int16_t ReadResourceBinaryBuffer(int32_t env, const unsigned char *data, size_t size, const char *name);
 // Reads the attributes of one record of kind from buffer[*offset] (just
 // behind its token) up to valid bytes, and builds it under parent and
 // window (kind 0 builds nothing). 0: built, *entity is the Entno (0 when

@@ -15,6 +15,7 @@
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/resbuild.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/txtfile.h"
 #include "pontal/db/uimisc.h"
@@ -25,9 +26,6 @@
 namespace {
 
 const char kUnit[] = "dbgen";
-
-// Set when the file ended inside a record or a list.
-bool g_cut_short = false;
 
 void set_file_type(int32_t env, int32_t type) {
   EntDB *db = DbEnv(env);
@@ -45,18 +43,37 @@ int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const
   return ReadResourceText(env, res_path);
 }
 
-int16_t ReadResourceText(int32_t env, const char *path) {
-  ParseTokens t;
-  t.open(path);
-  if (t.kind != UIP_PARSE_OPENED) {
-    RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+namespace {
+
+// Reads the text the tokenizer was just asked to hold (opened: its answer),
+// named name in the errors; releases it.
+int16_t ReadHeldResourceText(int32_t env, int32_t opened, const char *name) {
+  if (name == nullptr) name = "";
+  if (opened != UIP_PARSE_OPENED) {
+    RecordErrorName(env, 15, kUnit, __LINE__, name);
     return -1;
   }
+  ParseTokens t;
   int32_t result = ParseResourceText(env);
   t.release();
   KyEltCreateResources();
-  if (g_cut_short) RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+  if (result == kReadCutShort) {
+    RecordErrorName(env, 15, kUnit, __LINE__, name);
+    result = -1;
+  }
   return static_cast<int16_t>(result);
+}
+
+}  // namespace
+
+int16_t ReadResourceText(int32_t env, const char *path) {
+  ParseTokens t;
+  return ReadHeldResourceText(env, t.open(path), path);
+}
+
+int16_t ReadResourceTextBuffer(int32_t env, const char *data, size_t size, const char *name) {
+  ParseTokens t;
+  return ReadHeldResourceText(env, t.open(data, size), name);
 }
 
 int32_t ParseResourceText(int32_t env) {
@@ -65,7 +82,6 @@ int32_t ParseResourceText(int32_t env) {
   DbReadScope reading;
   db->tabTravFlag = 0;
   ResResetNesting();
-  g_cut_short = false;
   ResBlockState state;
   ParseTokens t;
   bool first = true;
@@ -102,7 +118,7 @@ int32_t ParseResourceText(int32_t env) {
         if (kind == 0) break;
         int32_t token_kind = t.kind;
         state.last = ReadEntityRecordText(env, kind, &token_kind, state.parent, state.window);
-        if (g_cut_short) return -1;
+        if (token_kind == UIP_TOK_EOF) return kReadCutShort;
         break;
       }
     }
@@ -110,9 +126,11 @@ int32_t ParseResourceText(int32_t env) {
 }
 
 Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno parent, Entno window) {
-  // WgtRes and the list are large; one of each serves every record.
-  static WgtRes res;
-  static std::vector<int32_t> list(kReadListSize);
+  // WgtRes and the list are large; the readers' one of each serves every
+  // record.
+  WgtRes &res = ResIo().record;
+  std::vector<int32_t> &list = ResIo().list;
+  if (list.size() < static_cast<size_t>(kReadListSize)) list.resize(kReadListSize);
   GetDefaultWgtRes(static_cast<uint16_t>(kind), &res);
   ParseTokens t;
   char key[UIP_PARSE_TOKEN_SIZE];
@@ -155,7 +173,6 @@ Entno ReadEntityRecordText(int32_t env, int16_t kind, int32_t *token_kind, Entno
   }
   if (token_kind != nullptr) *token_kind = tk;
   if (tk == UIP_TOK_EOF) {
-    g_cut_short = true;
     ReleaseWgtRes(&res);
     return 0;
   }

@@ -15,8 +15,11 @@ PONTAL_API int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_
 PONTAL_END_DECLS
 
 int16_t ReadResourceText(int32_t env, const char *path);
+// The same over size bytes in memory, named name in the errors.
+int16_t ReadResourceTextBuffer(int32_t env, const char *data, size_t size, const char *name);
 // Reads the file the tokenizer holds: 0 at its end; -1 on a header without
-// FILE or a file that ends inside a record.
+// FILE; kReadCutShort when the file ends inside a record or a list.
+inline constexpr int32_t kReadCutShort = -2;
 int32_t ParseResourceText(int32_t env);
 // Reads one record of kind whose keyword token had *token_kind; the Entno
 // built, 0 when none. *token_kind is the kind of the token that ended the

@@ -23,6 +23,7 @@
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/resbuild.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/travers.h"
@@ -40,26 +41,17 @@ constexpr char kSep = ',';
 constexpr uint16_t kIndentStep = 3;
 const char kDefaultCursor[] = "This will do";
 
-// The process-wide state of a write.
-struct WriteState {
-  FILE *dfn = nullptr;        // the definitions header of the write in progress
-  bool fortran = false;       // its form
-  uint16_t indent = 0;        // blanks before a line
-  std::vector<Entno> blocks;  // blocks open, innermost last
-};
-WriteState g_write;
-
-std::vector<std::string> g_backed_up;
-
-void Indent(FILE *f) { std::fprintf(f, "%*s", static_cast<int>(g_write.indent), ""); }
+void Indent(FILE *f) {
+  std::fprintf(f, "%*s", static_cast<int>(ResIo().indent), "");
+}
 
 // One definition of the header of the write in progress.
 void Define(const char *name, int32_t value) {
-  if (g_write.dfn == nullptr || name == nullptr || *name == '\0') return;
-  if (g_write.fortran)
-    std::fprintf(g_write.dfn, "      INTEGER %s\n      PARAMETER(%s = %d)\n", name, name, value);
+  if (ResIo().dfn == nullptr || name == nullptr || *name == '\0') return;
+  if (ResIo().fortran)
+    std::fprintf(ResIo().dfn, "      INTEGER %s\n      PARAMETER(%s = %d)\n", name, name, value);
   else
-    std::fprintf(g_write.dfn, "#define %s %d\n", name, value);
+    std::fprintf(ResIo().dfn, "#define %s %d\n", name, value);
 }
 
 // Number attributes, written in the width of their format and only when
@@ -565,11 +557,11 @@ int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, cons
   }
   FILE *txt = files[0].stream, *res = files[1].stream, *dfn = files[2].stream;
   WriteStringFile(env, txt);
-  g_write.dfn = dfn;
-  g_write.fortran = rf->lfm[rfid] != 0;
+  ResIo().dfn = dfn;
+  ResIo().fortran = rf->lfm[rfid] != 0;
   WriteResourceText(env, rfid, res);
   WriteDefinitionHeader(env, dfn);
-  g_write.dfn = nullptr;
+  ResIo().dfn = nullptr;
   bool written = true;
   for (OutFile &o : files) {
     written = std::ferror(o.stream) == 0 && written;
@@ -587,8 +579,8 @@ void WriteResourceText(int32_t env, uint32_t rfid, FILE *stream) {
   std::fprintf(stream, " File Type %d;\n", 1);
   WriteResFileHeader(env, rfid, stream);
   ResResetNesting();
-  g_write.blocks.clear();
-  g_write.indent = 0;
+  ResIo().blocks.clear();
+  ResIo().indent = 0;
   WriteKeyElements(env, stream);
   for (Entno w : Chain(env, db->firstWindow))
     if (ParentOf(env, w) == 0) WriteEntityTree(env, stream, w);
@@ -655,7 +647,7 @@ void WriteEntityAttributes(int32_t env, FILE *stream, Entno slot) {
     RecordError(env, 2, kUnit, __LINE__, slot);
     return;
   }
-  static WgtRes res;
+  WgtRes &res = ResIo().defaults;
   WriteCommonAttributes(env, stream, slot, &res);
   const EntType kind = DbKind(env, slot);
   if (KindWriter write = KindWriterOf(kind)) {
@@ -722,8 +714,8 @@ void WriteDefinitionHeader(int32_t env, FILE *stream) {
   EntDB *db = DbEnv(env);
   const StringDB *s = db != nullptr ? db->strings : nullptr;
   if (s == nullptr || stream == nullptr) return;
-  FILE *saved = g_write.dfn;
-  g_write.dfn = stream;
+  FILE *saved = ResIo().dfn;
+  ResIo().dfn = stream;
   bool first = true;
   for (uint32_t b = 0; b <= s->highest && b < kStringBuckets; ++b)
     for (const StringRecord *r = s->buckets[b]; r != nullptr; r = r->next) {
@@ -732,29 +724,29 @@ void WriteDefinitionHeader(int32_t env, FILE *stream) {
       first = false;
       Define(r->name, r->id);
     }
-  g_write.dfn = saved;
+  ResIo().dfn = saved;
 }
 
 void WriteBlockBrace(int32_t env, FILE *stream, Entno slot, int32_t close) {
-  std::vector<Entno> &blocks = g_write.blocks;
+  std::vector<Entno> &blocks = ResIo().blocks;
   if (close == 0) {
     if (IsBlockOpen(slot)) return;
     blocks.push_back(slot);
     Indent(stream);
     std::fprintf(stream, "{\n");
-    g_write.indent = static_cast<uint16_t>(g_write.indent + kIndentStep);
+    ResIo().indent = static_cast<uint16_t>(ResIo().indent + kIndentStep);
     WriteTabTraversal(env, stream, slot);
     return;
   }
   if (blocks.empty() || blocks.back() != slot) return;
   blocks.pop_back();
-  g_write.indent = static_cast<uint16_t>(g_write.indent - kIndentStep);
+  ResIo().indent = static_cast<uint16_t>(ResIo().indent - kIndentStep);
   Indent(stream);
   std::fprintf(stream, "}\n");
 }
 
 bool IsBlockOpen(Entno slot) {
-  return std::find(g_write.blocks.begin(), g_write.blocks.end(), slot) != g_write.blocks.end();
+  return std::find(ResIo().blocks.begin(), ResIo().blocks.end(), slot) != ResIo().blocks.end();
 }
 
 void WriteTabTraversal(int32_t env, FILE *stream, Entno slot) {
@@ -841,12 +833,14 @@ int32_t WriteColumnLists(int32_t env, FILE *stream, Array *scl, Array *cwd, Arra
 }
 
 void AddBackupName(const char *path) {
-  if (path != nullptr && IsBackedUp(path) == 0) g_backed_up.emplace_back(path);
+  if (path != nullptr && IsBackedUp(path) == 0) ResIo().backedUp.emplace_back(path);
 }
 
 int32_t IsBackedUp(const char *path) {
   if (path == nullptr) return 0;
-  return std::find(g_backed_up.begin(), g_backed_up.end(), path) != g_backed_up.end() ? 1 : 0;
+  return std::find(ResIo().backedUp.begin(), ResIo().backedUp.end(), path) != ResIo().backedUp.end() ? 1 : 0;
 }
 
-void FreeBackupList(void) { std::vector<std::string>().swap(g_backed_up); }
+void FreeBackupList(void) {
+  std::vector<std::string>().swap(ResIo().backedUp);
+}

@@ -22,6 +22,7 @@
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/sets.h"
 #include "pontal/db/statedb.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/travers.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
@@ -31,17 +32,6 @@
 namespace {
 
 const char kUnit[] = "dbgen";
-
-uint32_t g_current_rfid = 0;
-Entno g_nest[kMaxNesting];
-int32_t g_depth = 0;
-
-struct Scaling {
-  bool computed = false;
-  float x = 1.0f;
-  float y = 1.0f;
-};
-Scaling g_scaling;
 
 // A value that does not fit its WgtRes field: the rest is dropped.
 void report_dropped(int32_t env) { RecordError(env, 15, kUnit, __LINE__, 0); }
@@ -70,7 +60,7 @@ void copy_list(int32_t env, uint32_t *field, const int32_t *list, int32_t count)
 StringRecord *label_of(int32_t env, int32_t id) {
   if (id == 0) return nullptr;
   char scratch[kResStrSize];
-  return LookupStringById(env, g_current_rfid, id, scratch, sizeof scratch);
+  return LookupStringById(env, ResIo().currentRfid, id, scratch, sizeof scratch);
 }
 
 char *heap_copy(const char *text) {
@@ -101,11 +91,21 @@ bool is_tab_kind(int32_t kind) {
 
 }  // namespace
 
-uint32_t UIP_GetCurrentResFileId(void) { return g_current_rfid; }
-void UIP_SetCurrentResFileId(uint32_t rfid) { g_current_rfid = rfid; }
-void ResResetNesting(void) { g_depth = 0; }
-int32_t ResNestingDepth(void) { return g_depth; }
-void ResResetScaling(void) { g_scaling = Scaling{}; }
+uint32_t UIP_GetCurrentResFileId(void) {
+  return ResIo().currentRfid;
+}
+void UIP_SetCurrentResFileId(uint32_t rfid) {
+  ResIo().currentRfid = rfid;
+}
+void ResResetNesting(void) {
+  ResIo().depth = 0;
+}
+int32_t ResNestingDepth(void) {
+  return ResIo().depth;
+}
+void ResResetScaling(void) {
+  ResIo().scaling = {};
+}
 
 Array *ListToArray(const uint32_t *list) {
   if (list == nullptr || list[0] == 0) return nullptr;
@@ -118,7 +118,8 @@ Array *ListToArray(const uint32_t *list) {
 int32_t ScaleDesignCoordinate(int32_t env, int32_t value, int32_t horizontal) {
   int32_t mode = UI_uiapi_GetAutoScale();
   if (mode == 0) return value;
-  if (!g_scaling.computed) {
+  auto &scaling = ResIo().scaling;
+  if (!scaling.computed) {
     int32_t dw = 0, dh = 0;
     const char *devres = std::getenv("QV_APPLDEVRES");
     if (devres == nullptr || std::sscanf(devres, "%d,%d\n", &dw, &dh) != 2 || dw == 0 || dh == 0) {
@@ -126,10 +127,10 @@ int32_t ScaleDesignCoordinate(int32_t env, int32_t value, int32_t horizontal) {
       dh = 0;
       EntDB *db = DbEnv(env);
       ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
-      if (rf != nullptr && g_current_rfid >= 1 && g_current_rfid < rf->capacity && rf->scw[g_current_rfid] != 0 &&
-          rf->sch[g_current_rfid] != 0) {
-        dw = rf->scw[g_current_rfid];
-        dh = rf->sch[g_current_rfid];
+      const uint32_t id = ResIo().currentRfid;
+      if (rf != nullptr && id >= 1 && id < rf->capacity && rf->scw[id] != 0 && rf->sch[id] != 0) {
+        dw = rf->scw[id];
+        dh = rf->sch[id];
       } else {
         dw = 1024;
         dh = 768;
@@ -142,18 +143,18 @@ int32_t ScaleDesignCoordinate(int32_t env, int32_t value, int32_t horizontal) {
       sh = dh;
     }
     if (mode == 2 && sw > dw && sh > dh) {
-      g_scaling.x = 1.0f;
-      g_scaling.y = 1.0f;
+      scaling.x = 1.0f;
+      scaling.y = 1.0f;
     } else {
       float design_aspect = static_cast<float>(dw) / static_cast<float>(dh);
       float screen_aspect = static_cast<float>(sw) / static_cast<float>(sh);
       float ratio = screen_aspect / design_aspect;
-      g_scaling.x = (static_cast<float>(sw) / static_cast<float>(dw)) * ratio;
-      g_scaling.y = (static_cast<float>(sh) / static_cast<float>(dh)) * ratio;
+      scaling.x = (static_cast<float>(sw) / static_cast<float>(dw)) * ratio;
+      scaling.y = (static_cast<float>(sh) / static_cast<float>(dh)) * ratio;
     }
-    g_scaling.computed = true;
+    scaling.computed = true;
   }
-  double factor = horizontal != 0 ? g_scaling.x : g_scaling.y;
+  double factor = horizontal != 0 ? scaling.x : scaling.y;
   double scaled = static_cast<double>(value) * factor + 0.5;
   if (scaled > 2147483647.0) return 2147483647;
   if (scaled < -2147483648.0) return -2147483647 - 1;
@@ -258,9 +259,9 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
           count = kResListSize - 1;
           report_dropped(env);
         }
-        for (int32_t i = 0; i < count; ++i) res->kye[i] = LookupKyEltById(env, g_current_rfid, list[i]);
+        for (int32_t i = 0; i < count; ++i) res->kye[i] = LookupKyEltById(env, ResIo().currentRfid, list[i]);
       } else if (kind == KIND_MENUITEM && count > 0) {
-        res->kye[0] = LookupKyEltById(env, g_current_rfid, list[0]);
+        res->kye[0] = LookupKyEltById(env, ResIo().currentRfid, list[0]);
       }
       break;
     case 46: res->mxe = u16; break;
@@ -417,23 +418,25 @@ void ResOpenBlock(int32_t env, ResBlockState &state) {
   if (kind == KIND_MENUROOT) state.menu_root = entity;
   if (kind == KIND_LISTBOX || kind == KIND_CHOICEBOX || kind == KIND_MENUROOT || kind == KIND_MENUITEM)
     pushed = make_block_set(env, state, entity, kind);
-  if (g_depth < kMaxNesting) g_nest[g_depth++] = pushed;
-  if (g_depth > 0) {
-    state.parent = g_nest[g_depth - 1];
+  ResIoState &io = ResIo();
+  if (io.depth < kMaxNesting) io.nest[io.depth++] = pushed;
+  if (io.depth > 0) {
+    state.parent = io.nest[io.depth - 1];
     if (DbKind(env, state.parent) == KIND_WINDOW) state.window = state.parent;
   }
 }
 
 void ResCloseBlock(int32_t env, ResBlockState &state) {
-  if (g_depth > 0) --g_depth;
-  state.parent = g_depth > 0 ? g_nest[g_depth - 1] : 0;
+  ResIoState &io = ResIo();
+  if (io.depth > 0) --io.depth;
+  state.parent = io.depth > 0 ? io.nest[io.depth - 1] : 0;
   // The window is the innermost one still open: a child window's block
   // inside a scrolled panel's block must not leave the panel's later
   // entries to the child window.
   state.window = 0;
-  for (int32_t level = g_depth; level > 0; --level) {
-    if (DbKind(env, g_nest[level - 1]) == KIND_WINDOW) {
-      state.window = g_nest[level - 1];
+  for (int32_t level = io.depth; level > 0; --level) {
+    if (DbKind(env, io.nest[level - 1]) == KIND_WINDOW) {
+      state.window = io.nest[level - 1];
       break;
     }
   }
@@ -652,7 +655,7 @@ KindBuilder builder_of(int16_t kind) {
 void apply_resfile_values(int32_t env, const WgtRes *res) {
   EntDB *db = DbEnv(env);
   ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
-  uint32_t id = g_current_rfid;
+  uint32_t id = ResIo().currentRfid;
   if (rf == nullptr || id < 1 || id > rf->highest || rf->used[id] == 0) return;
   rf->hlk[id] = static_cast<uint32_t>(res->hlk);
   rf->scw[id] = res->scw;
@@ -679,7 +682,7 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
   Entno made = 0;
   switch (kind) {
     case KIND_KEYELEMENT:
-      DbLogKyElt(env, res->oid, res->name, g_current_rfid, res->mmn, res->mmx, res->kcd, res->kch);
+      DbLogKyElt(env, res->oid, res->name, ResIo().currentRfid, res->mmn, res->mmx, res->kcd, res->kch);
       break;
     case KIND_TABTRAVERSAL: AttachTabTraversalToParent(env, parent, res->trv); break;
     case KIND_RESFILE: apply_resfile_values(env, res); break;
@@ -699,14 +702,15 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
   WgtRecord *rec = DbRecord(env, made);
   if (rec == nullptr) return made;
   if (kind != KIND_SET) rec->objectId = static_cast<uint32_t>(res->oid);
-  rec->resFileId = g_current_rfid;
+  rec->resFileId = ResIo().currentRfid;
   if (kind == KIND_PROPERTYSHEET) {
     // The sheet made its two shift buttons: they belong to the file as well,
     // so that unloading it (or undoing a failed load) finds them even when
     // the sheet stands in no chain.
     const auto *sheet = KindRecord<PropertySheetRec>(rec);
     for (Entno shift : {sheet->leftShift, sheet->rightShift})
-      if (WgtRecord *button = DbRecordOf(env, shift, KIND_PROPERTYPAGESHIFT)) button->resFileId = g_current_rfid;
+      if (WgtRecord *button = DbRecordOf(env, shift, KIND_PROPERTYPAGESHIFT))
+        button->resFileId = ResIo().currentRfid;
   }
   if (res->hlk != 0 || res->qhl > 0)
     DbSetHelpBlock(env, rec, static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl));

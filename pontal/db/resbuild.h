@@ -1,10 +1,8 @@
 // The steps the text and binary resource readers share: storing one value
 // into a WgtRes, scaling coordinates from the file's design resolution,
 // building a record's entity (or key element, tab order, resource-file
-// values), and the block rules with their nesting stack. Also the
-// process-wide reader state (current resource-file id, nesting depth,
-// scaling factors) that the readers and the writer share: one file is read or
-// written at a time.
+// values), and the block rules with their nesting stack, kept in the
+// readers' state (resio.h).
 #ifndef PONTAL_DB_RESBUILD_H
 #define PONTAL_DB_RESBUILD_H
 

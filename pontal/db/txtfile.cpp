@@ -18,6 +18,7 @@
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/resbuild.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/uilang.h"
 #include "pontal/db/uimisc.h"
@@ -28,9 +29,9 @@ namespace {
 
 const char kUnit[] = "dbgen";
 
-std::vector<SortEntry> g_sort_tables[2];  // strings, key elements
-
-std::vector<SortEntry> &sort_table(int32_t which) { return g_sort_tables[which == kSortKeyElements ? 1 : 0]; }
+std::vector<SortEntry> &sort_table(int32_t which) {
+  return ResIo().sortTables[which == kSortKeyElements ? 1 : 0];
+}
 
 // Replaces a leading-comment field with a copy of the comment's bytes.
 void keep_comment(char *&field, const char *start, int32_t length) {
@@ -107,6 +108,17 @@ int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
   }
   if (t.kind != UIP_PARSE_OPENED) {
     RecordErrorName(env, 15, kUnit, __LINE__, path != nullptr ? path : "");
+    return -1;
+  }
+  ParseStringFile(env, mode);
+  t.release();
+  return 0;
+}
+
+int16_t ReadStringBuffer(int32_t env, int32_t mode, const char *data, size_t size) {
+  ParseTokens t;
+  if (t.open(data, size) != UIP_PARSE_OPENED) {
+    RecordErrorName(env, 15, kUnit, __LINE__, "");
     return -1;
   }
   ParseStringFile(env, mode);

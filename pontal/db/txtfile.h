@@ -45,6 +45,9 @@ std::string QuoteResourceText(const char *text);
 // reads back as no name, so it is written as none.
 bool WritableName(const char *name);
 
+// ReadStringFile over size bytes in memory: 0, or -1 when they cannot be
+// held.
+int16_t ReadStringBuffer(int32_t env, int32_t mode, const char *data, size_t size);
 // The reader's steps, for the binary reader and the tests.
 void ParseStringFile(int32_t env, int32_t mode);
 StringRecord *LogParsedString(int32_t env, int32_t id, int32_t mode, const char *text, const char *key,

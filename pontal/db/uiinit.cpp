@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "pontal/db/resvals.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
+#include "pontal/db/txtfile.h"
+#include "pontal/db/uiinit.h"
 #include "pontal/db/uilang.h"
 #include "pontal/db/uiparse.h"
 #include "pontal/draw/lookpref.h"
@@ -215,7 +218,13 @@ const char *UI_uiapi_GetDefaultsFileName(void) { return g_defaults_file; }
 
 int32_t UI_uiapi_LoadResourceFile(const char *name) { return UIP_LoadResourceFile(1, name); }
 
-int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
+namespace {
+
+// Takes a ResFile slot for name and reads the pair into it with read(id),
+// which gives 0 or -1; a failed read is undone (error 13 names both files)
+// and the slot freed. The slot's id, or -1.
+template <class Read>
+int32_t load_pair(int32_t env, const char *name, Read read) {
   if (g_first_load) {
     g_first_load = false;
     UIP_FirstLoadSetup();
@@ -224,19 +233,15 @@ int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
   char language[UIP_LANG_SIZE];
   UIP_GetLanguage(language);
   ResLanguage lang{static_cast<uint32_t>(UIP_GetLanguageCode(language)), language};
-  uint16_t id = DbLogResFile(env, 0, name, 0, 0, 0, 0, 0, 0, &lang, nullptr);
+  const uint16_t id = DbLogResFile(env, 0, name, 0, 0, 0, 0, 0, 0, &lang, nullptr);
   if (id == 0) return -1;
-
-  std::string base = name;
-  std::string res_path = resolved(base, ".rsb");
-  std::string txt_path = resolved(base, ".txb");
-  int32_t result;
-  if (readable_binary(res_path.c_str()) && readable_binary(txt_path.c_str())) {
-    result = ReadResourceFileBinary(env, id, res_path.c_str(), txt_path.c_str());
-  } else {
-    res_path = resolved(base, ".res");
-    txt_path = resolved(base, ".txt");
-    result = ReadResourceFile(env, id, res_path.c_str(), txt_path.c_str());
+  std::string res_path, txt_path;
+  int32_t result = -1;
+  try {
+    result = read(id, &res_path, &txt_path);
+  } catch (const std::bad_alloc &) {
+    // Out of memory inside a reader: a failed read, undone like any other.
+    result = -1;
   }
   if (result != 0) {
     RecordErrorName(env, 13, kUnit, __LINE__, res_path.c_str());
@@ -245,8 +250,41 @@ int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
     DbUnlinkResFile(env, id);
     return -1;
   }
-  UIP_win32_load_resource_file(resolved(base, ".icn").c_str());
   return id;
+}
+
+}  // namespace
+
+int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
+  const int32_t id = load_pair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) {
+    const std::string base = name;
+    *res_path = resolved(base, ".rsb");
+    *txt_path = resolved(base, ".txb");
+    if (readable_binary(res_path->c_str()) && readable_binary(txt_path->c_str()))
+      return ReadResourceFileBinary(env, id, res_path->c_str(), txt_path->c_str());
+    *res_path = resolved(base, ".res");
+    *txt_path = resolved(base, ".txt");
+    return ReadResourceFile(env, id, res_path->c_str(), txt_path->c_str());
+  });
+  if (id > 0) UIP_win32_load_resource_file(resolved(name, ".icn").c_str());
+  return id;
+}
+
+int32_t UIP_LoadResourceMemory(int32_t env, const char *name, const ResMemoryPair *pair) {
+  if (pair == nullptr) return -1;
+  return load_pair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) -> int32_t {
+    *res_path = std::string(name) + (pair->binary ? ".rsb" : ".res");
+    *txt_path = std::string(name) + (pair->binary ? ".txb" : ".txt");
+    UIP_SetCurrentResFileId(id);
+    if (pair->binary) {
+      const auto *txt = reinterpret_cast<const unsigned char *>(pair->txt);
+      const auto *res = reinterpret_cast<const unsigned char *>(pair->res);
+      if (ReadStringBinaryBuffer(env, 1, txt, pair->txtSize, txt_path->c_str()) != 0) return -1;
+      return ReadResourceBinaryBuffer(env, res, pair->resSize, res_path->c_str());
+    }
+    if (ReadStringBuffer(env, 1, pair->txt, pair->txtSize) != 0) return -1;
+    return ReadResourceTextBuffer(env, pair->res, pair->resSize, res_path->c_str());
+  });
 }
 
 int32_t UI_uiapi_UnloadResourceFile(int32_t id) { return UIP_UnloadResourceFile(1, id); }

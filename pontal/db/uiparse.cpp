@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "platform/plat.h"
@@ -318,36 +319,46 @@ void scan_token(TokenOut &out, Result &r) {
   }
 }
 
-void open_file(const char *path, int32_t *kind) {
-  *kind = UIP_PARSE_OPENED;
+// Holds size bytes of text as a text-mode read gives them: CR LF arrives as
+// LF, and a Ctrl-Z ends the text. UIP_PARSE_OPENED, or UIP_PARSE_NOT_OPENED
+// when the text is too long to hold (or memory runs out).
+int32_t hold_text(const char *raw, size_t size) {
+  try {
+    std::vector<char> text;
+    text.reserve(size + 16);
+    for (size_t i = 0; i < size; ++i) {
+      if (raw[i] == '\x1a') break;
+      if (raw[i] == '\r' && i + 1 < size && raw[i + 1] == '\n') continue;
+      text.push_back(raw[i]);
+    }
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 16))
+      return UIP_PARSE_NOT_OPENED;
+    const auto length = static_cast<int32_t>(text.size());
+    text.resize(text.size() + 16, '\0');
+    g_file.bytes = std::move(text);
+    g_file.held = true;
+    g_file.length = length;
+    g_file.pos = 0;
+    return UIP_PARSE_OPENED;
+  } catch (const std::bad_alloc &) {
+    return UIP_PARSE_NOT_OPENED;
+  }
+}
+
+int32_t open_file(const char *path) {
   FILE *f = path != nullptr ? plat_fopen(path, "rb") : nullptr;
-  if (f == nullptr) {
-    *kind = UIP_PARSE_NOT_OPENED;
-    return;
+  if (f == nullptr) return UIP_PARSE_NOT_OPENED;
+  try {
+    std::vector<char> raw;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.insert(raw.end(), chunk, chunk + n);
+    std::fclose(f);
+    return hold_text(raw.data(), raw.size());
+  } catch (const std::bad_alloc &) {
+    std::fclose(f);
+    return UIP_PARSE_NOT_OPENED;
   }
-  std::vector<char> raw;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.insert(raw.end(), chunk, chunk + n);
-  std::fclose(f);
-  // Text mode: CR LF arrives as LF, and a Ctrl-Z ends the text.
-  std::vector<char> text;
-  text.reserve(raw.size() + 16);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\x1a') break;
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text.push_back(raw[i]);
-  }
-  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 16)) {
-    *kind = UIP_PARSE_NOT_OPENED;
-    return;
-  }
-  int32_t length = static_cast<int32_t>(text.size());
-  text.resize(text.size() + 16, '\0');
-  g_file.bytes = std::move(text);
-  g_file.held = true;
-  g_file.length = length;
-  g_file.pos = 0;
 }
 
 void release_file() {
@@ -366,7 +377,7 @@ int32_t UIP_Parse(const char *path, char *upper, char *token, char **start, int3
   if (kind == nullptr) kind = &scratch_kind;
   switch (request) {
     case UIP_PARSE_OPEN:
-      open_file(path, kind);
+      *kind = open_file(path);
       return 0;
     case UIP_PARSE_RELEASE:
       release_file();
@@ -399,6 +410,10 @@ int32_t UIP_Parse(const char *path, char *upper, char *token, char **start, int3
 }
 
 char *UIP_GetParseBuffer(void) { return g_file.held ? g_file.bytes.data() : nullptr; }
+
+int32_t UIP_ParseOpenBuffer(const char *data, size_t size) {
+  return hold_text(data != nullptr ? data : "", data != nullptr ? size : 0);
+}
 
 namespace {
 int32_t g_little_endian_host = 1;

@@ -79,6 +79,13 @@ PONTAL_API uint32_t UIP_GetLittleEndianLong(const unsigned char *buffer, int32_t
 PONTAL_END_DECLS
 
 #ifdef __cplusplus
+#include <cstddef>
+
+/* Holds size bytes of text as an open request holds a file's bytes (in
+ * place of a file, for the readers over a buffer); the held text is taken
+ * and released as a file's is. UIP_PARSE_OPENED or UIP_PARSE_NOT_OPENED. */
+int32_t UIP_ParseOpenBuffer(const char *data, size_t size);
+
 /* The outputs of the tokenizer for a reader that walks the held file:
  * open() takes the file (its result is UIP_PARSE_OPENED or
  * UIP_PARSE_NOT_OPENED), next() reads a token and gives its kind,
@@ -97,6 +104,7 @@ struct ParseTokens {
     return kind;
   }
   int32_t open(const char *path) { return request(path, UIP_PARSE_OPEN); }
+  int32_t open(const char *data, size_t size) { return kind = UIP_ParseOpenBuffer(data, size); }
   int32_t next() { return request(nullptr, 0); }
   void release() { request(nullptr, UIP_PARSE_RELEASE); }
 };

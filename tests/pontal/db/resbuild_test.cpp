@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "pontal/db/dbwrite.h"
+#include "pontal/db/resio.h"
 #include <vector>
 
 #include "platform/plat.h"
@@ -656,6 +659,29 @@ TEST_F(Building, MissingStringLeavesTheLabelEmptyWithError1) {
   while (first < n && std::string(errors.texts[first]).rfind("dbnative ", 0) == 0) ++first;
   ASSERT_LT(first, n);
   EXPECT_EQ(errors.codes[first], 1);
+}
+
+// The readers' and writer's state is one record, and its reset puts back
+// what the process starts with.
+TEST(ReaderState, ResetPutsBackTheStartingState) {
+  ResIoState &io = ResIo();
+  io.currentRfid = 7;
+  io.depth = 3;
+  io.scaling.computed = true;
+  io.scaling.x = 2.0f;
+  io.indent = 6;
+  io.blocks.push_back(4);
+  io.backedUp.emplace_back("/tmp/x.res");
+  EXPECT_EQ(UIP_GetCurrentResFileId(), 7u);
+  EXPECT_EQ(ResNestingDepth(), 3);
+  ResIoReset();
+  EXPECT_EQ(UIP_GetCurrentResFileId(), 0u);
+  EXPECT_EQ(ResNestingDepth(), 0);
+  EXPECT_FALSE(io.scaling.computed);
+  EXPECT_EQ(io.scaling.x, 1.0f);
+  EXPECT_EQ(io.indent, 0);
+  EXPECT_TRUE(io.blocks.empty());
+  EXPECT_EQ(IsBackedUp("/tmp/x.res"), 0);
 }
 
 TEST_F(Building, AutoScaleUsesTheFilesDesignSizeOnceForTheProcess) {

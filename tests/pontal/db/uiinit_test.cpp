@@ -14,6 +14,7 @@
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
+#include "pontal/db/uiinit.h"
 #include "pontal/db/uimisc.h"
 #include "pontal/uiapi.h"
 #include "pontal/uierror.h"
@@ -228,6 +229,37 @@ TEST_F(Loading, FilesOfNoKnownTypeUnloadToAnEmptyDatabase) {
       EXPECT_EQ(DbEnv(1)->kyelts->name[slot], nullptr) << slot;
     EXPECT_EQ(rf()->used[id], 0);
   }
+}
+
+// A pair held in memory loads as the same pair in files does, and fails and
+// is undone the same way.
+TEST_F(Loading, PairInMemoryLoadsAndUnloadsAsFilesDo) {
+  const std::string res = ";; Version 1; File Type 1;\nWINDOW (nam=\"W\", oid=1, lab=1)\n{\n"
+                          "TEXT_BUTTON (nam=\"B\", oid=2, lab=2);\n}\n";
+  const std::string txt = ";; Version 1;\nid= 1, lab= \"Window\";\nid= 2, lab= \"Button\";\n";
+  const ResMemoryPair pair{res.data(), res.size(), txt.data(), txt.size(), false};
+  const int32_t id = UIP_LoadResourceMemory(1, "mem", &pair);
+  ASSERT_GT(id, 0);
+  EXPECT_STREQ(rf()->name[id], "mem");
+  EXPECT_EQ(rf()->type[id], 1u);
+  EXPECT_EQ(DbEnv(1)->strings->count, 2u);
+  const WgtRecord *window = DbRecord(1, DbEnv(1)->firstWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(window->name, "W");
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  EXPECT_EQ(DbEnv(1)->firstWindow, 0);
+  EXPECT_EQ(DbEnv(1)->strings->count, 0u);
+  // Cut inside its last record: error 13 names the pair, nothing is left.
+  const std::string cut = res.substr(0, res.find("lab=2"));
+  const ResMemoryPair cutPair{cut.data(), cut.size(), txt.data(), txt.size(), false};
+  EXPECT_EQ(UIP_LoadResourceMemory(1, "cut", &cutPair), -1);
+  std::vector<std::string> named;
+  for (const auto &[code, text] : errors())
+    if (code == 13) named.push_back(text.substr(text.rfind(' ') + 1));
+  EXPECT_EQ(named, (std::vector<std::string>{"cut.res", "cut.txt"}));
+  for (uint32_t slot = 1; slot <= DbEnv(1)->highest; ++slot) EXPECT_EQ(DbKind(1, slot), 0) << slot;
+  EXPECT_EQ(DbEnv(1)->strings->count, 0u);
+  for (uint32_t slot = 1; slot <= rf()->highest; ++slot) EXPECT_EQ(rf()->used[slot], 0) << slot;
 }
 
 TEST_F(Loading, LanguageDirectoryIsSearchedFirst) {
