@@ -12,17 +12,27 @@ target_compile_options(pontal_flags INTERFACE -Wall -Wextra)
 if(PONTAL_WERROR)
   target_compile_options(pontal_flags INTERFACE -Werror)
 endif()
-if(PONTAL_SANITIZE)
+if(PONTAL_SANITIZE OR PONTAL_FUZZ)
+  # AddressSanitizer and UndefinedBehaviorSanitizer. Optimised a little and
+  # with line tables only: the reports still name file and line, while the
+  # build compiles and links faster and the tests and fuzz targets run
+  # several times faster than unoptimised code with full debug information.
   target_compile_options(pontal_flags INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
   target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # C programs link the C++ libraries: clang links the C++ half of the
+    # sanitizer runtime only when asked.
+    target_link_options(pontal_flags INTERFACE -fsanitize-link-c++-runtime)
+    target_link_libraries(pontal_flags INTERFACE stdc++)
+  endif()
 endif()
 
 if(PONTAL_FUZZ)
-  # Coverage for libFuzzer in every library; the fuzz programs add the driver.
-  target_compile_options(pontal_flags INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
+  # Coverage for libFuzzer in every library; the fuzz programs add the
+  # driver. Tests built in the same tree run with the coverage counters
+  # unused, so one sanitizer build serves both.
+  target_compile_options(pontal_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # pontal_sources(<var> <dir>...): the .c and .cpp files of each folder (not recursive).

@@ -4,6 +4,7 @@
 // Whatever the bytes, a load either fails and leaves nothing behind or
 // succeeds, writes back to files that read and write back the same, and
 // its unload leaves nothing behind.
+// Seeds: fuzz/corpus/binfile
 #include <cstdint>
 #include <string>
 
@@ -20,12 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 2) return 0;
-  size_t txb_size = (static_cast<size_t>(data[0]) << 8) | data[1];
-  if (txb_size > size - 2) txb_size = size - 2;
-  const uint8_t *txb = data + 2;
-  const uint8_t *rsb = txb + txb_size;
-  if (!fuzzinput::write_input(g_dir + "/f.txb", txb, txb_size)) return 0;
-  if (!fuzzinput::write_input(g_dir + "/f.rsb", rsb, static_cast<size_t>(data + size - rsb))) return 0;
+  const fuzzinput::Split files = fuzzinput::split_by_length(data, size);
+  if (!fuzzinput::write_input(g_dir + "/f.txb", files.first, files.firstSize)) return 0;
+  if (!fuzzinput::write_input(g_dir + "/f.rsb", files.second, files.secondSize)) return 0;
   fuzzenv::load_unload_check(g_dir);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The environment of the fuzz targets that load resource files: environment
 // 1 started once, its resource search path a scratch folder of the process,
-// and the check that a load followed by its unload leaves nothing behind.
+// and the check that a load followed by its unload leaves nothing behind,
+// from memory (the fast targets) or through files written back and read
+// again (the round-trip targets).
 #ifndef FUZZ_FUZZ_ENV_H
 #define FUZZ_FUZZ_ENV_H
 
@@ -16,6 +18,7 @@
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
+#include "pontal/db/uiinit.h"
 #include "pontal/uiapi.h"
 
 namespace fuzzenv {
@@ -59,6 +62,30 @@ inline std::string write_back(const std::string &dir, int32_t id, const char *ba
   return file_text(res) + file_text(txt);
 }
 
+// Aborts when anything is left in environment 1: entities, strings, key
+// elements or a file slot.
+inline void expect_empty() {
+  // The status boxes of failed loads are answered at once and recorded; the
+  // record is dropped, so that an input takes back every block it took.
+  plat_message_box_forget();
+  EntDB *db = DbEnv(1);
+  for (uint32_t slot = 1; slot <= db->highest; ++slot)
+    if (DbKind(1, static_cast<Entno>(slot)) != 0) std::abort();
+  if (db->strings->count != 0) std::abort();
+  for (uint32_t slot = 1; slot <= db->kyelts->highest; ++slot)
+    if (db->kyelts->name[slot] != nullptr) std::abort();
+  for (uint32_t slot = 1; slot <= db->resfiles->highest; ++slot)
+    if (db->resfiles->used[slot] != 0) std::abort();
+}
+
+// Loads the pair from memory and unloads it again; aborts when anything of
+// it is left.
+inline void load_unload_memory(const ResMemoryPair &pair) {
+  const int32_t id = UIP_LoadResourceMemory(1, "f", &pair);
+  if (id > 0) unload(id);
+  expect_empty();
+}
+
 // Loads the resource file "f" and unloads it again; aborts when anything of
 // it is left: entities, strings, key elements or its file slot. A file that
 // loads is also written back as "w", and what "w" reads back to must write
@@ -80,14 +107,7 @@ inline void load_unload_check(const std::string &dir) {
     }
     unload(again);
   }
-  EntDB *db = DbEnv(1);
-  for (uint32_t slot = 1; slot <= db->highest; ++slot)
-    if (DbKind(1, static_cast<Entno>(slot)) != 0) std::abort();
-  if (db->strings->count != 0) std::abort();
-  for (uint32_t slot = 1; slot <= db->kyelts->highest; ++slot)
-    if (db->kyelts->name[slot] != nullptr) std::abort();
-  for (uint32_t slot = 1; slot <= db->resfiles->highest; ++slot)
-    if (db->resfiles->used[slot] != 0) std::abort();
+  expect_empty();
 }
 
 }  // namespace fuzzenv

@@ -1,5 +1,6 @@
 // The string-file reader on arbitrary bytes, then the writer: every string
 // read is written back and read again to the same texts.
+// Seeds: fuzz/corpus/strfile tests/pontal/db/data
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,10 @@
-// The tokenizer on arbitrary bytes, in both modes (the first input byte
-// picks the mode), with a rewind half-way so '#' lines are read twice.
+// The tokenizer on arbitrary bytes held in memory, in both modes (the first
+// input byte picks the mode), with a rewind half-way so '#' lines are read
+// twice.
+// Seeds: fuzz/corpus/uiparse tests/pontal/db/data
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/fuzz_input.h"
 #include "platform/plat.h"
 #include "pontal/db/uiparse.h"
 
@@ -15,13 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
-  static const std::string path = fuzzinput::scratch_path(".tok");
-  if (!fuzzinput::write_input(path, data + 1, size - 1)) return 0;
   char upper[UIP_PARSE_TOKEN_SIZE], token[UIP_PARSE_TOKEN_SIZE];
   char *start = nullptr;
-  int32_t length = 0, kind = UIP_PARSE_OPEN, number = 0;
-  UIP_Parse(path.c_str(), upper, token, &start, &length, &kind, &number);
-  if (kind != UIP_PARSE_OPENED) return 0;
+  int32_t length = 0, kind = 0, number = 0;
+  if (UIP_ParseOpenBuffer(reinterpret_cast<const char *>(data + 1), size - 1) != UIP_PARSE_OPENED) return 0;
   UIP_ParseExpressionMode = data[0] & 1;
   for (int pass = 0; pass < 2; ++pass) {
     size_t count = 0;

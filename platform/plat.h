@@ -110,6 +110,9 @@ PLATFORM_API const char *plat_message_name(UINT message);
 PLATFORM_API UINT plat_message_box_count(void);
 /* The caption, text and type of the last box; false when none was shown. */
 PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text, UINT *type);
+/* Forgets the boxes recorded so far (the count starts again from 0), for a
+ * program that answers very many boxes headless, such as a fuzz target. */
+PLATFORM_API void plat_message_box_forget(void);
 
 /* ---- Graphics ----
  * The display is true colour (32 bits per pixel) unless the setting

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a normal build (warnings are errors)
-# and an AddressSanitizer + UndefinedBehaviorSanitizer build. Fails when any
-# build or test fails.
+# What CI runs (.ci/run): builds everything and runs every test, then fuzzes.
+#   1. The normal build (warnings are errors) with the benchmarks: its tests,
+#      and each benchmark run once, briefly.
+#   2. One sanitizer build (clang, AddressSanitizer with leak detection and
+#      UndefinedBehaviorSanitizer, optimised a little, line tables only) that
+#      holds the tests and the libFuzzer targets: its tests, then every fuzz
+#      target for a share of a fixed time. No benchmarks are built there.
+# New test folders and fuzz targets join by being added (tests/CMakeLists.txt,
+# fuzz/<name>.cpp); nothing here names them. Fails when any build, test or
+# fuzz target fails. FUZZ_SECONDS sets the fuzzing time (default 240).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
 pontal_install_packages
 
 jobs=$(nproc)
+start=$SECONDS
+step() { echo "== $* (at $((SECONDS - start)) s)"; }
 
-cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON
+step "normal build"
+cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON > /dev/null
 cmake --build build -j "$jobs"
+step "normal tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
-if [ -x tools/run-benchmarks.sh ]; then tools/run-benchmarks.sh build --smoke; fi
+step "benchmarks, once each"
+tools/run-benchmarks.sh build --smoke > build/benchmarks-smoke.txt || { cat build/benchmarks-smoke.txt; exit 1; }
 
-cmake -S . -B build-asan -G Ninja -DPONTAL_WERROR=ON -DPONTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
-# The readers on arbitrary input, briefly (clang and libFuzzer).
-bash tools/run-fuzz.sh 25
+step "sanitizer build"
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DPONTAL_SANITIZE=ON -DPONTAL_FUZZ=ON \
+  -DPONTAL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake --build build-san -j "$jobs"
+step "sanitizer tests"
+(pontal_sanitizer_env && ctest --test-dir build-san -j "$jobs" --output-on-failure)
+
+step "fuzzing"
+bash tools/run-fuzz.sh --total "${FUZZ_SECONDS:-240}" build-san
+step "done"
 echo "all tests passed"

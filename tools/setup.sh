@@ -20,3 +20,14 @@ pontal_install_packages() {
 # Cached objects are keyed by paths relative to the checkout, so every clone
 # and work tree of the project shares them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+
+# The sanitizer runs' options: leaks fail a run (but those of the font
+# libraries listed with their reasons in tools/lsan.supp), and so does the
+# first report of either sanitizer.
+pontal_sanitizer_env() {
+  local root
+  root=$(pwd)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

@@ -137,6 +137,11 @@ UINT plat_message_box_count(void) {
   return static_cast<UINT>(records().size());
 }
 
+void plat_message_box_forget(void) {
+  std::lock_guard<std::mutex> hold(g_records_lock);
+  records().clear();
+}
+
 BOOL plat_message_box_last(const char **caption, const char **text, UINT *type) {
   std::lock_guard<std::mutex> hold(g_records_lock);
   if (records().empty()) return FALSE;

@@ -174,4 +174,12 @@ TEST_F(UserTest, HeadlessMessageBoxIsRecordedAndAnswered) {
   EXPECT_EQ(MessageBoxA(nullptr, "Q", "T", MB_OKCANCEL), IDCANCEL);
   plat_setting_set("MESSAGEBOX_ANSWER", nullptr);
   EXPECT_EQ(plat_message_box_count(), 5u);
+  // Forgotten, the record starts again.
+  plat_message_box_forget();
+  EXPECT_EQ(plat_message_box_count(), 0u);
+  EXPECT_FALSE(plat_message_box_last(&caption, &text, &type));
+  MessageBoxA(nullptr, "again", "Status", MB_OK);
+  ASSERT_TRUE(plat_message_box_last(nullptr, &text, nullptr));
+  EXPECT_STREQ(text, "again");
+  EXPECT_EQ(plat_message_box_count(), 1u);
 }

@@ -8,7 +8,16 @@
 
 #include "pontal/db/memmgr.h"
 
+// GCC names AddressSanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PONTAL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PONTAL_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(PONTAL_TEST_ASAN)
 // An impossible request must come back as null, as it does without the
 // sanitizer, rather than end the test program.
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }

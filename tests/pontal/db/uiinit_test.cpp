@@ -234,8 +234,9 @@ TEST_F(Loading, FilesOfNoKnownTypeUnloadToAnEmptyDatabase) {
 // A pair held in memory loads as the same pair in files does, and fails and
 // is undone the same way.
 TEST_F(Loading, PairInMemoryLoadsAndUnloadsAsFilesDo) {
-  const std::string res = ";; Version 1; File Type 1;\nWINDOW (nam=\"W\", oid=1, lab=1)\n{\n"
-                          "TEXT_BUTTON (nam=\"B\", oid=2, lab=2);\n}\n";
+  const std::string res =
+      ";; Version 1; File Type 1;\nWINDOW (nam=\"W\", oid=1, lab=1)\n{\n"
+      "TEXT_BUTTON (nam=\"B\", oid=2, lab=2);\n}\n";
   const std::string txt = ";; Version 1;\nid= 1, lab= \"Window\";\nid= 2, lab= \"Button\";\n";
   const ResMemoryPair pair{res.data(), res.size(), txt.data(), txt.size(), false};
   const int32_t id = UIP_LoadResourceMemory(1, "mem", &pair);
