@@ -14,6 +14,7 @@
 #include "dravik/settings.h"
 #include "platform/windows.h"
 #include "pontal/uiapi.h"
+#include "pontal/uiheap.h"
 #include "pontal/uidsp.h"
 #include "tests/testfolder.h"
 
@@ -248,6 +249,10 @@ TEST_F(LogoResources, TheProgramsLogoIsMappedToThePacketsColours) {
   ASSERT_EQ(UI_uidsp_Read_MSBMP_File(logo.c_str(), &original), 0);
   ASSERT_EQ(ReadLogoBitmap(logo.c_str(), &gAbout.logo), 0);
   ExpectMapped(original, gAbout.logo);
+  // The caller owns the pixels of what it reads.
+  UI_HeapFree(original.pixels);
+  UI_HeapFree(gAbout.logo.pixels);
+  gAbout.logo = MSBMPImage{};
   FreeLogoResources();
 }
 
@@ -267,12 +272,15 @@ TEST_F(LogoResources, OnlyOneFourAndEightBitLogosAreTaken) {
     ASSERT_EQ(UI_uidsp_Read_MSBMP_File(path.c_str(), &original), 0);
     EXPECT_EQ(ReadLogoBitmap(path.c_str(), &mapped), c.result);
     if (c.result == 0) ExpectMapped(original, mapped);
+    UI_HeapFree(original.pixels);
+    UI_HeapFree(mapped.pixels);
   }
   MSBMPImage image{};
   EXPECT_EQ(ReadLogoBitmap((dir_ + "/missing.bmp").c_str(), &image), 1);
   std::vector<uint8_t> wide = BmpFile(8, 2, 2, {0, 1});
   wide[28] = 24;  // a true-colour file: the reader refuses it
   EXPECT_EQ(ReadLogoBitmap(Write("wide.bmp", wide).c_str(), &image), 1);
+  UI_HeapFree(image.pixels);
   FreeLogoResources();
 }
 
