@@ -1,0 +1,159 @@
+// What the container-class tests share: binary files in memory, a
+// user-range class carrying a string, and a stream that records every call
+// the library makes.
+#ifndef TESTS_ZT_ZTTEST_H
+#define TESTS_ZT_ZTTEST_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zt/ztstore.h"
+
+namespace zttest {
+
+// The bytes a writer puts into a fresh binary file.
+inline std::string written(const std::function<void(ZTBinaryFile &)> &write) {
+  FILE *f = std::tmpfile();
+  EXPECT_NE(f, nullptr);
+  {
+    ZTBinaryFile file(f);
+    write(file);
+  }
+  std::string bytes;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+  std::fclose(f);
+  return bytes;
+}
+
+// A file holding the bytes, positioned at its start; the caller closes it.
+inline FILE *fileWith(const std::string &bytes) {
+  FILE *f = std::tmpfile();
+  EXPECT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+// Bytes spelled as a list of values, each taken as one byte.
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+inline void deleteGraph(ZTCollectable *root);
+
+// Restores one graph from the bytes as a binary file; on an error, what was
+// restored is deleted before the error goes on.
+inline ZTCollectable *restoredFrom(const std::string &bytes) {
+  FILE *f = fileWith(bytes);
+  ZTBinaryFile file(f);
+  ZTCollectable *p = nullptr;
+  try {
+    restoreObjectGraph(file, p);
+  } catch (...) {
+    std::fclose(f);
+    deleteGraph(p);
+    throw;
+  }
+  std::fclose(f);
+  return p;
+}
+
+// A user-range class whose data is one string.
+class Widget : public ZTCollectable {
+ public:
+  static constexpr uint16_t kClassId = 0x9001;
+  static constexpr const char *kClassName = "Widget";
+
+  Widget() = default;
+  explicit Widget(const char *name) : name(name) {}
+  ZTCollectable *newInstance() const override { return new Widget; }
+  ZTCollectable *copy() const override { return new Widget(*this); }
+  uint16_t classId() const override { return kClassId; }
+  uint32_t storeSize() const override { return 4 + name.length(); }
+  uint32_t hash() const override { return name.hash(); }
+  bool isEqual(const ZTCollectable *other) const override {
+    const auto *w = dynamic_cast<const Widget *>(other);
+    return w && w->name == name;
+  }
+  void restoreFromStream(ZTInputStream &s) override { name.restoreFromStream(s); }
+  void restoreFromFile(ZTBinaryFile &f) override { name.restoreFromFile(f); }
+  void saveToStream(ZTOutputStream &s) const override { name.saveToStream(s); }
+  void saveToFile(ZTBinaryFile &f) const override { name.saveToFile(f); }
+  static ZTCollectable *create() { return new Widget; }
+
+  ZTCString name;
+};
+
+// Registers Widget for a test's lifetime.
+struct WidgetRegistered {
+  ZTClassRegistration<Widget> registration;
+};
+
+// An output stream that records each call as one line.
+class Recorder : public ZTOutputStream {
+ public:
+  explicit Recorder(uint32_t stringFlag = 0) : ZTOutputStream(stringFlag) {}
+  int eof() const override { return 0; }
+  int good() const override { return state == 0; }
+  uint32_t rdstate() const override { return state; }
+  void clear(uint32_t s) override { state = s; }
+  int putChars(const char *chars, uint32_t count) override {
+    calls.push_back("putChars " + std::string(chars, count));
+    return 1;
+  }
+  ZTOutputStream &putU16(uint16_t value) override {
+    calls.push_back("putU16 " + hex(value));
+    return *this;
+  }
+  void putCount(uint32_t count) override { calls.push_back("putCount " + std::to_string(count)); }
+  int putU32(uint32_t value) override {
+    calls.push_back("putU32 " + std::to_string(value));
+    return 1;
+  }
+  ZTOutputStream &putChar(char c) override {
+    calls.push_back(std::string("putChar ") + c);
+    return *this;
+  }
+  int putBytes(const char *bytes, uint32_t count) override {
+    calls.push_back("putBytes " + std::string(bytes, count));
+    return 1;
+  }
+
+  std::vector<std::string> calls;
+  uint32_t state = 0;
+
+ private:
+  static std::string hex(unsigned v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%X", v);
+    return b;
+  }
+};
+
+// Deletes the objects of a restored graph: every object reachable through
+// collections, each once.
+inline void deleteGraph(ZTCollectable *root) {
+  if (!root) return;
+  ZTIdentitySet seen(64);
+  std::vector<ZTCollectable *> todo{root};
+  while (!todo.empty()) {
+    ZTCollectable *x = todo.back();
+    todo.pop_back();
+    if (!x || x == nilObject() || seen.contains(x)) continue;
+    seen.insert(x);
+    if (auto *c = dynamic_cast<ZTCollectionBase *>(x))
+      c->apply([](ZTCollectable *m, void *u) { static_cast<std::vector<ZTCollectable *> *>(u)->push_back(m); }, &todo);
+  }
+  seen.clearAndDelete();
+}
+
+}  // namespace zttest
+
+#endif

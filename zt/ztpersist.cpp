@@ -1,0 +1,326 @@
+// The graph operations over both media, the number and restore tables, the
+// growth rule and the per-thread slots with their guards.
+#include "zt/ztpersist.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "zt/ztfactory.h"
+#include "zt/ztmsg.h"
+#include "zt/ztstream.h"
+
+namespace {
+
+constexpr uint32_t kRestoreTableCapacity = 30;
+constexpr uint32_t kNumberTableBuckets = 1024;
+constexpr uint32_t kGrowthElementSize = 4;
+
+thread_local uint32_t t_restoreDepth = 0;
+
+// One more level of nested restore for a scope; past the bound it raises.
+class RestoreDepth {
+ public:
+  RestoreDepth() {
+    if (t_restoreDepth >= ZT_MAX_RESTORE_DEPTH) ztRaise<ZTExternalErr>(zttools_STREAM());
+    ++t_restoreDepth;
+  }
+  ~RestoreDepth() { --t_restoreDepth; }
+  RestoreDepth(const RestoreDepth &) = delete;
+  RestoreDepth &operator=(const RestoreDepth &) = delete;
+};
+
+[[noreturn]] void raiseRef() { ztRaise<ZTInternalErr>(zttools_REF()); }
+
+// A back reference: slot n must hold an object, and a pointer handed in
+// must be that object. The nil object reads back as null.
+ZTCollectable *backReference(const ZTRestoreTable &table, uint32_t n, ZTCollectable *handedIn) {
+  ZTCollectable *object = table.objectAt(n);
+  if (handedIn && handedIn != object) raiseRef();
+  return object == nilObject() ? nullptr : object;
+}
+
+[[noreturn]] void raiseNoCreate(uint16_t tag) {
+  ztRaise<ZTInternalErr>(zttools_NOCREATE(), static_cast<unsigned>(tag), static_cast<unsigned>(tag));
+}
+
+// Steps shared by both media once the record's tag and string id are known:
+// create the object, enter it (and a first-time string id's class id) in the
+// restore table.
+ZTCollectable *createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString &stringId) {
+  ZTCollectable *object = tag == ZT_TAG_STRING_ID ? createByString(stringId) : createById(tag);
+  if (!object) raiseNoCreate(tag);
+  table.appendSlot(object);
+  if (tag == ZT_TAG_STRING_ID) table.appendSlot(object->classId());
+  return object;
+}
+
+void raiseFail(ZTInputStream &stream) { stream.clear(stream.rdstate() | ZT_FAILBIT); }
+
+}  // namespace
+
+// ---- numbering ----
+
+uint32_t ZTObjectNumberEntry::hash() const { return ztAddressHash(key); }
+
+bool ZTObjectNumberEntry::isEqual(const ZTCollectable *other) const {
+  const auto *entry = dynamic_cast<const ZTObjectNumberEntry *>(other);
+  return entry && entry->key == key;
+}
+
+uint32_t ZTStringNumberEntry::hash() const { return key.hash(0); }
+
+bool ZTStringNumberEntry::isEqual(const ZTCollectable *other) const {
+  const auto *entry = dynamic_cast<const ZTStringNumberEntry *>(other);
+  return entry && entry->key == key;
+}
+
+ZTObjectNumberTable::ZTObjectNumberTable() : ZTSet(kNumberTableBuckets) {
+  insert(new ZTObjectNumberEntry(nilObject(), 0));
+}
+
+ZTObjectNumberTable::~ZTObjectNumberTable() { clearAndDelete(); }
+
+namespace {
+
+template <class Entry, class Key>
+ZTNumbering numberKey(ZTObjectNumberTable &table, const Key &key) {
+  const Entry probe(key, 0);
+  if (const auto *known = static_cast<const ZTNumberEntry *>(table.find(&probe))) return {false, known->number};
+  const uint32_t number = table.entries();
+  if (uint64_t{2} * table.bucketCount() < number) table.resize(nextCapacity(table.bucketCount(), kGrowthElementSize));
+  table.insert(new Entry(key, number));
+  return {true, number};
+}
+
+}  // namespace
+
+ZTNumbering numberObject(ZTObjectNumberTable &table, const ZTCollectable *object) {
+  return numberKey<ZTObjectNumberEntry>(table, object);
+}
+
+ZTNumbering numberString(ZTObjectNumberTable &table, const ZTCString &stringId) {
+  return numberKey<ZTStringNumberEntry>(table, stringId);
+}
+
+uint32_t nextCapacity(uint32_t n, uint32_t elementSize) {
+  if (n < 16) return 16;
+  // The product is taken in 64 bits: in 32 it wraps and the last steps
+  // either pass unnoticed or give no growth.
+  const uint64_t bytes = uint64_t{n} * elementSize;
+  if (bytes <= 0x7FFFFFFF) return 2 * n;
+  if (bytes < 0xFFFFFFFD) {
+    const uint64_t next = 0xFFFFFFFFull / (2ull * elementSize) + n / 2;
+    if (next > n) return static_cast<uint32_t>(next);
+  }
+  ztRaise<ZTBoundsErr>(ztcore_OVFLOW(), 33, "Buffer may not resize larger than", 0xFFFFFFFFu);
+}
+
+// ---- restore table ----
+
+ZTRestoreTable::ZTRestoreTable()
+    : slots(static_cast<ZTRestoreSlot *>(std::calloc(kRestoreTableCapacity, sizeof(ZTRestoreSlot)))),
+      count(0),
+      capacity(kRestoreTableCapacity) {
+  if (!slots) throw std::bad_alloc();
+  appendSlot(nilObject());
+}
+
+ZTRestoreTable::~ZTRestoreTable() { std::free(slots); }
+
+void ZTRestoreTable::append(uintptr_t value, uint32_t kind) {
+  if (count == capacity) {
+    // Growth is computed for 4-byte elements, as the table's format of
+    // numbers has it; slots are wider.
+    const uint32_t larger = nextCapacity(capacity, kGrowthElementSize);
+    auto *grown = static_cast<ZTRestoreSlot *>(std::calloc(larger, sizeof(ZTRestoreSlot)));
+    // Dropping the value would bind every later number to a wrong object.
+    if (!grown) ztRaise<ZTExternalErr>(ztcore_NOMEM());
+    std::memcpy(grown, slots, sizeof(ZTRestoreSlot) * count);
+    std::free(slots);
+    slots = grown;
+    capacity = larger;
+  }
+  slots[count++] = {value, kind};
+}
+
+void ZTRestoreTable::appendSlot(ZTCollectable *object) { append(reinterpret_cast<uintptr_t>(object), ZT_SLOT_OBJECT); }
+
+void ZTRestoreTable::appendSlot(uint16_t classId) { append(classId, ZT_SLOT_CLASS_ID); }
+
+ZTCollectable *ZTRestoreTable::objectAt(uint32_t n) const {
+  if (n >= count || slots[n].kind != ZT_SLOT_OBJECT) raiseRef();
+  return reinterpret_cast<ZTCollectable *>(slots[n].value);
+}
+
+uint16_t ZTRestoreTable::classIdAt(uint32_t n) const {
+  if (n >= count || slots[n].kind != ZT_SLOT_CLASS_ID) raiseRef();
+  return static_cast<uint16_t>(slots[n].value);
+}
+
+// ---- per-thread slots ----
+
+ZTThreadSlot::ZTThreadSlot() : key_(), allocated_(pthread_key_create(&key_, nullptr) == 0) {}
+
+ZTThreadSlot::~ZTThreadSlot() {
+  if (allocated_) pthread_key_delete(key_);
+  allocated_ = false;
+}
+
+void *ZTThreadSlot::current() const { return allocated_ ? pthread_getspecific(key_) : nullptr; }
+
+void *ZTThreadSlot::install() {
+  // Without an index (none could be had at program start) a nested graph
+  // operation could not find the store it belongs to.
+  if (!allocated_) throw std::bad_alloc();
+  void *value = createValue();
+  if (pthread_setspecific(key_, value) == 0) return value;
+  destroyValue(value);
+  throw std::bad_alloc();
+}
+
+void ZTThreadSlot::release() {
+  void *value = current();
+  if (!value) return;
+  pthread_setspecific(key_, nullptr);
+  destroyValue(value);
+}
+
+void *ZTNumberTableSlot::createValue() { return new ZTObjectNumberTable; }
+void ZTNumberTableSlot::destroyValue(void *value) { delete static_cast<ZTObjectNumberTable *>(value); }
+void *ZTRestoreTableSlot::createValue() { return new ZTRestoreTable; }
+void ZTRestoreTableSlot::destroyValue(void *value) { delete static_cast<ZTRestoreTable *>(value); }
+
+// ---- graph operations ----
+
+uint32_t objectGraphSize(const ZTCollectable *x) {
+  if (!x) x = nilObject();
+  const ZTStoreTableGuard guard;
+  uint32_t size = guard.owner ? 4 : 0;
+  if (!numberObject(*guard.table, x).isNew) return size + 6;
+  // The string id is numbered before the object's data, as saving does.
+  size += 2;
+  if (const uint16_t id = x->classId(); isUserClassId(id)) {
+    const ZTCString stringId = stringIdOf(id);
+    size += numberString(*guard.table, stringId).isNew ? 4 + stringId.length() : 4;
+  }
+  return size + x->storeSize();
+}
+
+void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x) {
+  if (!x) x = nilObject();
+  const ZTStoreTableGuard guard;
+  if (guard.owner) file.writeU32(ZT_STORE_MAGIC);
+  const ZTNumbering numbering = numberObject(*guard.table, x);
+  if (!numbering.isNew) {
+    file.writeU16(ZT_TAG_BACK_REFERENCE);
+    file.writeU32(numbering.number);
+    return;
+  }
+  const uint16_t id = x->classId();
+  if (isUserClassId(id)) {
+    const ZTCString stringId = stringIdOf(id);
+    const ZTNumbering string = numberString(*guard.table, stringId);
+    if (string.isNew) {
+      file.writeU16(ZT_TAG_STRING_ID);
+      stringId.saveToFile(file);
+    } else {
+      file.writeU16(ZT_TAG_STRING_ID_NUMBER);
+      file.writeU32(string.number);
+    }
+  } else {
+    file.writeU16(id);
+  }
+  x->saveToFile(file);
+}
+
+void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
+  if (!x) x = nilObject();
+  const ZTStoreTableGuard guard;
+  const ZTNumbering numbering = numberObject(*guard.table, x);
+  if (!numbering.isNew) {
+    stream.putChar('@').putU32(numbering.number);
+    return;
+  }
+  const uint16_t id = x->classId();
+  if (isUserClassId(id)) {
+    const ZTCString stringId = stringIdOf(id);
+    const ZTNumbering string = numberString(*guard.table, stringId);
+    if (string.isNew) {
+      stream.putChar(':').putU16(ZT_TAG_STRING_ID);
+      stringId.saveToStream(stream);
+    } else {
+      stream.putChar(':').putU16(ZT_TAG_STRING_ID_NUMBER).putU32(string.number);
+    }
+  } else {
+    stream.putChar(':').putU16(id);
+  }
+  stream.putChar('{');
+  x->saveToStream(stream);
+  stream.putChar('}');
+}
+
+void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
+  const ZTRestoreTableGuard guard;
+  const RestoreDepth depth;
+  if (guard.owner) {
+    uint32_t magic = 0;
+    if (!file.readU32(magic) || file.eof() || file.error()) return;
+    if (magic != ZT_STORE_MAGIC) ztRaise<ZTExternalErr>(zttools_MAGIC(), magic, ZT_STORE_MAGIC);
+  }
+  uint16_t tag;
+  if (!file.readU16(tag) || file.eof() || file.error()) return;
+  ZTRestoreTable &table = *guard.table;
+  if (tag == ZT_TAG_BACK_REFERENCE) {
+    uint32_t n;
+    if (!file.readU32(n) || file.eof() || file.error()) return;
+    p = backReference(table, n, p);
+    return;
+  }
+  ZTCString stringId("NoID");
+  if (tag == ZT_TAG_STRING_ID) {
+    stringId.restoreFromFile(file);
+  } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
+    uint32_t n;
+    if (!file.readU32(n) || file.eof() || file.error()) return;
+    tag = table.classIdAt(n);
+  }
+  p = createAndEnter(table, tag, stringId);
+  p->restoreFromFile(file);
+}
+
+void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
+  if (!stream.good()) return;
+  const ZTRestoreTableGuard guard;
+  const RestoreDepth depth;
+  ZTRestoreTable &table = *guard.table;
+  char c = 0;
+  stream.getChar(c);
+  if (stream.eof()) return;
+  if (!stream.good()) return raiseFail(stream);
+  if (c == '@') {
+    uint32_t n = 0;
+    stream.getU32(n);
+    if (!stream.good()) return raiseFail(stream);
+    p = backReference(table, n, p);
+    return;
+  }
+  if (c != ':') return raiseFail(stream);
+  uint16_t tag = 0;
+  stream.getU16(tag);
+  if (!stream.good()) return raiseFail(stream);
+  ZTCString stringId("NoID");
+  if (tag == ZT_TAG_STRING_ID) {
+    stringId.restoreFromStream(stream);
+    if (!stream.good()) return raiseFail(stream);
+  } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
+    uint32_t n = 0;
+    stream.getU32(n);
+    if (!stream.good()) return raiseFail(stream);
+    tag = table.classIdAt(n);
+  }
+  stream.getChar(c);
+  if (!stream.good() || c != '{') return raiseFail(stream);
+  p = createAndEnter(table, tag, stringId);
+  p->restoreFromStream(stream);
+  stream.getChar(c);
+}

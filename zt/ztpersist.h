@@ -1,0 +1,213 @@
+// Object-graph persistence: writing any collectable with everything it
+// refers to (shared members and cycles included) to a binary file or a
+// virtual output stream, and reading it back; the per-thread tables that
+// number objects while writing (ZTObjectNumberTable) and collect them while
+// reading (ZTRestoreTable); their growth rule; the size a graph takes.
+//
+// Binary store: u32 magic 0x8888 at the start of an outermost store, then
+// one object record: u16 tag 0xFFFF and a u32 back reference; 0x888F, the
+// string id (u32 length and bytes) and the object's data; 0x888E, the u32
+// number of a string id written before and the object's data; or the class
+// id and the object's data. All little-endian. The stream store spells the
+// same records with the stream operations: "@" number, or ":" tag ["{"
+// data "}"].
+//
+// Restores read hostile input: every count, index and tag is checked before
+// use, nesting is bounded, and every error is raised as an exception after
+// the store's tables are released.
+#ifndef ZT_ZTPERSIST_H
+#define ZT_ZTPERSIST_H
+
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "zt/ztcstring.h"
+#include "zt/zthash.h"
+
+class ZTBinaryFile;
+class ZTInputStream;
+class ZTOutputStream;
+
+constexpr uint32_t ZT_STORE_MAGIC = 0x8888;
+
+// Objects nest at most this deep in a restored graph; deeper records raise
+// ZTExternalErr [STREAM], so a small hostile file cannot exhaust the stack.
+constexpr uint32_t ZT_MAX_RESTORE_DEPTH = 1000;
+
+// ---- numbering (writer) ----
+
+// The number an object or string id received in the current store.
+class ZTNumberEntry : public ZTCollectable {
+ public:
+  uint32_t number;
+
+ protected:
+  explicit ZTNumberEntry(uint32_t number) : number(number) {}
+};
+
+// Keyed by an object's address.
+class ZTObjectNumberEntry final : public ZTNumberEntry {
+ public:
+  ZTObjectNumberEntry(const ZTCollectable *key, uint32_t number) : ZTNumberEntry(number), key(key) {}
+  uint32_t hash() const override;
+  bool isEqual(const ZTCollectable *other) const override;
+  const ZTCollectable *key;
+};
+
+// Keyed by a string id.
+class ZTStringNumberEntry final : public ZTNumberEntry {
+ public:
+  ZTStringNumberEntry(const ZTCString &key, uint32_t number) : ZTNumberEntry(number), key(key) {}
+  uint32_t hash() const override;
+  bool isEqual(const ZTCollectable *other) const override;
+  ZTCString key;
+};
+
+// A set of number entries, 1024 buckets, the nil object entered as number
+// 0. Destroying it destroys its entries.
+class ZTObjectNumberTable : public ZTSet {
+ public:
+  ZTObjectNumberTable();
+  ~ZTObjectNumberTable() override;
+};
+
+struct ZTNumbering {
+  bool isNew;
+  uint32_t number;
+};
+
+// The key's number; a key met for the first time gets the table's entries
+// count, the table growing (nextCapacity of its bucket count) once its
+// entries pass twice its buckets.
+ZTNumbering numberObject(ZTObjectNumberTable &table, const ZTCollectable *object);
+ZTNumbering numberString(ZTObjectNumberTable &table, const ZTCString &stringId);
+
+// The next capacity of a table of n elements of the given size: 16 below
+// 16; doubled while n * size stays within 0x7FFFFFFF; then the rest of the
+// 32-bit range halved. Raises ZTBoundsErr [OVFLOW] when that would pass the
+// 32-bit range or give no growth.
+uint32_t nextCapacity(uint32_t n, uint32_t elementSize);
+
+// ---- restore table (reader) ----
+
+// Each slot records what it holds, so that a back reference can only ever
+// give an object and a string-id index only a class id.
+enum ZTSlotKind : uint32_t { ZT_SLOT_OBJECT = 0, ZT_SLOT_CLASS_ID = 1 };
+
+struct ZTRestoreSlot {
+  uintptr_t value;  // an object pointer or a class id
+  uint32_t kind;
+};
+
+class ZTRestoreTable {
+ public:
+  // Capacity 30, the nil object as slot 0.
+  ZTRestoreTable();
+  ~ZTRestoreTable();
+  ZTRestoreTable(const ZTRestoreTable &) = delete;
+  ZTRestoreTable &operator=(const ZTRestoreTable &) = delete;
+
+  // Appends a slot, growing by nextCapacity (element size 4) when full;
+  // raises ZTExternalErr [NOMEM] when the larger array cannot be had, and
+  // [OVFLOW] past the growth rule's limit.
+  void appendSlot(ZTCollectable *object);
+  void appendSlot(uint16_t classId);
+  // The object of slot n; raises [REF] when n names no object slot.
+  ZTCollectable *objectAt(uint32_t n) const;
+  // The class id of slot n; raises [REF] when n names no class-id slot.
+  uint16_t classIdAt(uint32_t n) const;
+
+  ZTRestoreSlot *slots;
+  uint32_t count;
+  uint32_t capacity;
+
+ private:
+  void append(uintptr_t value, uint32_t kind);
+};
+
+// ---- per-thread tables ----
+
+// A thread-local storage index allocated when the program starts and freed
+// at its end, with the value each thread keeps under it.
+class ZTThreadSlot {
+ public:
+  ZTThreadSlot();
+  virtual void *createValue() = 0;
+  virtual void destroyValue(void *value) = 0;
+  virtual ~ZTThreadSlot();
+  ZTThreadSlot(const ZTThreadSlot &) = delete;
+  ZTThreadSlot &operator=(const ZTThreadSlot &) = delete;
+
+  // The calling thread's value, or null.
+  void *current() const;
+  // Creates a value and makes it the calling thread's.
+  void *install();
+  // Destroys the calling thread's value and leaves none.
+  void release();
+  // Whether the index is held (between program start and end).
+  bool allocated() const { return allocated_; }
+
+ private:
+  pthread_key_t key_;
+  bool allocated_;
+};
+
+class ZTNumberTableSlot final : public ZTThreadSlot {
+ public:
+  void *createValue() override;
+  void destroyValue(void *value) override;
+};
+
+class ZTRestoreTableSlot final : public ZTThreadSlot {
+ public:
+  void *createValue() override;
+  void destroyValue(void *value) override;
+};
+
+// The library's two slots (among its static objects).
+ZTThreadSlot &ztNumberTableSlot();
+ZTThreadSlot &ztRestoreTableSlot();
+
+// Scope objects that take the thread's table, or install one and own it:
+// the owner is the outermost graph operation, and releases the table when
+// it ends, also by an exception.
+template <class Table, ZTThreadSlot &(*Slot)()>
+class ZTTableGuard {
+ public:
+  ZTTableGuard() : owner(0), table(static_cast<Table *>(Slot().current())) {
+    if (table) return;
+    table = static_cast<Table *>(Slot().install());
+    owner = 1;
+  }
+  ~ZTTableGuard() {
+    if (owner) Slot().release();
+  }
+  ZTTableGuard(const ZTTableGuard &) = delete;
+  ZTTableGuard &operator=(const ZTTableGuard &) = delete;
+  uint32_t owner;
+  Table *table;
+};
+
+class ZTStoreTableGuard : public ZTTableGuard<ZTObjectNumberTable, ztNumberTableSlot> {};
+class ZTRestoreTableGuard : public ZTTableGuard<ZTRestoreTable, ztRestoreTableSlot> {};
+
+// ---- graph operations ----
+
+// The bytes saving x to a binary file would write in the current store (a
+// null x counts as the nil object).
+uint32_t objectGraphSize(const ZTCollectable *x);
+// Writes x and everything it refers to; a null x is written as the nil
+// object. Write failures show in the medium's state.
+void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x);
+void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x);
+// Reads one object record into p: the restored object, or null for the nil
+// object; p is left as it was when the medium ends before the record. A
+// non-null p handed in must be the object a back reference names. A stream
+// restore raises the stream's fail bit (ZT_FAILBIT) on a record it cannot
+// read and leaves p as it was; at the end of input before a record it stops
+// quietly.
+void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p);
+void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p);
+
+#endif
