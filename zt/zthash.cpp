@@ -148,8 +148,15 @@ ZTCollectable *ZTSet::create() { return new ZTSet(64); }
 bool ZTSet::isEqual(const ZTCollectable *other) const { return equalsAs(kClassId, other); }
 
 void ZTSet::clearAndDelete() {
-  apply(deleteMember, this);
-  clear();
+  // Bucket by bucket, so each list's links are freed while still in cache.
+  for (uint32_t i = 0; i < buckets.length; ++i) {
+    ZTSlistCollectables *list = buckets.array[i];
+    if (!list) continue;
+    list->apply(deleteMember, this);
+    buckets.array[i] = nullptr;
+    delete list;
+  }
+  count = 0;
 }
 
 ZTCollectable *ZTSet::insert(ZTCollectable *x) {

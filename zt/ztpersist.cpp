@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "zt/ztfactory.h"
 #include "zt/ztmsg.h"
@@ -62,16 +63,18 @@ void raiseFail(ZTInputStream &stream) { stream.clear(stream.rdstate() | ZT_FAILB
 
 uint32_t ZTObjectNumberEntry::hash() const { return ztAddressHash(key); }
 
+// The entry classes are final, so comparing the dynamic type is enough, and
+// cheaper than a cast on the store's hottest path.
 bool ZTObjectNumberEntry::isEqual(const ZTCollectable *other) const {
-  const auto *entry = dynamic_cast<const ZTObjectNumberEntry *>(other);
-  return entry && entry->key == key;
+  return other && typeid(*other) == typeid(ZTObjectNumberEntry) &&
+         static_cast<const ZTObjectNumberEntry *>(other)->key == key;
 }
 
 uint32_t ZTStringNumberEntry::hash() const { return key.hash(0); }
 
 bool ZTStringNumberEntry::isEqual(const ZTCollectable *other) const {
-  const auto *entry = dynamic_cast<const ZTStringNumberEntry *>(other);
-  return entry && entry->key == key;
+  return other && typeid(*other) == typeid(ZTStringNumberEntry) &&
+         static_cast<const ZTStringNumberEntry *>(other)->key == key;
 }
 
 ZTObjectNumberTable::ZTObjectNumberTable() : ZTSet(kNumberTableBuckets) {
