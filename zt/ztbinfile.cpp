@@ -33,7 +33,8 @@ bool ZTBinaryFile::readBytes(void *buffer, uint32_t count) {
 
 bool ZTBinaryFile::writeU32(uint32_t value) {
   const unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+                              static_cast<unsigned char>(value >> 16),
+                              static_cast<unsigned char>(value >> 24)};
   return std::fwrite(b, 4, 1, stream) == 1;
 }
 

@@ -8,9 +8,13 @@
 
 namespace {
 
-const ZTCollectable *orNil(const ZTCollectable *member) { return member ? member : nilObject(); }
+const ZTCollectable *orNil(const ZTCollectable *member) {
+  return member ? member : nilObject();
+}
 
-void addGraphSize(ZTCollectable *member, void *user) { *static_cast<uint32_t *>(user) += objectGraphSize(orNil(member)); }
+void addGraphSize(ZTCollectable *member, void *user) {
+  *static_cast<uint32_t *>(user) += objectGraphSize(orNil(member));
+}
 
 void saveMemberToFile(ZTCollectable *member, void *user) {
   auto &file = *static_cast<ZTBinaryFile *>(user);
@@ -22,7 +26,9 @@ void saveMemberToStream(ZTCollectable *member, void *user) {
   if (stream.good()) saveObjectGraph(stream, orNil(member));
 }
 
-void collectMember(ZTCollectable *member, void *user) { static_cast<ZTIdentitySet *>(user)->insert(member); }
+void collectMember(ZTCollectable *member, void *user) {
+  static_cast<ZTIdentitySet *>(user)->insert(member);
+}
 
 // Restores one member and inserts it, also when restoring it failed and
 // left it null or half read: the collection keeps what was made before the
@@ -41,7 +47,9 @@ void restoreMember(ZTCollectionBase &collection, Medium &medium) {
 
 }  // namespace
 
-uint16_t ZTCollectionBase::classId() const { return ZT_ID_COLLECTION_BASE; }
+uint16_t ZTCollectionBase::classId() const {
+  return ZT_ID_COLLECTION_BASE;
+}
 ZTCollectionBase::~ZTCollectionBase() = default;
 
 uint32_t ZTCollectionBase::storeSize() const {
@@ -86,7 +94,9 @@ void ZTCollectionBase::clearAndDelete() {
   clear();
 }
 
-bool ZTCollectionBase::contains(const ZTCollectable *x) const { return find(x) != nullptr; }
+bool ZTCollectionBase::contains(const ZTCollectable *x) const {
+  return find(x) != nullptr;
+}
 
 void ZTCollectionBase::removeAndDelete(const ZTCollectable *x) {
   // The nil object outlives every collection, whatever it was removed from.

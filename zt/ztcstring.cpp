@@ -22,13 +22,17 @@ struct EmptyRep {
 };
 EmptyRep g_empty = {{0, 0, 0}, 0};
 
-char *emptyChars() { return &g_empty.zero; }
+char *emptyChars() {
+  return &g_empty.zero;
+}
 
 // Reads of lengths no stream has told us it holds go in pieces of this size,
 // so a hostile length costs no more memory than the data actually read.
 constexpr uint32_t kPiece = 64 * 1024;
 
-uint32_t rotl5(uint32_t h) { return h << 5 | h >> 27; }
+uint32_t rotl5(uint32_t h) {
+  return h << 5 | h >> 27;
+}
 
 }  // namespace
 
@@ -75,9 +79,13 @@ ZTCString &ZTCString::operator=(const ZTCString &other) {
   return *this;
 }
 
-ZTCString::~ZTCString() { release(chars_); }
+ZTCString::~ZTCString() {
+  release(chars_);
+}
 
-bool ZTCString::usesSharedEmpty() const { return chars_ == emptyChars(); }
+bool ZTCString::usesSharedEmpty() const {
+  return chars_ == emptyChars();
+}
 
 uint32_t ZTCString::hash(int caseFlag) const {
   const uint32_t n = length();
@@ -93,12 +101,14 @@ uint32_t ZTCString::hash(int caseFlag) const {
   }
   uint32_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const uint32_t w = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24;
+    const uint32_t w =
+        bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24;
     h = rotl5(h) ^ w;
   }
   if (i < n) {
     uint32_t v = 0;
-    for (; i < n; ++i) v = v << 8 | static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
+    for (; i < n; ++i)
+      v = v << 8 | static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
     h = rotl5(h) ^ v;
   }
   return h;

@@ -32,7 +32,7 @@ class ZTCString {
   // characters and the terminating zero together stay within 32 bits.
   static constexpr uint32_t kMaxCapacity = 0xFFFFFFFFu - sizeof(ZTCStringRep) - 1;
 
-  ZTCString();  // the shared empty string
+  ZTCString();                  // the shared empty string
   ZTCString(const char *text);  // NOLINT: strings are made from literals everywhere
   ZTCString(const char *bytes, uint32_t length);
   ZTCString(const ZTCString &other);

@@ -64,8 +64,12 @@ constexpr uint16_t kProbeClassId = 0x8000;
 ZTFactoryEntry::~ZTFactoryEntry() = default;
 void ZTFactoryEntry::reserved() {}
 
-uint16_t ZTFactoryIdEntry::classId() const { return ZT_ID_FACTORY_ID_ENTRY; }
-uint32_t ZTFactoryIdEntry::hash() const { return classIdField; }
+uint16_t ZTFactoryIdEntry::classId() const {
+  return ZT_ID_FACTORY_ID_ENTRY;
+}
+uint32_t ZTFactoryIdEntry::hash() const {
+  return classIdField;
+}
 // Both entry classes are final: an entry of the same dynamic type is one of
 // this class, which is cheaper to ask than a cast on every look-up.
 bool ZTFactoryIdEntry::isEqual(const ZTCollectable *other) const {
@@ -73,8 +77,12 @@ bool ZTFactoryIdEntry::isEqual(const ZTCollectable *other) const {
   return static_cast<const ZTFactoryIdEntry *>(other)->classIdField == classIdField;
 }
 
-uint16_t ZTFactoryStringEntry::classId() const { return ZT_ID_FACTORY_STRING_ENTRY; }
-uint32_t ZTFactoryStringEntry::hash() const { return stringId.hash(0); }
+uint16_t ZTFactoryStringEntry::classId() const {
+  return ZT_ID_FACTORY_STRING_ENTRY;
+}
+uint32_t ZTFactoryStringEntry::hash() const {
+  return stringId.hash(0);
+}
 bool ZTFactoryStringEntry::isEqual(const ZTCollectable *other) const {
   if (!other || other->classId() != classId() || typeid(*other) != typeid(ZTFactoryStringEntry)) return false;
   return static_cast<const ZTFactoryStringEntry *>(other)->stringId == stringId;

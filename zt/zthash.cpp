@@ -5,7 +5,9 @@
 
 namespace {
 
-ZTSlistCollectables **newBuckets(uint32_t n) { return new ZTSlistCollectables *[n](); }
+ZTSlistCollectables **newBuckets(uint32_t n) {
+  return new ZTSlistCollectables *[n]();
+}
 
 void countNull(ZTCollectable *member, void *user) {
   if (!member) ++*static_cast<uint32_t *>(user);
@@ -17,7 +19,9 @@ uint32_t nullMembers(const ZTHashTable &table) {
   return n;
 }
 
-void insertInto(ZTCollectable *member, void *user) { static_cast<ZTSet *>(user)->insert(member); }
+void insertInto(ZTCollectable *member, void *user) {
+  static_cast<ZTSet *>(user)->insert(member);
+}
 
 void deleteMember(ZTCollectable *member, void *user) {
   if (member && member != nilObject() && member != user) delete member;
@@ -50,12 +54,22 @@ ZTHashTable::~ZTHashTable() {
   delete[] buckets.array;
 }
 
-ZTCollectable *ZTHashTable::newInstance() const { return new ZTHashTable(64); }
-ZTCollectable *ZTHashTable::copy() const { return new ZTHashTable(*this); }
-uint16_t ZTHashTable::classId() const { return kClassId; }
-ZTCollectable *ZTHashTable::create() { return new ZTHashTable(64); }
+ZTCollectable *ZTHashTable::newInstance() const {
+  return new ZTHashTable(64);
+}
+ZTCollectable *ZTHashTable::copy() const {
+  return new ZTHashTable(*this);
+}
+uint16_t ZTHashTable::classId() const {
+  return kClassId;
+}
+ZTCollectable *ZTHashTable::create() {
+  return new ZTHashTable(64);
+}
 
-bool ZTHashTable::isEqual(const ZTCollectable *other) const { return equalsAs(kClassId, other); }
+bool ZTHashTable::isEqual(const ZTCollectable *other) const {
+  return equalsAs(kClassId, other);
+}
 
 bool ZTHashTable::equalsAs(uint16_t id, const ZTCollectable *other) const {
   if (other == this) return true;
@@ -124,7 +138,8 @@ ZTCollectable *ZTHashTable::remove(const ZTCollectable *x) {
 }
 
 void ZTHashTable::resize(uint32_t n) {
-  if (n == 0) n = count < 12 ? 16 : static_cast<uint32_t>(std::min<uint64_t>(uint64_t{count} * 3 / 2, UINT32_MAX));
+  if (n == 0)
+    n = count < 12 ? 16 : static_cast<uint32_t>(std::min<uint64_t>(uint64_t{count} * 3 / 2, UINT32_MAX));
   // The new vector is made first, so a failure leaves the table as it was.
   const ZTBucketVector old = buckets;
   buckets = {n, newBuckets(n)};
@@ -140,12 +155,22 @@ void ZTHashTable::resize(uint32_t n) {
 
 // ---- ZTSet ----
 
-ZTCollectable *ZTSet::newInstance() const { return new ZTSet(64); }
-ZTCollectable *ZTSet::copy() const { return new ZTSet(*this); }
-uint16_t ZTSet::classId() const { return kClassId; }
-ZTCollectable *ZTSet::create() { return new ZTSet(64); }
+ZTCollectable *ZTSet::newInstance() const {
+  return new ZTSet(64);
+}
+ZTCollectable *ZTSet::copy() const {
+  return new ZTSet(*this);
+}
+uint16_t ZTSet::classId() const {
+  return kClassId;
+}
+ZTCollectable *ZTSet::create() {
+  return new ZTSet(64);
+}
 
-bool ZTSet::isEqual(const ZTCollectable *other) const { return equalsAs(kClassId, other); }
+bool ZTSet::isEqual(const ZTCollectable *other) const {
+  return equalsAs(kClassId, other);
+}
 
 void ZTSet::clearAndDelete() {
   // Bucket by bucket, so each list's links are freed while still in cache.
@@ -169,16 +194,28 @@ ZTCollectable *ZTSet::insert(ZTCollectable *x) {
   return x;
 }
 
-uint32_t ZTSet::occurrences(const ZTCollectable *x) const { return contains(x) ? 1 : 0; }
+uint32_t ZTSet::occurrences(const ZTCollectable *x) const {
+  return contains(x) ? 1 : 0;
+}
 
 // ---- ZTIdentitySet ----
 
-ZTCollectable *ZTIdentitySet::newInstance() const { return new ZTIdentitySet(64); }
-ZTCollectable *ZTIdentitySet::copy() const { return new ZTIdentitySet(*this); }
-uint16_t ZTIdentitySet::classId() const { return kClassId; }
-ZTCollectable *ZTIdentitySet::create() { return new ZTIdentitySet(64); }
+ZTCollectable *ZTIdentitySet::newInstance() const {
+  return new ZTIdentitySet(64);
+}
+ZTCollectable *ZTIdentitySet::copy() const {
+  return new ZTIdentitySet(*this);
+}
+uint16_t ZTIdentitySet::classId() const {
+  return kClassId;
+}
+ZTCollectable *ZTIdentitySet::create() {
+  return new ZTIdentitySet(64);
+}
 
-bool ZTIdentitySet::isEqual(const ZTCollectable *other) const { return equalsAs(kClassId, other); }
+bool ZTIdentitySet::isEqual(const ZTCollectable *other) const {
+  return equalsAs(kClassId, other);
+}
 
 ZTCollectable *ZTIdentitySet::find(const ZTCollectable *x) const {
   const ZTSlistCollectables *list = bucketFor(ztAddressHash(x));
@@ -214,7 +251,9 @@ ZTHashTableIterator::ZTHashTableIterator(const ZTHashTable &table)
   reset();
 }
 
-ZTHashTableIterator::~ZTHashTableIterator() { delete bucketIterator; }
+ZTHashTableIterator::~ZTHashTableIterator() {
+  delete bucketIterator;
+}
 
 void ZTHashTableIterator::enterBucketFrom(uint32_t start) {
   delete bucketIterator;
@@ -227,7 +266,9 @@ void ZTHashTableIterator::enterBucketFrom(uint32_t start) {
   }
 }
 
-void ZTHashTableIterator::reset() { enterBucketFrom(0); }
+void ZTHashTableIterator::reset() {
+  enterBucketFrom(0);
+}
 
 ZTCollectable *ZTHashTableIterator::next() {
   while (bucketIterator) {
@@ -246,6 +287,8 @@ ZTCollectable *ZTHashTableIterator::findNext(const ZTCollectable *target) {
   return nullptr;
 }
 
-ZTCollectable *ZTHashTableIterator::key() const { return bucketIterator ? bucketIterator->key() : nullptr; }
+ZTCollectable *ZTHashTableIterator::key() const {
+  return bucketIterator ? bucketIterator->key() : nullptr;
+}
 
 void ZTSetIterator::reserved() {}

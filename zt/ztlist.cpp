@@ -7,8 +7,12 @@ bool ztEqualsArgument(const ZTCollectable *member, const void *argument) {
 }
 
 namespace {
-ZTDlink *lastLink(const ZTDlist &engine) { return engine.tail.previous; }
-ZTSlink *lastLink(const ZTSlist &engine) { return engine.last; }
+ZTDlink *lastLink(const ZTDlist &engine) {
+  return engine.tail.previous;
+}
+ZTSlink *lastLink(const ZTSlist &engine) {
+  return engine.last;
+}
 }  // namespace
 
 template <class Derived, class Engine, uint16_t Id>

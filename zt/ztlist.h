@@ -32,7 +32,9 @@ class ZTListCollectables : public ZTSequenceBase {
   ZTCollectable *find(const ZTCollectable *x) const override { return engine.find(ztEqualsArgument, x); }
   ZTCollectable *insert(ZTCollectable *x) override { return append(x); }
   bool isEmpty() const override { return engine.count == 0; }
-  uint32_t occurrences(const ZTCollectable *x) const override { return engine.occurrences(ztEqualsArgument, x); }
+  uint32_t occurrences(const ZTCollectable *x) const override {
+    return engine.occurrences(ztEqualsArgument, x);
+  }
   ZTCollectable *remove(const ZTCollectable *x) override { return engine.remove(ztEqualsArgument, x); }
 
   ZTCollectable *append(ZTCollectable *x) override {

@@ -11,7 +11,9 @@ ZTDlist::ZTDlist(const ZTDlist &other) : ZTDlist() {
   for (ZTDlink *l = other.head.next; l != &other.tail; l = l->next) append(l->member);
 }
 
-ZTDlist::~ZTDlist() { clear(); }
+ZTDlist::~ZTDlist() {
+  clear();
+}
 
 ZTDlink *ZTDlist::linkAfter(ZTDlink *link, ZTCollectable *member) {
   auto *fresh = new ZTDlink{link->next, link, member};
@@ -42,7 +44,9 @@ void ZTDlist::insertAt(uint32_t index, ZTCollectable *member) {
   linkAfter(index == 0 ? &head : linkAt(index - 1), member);
 }
 
-void ZTDlist::insertAfter(uint32_t index, ZTCollectable *member) { linkAfter(linkAt(index), member); }
+void ZTDlist::insertAfter(uint32_t index, ZTCollectable *member) {
+  linkAfter(linkAt(index), member);
+}
 
 void ZTDlist::apply(ZTEngineApply function, void *user) const {
   for (ZTDlink *l = head.next; l != &tail; l = l->next) function(l->member, user);
@@ -100,7 +104,9 @@ ZTSlist::ZTSlist(const ZTSlist &other) : ZTSlist() {
   for (ZTSlink *l = other.head.next; l != &other.tail; l = l->next) append(l->member);
 }
 
-ZTSlist::~ZTSlist() { clear(); }
+ZTSlist::~ZTSlist() {
+  clear();
+}
 
 ZTSlink *ZTSlist::linkAfter(ZTSlink *link, ZTCollectable *member) {
   auto *fresh = new ZTSlink{link->next, member};
@@ -132,7 +138,9 @@ void ZTSlist::insertAt(uint32_t index, ZTCollectable *member) {
   linkAfter(index == 0 ? const_cast<ZTSlink *>(&head) : linkAt(index - 1), member);
 }
 
-void ZTSlist::insertAfter(uint32_t index, ZTCollectable *member) { linkAfter(linkAt(index), member); }
+void ZTSlist::insertAfter(uint32_t index, ZTCollectable *member) {
+  linkAfter(linkAt(index), member);
+}
 
 void ZTSlist::apply(ZTEngineApply function, void *user) const {
   for (ZTSlink *l = head.next; l != &tail; l = l->next) function(l->member, user);
@@ -179,12 +187,18 @@ ZTCollectable *ZTSlist::remove(ZTTester tester, const void *user) {
 }
 
 namespace {
-bool sameAddress(const ZTCollectable *member, const void *user) { return member == user; }
+bool sameAddress(const ZTCollectable *member, const void *user) {
+  return member == user;
+}
 }  // namespace
 
-ZTCollectable *ZTSlist::findReference(const ZTCollectable *member) const { return find(sameAddress, member); }
+ZTCollectable *ZTSlist::findReference(const ZTCollectable *member) const {
+  return find(sameAddress, member);
+}
 
-ZTCollectable *ZTSlist::removeReference(const ZTCollectable *member) { return remove(sameAddress, member); }
+ZTCollectable *ZTSlist::removeReference(const ZTCollectable *member) {
+  return remove(sameAddress, member);
+}
 
 bool ZTSlist::holdsReference(const ZTCollectable *member) const {
   return linkBeforeAccepted(sameAddress, member) != nullptr;

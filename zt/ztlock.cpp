@@ -6,9 +6,13 @@ void ZTStaticLock::enter() {
   started_.store(1, std::memory_order_release);
 }
 
-void ZTStaticLock::leave() { storage_.mutex.unlock(); }
+void ZTStaticLock::leave() {
+  storage_.mutex.unlock();
+}
 
-void ZTStaticLock::exitRoutine() { started_.store(0, std::memory_order_release); }
+void ZTStaticLock::exitRoutine() {
+  started_.store(0, std::memory_order_release);
+}
 
 void ztLockedIncrement(uint32_t &value, ZTStaticLock &lock) {
   const ZTLockHold hold(lock);

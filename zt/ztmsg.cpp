@@ -45,26 +45,38 @@ std::string narrowed(const char *format) {
   return out;
 }
 
-char *duplicate(const char *text) { return text ? strdup(text) : nullptr; }
+char *duplicate(const char *text) {
+  return text ? strdup(text) : nullptr;
+}
 
 }  // namespace
 
 #define ZT_DEFINE_TOOLS_ACCESSOR(name, id, text) \
-  const ZTMessageDescriptor &zttools_##name() { return kTools[kTools_##name]; }
+  const ZTMessageDescriptor &zttools_##name() {  \
+    return kTools[kTools_##name];                \
+  }
 #define ZT_DEFINE_CORE_ACCESSOR(name, id, text) \
-  const ZTMessageDescriptor &ztcore_##name() { return kCore[kCore_##name]; }
+  const ZTMessageDescriptor &ztcore_##name() {  \
+    return kCore[kCore_##name];                 \
+  }
 ZT_TOOLS_MESSAGES(ZT_DEFINE_TOOLS_ACCESSOR)
 ZT_CORE_MESSAGES(ZT_DEFINE_CORE_ACCESSOR)
 #undef ZT_DEFINE_TOOLS_ACCESSOR
 #undef ZT_DEFINE_CORE_ACCESSOR
 
-std::span<const ZTMessageDescriptor> zttoolsCatalog() { return kTools; }
-std::span<const ZTMessageDescriptor> ztcoreCatalog() { return kCore; }
+std::span<const ZTMessageDescriptor> zttoolsCatalog() {
+  return kTools;
+}
+std::span<const ZTMessageDescriptor> ztcoreCatalog() {
+  return kCore;
+}
 
-ZTMessageText::~ZTMessageText() { std::free(text_); }
+ZTMessageText::~ZTMessageText() {
+  std::free(text_);
+}
 
-ZTMessageText ztFormatMessage(const ZTMessageDescriptor &message, ...) {
-  const std::string format = narrowed(message.text);
+ZTMessageText ztFormatMessageAt(const ZTMessageDescriptor *message, ...) {
+  const std::string format = narrowed(message->text);
   va_list args, again;
   va_start(args, message);
   va_copy(again, args);
@@ -97,10 +109,18 @@ ZTxmsg::~ZTxmsg() {
   if (ownsText) std::free(const_cast<char *>(text));
 }
 
-void ztThrow(const ZTxmsg &error) { throw error; }
-void ztThrow(const ZTExternalErr &error) { throw error; }
-void ztThrow(const ZTInternalErr &error) { throw error; }
-void ztThrow(const ZTBoundsErr &error) { throw error; }
+void ztThrow(const ZTxmsg &error) {
+  throw error;
+}
+void ztThrow(const ZTExternalErr &error) {
+  throw error;
+}
+void ztThrow(const ZTInternalErr &error) {
+  throw error;
+}
+void ztThrow(const ZTBoundsErr &error) {
+  throw error;
+}
 
 void ZTFatalErrorHandler(const ZTxmsg &error) {
   MessageBoxA(nullptr, error.why(), "Fatal Error", MB_ICONHAND | MB_TASKMODAL);

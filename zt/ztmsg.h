@@ -21,42 +21,42 @@ struct ZTMessageDescriptor {
 };
 
 // The catalogs' rows: every message once, with its accessor's name.
-#define ZT_TOOLS_MESSAGES(X)                                                                   \
-  X(ALLOCOUT, 0x2000, "[ALLOCOUT] %s destructor called with allocation outstanding")          \
-  X(BADRE, 0x2001, "[BADRE] Attempt to use invalid regular expression")                       \
+#define ZT_TOOLS_MESSAGES(X)                                                                     \
+  X(ALLOCOUT, 0x2000, "[ALLOCOUT] %s destructor called with allocation outstanding")             \
+  X(BADRE, 0x2001, "[BADRE] Attempt to use invalid regular expression")                          \
   X(CRABS, 0x2002, "[CRABS] ZTFactory: attempting to create abstract class with ID %hu (0x%hx)") \
-  X(FLIST, 0x2003, "[FLIST] Free list size error: expected %ld, got %ld")                     \
-  X(ID, 0x2004, "[ID] Unexpected class ID %hu; should be %hu")                                \
-  X(INDEX, 0x2005, "[INDEX] Index (%u) out of range [0->%u]")                                 \
-  X(LOCK, 0x2006, "[LOCK] Locked object deleted")                                             \
-  X(LONGINDEX, 0x2007, "[LONGINDEX] Long index (%lu) out of range [0->%lu]")                  \
-  X(MAGIC, 0x2008, "[MAGIC] Bad magic number: %ld (should be %ld)")                           \
-  X(NEVECL, 0x2009, "[NEVECL] Unequal vector lengths: %u versus %u")                          \
-  X(NOCREATE, 0x200a, "[NOCREATE] ZTFactory: no create function for class with ID %hu (0x%hx)") \
-  X(NOTALLOW, 0x200b, "[NOTALLOW] Function not allowed for derived class")                    \
-  X(READERR, 0x200c, "[READERR] Read error")                                                  \
-  X(REF, 0x200d, "[REF] Bad persistence reference")                                           \
-  X(SEEKERR, 0x200e, "[SEEKERR] Seek error")                                                  \
-  X(STREAM, 0x200f, "[STREAM] Bad input stream")                                              \
-  X(SUBSTRING, 0x2010, "[SUBSTRING] Illegal substring (%d, %u) from %u element ZTCString")    \
-  X(UNLOCK, 0x2011, "[UNLOCK] Improper use of locked object")                                 \
-  X(WRITEERR, 0x2012, "[WRITEERR] Write error")                                               \
+  X(FLIST, 0x2003, "[FLIST] Free list size error: expected %ld, got %ld")                        \
+  X(ID, 0x2004, "[ID] Unexpected class ID %hu; should be %hu")                                   \
+  X(INDEX, 0x2005, "[INDEX] Index (%u) out of range [0->%u]")                                    \
+  X(LOCK, 0x2006, "[LOCK] Locked object deleted")                                                \
+  X(LONGINDEX, 0x2007, "[LONGINDEX] Long index (%lu) out of range [0->%lu]")                     \
+  X(MAGIC, 0x2008, "[MAGIC] Bad magic number: %ld (should be %ld)")                              \
+  X(NEVECL, 0x2009, "[NEVECL] Unequal vector lengths: %u versus %u")                             \
+  X(NOCREATE, 0x200a, "[NOCREATE] ZTFactory: no create function for class with ID %hu (0x%hx)")  \
+  X(NOTALLOW, 0x200b, "[NOTALLOW] Function not allowed for derived class")                       \
+  X(READERR, 0x200c, "[READERR] Read error")                                                     \
+  X(REF, 0x200d, "[REF] Bad persistence reference")                                              \
+  X(SEEKERR, 0x200e, "[SEEKERR] Seek error")                                                     \
+  X(STREAM, 0x200f, "[STREAM] Bad input stream")                                                 \
+  X(SUBSTRING, 0x2010, "[SUBSTRING] Illegal substring (%d, %u) from %u element ZTCString")       \
+  X(UNLOCK, 0x2011, "[UNLOCK] Improper use of locked object")                                    \
+  X(WRITEERR, 0x2012, "[WRITEERR] Write error")                                                  \
   X(INDEXERR, 0x2013, "[INDEXERR] Illegal Index (%u) for collection or string with %u elements") \
-  X(NPOSINDEX, 0x2014, "[NPOSINDEX] The value ZT_NPOS cannot be used as an index.")           \
-  X(NOPERSIST, 0x2015, "[NOPERSIST] Persistence not implemented for type %s.")                \
+  X(NPOSINDEX, 0x2014, "[NPOSINDEX] The value ZT_NPOS cannot be used as an index.")              \
+  X(NOPERSIST, 0x2015, "[NOPERSIST] Persistence not implemented for type %s.")                   \
   X(CRABSS, 0x2016, "[CRABSS] ZTFactory: attempting to create abstract class with StringID %s.")
 
-#define ZT_CORE_MESSAGES(X)                                                          \
-  X(EOF, 0x1000, "[EOF] EOF on input")                                               \
-  X(GENERIC, 0x1001, "[GENERIC] Generic error number %d; %s")                        \
-  X(INVADDR, 0x1002, "[INVADDR] Invalid address: %lx")                               \
-  X(LOCK, 0x1003, "[LOCK] Unable to lock memory")                                    \
-  X(NOINIT, 0x1004, "[NOINIT] Memory allocated without being initialized")           \
-  X(NOMEM, 0x1005, "[NOMEM] No memory")                                              \
-  X(OPERR, 0x1006, "[OPERR] Could not open file %s")                                 \
+#define ZT_CORE_MESSAGES(X)                                                            \
+  X(EOF, 0x1000, "[EOF] EOF on input")                                                 \
+  X(GENERIC, 0x1001, "[GENERIC] Generic error number %d; %s")                          \
+  X(INVADDR, 0x1002, "[INVADDR] Invalid address: %lx")                                 \
+  X(LOCK, 0x1003, "[LOCK] Unable to lock memory")                                      \
+  X(NOINIT, 0x1004, "[NOINIT] Memory allocated without being initialized")             \
+  X(NOMEM, 0x1005, "[NOMEM] No memory")                                                \
+  X(OPERR, 0x1006, "[OPERR] Could not open file %s")                                   \
   X(OUTALLOC, 0x1007, "[OUTALLOC] Memory released with allocations still outstanding") \
-  X(OVFLOW, 0x1008, "[OVFLOW] Overflow error -> \"%.*s\" <- (%u max characters)")    \
-  X(STREAM, 0x1009, "[STREAM] Bad input stream")                                     \
+  X(OVFLOW, 0x1008, "[OVFLOW] Overflow error -> \"%.*s\" <- (%u max characters)")      \
+  X(STREAM, 0x1009, "[STREAM] Bad input stream")                                       \
   X(SYNSTREAM, 0x100a, "[SYNSTREAM] Syntax error in input stream: expected %s, got %s")
 
 // The accessors: zttools_MAGIC(), ztcore_OVFLOW() and so on.
@@ -93,7 +93,11 @@ class ZTMessageText {
 // 32-bit values, as the catalogs were written for a system whose long is 32
 // bits: pass int32_t or uint32_t for them (a u32 of 0xFFFFFFFF prints as -1
 // through %ld). The result is never cut.
-ZTMessageText ztFormatMessage(const ZTMessageDescriptor &message, ...);
+ZTMessageText ztFormatMessageAt(const ZTMessageDescriptor *message, ...);
+template <class... Args>
+ZTMessageText ztFormatMessage(const ZTMessageDescriptor &message, Args... args) {
+  return ztFormatMessageAt(&message, args...);
+}
 
 // The library's exceptions. Each owns a heap copy of its text when ownsText
 // is nonzero; a copy duplicates an owned text and shares a borrowed one.

@@ -30,7 +30,9 @@ class RestoreDepth {
   RestoreDepth &operator=(const RestoreDepth &) = delete;
 };
 
-[[noreturn]] void raiseRef() { ztRaise<ZTInternalErr>(zttools_REF()); }
+[[noreturn]] void raiseRef() {
+  ztRaise<ZTInternalErr>(zttools_REF());
+}
 
 // A back reference: slot n must hold an object, and a pointer handed in
 // must be that object. The nil object reads back as null.
@@ -55,13 +57,17 @@ ZTCollectable *createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCStri
   return object;
 }
 
-void raiseFail(ZTInputStream &stream) { stream.clear(stream.rdstate() | ZT_FAILBIT); }
+void raiseFail(ZTInputStream &stream) {
+  stream.clear(stream.rdstate() | ZT_FAILBIT);
+}
 
 }  // namespace
 
 // ---- numbering ----
 
-uint32_t ZTObjectNumberEntry::hash() const { return ztAddressHash(key); }
+uint32_t ZTObjectNumberEntry::hash() const {
+  return ztAddressHash(key);
+}
 
 // The entry classes are final, so comparing the dynamic type is enough, and
 // cheaper than a cast on the store's hottest path.
@@ -70,7 +76,9 @@ bool ZTObjectNumberEntry::isEqual(const ZTCollectable *other) const {
          static_cast<const ZTObjectNumberEntry *>(other)->key == key;
 }
 
-uint32_t ZTStringNumberEntry::hash() const { return key.hash(0); }
+uint32_t ZTStringNumberEntry::hash() const {
+  return key.hash(0);
+}
 
 bool ZTStringNumberEntry::isEqual(const ZTCollectable *other) const {
   return other && typeid(*other) == typeid(ZTStringNumberEntry) &&
@@ -81,16 +89,20 @@ ZTObjectNumberTable::ZTObjectNumberTable() : ZTSet(kNumberTableBuckets) {
   insert(new ZTObjectNumberEntry(nilObject(), 0));
 }
 
-ZTObjectNumberTable::~ZTObjectNumberTable() { clearAndDelete(); }
+ZTObjectNumberTable::~ZTObjectNumberTable() {
+  clearAndDelete();
+}
 
 namespace {
 
 template <class Entry, class Key>
 ZTNumbering numberKey(ZTObjectNumberTable &table, const Key &key) {
   const Entry probe(key, 0);
-  if (const auto *known = static_cast<const ZTNumberEntry *>(table.find(&probe))) return {false, known->number};
+  if (const auto *known = static_cast<const ZTNumberEntry *>(table.find(&probe)))
+    return {false, known->number};
   const uint32_t number = table.entries();
-  if (uint64_t{2} * table.bucketCount() < number) table.resize(nextCapacity(table.bucketCount(), kGrowthElementSize));
+  if (uint64_t{2} * table.bucketCount() < number)
+    table.resize(nextCapacity(table.bucketCount(), kGrowthElementSize));
   table.insert(new Entry(key, number));
   return {true, number};
 }
@@ -128,7 +140,9 @@ ZTRestoreTable::ZTRestoreTable()
   appendSlot(nilObject());
 }
 
-ZTRestoreTable::~ZTRestoreTable() { std::free(slots); }
+ZTRestoreTable::~ZTRestoreTable() {
+  std::free(slots);
+}
 
 void ZTRestoreTable::append(uintptr_t value, uint32_t kind) {
   if (count == capacity) {
@@ -146,9 +160,13 @@ void ZTRestoreTable::append(uintptr_t value, uint32_t kind) {
   slots[count++] = {value, kind};
 }
 
-void ZTRestoreTable::appendSlot(ZTCollectable *object) { append(reinterpret_cast<uintptr_t>(object), ZT_SLOT_OBJECT); }
+void ZTRestoreTable::appendSlot(ZTCollectable *object) {
+  append(reinterpret_cast<uintptr_t>(object), ZT_SLOT_OBJECT);
+}
 
-void ZTRestoreTable::appendSlot(uint16_t classId) { append(classId, ZT_SLOT_CLASS_ID); }
+void ZTRestoreTable::appendSlot(uint16_t classId) {
+  append(classId, ZT_SLOT_CLASS_ID);
+}
 
 ZTCollectable *ZTRestoreTable::objectAt(uint32_t n) const {
   if (n >= count || slots[n].kind != ZT_SLOT_OBJECT) raiseRef();
@@ -169,7 +187,9 @@ ZTThreadSlot::~ZTThreadSlot() {
   allocated_ = false;
 }
 
-void *ZTThreadSlot::current() const { return allocated_ ? pthread_getspecific(key_) : nullptr; }
+void *ZTThreadSlot::current() const {
+  return allocated_ ? pthread_getspecific(key_) : nullptr;
+}
 
 void *ZTThreadSlot::install() {
   // Without an index (none could be had at program start) a nested graph
@@ -188,10 +208,18 @@ void ZTThreadSlot::release() {
   destroyValue(value);
 }
 
-void *ZTNumberTableSlot::createValue() { return new ZTObjectNumberTable; }
-void ZTNumberTableSlot::destroyValue(void *value) { delete static_cast<ZTObjectNumberTable *>(value); }
-void *ZTRestoreTableSlot::createValue() { return new ZTRestoreTable; }
-void ZTRestoreTableSlot::destroyValue(void *value) { delete static_cast<ZTRestoreTable *>(value); }
+void *ZTNumberTableSlot::createValue() {
+  return new ZTObjectNumberTable;
+}
+void ZTNumberTableSlot::destroyValue(void *value) {
+  delete static_cast<ZTObjectNumberTable *>(value);
+}
+void *ZTRestoreTableSlot::createValue() {
+  return new ZTRestoreTable;
+}
+void ZTRestoreTableSlot::destroyValue(void *value) {
+  delete static_cast<ZTRestoreTable *>(value);
+}
 
 // ---- graph operations ----
 

@@ -62,5 +62,9 @@ struct ZTStaticObjects {
 
 ZTStaticObjects ztStaticObjects;
 
-ZTThreadSlot &ztNumberTableSlot() { return ztStaticObjects.numberTableSlot.slot; }
-ZTThreadSlot &ztRestoreTableSlot() { return ztStaticObjects.restoreTableSlot.slot; }
+ZTThreadSlot &ztNumberTableSlot() {
+  return ztStaticObjects.numberTableSlot.slot;
+}
+ZTThreadSlot &ztRestoreTableSlot() {
+  return ztStaticObjects.restoreTableSlot.slot;
+}

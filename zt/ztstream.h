@@ -17,10 +17,10 @@ constexpr uint32_t ZT_FAILBIT = 2;
 // The state part shared by both stream interfaces (a virtual base).
 class ZTStreamState {
  public:
-  virtual int eof() const = 0;                 // nonzero: the input ended
-  virtual int good() const = 0;                // nonzero: the stream can still be used
-  virtual uint32_t rdstate() const = 0;        // the state bits
-  virtual void clear(uint32_t state) = 0;      // replaces the state bits
+  virtual int eof() const = 0;             // nonzero: the input ended
+  virtual int good() const = 0;            // nonzero: the stream can still be used
+  virtual uint32_t rdstate() const = 0;    // the state bits
+  virtual void clear(uint32_t state) = 0;  // replaces the state bits
   virtual ~ZTStreamState();
 };
 

@@ -52,9 +52,12 @@ void deleteRestored(ZTCollectable *root) {
   auto *lists = dynamic_cast<ZTDlistCollectables *>(root);
   if (!lists) throw std::runtime_error("graph did not come back");
   ZTIdentitySet all(1 << 16);
-  lists->apply([](ZTCollectable *l, void *all) {
-    static_cast<ZTCollectionBase *>(l)->apply([](ZTCollectable *o, void *all) { static_cast<ZTIdentitySet *>(all)->insert(o); }, all);
-  }, &all);
+  lists->apply(
+      [](ZTCollectable *l, void *all) {
+        static_cast<ZTCollectionBase *>(l)->apply(
+            [](ZTCollectable *o, void *all) { static_cast<ZTIdentitySet *>(all)->insert(o); }, all);
+      },
+      &all);
   if (all.entries() != kLists * kNew) throw std::runtime_error("objects lost");
   all.clearAndDelete();
   lists->clearAndDelete();
@@ -96,7 +99,8 @@ void baselineSave(FILE *f, const ZTCollectable *x, std::unordered_map<const void
   put16(f, list ? kListTag : kObjectTag);
   if (!list) return;
   put32(f, list->entries());
-  for (const ZTDlink *l = list->engine.firstLink(); !list->engine.isTail(l); l = l->next) baselineSave(f, l->member, numbers);
+  for (const ZTDlink *l = list->engine.firstLink(); !list->engine.isTail(l); l = l->next)
+    baselineSave(f, l->member, numbers);
 }
 
 ZTCollectable *baselineRestore(FILE *f, std::vector<ZTCollectable *> &table) {

@@ -59,7 +59,8 @@ TEST(ZTCollectable, UserRangeIsInclusive) {
   const struct {
     uint16_t id;
     bool user;
-  } cases[] = {{0x8FFF, false}, {0x9000, true}, {0xA123, true}, {0xF000, true}, {0xF001, false}, {0x8007, false}};
+  } cases[] = {{0x8FFF, false}, {0x9000, true},  {0xA123, true},
+               {0xF000, true},  {0xF001, false}, {0x8007, false}};
   for (const auto &c : cases) EXPECT_EQ(isUserClassId(c.id), c.user) << std::hex << c.id;
 }
 

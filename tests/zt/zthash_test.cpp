@@ -61,9 +61,7 @@ TEST(ZTHashTables, BucketListsAreMadeOnFirstUse) {
 }
 
 TEST(ZTHashTables, ResizeWithZeroPicksTheCount) {
-  const struct {
-    uint32_t members, buckets;
-  } cases[] = {{0, 16}, {11, 16}, {12, 18}, {100, 150}};
+  const struct { uint32_t members, buckets; } cases[] = {{0, 16}, {11, 16}, {12, 18}, {100, 150}};
   for (const auto &c : cases) {
     std::vector<ZTCollectable> objects(c.members);
     ZTHashTable table(4);

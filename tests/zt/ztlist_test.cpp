@@ -13,7 +13,8 @@ namespace {
 template <class List>
 std::vector<ZTCollectable *> Members(const List &list) {
   std::vector<ZTCollectable *> out;
-  list.apply([](ZTCollectable *m, void *u) { static_cast<std::vector<ZTCollectable *> *>(u)->push_back(m); }, &out);
+  list.apply([](ZTCollectable *m, void *u) { static_cast<std::vector<ZTCollectable *> *>(u)->push_back(m); },
+             &out);
   return out;
 }
 
@@ -27,8 +28,8 @@ using ListTypes = testing::Types<ZTDlistCollectables, ZTSlistCollectables>;
 TYPED_TEST_SUITE(ZTLists, ListTypes);
 
 template <class List>
-using IteratorOf =
-    std::conditional_t<std::is_same_v<List, ZTDlistCollectables>, ZTDlistCollectablesIterator, ZTSlistCollectablesIterator>;
+using IteratorOf = std::conditional_t<std::is_same_v<List, ZTDlistCollectables>, ZTDlistCollectablesIterator,
+                                      ZTSlistCollectablesIterator>;
 
 TYPED_TEST(ZTLists, PositionalOperationsPlaceMembers) {
   using V = std::vector<ZTCollectable *>;
@@ -71,9 +72,11 @@ TYPED_TEST(ZTLists, BadIndexesRaiseAndChangeNothing) {
     std::function<void()> op;
     const char *text;
   } cases[] = {
-      {"at entries", [&] { list.at(3); }, "[INDEXERR] Illegal Index (3) for collection or string with 3 elements"},
+      {"at entries", [&] { list.at(3); },
+       "[INDEXERR] Illegal Index (3) for collection or string with 3 elements"},
       {"at 5", [&] { list.at(5); }, "[INDEXERR] Illegal Index (5) for collection or string with 3 elements"},
-      {"slotAt entries", [&] { list.slotAt(3); }, "[INDEXERR] Illegal Index (3) for collection or string with 3 elements"},
+      {"slotAt entries", [&] { list.slotAt(3); },
+       "[INDEXERR] Illegal Index (3) for collection or string with 3 elements"},
       {"insertAt past entries", [&] { list.insertAt(4, &this->d); },
        "[INDEXERR] Illegal Index (4) for collection or string with 3 elements"},
       {"insertAfter entries", [&] { list.insertAfter(3, &this->d); },

@@ -61,7 +61,8 @@ class Input : public ZTInputStream, public State {
   // Reads a copy of the bytes.
   Input(const void *data, size_t size, uint32_t stringFlag = 0)
       : ZTInputStream(stringFlag), data_(static_cast<const char *>(data), size) {}
-  explicit Input(const std::string &bytes, uint32_t stringFlag = 0) : ZTInputStream(stringFlag), data_(bytes) {}
+  explicit Input(const std::string &bytes, uint32_t stringFlag = 0)
+      : ZTInputStream(stringFlag), data_(bytes) {}
 
   void getBytes(char *buffer, uint32_t count) override { take(buffer, count); }
   void getChars(char *buffer, uint32_t size) override {

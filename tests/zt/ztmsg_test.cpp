@@ -67,7 +67,9 @@ void ExpectCatalog(std::span<const ZTMessageDescriptor> catalog, const Row (&row
   }
 }
 
-std::string Formatted(const ZTMessageText &t) { return t.text(); }
+std::string Formatted(const ZTMessageText &t) {
+  return t.text();
+}
 
 TEST(ZTMessages, CatalogsHoldEveryMessageWithItsExactText) {
   ExpectCatalog(zttoolsCatalog(), kTools, "zttools7.0");
@@ -84,7 +86,8 @@ TEST(ZTMessages, AccessorsGiveTheirCatalogRow) {
 }
 
 TEST(ZTMessages, LongsAreThirtyTwoBitValues) {
-  EXPECT_EQ(Formatted(ztFormatMessage(zttools_MAGIC(), 1u, 0x8888u)), "[MAGIC] Bad magic number: 1 (should be 34952)");
+  EXPECT_EQ(Formatted(ztFormatMessage(zttools_MAGIC(), 1u, 0x8888u)),
+            "[MAGIC] Bad magic number: 1 (should be 34952)");
   EXPECT_EQ(Formatted(ztFormatMessage(zttools_MAGIC(), 0xFFFFFFFFu, 0x8888u)),
             "[MAGIC] Bad magic number: -1 (should be 34952)");
   EXPECT_EQ(Formatted(ztFormatMessage(zttools_LONGINDEX(), 0xFFFFFFFFu, 7u)),
@@ -97,9 +100,11 @@ TEST(ZTMessages, FormatsTheLibrarysOwnErrors) {
             "[INDEXERR] Illegal Index (5) for collection or string with 3 elements");
   EXPECT_EQ(Formatted(ztFormatMessage(zttools_NOCREATE(), 0x888Fu, 0x888Fu)),
             "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)");
-  EXPECT_EQ(Formatted(ztFormatMessage(ztcore_OVFLOW(), 33, "Buffer may not resize larger than", 0xFFFFFFFFu)),
-            "[OVFLOW] Overflow error -> \"Buffer may not resize larger than\" <- (4294967295 max characters)");
-  EXPECT_EQ(Formatted(ztFormatMessage(zttools_NPOSINDEX())), "[NPOSINDEX] The value ZT_NPOS cannot be used as an index.");
+  EXPECT_EQ(
+      Formatted(ztFormatMessage(ztcore_OVFLOW(), 33, "Buffer may not resize larger than", 0xFFFFFFFFu)),
+      "[OVFLOW] Overflow error -> \"Buffer may not resize larger than\" <- (4294967295 max characters)");
+  EXPECT_EQ(Formatted(ztFormatMessage(zttools_NPOSINDEX())),
+            "[NPOSINDEX] The value ZT_NPOS cannot be used as an index.");
 }
 
 TEST(ZTMessages, TextsLongerThanTheOldBufferAreKeptWhole) {

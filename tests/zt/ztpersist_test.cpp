@@ -60,8 +60,8 @@ TEST_F(ZTPersist, ListOfSharedMemberAndNullIsTwentyFourBytes) {
   list.append(&member);
   list.append(&member);
   list.append(nullptr);
-  const std::string expected =
-      bytes({0x88, 0x88, 0, 0, 0x10, 0x80, 3, 0, 0, 0, 0x07, 0x80, 0xFF, 0xFF, 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
+  const std::string expected = bytes(
+      {0x88, 0x88, 0, 0, 0x10, 0x80, 3, 0, 0, 0, 0x07, 0x80, 0xFF, 0xFF, 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
   EXPECT_EQ(SavedToFile(&list), expected);
   EXPECT_EQ(objectGraphSize(&list), 24u);
 
@@ -84,9 +84,10 @@ TEST_F(ZTPersist, ListOnAStreamMakesThePartsCalls) {
   list.append(nullptr);
   zttest::Recorder out;
   saveObjectGraph(out, &list);
-  EXPECT_EQ(out.calls, (std::vector<std::string>{"putChar :", "putU16 0x8010", "putChar {", "putCount 3", "putChar :",
-                                                 "putU16 0x8007", "putChar {", "putChar }", "putChar @", "putU32 2",
-                                                 "putChar @", "putU32 0", "putChar }"}));
+  EXPECT_EQ(out.calls,
+            (std::vector<std::string>{"putChar :", "putU16 0x8010", "putChar {", "putCount 3",
+                                      "putChar :", "putU16 0x8007", "putChar {", "putChar }", "putChar @",
+                                      "putU32 2", "putChar @", "putU32 0", "putChar }"}));
 }
 
 // Nested collections, shared members, nil and a user-range class: the list
@@ -109,16 +110,16 @@ struct NestedGraph {
 TEST_F(ZTPersist, NestedGraphWithUserClassBytes) {
   const NestedGraph g;
   const std::string expected = bytes({
-      0x88, 0x88, 0, 0,                                      // magic
-      0x10, 0x80, 4, 0, 0, 0,                                // D, 4 members
-      0x33, 0x80, 2, 0, 0, 0,                                // S, 2 members
-      0x8F, 0x88, 6, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't',  // W1: string id first met
-      2, 0, 0, 0, 'a', 'b',                                  //   its name
-      0xFF, 0xFF, 0, 0, 0, 0,                                // null as nil
-      0x8E, 0x88, 4, 0, 0, 0,                                // W2: string id number 4
-      1, 0, 0, 0, 'c',                                       //   its name
-      0xFF, 0xFF, 3, 0, 0, 0,                                // W1 again
-      0xFF, 0xFF, 2, 0, 0, 0,                                // S again
+      0x88, 0x88, 0, 0,                                          // magic
+      0x10, 0x80, 4, 0, 0,   0,                                  // D, 4 members
+      0x33, 0x80, 2, 0, 0,   0,                                  // S, 2 members
+      0x8F, 0x88, 6, 0, 0,   0,   'W', 'i', 'd', 'g', 'e', 't',  // W1: string id first met
+      2,    0,    0, 0, 'a', 'b',                                //   its name
+      0xFF, 0xFF, 0, 0, 0,   0,                                  // null as nil
+      0x8E, 0x88, 4, 0, 0,   0,                                  // W2: string id number 4
+      1,    0,    0, 0, 'c',                                     //   its name
+      0xFF, 0xFF, 3, 0, 0,   0,                                  // W1 again
+      0xFF, 0xFF, 2, 0, 0,   0,                                  // S again
   });
   EXPECT_EQ(SavedToFile(&g.d), expected);
   EXPECT_EQ(objectGraphSize(&g.d), expected.size());
@@ -128,15 +129,16 @@ TEST_F(ZTPersist, NestedGraphStreamCalls) {
   const NestedGraph g;
   zttest::Recorder out;
   saveObjectGraph(out, &g.d);
-  EXPECT_EQ(out.calls, (std::vector<std::string>{
-                           "putChar :", "putU16 0x8010", "putChar {", "putCount 4",  // D
-                           "putChar :", "putU16 0x8033", "putChar {", "putCount 2",  // S
-                           "putChar :", "putU16 0x888F", "putCount 6", "putBytes Widget", "putChar {",
-                           "putCount 2", "putBytes ab", "putChar }",                  // W1
-                           "putChar @", "putU32 0", "putChar }",                      // null, end of S
-                           "putChar :", "putU16 0x888E", "putU32 4", "putChar {", "putCount 1", "putBytes c",
-                           "putChar }",                                               // W2
-                           "putChar @", "putU32 3", "putChar @", "putU32 2", "putChar }"}));
+  EXPECT_EQ(out.calls,
+            (std::vector<std::string>{
+                "putChar :",   "putU16 0x8010", "putChar {",  "putCount 4",  // D
+                "putChar :",   "putU16 0x8033", "putChar {",  "putCount 2",  // S
+                "putChar :",   "putU16 0x888F", "putCount 6", "putBytes Widget", "putChar {",  "putCount 2",
+                "putBytes ab", "putChar }",                   // W1
+                "putChar @",   "putU32 0",      "putChar }",  // null, end of S
+                "putChar :",   "putU16 0x888E", "putU32 4",   "putChar {",       "putCount 1", "putBytes c",
+                "putChar }",  // W2
+                "putChar @",   "putU32 3",      "putChar @",  "putU32 2",        "putChar }"}));
 }
 
 TEST_F(ZTPersist, NestedGraphComesBackWithItsSharing) {
@@ -178,7 +180,8 @@ TEST_F(ZTPersist, EveryLibraryClassRoundTripsOnBothMedia) {
   set.insert(&slist);
   identity.insert(&plain);
   identity.insert(&a);
-  for (ZTCollectable *x : std::initializer_list<ZTCollectable *>{&plain, &dlist, &slist, &table, &set, &identity})
+  for (ZTCollectable *x :
+       std::initializer_list<ZTCollectable *>{&plain, &dlist, &slist, &table, &set, &identity})
     root.append(x);
   root.append(&root);
 
@@ -239,7 +242,8 @@ TEST_F(ZTPersist, UnregisteredUserClassIsWrittenAsNoIdAndCannotBeRead) {
   } stray;
   const std::string saved = SavedToFile(&stray);
   EXPECT_EQ(saved, bytes({0x88, 0x88, 0, 0, 0x8F, 0x88, 4, 0, 0, 0, 'N', 'o', 'I', 'D'}));
-  EXPECT_EQ(RaisedBy<ZTInternalErr>(saved), "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)");
+  EXPECT_EQ(RaisedBy<ZTInternalErr>(saved),
+            "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)");
 }
 
 TEST_F(ZTPersist, CraftedFilesRaiseTheirErrors) {
@@ -255,18 +259,22 @@ TEST_F(ZTPersist, CraftedFilesRaiseTheirErrors) {
       {"magic FFFFFFFF", bytes({0xFF, 0xFF, 0xFF, 0xFF}), "[MAGIC] Bad magic number: -1 (should be 34952)"},
       {"back reference 7 of 5", list4 + bytes({0x07, 0x80, 0x07, 0x80, 0x07, 0x80, 0xFF, 0xFF, 7, 0, 0, 0}),
        "[REF] Bad persistence reference"},
-      {"back reference at the count", magic + bytes({0xFF, 0xFF, 1, 0, 0, 0}), "[REF] Bad persistence reference"},
-      {"string-id index past the count", magic + bytes({0x8E, 0x88, 9, 0, 0, 0}), "[REF] Bad persistence reference"},
+      {"back reference at the count", magic + bytes({0xFF, 0xFF, 1, 0, 0, 0}),
+       "[REF] Bad persistence reference"},
+      {"string-id index past the count", magic + bytes({0x8E, 0x88, 9, 0, 0, 0}),
+       "[REF] Bad persistence reference"},
       // Slot 2 holds the widget, slot 3 the class id of its string id.
-      {"back reference to a class id", list2 + bytes({0x8F, 0x88, 6, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't', 0, 0, 0,
-                                                      0, 0xFF, 0xFF, 3, 0, 0, 0}),
+      {"back reference to a class id", list2 + bytes({0x8F, 0x88, 6, 0, 0, 0,    'W',  'i', 'd', 'g', 'e',
+                                                      't',  0,    0, 0, 0, 0xFF, 0xFF, 3,   0,   0,   0}),
        "[REF] Bad persistence reference"},
       {"string-id index naming an object", list2 + bytes({0x07, 0x80, 0x8E, 0x88, 2, 0, 0, 0}),
        "[REF] Bad persistence reference"},
-      {"unknown class", magic + bytes({0x34, 0x12}), "[NOCREATE] ZTFactory: no create function for class with ID 4660 (0x1234)"},
+      {"unknown class", magic + bytes({0x34, 0x12}),
+       "[NOCREATE] ZTFactory: no create function for class with ID 4660 (0x1234)"},
       {"unknown string id", magic + bytes({0x8F, 0x88, 3, 0, 0, 0, 'F', 'o', 'o'}),
        "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)"},
-      {"string id longer than the file", magic + bytes({0x8F, 0x88, 200, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't'}),
+      {"string id longer than the file",
+       magic + bytes({0x8F, 0x88, 200, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't'}),
        "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)"},
   };
   for (const auto &c : cases) {
@@ -308,8 +316,8 @@ TEST_F(ZTPersist, ABackReferenceMustNameTheObjectHandedIn) {
 
 TEST_F(ZTPersist, EndOfFileStopsQuietlyAndLeavesThePointer) {
   ZTCollectable keep;
-  const std::string cuts[] = {"", bytes({0x88, 0x88}), bytes({0x88, 0x88, 0, 0}), bytes({0x88, 0x88, 0, 0, 0x07}),
-                              bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 0})};
+  const std::string cuts[] = {"", bytes({0x88, 0x88}), bytes({0x88, 0x88, 0, 0}),
+                              bytes({0x88, 0x88, 0, 0, 0x07}), bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 0})};
   for (const std::string &cut : cuts) {
     FILE *f = zttest::fileWith(cut);
     ZTBinaryFile file(f);
@@ -335,8 +343,8 @@ TEST_F(ZTPersist, ACutListKeepsWhatWasReadAndANullForTheFailedRead) {
 
 TEST_F(ZTPersist, AMemberRestoredBeforeAnErrorIsInsertedFirst) {
   // A list whose second member is a list whose member names no slot.
-  const std::string data = bytes({0x88, 0x88, 0, 0, 0x10, 0x80, 2, 0, 0, 0, 0x07, 0x80, 0x33, 0x80, 1, 0, 0, 0, 0xFF,
-                                  0xFF, 9, 0, 0, 0});
+  const std::string data = bytes(
+      {0x88, 0x88, 0, 0, 0x10, 0x80, 2, 0, 0, 0, 0x07, 0x80, 0x33, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 9, 0, 0, 0});
   FILE *f = zttest::fileWith(data);
   ZTBinaryFile file(f);
   ZTCollectable *root = nullptr;
@@ -354,9 +362,11 @@ TEST_F(ZTPersist, AMemberRestoredBeforeAnErrorIsInsertedFirst) {
 }
 
 TEST_F(ZTPersist, AfterAnErrorTheNextRestoreReadsAMagicNumberAgain) {
-  EXPECT_EQ(RaisedBy<ZTInternalErr>(bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 3, 0, 0, 0})), "[REF] Bad persistence reference");
+  EXPECT_EQ(RaisedBy<ZTInternalErr>(bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 3, 0, 0, 0})),
+            "[REF] Bad persistence reference");
   EXPECT_EQ(ztRestoreTableSlot().current(), nullptr);
-  EXPECT_EQ(RaisedBy<ZTExternalErr>(bytes({0x07, 0x80, 0, 0})), "[MAGIC] Bad magic number: 32775 (should be 34952)");
+  EXPECT_EQ(RaisedBy<ZTExternalErr>(bytes({0x07, 0x80, 0, 0})),
+            "[MAGIC] Bad magic number: 32775 (should be 34952)");
   ZTCollectable *ok = zttest::restoredFrom(bytes({0x88, 0x88, 0, 0, 0x07, 0x80}));
   ASSERT_NE(ok, nullptr);
   delete ok;
@@ -401,7 +411,8 @@ TEST_F(ZTPersist, DeepNestingIsRefusedBeforeTheStackRunsOut) {
 TEST_F(ZTPersist, ASetHoldingItselfComesBackAndCompares) {
   // A set whose one member is the set itself, and a second such set.
   const std::string one = bytes({0x2B, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 2, 0, 0, 0});
-  const std::string data = bytes({0x88, 0x88, 0, 0, 0x10, 0x80, 2, 0, 0, 0}) + one + bytes({0x2B, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 3, 0, 0, 0});
+  const std::string data = bytes({0x88, 0x88, 0, 0, 0x10, 0x80, 2, 0, 0, 0}) + one +
+                           bytes({0x2B, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 3, 0, 0, 0});
   ZTCollectable *back = zttest::restoredFrom(data);
   auto *list = dynamic_cast<ZTDlistCollectables *>(back);
   ASSERT_NE(list, nullptr);
@@ -449,10 +460,16 @@ TEST(ZTNextCapacity, GrowthRuleAndItsLimit) {
   const struct {
     uint32_t n, size, next;
   } cases[] = {
-      {0, 4, 16},          {15, 4, 16},         {16, 4, 32},          {30, 4, 60},
-      {1024, 4, 2048},     {0x1FFFFFFF, 4, 0x3FFFFFFE},
-      {0x20000000, 4, 0x2FFFFFFF},   {0x3FFFFFFC, 4, 0x3FFFFFFD},
-      {0x7FFFFFFF, 1, 0xFFFFFFFE},                {0x80000000, 1, 0xBFFFFFFF},
+      {0, 4, 16},
+      {15, 4, 16},
+      {16, 4, 32},
+      {30, 4, 60},
+      {1024, 4, 2048},
+      {0x1FFFFFFF, 4, 0x3FFFFFFE},
+      {0x20000000, 4, 0x2FFFFFFF},
+      {0x3FFFFFFC, 4, 0x3FFFFFFD},
+      {0x7FFFFFFF, 1, 0xFFFFFFFE},
+      {0x80000000, 1, 0xBFFFFFFF},
   };
   for (const auto &c : cases) EXPECT_EQ(nextCapacity(c.n, c.size), c.next) << std::hex << c.n;
   // No growth left, or past 32 bits: the tables cannot grow.
@@ -461,8 +478,9 @@ TEST(ZTNextCapacity, GrowthRuleAndItsLimit) {
       nextCapacity(n, 4);
       ADD_FAILURE() << std::hex << n;
     } catch (const ZTBoundsErr &e) {
-      EXPECT_STREQ(e.why(),
-                   "[OVFLOW] Overflow error -> \"Buffer may not resize larger than\" <- (4294967295 max characters)");
+      EXPECT_STREQ(
+          e.why(),
+          "[OVFLOW] Overflow error -> \"Buffer may not resize larger than\" <- (4294967295 max characters)");
     }
   }
 }

@@ -149,7 +149,9 @@ inline void deleteGraph(ZTCollectable *root) {
     if (!x || x == nilObject() || seen.contains(x)) continue;
     seen.insert(x);
     if (auto *c = dynamic_cast<ZTCollectionBase *>(x))
-      c->apply([](ZTCollectable *m, void *u) { static_cast<std::vector<ZTCollectable *> *>(u)->push_back(m); }, &todo);
+      c->apply(
+          [](ZTCollectable *m, void *u) { static_cast<std::vector<ZTCollectable *> *>(u)->push_back(m); },
+          &todo);
   }
   seen.clearAndDelete();
 }

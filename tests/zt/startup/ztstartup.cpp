@@ -15,10 +15,10 @@
 namespace {
 
 constexpr int kObjects = 11;
-const char *const kOrder[kObjects] = {"ZTDlistCollectables", "ZTCollectable",        "ZTSlistCollectables",
-                                      "factory lock",        "factory-pointer lock", "string lock",
-                                      "ZTIdentitySet",       "ZTSet",                "ZTHashTable",
-                                      "number-table slot",   "restore-table slot"};
+const char *const kOrder[kObjects] = {
+    "ZTDlistCollectables",  "ZTCollectable",     "ZTSlistCollectables", "factory lock",
+    "factory-pointer lock", "string lock",       "ZTIdentitySet",       "ZTSet",
+    "ZTHashTable",          "number-table slot", "restore-table slot"};
 
 struct Event {
   const char *object;
@@ -41,19 +41,24 @@ void record(const char *object, bool made) {
     g_events[g_count++] = {object, made, ztFactoryLock.started(), currentFactory() != nullptr};
 }
 
-bool is(const Event &e, const char *object, bool made) { return e.made == made && std::strcmp(e.object, object) == 0; }
+bool is(const Event &e, const char *object, bool made) {
+  return e.made == made && std::strcmp(e.object, object) == 0;
+}
 
 void checkAtTheVeryEnd() {
   if (g_count != 2 * kObjects) fail("not every static object came and went once");
   for (int i = 0; i < kObjects && i + kObjects < g_count; ++i)
-    if (!is(g_events[kObjects + i], kOrder[kObjects - 1 - i], false)) fail("exit routines ran out of the reverse order");
+    if (!is(g_events[kObjects + i], kOrder[kObjects - 1 - i], false))
+      fail("exit routines ran out of the reverse order");
   // The factory lock's exit routine ran before the first three
   // registrations were removed, and those removals took the lock again.
   for (int i = kObjects; i < g_count; ++i) {
     const Event &e = g_events[i];
-    if (is(e, "factory lock", false) && e.factoryLockStarted) fail("the factory lock's exit routine left it started");
+    if (is(e, "factory lock", false) && e.factoryLockStarted)
+      fail("the factory lock's exit routine left it started");
     if (is(e, "ZTSlistCollectables", false) && !e.factoryLockStarted) fail("the lock was not started again");
-    if (is(e, "ZTCollectable", false) && !e.factoryExists) fail("the factory went before the last registration");
+    if (is(e, "ZTCollectable", false) && !e.factoryExists)
+      fail("the factory went before the last registration");
     if (is(e, "ZTDlistCollectables", false) && e.factoryExists) fail("the last removal left the factory");
   }
   if (currentFactory() != nullptr) fail("the factory outlived the registrations");
@@ -72,8 +77,9 @@ __attribute__((constructor(101))) void watch() {
 const struct {
   uint16_t id;
   const char *name;
-} kRegistered[] = {{0x8010, "ZTDlistCollectables"}, {0x8007, "ZTCollectable"}, {0x8033, "ZTSlistCollectables"},
-                   {0x8025, "ZTIdentitySet"},       {0x802B, "ZTSet"},         {0x805E, "ZTHashTable"}};
+} kRegistered[] = {
+    {0x8010, "ZTDlistCollectables"}, {0x8007, "ZTCollectable"}, {0x8033, "ZTSlistCollectables"},
+    {0x8025, "ZTIdentitySet"},       {0x802B, "ZTSet"},         {0x805E, "ZTHashTable"}};
 
 // A graph saved and read back on a thread: the thread slots serve it.
 bool roundTrip() {
@@ -111,12 +117,14 @@ int main() {
   for (const auto &c : kRegistered) {
     ZTCollectable *byId = createById(c.id);
     ZTCollectable *byName = createByString(ZTCString(c.name));
-    if (!byId || byId->classId() != c.id || !byName || byName->classId() != c.id) fail("a registration does not answer");
+    if (!byId || byId->classId() != c.id || !byName || byName->classId() != c.id)
+      fail("a registration does not answer");
     if (!(stringIdOf(c.id) == ZTCString(c.name))) fail("a class id has another string id");
     delete byId;
     delete byName;
   }
-  if (!ztNumberTableSlot().allocated() || !ztRestoreTableSlot().allocated()) fail("a thread slot has no index");
+  if (!ztNumberTableSlot().allocated() || !ztRestoreTableSlot().allocated())
+    fail("a thread slot has no index");
   bool threadOk = false;
   std::thread([&threadOk] { threadOk = roundTrip(); }).join();
   if (!threadOk || !roundTrip()) fail("a graph did not come back");
