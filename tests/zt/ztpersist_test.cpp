@@ -361,6 +361,20 @@ TEST_F(ZTPersist, AMemberRestoredBeforeAnErrorIsInsertedFirst) {
   zttest::deleteGraph(root);
 }
 
+TEST_F(ZTPersist, HashingTablesSkipTheNullsARestoreHandsThem) {
+  // A set and a hash table, each holding the nil object and a root object;
+  // an identity set keeps its null.
+  for (const uint8_t id : {0x2B, 0x5E, 0x25}) {
+    const std::string data =
+        bytes({0x88, 0x88, 0, 0, id, 0x80, 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0x07, 0x80});
+    ZTCollectable *back = zttest::restoredFrom(data);
+    auto *table = dynamic_cast<ZTHashTable *>(back);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->entries(), id == 0x25 ? 2u : 1u) << std::hex << int{id};
+    zttest::deleteGraph(back);
+  }
+}
+
 TEST_F(ZTPersist, AfterAnErrorTheNextRestoreReadsAMagicNumberAgain) {
   EXPECT_EQ(RaisedBy<ZTInternalErr>(bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 3, 0, 0, 0})),
             "[REF] Bad persistence reference");
