@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/zt/ztmemstream.h"
+#include "tests/zt/ztwidget.h"
 #include "zt/ztstore.h"
 
 namespace {
@@ -24,23 +25,6 @@ ZTCollectable *tracked() {
   return made;
 }
 
-class FuzzWidget : public ZTCollectable {
- public:
-  uint16_t classId() const override { return 0x9001; }
-  uint32_t storeSize() const override { return 4 + name.length(); }
-  uint32_t hash() const override { return name.hash(); }
-  bool isEqual(const ZTCollectable *other) const override {
-    const auto *w = dynamic_cast<const FuzzWidget *>(other);
-    return w && w->name == name;
-  }
-  void restoreFromStream(ZTInputStream &s) override { name.restoreFromStream(s); }
-  void restoreFromFile(ZTBinaryFile &f) override { name.restoreFromFile(f); }
-  void saveToStream(ZTOutputStream &s) const override { name.saveToStream(s); }
-  void saveToFile(ZTBinaryFile &f) const override { name.saveToFile(f); }
-  static ZTCollectable *create() { return new FuzzWidget; }
-  ZTCString name;
-};
-
 const struct {
   uint16_t id;
   const char *name;
@@ -52,7 +36,7 @@ const struct {
     {0x8025, "ZTIdentitySet", tracked<ZTIdentitySet::create>},
     {0x802B, "ZTSet", tracked<ZTSet::create>},
     {0x805E, "ZTHashTable", tracked<ZTHashTable::create>},
-    {0x9001, "FuzzWidget", tracked<FuzzWidget::create>},
+    {zttest::Widget::kClassId, zttest::Widget::kClassName, tracked<zttest::Widget::create>},
 };
 
 // Takes the registrations over with the tracking create functions, and

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 #include "zt/ztfactory.h"
@@ -223,17 +224,41 @@ void ZTRestoreTableSlot::destroyValue(void *value) {
 
 // ---- graph operations ----
 
+namespace {
+
+// What saving x writes in the current store, with every number it takes:
+// the object's own, then (a user-range class) its string id's, both before
+// the object's data and so before any object nested in it.
+struct Record {
+  ZTNumbering object;
+  uint16_t tag;                       // 0xFFFF, 0x888F, 0x888E or the class id
+  std::optional<ZTCString> stringId;  // for 0x888F and 0x888E
+  uint32_t stringNumber;
+};
+
+Record numbered(ZTObjectNumberTable &table, const ZTCollectable *x) {
+  Record record{numberObject(table, x), ZT_TAG_BACK_REFERENCE, std::nullopt, 0};
+  if (!record.object.isNew) return record;
+  record.tag = x->classId();
+  if (!isUserClassId(record.tag)) return record;
+  record.stringId = stringIdOf(record.tag);
+  const ZTNumbering string = numberString(table, *record.stringId);
+  record.tag = string.isNew ? ZT_TAG_STRING_ID : ZT_TAG_STRING_ID_NUMBER;
+  record.stringNumber = string.number;
+  return record;
+}
+
+}  // namespace
+
 uint32_t objectGraphSize(const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
-  uint32_t size = guard.owner ? 4 : 0;
-  if (!numberObject(*guard.table, x).isNew) return size + 6;
-  // The string id is numbered before the object's data, as saving does.
-  size += 2;
-  if (const uint16_t id = x->classId(); isUserClassId(id)) {
-    const ZTCString stringId = stringIdOf(id);
-    size += numberString(*guard.table, stringId).isNew ? 4 + stringId.length() : 4;
-  }
+  const uint32_t magic = guard.owner ? 4 : 0;
+  const Record record = numbered(*guard.table, x);
+  if (!record.object.isNew) return magic + 6;
+  uint32_t size = magic + 2;
+  if (record.tag == ZT_TAG_STRING_ID) size += 4 + record.stringId->length();
+  if (record.tag == ZT_TAG_STRING_ID_NUMBER) size += 4;
   return size + x->storeSize();
 }
 
@@ -241,50 +266,28 @@ void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
   if (guard.owner) file.writeU32(ZT_STORE_MAGIC);
-  const ZTNumbering numbering = numberObject(*guard.table, x);
-  if (!numbering.isNew) {
-    file.writeU16(ZT_TAG_BACK_REFERENCE);
-    file.writeU32(numbering.number);
+  const Record record = numbered(*guard.table, x);
+  file.writeU16(record.tag);
+  if (!record.object.isNew) {
+    file.writeU32(record.object.number);
     return;
   }
-  const uint16_t id = x->classId();
-  if (isUserClassId(id)) {
-    const ZTCString stringId = stringIdOf(id);
-    const ZTNumbering string = numberString(*guard.table, stringId);
-    if (string.isNew) {
-      file.writeU16(ZT_TAG_STRING_ID);
-      stringId.saveToFile(file);
-    } else {
-      file.writeU16(ZT_TAG_STRING_ID_NUMBER);
-      file.writeU32(string.number);
-    }
-  } else {
-    file.writeU16(id);
-  }
+  if (record.tag == ZT_TAG_STRING_ID) record.stringId->saveToFile(file);
+  if (record.tag == ZT_TAG_STRING_ID_NUMBER) file.writeU32(record.stringNumber);
   x->saveToFile(file);
 }
 
 void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
-  const ZTNumbering numbering = numberObject(*guard.table, x);
-  if (!numbering.isNew) {
-    stream.putChar('@').putU32(numbering.number);
+  const Record record = numbered(*guard.table, x);
+  if (!record.object.isNew) {
+    stream.putChar('@').putU32(record.object.number);
     return;
   }
-  const uint16_t id = x->classId();
-  if (isUserClassId(id)) {
-    const ZTCString stringId = stringIdOf(id);
-    const ZTNumbering string = numberString(*guard.table, stringId);
-    if (string.isNew) {
-      stream.putChar(':').putU16(ZT_TAG_STRING_ID);
-      stringId.saveToStream(stream);
-    } else {
-      stream.putChar(':').putU16(ZT_TAG_STRING_ID_NUMBER).putU32(string.number);
-    }
-  } else {
-    stream.putChar(':').putU16(id);
-  }
+  ZTOutputStream &tagged = stream.putChar(':').putU16(record.tag);
+  if (record.tag == ZT_TAG_STRING_ID) record.stringId->saveToStream(stream);
+  if (record.tag == ZT_TAG_STRING_ID_NUMBER) tagged.putU32(record.stringNumber);
   stream.putChar('{');
   x->saveToStream(stream);
   stream.putChar('}');

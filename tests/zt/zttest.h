@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/zt/ztwidget.h"
 #include "zt/ztstore.h"
 
 namespace zttest {
@@ -64,32 +65,6 @@ inline ZTCollectable *restoredFrom(const std::string &bytes) {
   std::fclose(f);
   return p;
 }
-
-// A user-range class whose data is one string.
-class Widget : public ZTCollectable {
- public:
-  static constexpr uint16_t kClassId = 0x9001;
-  static constexpr const char *kClassName = "Widget";
-
-  Widget() = default;
-  explicit Widget(const char *name) : name(name) {}
-  ZTCollectable *newInstance() const override { return new Widget; }
-  ZTCollectable *copy() const override { return new Widget(*this); }
-  uint16_t classId() const override { return kClassId; }
-  uint32_t storeSize() const override { return 4 + name.length(); }
-  uint32_t hash() const override { return name.hash(); }
-  bool isEqual(const ZTCollectable *other) const override {
-    const auto *w = dynamic_cast<const Widget *>(other);
-    return w && w->name == name;
-  }
-  void restoreFromStream(ZTInputStream &s) override { name.restoreFromStream(s); }
-  void restoreFromFile(ZTBinaryFile &f) override { name.restoreFromFile(f); }
-  void saveToStream(ZTOutputStream &s) const override { name.saveToStream(s); }
-  void saveToFile(ZTBinaryFile &f) const override { name.saveToFile(f); }
-  static ZTCollectable *create() { return new Widget; }
-
-  ZTCString name;
-};
 
 // Registers Widget for a test's lifetime.
 struct WidgetRegistered {
