@@ -146,11 +146,18 @@ TEST_F(UserTest, CloseBoxClickEndsInWmCloseAndDestruction) {
 TEST_F(UserTest, CloseBoxReleasedElsewhereDoesNothing) {
   HWND w = top("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
   fetch_all();
+  plat_trace_start();
   plat_inject_mouse_move(385, 110);
   plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
   plat_inject_mouse_move(200, 200);
   plat_inject_button(PLAT_BUTTON_LEFT, FALSE);
   fetch_all();
+  const auto n = names(trace(), {{w, "W"}});
+  // The press on the box reached the window, the release elsewhere sent
+  // neither the close command nor WM_CLOSE.
+  EXPECT_NE(std::find(n.begin(), n.end(), "WM_NCLBUTTONDOWN@W"), n.end());
+  EXPECT_EQ(std::find(n.begin(), n.end(), "WM_SYSCOMMAND@W"), n.end());
+  EXPECT_EQ(std::find(n.begin(), n.end(), "WM_CLOSE@W"), n.end());
   EXPECT_TRUE(IsWindow(w));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,67 @@ TEST_F(Trees, BuiltTreeIsConsistent) {
   ExpectConsistent("building");
 }
 
+// Counts the calls of every kind's free function by slot, passing each call
+// on to the kind's own function; the kinds' rows come back when it goes.
+class FreeCounter {
+ public:
+  FreeCounter() {
+    for (EntType kind = 1; kind < kKinds; ++kind) {
+      const EntKindOps *ops = DbKindOps(kind);
+      if (ops == nullptr || ops->free == nullptr) continue;
+      real_[kind] = ops;
+      counting_[kind] = *ops;
+      counting_[kind].free = Count;
+      DbSetKindOps(kind, &counting_[kind]);
+    }
+  }
+  ~FreeCounter() {
+    for (EntType kind = 1; kind < kKinds; ++kind)
+      if (real_[kind] != nullptr) DbSetKindOps(kind, real_[kind]);
+    frees_.clear();
+  }
+  FreeCounter(const FreeCounter &) = delete;
+  FreeCounter &operator=(const FreeCounter &) = delete;
+  static int Frees(Entno slot) { return frees_.count(slot) != 0 ? frees_[slot] : 0; }
+  // The slots freed, and the calls made.
+  static size_t SlotsFreed() { return frees_.size(); }
+  static int Calls() {
+    int calls = 0;
+    for (const auto &[slot, n] : frees_) calls += n;
+    return calls;
+  }
+
+ private:
+  static constexpr EntType kKinds = 400;
+  static void Count(int32_t env, Entno slot, uint16_t mode, void *record) {
+    ++frees_[slot];
+    const EntType kind = DbKind(env, slot);
+    if (kind > 0 && kind < kKinds && real_[kind] != nullptr) real_[kind]->free(env, slot, mode, record);
+  }
+  static inline const EntKindOps *real_[kKinds] = {};
+  static inline std::map<Entno, int> frees_;
+  EntKindOps counting_[kKinds] = {};
+};
+
 TEST_F(Trees, DeletingTheWindowDeletesEverythingItHoldsOnce) {
   const Tree t = Build();
-  const auto before = LiveSlots();
+  const size_t live = LiveSlots().size();
+  FreeCounter counter;
   DeleteEnt(kEnv, t.w);
   ExpectConsistent("deleting the window");
-  for (Entno e : {t.w, t.b1, t.edit, t.outer, t.nested, t.inNested, t.area, t.sibling, t.sp1, t.mdi, t.mdiButton,
-                  t.spPanel, t.sp2, t.sheet, t.page1, t.page2, t.tab1, t.tab2, t.onPage, t.pagePanel,
-                  t.inPagePanel, t.root, t.bar, t.file, t.sub, t.open, t.sep, t.lb, t.lbSet, t.lbItem})
+  for (Entno e : {t.w,    t.b1,   t.edit,      t.outer,     t.nested,      t.inNested, t.area,  t.sibling,
+                  t.sp1,  t.mdi,  t.mdiButton, t.spPanel,   t.sp2,         t.sheet,    t.page1, t.page2,
+                  t.tab1, t.tab2, t.onPage,    t.pagePanel, t.inPagePanel, t.root,     t.bar,   t.file,
+                  t.sub,  t.open, t.sep,       t.lb,        t.lbSet,       t.lbItem}) {
     EXPECT_TRUE(Gone(e)) << e;
+    EXPECT_EQ(FreeCounter::Frees(e), 1) << e;
+  }
+  // Every slot that went (those named here and the ones the tree made by
+  // itself, such as a sheet's shift buttons) was freed once.
+  EXPECT_EQ(FreeCounter::SlotsFreed(), live - LiveSlots().size());
+  EXPECT_EQ(FreeCounter::Calls(), static_cast<int>(FreeCounter::SlotsFreed()));
+  EXPECT_EQ(FreeCounter::Frees(t.other), 0);
+  EXPECT_EQ(FreeCounter::Frees(t.otherButton), 0);
   // Only the other window and its button remain.
   EXPECT_EQ(LiveSlots(), (std::vector<Entno>{t.other, t.otherButton}));
   EXPECT_EQ(DbEnv(kEnv)->firstWindow, t.other);

@@ -519,6 +519,35 @@ TEST_F(Built, FileThatCannotBeOpenedFailsTheWriteAndLeavesEveryOldFile) {
 // A read-only kernel setting is a file that nobody may write, the
 // super-user included (who may write any file that only its mode bits keep
 // from others), so the test runs the same for every user.
+// With two files loaded, each written file's definitions header takes the
+// form of that file, whichever was loaded or written last (the writer writes
+// every window of the environment, so each header names both).
+TEST_F(Writer, DefinitionsHeaderFormFollowsTheFileWrittenWithTwoLoaded) {
+  testutil::write_file("fortran.res",
+                       ";; Version 1; File Type 1;\nRESFILE (scw=640, sch=480, lfm=1);\n"
+                       "WINDOW (nam=\"WF\", oid=7);\n");
+  testutil::write_file("fortran.txt", ";; Version 1;\n");
+  testutil::write_file(
+      "c.res", ";; Version 1; File Type 1;\nRESFILE (scw=640, sch=480);\nWINDOW (nam=\"WC\", oid=8);\n");
+  testutil::write_file("c.txt", ";; Version 1;\n");
+  const int32_t fortran = UI_uiapi_LoadResourceFile("fortran");
+  const int32_t c = UI_uiapi_LoadResourceFile("c");
+  ASSERT_GT(fortran, 0);
+  ASSERT_GT(c, 0);
+  const std::string fortranDfn =
+      "      INTEGER WF\n      PARAMETER(WF = 7)\n      INTEGER WC\n      PARAMETER(WC = 8)\n";
+  const std::string cDfn = "#define WF 7\n#define WC 8\n";
+  ASSERT_EQ(Write(1, fortran, "f1"), 0);
+  EXPECT_EQ(Dfn("f1"), fortranDfn);
+  ASSERT_EQ(Write(1, c, "c1"), 0);
+  EXPECT_EQ(Dfn("c1"), cDfn);
+  ASSERT_EQ(Write(1, fortran, "f2"), 0);
+  EXPECT_EQ(Dfn("f2"), fortranDfn);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(fortran), 0);
+  ASSERT_EQ(Write(1, c, "c2"), 0);
+  EXPECT_EQ(Dfn("c2"), "#define WC 8\n");
+}
+
 TEST_F(Writer, FileThatIsNotWritableIsNamed) {
   const char kReadOnly[] = "/proc/sys/kernel/ostype";
   ASSERT_EQ(::access(kReadOnly, R_OK), 0);

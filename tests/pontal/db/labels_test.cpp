@@ -157,14 +157,25 @@ TEST_F(Labels, MenuItemLabelsAndAcceleratorLabelsShareSafely) {
   const Entno w = Window("WN1");
   const Entno root = MenuRoot(w, w, "MR");
   const Entno set = Set(w, root, 0, 1, "SE");
+  const uint32_t before = DbEnv(kEnv)->strings->count;
   StringRecord *shared = Label("Save");
   const StdEnv std = Std(KIND_MENUITEM);
   const Entno item = DbAddMenuItem(kEnv, w, set, "I", 0, shared, 0, 0, 0, 0, 0, 0, shared, shared, nullptr, &std);
   DbReAddSet(kEnv, set, 1, 0, item);
+  // One string, held three times: label, accelerator label and its
+  // character's label.
+  EXPECT_EQ(DbEnv(kEnv)->strings->count, before + 1);
+  EXPECT_EQ(shared->holders, 3u);
   const Entno copy = DbCopyMenuItem(kEnv, item, set);
   DbReAddSet(kEnv, set, 2, 0, copy);
+  // The copy takes one string of its own for all three, the original keeps
+  // its one; each goes with the last entity holding it.
+  EXPECT_EQ(DbEnv(kEnv)->strings->count, before + 2);
+  EXPECT_EQ(shared->holders, 3u);
   DeleteEnt(kEnv, item);
+  EXPECT_EQ(DbEnv(kEnv)->strings->count, before + 1);
   DeleteEnt(kEnv, copy);
+  EXPECT_EQ(DbEnv(kEnv)->strings->count, before);
   EXPECT_TRUE(CheckConsistency().empty());
 }
 

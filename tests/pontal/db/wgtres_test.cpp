@@ -7,30 +7,51 @@
 
 #include <cctype>
 #include <cstring>
-#include <set>
+#include <iterator>
 #include <string>
 
 namespace {
 
-TEST(Vocabulary, KeywordRowsAreNumberedAndSpelledConsistently) {
-  std::set<std::string> names;
+// The key table as the file formats define it: row n (code n + 1) is
+// {key, value kind}; 0 the kind is given in the binary file, 1 string, 2
+// signed 16-bit, 3 unsigned 16-bit, 4 list, 5 32-bit.
+struct KeyRow {
+  const char *key;
+  int32_t kind;
+};
+constexpr KeyRow kKeys[] = {
+    {"nam", 1}, {"oid", 3}, {"rsz", 3}, {"fgc", 2}, {"bgc", 2}, {"fnt", 2}, {"pen", 2}, {"pat", 2},
+    {"cur", 1}, {"vis", 2}, {"ena", 2}, {"rbx", 2}, {"rby", 2}, {"rbw", 2}, {"rbh", 2}, {"mnx", 2},
+    {"mny", 2}, {"lab", 2}, {"icl", 2}, {"mit", 2}, {"ico", 1}, {"str", 1}, {"stv", 1}, {"opt", 3},
+    {"dec", 2}, {"jus", 3}, {"hvf", 3}, {"hvo", 3}, {"wkx", 2}, {"wky", 2}, {"mod", 3}, {"mxl", 3},
+    {"row", 2}, {"col", 2}, {"sel", 3}, {"cpn", 2}, {"hsl", 2}, {"hex", 2}, {"hey", 2}, {"kfb", 2},
+    {"scl", 4}, {"cwd", 4}, {"srw", 4}, {"rht", 2}, {"kye", 0}, {"mxe", 3}, {"sbc", 3}, {"acc", 3},
+    {"ckm", 3}, {"sty", 3}, {"prt", 3}, {"typ", 3}, {"pan", 3}, {"akc", 3}, {"akm", 3}, {"alb", 2},
+    {"ach", 2}, {"mn1", 3}, {"mx1", 3}, {"si1", 3}, {"ci1", 3}, {"mn2", 3}, {"mx2", 3}, {"si2", 3},
+    {"ci2", 3}, {"mrt", 3}, {"vtp", 2}, {"ufl", 3}, {"cwn", 2}, {"hlk", 5}, {"qhl", 2}, {"com", 0},
+    {"lb1", 2}, {"dfn", 1}, {"val", 2}, {"dpu", 2}, {"ard", 2}, {"lpr", 2}, {"dit", 2}, {"gap", 2},
+    {"lay", 2}, {"itw", 2}, {"pos", 2}, {"fmt", 2}, {"fld", 2}, {"gid", 2}, {"mid", 2}, {"iid", 2},
+    {"smn", 2}, {"smx", 2}, {"ths", 2}, {"stp", 2}, {"thc", 2}, {"bdc", 2}, {"mmn", 2}, {"mmx", 2},
+    {"kcd", 2}, {"kch", 2}, {"lvn", 2}, {"inp", 2}, {"mnv", 2}, {"itv", 2}, {"lb2", 1}, {"dfc", 3},
+    {"ic1", 1}, {"trv", 4}, {"scw", 3}, {"sch", 3}, {"cjs", 4}, {"gdx", 2}, {"gdy", 2}, {"lmd", 1},
+    {"hpb", 3}, {"lfm", 2}, {"gda", 2},
+};
+
+TEST(Vocabulary, EveryKeywordRowIsTheFormatsRow) {
+  ASSERT_EQ(kResKeywordCount, static_cast<int>(std::size(kKeys)));
   for (int i = 0; i < kResKeywordCount; ++i) {
     const ResKeywordRow &row = ResKeyword[i];
-    EXPECT_EQ(row.code, i + 1);
-    std::string lower = row.name;
-    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(std::string(row.key), lower + "=");
-    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    std::string upper = kKeys[i].key;
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_STREQ(row.name, upper.c_str()) << "code " << i + 1;
+    EXPECT_EQ(row.code, i + 1) << kKeys[i].key;
+    EXPECT_EQ(row.kind, kKeys[i].kind) << kKeys[i].key;
+    EXPECT_EQ(std::string(row.key), std::string(kKeys[i].key) + "=") << "code " << i + 1;
     int32_t kind = -1;
-    EXPECT_EQ(LookupKeywordByName(row.name, &kind), row.code);
-    EXPECT_EQ(kind, row.kind);
-    EXPECT_STREQ(LookupKeywordByCode(row.code, &kind), row.key);
+    EXPECT_EQ(LookupKeywordByName(upper.c_str(), &kind), i + 1);
+    EXPECT_EQ(kind, kKeys[i].kind);
+    EXPECT_STREQ(LookupKeywordByCode(i + 1, &kind), row.key);
   }
-  EXPECT_STREQ(ResKeyword[44].name, "KYE");
-  EXPECT_EQ(ResKeyword[44].kind, kValInFile);
-  EXPECT_EQ(ResKeyword[69].kind, kVal32);      // hlk
-  EXPECT_EQ(ResKeyword[105].kind, kValList);   // trv
-  EXPECT_STREQ(ResKeyword[114].name, "GDA");
 }
 
 TEST(Vocabulary, KeyLookupIsExactAndUnknownKeysFail) {
