@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -326,11 +327,14 @@ Read ReadStringRecords(int32_t env, int32_t mode, Cursor &c) {
 
 }  // namespace
 
-int32_t ReadResourceFileBinary(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) {
+int32_t ReadResourceFileBinary(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) try {
   UIP_SetCurrentResFileId(rfid);
   const int16_t strings = ReadStringFileBinary(env, 1, txt_path, 0);
   if (strings != 0) return strings;
   return ReadResourceBinary(env, res_path);
+} catch (const std::bad_alloc &) {
+  // Out of memory inside the reader: the read fails (the load undoes it).
+  return -1;
 }
 
 namespace {

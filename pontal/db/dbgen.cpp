@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 
 const char kUnit[] = "dbgen";
 
-void set_file_type(int32_t env, int32_t type) {
+void SetFileType(int32_t env, int32_t type) {
   EntDB *db = DbEnv(env);
   uint32_t rfid = UIP_GetCurrentResFileId();
   if (db == nullptr || db->resfiles == nullptr || rfid < 1 || rfid >= db->resfiles->capacity) return;
@@ -36,11 +37,15 @@ void set_file_type(int32_t env, int32_t type) {
 
 }  // namespace
 
-int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) {
+int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) try {
   UIP_SetCurrentResFileId(rfid);
   int16_t strings = ReadStringFile(env, 1, txt_path);
   if (strings != 0) return strings;
   return ReadResourceText(env, res_path);
+} catch (const std::bad_alloc &) {
+  // Out of memory inside the reader: the read fails (the load undoes it).
+  ParseTokens().release();
+  return -1;
 }
 
 namespace {
@@ -110,7 +115,7 @@ int32_t ParseResourceText(int32_t env) {
           return -1;
         }
         if (t.next() == UIP_TOK_EOF || t.next() == UIP_TOK_EOF) break;
-        set_file_type(env, t.number);
+        SetFileType(env, t.number);
         break;
       }
       default: {

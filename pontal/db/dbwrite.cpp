@@ -14,6 +14,7 @@
 #include "pontal/db/dbwrite.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,8 +100,8 @@ void WriteWindow(const Rec &r) {
   Num(r.f, "gdy", Width::kS16, w.gdy, r.def.gdy);
   Num(r.f, "gda", Width::kS16, w.gda, r.def.gda);
   Num(r.f, "cwn", Width::kS16, w.cwn, r.def.cwn);
-  Num(r.f, "mod", Width::kU16, r.resed ? w.modeAsRead : w.mode, r.def.mod);
-  Num(r.f, "ufl", Width::kS16, r.resed ? w.userFlagsAsRead : w.userFlags, r.def.ufl);
+  Num(r.f, "mod", Width::kU16, r.resed ? w.modeAsEdited : w.mode, r.def.mod);
+  Num(r.f, "ufl", Width::kS16, r.resed ? w.userFlagsAsEdited : w.userFlags, r.def.ufl);
   WriteStringIdAttr(r.f, LabelId(w.label), "lab");
   WriteStringAttr(r.f, w.icon, "", "ico");
 }
@@ -157,7 +158,7 @@ void WriteTextArea(const Rec &r) {
 void WriteTextEdit(const Rec &r) {
   const auto &e = r.as<TextEditRec>();
   Num(r.f, "hvf", Width::kU16, e.scrollFlags, r.def.hvf);
-  Num(r.f, "opt", Width::kU16, r.resed ? e.optionsAsRead : e.options, r.def.opt);
+  Num(r.f, "opt", Width::kU16, r.resed ? e.optionsAsEdited : e.options, r.def.opt);
   Num(r.f, "mxl", Width::kU16, e.maxLength, r.def.mxl);
   Num(r.f, "jus", Width::kU16, e.justification, r.def.jus);
   Num(r.f, "ufl", Width::kS32, e.userFlags, r.def.ufl);
@@ -523,7 +524,7 @@ bool ResedEmptyFile(const char *path, FILE **stream) {
   return *stream != nullptr;
 }
 
-int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) {
+int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path) try {
   EntDB *db = DbEnv(env);
   ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
   if (rf == nullptr || rfid == 0 || rfid > rf->highest || rf->used[rfid] == 0 || res_path == nullptr ||
@@ -541,26 +542,36 @@ int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, cons
   dfn_path += ".dfn";
 
   std::vector<OutFile> files{{txt_path}, {res_path}, {dfn_path}};
-  for (OutFile &o : files) {
-    if (ResedOpenFile(env, o.path.c_str(), &o.stream, backup ? 1 : 0, 1, &o.created) != 0) {
-      CloseAll(files, true);
-      return -1;
+  bool emptied = false;  // once the old files are emptied, created ones stay
+  try {
+    for (OutFile &o : files) {
+      if (ResedOpenFile(env, o.path.c_str(), &o.stream, backup ? 1 : 0, 1, &o.created) != 0) {
+        CloseAll(files, true);
+        return -1;
+      }
     }
-  }
-  for (OutFile &o : files) {
-    if (!o.created && !ResedEmptyFile(o.path.c_str(), &o.stream)) {
-      RecordErrorName(env, 13, kUnit, __LINE__, o.path.c_str());
-      ShowStatus("File %s could not be opened!", o.path.c_str());
-      CloseAll(files, false);
-      return -1;
+    for (OutFile &o : files) {
+      if (!o.created && !ResedEmptyFile(o.path.c_str(), &o.stream)) {
+        RecordErrorName(env, 13, kUnit, __LINE__, o.path.c_str());
+        ShowStatus("File %s could not be opened!", o.path.c_str());
+        CloseAll(files, false);
+        return -1;
+      }
     }
+    emptied = true;
+    FILE *txt = files[0].stream, *res = files[1].stream, *dfn = files[2].stream;
+    WriteStringTable(env, txt);
+    ResIo().dfn = dfn;
+    ResIo().fortran = rf->lfm[rfid] != 0;
+    WriteResourceText(env, rfid, res);
+    WriteDefinitionHeader(env, dfn);
+  } catch (const std::bad_alloc &) {
+    // Out of memory half-way: every file is closed (those made for this
+    // write removed while the old ones are still whole) and the write fails.
+    ResIo().dfn = nullptr;
+    CloseAll(files, !emptied);
+    return -1;
   }
-  FILE *txt = files[0].stream, *res = files[1].stream, *dfn = files[2].stream;
-  WriteStringFile(env, txt);
-  ResIo().dfn = dfn;
-  ResIo().fortran = rf->lfm[rfid] != 0;
-  WriteResourceText(env, rfid, res);
-  WriteDefinitionHeader(env, dfn);
   ResIo().dfn = nullptr;
   bool written = true;
   for (OutFile &o : files) {
@@ -569,6 +580,9 @@ int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, cons
     o.stream = nullptr;
   }
   return written ? 0 : -1;
+} catch (const std::bad_alloc &) {
+  // Out of memory before any file was opened.
+  return -1;
 }
 
 void WriteResourceText(int32_t env, uint32_t rfid, FILE *stream) {

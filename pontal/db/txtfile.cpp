@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,12 @@ namespace {
 
 const char kUnit[] = "dbgen";
 
-std::vector<SortEntry> &sort_table(int32_t which) {
+std::vector<SortEntry> &SortTable(int32_t which) {
   return ResIo().sortTables[which == kSortKeyElements ? 1 : 0];
 }
 
 // Replaces a leading-comment field with a copy of the comment's bytes.
-void keep_comment(char *&field, const char *start, int32_t length) {
+void KeepComment(char *&field, const char *start, int32_t length) {
   char *copy = static_cast<char *>(UI_HeapAlloc(static_cast<size_t>(length) + 1));
   if (copy == nullptr) return;
   std::memcpy(copy, start, static_cast<size_t>(length));
@@ -95,7 +96,7 @@ std::string QuoteResourceText(const char *text) {
 
 bool WritableName(const char *name) { return name != nullptr && QuoteResourceText(name).size() > 2; }
 
-int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
+int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) try {
   ParseTokens t;
   t.open(path);
   if (t.kind == UIP_PARSE_NOT_OPENED) {
@@ -113,6 +114,10 @@ int16_t ReadStringFile(int32_t env, int32_t mode, const char *path) {
   ParseStringFile(env, mode);
   t.release();
   return 0;
+} catch (const std::bad_alloc &) {
+  // Out of memory inside the reader: the read fails, its file let go.
+  ParseTokens().release();
+  return -1;
 }
 
 int16_t ReadStringBuffer(int32_t env, int32_t mode, const char *data, size_t size) {
@@ -136,7 +141,7 @@ void ParseStringFile(int32_t env, int32_t mode) {
   bool first = true;
   while (t.next() != UIP_TOK_EOF) {
     if (first && t.kind == UIP_TOK_COMMENT && db != nullptr && db->appMode == 0)
-      keep_comment(db->strComment, t.start, t.length);
+      KeepComment(db->strComment, t.start, t.length);
     first = false;
     if (std::strcmp(t.upper, "ID") == 0) {
       if (t.next() == UIP_TOK_EOF) break;
@@ -167,7 +172,7 @@ int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char *path) {
   return ReadStringFile(env, 5, path);
 }
 
-void WriteStringFile(int32_t env, FILE *stream) {
+void WriteStringTable(int32_t env, FILE *stream) {
   EntDB *db = DbEnv(env);
   if (db == nullptr || stream == nullptr) return;
   if (db->strComment != nullptr) std::fprintf(stream, "%s\n", db->strComment);
@@ -175,13 +180,13 @@ void WriteStringFile(int32_t env, FILE *stream) {
   AllocSortTable(env, kSortStrings);
   int32_t count = 0;
   FillSortTable(env, kSortStrings, &count);
-  for (const SortEntry &e : sort_table(kSortStrings)) {
+  for (const SortEntry &e : SortTable(kSortStrings)) {
     auto *s = reinterpret_cast<StringRecord *>(e.value);
     std::fprintf(stream, "id= %d,     %s= %s%c\n", s->id, "lab", QuoteResourceText(s->text).c_str(), ';');
   }
   FillSortTable(env, kSortNamedStrings, &count);
   bool heading = false;
-  for (const SortEntry &e : sort_table(kSortStrings)) {
+  for (const SortEntry &e : SortTable(kSortStrings)) {
     auto *s = reinterpret_cast<StringRecord *>(e.value);
     if (!heading) std::fprintf(stream, "\n/* User defined strings */\n");
     heading = true;
@@ -191,9 +196,19 @@ void WriteStringFile(int32_t env, FILE *stream) {
   FreeSortTable(kSortStrings);
 }
 
+void WriteStringFile(int32_t env, FILE *stream) {
+  try {
+    WriteStringTable(env, stream);
+  } catch (const std::bad_alloc &) {
+    // Out of memory: the strings written so far stay; the caller finds the
+    // file short.
+    FreeSortTable(kSortStrings);
+  }
+}
+
 int32_t AllocSortTable(int32_t env, int32_t which) {
   EntDB *db = DbEnv(env);
-  std::vector<SortEntry> &table = sort_table(which);
+  std::vector<SortEntry> &table = SortTable(which);
   table.clear();
   if (db == nullptr) return 0;
   if (which == kSortKeyElements) {
@@ -206,7 +221,7 @@ int32_t AllocSortTable(int32_t env, int32_t which) {
 
 int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count) {
   EntDB *db = DbEnv(env);
-  std::vector<SortEntry> &table = sort_table(mode);
+  std::vector<SortEntry> &table = SortTable(mode);
   table.clear();
   if (db != nullptr && mode == kSortKeyElements && db->kyelts != nullptr) {
     KyEltDB *k = db->kyelts;
@@ -237,11 +252,13 @@ int32_t FillSortTable(int32_t env, int32_t mode, int32_t *count) {
 }
 
 int32_t FreeSortTable(int32_t which) {
-  std::vector<SortEntry>().swap(sort_table(which));
+  std::vector<SortEntry>().swap(SortTable(which));
   return 0;
 }
 
-const SortEntry *SortTableEntries(int32_t which) { return sort_table(which).data(); }
+const SortEntry *SortTableEntries(int32_t which) {
+  return SortTable(which).data();
+}
 
 int32_t CompareSortEntries(const void *a, const void *b) {
   // The keys are ids, which may be negative: they compare as signed 32-bit

@@ -48,6 +48,9 @@ bool WritableName(const char *name);
 // ReadStringFile over size bytes in memory: 0, or -1 when they cannot be
 // held.
 int16_t ReadStringBuffer(int32_t env, int32_t mode, const char *data, size_t size);
+// WriteStringFile, letting an allocation failure through to the caller (the
+// resource writer, which then fails the write).
+void WriteStringTable(int32_t env, FILE *stream);
 // The reader's steps, for the binary reader and the tests.
 void ParseStringFile(int32_t env, int32_t mode);
 StringRecord *LogParsedString(int32_t env, int32_t id, int32_t mode, const char *text, const char *key,

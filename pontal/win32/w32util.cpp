@@ -79,9 +79,10 @@ int32_t UIP_win32_IsDirectory(const char *path) {
 
 int32_t UIP_win32_BackupFile(const char *path) {
   if (path == nullptr) return -1;
+  // The name first: nothing is open yet should making it run out of memory.
+  const std::string backup = std::string(path) + "~";
   FILE *in = plat_fopen(path, "rb");
   if (in == nullptr) return -1;
-  const std::string backup = std::string(path) + "~";
   FILE *out = plat_fopen(backup.c_str(), "wb");
   if (out == nullptr) {
     std::fclose(in);
