@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "pontal/db/uilang.h"
 #include "pontal/export.h"
 #include "pontal/uievent.h"
 #include "pontal/uihelp.h"
+#include "pontal/uilang.h"
 
 PONTAL_BEGIN_DECLS
 

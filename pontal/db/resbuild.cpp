@@ -34,43 +34,45 @@ namespace {
 const char kUnit[] = "dbgen";
 
 // A value that does not fit its WgtRes field: the rest is dropped.
-void report_dropped(int32_t env) { RecordError(env, 15, kUnit, __LINE__, 0); }
+void ReportDropped(int32_t env) {
+  RecordError(env, 15, kUnit, __LINE__, 0);
+}
 
-void copy_text(int32_t env, char *field, size_t size, const char *text) {
+void CopyText(int32_t env, char *field, size_t size, const char *text) {
   if (text == nullptr) text = "";
   size_t n = std::strlen(text);
   if (n >= size) {
     n = size - 1;
-    report_dropped(env);
+    ReportDropped(env);
   }
   std::memcpy(field, text, n);
   field[n] = '\0';
 }
 
 // Copies a list into a 128-entry WgtRes array; the last entry stays 0.
-void copy_list(int32_t env, uint32_t *field, const int32_t *list, int32_t count) {
+void CopyList(int32_t env, uint32_t *field, const int32_t *list, int32_t count) {
   std::memset(field, 0, sizeof(uint32_t) * kResListSize);
   if (count > kResListSize - 1) {
     count = kResListSize - 1;
-    report_dropped(env);
+    ReportDropped(env);
   }
   for (int32_t i = 0; i < count; ++i) field[i] = static_cast<uint32_t>(list[i]);
 }
 
-StringRecord *label_of(int32_t env, int32_t id) {
+StringRecord *LabelOf(int32_t env, int32_t id) {
   if (id == 0) return nullptr;
   char scratch[kResStrSize];
   return LookupStringById(env, ResIo().currentRfid, id, scratch, sizeof scratch);
 }
 
-char *heap_copy(const char *text) {
+char *HeapCopy(const char *text) {
   size_t n = std::strlen(text);
   char *copy = static_cast<char *>(UI_HeapAlloc(n + 1));
   if (copy != nullptr) std::memcpy(copy, text, n + 1);
   return copy;
 }
 
-bool is_tab_kind(int32_t kind) {
+bool IsTabKind(int32_t kind) {
   switch (kind) {
     case KIND_WINDOW:
     case KIND_PANEL:
@@ -169,7 +171,9 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
   const auto u16 = static_cast<uint16_t>(number);
   const auto low16 = static_cast<uint32_t>(number) & 0xFFFFu;
   switch (code) {
-    case 1: copy_text(env, res->name, sizeof res->name, text); break;
+    case 1:
+      CopyText(env, res->name, sizeof res->name, text);
+      break;
     case 2: res->oid = number; break;
     case 3: res->std.rzFlags = u16; break;
     case 4: res->std.fg = u16; break;
@@ -183,8 +187,8 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
       res->std.cursor = nullptr;
       res->std.resedCursor = nullptr;
       if (*text != '\0') {
-        res->std.cursor = heap_copy(text);
-        res->std.resedCursor = heap_copy(text);
+        res->std.cursor = HeapCopy(text);
+        res->std.resedCursor = HeapCopy(text);
       }
       break;
     case 10:
@@ -206,17 +210,21 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 73:
       res->label = nullptr;
       res->string_id = static_cast<uint32_t>(number);
-      res->label = label_of(env, number);
+      res->label = LabelOf(env, number);
       break;
     case 19:
       res->icon_label = nullptr;
       res->string_id = static_cast<uint32_t>(number);
-      res->icon_label = label_of(env, number);
+      res->icon_label = LabelOf(env, number);
       break;
     case 20: res->mit = number; break;
-    case 21: copy_text(env, res->ico, sizeof res->ico, text); break;
+    case 21:
+      CopyText(env, res->ico, sizeof res->ico, text);
+      break;
     case 22:
-    case 23: copy_text(env, res->str, sizeof res->str, text); break;
+    case 23:
+      CopyText(env, res->str, sizeof res->str, text);
+      break;
     case 24:
       if (resed && kind == KIND_TEXTEDIT) {
         res->opt = static_cast<uint16_t>(u16 | 2u);
@@ -248,16 +256,22 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 38: res->hex = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 1)); break;
     case 39: res->hey = static_cast<int16_t>(ScaleDesignCoordinate(env, number, 0)); break;
     case 40: res->kfb = number; break;
-    case 41: copy_list(env, res->scl, list, count); break;
-    case 42: copy_list(env, res->cwd, list, count); break;
-    case 43: copy_list(env, res->srw, list, count); break;
+    case 41:
+      CopyList(env, res->scl, list, count);
+      break;
+    case 42:
+      CopyList(env, res->cwd, list, count);
+      break;
+    case 43:
+      CopyList(env, res->srw, list, count);
+      break;
     case 44: res->rht = number; break;
     case 45:
       if (kind == KIND_TEXTBUTTON) {
         std::memset(res->kye, 0, sizeof res->kye);
         if (count > kResListSize - 1) {
           count = kResListSize - 1;
-          report_dropped(env);
+          ReportDropped(env);
         }
         for (int32_t i = 0; i < count; ++i) res->kye[i] = LookupKyEltById(env, ResIo().currentRfid, list[i]);
       } else if (kind == KIND_MENUITEM && count > 0) {
@@ -278,12 +292,12 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 56:
       res->alb = nullptr;
       res->string_id = static_cast<uint32_t>(number);
-      res->alb = label_of(env, number);
+      res->alb = LabelOf(env, number);
       break;
     case 57:
       res->ach = nullptr;
       res->string_id = static_cast<uint32_t>(number);
-      res->ach = label_of(env, number);
+      res->ach = LabelOf(env, number);
       break;
     case 58: res->mn1 = low16; break;
     case 59: res->mx1 = low16; break;
@@ -304,12 +318,14 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 72:
       if (kind == KIND_QVFUNC) {
         res->comment = nullptr;
-        res->comment = label_of(env, number);
+        res->comment = LabelOf(env, number);
       } else {
-        copy_text(env, res->com, sizeof res->com, text);
+        CopyText(env, res->com, sizeof res->com, text);
       }
       break;
-    case 74: copy_text(env, res->dfn, sizeof res->dfn, text); break;
+    case 74:
+      CopyText(env, res->dfn, sizeof res->dfn, text);
+      break;
     case 75: res->val = number; break;
     case 76: res->dpu = number; break;
     case 77: res->ard = number; break;
@@ -337,11 +353,13 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     case 101: res->mnv = number; break;
     case 102: res->itv = number; break;
     case 104: res->dfc = number; break;
-    case 105: copy_text(env, res->ic1, sizeof res->ic1, text); break;
+    case 105:
+      CopyText(env, res->ic1, sizeof res->ic1, text);
+      break;
     case 106: {
       if (count > kTravTableSize - 1) {
         count = kTravTableSize - 1;
-        report_dropped(env);
+        ReportDropped(env);
       }
       for (int32_t i = 0; i < count; ++i) res->trv[i] = TravEntry{0, static_cast<uint32_t>(list[i])};
       res->trv[count] = TravEntry{0, 0};
@@ -349,10 +367,14 @@ void ApplyParsedAttributes(int32_t env, int16_t kind, int32_t code, const char *
     }
     case 107: res->scw = u16; break;
     case 108: res->sch = u16; break;
-    case 109: copy_list(env, res->cjs, list, count); break;
+    case 109:
+      CopyList(env, res->cjs, list, count);
+      break;
     case 110: res->gdx = number; break;
     case 111: res->gdy = number; break;
-    case 112: copy_text(env, res->lmd, sizeof res->lmd, text); break;
+    case 112:
+      CopyText(env, res->lmd, sizeof res->lmd, text);
+      break;
     case 113: res->hpb = number; break;
     case 114: res->lfm = number; break;
     case 115: res->gda = number; break;
@@ -364,7 +386,7 @@ namespace {
 
 // The set a block opens for its list box, choice box, menu root or menu
 // item; 0 when none can be made (the block then stacks 0).
-Entno make_block_set(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
+Entno MakeBlockSet(int32_t env, ResBlockState &state, Entno entity, EntType kind) {
   WgtRecord *hd = DbRecord(env, entity);
   if (hd == nullptr) return 0;
   StdEnv std{};
@@ -417,7 +439,7 @@ void ResOpenBlock(int32_t env, ResBlockState &state) {
   EntType kind = DbKind(env, entity);
   if (kind == KIND_MENUROOT) state.menu_root = entity;
   if (kind == KIND_LISTBOX || kind == KIND_CHOICEBOX || kind == KIND_MENUROOT || kind == KIND_MENUITEM)
-    pushed = make_block_set(env, state, entity, kind);
+    pushed = MakeBlockSet(env, state, entity, kind);
   ResIoState &io = ResIo();
   if (io.depth < kMaxNesting) io.nest[io.depth++] = pushed;
   if (io.depth > 0) {
@@ -449,210 +471,215 @@ namespace {
 // is the record's own.
 using KindBuilder = Entno (*)(int32_t env, WgtRes *r, Entno parent, Entno window);
 
-const ResBox *box_of(const WgtRes *r) { return &r->box; }
+const ResBox *BoxOf(const WgtRes *r) {
+  return &r->box;
+}
 // Array lists (null when empty) are taken over by the record function.
-Array *array_of(const uint32_t *list) { return ListToArray(list); }
+Array *ArrayOf(const uint32_t *list) {
+  return ListToArray(list);
+}
 
-Entno build_window(int32_t env, WgtRes *r, Entno parent, Entno) {
+Entno BuildWindow(int32_t env, WgtRes *r, Entno parent, Entno) {
   const int16_t extent[2] = {r->mnx, r->mny};
   const uint32_t grid[3] = {static_cast<uint32_t>(r->gda), static_cast<uint32_t>(r->gdx), static_cast<uint32_t>(r->gdy)};
   // The record function keeps the resource editor's values apart itself:
   // it is handed the file's mode and user flags.
   const bool resed = env == 2;
-  return DbAddWindow(env, parent, box_of(r), r->name, r->label, static_cast<uint32_t>(r->dec),
+  return DbAddWindow(env, parent, BoxOf(r), r->name, r->label, static_cast<uint32_t>(r->dec),
                      resed ? r->mod_ed : r->mod, extent, grid, r->opt, static_cast<uint16_t>(r->cwn), r->ico,
                      static_cast<uint16_t>(resed ? r->ufl_ed : r->ufl), &r->std);
 }
 
-Entno build_panel(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddPanel(env, window, parent, box_of(r), r->name, r->label, static_cast<uint8_t>(r->mod), r->jus, 0,
+Entno BuildPanel(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPanel(env, window, parent, BoxOf(r), r->name, r->label, static_cast<uint8_t>(r->mod), r->jus, 0,
                     &r->std);
 }
 
-Entno build_spanl(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildSPanl(int32_t env, WgtRes *r, Entno parent, Entno window) {
   const int16_t work[2] = {static_cast<int16_t>(r->wkx), static_cast<int16_t>(r->wky)};
-  return DbAddSPanl(env, window, parent, box_of(r), r->name, r->hvf, work, 0, &r->std);
+  return DbAddSPanl(env, window, parent, BoxOf(r), r->name, r->hvf, work, 0, &r->std);
 }
 
-Entno build_qvmenuarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddQVMenuArea(env, window, parent, box_of(r), r->name, r->lay, static_cast<uint8_t>(r->mod),
+Entno BuildQVMenuArea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddQVMenuArea(env, window, parent, BoxOf(r), r->name, r->lay, static_cast<uint8_t>(r->mod),
                          static_cast<uint32_t>(r->itw), static_cast<uint32_t>(r->gap), 0, &r->std);
 }
 
-Entno build_qvfunc(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVFunc(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVFunc(env, window, parent, r->name, r->label, r->comment, r->ico, r->ic1, 0, &r->std);
 }
 
-Entno build_qvblock(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVBlock(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVBlock(env, window, parent, r->name, r->com, r->dfn, 0, &r->std);
 }
 
-Entno build_qvmenugroup(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVMenuGroup(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVMenuGroup(env, window, parent, r->name, r->com, static_cast<uint32_t>(r->dpu), 0, &r->std);
 }
 
-Entno build_qvmenu(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVMenu(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVMenu(env, window, parent, r->name, r->com, static_cast<uint32_t>(r->ard),
                      static_cast<uint32_t>(r->val), r->typ, static_cast<uint32_t>(r->lpr),
                      static_cast<uint32_t>(r->dit), 0, &r->std);
 }
 
-Entno build_qvlevel(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVLevel(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVLevel(env, window, parent, r->name, static_cast<uint32_t>(r->gid), static_cast<uint32_t>(r->mid),
                       static_cast<uint32_t>(r->iid), static_cast<uint32_t>(r->mnv), static_cast<uint32_t>(r->itv),
                       0, &r->std);
 }
 
-Entno build_qvmenuitem(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVMenuItem(int32_t env, WgtRes *r, Entno parent, Entno window) {
   Entno made = DbAddQVMenuItem(env, window, parent, r->name, r->label, static_cast<uint32_t>(r->val), 0, &r->std);
   // A record the item's parent does not take is a level of the same values.
-  return made != 0 ? made : build_qvlevel(env, r, parent, window);
+  return made != 0 ? made : BuildQVLevel(env, r, parent, window);
 }
 
-Entno build_qvmessage(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVMessage(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVMessage(env, window, parent, r->name, r->label, static_cast<uint32_t>(r->pos),
                         static_cast<uint32_t>(r->fmt), static_cast<uint32_t>(r->fld), r->typ, 0, &r->std);
 }
 
-Entno build_qvsysblock(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildQVSysBlock(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddQVSysBlock(env, window, parent, r->name, 0, &r->std);
 }
 
-Entno build_propertysheet(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddPropertySheet(env, window, parent, box_of(r), r->name, 0, &r->std);
+Entno BuildPropertySheet(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPropertySheet(env, window, parent, BoxOf(r), r->name, 0, &r->std);
 }
 
-Entno build_propertypage(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddPropertyPage(env, window, parent, box_of(r), r->name, 0, 0, &r->std);
+Entno BuildPropertyPage(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddPropertyPage(env, window, parent, BoxOf(r), r->name, 0, 0, &r->std);
 }
 
-Entno build_propertypagetab(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildPropertyPageTab(int32_t env, WgtRes *r, Entno parent, Entno window) {
   // A tab record stands in its page's block; the tab belongs to the sheet.
   const WgtRecord *page = DbRecord(env, parent);
   const Entno sheet = page != nullptr ? page->parent : 0;
-  return DbAddPropertyPageTab(env, window, sheet, box_of(r), nullptr, r->ico, parent, r->label, r->jus, 0, 0,
+  return DbAddPropertyPageTab(env, window, sheet, BoxOf(r), nullptr, r->ico, parent, r->label, r->jus, 0, 0,
                               &r->std);
 }
 
-Entno build_textbutton(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddTextButton(env, window, parent, box_of(r), r->name, r->label, r->ico, r->mod, array_of(r->kye),
+Entno BuildTextButton(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddTextButton(env, window, parent, BoxOf(r), r->name, r->label, r->ico, r->mod, ArrayOf(r->kye),
                          static_cast<uint32_t>(r->dfc), static_cast<uint32_t>(r->hpb), &r->std);
 }
 
-Entno build_textarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddTextArea(env, window, parent, box_of(r), r->name, r->label, r->jus, &r->std);
+Entno BuildTextArea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddTextArea(env, window, parent, BoxOf(r), r->name, r->label, r->jus, &r->std);
 }
 
-Entno build_textedit(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  Entno made = DbAddTextEdit(env, window, parent, box_of(r), r->name, r->str, r->hvf, r->opt, r->mxl, r->jus,
+Entno BuildTextEdit(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  Entno made = DbAddTextEdit(env, window, parent, BoxOf(r), r->name, r->str, r->hvf, r->opt, r->mxl, r->jus,
                              r->ufl, &r->std);
   if (made != 0 && env == 2) {
     if (WgtRecord *hd = DbRecordOf(env, made, KIND_TEXTEDIT))
-      KindRecord<TextEditRec>(hd)->optionsAsRead = static_cast<uint16_t>(r->opt_ed);
+      KindRecord<TextEditRec>(hd)->optionsAsEdited = static_cast<uint16_t>(r->opt_ed);
   }
   return made;
 }
 
-Entno build_listbox(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildListBox(int32_t env, WgtRes *r, Entno parent, Entno window) {
   // Columns without justifications are justified 1 each.
   if (r->cwd[0] != 0 && r->cjs[0] == 0) {
     for (int i = 0; i < kResListSize && r->cwd[i] != 0; ++i) r->cjs[i] = 1;
   }
   const int16_t extent[2] = {r->hex, r->hey};
-  return DbAddListBox(env, window, parent, box_of(r), r->name, 0, r->typ, r->row, r->col, r->hvf, r->sel,
-                      static_cast<uint32_t>(r->cpn), static_cast<uint32_t>(r->hsl), static_cast<uint32_t>(r->kfb),
-                      extent, array_of(r->scl), array_of(r->cwd), array_of(r->cjs), static_cast<uint32_t>(r->rht),
-                      r->ufl, &r->std);
+  return DbAddListBox(env, window, parent, BoxOf(r), r->name, 0, r->typ, r->row, r->col, r->hvf, r->sel,
+                      static_cast<uint32_t>(r->cpn), static_cast<uint32_t>(r->hsl),
+                      static_cast<uint32_t>(r->kfb), extent, ArrayOf(r->scl), ArrayOf(r->cwd),
+                      ArrayOf(r->cjs), static_cast<uint32_t>(r->rht), r->ufl, &r->std);
 }
 
-Entno build_scrollbar(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddScrollBar(env, window, parent, box_of(r), r->name, static_cast<uint32_t>(r->smn),
-                        static_cast<uint32_t>(r->smx), static_cast<uint32_t>(r->ths), static_cast<uint32_t>(r->stp),
-                        static_cast<uint32_t>(r->thc), static_cast<uint32_t>(r->bdc), &r->std);
+Entno BuildScrollBar(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddScrollBar(env, window, parent, BoxOf(r), r->name, static_cast<uint32_t>(r->smn),
+                        static_cast<uint32_t>(r->smx), static_cast<uint32_t>(r->ths),
+                        static_cast<uint32_t>(r->stp), static_cast<uint32_t>(r->thc),
+                        static_cast<uint32_t>(r->bdc), &r->std);
 }
 
-Entno build_menuroot(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildMenuRoot(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddMenuRoot(env, window, parent, r->name, r->typ, 0, &r->std);
 }
 
-Entno build_choicebox(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddChoiceBox(env, window, parent, box_of(r), r->name, r->str, r->sbc, 0, r->mxe, r->mxl, r->ufl, r->typ,
-                        static_cast<uint32_t>(r->smn), static_cast<uint32_t>(r->smx), static_cast<uint32_t>(r->val),
-                        static_cast<uint32_t>(r->stp), &r->std);
+Entno BuildChoiceBox(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddChoiceBox(env, window, parent, BoxOf(r), r->name, r->str, r->sbc, 0, r->mxe, r->mxl, r->ufl,
+                        r->typ, static_cast<uint32_t>(r->smn), static_cast<uint32_t>(r->smx),
+                        static_cast<uint32_t>(r->val), static_cast<uint32_t>(r->stp), &r->std);
 }
 
-Entno build_slider(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildSlider(int32_t env, WgtRes *r, Entno parent, Entno window) {
   const uint32_t range[4] = {r->mn1, r->mx1, r->si1, r->ci1};
-  return DbAddSlider(env, window, parent, box_of(r), r->name, r->hvo, r->opt, static_cast<uint32_t>(r->thc), range,
-                     &r->std);
+  return DbAddSlider(env, window, parent, BoxOf(r), r->name, r->hvo, r->opt, static_cast<uint32_t>(r->thc),
+                     range, &r->std);
 }
 
-Entno build_iconarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddIconArea(env, window, parent, box_of(r), r->name, r->ico, 0, &r->std);
+Entno BuildIconArea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddIconArea(env, window, parent, BoxOf(r), r->name, r->ico, 0, &r->std);
 }
 
-Entno build_drawarea(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return DbAddDrawArea(env, window, parent, box_of(r), r->name, &r->std);
+Entno BuildDrawArea(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return DbAddDrawArea(env, window, parent, BoxOf(r), r->name, &r->std);
 }
 
-Entno build_menuitem(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildMenuItem(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddMenuItem(env, window, parent, r->name, 0, r->label, r->acc, r->ckm, 0,
                        static_cast<uint16_t>(r->kye[0]), r->akc, r->akm, r->alb, r->ach, r->ico, &r->std);
 }
 
-Entno build_msep(int32_t env, WgtRes *r, Entno parent, Entno window) {
+Entno BuildMSep(int32_t env, WgtRes *r, Entno parent, Entno window) {
   return DbAddMSep(env, window, parent, r->name, 0, r->sty, &r->std);
 }
 
 template <Entno (*Add)(int32_t, Entno, Entno, const ResBox *, const char *, const StdEnv *)>
-Entno build_plain(int32_t env, WgtRes *r, Entno parent, Entno window) {
-  return Add(env, window, parent, box_of(r), r->name, &r->std);
+Entno BuildPlain(int32_t env, WgtRes *r, Entno parent, Entno window) {
+  return Add(env, window, parent, BoxOf(r), r->name, &r->std);
 }
 
 // The builders of the entity kinds 210 .. 242, indexed by kind - 210; the
 // property-page shift buttons (225) are made by their sheet, never read.
 constexpr KindBuilder kBuilders[KIND_TOOLBAR - KIND_WINDOW + 1] = {
-    build_window,           // 210
-    build_panel,            // 211
-    build_spanl,            // 212
-    build_qvmenuarea,       // 213
-    build_qvfunc,           // 214
-    build_qvblock,          // 215
-    build_qvmenugroup,      // 216
-    build_qvmenu,           // 217
-    build_qvmenuitem,       // 218
-    build_qvlevel,          // 219
-    build_qvmessage,        // 220
-    build_qvsysblock,       // 221
-    build_propertysheet,    // 222
-    build_propertypage,     // 223
-    build_propertypagetab,  // 224
-    nullptr,                // 225
-    build_textbutton,       // 226
-    build_textarea,         // 227
-    build_textedit,         // 228
-    build_listbox,          // 229
-    build_scrollbar,        // 230
-    build_menuroot,         // 231
-    build_choicebox,        // 232
-    build_slider,           // 233
-    build_iconarea,         // 234
-    build_drawarea,         // 235
-    build_menuitem,         // 236
-    build_msep,             // 237
-    build_plain<DbAddPUMenu>,      // 238
-    build_plain<DbAddTreeView>,    // 239
-    build_plain<DbAddSplitter>,    // 240
-    build_plain<DbAddDockServer>,  // 241
-    build_plain<DbAddToolbar>,     // 242
+    BuildWindow,                  // 210
+    BuildPanel,                   // 211
+    BuildSPanl,                   // 212
+    BuildQVMenuArea,              // 213
+    BuildQVFunc,                  // 214
+    BuildQVBlock,                 // 215
+    BuildQVMenuGroup,             // 216
+    BuildQVMenu,                  // 217
+    BuildQVMenuItem,              // 218
+    BuildQVLevel,                 // 219
+    BuildQVMessage,               // 220
+    BuildQVSysBlock,              // 221
+    BuildPropertySheet,           // 222
+    BuildPropertyPage,            // 223
+    BuildPropertyPageTab,         // 224
+    nullptr,                      // 225
+    BuildTextButton,              // 226
+    BuildTextArea,                // 227
+    BuildTextEdit,                // 228
+    BuildListBox,                 // 229
+    BuildScrollBar,               // 230
+    BuildMenuRoot,                // 231
+    BuildChoiceBox,               // 232
+    BuildSlider,                  // 233
+    BuildIconArea,                // 234
+    BuildDrawArea,                // 235
+    BuildMenuItem,                // 236
+    BuildMSep,                    // 237
+    BuildPlain<DbAddPUMenu>,      // 238
+    BuildPlain<DbAddTreeView>,    // 239
+    BuildPlain<DbAddSplitter>,    // 240
+    BuildPlain<DbAddDockServer>,  // 241
+    BuildPlain<DbAddToolbar>,     // 242
 };
 
-KindBuilder builder_of(int16_t kind) {
+KindBuilder BuilderOf(int16_t kind) {
   if (kind < KIND_WINDOW || kind > KIND_TOOLBAR) return nullptr;
   return kBuilders[kind - KIND_WINDOW];
 }
 
-void apply_resfile_values(int32_t env, const WgtRes *res) {
+void ApplyResFileValues(int32_t env, const WgtRes *res) {
   EntDB *db = DbEnv(env);
   ResFileDB *rf = db != nullptr ? db->resfiles : nullptr;
   uint32_t id = ResIo().currentRfid;
@@ -662,7 +689,7 @@ void apply_resfile_values(int32_t env, const WgtRes *res) {
   rf->sch[id] = res->sch;
   rf->lfm[id] = static_cast<uint32_t>(res->lfm);
   if (res->lmd[0] != '\0') {
-    char *copy = heap_copy(res->lmd);
+    char *copy = HeapCopy(res->lmd);
     if (copy != nullptr) {
       UI_HeapFree(rf->lmd[id]);
       rf->lmd[id] = copy;
@@ -676,7 +703,7 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
   EntDB *db = DbEnv(env);
   if (db == nullptr || res == nullptr) return 0;
   if (parent != 0 && kind != KIND_WINDOW && kind != KIND_QVMENUAREA && kind != KIND_TABTRAVERSAL &&
-      is_tab_kind(kind) && is_tab_kind(DbKind(env, parent)) && GetTabTraversal(env, parent) == nullptr)
+      IsTabKind(kind) && IsTabKind(DbKind(env, parent)) && GetTabTraversal(env, parent) == nullptr)
     db->tabTravFlag = 1;
 
   Entno made = 0;
@@ -685,9 +712,11 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
       DbLogKyElt(env, res->oid, res->name, ResIo().currentRfid, res->mmn, res->mmx, res->kcd, res->kch);
       break;
     case KIND_TABTRAVERSAL: AttachTabTraversalToParent(env, parent, res->trv); break;
-    case KIND_RESFILE: apply_resfile_values(env, res); break;
+    case KIND_RESFILE:
+      ApplyResFileValues(env, res);
+      break;
     default:
-      if (KindBuilder build = builder_of(kind)) made = build(env, res, parent, window);
+      if (KindBuilder build = BuilderOf(kind)) made = build(env, res, parent, window);
       break;
   }
   // The record functions copy the cursor names they are given.
@@ -714,6 +743,6 @@ Entno BuildParsedEntity(int32_t env, int16_t kind, WgtRes *res, Entno parent, En
   }
   if (res->hlk != 0 || res->qhl > 0)
     DbSetHelpBlock(env, rec, static_cast<uint32_t>(res->hlk), static_cast<uint32_t>(res->qhl));
-  if (kind != KIND_WINDOW && is_tab_kind(kind)) TabTravIdToEntno(env, made);
+  if (kind != KIND_WINDOW && IsTabKind(kind)) TabTravIdToEntno(env, made);
   return made;
 }

@@ -65,7 +65,7 @@ __attribute__((destructor)) void run_exit_table() {
   while (g_exit_count > 0) g_exit_table[--g_exit_count]();
 }
 
-void register_exit(ExitFn fn) {
+void RegisterExit(ExitFn fn) {
   if (g_exit_count < static_cast<int>(sizeof g_exit_table / sizeof g_exit_table[0]))
     g_exit_table[g_exit_count++] = fn;
 }
@@ -81,25 +81,25 @@ void UIP_FirstLoadSetup() {
   UIP_uiapi_push_modality(0);
 }
 
-bool readable_binary(const char *path) {
+bool ReadableBinary(const char *path) {
   FILE *f = plat_fopen(path, "rb");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
 }
 
-std::string resolved(const std::string &base, const char *extension) {
+std::string Resolved(const std::string &base, const char *extension) {
   char path[UIP_PATH_SIZE];
   return UIP_FindFileOnPath((base + extension).c_str(), path);
 }
 
-ResFileDB *resfiles(int32_t env) {
+ResFileDB *ResFiles(int32_t env) {
   EntDB *db = DbEnv(env);
   return db != nullptr ? db->resfiles : nullptr;
 }
 
-bool slot_in_use(int32_t env, int32_t id) {
-  ResFileDB *rf = resfiles(env);
+bool SlotInUse(int32_t env, int32_t id) {
+  ResFileDB *rf = ResFiles(env);
   return rf != nullptr && id >= 1 && id <= rf->highest && rf->used[id] != 0;
 }
 
@@ -107,15 +107,35 @@ bool slot_in_use(int32_t env, int32_t id) {
 // a parent first when asked. They are collected before any is deleted:
 // deleting one may delete others of the chain (a window's child windows),
 // and its native destruction may run code that changes the chain.
-void delete_chain(int32_t env, const Entno *head, uint32_t rfid, bool only_with_parent) {
-  std::vector<Entno> doomed;
-  EntDB *db = DbEnv(env);
+// The first entity of the chain that DeleteChain deletes, 0 when none.
+Entno FirstDoomed(int32_t env, const Entno *head, uint32_t rfid, bool only_with_parent) {
+  const EntDB *db = DbEnv(env);
   uint32_t steps = 0;
   for (Entno slot = *head; slot != 0 && steps++ < db->capacity;) {
     const WgtRecord *rec = DbRecord(env, slot);
     if (rec == nullptr) break;
-    if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) doomed.push_back(slot);
+    if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) return slot;
     slot = rec->next;
+  }
+  return 0;
+}
+
+void DeleteChain(int32_t env, const Entno *head, uint32_t rfid, bool only_with_parent) {
+  std::vector<Entno> doomed;
+  EntDB *db = DbEnv(env);
+  uint32_t steps = 0;
+  try {
+    for (Entno slot = *head; slot != 0 && steps++ < db->capacity;) {
+      const WgtRecord *rec = DbRecord(env, slot);
+      if (rec == nullptr) break;
+      if (rec->resFileId == rfid && (!only_with_parent || rec->parent != 0)) doomed.push_back(slot);
+      slot = rec->next;
+    }
+  } catch (const std::bad_alloc &) {
+    // No room for the list: take the first one left, from the head each
+    // time, until none is.
+    for (Entno slot; (slot = FirstDoomed(env, head, rfid, only_with_parent)) != 0;) DeleteEnt(env, slot);
+    return;
   }
   // One deleted earlier takes later ones along: those slots read as free
   // (or hold a new entity of another file) by their turn.
@@ -126,7 +146,7 @@ void delete_chain(int32_t env, const Entno *head, uint32_t rfid, bool only_with_
 }
 
 // Every entity left of the file, from the highest slot down.
-void delete_remaining(int32_t env, uint32_t rfid) {
+void DeleteRemaining(int32_t env, uint32_t rfid) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return;
   for (uint32_t slot = db->highest; slot >= 1; --slot) {
@@ -136,22 +156,26 @@ void delete_remaining(int32_t env, uint32_t rfid) {
   }
 }
 
-void remove_app_contents(int32_t env, uint32_t rfid) {
+void RemoveAppContents(int32_t env, uint32_t rfid) {
   EntDB *db = DbEnv(env);
   if (db == nullptr) return;
-  delete_chain(env, &db->firstWindow, rfid, true);
-  delete_chain(env, &db->firstWindow, rfid, false);
-  delete_remaining(env, rfid);
+  DeleteChain(env, &db->firstWindow, rfid, true);
+  DeleteChain(env, &db->firstWindow, rfid, false);
+  DeleteRemaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkAllKyElts(env, rfid);
 }
 
 int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
-  remove_app_contents(env, static_cast<uint32_t>(id));
+  RemoveAppContents(env, static_cast<uint32_t>(id));
   if (env == 2) UIP_DbOptimizeFreeList(env);
-  ResFileDB *rf = resfiles(env);
+  ResFileDB *rf = ResFiles(env);
   const char *name = rf != nullptr && rf->name[id] != nullptr ? rf->name[id] : "";
-  UIP_win32_free_resource_file(resolved(name, ".icn").c_str());
+  try {
+    UIP_win32_free_resource_file(Resolved(name, ".icn").c_str());
+  } catch (const std::bad_alloc &) {
+    // Out of memory: the image file's name cannot be made; its images stay.
+  }
   DbUnlinkResFile(env, static_cast<uint16_t>(id));
   return 0;
 }
@@ -159,10 +183,10 @@ int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
 int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
   EntDB *db = DbEnv(env);
   uint32_t rfid = static_cast<uint32_t>(id);
-  delete_chain(env, &db->firstQVSysBlock, rfid, false);
-  delete_chain(env, &db->firstQVFunc, rfid, false);
-  delete_chain(env, &db->firstQVBlock, rfid, false);
-  delete_remaining(env, rfid);
+  DeleteChain(env, &db->firstQVSysBlock, rfid, false);
+  DeleteChain(env, &db->firstQVFunc, rfid, false);
+  DeleteChain(env, &db->firstQVBlock, rfid, false);
+  DeleteRemaining(env, rfid);
   DbUnlinkAllStrings(env, rfid);
   DbUnlinkResFile(env, static_cast<uint16_t>(id));
   return 0;
@@ -184,7 +208,7 @@ int32_t UIP_InitEnv(int32_t env) {
   UI_uiapi_SetDefaultsFileName("pontal.ini");
   UIP_win32_HashInit();
   g_exit_flag = 0;
-  register_exit(UIP_ExitEnvHook);
+  RegisterExit(UIP_ExitEnvHook);
   return result;
 }
 
@@ -224,7 +248,7 @@ namespace {
 // which gives 0 or -1; a failed read is undone (error 13 names both files)
 // and the slot freed. The slot's id, or -1.
 template <class Read>
-int32_t load_pair(int32_t env, const char *name, Read read) {
+int32_t LoadPair(int32_t env, const char *name, Read read) {
   if (g_first_load) {
     g_first_load = false;
     UIP_FirstLoadSetup();
@@ -246,7 +270,7 @@ int32_t load_pair(int32_t env, const char *name, Read read) {
   if (result != 0) {
     RecordErrorName(env, 13, kUnit, __LINE__, res_path.c_str());
     RecordErrorName(env, 13, kUnit, __LINE__, txt_path.c_str());
-    remove_app_contents(env, id);
+    RemoveAppContents(env, id);
     DbUnlinkResFile(env, id);
     return -1;
   }
@@ -256,23 +280,27 @@ int32_t load_pair(int32_t env, const char *name, Read read) {
 }  // namespace
 
 int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
-  const int32_t id = load_pair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) {
+  const int32_t id = LoadPair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) {
     const std::string base = name;
-    *res_path = resolved(base, ".rsb");
-    *txt_path = resolved(base, ".txb");
-    if (readable_binary(res_path->c_str()) && readable_binary(txt_path->c_str()))
+    *res_path = Resolved(base, ".rsb");
+    *txt_path = Resolved(base, ".txb");
+    if (ReadableBinary(res_path->c_str()) && ReadableBinary(txt_path->c_str()))
       return ReadResourceFileBinary(env, id, res_path->c_str(), txt_path->c_str());
-    *res_path = resolved(base, ".res");
-    *txt_path = resolved(base, ".txt");
+    *res_path = Resolved(base, ".res");
+    *txt_path = Resolved(base, ".txt");
     return ReadResourceFile(env, id, res_path->c_str(), txt_path->c_str());
   });
-  if (id > 0) UIP_win32_load_resource_file(resolved(name, ".icn").c_str());
+  try {
+    if (id > 0) UIP_win32_load_resource_file(Resolved(name, ".icn").c_str());
+  } catch (const std::bad_alloc &) {
+    // Out of memory: the file loads without its image file.
+  }
   return id;
 }
 
 int32_t UIP_LoadResourceMemory(int32_t env, const char *name, const ResMemoryPair *pair) {
   if (pair == nullptr) return -1;
-  return load_pair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) -> int32_t {
+  return LoadPair(env, name, [&](uint16_t id, std::string *res_path, std::string *txt_path) -> int32_t {
     *res_path = std::string(name) + (pair->binary ? ".rsb" : ".res");
     *txt_path = std::string(name) + (pair->binary ? ".txb" : ".txt");
     UIP_SetCurrentResFileId(id);
@@ -290,10 +318,10 @@ int32_t UIP_LoadResourceMemory(int32_t env, const char *name, const ResMemoryPai
 int32_t UI_uiapi_UnloadResourceFile(int32_t id) { return UIP_UnloadResourceFile(1, id); }
 
 int32_t UIP_UnloadResourceFile(int32_t env, int32_t id) {
-  ResFileDB *rf = resfiles(env);
+  ResFileDB *rf = ResFiles(env);
   if (rf == nullptr || id < 1 || id > rf->highest) return -1;
   // A slot that is already free (unloaded before) has nothing left to remove.
-  if (!slot_in_use(env, id)) return -1;
+  if (!SlotInUse(env, id)) return -1;
   switch (rf->type[id]) {
     case 2:
     case 3: return UIP_UnloadQVResourceFile(env, id);
@@ -312,7 +340,7 @@ int32_t UI_uiapi_ReadResourceFileType(const char *name, uint32_t *type) {
 int32_t UIP_ReadResourceFileType(int32_t env, const char *name, uint32_t *type) {
   (void)env;
   if (name == nullptr || *name == '\0' || std::strlen(name) > kMaxBaseName) return -1;
-  std::string rsb = resolved(name, ".rsb");
+  std::string rsb = Resolved(name, ".rsb");
   if (FILE *f = plat_fopen(rsb.c_str(), "rb")) {
     UIP_InitByteOrder();
     unsigned char head[12];
@@ -324,7 +352,7 @@ int32_t UIP_ReadResourceFileType(int32_t env, const char *name, uint32_t *type) 
     }
     return -1;
   }
-  std::string res = resolved(name, ".res");
+  std::string res = Resolved(name, ".res");
   FILE *f = plat_fopen(res.c_str(), "r");
   if (f == nullptr) return -1;
   char line[4097];

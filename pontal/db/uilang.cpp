@@ -45,7 +45,7 @@ const UILangInfo kLangInfo[UIP_LANGUAGE_COUNT] = {
 UILanguage g_language_list[UIP_LANGUAGE_COUNT];
 bool g_language_list_ready = false;
 
-UILanguage *language_list() {
+UILanguage *LanguageList() {
   if (!g_language_list_ready) {
     for (int i = 0; i < UIP_LANGUAGE_COUNT; ++i) g_language_list[i] = {kLangInfo[i].code, kLangInfo[i].name};
     g_language_list_ready = true;
@@ -54,7 +54,7 @@ UILanguage *language_list() {
 }
 
 // Copies text into a buffer of size bytes, cut to fit.
-char *copy_out(std::string_view text, char *buffer, size_t size) {
+char *CopyOut(std::string_view text, char *buffer, size_t size) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
@@ -68,11 +68,15 @@ std::string effective(const std::optional<std::string> &stored, const char *vari
   return fallback;
 }
 
-std::string effective_path() { return effective(g_path, "QVAPPLRESPATH", kDefaultPath); }
-std::string effective_language() { return effective(g_language, "QVLANG", kDefaultLanguage); }
+std::string EffectivePath() {
+  return effective(g_path, "QVAPPLRESPATH", kDefaultPath);
+}
+std::string EffectiveLanguage() {
+  return effective(g_language, "QVLANG", kDefaultLanguage);
+}
 
 // The non-empty entries of a ";"-separated path, in order.
-std::vector<std::string_view> path_entries(std::string_view path) {
+std::vector<std::string_view> PathEntries(std::string_view path) {
   std::vector<std::string_view> out;
   size_t at = 0;
   while (at <= path.size()) {
@@ -85,7 +89,7 @@ std::vector<std::string_view> path_entries(std::string_view path) {
 }
 
 // A candidate stripped of a help-topic suffix ("::/topic" or ">window").
-std::string without_topic(const std::string &candidate) {
+std::string WithoutTopic(const std::string &candidate) {
   std::string cut = candidate;
   size_t topic = cut.find("::/");
   if (topic != std::string::npos) cut.resize(topic);
@@ -94,7 +98,7 @@ std::string without_topic(const std::string &candidate) {
   return cut;
 }
 
-std::string candidate_for(std::string_view entry, const char *language, const char *name, int32_t mode) {
+std::string CandidateFor(std::string_view entry, const char *language, const char *name, int32_t mode) {
   std::string dir;
   for (size_t i = 0; i < entry.size(); ++i) {
     if (entry[i] == '%' && i + 1 < entry.size() && (entry[i + 1] == 'L' || entry[i + 1] == 'l')) {
@@ -121,57 +125,57 @@ int32_t UI_uiapi_SetResourceSearchPath(const char *path, const char *language) {
 
 int32_t UI_uiapi_GetResourceSearchPath(char *path, char *language) {
   if (path == nullptr && language == nullptr) return -1;
-  if (path != nullptr) copy_out(g_path ? *g_path : std::string(), path, UIP_PATH_SIZE);
-  if (language != nullptr) copy_out(g_language ? *g_language : std::string(), language, UIP_LANG_SIZE);
+  if (path != nullptr) CopyOut(g_path ? *g_path : std::string(), path, UIP_PATH_SIZE);
+  if (language != nullptr) CopyOut(g_language ? *g_language : std::string(), language, UIP_LANG_SIZE);
   return 0;
 }
 
 char *UIP_GetLanguage(char *buffer) {
   if (buffer == nullptr) return nullptr;
-  return copy_out(effective_language(), buffer, UIP_LANG_SIZE);
+  return CopyOut(EffectiveLanguage(), buffer, UIP_LANG_SIZE);
 }
 
 char *UIP_GetSearchPath(char *buffer) {
   if (buffer == nullptr) return nullptr;
-  return copy_out(effective_path(), buffer, UIP_PATH_SIZE);
+  return CopyOut(EffectivePath(), buffer, UIP_PATH_SIZE);
 }
 
 char *UIP_ExpandSearchPath(const char *path, const char *language, const char *name, int32_t mode,
                            char *buffer) {
   if (buffer == nullptr) return nullptr;
   bool name_fits = name != nullptr && std::strlen(name) < UIP_PATH_SIZE;
-  copy_out(name_fits ? name : "", buffer, UIP_PATH_SIZE);
+  CopyOut(name_fits ? name : "", buffer, UIP_PATH_SIZE);
   if (path == nullptr || language == nullptr || name == nullptr) return mode == 0 ? buffer : nullptr;
   if (name_fits) {
-    for (std::string_view entry : path_entries(path)) {
-      std::string candidate = candidate_for(entry, language, name, mode);
+    for (std::string_view entry : PathEntries(path)) {
+      std::string candidate = CandidateFor(entry, language, name, mode);
       if (candidate.size() >= UIP_PATH_SIZE) continue;
-      std::string test = without_topic(candidate);
+      std::string test = WithoutTopic(candidate);
       bool found = UIP_win32_IsFileReadable(test.c_str()) != 0 &&
                    (mode == 0 || UIP_win32_IsDirectory(test.c_str()) != 0);
-      if (found) return copy_out(candidate, buffer, UIP_PATH_SIZE);
+      if (found) return CopyOut(candidate, buffer, UIP_PATH_SIZE);
     }
   }
   if (mode == 1) return nullptr;
-  return copy_out(name_fits ? name : "", buffer, UIP_PATH_SIZE);
+  return CopyOut(name_fits ? name : "", buffer, UIP_PATH_SIZE);
 }
 
 char *UIP_FindFileOnPath(const char *name, char *buffer) {
   if (buffer == nullptr) return const_cast<char *>(name);
-  std::string path = effective_path();
-  std::string language = effective_language();
+  std::string path = EffectivePath();
+  std::string language = EffectiveLanguage();
   return UIP_ExpandSearchPath(path.c_str(), language.c_str(), name, 0, buffer);
 }
 
 int32_t UI_uiapi_GetLanguageList(int32_t *count, UILanguage ***list) {
   if (count == nullptr || list == nullptr) return -1;
-  std::string path = effective_path();
-  std::string language = effective_language();
+  std::string path = EffectivePath();
+  std::string language = EffectiveLanguage();
   std::vector<UILanguage *> hits;
   char scratch[UIP_PATH_SIZE];
   for (int i = 0; i < UIP_LANGUAGE_COUNT; ++i)
     if (UIP_ExpandSearchPath(path.c_str(), language.c_str(), kLangInfo[i].name, 1, scratch) != nullptr)
-      hits.push_back(&language_list()[i]);
+      hits.push_back(&LanguageList()[i]);
   auto **array = static_cast<UILanguage **>(std::calloc(hits.empty() ? 1 : hits.size(), sizeof(UILanguage *)));
   if (array == nullptr) return -1;
   for (size_t i = 0; i < hits.size(); ++i) array[i] = hits[i];
@@ -191,8 +195,8 @@ int32_t UI_uiapi_FreeLanguageList(int32_t *count, UILanguage ***list) {
 
 int32_t UI_uiapi_GetLanguagePath(char *buffer) {
   if (buffer == nullptr) return -1;
-  std::string path = effective_path();
-  std::string language = effective_language();
+  std::string path = EffectivePath();
+  std::string language = EffectiveLanguage();
   std::vector<std::string_view> entries;
   // Entries end at ";" or the end of the path; an empty path has one empty entry.
   size_t at = 0;
@@ -208,10 +212,10 @@ int32_t UI_uiapi_GetLanguagePath(char *buffer) {
     std::string result(entry.substr(0, mark));
     result += "L_" + language;
     result += entry.substr(mark + 2);
-    copy_out(result, buffer, UIP_PATH_SIZE);
+    CopyOut(result, buffer, UIP_PATH_SIZE);
     return 0;
   }
-  copy_out(entries.front(), buffer, UIP_PATH_SIZE);
+  CopyOut(entries.front(), buffer, UIP_PATH_SIZE);
   return 0;
 }
 

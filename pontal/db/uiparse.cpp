@@ -3,8 +3,8 @@
 // string files) or expression mode (the look-and-feel preferences). Also the
 // byte-order readers of the binary formats.
 //
-// Every byte is taken through next_byte(); a byte that starts a token or
-// becomes part of one also passes keep_byte(), which ends the scan at the
+// Every byte is taken through NextByte(); a byte that starts a token or
+// becomes part of one also passes KeepByte(), which ends the scan at the
 // file's last byte. So the last byte of a file is never part of a token,
 // while it may still end the token before it (files the toolkit writes end
 // with a line break). Token
@@ -61,7 +61,7 @@ struct TokenOut {
 
 // Takes the byte at the position; throws EndOfBuffer when the file has no
 // byte left.
-char next_byte() {
+char NextByte() {
   if (g_file.pos >= g_file.length) {
     g_file.pos = g_file.length;
     throw EndOfBuffer{};
@@ -72,22 +72,26 @@ char next_byte() {
 // The byte just taken becomes part of a token (or starts one): the file's
 // last byte never does, so the scan ends there. It may still serve as the
 // look-ahead byte or as the terminator that ends a token.
-void keep_byte() {
+void KeepByte() {
   if (g_file.pos >= g_file.length) throw EndOfBuffer{};
 }
 
-void step_back() { --g_file.pos; }
+void StepBack() {
+  --g_file.pos;
+}
 
-bool is_word_start(char c) {
+bool IsWordStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '/' || c == '$';
 }
 
-bool is_lead(char c) { return UIP_IsDBCSLeadByte(static_cast<unsigned char>(c), nullptr) != 0; }
+bool IsLead(char c) {
+  return UIP_IsDBCSLeadByte(static_cast<unsigned char>(c), nullptr) != 0;
+}
 
 // The kind a consumed terminator gives a normal-mode word or string. A tab
 // ends a token as a blank does.
-int32_t terminator_kind(char c) {
+int32_t TerminatorKind(char c) {
   switch (c) {
     case '=': return UIP_TOK_KEY;
     case ';': return UIP_TOK_END;
@@ -101,7 +105,7 @@ int32_t terminator_kind(char c) {
   }
 }
 
-bool ends_expression_word(char c) {
+bool EndsExpressionWord(char c) {
   return c == '=' || c == ';' || c == ',' || c == ' ' || c == '\t' || c == ']' || c == ')' ||
          c == '\n' || c == '!';
 }
@@ -138,17 +142,17 @@ struct Result {
   char *start = nullptr;
 };
 
-void scan_comment(int32_t begin, Result &r) {
+void ScanComment(int32_t begin, Result &r) {
   r.kind = UIP_TOK_COMMENT;
   r.start = g_file.bytes.data() + begin;
   try {
     for (;;) {
-      char a = next_byte();
-      keep_byte();
-      char b = next_byte();
-      keep_byte();
+      char a = NextByte();
+      KeepByte();
+      char b = NextByte();
+      KeepByte();
       if (a == '*' && b == '/') break;
-      if (b == '*') step_back();
+      if (b == '*') StepBack();
     }
     r.length = g_file.pos - begin;
   } catch (EndOfBuffer &) {
@@ -157,24 +161,24 @@ void scan_comment(int32_t begin, Result &r) {
   }
 }
 
-void scan_word(char c, TokenOut &out, Result &r, bool expression) {
-  step_back();
+void ScanWord(char c, TokenOut &out, Result &r, bool expression) {
+  StepBack();
   LeadingNumber number;
   out.put(c);
   number.feed(c);
   int32_t chars = 1;
   for (;;) {
-    char b = next_byte();
+    char b = NextByte();
     if (expression) {
-      if (ends_expression_word(b)) {
-        step_back();
+      if (EndsExpressionWord(b)) {
+        StepBack();
         break;
       }
-    } else if (terminator_kind(b) != 0) {
-      r.kind = terminator_kind(b);
+    } else if (TerminatorKind(b) != 0) {
+      r.kind = TerminatorKind(b);
       break;
     }
-    keep_byte();
+    KeepByte();
     out.put(b);
     number.feed(b);
     ++chars;
@@ -187,27 +191,27 @@ void scan_word(char c, TokenOut &out, Result &r, bool expression) {
     r.number = number.get();
 }
 
-void scan_string(TokenOut &out, Result &r, bool expression) {
-  step_back();
+void ScanString(TokenOut &out, Result &r, bool expression) {
+  StepBack();
   int32_t chars = 0;
   for (;;) {
-    char b = next_byte();
+    char b = NextByte();
     if (b == '"') break;
-    keep_byte();
-    if (is_lead(b)) {
-      char t = next_byte();
-      keep_byte();
+    KeepByte();
+    if (IsLead(b)) {
+      char t = NextByte();
+      KeepByte();
       out.put(b, b);
       out.put(t, t);
       chars += 2;
       continue;
     }
     if (b == '\\') {
-      char e = next_byte();
-      keep_byte();
-      if (is_lead(e)) {
-        char t = next_byte();
-        keep_byte();
+      char e = NextByte();
+      KeepByte();
+      if (IsLead(e)) {
+        char t = NextByte();
+        KeepByte();
         out.put(e, e);
         out.put(t, t);
         chars += 2;
@@ -228,9 +232,9 @@ void scan_string(TokenOut &out, Result &r, bool expression) {
   }
   // Skip to the byte that ends the value; a line break does not end it.
   for (;;) {
-    char b = next_byte();
+    char b = NextByte();
     if (b == '\n') continue;
-    int32_t k = terminator_kind(b);
+    int32_t k = TerminatorKind(b);
     if (k != 0) {
       r.kind = k;
       return;
@@ -239,11 +243,11 @@ void scan_string(TokenOut &out, Result &r, bool expression) {
 }
 
 // Makes the rest of a '#' line read as a statement ended by ';'.
-void fold_hash_line(int32_t hash_pos) {
-  step_back();  // the byte after '#' may already be the line break
+void FoldHashLine(int32_t hash_pos) {
+  StepBack();  // the byte after '#' may already be the line break
   for (;;) {
     int32_t at = g_file.pos;
-    char b = next_byte();
+    char b = NextByte();
     if (b == '\n') {
       g_file.bytes[static_cast<size_t>(at)] = ';';
       break;
@@ -252,24 +256,24 @@ void fold_hash_line(int32_t hash_pos) {
   g_file.pos = hash_pos + 1;
 }
 
-void scan_token(TokenOut &out, Result &r) {
+void ScanToken(TokenOut &out, Result &r) {
   const bool expression = UIP_ParseExpressionMode != 0;
   for (;;) {
     int32_t begin = g_file.pos;
-    char c = next_byte();
-    keep_byte();
-    char d = next_byte();
+    char c = NextByte();
+    KeepByte();
+    char d = NextByte();
     r.length = 2;
     if (c == '/' && d == '*') {
-      scan_comment(begin, r);
+      ScanComment(begin, r);
       return;
     }
     if (c == '#') {
-      fold_hash_line(begin);
+      FoldHashLine(begin);
       continue;
     }
     if (c == ';' && d == ';') {
-      step_back();
+      StepBack();
       r.kind = UIP_TOK_HEADER;
       return;
     }
@@ -284,13 +288,13 @@ void scan_token(TokenOut &out, Result &r) {
       default: break;
     }
     if (single != 0) {
-      step_back();
+      StepBack();
       r.kind = single;
       return;
     }
     if ((c == ';' && d != ';') || (c == '=' && d != '=')) {
       if (!expression) continue;
-      step_back();
+      StepBack();
       r.kind = c == ';' ? UIP_TOK_SEMICOLON : UIP_TOK_ASSIGN;
       return;
     }
@@ -307,22 +311,22 @@ void scan_token(TokenOut &out, Result &r) {
       r.length = 3;
       return;
     }
-    if (is_word_start(c)) {
-      scan_word(c, out, r, expression);
+    if (IsWordStart(c)) {
+      ScanWord(c, out, r, expression);
       return;
     }
     if (c == '"') {
-      scan_string(out, r, expression);
+      ScanString(out, r, expression);
       return;
     }
-    step_back();
+    StepBack();
   }
 }
 
 // Holds size bytes of text as a text-mode read gives them: CR LF arrives as
 // LF, and a Ctrl-Z ends the text. UIP_PARSE_OPENED, or UIP_PARSE_NOT_OPENED
 // when the text is too long to hold (or memory runs out).
-int32_t hold_text(const char *raw, size_t size) {
+int32_t HoldText(const char *raw, size_t size) {
   try {
     std::vector<char> text;
     text.reserve(size + 16);
@@ -345,7 +349,7 @@ int32_t hold_text(const char *raw, size_t size) {
   }
 }
 
-int32_t open_file(const char *path) {
+int32_t OpenFile(const char *path) {
   FILE *f = path != nullptr ? plat_fopen(path, "rb") : nullptr;
   if (f == nullptr) return UIP_PARSE_NOT_OPENED;
   try {
@@ -354,14 +358,14 @@ int32_t open_file(const char *path) {
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.insert(raw.end(), chunk, chunk + n);
     std::fclose(f);
-    return hold_text(raw.data(), raw.size());
+    return HoldText(raw.data(), raw.size());
   } catch (const std::bad_alloc &) {
     std::fclose(f);
     return UIP_PARSE_NOT_OPENED;
   }
 }
 
-void release_file() {
+void ReleaseFile() {
   g_file.bytes = std::vector<char>();
   g_file.held = false;
   g_file.length = 0;
@@ -377,10 +381,10 @@ int32_t UIP_Parse(const char *path, char *upper, char *token, char **start, int3
   if (kind == nullptr) kind = &scratch_kind;
   switch (request) {
     case UIP_PARSE_OPEN:
-      *kind = open_file(path);
+      *kind = OpenFile(path);
       return 0;
     case UIP_PARSE_RELEASE:
-      release_file();
+      ReleaseFile();
       return 0;
     case UIP_PARSE_REWIND:
       g_file.pos = 0;
@@ -394,7 +398,7 @@ int32_t UIP_Parse(const char *path, char *upper, char *token, char **start, int3
     r.kind = UIP_TOK_EOF;
   } else {
     try {
-      scan_token(out, r);
+      ScanToken(out, r);
     } catch (EndOfBuffer &) {
       out.count = 0;
       out.finish();
@@ -412,7 +416,7 @@ int32_t UIP_Parse(const char *path, char *upper, char *token, char **start, int3
 char *UIP_GetParseBuffer(void) { return g_file.held ? g_file.bytes.data() : nullptr; }
 
 int32_t UIP_ParseOpenBuffer(const char *data, size_t size) {
-  return hold_text(data != nullptr ? data : "", data != nullptr ? size : 0);
+  return HoldText(data != nullptr ? data : "", data != nullptr ? size : 0);
 }
 
 namespace {

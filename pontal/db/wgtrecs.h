@@ -1,24 +1,24 @@
-/* The records of every entity kind: the common head (hd, database.h)
- * followed by the kind's own fields, in the order the readers, writers and
- * accessors rely on. The entity database keeps the chain heads, counts, tab
- * orders and member arrays of the containers, QV entities and sets.
- *
- * Ownership, decided once for every kind (the record functions keep it):
- * - names, icon names, texts and comments are heap copies the record owns;
- * - labels are StringRecords that belong to the environment's string table;
- *   a record field takes a reference (DbTakeLabel, counted on the string) and
- *   lets go of it (DbReleaseLabel); the string leaves the table when its last
- *   holder, label field or help block, lets go, so one string read once and
- *   shown by several entities is freed exactly once;
- * - Arrays (key elements, list columns) and the member array of a set are
- *   owned by the record that holds them; a record function that is handed an
- *   Array takes it over;
- * - Entnos in kind fields (chains, sets, pages, tabs, default buttons) are
- *   references; the record functions never delete what they name. */
+// The records of every entity kind: the common head (hd, database.h)
+// followed by the kind's own fields, in the order the readers, writers and
+// accessors rely on. The entity database keeps the chain heads, counts, tab
+// orders and member arrays of the containers, QV entities and sets.
+//
+// Ownership, decided once for every kind (the record functions keep it):
+// - names, icon names, texts and comments are heap copies the record owns;
+// - labels are StringRecords that belong to the environment's string table;
+//   a record field takes a reference (DbTakeLabel, counted on the string) and
+//   lets go of it (DbReleaseLabel); the string leaves the table when its last
+//   holder, label field or help block, lets go, so one string read once and
+//   shown by several entities is freed exactly once;
+// - Arrays (key elements, list columns) and the member array of a set are
+//   owned by the record that holds them; a record function that is handed an
+//   Array takes it over;
+// - Entnos in kind fields (chains, sets, pages, tabs, default buttons) are
+//   references; the record functions never delete what they name.
 #ifndef PONTAL_DB_WGTRECS_H
 #define PONTAL_DB_WGTRECS_H
 
-#include <stdint.h>
+#include <cstdint>
 
 #include "pontal/db/database.h"
 #include "pontal/db/statedb.h"
@@ -27,7 +27,7 @@
 struct HMenuItem;
 struct TabTraversal;
 
-/* Flags-byte values of menu entries (where generation placed them). */
+// Flags-byte values of menu entries (where generation placed them).
 enum { MENU_FLAG_BAR = 4, MENU_FLAG_PULLDOWN = 8, MENU_FLAG_POPUP = 64 };
 
 typedef struct WindowRec {
@@ -39,20 +39,20 @@ typedef struct WindowRec {
   Entno firstControl;
   StringRecord *label;
   char *icon;
-  uint16_t iconWord; /* set to 0, read by no record function */
-  uint16_t options;  /* value 2: an MDI child of its scrolled-panel parent */
-  uint32_t optionsWord; /* set to 0, read by no record function */
+  uint16_t iconWord;     // set to 0, read by no record function
+  uint16_t options;      // value 2: an MDI child of its scrolled-panel parent
+  uint32_t optionsWord;  // set to 0, read by no record function
   uint32_t winParts;
   uint32_t widgetCount;
   uint16_t mode;
-  uint16_t modeAsRead;
+  uint16_t modeAsEdited;
   int16_t minWidth, minHeight;
   uint32_t gda, gdx, gdy;
   uint16_t cwn;
   Entno defaultButton;
   Entno cancelButton;
   uint16_t userFlags;
-  uint16_t userFlagsAsRead;
+  uint16_t userFlagsAsEdited;
   TabTraversal *tabTraversal;
   Array *linearTabList;
 } WindowRec;
@@ -110,13 +110,13 @@ typedef struct PropertyPageTabRec {
 
 typedef struct PropertyPageShiftRec {
   WgtRecord hd;
-  uint32_t direction; /* 1 shifts the tab row left, 2 right */
+  uint32_t direction;  // 1 shifts the tab row left, 2 right
 } PropertyPageShiftRec;
 
 typedef struct SplitterRec {
   WgtRecord hd;
   uint32_t thickness;
-  uint32_t floatBits; /* a single-precision float for the native splitter */
+  uint32_t floatBits;  // a single-precision float for the native splitter
   uint32_t flags;
   uint32_t *panes1;
   uint32_t *panes2;
@@ -136,7 +136,7 @@ typedef struct ToolbarRec {
   uint32_t style;
   StringRecord *nameRec;
   uint32_t layout1, layout2;
-  struct HMenuItem *tree; /* owned by the record */
+  struct HMenuItem *tree;  // owned by the record
   uint32_t dockServer;
   uint32_t layoutState1, layoutState2;
 } ToolbarRec;
@@ -146,7 +146,7 @@ typedef struct TextButtonRec {
   StringRecord *label;
   char *icon;
   uint16_t mode;
-  uint32_t defCancel; /* bit 0 default button, bit 1 cancel button */
+  uint32_t defCancel;  // bit 0 default button, bit 1 cancel button
   uint32_t helpFlag;
   Array *keyElements;
 } TextButtonRec;
@@ -162,7 +162,7 @@ typedef struct TextEditRec {
   uint32_t maxLength;
   uint16_t scrollFlags;
   uint16_t options;
-  uint16_t optionsAsRead;
+  uint16_t optionsAsEdited;
   char *text;
   uint16_t justification;
   uint32_t userFlags;
@@ -201,7 +201,7 @@ typedef struct ScrollBarRec {
 
 typedef struct MenuRootRec {
   WgtRecord hd;
-  uint16_t type; /* 0 menu bar, 1 pop-up menu */
+  uint16_t type;  // 0 menu bar, 1 pop-up menu
   Entno set;
 } MenuRootRec;
 
@@ -249,7 +249,7 @@ typedef struct PUMenuRec {
   uint32_t count2;
   uint32_t items1[PUMENU_ENTRIES][4];
   uint32_t items2[PUMENU_ENTRIES][4];
-  int32_t choiceNoIndex; /* the current choice for index -1 */
+  int32_t choiceNoIndex;  // the current choice for index -1
   uint32_t menuIds[PUMENU_ENTRIES];
   uint32_t choices[PUMENU_ENTRIES];
   char *labels[PUMENU_ENTRIES];
@@ -345,13 +345,13 @@ typedef struct QVSysBlockRec {
 
 typedef struct SetRec {
   WgtRecord hd;
-  uint16_t setKind; /* 1 top-level set of a menu bar, 2 every other set */
+  uint16_t setKind;  // 1 top-level set of a menu bar, 2 every other set
   uint16_t memberCount;
   Entno owner;
   Entno cascadingItem;
-  Entno *members; /* exactly memberCount entries, null when empty */
-  uint32_t extraWord; /* 3 at creation, read by no record function */
-  Entno currentEntry; /* the entry a pop-up opens under the cursor, 0 none */
+  Entno *members;      // exactly memberCount entries, null when empty
+  uint32_t extraWord;  // 3 at creation, read by no record function
+  Entno currentEntry;  // the entry a pop-up opens under the cursor, 0 none
 } SetRec;
 
 typedef struct MenuItemRec {

@@ -209,7 +209,7 @@ namespace {
 TravEntry g_trv_table[kTravTableSize];
 
 // Defaults of a kind beyond its StdEnv; every other field stays 0.
-void set_kind_defaults(uint16_t kind, WgtRes *res) {
+void SetKindDefaults(uint16_t kind, WgtRes *res) {
   auto box = [res](int16_t w, int16_t h) {
     res->box.w = w;
     res->box.h = h;
@@ -287,7 +287,7 @@ void GetDefaultWgtRes(uint16_t kind, WgtRes *res) {
   res->std.cursor = std.cursor;
   res->std.visibility = std.visibility;
   res->std.enabled = std.enabled;
-  set_kind_defaults(kind, res);
+  SetKindDefaults(kind, res);
 }
 
 void ReleaseWgtRes(WgtRes *res) {

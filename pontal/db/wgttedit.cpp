@@ -14,7 +14,7 @@ constexpr const char *kSource = "wgttedit";
 void StoreOptions(int32_t env, TextEditRec *rec, uint16_t options) {
   rec->options = options;
   if (DbIsResed(env) != 0) {
-    rec->optionsAsRead = options;
+    rec->optionsAsEdited = options;
     rec->options = static_cast<uint16_t>(options | 2);
   }
 }
@@ -65,7 +65,7 @@ Entno DbCopyTextEdit(int32_t env, Entno source, Entno newParent) {
   if (hd == nullptr) return 0;
   const auto *src = reinterpret_cast<TextEditRec *>(hd);
   // The editor's extra option value is not passed on twice.
-  const uint16_t options = DbIsResed(env) != 0 ? src->optionsAsRead : src->options;
+  const uint16_t options = DbIsResed(env) != 0 ? src->optionsAsEdited : src->options;
   const Entno copy = DbAddTextEdit(env, window, newParent, &hd->box, name, src->text, src->scrollFlags, options,
                                    src->maxLength, src->justification, src->userFlags, &hd->std);
   DbAssignNewWgtId(env, hd->resFileId, source, copy);

@@ -23,8 +23,8 @@ void StoreValues(int32_t env, WindowRec *rec, StringRecord *label, uint32_t winP
   rec->mode = mode;
   rec->userFlags = userFlags;
   if (DbIsResed(env) != 0) {
-    rec->modeAsRead = mode;
-    rec->userFlagsAsRead = userFlags;
+    rec->modeAsEdited = mode;
+    rec->userFlagsAsEdited = userFlags;
     rec->mode = 0;
     rec->userFlags = 0;
   }
@@ -90,9 +90,10 @@ Entno DbCopyWindow(int32_t env, Entno source, Entno newParent) {
   const bool resed = DbIsResed(env) != 0;
   const int16_t minExtent[2] = {src->minWidth, src->minHeight};
   const uint32_t gda[3] = {src->gda, src->gdx, src->gdy};
-  const Entno copy = DbAddWindow(env, newParent, &hd->box, name, DbCopyLabel(env, src->label, hd->resFileId),
-                                 src->winParts, resed ? src->modeAsRead : src->mode, minExtent, gda, src->options,
-                                 src->cwn, src->icon, resed ? src->userFlagsAsRead : src->userFlags, &hd->std);
+  const Entno copy =
+      DbAddWindow(env, newParent, &hd->box, name, DbCopyLabel(env, src->label, hd->resFileId), src->winParts,
+                  resed ? src->modeAsEdited : src->mode, minExtent, gda, src->options, src->cwn, src->icon,
+                  resed ? src->userFlagsAsEdited : src->userFlags, &hd->std);
   DbAssignNewWgtId(env, hd->resFileId, 0, copy);
   return copy;
 }

@@ -2,6 +2,7 @@
 #include "pontal/uiapi.h"
 #include "pontal/uierror.h"
 #include "pontal/uiheap.h"
+#include "pontal/uilang.h"
 
 int pontal_c_headers_compile(void) {
   ErrorList list = {0, 0};

@@ -739,12 +739,12 @@ TEST_F(Building, TheResourceEditorsEnvironmentKeepsTheFilesValuesApart) {
   }
   ASSERT_TRUE(win && edit);
   EXPECT_EQ(win->mode, 0);
-  EXPECT_EQ(win->modeAsRead, 3);
+  EXPECT_EQ(win->modeAsEdited, 3);
   EXPECT_EQ(win->userFlags, 0);
-  EXPECT_EQ(win->userFlagsAsRead, 6);
+  EXPECT_EQ(win->userFlagsAsEdited, 6);
   EXPECT_EQ(win->hd.std.visEdited, 1);
   EXPECT_EQ(edit->options, 3);
-  EXPECT_EQ(edit->optionsAsRead, 1);
+  EXPECT_EQ(edit->optionsAsEdited, 1);
 }
 
 // One value per key into a fresh WgtRes of a kind: the field the key fills

@@ -285,12 +285,12 @@ TEST_F(Records, ResourceEditorKeepsFileValuesApart) {
   const Entno w = DbAddWindow(2, 0, nullptr, "WN1", nullptr, 0, 1, nullptr, nullptr, 0, 0, nullptr, 6, nullptr);
   const auto *rec = DbRecOfKind<WindowRec>(2, w, KIND_WINDOW);
   EXPECT_EQ(rec->mode, 0);
-  EXPECT_EQ(rec->modeAsRead, 1);
+  EXPECT_EQ(rec->modeAsEdited, 1);
   EXPECT_EQ(rec->userFlags, 0);
-  EXPECT_EQ(rec->userFlagsAsRead, 6);
+  EXPECT_EQ(rec->userFlagsAsEdited, 6);
   const Entno te = DbAddTextEdit(2, w, w, nullptr, "t", nullptr, 0, 1, 0, 0, 0, nullptr);
   const auto *edit = DbRecOfKind<TextEditRec>(2, te, KIND_TEXTEDIT);
-  EXPECT_EQ(edit->optionsAsRead, 1);
+  EXPECT_EQ(edit->optionsAsEdited, 1);
   EXPECT_EQ(edit->options, 3);
 }
 
