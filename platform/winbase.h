@@ -16,6 +16,7 @@
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_NOT_LOCKED 158L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_BUFFER_OVERFLOW 111L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_NOT_SUPPORTED 50L
@@ -115,6 +116,15 @@ PLATFORM_API DWORD GetTickCount(void);
  * once instead of waiting. */
 PLATFORM_API VOID Sleep(DWORD ms);
 PLATFORM_API DWORD GetCurrentThreadId(void);
+
+/* The process: its id, and the computer's name as the system's network
+ * naming knows it: the host name up to its first '.', in capitals, cut to
+ * MAX_COMPUTERNAME_LENGTH characters. *size holds the buffer's size on entry;
+ * TRUE with the name and its length (without the terminator) in *size, or
+ * FALSE with ERROR_BUFFER_OVERFLOW and the size needed (with it) in *size. */
+#define MAX_COMPUTERNAME_LENGTH 15
+PLATFORM_API DWORD GetCurrentProcessId(void);
+PLATFORM_API BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
 
 /* Modules. A process here is one module, the program: a null name gives its
  * handle; any other name fails with ERROR_MOD_NOT_FOUND. */

@@ -15,6 +15,7 @@
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcstr.h"
 
 namespace {
 
@@ -127,3 +128,16 @@ void rpc__dbg_set_lock_trace_cell(unsigned16 *replacement) {
 }
 
 void rpc__dbg_set_lock_trace_print(boolean32 on) { print_lock_trace.store(on != 0, std::memory_order_relaxed); }
+
+const char *rpc__uuid_string(const uuid_t *uuid) {
+  /* Per thread, so that traces of two threads do not print each other's
+   * UUIDs. */
+  static thread_local char buffer[40];
+  unsigned_char_p_t text = nullptr;
+  unsigned32 status;
+  uuid_to_string(uuid, &text, &status);
+  if (status != 0) return nullptr;
+  snprintf(buffer, sizeof buffer, "%s", reinterpret_cast<const char *>(text));
+  rpc_string_free(&text, &status);
+  return buffer;
+}

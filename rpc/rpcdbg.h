@@ -11,6 +11,7 @@
 #define RPC_RPCDBG_H
 
 #include "rpc/rpcbase.h"
+#include "rpc/uuid.h"
 
 RPC_BEGIN_DECLS
 
@@ -56,6 +57,11 @@ void rpc__print_source(const char *file, int line);
  * then abort. */
 void rpc__fatal_error(const char *text, const char *path, int line) __attribute__((noreturn));
 #define RPC_FATAL(text) rpc__fatal_error((text), __FILE__, __LINE__)
+
+/* The UUID's text for a trace line, in a buffer of the calling thread that
+ * the thread's next call overwrites; null when the UUID has no text (the
+ * reserved variant). */
+const char *rpc__uuid_string(const uuid_t *uuid);
 
 /* The lock trace: store a code in the cell and, when printing is on, print
  * it with "%d\n" on standard output. */

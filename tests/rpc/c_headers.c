@@ -12,13 +12,16 @@
 #include "rpc/exc_handling.h"
 #include "rpc/rpcbase.h"
 #include "rpc/rpcclock.h"
+#include "rpc/rpcconfig.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpclist.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
+#include "rpc/rpcrandom.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpcstr.h"
 #include "rpc/rpctimer.h"
+#include "rpc/uuid.h"
 #include "rpc/dce_pthread_names.h"
 
 /* Raises a status inside a TRY written in C and returns what a CATCH_ALL
