@@ -18,6 +18,7 @@
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_BUFFER_OVERFLOW 111L
 #define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_NOT_SUPPORTED 50L
 #define ERROR_CALL_NOT_IMPLEMENTED 120L
@@ -126,9 +127,20 @@ PLATFORM_API DWORD GetCurrentThreadId(void);
 PLATFORM_API DWORD GetCurrentProcessId(void);
 PLATFORM_API BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
 
-/* Modules. A process here is one module, the program: a null name gives its
- * handle; any other name fails with ERROR_MOD_NOT_FOUND. */
+/* Modules. The program is one module: a null name gives its handle. Other
+ * modules are plug-ins: LoadLibraryA takes an absolute path, or a bare file
+ * name that it looks for only in the folder of the setting PLUGIN_DIR (never
+ * the current folder; without the setting no bare name loads), and fails
+ * with ERROR_MOD_NOT_FOUND otherwise. Loading a module again counts a
+ * reference; FreeLibrary drops one and unloads the module with the last.
+ * GetModuleHandleA finds a loaded module by its file name (letter case
+ * ignored, folders left out), else ERROR_MOD_NOT_FOUND. GetProcAddress finds
+ * an entry of a loaded plug-in by name (ERROR_PROC_NOT_FOUND when it has
+ * none; the program module offers none). */
 PLATFORM_API HMODULE GetModuleHandleA(LPCSTR name);
+PLATFORM_API HMODULE LoadLibraryA(LPCSTR name);
+PLATFORM_API BOOL FreeLibrary(HMODULE module);
+PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 
 /* The system version. The NT family (4.0) unless the setting OS says "95",
  * "nt351" or "win32s". */

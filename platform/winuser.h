@@ -149,6 +149,10 @@ typedef struct tagCLIENTCREATESTRUCT {
 /* Window layer: constants                                             */
 /* ------------------------------------------------------------------ */
 
+/* Message parameters made of two 16-bit halves. */
+#define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
+#define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
+
 /* Window messages. */
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001

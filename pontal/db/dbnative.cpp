@@ -10,7 +10,9 @@
 #include "pontal/db/errordb.h"
 #include "pontal/draw/lookpref.h"
 #include "pontal/win32/w32attr.h"
+#include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
+#include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"
@@ -42,6 +44,9 @@ int32_t SetBgColor(HWND window, int32_t red, int32_t green, int32_t blue, int32_
   return UIP_win32_SetControlBgColor(window, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                                      static_cast<uint8_t>(blue), flag);
 }
+
+// The entity layer gives the focus without asking how it went.
+void GiveFocus(HWND window) { UIP_win32_GiveFocus(window); }
 
 int32_t GetColors(HWND window, int32_t *fgRed, int32_t *fgGreen, int32_t *fgBlue, int32_t *bgRed, int32_t *bgGreen,
                   int32_t *bgBlue) {
@@ -92,6 +97,11 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.UIP_win32_SetControlBgColor = SetBgColor;
   ops.UIP_win32_GetControlColors = GetColors;
   ops.UIP_win32_GetMenuItemHeight = UIP_win32_GetMenuItemHeight;
+  ops.UIP_win32_GetResBox = UIP_win32_GetResBox;
+  ops.UIP_win32_SetResBox = UIP_win32_SetResBox;
+  ops.UIP_win32_BringChildToTop = UIP_win32_BringChildToTop;
+  ops.UIP_win32_CanTakeFocus = UIP_win32_CanTakeFocus;
+  ops.UIP_win32_GiveFocus = GiveFocus;
   ops.UIP_xcompat_PrepareDC = UIP_xcompat_PrepareDC;
   ops.UIP_xcompat_HiliteMenuItem = UIP_xcompat_HiliteMenuItem;
   return ops;

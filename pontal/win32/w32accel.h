@@ -1,5 +1,13 @@
-/* The toolkit's keyboard accelerators and mnemonics, as the event loop's
- * dispatcher reaches them. */
+/* The toolkit's own keyboard accelerators and mnemonics. Key combinations
+ * are bound to menu items (accelerator resources, keyboard maps) and to
+ * text buttons (key resources, and Alt with the character marked by "&" in
+ * the label). The event loop's dispatcher offers every message to
+ * UIP_win32_AccelTranslateMessage before it translates and dispatches it; a
+ * match activates the bound item or button and consumes the message.
+ *
+ * Combinations are matched against the keys actually held down, in the
+ * order they were pressed, as the toolkit tracks them itself: a binding may
+ * use any keys, and its non-modifier keys must be pressed in its order. */
 #ifndef PONTAL_WIN32_W32ACCEL_H
 #define PONTAL_WIN32_W32ACCEL_H
 
@@ -10,13 +18,49 @@
 
 struct tagMSG;
 
+/* Modifier bits of UIP_win32_AccelAdd. */
+enum { UIP_ACCEL_ALT = 1, UIP_ACCEL_CTRL = 2, UIP_ACCEL_SHIFT = 4 };
+
+/* One combination: up to four virtual-key codes, modifiers first. */
+struct KeyCombination {
+  uint32_t keys[4];
+  uint32_t count;
+};
+
+/* One bound object, in the accelerator or the mnemonic list (newest first). */
+struct AccelRecord {
+  HWND owner;                     /* the window whose activity enables the binding; null until known */
+  HANDLE target;                  /* the text button's window, or the menu holding the item */
+  uint32_t type;                  /* 226 text button, 236 menu item */
+  uint32_t object;                /* the button's entity, or the item's command identifier */
+  struct KeyCombination *combos;
+  int32_t capacity;               /* grows by 3 */
+  int32_t count;
+  struct AccelRecord *next;
+};
+
 PONTAL_BEGIN_DECLS
-/* Offers a fetched message to the toolkit's accelerator and mnemonic
- * bindings: 1 when it activated one (the message is consumed), else 0. */
-PONTAL_API int32_t UIP_win32_AccelTranslateMessage(struct tagMSG *message);
-/* Removes the first binding whose owner or target is window, with its key
- * combinations: 1 when one was removed, else 0. */
+/* Adds one combination (modifiers, then the virtual key, or the character
+ * in upper case when the key is 0) to object's record, made when the object
+ * has none. The first addition of a sequence replaces an existing record's
+ * combinations; further ones with done 0 add to them, and done ends the
+ * sequence. 1, or 0 when memory runs out. */
+PONTAL_API int32_t UIP_win32_AccelAdd(uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
+                                      uint32_t virtualKey, uint32_t modifiers, int32_t character);
+/* Binds Alt + character to a text button (owner its parent): 1 or 0. */
+PONTAL_API int32_t UIP_win32_MnemonicAccelAdd(HWND button, uint32_t object, int32_t character);
+/* Every record (of both lists) whose target is target gets owner: the
+ * number of records changed. */
+PONTAL_API int32_t UIP_win32_AccelSetParent(HANDLE target, HWND owner);
+/* Removes every record whose owner or target is window, so that no binding
+ * outlives its windows: 1 when one was removed, else 0. */
 PONTAL_API int32_t UIP_win32_AccelDeleteClient(HWND window);
+/* Offers a fetched message to the bindings: 1 when it activated one (the
+ * message is consumed), else 0. */
+PONTAL_API int32_t UIP_win32_AccelTranslateMessage(struct tagMSG *message);
+/* The character marked by a single "&" in a label ("&&" stands for a
+ * literal ampersand), 0 without one. */
+PONTAL_API int32_t UIP_win32_AccelGetMnemonicChar(const char *label);
 PONTAL_END_DECLS
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "platform/winuser.h"
 #include "pontal/uievent.h"
-#include "pontal/win32/w32mdi.h"
+#include "pontal/win32/w32window.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32tedit.h"
 

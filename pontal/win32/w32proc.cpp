@@ -24,6 +24,7 @@
 #include "pontal/win32/w32odraw.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32split.h"
+#include "pontal/win32/w32tbut.h"
 #include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
 
@@ -390,9 +391,16 @@ LRESULT phase0(HWND window, WinInfo *&info, UINT message, WPARAM wParam, LPARAM 
     case WM_KEYDOWN:
       if (wParam == VK_TAB) {
         UIP_win32_FocusNext(info, GetKeyState(VK_SHIFT) < 0 ? 0 : 1, nullptr);
+        info = UIP_win32_win_info(window);
       } else if (info->kind == UIP_WI_RADIO &&
                  (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
-        UIP_win32_NextRadio(info, wParam == VK_RIGHT || wParam == VK_DOWN ? 1 : 0);
+        // The next radio button of the group takes the focus and is
+        // switched on, its siblings off.
+        if (HWND next = UIP_win32_NextRadio(info, wParam == VK_RIGHT || wParam == VK_DOWN ? 1 : 0)) {
+          UIP_win32_GiveFocus(next);
+          UIP_win32_SetRadio(next, 1);
+          info = UIP_win32_win_info(window);
+        }
       }
       break;
     case WM_COMMAND:
@@ -585,6 +593,10 @@ LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT
 
   call_hook(1, window, info, message, wParam, lParam, &handled);
   if (handled != 0) return consumed_result(message);
+
+  if (steps->afterHook != nullptr && steps->afterHook(window, info, message, wParam, lParam, &result) != 0)
+    return result;
+  info = UIP_win32_win_info(window);
 
   if (!classDone) result = phase2(window, info, message, wParam, lParam);
 

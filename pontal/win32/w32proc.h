@@ -38,6 +38,11 @@ typedef struct UIP_WinProcSteps {
   /* Default processing of a window without record (a subclassed control
    * whose record could not be made); null: DefWindowProcA. */
   WNDPROC fallback;
+  /* After the hook's phase 1, before the common handler's phase 2:
+   * returning nonzero ends the procedure with *result, so that neither the
+   * default processing nor the hook's phase 2 sees the message. */
+  int32_t (*afterHook)(HWND window, struct WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT *result);
 } UIP_WinProcSteps;
 
 PONTAL_BEGIN_DECLS

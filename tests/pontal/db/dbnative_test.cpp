@@ -75,12 +75,7 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
                                              "UIP_win32_LBoxCurReplace",
                                              "UIP_win32_LBoxCurSelect",
                                              "UIP_win32_LBoxUpdateVertScroll",
-                                             "UIP_win32_GetResBox",
-                                             "UIP_win32_SetResBox",
-                                             "UIP_win32_BringChildToTop",
                                              "UIP_wgtgen_Get_Color_Ptr",
-                                             "UIP_win32_CanTakeFocus",
-                                             "UIP_win32_GiveFocus",
                                              "UI_uiapi_DestroyHMenuData",
                                              "UI_uiapi_CopyHMenuData",
                                              "LookPreferencesFont"}));

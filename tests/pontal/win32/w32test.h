@@ -68,7 +68,7 @@ inline WNDPROC &button_proc() {
 }
 
 inline LRESULT CALLBACK button_subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  static const UIP_WinProcSteps steps{nullptr, nullptr, nullptr, button_proc()};
+  static const UIP_WinProcSteps steps{nullptr, nullptr, nullptr, button_proc(), nullptr};
   return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
 }
 

@@ -1,0 +1,16 @@
+/* Dock servers, as the rest of the native back end asks about them. */
+#ifndef PONTAL_WIN32_W32DOCK_H
+#define PONTAL_WIN32_W32DOCK_H
+
+#include <stdint.h>
+
+#include "platform/windef.h"
+#include "pontal/export.h"
+
+PONTAL_BEGIN_DECLS
+/* A dock server's box was set from oldBox to newBox (x, y, width, height):
+ * its neighbours follow. */
+PONTAL_API void UIP_win32_AdjustDockNeighbours(HWND server, const int32_t *newBox, const int32_t *oldBox);
+PONTAL_END_DECLS
+
+#endif

@@ -1,0 +1,8 @@
+// The toolkit-drawn list box. Until its window class is built no record
+// carries a list-box extension, so a list box has no rows and nothing to
+// paint.
+#include "pontal/win32/w32lbox.h"
+
+int32_t UIP_win32_LBoxUsedRows(WinInfo *) { return 0; }
+
+int32_t UIP_win32_LBoxUpdate(WinInfo *) { return 0; }

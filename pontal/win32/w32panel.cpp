@@ -1,0 +1,162 @@
+// Panels and text areas (see w32panel.h). Both classes are registered on
+// first use; a failed registration is tried again at the next creation. The
+// frame and a panel's label are painted by the common handler on WM_PAINT;
+// a text area's label is drawn here, inside its frame.
+#include "pontal/win32/w32panel.h"
+
+#include <cstring>
+
+#include "platform/winbase.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "pontal/db/aeutils.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32paint.h"
+#include "pontal/win32/w32proc.h"
+#include "pontal/win32/wininfo.h"
+#include "pontal/win32/xcompat.h"
+
+namespace {
+
+constexpr char kPanelClass[] = "UIP_PANELCLASS";
+constexpr char kTAreaClass[] = "UIP_TAREACLASS";
+
+bool register_class(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
+  if (*atom != 0) return true;
+  WNDCLASSA wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = name;
+  *atom = RegisterClassA(&wc);
+  return *atom != 0;
+}
+
+void fill_common(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND parent, int32_t x, int32_t y,
+                 int32_t width, int32_t height, NfyProc hook) {
+  info->kind = kind;
+  info->bgColor = GetSysColor(COLOR_WINDOW);
+  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
+  if (clientData != nullptr) {
+    info->slot = clientData[0];
+    info->env = clientData[1];
+  }
+  info->x = x;
+  info->y = y;
+  info->w = width;
+  info->h = height;
+  info->fx = static_cast<float>(x);
+  info->fy = static_cast<float>(y);
+  info->fw = static_cast<float>(width);
+  info->fh = static_cast<float>(height);
+  info->owner = UIP_win32_GetOwnerWindow(parent);
+  info->nfy = hook;
+}
+
+// A panel's old label is wiped before its text changes: drawn as blanks in
+// the parent's background.
+int32_t panel_before(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+  if (message != WM_SETTEXT || info == nullptr) return 0;
+  const WinInfo *parent = UIP_win32_win_info(GetParent(window));
+  if (parent == nullptr) return 0;
+  char blanks[81];
+  std::memset(blanks, ' ', 80);
+  blanks[80] = '\0';
+  RECT r;
+  GetClientRect(window, &r);
+  UIP_win32_DrawFrame(window, blanks, info->justify, &r, parent->bgColor, parent->bgColor, info->frameStyle);
+  return 0;
+}
+
+// The text area's client rectangle inside its frame.
+RECT inside_frame(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  const int32_t b = UIP_win32_GetFrameWidth(window);
+  InflateRect(&r, -b, -b);
+  return r;
+}
+
+void tarea_after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+  if (info == nullptr) return;
+  if (message == WM_SETTEXT) {
+    RECT r = inside_frame(window);
+    InvalidateRect(window, &r, TRUE);
+    UpdateWindow(window);
+  } else if (message == WM_PAINT) {
+    char text[256];
+    GetWindowTextA(window, text, sizeof text);
+    RECT r = inside_frame(window);
+    HDC dc = GetDC(window);
+    UIP_win32_DrawLabel(window, dc, text, info->icon, &r, info->fgColor, info->bgColor, info->justify, TRANSPARENT,
+                        UIP_LABEL_FOLLOW_WINDOW);
+    ReleaseDC(window, dc);
+  }
+}
+
+ATOM g_panelAtom;
+ATOM g_tareaAtom;
+
+}  // namespace
+
+HWND UIP_win32_CreatePanel(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
+                           int32_t height, NfyProc hook, const char *label) {
+  if (!register_class(&g_panelAtom, kPanelClass, CS_DBLCLKS | CS_PARENTDC, UIP_win32_PanelProc)) return nullptr;
+  HWND window = CreateWindowExA(0, kPanelClass, label, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
+                                parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window == nullptr) return nullptr;
+  if (WinInfo *info = UIP_win32_create_win_info(window)) {
+    if (clientData != nullptr && DbIsResed(static_cast<int32_t>(clientData[1])) != 0)
+      UIP_xcompat_DesignWidget(window);
+    fill_common(info, UIP_WI_PANEL, clientData, parent, x, y, width, height, hook);
+    info->justify = DT_VCENTER | DT_SINGLELINE;
+  }
+  ShowWindow(window, SW_SHOWNA);
+  return window;
+}
+
+LRESULT CALLBACK UIP_win32_PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UIP_WinProcSteps steps = [] {
+    UIP_WinProcSteps s{};
+    s.before = panel_before;
+    return s;
+  }();
+  const LRESULT result = UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
+  // The new label is drawn once every phase has seen the change.
+  if (message == WM_SETTEXT) {
+    if (const WinInfo *info = UIP_win32_win_info(window)) {
+      char text[256];
+      GetWindowTextA(window, text, sizeof text);
+      RECT r;
+      GetClientRect(window, &r);
+      UIP_win32_DrawFrame(window, text, info->justify, &r, info->bgColor, info->fgColor, info->frameStyle);
+      InvalidateRect(window, nullptr, TRUE);
+    }
+  }
+  return result;
+}
+
+HWND UIP_win32_CreateTArea(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
+                           int32_t height, NfyProc hook, const char *label) {
+  if (!register_class(&g_tareaAtom, kTAreaClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, UIP_win32_TAreaProc))
+    return nullptr;
+  HWND window = CreateWindowExA(0, kTAreaClass, label, 0x5400000B, x, y, width, height, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  UIP_xcompat_DrawWindowCreated(window);
+  if (window == nullptr) return nullptr;
+  if (WinInfo *info = UIP_win32_create_win_info(window)) {
+    fill_common(info, UIP_WI_TAREA, clientData, parent, x, y, width, height, hook);
+    info->pattern = 0;
+    info->justify = 0;
+  }
+  return window;
+}
+
+LRESULT CALLBACK UIP_win32_TAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UIP_WinProcSteps steps = [] {
+    UIP_WinProcSteps s{};
+    s.after = tarea_after;
+    return s;
+  }();
+  return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
+}

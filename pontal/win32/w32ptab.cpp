@@ -1,0 +1,5 @@
+// Property sheets' tab rows. Until tabs are generated into windows no sheet
+// has a row to lay out.
+#include "pontal/win32/w32ptab.h"
+
+int32_t UIP_PTabRePosition(int32_t, Entno) { return 0; }

@@ -1,0 +1,42 @@
+// The resource appliers (see wgtapply.h): the enabled state.
+#include "pontal/win32/wgtapply.h"
+
+#include "pontal/win32/w32focus.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/wininfo.h"
+
+namespace {
+
+// Kinds whose native window follows the enabled word.
+bool follows_enabled(EntType kind) {
+  return (kind >= KIND_WINDOW && kind <= KIND_QVMENUAREA) || kind == KIND_QVMENUITEM ||
+         kind == KIND_PROPERTYSHEET || kind == KIND_PROPERTYPAGE || (kind >= KIND_PROPERTYPAGESHIFT &&
+         kind <= KIND_SCROLLBAR) || (kind >= KIND_CHOICEBOX && kind <= KIND_DRAWAREA) ||
+         (kind >= KIND_PUMENU && kind <= KIND_TOOLBAR);
+}
+
+// Buttons that may hold the mouse capture from press to release.
+bool captures(EntType kind) {
+  return kind == KIND_TEXTBUTTON || kind == KIND_QVMENUITEM || kind == KIND_PROPERTYPAGESHIFT;
+}
+
+}  // namespace
+
+int32_t SetEnabledResource(int32_t env, Entno slot) {
+  const WgtRecord *rec = DbRecord(env, slot);
+  if (rec == nullptr || rec->handle == nullptr) return 0;
+  HWND window = static_cast<HWND>(rec->handle);
+  const EntType kind = DbKind(env, slot);
+  const uint16_t enabled = rec->std.enabled;
+  if (captures(kind) && enabled == 0) {
+    WinInfo *info = UIP_win32_win_info(window);
+    if (info != nullptr && (info->flags & UIP_WIF_CAPTURED) != 0) {
+      // Disabling a held button would swallow its release: wait for it.
+      info->flags |= UIP_WIF_DISABLEPENDING;
+      return 0;
+    }
+  }
+  if (!follows_enabled(kind) || enabled > 1) return 0;
+  UIP_win32_SetEnabled(window, enabled);
+  return 0;
+}
