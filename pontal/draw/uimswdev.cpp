@@ -16,6 +16,7 @@
 #include "pontal/draw/uidspint.h"
 #include "pontal/draw/uimswdev.h"
 #include "pontal/uiheap.h"
+#include "pontal/win32/w32window.h"
 
 MSWColourEntry g_mswColours[DS_COLOURS];
 int32_t g_mswAdaptiveCount = 0;
@@ -46,8 +47,14 @@ void set_up_palette(HDC screen, bool takePalette) {
   if (!takePalette) {
     return;
   }
+  // One palette for the process: the toolkit's windows may have made it
+  // already; otherwise this one is theirs too.
+  if (!g_palette) {
+    g_palette = UIP_win32_GetToolkitPalette();
+  }
   if (!g_palette) {
     g_palette = CreatePalette(lp);
+    UIP_win32_SetToolkitPalette(g_palette);
   }
   g_paletteSetUp = true;
 }

@@ -38,6 +38,19 @@ inline int32_t UIP_win32_WindowTypeOf(const WinInfo *info) {
   return ext != nullptr ? ext->winType : UIP_WINTYPE_TOPLEVEL;
 }
 
+/* Both geometries of a new record: the pixels and the same values as
+ * floats. */
+inline void UIP_win32_SetGeometry(WinInfo *info, int32_t x, int32_t y, int32_t width, int32_t height) {
+  info->x = x;
+  info->y = y;
+  info->w = width;
+  info->h = height;
+  info->fx = static_cast<float>(x);
+  info->fy = static_cast<float>(y);
+  info->fw = static_cast<float>(width);
+  info->fh = static_cast<float>(height);
+}
+
 /* A float of the float geometry as the pixel it stands for: 0.5 added, then
  * truncated toward zero. */
 inline int32_t UIP_win32_Round(float value) { return static_cast<int32_t>(value + 0.5f); }

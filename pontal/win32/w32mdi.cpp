@@ -162,14 +162,7 @@ HWND UIP_win32_CreateMDIClient(HWND parent, const uint32_t *clientData, int32_t 
     info->slot = clientData[0];
     info->env = clientData[1];
   }
-  info->x = x;
-  info->y = y;
-  info->w = width;
-  info->h = height;
-  info->fx = static_cast<float>(x);
-  info->fy = static_cast<float>(y);
-  info->fw = static_cast<float>(width);
-  info->fh = static_cast<float>(height);
+  UIP_win32_SetGeometry(info, x, y, width, height);
   info->flags = UIP_MDI_NORMAL;
   info->owner = owner;
   UIP_win32_MDIRegister(client, info);

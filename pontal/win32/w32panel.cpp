@@ -10,6 +10,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/aeutils.h"
+#include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32proc.h"
@@ -41,14 +42,7 @@ void fill_common(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND 
     info->slot = clientData[0];
     info->env = clientData[1];
   }
-  info->x = x;
-  info->y = y;
-  info->w = width;
-  info->h = height;
-  info->fx = static_cast<float>(x);
-  info->fy = static_cast<float>(y);
-  info->fw = static_cast<float>(width);
-  info->fh = static_cast<float>(height);
+  UIP_win32_SetGeometry(info, x, y, width, height);
   info->owner = UIP_win32_GetOwnerWindow(parent);
   info->nfy = hook;
 }

@@ -309,8 +309,11 @@ void on_size(HWND window, WinInfo *&info, WPARAM wParam, LPARAM lParam) {
   info->w = outerW;
   info->h = outerH;
   info->state &= ~UIP_WIS_MOVING;
-  if (outerW != rounded(info->fw)) info->fw = static_cast<float>(outerW);
-  if (outerH != rounded(info->fh)) info->fh = static_cast<float>(outerH);
+  // An MDI client without a geometry of its own follows its frame; its
+  // zero float size is what says so, and is kept.
+  const bool followsFrame = info->kind == UIP_WI_MDICLIENT && info->fw == 0.0f && info->fh == 0.0f;
+  if (!followsFrame && outerW != rounded(info->fw)) info->fw = static_cast<float>(outerW);
+  if (!followsFrame && outerH != rounded(info->fh)) info->fh = static_cast<float>(outerH);
   if (keepsClient && ext != nullptr) {
     ext->clientW = newW;
     ext->clientH = newH;

@@ -221,14 +221,7 @@ HWND UIP_win32_CreateTButton(HWND parent, const uint32_t *clientData, int32_t x,
   if (g_buttonProc == nullptr) g_buttonProc = info->origProc;
   info->bgColor = GetSysColor(COLOR_BTNFACE);
   info->fgColor = GetSysColor(COLOR_BTNTEXT);
-  info->x = x;
-  info->y = y;
-  info->w = width;
-  info->h = height;
-  info->fx = static_cast<float>(x);
-  info->fy = static_cast<float>(y);
-  info->fw = static_cast<float>(width);
-  info->fh = static_cast<float>(height);
+  UIP_win32_SetGeometry(info, x, y, width, height);
   info->owner = UIP_win32_GetOwnerWindow(parent);
   info->nfy = hook;
   info->justify = DT_CENTER | DT_VCENTER | DT_SINGLELINE;

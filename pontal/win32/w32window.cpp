@@ -254,7 +254,15 @@ HWND UIP_win32_CreateWindow(HWND parent, const uint32_t *clientData, int32_t x, 
       client = parent;
     } else if (container->kind == UIP_WI_WINDOW) {
       client = container->mdiClient;
-      if (client == nullptr) client = UIP_win32_CreateMDIClient(parent, clientData, 0, 0, 0, 0, nullptr, title, 5, 0);
+      if (client == nullptr) {
+        client = UIP_win32_CreateMDIClient(parent, clientData, 0, 0, 0, 0, nullptr, title, 5, 0);
+        // The frame's default processing sizes its client at its next
+        // WM_SIZE, which a frame already shown may never get: the client
+        // fills the frame's client area now.
+        RECT area;
+        if (client != nullptr && GetClientRect(parent, &area))
+          MoveWindow(client, 0, 0, area.right, area.bottom, TRUE);
+      }
     }
     if (client == nullptr) return nullptr;
     MDICREATESTRUCTA create{kMDIWindowClass, title, instance, x, y, outerW, outerH, style, 0};
@@ -272,14 +280,7 @@ HWND UIP_win32_CreateWindow(HWND parent, const uint32_t *clientData, int32_t x, 
     info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
     info->slot = slot;
     info->env = env;
-    info->x = x;
-    info->y = y;
-    info->w = outerW;
-    info->h = outerH;
-    info->fx = static_cast<float>(x);
-    info->fy = static_cast<float>(y);
-    info->fw = static_cast<float>(outerW);
-    info->fh = static_cast<float>(outerH);
+    UIP_win32_SetGeometry(info, x, y, outerW, outerH);
     if (type == UIP_WINTYPE_EMBEDDED) info->owner = UIP_win32_GetOwnerWindow(parent);
     info->nfy = hook;
     if (auto *ext = static_cast<WindowExt *>(std::calloc(1, sizeof(WindowExt)))) {

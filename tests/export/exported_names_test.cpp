@@ -106,7 +106,31 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_DrawItem", "UIP_win32_DrawButtonFace", "UIP_win32_MenuItemOwnerDraw",
            "UIP_win32_IsLookRevision", "UIP_win32_load_resource", "UIP_win32_SetIconSize",
            "UIP_xcompat_CreateMonoBitmap", "UIP_xcompat_HiliteMenuItem", "UIP_xcompat_SkipChild",
-           "UI_SetErrorHandler", "GetLookPreferences"}) {
+           "UI_SetErrorHandler", "GetLookPreferences",
+           // native back end: windows, MDI, geometry, modality, accelerators, buttons, panels, focus
+           "UIP_win32_CreateWindow", "UIP_win32_WindowProc", "UIP_win32_GetTabletButtonMap",
+           "UIP_win32_GetToolkitPalette", "UIP_win32_SetToolkitPalette", "UIP_win32_CreateMDIClient",
+           "UIP_win32_MDIClientProc", "UIP_win32_MDIRegister", "UIP_win32_MDIUnregister", "UIP_win32_MDIFindClient",
+           "UIP_win32_MDIGetState", "UIP_win32_MDISetState", "UIP_win32_MDITile", "UIP_win32_MDICascade",
+           "UIP_win32_MDIArrangeIcons", "UIP_win32_MDIArrangeWithFrames", "UIP_win32_GetRestoreRectangle",
+           "UIP_win32_SetRestoreRectangle", "UIP_win32_SetZoomedResBox", "UIP_win32_SetResizeFlags",
+           "UIP_win32_GetResizeFlags", "UIP_win32_RelayoutChild", "UIP_win32_ApplyPending", "UIP_win32_ShowChildren",
+           "UIP_win32_NotifyRelayout", "UIP_win32_ApplyResizeFlags", "UIP_win32_GetResBox", "UIP_win32_SetResBox",
+           "UIP_win32_SetClientSize", "UIP_win32_GetClientArea", "UIP_win32_GetScreenRect",
+           "UIP_win32_GetClientOffset", "UIP_win32_InvalidateRect", "UIP_win32_UpdateObject",
+           "UIP_win32_BringChildToTop", "UIP_win32_ForceResize", "UIP_win32_PushModal", "UIP_win32_PopModal",
+           "UIP_win32_GetModalWindow", "UIP_win32_IsModalWindow", "UIP_win32_IsModalDisabled", "UIP_win32_AccelAdd",
+           "UIP_win32_MnemonicAccelAdd", "UIP_win32_AccelSetParent", "UIP_win32_AccelDeleteClient",
+           "UIP_win32_AccelGetMnemonicChar", "UIP_win32_CreateTButton", "UIP_win32_TButProc",
+           "UIP_win32_TButSetState", "UIP_win32_TButGetState", "UIP_win32_SetRadio", "UIP_win32_FindSelectedRadio",
+           "UIP_win32_SetDefaultButton", "UIP_win32_SetCancelButton", "UIP_win32_ReleaseButtonCapture",
+           "UIP_win32_CreatePanel", "UIP_win32_PanelProc", "UIP_win32_CreateTArea", "UIP_win32_TAreaProc",
+           "UIP_win32_SetEnabled", "UIP_win32_EnableChildren", "UIP_win32_HasFocusWithin", "UIP_win32_CanTakeFocus",
+           "UIP_win32_FindNextFocusable", "UIP_win32_FocusNext", "UIP_win32_NextRadio", "UIP_win32_IsRadio",
+           "UIP_win32_IsRadioChecked", "UIP_win32_IsActiveRadio", "UIP_win32_GiveFocus",
+           "UIP_win32_ClearSavedFocus", "UIP_win32_ActivateWindow", "UIP_win32_FocusWindow", "SetEnabledResource",
+           "UIP_win32_LBoxUsedRows", "UIP_win32_LBoxUpdate", "UIP_win32_SButUpdate", "UIP_PTabRePosition",
+           "UIP_win32_AdjustDockNeighbours", "UIP_uiapi_ActivateQuickHelpMap"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }

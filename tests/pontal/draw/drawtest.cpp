@@ -11,6 +11,7 @@
 #include "platform/windows.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtfuncs.h"
+#include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/wininfo.h"
 
@@ -41,6 +42,8 @@ DrawArea MakeDrawArea(int x, int y, int width, int height) {
     info->kind = UIP_WI_WINDOW;
     info->env = 1;
     info->slot = out.area;
+    // The geometry a create function gives the record: the resize box.
+    UIP_win32_SetGeometry(info, x, y, width, height);
   }
   return out;
 }

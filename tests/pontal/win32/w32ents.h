@@ -7,6 +7,7 @@
 #ifndef TESTS_PONTAL_WIN32_W32ENTS_H
 #define TESTS_PONTAL_WIN32_W32ENTS_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ namespace w32ents {
 constexpr int32_t kEnv = 1;
 
 inline WgtRecord *Rec(Entno slot) { return DbRecord(kEnv, slot); }
+
+// {x, y, width, height}.
+using Box = std::array<int32_t, 4>;
+
+// A window's box as the system has it: the position in its parent's client
+// coordinates (the screen for a window without parent) and the outer size.
+inline Box Placed(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  POINT p{r.left, r.top};
+  if (HWND parent = GetParent(window)) ScreenToClient(parent, &p);
+  return Box{p.x, p.y, r.right - r.left, r.bottom - r.top};
+}
 
 // Stores the native window in its entity as generation does.
 inline HWND Generated(Entno slot, HWND window) {

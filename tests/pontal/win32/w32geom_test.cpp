@@ -19,16 +19,8 @@ using w32ents::Traced;
 using w32test::hook_log;
 using w32test::HookCall;
 
-using Box = std::array<int32_t, 4>;
-
-// A window's box in its parent's client coordinates, as the system has it.
-Box Placed(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  POINT p{r.left, r.top};
-  ScreenToClient(GetParent(window), &p);
-  return Box{p.x, p.y, r.right - r.left, r.bottom - r.top};
-}
+using w32ents::Box;
+using w32ents::Placed;
 
 Box ResBox(HWND window) {
   Box b{};
