@@ -21,30 +21,34 @@ namespace {
 
 enum { kTextButton = 226, kMenuItem = 236, kMaxHeld = 32, kGrowth = 3 };
 
-// The two lists and, for each, the record a sequence of additions fills.
+// One list and the record a sequence of additions fills in it.
 struct AccelList {
   AccelRecord *head;
   AccelRecord *current;
 };
-AccelList g_accels;
-AccelList g_mnemonics;
 
-uint32_t g_held[kMaxHeld];
-int32_t g_heldCount;
+// What the bindings keep between messages.
+struct AccelState {
+  AccelList accels;
+  AccelList mnemonics;
+  uint32_t held[kMaxHeld];  // the keys held, in the order they were pressed
+  int32_t heldCount;
+};
+AccelState g_state;
 
-bool is_modifier(uint32_t key) { return key == VK_MENU || key == VK_CONTROL || key == VK_SHIFT; }
+bool IsModifier(uint32_t key) { return key == VK_MENU || key == VK_CONTROL || key == VK_SHIFT; }
 
 // Keys of the input method are never part of a combination.
-bool is_ime_key(uint32_t key) { return key == 0x15 || key == 0x19 || (key >= 0xF0 && key <= 0xF6); }
+bool IsImeKey(uint32_t key) { return key == 0x15 || key == 0x19 || (key >= 0xF0 && key <= 0xF6); }
 
-bool is_down(uint32_t key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; }
+bool IsDown(uint32_t key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; }
 
-void free_record(AccelRecord *record) {
+void FreeRecord(AccelRecord *record) {
   std::free(record->combos);
   std::free(record);
 }
 
-int32_t add(AccelList &list, uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
+int32_t AddCombination(AccelList &list, uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
             uint32_t virtualKey, uint32_t modifiers, int32_t character) {
   if (list.current == nullptr) {
     AccelRecord *found = list.head;
@@ -78,7 +82,7 @@ int32_t add(AccelList &list, uint32_t type, int32_t done, HWND owner, HANDLE tar
   return 1;
 }
 
-int32_t set_parent(AccelList &list, HANDLE target, HWND owner) {
+int32_t ReparentRecords(AccelList &list, HANDLE target, HWND owner) {
   int32_t changed = 0;
   for (AccelRecord *r = list.head; r != nullptr; r = r->next) {
     if (r->target != target) continue;
@@ -88,7 +92,7 @@ int32_t set_parent(AccelList &list, HANDLE target, HWND owner) {
   return changed;
 }
 
-int32_t delete_client(AccelList &list, HWND window) {
+int32_t DeleteRecords(AccelList &list, HWND window) {
   int32_t removed = 0;
   AccelRecord **link = &list.head;
   while (*link != nullptr) {
@@ -96,7 +100,7 @@ int32_t delete_client(AccelList &list, HWND window) {
     if (r->owner == window || r->target == window) {
       *link = r->next;
       if (list.current == r) list.current = nullptr;
-      free_record(r);
+      FreeRecord(r);
       ++removed;
     } else {
       link = &r->next;
@@ -108,21 +112,21 @@ int32_t delete_client(AccelList &list, HWND window) {
 // Brings the held keys up to date for a keyboard message: released keys
 // leave, a newly pressed key joins at the end. False when the key cannot be
 // recorded (32 keys held).
-bool track(const MSG *message) {
+bool TrackHeldKeys(const MSG *message) {
   int32_t kept = 0;
-  for (int32_t i = 0; i < g_heldCount; ++i)
-    if (is_down(g_held[i])) g_held[kept++] = g_held[i];
-  g_heldCount = kept;
+  for (int32_t i = 0; i < g_state.heldCount; ++i)
+    if (IsDown(g_state.held[i])) g_state.held[kept++] = g_state.held[i];
+  g_state.heldCount = kept;
   if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return true;
   const auto key = static_cast<uint32_t>(message->wParam);
-  for (int32_t i = 0; i < g_heldCount; ++i)
-    if (g_held[i] == key) return true;
-  if (g_heldCount == kMaxHeld) return false;
-  if (!is_ime_key(key)) g_held[g_heldCount++] = key;
+  for (int32_t i = 0; i < g_state.heldCount; ++i)
+    if (g_state.held[i] == key) return true;
+  if (g_state.heldCount == kMaxHeld) return false;
+  if (!IsImeKey(key)) g_state.held[g_state.heldCount++] = key;
   return true;
 }
 
-bool holds(const KeyCombination &combo, uint32_t key) {
+bool Holds(const KeyCombination &combo, uint32_t key) {
   for (uint32_t i = 0; i < combo.count && i < 4; ++i)
     if (combo.keys[i] == key) return true;
   return false;
@@ -130,25 +134,25 @@ bool holds(const KeyCombination &combo, uint32_t key) {
 
 // Held modifiers may stand anywhere in the combination; every other held
 // key must stand at its own position.
-bool matches(const KeyCombination &combo) {
-  if (combo.count != static_cast<uint32_t>(g_heldCount)) return false;
-  for (int32_t i = 0; i < g_heldCount; ++i) {
-    if (is_modifier(g_held[i]) ? !holds(combo, g_held[i]) : combo.keys[i] != g_held[i]) return false;
+bool Matches(const KeyCombination &combo) {
+  if (combo.count != static_cast<uint32_t>(g_state.heldCount)) return false;
+  for (int32_t i = 0; i < g_state.heldCount; ++i) {
+    if (IsModifier(g_state.held[i]) ? !Holds(combo, g_state.held[i]) : combo.keys[i] != g_state.held[i]) return false;
   }
   return true;
 }
 
 // The active window is the owner or one of its ancestors, and both are
 // enabled.
-bool owner_active(HWND owner, HWND active) {
+bool OwnerActive(HWND owner, HWND active) {
   if (!IsWindowEnabled(owner) || !IsWindowEnabled(active)) return false;
   for (HWND w = owner; w != nullptr; w = GetParent(w))
     if (w == active) return true;
   return false;
 }
 
-bool accel_eligible(const AccelRecord *r, HWND active) {
-  if (r->owner == nullptr || r->target == nullptr || IsIconic(r->owner) || !owner_active(r->owner, active))
+bool AccelEligible(const AccelRecord *r, HWND active) {
+  if (r->owner == nullptr || r->target == nullptr || IsIconic(r->owner) || !OwnerActive(r->owner, active))
     return false;
   if (r->type == kMenuItem) {
     const UINT state = GetMenuState(static_cast<HMENU>(r->target), r->object, MF_BYCOMMAND);
@@ -158,23 +162,23 @@ bool accel_eligible(const AccelRecord *r, HWND active) {
 }
 
 // Alt and the record's character are held, in either order.
-bool mnemonic_matches(const AccelRecord *r) {
-  if (r->count < 1 || r->combos[0].count != static_cast<uint32_t>(g_heldCount) || g_heldCount != 2) return false;
+bool MnemonicMatches(const AccelRecord *r) {
+  if (r->count < 1 || r->combos[0].count != static_cast<uint32_t>(g_state.heldCount) || g_state.heldCount != 2) return false;
   const uint32_t character = r->combos[0].keys[r->combos[0].count - 1];
-  return (g_held[0] == VK_MENU && g_held[1] == character) || (g_held[1] == VK_MENU && g_held[0] == character);
+  return (g_state.held[0] == VK_MENU && g_state.held[1] == character) || (g_state.held[1] == VK_MENU && g_state.held[0] == character);
 }
 
-bool mnemonic_eligible(const AccelRecord *r, HWND active) {
+bool MnemonicEligible(const AccelRecord *r, HWND active) {
   const WinInfo *target = UIP_win32_win_info(static_cast<HWND>(r->target));
   if (target == nullptr || UIP_win32_EntityOf(target) == nullptr ||
       DbIsVisible(UIP_win32_EnvOf(target), UIP_win32_SlotOf(target), 1) == 0)
     return false;
-  return r->owner != nullptr && owner_active(r->owner, active);
+  return r->owner != nullptr && OwnerActive(r->owner, active);
 }
 
 // Activates the bound object. The record may be freed by what the
 // activation runs, so only copies of its fields are used.
-void activate(AccelRecord record) {
+void Activate(AccelRecord record) {
   if (record.type == kMenuItem) {
     SendMessageA(record.owner, WM_COMMAND, MAKEWPARAM(record.object, 1), 0);
     return;
@@ -195,20 +199,20 @@ void activate(AccelRecord record) {
 
 int32_t UIP_win32_AccelAdd(uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
                            uint32_t virtualKey, uint32_t modifiers, int32_t character) {
-  return add(g_accels, type, done, owner, target, object, virtualKey, modifiers, character);
+  return AddCombination(g_state.accels, type, done, owner, target, object, virtualKey, modifiers, character);
 }
 
 int32_t UIP_win32_MnemonicAccelAdd(HWND button, uint32_t object, int32_t character) {
-  return add(g_mnemonics, kTextButton, 1, GetParent(button), button, object, 0, UIP_ACCEL_ALT, character);
+  return AddCombination(g_state.mnemonics, kTextButton, 1, GetParent(button), button, object, 0, UIP_ACCEL_ALT, character);
 }
 
 int32_t UIP_win32_AccelSetParent(HANDLE target, HWND owner) {
-  return set_parent(g_accels, target, owner) + set_parent(g_mnemonics, target, owner);
+  return ReparentRecords(g_state.accels, target, owner) + ReparentRecords(g_state.mnemonics, target, owner);
 }
 
 int32_t UIP_win32_AccelDeleteClient(HWND window) {
   if (window == nullptr) return 0;
-  const int32_t removed = delete_client(g_accels, window) + delete_client(g_mnemonics, window);
+  const int32_t removed = DeleteRecords(g_state.accels, window) + DeleteRecords(g_state.mnemonics, window);
   return removed != 0 ? 1 : 0;
 }
 
@@ -222,21 +226,21 @@ int32_t UIP_win32_AccelTranslateMessage(MSG *message) {
   if (kind != WM_KEYDOWN && kind != WM_SYSKEYDOWN && kind != WM_KEYUP && kind != WM_SYSKEYUP) return 0;
   HWND active = GetActiveWindow();
   if (active == nullptr || !IsWindowEnabled(active)) return 0;
-  if (!track(message)) return 0;
+  if (!TrackHeldKeys(message)) return 0;
   // A key-up only updates the held keys: releasing one key of a chord must
   // not fire the binding of the keys still held.
-  if (kind == WM_KEYUP || kind == WM_SYSKEYUP || g_heldCount == 0) return 0;
-  for (AccelRecord *r = g_accels.head; r != nullptr; r = r->next) {
-    if (!accel_eligible(r, active)) continue;
+  if (kind == WM_KEYUP || kind == WM_SYSKEYUP || g_state.heldCount == 0) return 0;
+  for (AccelRecord *r = g_state.accels.head; r != nullptr; r = r->next) {
+    if (!AccelEligible(r, active)) continue;
     for (int32_t i = 0; i < r->count; ++i) {
-      if (!matches(r->combos[i])) continue;
-      activate(*r);
+      if (!Matches(r->combos[i])) continue;
+      Activate(*r);
       return 1;
     }
   }
-  for (AccelRecord *r = g_mnemonics.head; r != nullptr; r = r->next) {
-    if (!mnemonic_matches(r) || !mnemonic_eligible(r, active)) continue;
-    activate(*r);
+  for (AccelRecord *r = g_state.mnemonics.head; r != nullptr; r = r->next) {
+    if (!MnemonicMatches(r) || !MnemonicEligible(r, active)) continue;
+    Activate(*r);
     return 1;
   }
   return 0;

@@ -19,31 +19,31 @@ enum { kReadOnly = 2 };  // text-edit options: read-only
 
 // The window entity an entity belongs to: a QV menu item's through the
 // entity it is linked to, any other's its owning window.
-Entno window_of(int32_t env, Entno slot) {
+Entno WindowOf(int32_t env, Entno slot) {
   if (DbKind(env, slot) == KIND_QVMENUITEM) return DbGetWgtWinId(env, slot);
   const WgtRecord *rec = DbRecord(env, slot);
   return rec != nullptr ? rec->window : 0;
 }
 
-Array *tab_order(int32_t env, Entno window) {
+Array *TabOrder(int32_t env, Entno window) {
   const auto *rec = KindRecord<WindowRec>(DbRecordOf(env, window, KIND_WINDOW));
   return rec != nullptr ? rec->linearTabList : nullptr;
 }
 
 // The 1-based position of slot in order, 0 when it is not there.
-int32_t position_of(Array *order, Entno slot) {
+int32_t PositionOf(Array *order, Entno slot) {
   const int32_t length = Array_GetLen(order);
   for (int32_t i = 1; i <= length; ++i)
     if (static_cast<Entno>(Array_GetElemAt(order, i)) == slot) return i;
   return 0;
 }
 
-HWND native_of(int32_t env, Entno slot) {
+HWND NativeOf(int32_t env, Entno slot) {
   const WgtRecord *rec = DbRecord(env, slot);
   return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
 }
 
-bool is_mdi_child(const WinInfo *info) { return UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD; }
+bool IsMdiChild(const WinInfo *info) { return UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD; }
 
 }  // namespace
 
@@ -107,19 +107,19 @@ HWND UIP_win32_FindNextFocusable(WinInfo *info, uint32_t forward) {
   if (info == nullptr) return nullptr;
   const int32_t env = UIP_win32_EnvOf(info);
   const Entno self = UIP_win32_SlotOf(info);
-  Array *order = tab_order(env, window_of(env, self));
+  Array *order = TabOrder(env, WindowOf(env, self));
   const int32_t length = Array_GetLen(order);
   if (length == 0) return nullptr;
   // From the entity's place, or from before the first (after the last)
   // element when it has none in the order (the window itself). One turn
   // round the order wraps at most once and ends on the entity itself.
-  int32_t at = position_of(order, self);
+  int32_t at = PositionOf(order, self);
   if (at == 0 && forward == 0) at = length + 1;
   for (int32_t step = 0; step < length; ++step) {
     at += forward != 0 ? 1 : -1;
     if (at > length) at = 1;
     if (at < 1) at = length;
-    HWND candidate = native_of(env, static_cast<Entno>(Array_GetElemAt(order, at)));
+    HWND candidate = NativeOf(env, static_cast<Entno>(Array_GetElemAt(order, at)));
     if (candidate != nullptr && UIP_win32_CanTakeFocus(candidate) != 0) return candidate;
   }
   return nullptr;
@@ -138,9 +138,9 @@ HWND UIP_win32_NextRadio(WinInfo *info, uint32_t forward) {
   const Entno self = UIP_win32_SlotOf(info);
   const WgtRecord *rec = DbRecord(env, self);
   if (rec == nullptr) return nullptr;
-  Array *order = tab_order(env, window_of(env, self));
+  Array *order = TabOrder(env, WindowOf(env, self));
   const int32_t length = Array_GetLen(order);
-  int32_t at = position_of(order, self);
+  int32_t at = PositionOf(order, self);
   if (at == 0) return nullptr;
   for (;;) {
     at += forward != 0 ? 1 : -1;
@@ -173,14 +173,14 @@ int32_t UIP_win32_GiveFocus(HWND window) {
   const int32_t env = UIP_win32_EnvOf(info);
   const Entno slot = UIP_win32_SlotOf(info);
   if (info->kind != UIP_WI_WINDOW) {
-    WindowExt *ext = UIP_win32_WindowExtOf(UIP_win32_win_info(native_of(env, window_of(env, slot))));
+    WindowExt *ext = UIP_win32_WindowExtOf(UIP_win32_win_info(NativeOf(env, WindowOf(env, slot))));
     if (ext != nullptr) ext->focusCtl = window;
     if (DbIsVisible(env, slot, 1) != 0) SetFocus(window);
     return 0;
   }
   UIP_uiapi_SetKeyRedirectWindow(nullptr);
   if (UIP_win32_WindowExtOf(info) == nullptr) return 0;
-  if (is_mdi_child(info))
+  if (IsMdiChild(info))
     SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   else
     SetFocus(window);
@@ -209,7 +209,7 @@ int32_t UIP_win32_FocusWindow(HWND window, HWND control) {
   if (info == nullptr) return -1;
   WindowExt *ext = UIP_win32_WindowExtOf(info);
   if (ext == nullptr) return 0;
-  if (is_mdi_child(info)) {
+  if (IsMdiChild(info)) {
     SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
     return 0;
   }

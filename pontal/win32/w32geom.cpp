@@ -21,12 +21,10 @@
 
 namespace {
 
-using Box = int32_t[4];
-
 // The client size of an object: what a top-level, owned or MDI-child window
 // asked for, the outer size of anything else; GetClientRect for a window the
 // toolkit did not make.
-void client_size(HWND window, int32_t *width, int32_t *height) {
+void ClientSize(HWND window, int32_t *width, int32_t *height) {
   const WinInfo *info = UIP_win32_win_info(window);
   if (info == nullptr) {
     RECT r{};
@@ -46,14 +44,14 @@ void client_size(HWND window, int32_t *width, int32_t *height) {
   }
 }
 
-void set_floats(WinInfo *info, const int32_t *box) {
+void SetFloats(WinInfo *info, const int32_t *box) {
   info->fx = static_cast<float>(box[0]);
   info->fy = static_cast<float>(box[1]);
   info->fw = static_cast<float>(box[2]);
   info->fh = static_cast<float>(box[3]);
 }
 
-void set_pixels(WinInfo *info, const int32_t *box) {
+void SetPixels(WinInfo *info, const int32_t *box) {
   info->x = box[0];
   info->y = box[1];
   info->w = box[2];
@@ -62,7 +60,7 @@ void set_pixels(WinInfo *info, const int32_t *box) {
 
 // Records a parent's change of size for a hidden window: the old size of
 // the first change, the new size of the last.
-void keep_relayout(WinInfo *info, const int32_t *sizes) {
+void KeepRelayout(WinInfo *info, const int32_t *sizes) {
   if ((info->state & UIP_WIS_RELAYOUT) == 0) {
     info->pending[0] = sizes[0];
     info->pending[1] = sizes[1];
@@ -74,7 +72,7 @@ void keep_relayout(WinInfo *info, const int32_t *sizes) {
 
 // Lays window out for sizes and tells its hook when both its rounded width
 // and height changed (with notify). The record afterwards, null when gone.
-WinInfo *relayout_and_tell(HWND window, WinInfo *info, const int32_t *sizes, bool notify, bool *changed) {
+WinInfo *RelayoutAndTell(HWND window, WinInfo *info, const int32_t *sizes, bool notify, bool *changed) {
   const int32_t w = UIP_win32_Round(info->fw);
   const int32_t h = UIP_win32_Round(info->fh);
   UIP_win32_RelayoutChild(window, info, sizes, &info->fx, &info->fy, &info->fw, &info->fh);
@@ -87,7 +85,7 @@ WinInfo *relayout_and_tell(HWND window, WinInfo *info, const int32_t *sizes, boo
   return info;
 }
 
-bool is_mdi_child(const WinInfo *info) { return UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD; }
+bool IsMdiChild(const WinInfo *info) { return UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD; }
 
 }  // namespace
 
@@ -167,7 +165,7 @@ void UIP_win32_RelayoutChild(HWND child, WinInfo *info, const int32_t *sizes, fl
     MoveWindow(child, px, py, pw, ph, TRUE);
   }
   HWND parent = GetParent(child);
-  if (is_mdi_child(UIP_win32_win_info(parent)) &&
+  if (IsMdiChild(UIP_win32_win_info(parent)) &&
       (GetWindowLongA(parent, GWL_STYLE) & (WS_BORDER | WS_DLGFRAME)) != 0)
     RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
   if (UIP_win32_win_info(child) != nullptr && DbKind(env, slot) == KIND_PROPERTYSHEET) UIP_PTabRePosition(env, slot);
@@ -183,16 +181,16 @@ int32_t UIP_win32_ApplyPending(HWND window, WinInfo *info, uint32_t show, uint32
     if ((info->state & UIP_WIS_PLACEMENT) != 0) {
       int32_t box[4] = {info->pending[0], info->pending[1], info->pending[2], info->pending[3]};
       changed = UIP_win32_Round(info->fw) != box[2] || UIP_win32_Round(info->fh) != box[3];
-      set_floats(info, box);
+      SetFloats(info, box);
       UIP_xcompat_AdjustPlacement(window, info, box);
-      if (UIP_win32_EntityKind(info) == KIND_PROPERTYPAGETAB) set_pixels(info, box);
+      if (UIP_win32_EntityKind(info) == KIND_PROPERTYPAGETAB) SetPixels(info, box);
       info->state |= UIP_WIS_MOVING;
       info->state &= ~UIP_WIS_PLACEMENT;
       MoveWindow(window, box[0], box[1], box[2], box[3], TRUE);
       if (changed && notify != 0) UIP_win32_NotifyRelayout(window);
     } else if (UIP_win32_win_info(GetParent(window)) != nullptr) {
       const int32_t sizes[4] = {info->pending[0], info->pending[1], info->pending[2], info->pending[3]};
-      relayout_and_tell(window, info, sizes, notify != 0, &changed);
+      RelayoutAndTell(window, info, sizes, notify != 0, &changed);
     }
     info = UIP_win32_win_info(window);
     if (info == nullptr) return changed ? 1 : 0;
@@ -231,24 +229,24 @@ int32_t UIP_win32_ApplyResizeFlags(HWND child, HWND parent, const int32_t *oldBo
   WinInfo *info = UIP_win32_win_info(child);
   if (info == nullptr) return -1;
   int32_t sizes[4] = {oldBox[2], oldBox[3], 0, 0};
-  client_size(parent, &sizes[2], &sizes[3]);
+  ClientSize(parent, &sizes[2], &sizes[3]);
   bool changed = false;
   if (UIP_win32_EntityShown(info)) {
-    relayout_and_tell(child, info, sizes, true, &changed);
+    RelayoutAndTell(child, info, sizes, true, &changed);
     return 0;
   }
   if ((info->state & UIP_WIS_PLACEMENT) != 0) {
     const int32_t box[4] = {info->pending[0], info->pending[1], info->pending[2], info->pending[3]};
     changed = UIP_win32_Round(info->fw) != box[2] && UIP_win32_Round(info->fh) != box[3];
-    set_floats(info, box);
-    set_pixels(info, box);
+    SetFloats(info, box);
+    SetPixels(info, box);
     info->state &= ~(UIP_WIS_PLACEMENT | UIP_WIS_RELAYOUT);
     MoveWindow(child, box[0], box[1], box[2], box[3], FALSE);
     if (changed) UIP_win32_NotifyRelayout(child);
     info = UIP_win32_win_info(child);
     if (info == nullptr) return 0;
   }
-  keep_relayout(info, sizes);
+  KeepRelayout(info, sizes);
   return 0;
 }
 
@@ -316,7 +314,7 @@ int32_t UIP_win32_GetClientArea(HWND window, int32_t *rect) {
   if (window == nullptr || rect == nullptr || UIP_win32_win_info(window) == nullptr) return -1;
   rect[0] = 0;
   rect[1] = 0;
-  client_size(window, &rect[2], &rect[3]);
+  ClientSize(window, &rect[2], &rect[3]);
   return 0;
 }
 
@@ -331,7 +329,7 @@ int32_t UIP_win32_GetScreenRect(HWND window, int32_t *rect) {
     // children from their client's owner; the position itself is converted
     // through the native parent, so containers in between count too.
     HWND container = type == UIP_WINTYPE_MDICHILD ? window : info->owner;
-    if (is_mdi_child(UIP_win32_win_info(container))) container = UIP_win32_GetOwnerWindow(GetParent(container));
+    if (IsMdiChild(UIP_win32_win_info(container))) container = UIP_win32_GetOwnerWindow(GetParent(container));
     if (UIP_win32_win_info(container) == nullptr) return -1;
     POINT origin{0, 0};
     ClientToScreen(GetParent(window), &origin);

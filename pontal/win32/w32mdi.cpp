@@ -23,20 +23,23 @@
 
 namespace {
 
-MDIClientEntry *g_clients;
-
-// The system MDICLIENT procedure, the default processing of every client.
-WNDPROC g_mdiClientProc;
+// The registry of clients and the system MDICLIENT procedure, the default
+// processing of every client.
+struct MdiState {
+  MDIClientEntry *clients;
+  WNDPROC clientProc;
+};
+MdiState g_state;
 
 enum { kMaxArranged = 512 };
 
-WinInfo *client_info(HWND client) {
+WinInfo *ClientInfo(HWND client) {
   WinInfo *info = UIP_win32_win_info(client);
   return info != nullptr && info->kind == UIP_WI_MDICLIENT ? info : nullptr;
 }
 
 // The active child and whether it is maximised; null when none.
-HWND active_child(HWND client, bool *maximised) {
+HWND ActiveChild(HWND client, bool *maximised) {
   BOOL zoomed = FALSE;
   HWND active = reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&zoomed)));
   *maximised = zoomed != FALSE;
@@ -44,7 +47,7 @@ HWND active_child(HWND client, bool *maximised) {
 }
 
 // The client of an MDI client or of a window that has one.
-HWND client_of(HWND window) {
+HWND ClientOf(HWND window) {
   const WinInfo *info = UIP_win32_win_info(window);
   if (info == nullptr) return nullptr;
   if (info->kind == UIP_WI_MDICLIENT) return window;
@@ -53,7 +56,7 @@ HWND client_of(HWND window) {
 
 // A frame's client of zero geometry follows the frame's look; the first
 // erase that finds them different paints once more with the new look.
-int32_t client_erase(HWND window, WinInfo *info, WPARAM wParam, LRESULT *result) {
+int32_t ClientErase(HWND window, WinInfo *info, WPARAM wParam, LRESULT *result) {
   HDC dc = reinterpret_cast<HDC>(wParam);
   HBRUSH brush = UIP_win32_CreateBackBrush(dc, info);
   const WinInfo *parent = UIP_win32_win_info(GetParent(window));
@@ -75,9 +78,9 @@ int32_t client_erase(HWND window, WinInfo *info, WPARAM wParam, LRESULT *result)
   return 1;
 }
 
-int32_t client_process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+int32_t ClientProcess(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
   if (info == nullptr) return 0;
-  if (message == WM_ERASEBKGND) return client_erase(window, info, wParam, result);
+  if (message == WM_ERASEBKGND) return ClientErase(window, info, wParam, result);
   if (message == WM_WINDOWPOSCHANGING && lParam != 0) {
     const int32_t w = UIP_win32_Round(info->fw);
     const int32_t h = UIP_win32_Round(info->fh);
@@ -92,12 +95,12 @@ int32_t client_process(HWND window, WinInfo *info, UINT message, WPARAM wParam, 
   return 0;
 }
 
-void client_after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+void ClientAfter(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
   if (message == WM_MDIDESTROY || message == WM_MDIACTIVATE) {
     if (info == nullptr) return;
     bool maximised = false;
-    active_child(window, &maximised);
-    if ((info = client_info(window)) != nullptr) info->flags = maximised ? UIP_MDI_MAXIMIZED : UIP_MDI_NORMAL;
+    ActiveChild(window, &maximised);
+    if ((info = ClientInfo(window)) != nullptr) info->flags = maximised ? UIP_MDI_MAXIMIZED : UIP_MDI_NORMAL;
   } else if (message == WM_DESTROY) {
     if (WinInfo *parent = UIP_win32_win_info(GetParent(window)); parent != nullptr && parent->mdiClient == window)
       parent->mdiClient = nullptr;
@@ -107,7 +110,7 @@ void client_after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRES
 
 // Changes a child's style and lets the frame follow: moved one pixel
 // narrower and back, without repainting unless asked for the second move.
-void restyle(HWND child, HWND client, LONG_PTR style, BOOL repaint) {
+void Restyle(HWND child, HWND client, LONG_PTR style, BOOL repaint) {
   SetWindowLongPtrA(child, GWL_STYLE, style);
   RECT r, c;
   GetWindowRect(child, &r);
@@ -119,9 +122,9 @@ void restyle(HWND child, HWND client, LONG_PTR style, BOOL repaint) {
 
 // Tile and cascade, with the client marked for the time: children placed
 // by them lose their pending restore rectangles.
-int32_t arrange(HWND window, uint32_t bit, UINT message) {
-  HWND client = client_of(window);
-  WinInfo *info = client_info(client);
+int32_t Arrange(HWND window, uint32_t bit, UINT message) {
+  HWND client = ClientOf(window);
+  WinInfo *info = ClientInfo(client);
   if (info == nullptr) return -1;
   info->state |= bit;
   const int32_t os = UIP_win32_GetOS();
@@ -129,7 +132,7 @@ int32_t arrange(HWND window, uint32_t bit, UINT message) {
     UIP_win32_MDIArrangeWithFrames(client, message == WM_MDITILE ? 1 : 0);
   else
     SendMessageA(client, message, 0, 0);
-  if ((info = client_info(client)) != nullptr) info->state &= ~bit;
+  if ((info = ClientInfo(client)) != nullptr) info->state &= ~bit;
   return 0;
 }
 
@@ -154,7 +157,7 @@ HWND UIP_win32_CreateMDIClient(HWND parent, const uint32_t *clientData, int32_t 
   if (info == nullptr) return client;
   info->origProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UIP_win32_MDIClientProc)));
-  if (g_mdiClientProc == nullptr) g_mdiClientProc = info->origProc;
+  if (g_state.clientProc == nullptr) g_state.clientProc = info->origProc;
   info->kind = UIP_WI_MDICLIENT;
   info->bgColor = GetSysColor(COLOR_WINDOW);
   info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
@@ -176,16 +179,16 @@ HWND UIP_win32_CreateMDIClient(HWND parent, const uint32_t *clientData, int32_t 
 LRESULT CALLBACK UIP_win32_MDIClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const UIP_WinProcSteps steps = [] {
     UIP_WinProcSteps s{};
-    s.process = client_process;
-    s.after = client_after;
-    s.fallback = g_mdiClientProc;
+    s.process = ClientProcess;
+    s.after = ClientAfter;
+    s.fallback = g_state.clientProc;
     return s;
   }();
   return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
 }
 
 int32_t UIP_win32_MDIRegister(HWND client, WinInfo *info) {
-  MDIClientEntry **link = &g_clients;
+  MDIClientEntry **link = &g_state.clients;
   for (; *link != nullptr; link = &(*link)->next)
     if ((*link)->client == client) return -1;
   auto *entry = static_cast<MDIClientEntry *>(std::malloc(sizeof(MDIClientEntry)));
@@ -196,7 +199,7 @@ int32_t UIP_win32_MDIRegister(HWND client, WinInfo *info) {
 }
 
 int32_t UIP_win32_MDIUnregister(HWND client) {
-  for (MDIClientEntry **link = &g_clients; *link != nullptr; link = &(*link)->next) {
+  for (MDIClientEntry **link = &g_state.clients; *link != nullptr; link = &(*link)->next) {
     if ((*link)->client != client) continue;
     MDIClientEntry *gone = *link;
     *link = gone->next;
@@ -207,14 +210,14 @@ int32_t UIP_win32_MDIUnregister(HWND client) {
 }
 
 WinInfo *UIP_win32_MDIFindClient(HWND client) {
-  for (const MDIClientEntry *e = g_clients; e != nullptr; e = e->next)
+  for (const MDIClientEntry *e = g_state.clients; e != nullptr; e = e->next)
     if (e->client == client) return e->info;
   return nullptr;
 }
 
 int32_t UIP_win32_MDITranslateAccel(MSG *message) {
   if (message == nullptr) return 0;
-  for (const MDIClientEntry *e = g_clients; e != nullptr; e = e->next) {
+  for (const MDIClientEntry *e = g_state.clients; e != nullptr; e = e->next) {
     HWND owner = UIP_win32_GetOwnerWindow(e->client);
     if (owner == nullptr || (owner != message->hwnd && !IsChild(owner, message->hwnd))) continue;
     return TranslateMDISysAccel(e->client, message) ? 1 : 0;
@@ -223,11 +226,11 @@ int32_t UIP_win32_MDITranslateAccel(MSG *message) {
 }
 
 int32_t UIP_win32_MDIGetState(HWND client, uint32_t *state) {
-  WinInfo *info = client_info(client);
+  WinInfo *info = ClientInfo(client);
   if (info == nullptr || state == nullptr) return -1;
   bool maximised = false;
-  if (active_child(client, &maximised) != nullptr) {
-    if ((info = client_info(client)) == nullptr) return -1;
+  if (ActiveChild(client, &maximised) != nullptr) {
+    if ((info = ClientInfo(client)) == nullptr) return -1;
     info->flags = maximised ? UIP_MDI_MAXIMIZED : UIP_MDI_NORMAL;
   }
   *state = info->flags;
@@ -235,11 +238,11 @@ int32_t UIP_win32_MDIGetState(HWND client, uint32_t *state) {
 }
 
 int32_t UIP_win32_MDISetState(HWND client, uint32_t state) {
-  WinInfo *info = client_info(client);
+  WinInfo *info = ClientInfo(client);
   if (info == nullptr) return -1;
   bool maximised = false;
-  HWND active = active_child(client, &maximised);
-  if ((info = client_info(client)) == nullptr) return -1;
+  HWND active = ActiveChild(client, &maximised);
+  if ((info = ClientInfo(client)) == nullptr) return -1;
   if (active == nullptr) {
     info->flags = static_cast<uint8_t>(state);
     return 0;
@@ -252,13 +255,13 @@ int32_t UIP_win32_MDISetState(HWND client, uint32_t state) {
   return 0;
 }
 
-int32_t UIP_win32_MDITile(HWND window) { return arrange(window, UIP_WIS_TILING, WM_MDITILE); }
+int32_t UIP_win32_MDITile(HWND window) { return Arrange(window, UIP_WIS_TILING, WM_MDITILE); }
 
-int32_t UIP_win32_MDICascade(HWND window) { return arrange(window, UIP_WIS_CASCADING, WM_MDICASCADE); }
+int32_t UIP_win32_MDICascade(HWND window) { return Arrange(window, UIP_WIS_CASCADING, WM_MDICASCADE); }
 
 int32_t UIP_win32_MDIArrangeIcons(HWND window) {
-  HWND client = client_of(window);
-  if (client_info(client) == nullptr) return -1;
+  HWND client = ClientOf(window);
+  if (ClientInfo(client) == nullptr) return -1;
   SendMessageA(client, WM_MDIICONARRANGE, 0, 0);
   return 0;
 }
@@ -274,13 +277,13 @@ void UIP_win32_MDIArrangeWithFrames(HWND client, int32_t tile) {
     if (rec == nullptr || rec->handle != child) continue;
     const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
     if ((style & WS_DLGFRAME) != 0 || framed.size() == kMaxArranged) continue;
-    restyle(child, client, style | WS_DLGFRAME, FALSE);
+    Restyle(child, client, style | WS_DLGFRAME, FALSE);
     framed.push_back(child);
   }
   SendMessageA(client, tile != 0 ? WM_MDITILE : WM_MDICASCADE, 0, 0);
   for (HWND child : framed) {
     if (!IsWindow(child)) continue;
-    restyle(child, client, GetWindowLongPtrA(child, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_DLGFRAME), TRUE);
+    Restyle(child, client, GetWindowLongPtrA(child, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_DLGFRAME), TRUE);
   }
 }
 

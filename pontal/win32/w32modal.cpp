@@ -16,22 +16,26 @@
 
 namespace {
 
-ModalLevel *g_head;
+// The stack: its outermost level (the head of the list of levels).
+struct ModalState {
+  ModalLevel *head;
+};
+ModalState g_state;
 
 enum { kFloating = 4 };  // toolbar flags: the toolbar floats
 
-ModalLevel *last_level() {
-  ModalLevel *at = g_head;
+ModalLevel *LastLevel() {
+  ModalLevel *at = g_state.head;
   while (at != nullptr && at->next != nullptr) at = at->next;
   return at;
 }
 
-void unlink_level(ModalLevel *level) {
-  if (g_head == level) {
-    g_head = level->next;
+void UnlinkLevel(ModalLevel *level) {
+  if (g_state.head == level) {
+    g_state.head = level->next;
     return;
   }
-  for (ModalLevel *at = g_head; at != nullptr; at = at->next) {
+  for (ModalLevel *at = g_state.head; at != nullptr; at = at->next) {
     if (at->next == level) {
       at->next = level->next;
       return;
@@ -40,7 +44,7 @@ void unlink_level(ModalLevel *level) {
 }
 
 // A window entity of type 0 or 1, or a floating toolbar.
-bool candidate_kind(int32_t env, Entno slot) {
+bool CandidateKind(int32_t env, Entno slot) {
   const EntType kind = DbKind(env, slot);
   if (kind == KIND_WINDOW) {
     const auto *rec = KindRecord<WindowRec>(DbRecord(env, slot));
@@ -52,7 +56,7 @@ bool candidate_kind(int32_t env, Entno slot) {
 
 // The windows a level for modal (of entity env/slot) disables: false when
 // more than 512 would be.
-bool collect(int32_t env, Entno modalSlot, HWND modal, std::vector<HWND> *out) {
+bool Collect(int32_t env, Entno modalSlot, HWND modal, std::vector<HWND> *out) {
   std::vector<int32_t> envs{env};
   if (env < 2 && DbEnv(2) != nullptr) envs.push_back(2);
   for (int32_t e : envs) {
@@ -61,7 +65,7 @@ bool collect(int32_t env, Entno modalSlot, HWND modal, std::vector<HWND> *out) {
     for (uint32_t s = 1; s <= db->highest; ++s) {
       const Entno slot = static_cast<Entno>(s);
       const WgtRecord *rec = DbRecord(e, slot);
-      if (rec == nullptr || !candidate_kind(e, slot)) continue;
+      if (rec == nullptr || !CandidateKind(e, slot)) continue;
       HWND window = static_cast<HWND>(rec->handle);
       if (window == nullptr || window == modal || !IsWindowVisible(window) || !IsWindowEnabled(window)) continue;
       // The modal window's own owned windows stay usable.
@@ -74,7 +78,7 @@ bool collect(int32_t env, Entno modalSlot, HWND modal, std::vector<HWND> *out) {
 }
 
 // Enables what the level disabled and activates its window to re-activate.
-void undo(const ModalLevel *level) {
+void Undo(const ModalLevel *level) {
   for (int32_t i = 0; i < level->count; ++i) {
     if (WinInfo *info = UIP_win32_win_info(level->disabled[i])) info->flags &= static_cast<uint8_t>(~UIP_WIF_ON);
   }
@@ -85,17 +89,17 @@ void undo(const ModalLevel *level) {
 }  // namespace
 
 int32_t UIP_win32_PushModal(HWND modal, HWND reactivate) {
-  for (const ModalLevel *at = g_head; modal != nullptr && at != nullptr; at = at->next)
+  for (const ModalLevel *at = g_state.head; modal != nullptr && at != nullptr; at = at->next)
     if (at->modal == modal) return -1;
   const WinInfo *owner = UIP_win32_win_info(modal != nullptr ? modal : reactivate);
   if (owner == nullptr) return -1;
   const int32_t env = UIP_win32_EnvOf(owner);
   const Entno slot = UIP_win32_SlotOf(owner);
   std::vector<HWND> taken;
-  if (!collect(env, slot, modal, &taken)) return -1;
+  if (!Collect(env, slot, modal, &taken)) return -1;
   auto *level = static_cast<ModalLevel *>(std::malloc(sizeof(ModalLevel)));
   if (level == nullptr) return -1;
-  ModalLevel *previous = last_level();
+  ModalLevel *previous = LastLevel();
   level->modal = modal;
   level->reactivate = previous != nullptr ? previous->modal : reactivate;
   level->count = static_cast<int32_t>(taken.size());
@@ -104,7 +108,7 @@ int32_t UIP_win32_PushModal(HWND modal, HWND reactivate) {
   if (previous != nullptr)
     previous->next = level;
   else
-    g_head = level;
+    g_state.head = level;
   for (HWND window : taken)
     if (WinInfo *info = UIP_win32_win_info(window)) info->flags |= UIP_WIF_ON;
   for (HWND window : taken) {
@@ -118,26 +122,26 @@ int32_t UIP_win32_PopModal(HWND modal) {
   // A window has at most one level; of the levels pushed without a window,
   // the innermost is the one ending (nested message boxes end inside out).
   ModalLevel *level = nullptr;
-  for (ModalLevel *at = g_head; at != nullptr; at = at->next) {
+  for (ModalLevel *at = g_state.head; at != nullptr; at = at->next) {
     if (at->modal != modal) continue;
     level = at;
     if (modal != nullptr) break;
   }
   if (level == nullptr) return -1;
   while (level->next != nullptr) {
-    ModalLevel *inner = last_level();
-    unlink_level(inner);
-    undo(inner);
+    ModalLevel *inner = LastLevel();
+    UnlinkLevel(inner);
+    Undo(inner);
     std::free(inner);
   }
-  unlink_level(level);
-  undo(level);
+  UnlinkLevel(level);
+  Undo(level);
   std::free(level);
   return 0;
 }
 
 HWND UIP_win32_GetModalWindow(void) {
-  const ModalLevel *inner = last_level();
+  const ModalLevel *inner = LastLevel();
   return inner != nullptr ? inner->modal : nullptr;
 }
 

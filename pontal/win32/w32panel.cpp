@@ -22,7 +22,7 @@ namespace {
 constexpr char kPanelClass[] = "UIP_PANELCLASS";
 constexpr char kTAreaClass[] = "UIP_TAREACLASS";
 
-bool register_class(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
+bool RegisterOnce(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
   if (*atom != 0) return true;
   WNDCLASSA wc{};
   wc.style = style;
@@ -33,7 +33,7 @@ bool register_class(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
   return *atom != 0;
 }
 
-void fill_common(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND parent, int32_t x, int32_t y,
+void FillCommon(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND parent, int32_t x, int32_t y,
                  int32_t width, int32_t height, NfyProc hook) {
   info->kind = kind;
   info->bgColor = GetSysColor(COLOR_WINDOW);
@@ -49,7 +49,7 @@ void fill_common(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND 
 
 // A panel's old label is wiped before its text changes: drawn as blanks in
 // the parent's background.
-int32_t panel_before(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+int32_t PanelBefore(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
   if (message != WM_SETTEXT || info == nullptr) return 0;
   const WinInfo *parent = UIP_win32_win_info(GetParent(window));
   if (parent == nullptr) return 0;
@@ -63,7 +63,7 @@ int32_t panel_before(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, L
 }
 
 // The text area's client rectangle inside its frame.
-RECT inside_frame(HWND window) {
+RECT InsideFrame(HWND window) {
   RECT r;
   GetClientRect(window, &r);
   const int32_t b = UIP_win32_GetFrameWidth(window);
@@ -71,16 +71,16 @@ RECT inside_frame(HWND window) {
   return r;
 }
 
-void tarea_after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+void TAreaAfter(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
   if (info == nullptr) return;
   if (message == WM_SETTEXT) {
-    RECT r = inside_frame(window);
+    RECT r = InsideFrame(window);
     InvalidateRect(window, &r, TRUE);
     UpdateWindow(window);
   } else if (message == WM_PAINT) {
     char text[256];
     GetWindowTextA(window, text, sizeof text);
-    RECT r = inside_frame(window);
+    RECT r = InsideFrame(window);
     HDC dc = GetDC(window);
     UIP_win32_DrawLabel(window, dc, text, info->icon, &r, info->fgColor, info->bgColor, info->justify, TRANSPARENT,
                         UIP_LABEL_FOLLOW_WINDOW);
@@ -88,21 +88,25 @@ void tarea_after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESU
   }
 }
 
-ATOM g_panelAtom;
-ATOM g_tareaAtom;
+// The two classes, registered on first use (0 until then).
+struct PanelClasses {
+  ATOM panel;
+  ATOM tarea;
+};
+PanelClasses g_classes;
 
 }  // namespace
 
 HWND UIP_win32_CreatePanel(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                            int32_t height, NfyProc hook, const char *label) {
-  if (!register_class(&g_panelAtom, kPanelClass, CS_DBLCLKS | CS_PARENTDC, UIP_win32_PanelProc)) return nullptr;
+  if (!RegisterOnce(&g_classes.panel, kPanelClass, CS_DBLCLKS | CS_PARENTDC, UIP_win32_PanelProc)) return nullptr;
   HWND window = CreateWindowExA(0, kPanelClass, label, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return nullptr;
   if (WinInfo *info = UIP_win32_create_win_info(window)) {
     if (clientData != nullptr && DbIsResed(static_cast<int32_t>(clientData[1])) != 0)
       UIP_xcompat_DesignWidget(window);
-    fill_common(info, UIP_WI_PANEL, clientData, parent, x, y, width, height, hook);
+    FillCommon(info, UIP_WI_PANEL, clientData, parent, x, y, width, height, hook);
     info->justify = DT_VCENTER | DT_SINGLELINE;
   }
   ShowWindow(window, SW_SHOWNA);
@@ -112,7 +116,7 @@ HWND UIP_win32_CreatePanel(HWND parent, const uint32_t *clientData, int32_t x, i
 LRESULT CALLBACK UIP_win32_PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UIP_WinProcSteps steps = [] {
     UIP_WinProcSteps s{};
-    s.before = panel_before;
+    s.before = PanelBefore;
     return s;
   }();
   const LRESULT result = UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
@@ -132,14 +136,14 @@ LRESULT CALLBACK UIP_win32_PanelProc(HWND window, UINT message, WPARAM wParam, L
 
 HWND UIP_win32_CreateTArea(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                            int32_t height, NfyProc hook, const char *label) {
-  if (!register_class(&g_tareaAtom, kTAreaClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, UIP_win32_TAreaProc))
+  if (!RegisterOnce(&g_classes.tarea, kTAreaClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, UIP_win32_TAreaProc))
     return nullptr;
   HWND window = CreateWindowExA(0, kTAreaClass, label, 0x5400000B, x, y, width, height, parent, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   UIP_xcompat_DrawWindowCreated(window);
   if (window == nullptr) return nullptr;
   if (WinInfo *info = UIP_win32_create_win_info(window)) {
-    fill_common(info, UIP_WI_TAREA, clientData, parent, x, y, width, height, hook);
+    FillCommon(info, UIP_WI_TAREA, clientData, parent, x, y, width, height, hook);
     info->pattern = 0;
     info->justify = 0;
   }
@@ -149,7 +153,7 @@ HWND UIP_win32_CreateTArea(HWND parent, const uint32_t *clientData, int32_t x, i
 LRESULT CALLBACK UIP_win32_TAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UIP_WinProcSteps steps = [] {
     UIP_WinProcSteps s{};
-    s.after = tarea_after;
+    s.after = TAreaAfter;
     return s;
   }();
   return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);

@@ -1,16 +1,16 @@
-/* Property sheets' tab rows, as the rest of the native back end asks for
- * them. */
+// Property sheets' tab rows, as the rest of the native back end asks for
+// them.
 #ifndef PONTAL_WIN32_W32PTAB_H
 #define PONTAL_WIN32_W32PTAB_H
 
-#include <stdint.h>
+#include <cstdint>
 
 #include "pontal/db/database.h"
 #include "pontal/export.h"
 
 PONTAL_BEGIN_DECLS
-/* Lays the sheet's tab row out: 1 when the row was full and its last tab
- * was cut off, else 0 (also for a bad slot or a sheet without record). */
+// Lays the sheet's tab row out: 1 when the row was full and its last tab
+// was cut off, else 0 (also for a bad slot or a sheet without record).
 PONTAL_API int32_t UIP_PTabRePosition(int32_t env, Entno sheet);
 PONTAL_END_DECLS
 

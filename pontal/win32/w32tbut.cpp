@@ -27,13 +27,16 @@
 namespace {
 
 // The BUTTON class procedure, the default processing of every text button.
-WNDPROC g_buttonProc;
+struct TButState {
+  WNDPROC buttonProc;
+};
+TButState g_state;
 
 enum { kExpertMode = 1 };
 
 // An expert button acts on the press: a TEXT_BUTTON in a panel in expert
 // mode, or a QV menu item of a QV menu area in expert mode.
-bool is_expert(const WinInfo *info) {
+bool IsExpert(const WinInfo *info) {
   const int32_t env = UIP_win32_EnvOf(info);
   const WgtRecord *rec = UIP_win32_EntityOf(info);
   if (rec == nullptr) return false;
@@ -53,16 +56,16 @@ bool is_expert(const WinInfo *info) {
   }
 }
 
-bool is_push(const WinInfo *info) { return info != nullptr && info->kind == UIP_WI_TBUT; }
+bool IsPush(const WinInfo *info) { return info != nullptr && info->kind == UIP_WI_TBUT; }
 
-void activate_self(HWND window) {
+void ActivateSelf(HWND window) {
   SendMessageA(window, UIP_WM_BUTTON_COMMAND, 0, reinterpret_cast<LPARAM>(window));
 }
 
 // The button's own keys, after the common handler's phase 0.
-int32_t process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM, LRESULT *) {
+int32_t Process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM, LRESULT *) {
   if (info == nullptr) return 0;
-  const bool push = is_push(info);
+  const bool push = IsPush(info);
   const bool checkOrRadio = info->kind == UIP_WI_CHECKBOX || info->kind == UIP_WI_RADIO;
   switch (message) {
     case WM_KEYDOWN:
@@ -84,7 +87,7 @@ int32_t process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM,
       const int32_t mnemonic = UIP_win32_AccelGetMnemonicChar(text);
       if (text[0] != '\0' && mnemonic != 0 &&
           std::toupper(static_cast<unsigned char>(wParam)) == std::toupper(static_cast<unsigned char>(mnemonic)))
-        activate_self(window);
+        ActivateSelf(window);
       break;
     }
     case UIP_WM_BUTTON_COMMAND:
@@ -117,10 +120,10 @@ int32_t process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM,
 // The mouse of an expert button, after the hook's phase 1: the press
 // activates, the release ends the capture and applies a disabling that came
 // while the button was held. Neither reaches the BUTTON control.
-int32_t expert_mouse(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+int32_t ExpertMouse(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
   if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK && message != WM_LBUTTONUP) return 0;
-  if (info == nullptr || !is_expert(info)) return 0;
-  const bool push = is_push(info);
+  if (info == nullptr || !IsExpert(info)) return 0;
+  const bool push = IsPush(info);
   *result = 0;
   if (message != WM_LBUTTONUP) {
     info->flags |= UIP_WIF_CAPTURED;
@@ -142,23 +145,23 @@ int32_t expert_mouse(HWND window, WinInfo *info, UINT message, WPARAM wParam, LP
   return 1;
 }
 
-void after(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
-  if ((message != WM_SETFOCUS && message != WM_KILLFOCUS) || !is_push(info)) return;
+void After(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM, LRESULT *) {
+  if ((message != WM_SETFOCUS && message != WM_KILLFOCUS) || !IsPush(info)) return;
   if (DbIsResed(UIP_win32_EnvOf(info)) == 0) InvalidateRect(window, nullptr, TRUE);
 }
 
 // The steps of the text-button procedure; the BUTTON procedure is its
 // default processing (also for a message after the record is gone).
-UIP_WinProcSteps steps() {
+UIP_WinProcSteps Steps() {
   UIP_WinProcSteps s{};
-  s.process = process;
-  s.after = after;
-  s.afterHook = expert_mouse;
-  s.fallback = g_buttonProc;
+  s.process = Process;
+  s.after = After;
+  s.afterHook = ExpertMouse;
+  s.fallback = g_state.buttonProc;
   return s;
 }
 
-void set_flag(WinInfo *info, uint8_t bit, bool on) {
+void SetFlag(WinInfo *info, uint8_t bit, bool on) {
   if (on)
     info->flags |= bit;
   else
@@ -167,20 +170,20 @@ void set_flag(WinInfo *info, uint8_t bit, bool on) {
 
 // Default and cancel buttons share one rule; they differ in their flag and
 // in the owner's field that names them.
-int32_t set_special(HWND window, uint32_t on, uint8_t bit, HWND WindowExt::*field) {
+int32_t SetSpecial(HWND window, uint32_t on, uint8_t bit, HWND WindowExt::*field) {
   WinInfo *info = UIP_win32_win_info(window);
-  if (!is_push(info)) return -1;
+  if (!IsPush(info)) return -1;
   WindowExt *ext = UIP_win32_WindowExtOf(UIP_win32_win_info(info->owner));
   if (ext == nullptr) return -1;
   if (on != 0) {
     HWND previous = ext->*field;
     if (previous != window) {
-      if (WinInfo *old = UIP_win32_win_info(previous)) set_flag(old, bit, false);
+      if (WinInfo *old = UIP_win32_win_info(previous)) SetFlag(old, bit, false);
     }
-    set_flag(info, bit, true);
+    SetFlag(info, bit, true);
     ext->*field = window;
   } else {
-    set_flag(info, bit, false);
+    SetFlag(info, bit, false);
     if (ext->*field == window) ext->*field = nullptr;
   }
   return 0;
@@ -218,7 +221,7 @@ HWND UIP_win32_CreateTButton(HWND parent, const uint32_t *clientData, int32_t x,
   info->slot = slot;
   info->env = env;
   info->origProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-  if (g_buttonProc == nullptr) g_buttonProc = info->origProc;
+  if (g_state.buttonProc == nullptr) g_state.buttonProc = info->origProc;
   info->bgColor = GetSysColor(COLOR_BTNFACE);
   info->fgColor = GetSysColor(COLOR_BTNTEXT);
   UIP_win32_SetGeometry(info, x, y, width, height);
@@ -226,19 +229,19 @@ HWND UIP_win32_CreateTButton(HWND parent, const uint32_t *clientData, int32_t x,
   info->nfy = hook;
   info->justify = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UIP_win32_TButProc));
-  if (is_expert(info)) UIP_xcompat_ExpertButton(window);
+  if (IsExpert(info)) UIP_xcompat_ExpertButton(window);
   return window;
 }
 
 LRESULT CALLBACK UIP_win32_TButProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const UIP_WinProcSteps s = steps();
+  const UIP_WinProcSteps s = Steps();
   return UIP_win32_RunWindowProc(&s, window, message, wParam, lParam);
 }
 
 int32_t UIP_win32_TButSetState(HWND window, uint32_t on) {
   WinInfo *info = UIP_win32_win_info(window);
   if (info == nullptr || !UIP_win32_IsTextButtonKind(info->kind)) return -1;
-  set_flag(info, UIP_WIF_ON, on != 0);
+  SetFlag(info, UIP_WIF_ON, on != 0);
   const uint32_t kind = info->kind;
   if (kind == UIP_WI_RADIO) UIP_win32_SetRadio(window, on);
   if (kind == UIP_WI_CHECKBOX) SendMessageA(window, BM_SETCHECK, on != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -277,11 +280,11 @@ HWND UIP_win32_FindSelectedRadio(HWND container) {
 }
 
 int32_t UIP_win32_SetDefaultButton(HWND window, uint32_t on) {
-  return set_special(window, on, UIP_WIF_DEFAULT, &WindowExt::defaultBtn);
+  return SetSpecial(window, on, UIP_WIF_DEFAULT, &WindowExt::defaultBtn);
 }
 
 int32_t UIP_win32_SetCancelButton(HWND window, uint32_t on) {
-  return set_special(window, on, UIP_WIF_CANCEL, &WindowExt::cancelBtn);
+  return SetSpecial(window, on, UIP_WIF_CANCEL, &WindowExt::cancelBtn);
 }
 
 void UIP_win32_ReleaseButtonCapture(void) {

@@ -33,15 +33,19 @@ namespace {
 constexpr char kWindowClass[] = "UIP_WINDOWCLASS";
 constexpr char kMDIWindowClass[] = "UIP_MDIWINDOWCLASS";
 
-ATOM g_classAtom;
-HPALETTE g_palette;
+// The classes, the toolkit palette and the tablet driver: set up once per
+// process and kept.
+struct WindowState {
+  ATOM classAtom;                 // of the second registration; 0 until registered
+  HPALETTE palette;               // null until made (or on a display without palettes)
+  bool tabletLooked;              // the driver was looked for
+  UIP_ManageTablet manageTablet;  // its entry, null without driver
+  uint32_t buttonMap[3];          // logical buttons of the left, middle and right button
+};
+WindowState g_state;
 
-bool g_tabletLooked;
-UIP_ManageTablet g_manageTablet;
-uint32_t g_buttonMap[3];
-
-bool register_classes() {
-  if (g_classAtom != 0) return true;
+bool RegisterClasses() {
+  if (g_state.classAtom != 0) return true;
   WNDCLASSA wc{};
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
   wc.lpfnWndProc = UIP_win32_WindowProc;
@@ -49,14 +53,14 @@ bool register_classes() {
   wc.lpszClassName = kWindowClass;
   RegisterClassA(&wc);
   wc.lpszClassName = kMDIWindowClass;
-  g_classAtom = RegisterClassA(&wc);
-  return g_classAtom != 0;
+  g_state.classAtom = RegisterClassA(&wc);
+  return g_state.classAtom != 0;
 }
 
 // The palette of the first window on a palette display: the system
 // palette's entries, the static colours at both ends standing for
 // themselves.
-void build_palette(HWND window) {
+void BuildPalette(HWND window) {
   HDC dc = GetDC(window);
   if (dc == nullptr) return;
   if ((GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) == 0) {
@@ -84,10 +88,10 @@ void build_palette(HWND window) {
     e.peBlue = 0;
     e.peFlags = PC_EXPLICIT;
   }
-  g_palette = CreatePalette(logical);
-  if (g_palette != nullptr) {
-    UnrealizeObject(g_palette);
-    HPALETTE old = SelectPalette(dc, g_palette, FALSE);
+  g_state.palette = CreatePalette(logical);
+  if (g_state.palette != nullptr) {
+    UnrealizeObject(g_state.palette);
+    HPALETTE old = SelectPalette(dc, g_state.palette, FALSE);
     RealizePalette(dc);
     SelectPalette(dc, old, FALSE);
   }
@@ -96,26 +100,26 @@ void build_palette(HWND window) {
 
 // The driver is looked for once per process, only where plug-ins may come
 // from (the platform's plug-in folder); without it there is no tablet.
-void look_for_tablet(HWND window, UINT message, WPARAM wParam) {
-  g_tabletLooked = true;
+void LookForTablet(HWND window, UINT message, WPARAM wParam) {
+  g_state.tabletLooked = true;
   HMODULE module = GetModuleHandleA(UIP_TABLET_DRIVER);
   if (module == nullptr) module = LoadLibraryA(UIP_TABLET_DRIVER);
   if (module == nullptr) return;
   // FARPROC stands for any entry; the driver's has its own signature.
-  g_manageTablet = reinterpret_cast<UIP_ManageTablet>(
+  g_state.manageTablet = reinterpret_cast<UIP_ManageTablet>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, UIP_TABLET_ENTRY)));
-  if (g_manageTablet != nullptr) g_manageTablet(window, 3, message, wParam, reinterpret_cast<LPARAM>(g_buttonMap));
+  if (g_state.manageTablet != nullptr) g_state.manageTablet(window, 3, message, wParam, reinterpret_cast<LPARAM>(g_state.buttonMap));
 }
 
-void tell_tablet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void TellTablet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   char name[257];
   if (GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, kMDIWindowClass) == 0)
-    g_manageTablet(window, 2, message, wParam, lParam);
+    g_state.manageTablet(window, 2, message, wParam, lParam);
 }
 
 // A pointing-device message over another toolkit window goes to that
 // window, with the point in its client coordinates. True when sent.
-bool forward_point(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+bool ForwardPoint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
   POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
   ClientToScreen(window, &p);
   HWND under = WindowFromPoint(p);
@@ -127,7 +131,7 @@ bool forward_point(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 // The menu item whose record item data names, when it is the record of a
 // live menu-item entity; null for anything else.
-const MenuItemRec *live_menu_item(ULONG_PTR data) {
+const MenuItemRec *LiveMenuItem(ULONG_PTR data) {
   if (data == 0) return nullptr;
   for (int32_t env = 1; env <= kMaxEnv; ++env) {
     const EntDB *db = DbEnv(env);
@@ -143,7 +147,7 @@ const MenuItemRec *live_menu_item(ULONG_PTR data) {
 
 // WM_MENUCHAR of an owner-drawn pop-up: the enabled, unchecked item whose
 // label marks the typed character is executed; no match closes the menu.
-LRESULT menu_char(WPARAM wParam, LPARAM lParam) {
+LRESULT MenuChar(WPARAM wParam, LPARAM lParam) {
   HMENU menu = reinterpret_cast<HMENU>(lParam);
   const int typed = std::tolower(static_cast<unsigned char>(LOWORD(wParam)));
   const int count = GetMenuItemCount(menu);
@@ -153,7 +157,7 @@ LRESULT menu_char(WPARAM wParam, LPARAM lParam) {
     mii.fMask = MIIM_STATE | MIIM_TYPE | MIIM_DATA;
     if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &mii)) continue;
     if ((mii.fType & MFT_OWNERDRAW) == 0 || mii.fState != 0) continue;
-    const MenuItemRec *item = live_menu_item(mii.dwItemData);
+    const MenuItemRec *item = LiveMenuItem(mii.dwItemData);
     if (item == nullptr || item->label == nullptr || item->label->text == nullptr) continue;
     const char mnemonic = UIP_win32_GetMnemonicChar(item->label->text);
     if (mnemonic != 0 && std::tolower(static_cast<unsigned char>(mnemonic)) == typed)
@@ -162,9 +166,9 @@ LRESULT menu_char(WPARAM wParam, LPARAM lParam) {
   return MNC_CLOSE << 16;
 }
 
-void realise_on(HWND window, UINT *realised) {
+void RealiseOn(HWND window, UINT *realised) {
   HDC dc = GetDC(window);
-  HPALETTE old = SelectPalette(dc, g_palette, FALSE);
+  HPALETTE old = SelectPalette(dc, g_state.palette, FALSE);
   *realised = RealizePalette(dc);
   SelectPalette(dc, old, FALSE);
   ReleaseDC(window, dc);
@@ -172,7 +176,7 @@ void realise_on(HWND window, UINT *realised) {
 
 // A restore rectangle set while an MDI child was maximised becomes its size
 // at its next normal placement, unless its client tiles or cascades first.
-void mdi_child_placement(HWND window, WinInfo *info, WINDOWPOS *pos) {
+void MdiChildPlacement(HWND window, WinInfo *info, WINDOWPOS *pos) {
   HWND client = GetParent(window);
   uint32_t state = UIP_MDI_NORMAL;
   if (UIP_win32_MDIGetState(client, &state) != 0) state = UIP_MDI_NORMAL;
@@ -191,17 +195,17 @@ void mdi_child_placement(HWND window, WinInfo *info, WINDOWPOS *pos) {
 }
 
 // The window's own steps after the hook's phase 0.
-int32_t window_before(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+int32_t WindowBefore(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
   if (info == nullptr) return 0;
   switch (message) {
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {
-      if (g_palette == nullptr) return 0;
+      if (g_state.palette == nullptr) return 0;
       *result = 0;
       // The change this window's own realisation caused needs nothing.
       if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == window) return 1;
       UINT realised = 0;
-      realise_on(window, &realised);
+      RealiseOn(window, &realised);
       *result = 1;
       if (message == WM_QUERYNEWPALETTE && realised == 0) return 1;
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
@@ -209,11 +213,11 @@ int32_t window_before(HWND window, WinInfo *info, UINT message, WPARAM wParam, L
     }
     case WM_MENUCHAR:
       if (UIP_win32_IsLookRevision(5) == 0 || (HIWORD(wParam) & MF_POPUP) == 0) return 0;
-      *result = menu_char(wParam, lParam);
+      *result = MenuChar(wParam, lParam);
       return 1;
     case WM_WINDOWPOSCHANGING:
       if (UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD && lParam != 0)
-        mdi_child_placement(window, info, reinterpret_cast<WINDOWPOS *>(lParam));
+        MdiChildPlacement(window, info, reinterpret_cast<WINDOWPOS *>(lParam));
       return 0;
     default:
       return 0;
@@ -225,7 +229,7 @@ int32_t window_before(HWND window, WinInfo *info, UINT message, WPARAM wParam, L
 HWND UIP_win32_CreateWindow(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                             int32_t height, NfyProc hook, const char *title, int32_t type, int32_t topmost,
                             uint32_t extraStyle, int32_t mode, HMENU menu) {
-  if (!register_classes()) return nullptr;
+  if (!RegisterClasses()) return nullptr;
   const uint32_t slot = clientData != nullptr ? clientData[0] : 0;
   const uint32_t env = clientData != nullptr ? clientData[1] : 0;
   DWORD style = WS_OVERLAPPEDWINDOW;
@@ -317,23 +321,23 @@ HWND UIP_win32_CreateWindow(HWND parent, const uint32_t *clientData, int32_t x, 
 LRESULT CALLBACK UIP_win32_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UIP_WinProcSteps steps = [] {
     UIP_WinProcSteps s{};
-    s.before = window_before;
+    s.before = WindowBefore;
     return s;
   }();
-  if (message == WM_CREATE && g_palette == nullptr) build_palette(window);
-  if (!g_tabletLooked) look_for_tablet(window, message, wParam);
-  if (g_manageTablet != nullptr) tell_tablet(window, message, wParam, lParam);
+  if (message == WM_CREATE && g_state.palette == nullptr) BuildPalette(window);
+  if (!g_state.tabletLooked) LookForTablet(window, message, wParam);
+  if (g_state.manageTablet != nullptr) TellTablet(window, message, wParam, lParam);
   if (message == UIP_WM_POINT_DOWN || message == UIP_WM_POINT_UP) {
     LRESULT result = 0;
-    if (forward_point(window, message, wParam, lParam, &result)) return result;
+    if (ForwardPoint(window, message, wParam, lParam, &result)) return result;
   }
   return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
 }
 
-const uint32_t *UIP_win32_GetTabletButtonMap(void) { return g_manageTablet != nullptr ? g_buttonMap : nullptr; }
+const uint32_t *UIP_win32_GetTabletButtonMap(void) { return g_state.manageTablet != nullptr ? g_state.buttonMap : nullptr; }
 
-HPALETTE UIP_win32_GetToolkitPalette(void) { return g_palette; }
+HPALETTE UIP_win32_GetToolkitPalette(void) { return g_state.palette; }
 
 void UIP_win32_SetToolkitPalette(HPALETTE palette) {
-  if (g_palette == nullptr) g_palette = palette;
+  if (g_state.palette == nullptr) g_state.palette = palette;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // Kinds whose native window follows the enabled word.
-bool follows_enabled(EntType kind) {
+bool FollowsEnabled(EntType kind) {
   return (kind >= KIND_WINDOW && kind <= KIND_QVMENUAREA) || kind == KIND_QVMENUITEM ||
          kind == KIND_PROPERTYSHEET || kind == KIND_PROPERTYPAGE || (kind >= KIND_PROPERTYPAGESHIFT &&
          kind <= KIND_SCROLLBAR) || (kind >= KIND_CHOICEBOX && kind <= KIND_DRAWAREA) ||
@@ -16,7 +16,7 @@ bool follows_enabled(EntType kind) {
 }
 
 // Buttons that may hold the mouse capture from press to release.
-bool captures(EntType kind) {
+bool Captures(EntType kind) {
   return kind == KIND_TEXTBUTTON || kind == KIND_QVMENUITEM || kind == KIND_PROPERTYPAGESHIFT;
 }
 
@@ -28,7 +28,7 @@ int32_t SetEnabledResource(int32_t env, Entno slot) {
   HWND window = static_cast<HWND>(rec->handle);
   const EntType kind = DbKind(env, slot);
   const uint16_t enabled = rec->std.enabled;
-  if (captures(kind) && enabled == 0) {
+  if (Captures(kind) && enabled == 0) {
     WinInfo *info = UIP_win32_win_info(window);
     if (info != nullptr && (info->flags & UIP_WIF_CAPTURED) != 0) {
       // Disabling a held button would swallow its release: wait for it.
@@ -36,7 +36,7 @@ int32_t SetEnabledResource(int32_t env, Entno slot) {
       return 0;
     }
   }
-  if (!follows_enabled(kind) || enabled > 1) return 0;
+  if (!FollowsEnabled(kind) || enabled > 1) return 0;
   UIP_win32_SetEnabled(window, enabled);
   return 0;
 }
