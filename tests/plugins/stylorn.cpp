@@ -2,19 +2,9 @@
 // calls that the tests read through its second entry, and fills the button
 // map so that the left button counts as the right one, the middle as the
 // left and the right as the middle.
-#include <stdint.h>
-
-#include "platform/windef.h"
+#include "tests/plugins/stylorn.h"
 
 #define PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
-
-struct TabletLog {
-  uint32_t setups;           // calls with code 3
-  uint32_t childMessages;    // calls with code 2
-  uint32_t lastMessage;      // message of the last code-2 call
-  HWND lastWindow;
-  uint32_t otherCodes;
-};
 
 static TabletLog g_log;
 

@@ -9,17 +9,10 @@
 
 #include "pontal/win32/w32input.h"
 #include "pontal/win32/w32window.h"
+#include "tests/plugins/stylorn.h"
 #include "tests/pontal/win32/w32ents.h"
 
 namespace {
-
-struct TabletLog {
-  uint32_t setups;
-  uint32_t childMessages;
-  uint32_t lastMessage;
-  HWND lastWindow;
-  uint32_t otherCodes;
-};
 
 class TabletTest : public w32ents::EntWinTest {
  protected:
@@ -35,7 +28,7 @@ TEST_F(TabletTest, TheDriverInThePluginFolderIsSetUpOnceAndSeesEveryMdiChildMess
   HWND frame = MakeWindow(frameEnt, 0, 0, 400, 300);
   HMODULE driver = GetModuleHandleA(UIP_TABLET_DRIVER);
   ASSERT_NE(driver, nullptr);
-  auto logOf = reinterpret_cast<const TabletLog *(*)()>(reinterpret_cast<void (*)()>(GetProcAddress(driver, "tablet_log")));
+  auto logOf = reinterpret_cast<TabletLogEntry>(reinterpret_cast<void (*)()>(GetProcAddress(driver, "tablet_log")));
   ASSERT_NE(logOf, nullptr);
   const TabletLog *log = logOf();
   EXPECT_EQ(log->setups, 1u);
