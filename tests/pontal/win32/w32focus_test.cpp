@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "pontal/win32/w32tbut.h"
+#include "pontal/win32/wgtapply.h"
 #include "tests/pontal/win32/w32ents.h"
 
 namespace {
@@ -249,6 +250,63 @@ TEST_F(FocusTest, RadioQueries) {
   EnableWindow(radio, FALSE);
   EXPECT_EQ(UIP_win32_IsActiveRadio(radio), 0);
   EXPECT_EQ(UIP_win32_IsRadioChecked(push), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The enabled-state applier: which kinds follow the enabled word, and what
+// it leaves alone.
+TEST_F(FocusTest, TheEnabledApplierFollowsTheEnabledWordOfItsKinds) {
+  const Entno p = Control(KIND_PANEL, win, win);
+  HWND panel = MakePanel(p, top, {0, 0, 200, 200});
+  Entno inner = 0;
+  HWND button = NewButton(win, p, panel, {10, 10, 90, 30}, "B", UIP_TBUT_PUSH, &inner);
+  const Entno tab = Control(KIND_PROPERTYPAGETAB, win, win);
+  HWND tabWindow = MakeStandIn(tab, UIP_WI_PTAB, top, {200, 0, 260, 20});
+  Show();
+  Rec(p)->std.enabled = 0;
+  EXPECT_EQ(SetEnabledResource(1, p), 0);
+  EXPECT_FALSE(IsWindowEnabled(panel));
+  EXPECT_FALSE(IsWindowEnabled(button));
+  Rec(p)->std.enabled = 2;  // neither value: nothing
+  SetEnabledResource(1, p);
+  EXPECT_FALSE(IsWindowEnabled(panel));
+  Rec(p)->std.enabled = 1;
+  SetEnabledResource(1, p);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  Rec(tab)->std.enabled = 0;  // tabs are not enabled or disabled here
+  SetEnabledResource(1, tab);
+  EXPECT_TRUE(IsWindowEnabled(tabWindow));
+  // Without a native window, or without an entity, nothing happens.
+  const Entno loose = Control(KIND_TEXTBUTTON, win, win);
+  Rec(loose)->std.enabled = 0;
+  EXPECT_EQ(SetEnabledResource(1, loose), 0);
+  EXPECT_EQ(SetEnabledResource(1, 0), 0);
+}
+
+TEST_F(FocusTest, MdiChildrenAreActivatedThroughTheirClientAndLeftAloneByActivation) {
+  const Entno frameEnt = WindowEnt(0);
+  HWND frame = MakeWindow(frameEnt, 10, 10, 400, 300);
+  ShowWindow(frame, SW_SHOW);
+  const Entno aEnt = WindowEnt(2, frameEnt);
+  const Entno bEnt = WindowEnt(2, frameEnt);
+  HWND a = MakeWindow(aEnt, 0, 0, 150, 100, frame);
+  HWND b = MakeWindow(bEnt, 40, 40, 150, 100, frame);
+  for (HWND c : {a, b}) ShowWindow(c, SW_SHOW);
+  Pump();
+  HWND client = GetParent(a);
+  EXPECT_EQ(UIP_win32_GiveFocus(a), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), a);
+  EXPECT_EQ(UIP_win32_FocusWindow(b, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), b);
+  // Activation leaves MDI children to their client.
+  w32test::hook_log().calls.clear();
+  EXPECT_EQ(UIP_win32_ActivateWindow(a), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), b);
+  EXPECT_TRUE(w32test::phases_of(a, WM_ACTIVATE).empty());
+  EXPECT_EQ(UIP_win32_ActivateWindow(nullptr), -1);
 }
 
 }  // namespace
