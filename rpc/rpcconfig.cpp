@@ -12,7 +12,8 @@ namespace {
 struct ReadKey {
   HKEY key = nullptr;
   ReadKey() {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RPC_C_CONFIG_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RPC_C_CONFIG_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
+      key = nullptr;
   }
   ~ReadKey() {
     if (key) RegCloseKey(key);
@@ -25,8 +26,8 @@ template <typename Store>
 bool with_write_key(Store store) {
   HKEY key = nullptr;
   char key_class[] = RPC_C_CONFIG_CLASS;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, RPC_C_CONFIG_KEY, 0, key_class, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, RPC_C_CONFIG_KEY, 0, key_class, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   bool ok = store(key) == ERROR_SUCCESS;
   RegCloseKey(key);
@@ -42,7 +43,8 @@ char *rpc__config_read_string(const char *name) {
   ReadKey k;
   if (!k.key) return nullptr;
   DWORD size = sizeof buffer - 1;
-  if (RegQueryValueExA(k.key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(k.key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
+      ERROR_SUCCESS)
     return nullptr;
   buffer[size] = '\0';  // a value stored without its terminator still ends here
   return buffer[0] ? buffer : nullptr;
@@ -53,7 +55,8 @@ unsigned32 rpc__config_read_dword(const char *name) {
   if (!k.key) return 0xFFFFFFFFu;
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (RegQueryValueExA(k.key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExA(k.key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
+          ERROR_SUCCESS ||
       size != sizeof value)
     return 0xFFFFFFFFu;
   return value;

@@ -8,11 +8,15 @@ namespace {
 
 std::atomic<unsigned32> state{1};
 
-unsigned32 advance(unsigned32 s) { return s * 1103515245u + 12345u; }
+unsigned32 advance(unsigned32 s) {
+  return s * 1103515245u + 12345u;
+}
 
 }  // namespace
 
-void rpc__random_init(unsigned32 seed) { state.store(seed, std::memory_order_relaxed); }
+void rpc__random_init(unsigned32 seed) {
+  state.store(seed, std::memory_order_relaxed);
+}
 
 unsigned32 rpc__random_get(unsigned32, unsigned32) {
   unsigned32 old = state.load(std::memory_order_relaxed);

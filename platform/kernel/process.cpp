@@ -10,7 +10,9 @@
 
 #include "platform/winbase.h"
 
-DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId(void) {
+  return static_cast<DWORD>(::getpid());
+}
 
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
   if (size == nullptr) {

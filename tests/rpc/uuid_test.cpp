@@ -63,7 +63,9 @@ boolean32 fixed_node(unsigned8 node[6]) {
   memcpy(node, kNode, 6);
   return TRUE;
 }
-boolean32 no_interface(unsigned8 *) { return FALSE; }
+boolean32 no_interface(unsigned8 *) {
+  return FALSE;
+}
 
 class Uuid : public RpcTest {
  protected:
@@ -111,7 +113,8 @@ TEST_F(Uuid, TextFormsBothWays) {
   EXPECT_EQ(u.clock_seq_hi_and_reserved, 0x9f);
   EXPECT_EQ(u.clock_seq_low, 0xe8);
   EXPECT_EQ(text_of(u, &st), "8a885d04-1ceb-11c9-9fe8-08002b104860");
-  EXPECT_EQ(text_of(parse("8A885D04-1CEB-11C9-9FE8-08002B104860"), &st), "8a885d04-1ceb-11c9-9fe8-08002b104860");
+  EXPECT_EQ(text_of(parse("8A885D04-1CEB-11C9-9FE8-08002B104860"), &st),
+            "8a885d04-1ceb-11c9-9fe8-08002b104860");
 
   // An old-style variant prints in the dotted form without bytes 6 and 7,
   // and the dotted form reads back with them 0.
@@ -176,9 +179,9 @@ TEST_F(Uuid, CompareIsUnsignedFieldByFieldAndNullCountsAsNil) {
     signed32 result;
   };
   const Case cases[] = {
-      {&low, &high, -1}, {&high, &low, 1},     {&high, &high, 0},  {&high, &node_a, -1},
-      {nullptr, nullptr, 0}, {nullptr, &nil, 0}, {nullptr, &high, -1}, {&nil, nullptr, 0},
-      {&high, nullptr, 1},
+      {&low, &high, -1},    {&high, &low, 1},      {&high, &high, 0},
+      {&high, &node_a, -1}, {nullptr, nullptr, 0}, {nullptr, &nil, 0},
+      {nullptr, &high, -1}, {&nil, nullptr, 0},    {&high, nullptr, 1},
   };
   for (const Case &c : cases) {
     unsigned32 st = 1;

@@ -8,7 +8,9 @@
 
 #include "platform/windows.h"
 
-TEST(Process, IdIsTheSystemsProcessId) { EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid())); }
+TEST(Process, IdIsTheSystemsProcessId) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+}
 
 TEST(Process, ComputerNameIsTheHostsFirstLabelInCapitalsAtMost15) {
   char host[256] = {};
