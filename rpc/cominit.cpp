@@ -1,8 +1,9 @@
 /* Start-up of the runtime: the once block, the initialising flag and thread,
  * the configuration read from the environment at start-up (RPC_LOG,
  * TIMEOUT_FACTOR, RPC_DEBUG), and the objects created for the whole runtime.
- * The registries, address families, protocols and network services join the
- * one-time body as their modules arrive. The flags are read without a lock
+ * The address families, protocols and protocol sequences are found usable
+ * or not here; the registries and network services join the one-time body
+ * as their modules arrive. The flags are read without a lock
  * by every public routine. */
 #include "rpc/cominit.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "rpc/comnaf.h"
+#include "rpc/comprot.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -76,6 +79,11 @@ void rpc__init_once(void) {
   RPC_COND_INIT(rpc_g_global_cond);
   dce_pthread_keycreate(&rpc_g_thread_context_key, thread_context_destructor);
   rpc__timer_init();
+  /* The transports: which address families, protocols and protocol
+   * sequences this process can use. */
+  rpc__naf_init_families();
+  rpc__prot_table_init();
+  rpc__protseq_init_support();
   if (rpc_g_init_extension) rpc_g_init_extension();
 
   initialized.store(true);

@@ -48,7 +48,9 @@ struct State {
 std::mutex state_mutex;
 State state;
 
-uint64_t as64(const uuid_time_t &t) { return (static_cast<uint64_t>(t.hi) << 32) | t.lo; }
+uint64_t as64(const uuid_time_t &t) {
+  return (static_cast<uint64_t>(t.hi) << 32) | t.lo;
+}
 
 void true_random_init(State &s) {
   s.m = 971;
@@ -111,24 +113,13 @@ bool get_address_locked(State &s) {
   return true;
 }
 
-bool reserved_variant(const uuid_t *u) { return (u->clock_seq_hi_and_reserved & 0xe0) == 0xe0; }
-
-/* The 16 bytes in the order they are hashed and travel: integer fields
- * least significant byte first. */
-void to_bytes(const uuid_t *u, unsigned8 out[16]) {
-  for (int i = 0; i < 4; i++) out[i] = static_cast<unsigned8>(u->time_low >> (8 * i));
-  out[4] = static_cast<unsigned8>(u->time_mid);
-  out[5] = static_cast<unsigned8>(u->time_mid >> 8);
-  out[6] = static_cast<unsigned8>(u->time_hi_and_version);
-  out[7] = static_cast<unsigned8>(u->time_hi_and_version >> 8);
-  out[8] = u->clock_seq_hi_and_reserved;
-  out[9] = u->clock_seq_low;
-  memcpy(out + 10, u->node, 6);
+bool reserved_variant(const uuid_t *u) {
+  return (u->clock_seq_hi_and_reserved & 0xe0) == 0xe0;
 }
 
 bool is_nil(const uuid_t *u) {
   unsigned8 bytes[16];
-  to_bytes(u, bytes);
+  uuid__to_bytes(u, bytes);
   for (unsigned8 b : bytes)
     if (b) return false;
   return true;
@@ -191,6 +182,27 @@ bool parse_dotted(const unsigned char *t, uuid_t *u) {
 }
 
 }  // namespace
+
+void uuid__to_bytes(const uuid_t *u, unsigned8 out[16]) {
+  for (int i = 0; i < 4; i++) out[i] = static_cast<unsigned8>(u->time_low >> (8 * i));
+  out[4] = static_cast<unsigned8>(u->time_mid);
+  out[5] = static_cast<unsigned8>(u->time_mid >> 8);
+  out[6] = static_cast<unsigned8>(u->time_hi_and_version);
+  out[7] = static_cast<unsigned8>(u->time_hi_and_version >> 8);
+  out[8] = u->clock_seq_hi_and_reserved;
+  out[9] = u->clock_seq_low;
+  memcpy(out + 10, u->node, 6);
+}
+
+void uuid__from_bytes(const unsigned8 in[16], uuid_t *u) {
+  u->time_low = static_cast<unsigned32>(in[0] | in[1] << 8 | in[2] << 16) | static_cast<unsigned32>(in[3])
+                                                                                << 24;
+  u->time_mid = static_cast<unsigned16>(in[4] | in[5] << 8);
+  u->time_hi_and_version = static_cast<unsigned16>(in[6] | in[7] << 8);
+  u->clock_seq_hi_and_reserved = in[8];
+  u->clock_seq_low = in[9];
+  memcpy(u->node, in + 10, 6);
+}
 
 uuid_compval_t uuid__time_cmp(const uuid_time_t *time1, const uuid_time_t *time2) {
   if (time1->hi != time2->hi) return time1->hi < time2->hi ? uuid_e_less_than : uuid_e_greater_than;
@@ -306,12 +318,12 @@ void uuid_to_string(const uuid_t *uuid, unsigned_char_p_t *text, unsigned32 *sta
   const unsigned8 *n = uuid->node;
   if (is_nil(uuid) || (uuid->clock_seq_hi_and_reserved & 0xc0) == 0x80) {
     snprintf(out, UUID_C_UUID_STRING_MAX, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", uuid->time_low,
-             uuid->time_mid, uuid->time_hi_and_version, uuid->clock_seq_hi_and_reserved, uuid->clock_seq_low, n[0],
-             n[1], n[2], n[3], n[4], n[5]);
+             uuid->time_mid, uuid->time_hi_and_version, uuid->clock_seq_hi_and_reserved, uuid->clock_seq_low,
+             n[0], n[1], n[2], n[3], n[4], n[5]);
   } else {
     snprintf(out, UUID_C_UUID_STRING_MAX, "%08x%04x.%02x.%02x.%02x.%02x.%02x.%02x.%02x.%02x", uuid->time_low,
-             uuid->time_mid, uuid->clock_seq_hi_and_reserved, uuid->clock_seq_low, n[0], n[1], n[2], n[3], n[4],
-             n[5]);
+             uuid->time_mid, uuid->clock_seq_hi_and_reserved, uuid->clock_seq_low, n[0], n[1], n[2], n[3],
+             n[4], n[5]);
   }
   *text = reinterpret_cast<unsigned_char_p_t>(out);
   *status = uuid_s_ok;
@@ -353,8 +365,8 @@ boolean32 uuid_equal(const uuid_t *uuid1, const uuid_t *uuid2, unsigned32 *statu
     return FALSE;
   }
   unsigned8 a[16], b[16];
-  to_bytes(uuid1, a);
-  to_bytes(uuid2, b);
+  uuid__to_bytes(uuid1, a);
+  uuid__to_bytes(uuid2, b);
   *status = uuid_s_ok;
   rpc__lock_trace(903);
   return memcmp(a, b, sizeof a) == 0;
@@ -414,7 +426,7 @@ unsigned16 uuid_hash(const uuid_t *uuid, unsigned32 *status) {
     return 0;
   }
   unsigned8 bytes[16];
-  to_bytes(uuid, bytes);
+  uuid__to_bytes(uuid, bytes);
   /* Signed 16-bit running sums that wrap. */
   signed16 c0 = 0, c1 = 0;
   for (unsigned8 b : bytes) {

@@ -21,8 +21,8 @@ RPC_BEGIN_DECLS
 typedef struct uuid_t {
   unsigned32 time_low;
   unsigned16 time_mid;
-  unsigned16 time_hi_and_version;       /* version in bits 12-15 (1 here) */
-  unsigned8 clock_seq_hi_and_reserved;  /* variant in bits 6-7 (10 here) */
+  unsigned16 time_hi_and_version;      /* version in bits 12-15 (1 here) */
+  unsigned8 clock_seq_hi_and_reserved; /* variant in bits 6-7 (10 here) */
   unsigned8 clock_seq_low;
   unsigned8 node[6];
 } uuid_t, *uuid_p_t;
@@ -47,6 +47,11 @@ boolean32 uuid_is_nil(const uuid_t *uuid, unsigned32 *status);
 signed32 uuid_compare(const uuid_t *uuid1, const uuid_t *uuid2, unsigned32 *status);
 /* A Fletcher-style checksum over the 16 bytes; 0 on failure. */
 unsigned16 uuid_hash(const uuid_t *uuid, unsigned32 *status);
+
+/* The 16 bytes of a UUID in the order it travels and is hashed (integer
+ * fields least significant byte first), and back. */
+void uuid__to_bytes(const uuid_t *uuid, unsigned8 bytes[16]);
+void uuid__from_bytes(const unsigned8 bytes[16], uuid_t *uuid);
 
 /* The helpers the module is built from, for its tests. */
 typedef struct uuid_time_t {

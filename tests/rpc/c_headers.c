@@ -4,7 +4,12 @@
 #include <pthread.h>
 #include <stdio.h>
 
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/comnet.h"
+#include "rpc/comprot.h"
+#include "rpc/comtwr.h"
 #include "rpc/dce_error.h"
 #include "rpc/dce_posix.h"
 #include "rpc/dce_pthread.h"
@@ -22,6 +27,11 @@
 #include "rpc/rpcstr.h"
 #include "rpc/rpctimer.h"
 #include "rpc/uuid.h"
+#include "rpc/win32/ipnaf.h"
+#include "rpc/win32/ipxnaf.h"
+#include "rpc/win32/nafutil.h"
+#include "rpc/win32/nbnaf.h"
+#include "rpc/win32/winsock.h"
 #include "rpc/dce_pthread_names.h"
 
 /* Raises a status inside a TRY written in C and returns what a CATCH_ALL
