@@ -1,0 +1,133 @@
+// The tower readers on arbitrary octets, as towers arrive from the network:
+// the address a tower names, a reference over its floors with every floor
+// reader and the compatibility test, and the IP and IPX families' lower
+// floor readers. A reference that reads must give back the octets it read.
+// Both protocols are stand-ins that only answer their versions, so that
+// protocol floors are recognised.
+// Seeds: fuzz/corpus/tower
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/comprot.h"
+#include "rpc/comtwr.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/rpcmem.h"
+#include "rpc/win32/ipnaf.h"
+#include "rpc/win32/ipxnaf.h"
+
+namespace {
+
+void cn_versions(unsigned8 *id, unsigned32 *major, unsigned32 *minor, unsigned32 *status) {
+  *id = 11;
+  *major = 5;
+  *minor = 0;
+  *status = 0;
+}
+void dg_versions(unsigned8 *id, unsigned32 *major, unsigned32 *minor, unsigned32 *status) {
+  *id = 10;
+  *major = 4;
+  *minor = 0;
+  *status = 0;
+}
+rpc_protocol_network_vector_t cn_network = {nullptr, nullptr, nullptr,    nullptr,
+                                            nullptr, nullptr, cn_versions};
+rpc_protocol_network_vector_t dg_network = {nullptr, nullptr, nullptr,    nullptr,
+                                            nullptr, nullptr, dg_versions};
+
+template <rpc_protocol_network_vector_t *Network>
+void init(rpc_protocol_call_vector_p_t *call, rpc_protocol_mgmt_vector_p_t *mgmt,
+          rpc_protocol_binding_vector_p_t *binding, rpc_protocol_network_vector_p_t *network,
+          rpc_prot_fork_handler_fn_t *fork, unsigned32 *status) {
+  *call = nullptr;
+  *mgmt = nullptr;
+  *binding = nullptr;
+  *network = Network;
+  *fork = nullptr;
+  *status = 0;
+}
+
+rpc_naf_epv_p_t ipx_epv = nullptr;
+
+// The NDR syntax and an interface, for the compatibility test.
+rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+rpc_if_rep_t interface_spec = {
+    1,           1,
+    2 | 3 << 16, {0x4b324fc8, 0x1670, 0x01d3, 0x12, 0x78, {0x5a, 0x47, 0xbf, 0x6e, 0xe1, 0x88}},
+    2,           {0, nullptr},
+    {1, &ndr},   nullptr,
+    nullptr};
+
+void free_addr(rpc_addr_p_t *addr) {
+  unsigned32 st;
+  if (*addr) rpc__naf_addr_free(addr, &st);
+}
+
+void read_floors(rpc_tower_ref_p_t ref) {
+  for (unsigned32 i = 0; i < ref->count; i++) {
+    rpc_tower_floor_p_t floor = ref->floor[i];
+    unsigned32 st, protocol, major, minor;
+    rpc_if_id_t if_id;
+    rpc_syntax_id_t syntax;
+    rpc__tower_flr_to_if_id(floor, &if_id, &st);
+    rpc__tower_flr_to_syntax_id(floor, &syntax, &st);
+    rpc__tower_flr_to_rpc_prot_id(floor, &protocol, &major, &minor, &st);
+    uuid_t uuid;
+    unsigned32 version;
+    rpc__tower_flr_lhs_to_uuid(rpc__tower_flr_lhs(floor), floor->prot_id_count, &uuid, &version, &st);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  dce_pthread_init();
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = init<&cn_network>;
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = init<&dg_network>;
+  rpc__init();
+  unsigned32 st;
+  rpc__ipx_init(&ipx_epv, &st);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 0xffffffffu) return 0;
+  const auto length = static_cast<unsigned32>(size);
+  unsigned32 st;
+
+  rpc_addr_p_t addr = nullptr;
+  rpc__naf_tower_flrs_to_addr(data, length, &addr, &st);
+  if ((st == 0) != (addr != nullptr)) std::abort();
+  free_addr(&addr);
+
+  unsigned32 count;
+  if (rpc__tower_flr_count(data, length, &count)) {
+    rpc_tower_ref_p_t ref = nullptr;
+    rpc__tower_ref_alloc(data, length, count, 1, &ref, &st);
+    if (st == 0) {
+      unsigned32 protseq;
+      rpc__tower_ref_inq_protseq_id(ref, &protseq, &st);
+      rpc__tower_ref_is_compatible(nullptr, ref, &st);
+      rpc__tower_ref_is_compatible(&interface_spec, ref, &st);
+      read_floors(ref);
+      // The tower made from the reference is the octets it was read from.
+      twr_p_t tower = nullptr;
+      rpc__tower_from_tower_ref(ref, &tower, &st);
+      if (st != 0 || tower->tower_length > length ||
+          memcmp(tower->tower_octet_string, data, tower->tower_length) != 0)
+        std::abort();
+      rpc__tower_free(&tower, &st);
+      rpc__tower_ref_free(&ref, &st);
+    }
+  }
+
+  rpc_sockaddr_t *sa = nullptr;
+  unsigned32 sa_len;
+  rpc__ip_lower_flrs_to_sa(data, length, &sa, &sa_len, &st);
+  if (st == 0) rpc__mem_free(sa, RPC_C_MEM_SOCKADDR);
+  ipx_epv->naf_tower_flrs_to_addr(data, length, &addr, &st);
+  free_addr(&addr);
+  return 0;
+}
