@@ -7,9 +7,12 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uiattr.h"
 #include "pontal/uievent.h"
 #include "pontal/uihelp.h"
 #include "pontal/uilang.h"
+#include "pontal/uilist.h"
+#include "pontal/uiobject.h"
 
 PONTAL_BEGIN_DECLS
 

@@ -139,6 +139,7 @@ typedef struct ToolbarRec {
   struct HMenuItem *tree;  // owned by the record
   uint32_t dockServer;
   uint32_t layoutState1, layoutState2;
+  uint8_t fgRgb[4];  // foreground {red, green, blue, flag} set by value at run time
 } ToolbarRec;
 
 typedef struct TextButtonRec {
@@ -203,6 +204,7 @@ typedef struct MenuRootRec {
   WgtRecord hd;
   uint16_t type;  // 0 menu bar, 1 pop-up menu
   Entno set;
+  Entno pullup;   // the pull-up menu bar that shows the menu, 0 none (set at run time)
 } MenuRootRec;
 
 typedef struct ChoiceBoxRec {
@@ -236,6 +238,7 @@ typedef struct IconAreaRec {
 
 typedef struct DrawAreaRec {
   WgtRecord hd;
+  int8_t crosshair;  // nonzero: the full-screen crosshair follows the mouse (set at run time)
 } DrawAreaRec;
 
 enum { PUMENU_ENTRIES = 32 };

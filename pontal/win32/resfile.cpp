@@ -31,3 +31,5 @@ int32_t UIP_win32_SetIconSize(int32_t size) {
   g_iconSize = size < 24 ? 16 : size < 32 ? 24 : 32;
   return previous;
 }
+
+HCURSOR UIP_load_cursor_by_name(const char *) { return nullptr; }

@@ -21,6 +21,10 @@ PONTAL_API HANDLE UIP_win32_load_resource(const char *name, int32_t kind, int32_
 /* Sets the icon size mode (below 24: 16; below 32: 24; else 32) and returns
  * the previous mode. */
 PONTAL_API int32_t UIP_win32_SetIconSize(int32_t size);
+/* A cursor by name: a cursor image of a source, else the named cursor
+ * table's row, else an icon of that name; 0 for a null or empty name or
+ * when nothing has the name. */
+PONTAL_API HCURSOR UIP_load_cursor_by_name(const char *name);
 PONTAL_END_DECLS
 
 #endif

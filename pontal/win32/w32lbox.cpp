@@ -6,3 +6,11 @@
 int32_t UIP_win32_LBoxUsedRows(WinInfo *) { return 0; }
 
 int32_t UIP_win32_LBoxUpdate(WinInfo *) { return 0; }
+
+void UIP_win32_LBoxSetUserFlags(HWND, uint32_t) {}
+
+int32_t UIP_win32_LBoxGetViewRange(HWND, int32_t *) { return 0; }
+
+int32_t UIP_win32_LBoxGetTotalViewRange(HWND, int32_t *) { return 0; }
+
+void UIP_win32_LBoxSetRedraw(WinInfo *, int32_t) {}

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "platform/windef.h"
 #include "pontal/export.h"
 
 struct WinInfo;
@@ -15,6 +16,15 @@ PONTAL_API int32_t UIP_win32_LBoxUsedRows(struct WinInfo *info);
 /* Lets every pane paint what is pending now; 0 without a list-box
  * extension, else 1. */
 PONTAL_API int32_t UIP_win32_LBoxUpdate(struct WinInfo *info);
+/* Hands the user flags to a list box's window. */
+PONTAL_API void UIP_win32_LBoxSetUserFlags(HWND window, uint32_t flags);
+/* {first row, first column, rows, columns} shown: a positive value, 0
+ * without a list-box extension or output. */
+PONTAL_API int32_t UIP_win32_LBoxGetViewRange(HWND window, int32_t *range);
+/* The range shown in total: 1, or 0 as above. */
+PONTAL_API int32_t UIP_win32_LBoxGetTotalViewRange(HWND window, int32_t *range);
+/* Redrawing on (1) or off (0). */
+PONTAL_API void UIP_win32_LBoxSetRedraw(struct WinInfo *info, int32_t on);
 PONTAL_END_DECLS
 
 #endif

@@ -3,3 +3,7 @@
 #include "pontal/win32/w32ptab.h"
 
 int32_t UIP_PTabRePosition(int32_t, Entno) { return 0; }
+
+void UIP_PTabRePositionPage(int32_t, Entno) {}
+
+int32_t UIP_PTabEditLabel(int32_t, Entno, int32_t, const char *text) { return text != nullptr ? -1 : 0; }

@@ -12,6 +12,11 @@ PONTAL_BEGIN_DECLS
 // Lays the sheet's tab row out: 1 when the row was full and its last tab
 // was cut off, else 0 (also for a bad slot or a sheet without record).
 PONTAL_API int32_t UIP_PTabRePosition(int32_t env, Entno sheet);
+/* Lays the tab row of a page's sheet out again; nothing for other kinds. */
+PONTAL_API void UIP_PTabRePositionPage(int32_t env, Entno page);
+/* Opens (text) or ends (null) the edit field over a page's tab: 0, or -1
+ * when the field cannot be made. */
+PONTAL_API int32_t UIP_PTabEditLabel(int32_t env, Entno page, int32_t maxLength, const char *text);
 PONTAL_END_DECLS
 
 #endif

@@ -1,6 +1,7 @@
 // The resource appliers (see wgtapply.h): the enabled state.
 #include "pontal/win32/wgtapply.h"
 
+#include "pontal/db/errordb.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/wininfo.h"
@@ -40,3 +41,32 @@ int32_t SetEnabledResource(int32_t env, Entno slot) {
   UIP_win32_SetEnabled(window, enabled);
   return 0;
 }
+
+// The appliers generation will bring: until then no entity has a native
+// window they would have to bring up to date.
+int32_t SetVisibilityResource(int32_t, Entno) { return 0; }
+int32_t SetPenResource(int32_t, Entno) { return 0; }
+int32_t SetColorResource(int32_t, Entno, int32_t) { return 0; }
+int32_t SetDefaultColor(int32_t, Entno, int32_t) { return 0; }
+int32_t SetRzflagsResource(int32_t, Entno) { return 0; }
+HFONT SetFontResource(int32_t, Entno, int32_t) { return nullptr; }
+int32_t SetCursorResource(int32_t, Entno) { return 0; }
+int32_t SetWinPartsResource(int32_t, Entno) { return 0; }
+int32_t SetWorkAreaResource(int32_t, Entno) { return 0; }
+int32_t SetJustifResource(int32_t, Entno) { return 0; }
+int32_t SetOptFlagsResource(int32_t, Entno) { return 0; }
+int32_t SetMaxlenResource(int32_t, Entno) { return 0; }
+int32_t SetSelectionFlagsResource(int32_t, Entno) { return 0; }
+int32_t SetSelectionStateResource(int32_t, Entno) { return 0; }
+int32_t SetDefaultCancelResource(int32_t, Entno) { return 0; }
+int32_t SetLabelResource(int32_t env, Entno slot, int32_t) {
+  const WgtRecord *rec = DbRecord(env, slot);
+  if (rec == nullptr || rec->handle == nullptr) {
+    RecordError(env, 2, "wgtres", __LINE__, slot);
+    return -1;
+  }
+  return 0;
+}
+int32_t SetIconResource(int32_t, Entno) { return 0; }
+int32_t SetLBoxNumColsResource(int32_t, Entno) { return 0; }
+int32_t SetLBoxColWidthResource(int32_t, Entno) { return 0; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/windef.h"
 #include "pontal/db/database.h"
 #include "pontal/export.h"
 
@@ -15,6 +16,30 @@ PONTAL_BEGIN_DECLS
 // that holds the mouse capture is disabled only at its release. Menu items
 // are left to the native menus. 0.
 PONTAL_API int32_t SetEnabledResource(int32_t env, Entno slot);
+// The appliers of the other resource values. Until generation applies
+// them they change nothing: an entity they are called for either has no
+// native window yet, or one made without them. Each answers as for an
+// entity without native window.
+PONTAL_API int32_t SetVisibilityResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetPenResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetColorResource(int32_t env, Entno slot, int32_t which);
+PONTAL_API int32_t SetDefaultColor(int32_t env, Entno slot, int32_t which);
+PONTAL_API int32_t SetRzflagsResource(int32_t env, Entno slot);
+PONTAL_API HFONT SetFontResource(int32_t env, Entno slot, int32_t force);
+PONTAL_API int32_t SetCursorResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetWinPartsResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetWorkAreaResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetJustifResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetOptFlagsResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetMaxlenResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetSelectionFlagsResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetSelectionStateResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetDefaultCancelResource(int32_t env, Entno slot);
+// Records error 2 for slot 0 or an entity without native window, -1.
+PONTAL_API int32_t SetLabelResource(int32_t env, Entno slot, int32_t selector);
+PONTAL_API int32_t SetIconResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetLBoxNumColsResource(int32_t env, Entno slot);
+PONTAL_API int32_t SetLBoxColWidthResource(int32_t env, Entno slot);
 PONTAL_END_DECLS
 
 #endif

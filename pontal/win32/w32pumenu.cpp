@@ -1,0 +1,4 @@
+// Pull-up menu bars. Until their window class is built no window is a bar.
+#include "pontal/win32/w32pumenu.h"
+
+int32_t UIP_win32_PullupUpdateActive(HWND, int32_t) { return -1; }
