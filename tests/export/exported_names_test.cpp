@@ -107,6 +107,18 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_IsLookRevision", "UIP_win32_load_resource", "UIP_win32_SetIconSize",
            "UIP_xcompat_CreateMonoBitmap", "UIP_xcompat_HiliteMenuItem", "UIP_xcompat_SkipChild",
            "UI_SetErrorHandler", "GetLookPreferences",
+           // attributes and objects
+           "UI_uiapi_SetValues", "UI_uiapi_GetValues", "UI_uiapi_VaSetValues", "UI_uiapi_VaGetValues",
+           "UI_uiapi_SetArg", "UIP_AttributeSwitch", "UI_uiapi_GetTextWidth", "SetVisibility", "GetVisibility",
+           "SetColor", "GetResbox", "SetResbox", "SetLabel", "GetLabel", "GetTextValue", "UIP_SetBColorRGB",
+           "GetQVMenuMessageData", "SetLBoxColWidth", "UI_uiapi_InitWindow", "UIP_InitWindow", "UI_uiapi_MapObject",
+           "UI_uiapi_UnmapObject", "UI_uiapi_UninitWindow", "UI_uiapi_WinSetParent", "UI_uiapi_DupObject",
+           "UI_uiapi_DeleteObject", "UI_uiapi_UpdateObject", "UI_uiapi_CenterWindow", "UIP_CenterWindow",
+           "UI_uiapi_ObjectBringToFront", "UI_uiapi_FindWinById", "UI_uiapi_FindObjectByWin", "UI_uiapi_GetNextObject",
+           "UI_uiapi_GetNextCtrl", "UI_uiapi_GetObjectType", "UI_uiapi_EnumWindowObjects", "UIP_EnumMenu",
+           "UI_uiapi_FindSelectedRadioObject", "UI_uiapi_ObjectGainFocus", "UI_uiapi_SetPropertyPage",
+           "UI_uiapi_TranslatePosition", "UI_uiapi_WindowConfigure", "UI_uiapi_RectInval", "UI_uiapi_ObjectInval",
+           "UI_uiapi_TextSelect", "UI_uiapi_GetScreenResolution", "UI_uiapi_Beep",
            // native back end: windows, MDI, geometry, modality, accelerators, buttons, panels, focus
            "UIP_win32_CreateWindow", "UIP_win32_WindowProc", "UIP_win32_GetTabletButtonMap",
            "UIP_win32_GetToolkitPalette", "UIP_win32_SetToolkitPalette", "UIP_win32_CreateMDIClient",

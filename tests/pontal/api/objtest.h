@@ -1,0 +1,102 @@
+// Set-up of the attribute and object tests: a headless screen, environment
+// 1 started as an application starts it, the fixture resource file
+// "objects" (and "qv") loaded from the test data, error recording on, and
+// objects found by their object numbers. Objects are generated here as the
+// back end's create functions make their native windows, each handle stored
+// in its entity as generation stores it.
+#ifndef TESTS_PONTAL_API_OBJTEST_H
+#define TESTS_PONTAL_API_OBJTEST_H
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "platform/plat.h"
+#include "platform/winuser.h"
+#include "pontal/db/aeutils.h"
+#include "pontal/db/wgtrecs.h"
+#include "pontal/uiapi.h"
+#include "pontal/uierror.h"
+#include "pontal/win32/w32panel.h"
+#include "pontal/win32/w32tbut.h"
+#include "pontal/win32/w32window.h"
+#include "tests/pontal/db/dbtest.h"
+
+namespace objtest {
+
+using Box = std::array<int32_t, 4>;
+
+class ObjTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_setting_set("SCREEN", "headless");
+    unsetenv("QVAPPLRESPATH");
+    unsetenv("QVLANG");
+    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+    UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
+    rf_ = UI_uiapi_LoadResourceFile("objects");
+    ASSERT_GT(rf_, 0);
+    UIT_error_StartRecordingErrors();
+    UIT_error_ClearErrors();
+  }
+
+  int32_t LoadQV() {
+    const int32_t rf = UI_uiapi_LoadResourceFile("qv");
+    UIT_error_ClearErrors();
+    return rf;
+  }
+
+  // Window number n of the fixture file and object number n of window 1.
+  int32_t Win(int32_t n = 1) const { return UI_uiapi_FindWinById(rf_, n); }
+  int32_t Obj(int32_t n) const { return UI_uiapi_FindObjectByWin(Win(1), n); }
+  // Menu entry number n of window 1's menu bar.
+  int32_t Entry(int32_t n) const {
+    const int32_t root = Obj(20);
+    return UIP_FindWgtBySet(1, KindRecord<MenuRootRec>(DbRecord(1, static_cast<Entno>(root)))->set,
+                            static_cast<uint32_t>(n));
+  }
+
+  static WgtRecord *Rec(int32_t object) { return DbRecord(1, static_cast<Entno>(object)); }
+  template <class R>
+  static R *As(int32_t object) {
+    return reinterpret_cast<R *>(Rec(object));
+  }
+  static HWND Native(int32_t object) { return static_cast<HWND>(Rec(object)->handle); }
+
+  static HWND Generated(int32_t object, HWND window) {
+    WgtRecord *rec = Rec(object);
+    rec->handle = window;
+    rec->genState = GEN_GENERATED;
+    return window;
+  }
+
+  // A native window for a window entity: type 0 top-level, 1 owned by parent
+  // (modal for mode 1 or 2).
+  static HWND GenerateWindow(int32_t window, Box box, int32_t type = 0, HWND parent = nullptr, int32_t mode = 0) {
+    const uint32_t data[2] = {static_cast<uint32_t>(window), 1};
+    return Generated(window, UIP_win32_CreateWindow(parent, data, box[0], box[1], box[2], box[3], nullptr, "W",
+                                                    type, 0, 0, mode, nullptr));
+  }
+
+  static HWND GenerateButton(int32_t button, HWND parent, Box box, int32_t style = UIP_TBUT_PUSH) {
+    const uint32_t data[2] = {static_cast<uint32_t>(button), 1};
+    return Generated(button, UIP_win32_CreateTButton(parent, data, box[0], box[1], box[2], box[3], nullptr, "B",
+                                                     style));
+  }
+
+  static HWND GenerateTArea(int32_t area, HWND parent, Box box) {
+    const uint32_t data[2] = {static_cast<uint32_t>(area), 1};
+    return Generated(area, UIP_win32_CreateTArea(parent, data, box[0], box[1], box[2], box[3], nullptr, "T"));
+  }
+
+  static dbtest::ErrorEntries Errors() { return dbtest::Errors(1); }
+  static void Clear() { UIT_error_ClearErrors(); }
+
+  int32_t rf_ = 0;
+};
+
+}  // namespace objtest
+
+#endif
