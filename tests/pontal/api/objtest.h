@@ -42,6 +42,20 @@ class ObjTest : public ::testing::Test {
     UIT_error_ClearErrors();
   }
 
+  // Native windows go with the test, taking their back-end records along.
+  void TearDown() override {
+    const EntDB *db = DbEnv(1);
+    for (uint32_t s = 1; db != nullptr && s <= db->highest; ++s) {
+      const EntType kind = DbKind(1, static_cast<Entno>(s));
+      const WgtRecord *rec = DbRecord(1, static_cast<Entno>(s));
+      if (rec == nullptr || rec->handle == nullptr || kind == KIND_MENUITEM || kind == KIND_MSEP ||
+          kind == KIND_MENUROOT || kind == KIND_SET)
+        continue;
+      HWND window = static_cast<HWND>(rec->handle);
+      if (IsWindow(window)) DestroyWindow(window);
+    }
+  }
+
   int32_t LoadQV() {
     const int32_t rf = UI_uiapi_LoadResourceFile("qv");
     UIT_error_ClearErrors();
