@@ -49,7 +49,7 @@ void FreeRecord(AccelRecord *record) {
 }
 
 int32_t AddCombination(AccelList &list, uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
-            uint32_t virtualKey, uint32_t modifiers, int32_t character) {
+                       uint32_t virtualKey, uint32_t modifiers, int32_t character) {
   if (list.current == nullptr) {
     AccelRecord *found = list.head;
     while (found != nullptr && found->object != object) found = found->next;
@@ -163,9 +163,10 @@ bool AccelEligible(const AccelRecord *r, HWND active) {
 
 // Alt and the record's character are held, in either order.
 bool MnemonicMatches(const AccelRecord *r) {
-  if (r->count < 1 || r->combos[0].count != static_cast<uint32_t>(g_state.heldCount) || g_state.heldCount != 2) return false;
+  if (r->count < 1 || g_state.heldCount != 2 || r->combos[0].count != 2) return false;
   const uint32_t character = r->combos[0].keys[r->combos[0].count - 1];
-  return (g_state.held[0] == VK_MENU && g_state.held[1] == character) || (g_state.held[1] == VK_MENU && g_state.held[0] == character);
+  const uint32_t *held = g_state.held;
+  return (held[0] == VK_MENU && held[1] == character) || (held[1] == VK_MENU && held[0] == character);
 }
 
 bool MnemonicEligible(const AccelRecord *r, HWND active) {
@@ -203,7 +204,8 @@ int32_t UIP_win32_AccelAdd(uint32_t type, int32_t done, HWND owner, HANDLE targe
 }
 
 int32_t UIP_win32_MnemonicAccelAdd(HWND button, uint32_t object, int32_t character) {
-  return AddCombination(g_state.mnemonics, kTextButton, 1, GetParent(button), button, object, 0, UIP_ACCEL_ALT, character);
+  return AddCombination(g_state.mnemonics, kTextButton, 1, GetParent(button), button, object, 0, UIP_ACCEL_ALT,
+                        character);
 }
 
 int32_t UIP_win32_AccelSetParent(HANDLE target, HWND owner) {

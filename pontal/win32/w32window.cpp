@@ -108,7 +108,8 @@ void LookForTablet(HWND window, UINT message, WPARAM wParam) {
   // FARPROC stands for any entry; the driver's has its own signature.
   g_state.manageTablet = reinterpret_cast<UIP_ManageTablet>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, UIP_TABLET_ENTRY)));
-  if (g_state.manageTablet != nullptr) g_state.manageTablet(window, 3, message, wParam, reinterpret_cast<LPARAM>(g_state.buttonMap));
+  if (g_state.manageTablet != nullptr)
+    g_state.manageTablet(window, 3, message, wParam, reinterpret_cast<LPARAM>(g_state.buttonMap));
 }
 
 void TellTablet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -334,7 +335,9 @@ LRESULT CALLBACK UIP_win32_WindowProc(HWND window, UINT message, WPARAM wParam, 
   return UIP_win32_RunWindowProc(&steps, window, message, wParam, lParam);
 }
 
-const uint32_t *UIP_win32_GetTabletButtonMap(void) { return g_state.manageTablet != nullptr ? g_state.buttonMap : nullptr; }
+const uint32_t *UIP_win32_GetTabletButtonMap(void) {
+  return g_state.manageTablet != nullptr ? g_state.buttonMap : nullptr;
+}
 
 HPALETTE UIP_win32_GetToolkitPalette(void) { return g_state.palette; }
 

@@ -98,11 +98,9 @@ TEST_F(FocusTest, TabFromTheWindowItselfGoesToTheFirstOrLastControl) {
   HWND first = Button("First", 0);
   HWND last = Button("Last", 1);
   Show();
-  SetFocus(top);
-  WindowExt *ext = UIP_win32_WindowExtOf(UIP_win32_win_info(top));
-  ASSERT_EQ(UIP_win32_FindNextFocusable(UIP_win32_win_info(top), 1), first);
-  ASSERT_EQ(UIP_win32_FindNextFocusable(UIP_win32_win_info(top), 0), last);
-  EXPECT_NE(ext, nullptr);
+  EXPECT_EQ(UIP_win32_FindNextFocusable(UIP_win32_win_info(top), 1), first);
+  EXPECT_EQ(UIP_win32_FindNextFocusable(UIP_win32_win_info(top), 0), last);
+  EXPECT_EQ(UIP_win32_FindNextFocusable(nullptr, 1), nullptr);
 }
 
 TEST_F(FocusTest, ArrowsSwitchRadiosOnAndStopAtAnotherParent) {

@@ -52,7 +52,8 @@ TEST_F(WindowTest, ATopLevelWindowIsMadeHiddenWithTheClientSizeAsked) {
   EXPECT_EQ(info->kind, UIP_WI_WINDOW);
   EXPECT_EQ(info->slot, w);
   EXPECT_EQ(info->nfy, w32test::recording_hook);
-  EXPECT_EQ((Box{info->x, info->y, info->w, info->h}), (Box{40, 50, outer.right - outer.left, outer.bottom - outer.top}));
+  EXPECT_EQ((Box{info->x, info->y, info->w, info->h}),
+            (Box{40, 50, outer.right - outer.left, outer.bottom - outer.top}));
   EXPECT_FLOAT_EQ(info->fw, static_cast<float>(outer.right - outer.left));
   EXPECT_EQ(info->owner, nullptr);
   const WindowExt *ext = UIP_win32_WindowExtOf(info);
