@@ -183,7 +183,7 @@ void FillQVItem(Entno slot, const QVMenuItemRec *item, bool lastOfToggle, uintpt
 }
 
 // One 177-word menu block of a menu group's QV data record.
-void FillQVMenu(Entno slot, const QVMenuRec *menu, uint32_t position, uintptr_t *block) {
+void FillQVMenu(const QVMenuRec *menu, uint32_t position, uintptr_t *block) {
   block[0] = menu->value;
   block[1] = menu->ard;
   block[2] = position;
@@ -202,7 +202,6 @@ void FillQVMenu(Entno slot, const QVMenuRec *menu, uint32_t position, uintptr_t 
     if (index < UI_QV_MAX_ENTRIES) GetQVMenuItemData(at, block + 9 + UI_QV_ITEM_WORDS * index);
     at = item->hd.next;
   }
-  (void)slot;
 }
 
 void FillQVGroup(Entno slot, const QVMenuGroupRec *group, uintptr_t *record) {
@@ -242,7 +241,7 @@ void FillQVGroup(Entno slot, const QVMenuGroupRec *group, uintptr_t *record) {
       index = back--;
       position = ++backPos;
     }
-    if (index >= 0 && index < menus) FillQVMenu(at, menu, position, record + UI_QV_GROUP_WORDS + UI_QV_MENU_WORDS * index);
+    if (index >= 0 && index < menus) FillQVMenu(menu, position, record + UI_QV_GROUP_WORDS + UI_QV_MENU_WORDS * index);
     at = menu->hd.next;
   }
 }

@@ -169,8 +169,9 @@ int32_t UIP_MapObject(int32_t env, int32_t object) {
     }
     // The blocking modal window keeps the caller here until it is hidden or
     // destroyed (or the program quits).
+    // Handlers run while the window is shown may have deleted or rebuilt it.
     const auto *own = DbRecOfKind<WindowRec>(env, slot, KIND_WINDOW);
-    if (own != nullptr && own->mode == 1 && rec->handle == window && UIP_win32_IsModalWindow(window) != 0)
+    if (own != nullptr && own->mode == 1 && own->hd.handle == window && UIP_win32_IsModalWindow(window) != 0)
       UIP_win32_modal_event_loop(env, slot);
     return result;
   }

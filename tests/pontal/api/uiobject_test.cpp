@@ -233,6 +233,9 @@ TEST_F(LifeCycle, AModalWindowGetsAModalLevelWhileItIsMapped) {
   EXPECT_EQ(UIP_win32_GetModalWindow(), dialog);
   EXPECT_EQ(UIP_win32_IsModalDisabled(owner), 1);
   EXPECT_EQ(UI_uiapi_ObjectGainFocus(Win(1)), -1);
+  // A control of the disabled window cannot take the focus either.
+  GenerateButton(Obj(2), owner, {10, 10, 80, 24});
+  EXPECT_EQ(UI_uiapi_ObjectGainFocus(Obj(2)), -1);
   EXPECT_EQ(UI_uiapi_UnmapObject(Win(2)), 0);
   EXPECT_EQ(UIP_win32_GetModalWindow(), nullptr);
   EXPECT_EQ(UIP_win32_IsModalDisabled(owner), 0);
@@ -328,6 +331,18 @@ TEST_F(ObjectServices, TextAreasOfferNoClipboardAndNoFocus) {
   EXPECT_EQ(UI_uiapi_ObjectInval(Obj(6)), -1);   // not generated
   EXPECT_EQ(UI_uiapi_ObjectInval(Entry(21)), -1);  // a kind without window
   EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(ObjectServices, ResizeFlagsNeedAGeneratedObjectAndParent) {
+  EXPECT_EQ(UI_uiapi_ApplyResizeFlags(Win(1)), -1);  // windows have no parent to follow
+  EXPECT_EQ(UI_uiapi_ApplyResizeFlags(Obj(5)), -1);  // not generated
+  EXPECT_EQ(UI_uiapi_ApplyResizeFlags(0), -1);
+  HWND frame = GenerateWindow(Win(1), {0, 0, 300, 180});
+  GenerateTArea(Obj(5), frame, {10, 100, 80, 24});
+  EXPECT_EQ(UI_uiapi_ApplyResizeFlags(Obj(5)), 0);
+  // The panel's button: the panel has no native window.
+  GenerateButton(Obj(11), frame, {5, 5, 40, 20});
+  EXPECT_EQ(UI_uiapi_ApplyResizeFlags(Obj(11)), -1);
 }
 
 TEST_F(ObjectServices, StoredCursorNames) {
