@@ -32,6 +32,8 @@ PONTAL_API LookPreferences *GetLookPreferences(void);
 PONTAL_END_DECLS
 
 #ifdef __cplusplus
+/* Frees the cached record and forgets its language, as the process starts. */
+void LookPreferencesReset(void);
 /* Puts a record in place as the cached one (null: none), for tests of the
  * code that reads the preferences; returns the previous one. */
 LookPreferences *SetLookPreferencesForTest(LookPreferences *preferences);
