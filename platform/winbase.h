@@ -136,11 +136,17 @@ PLATFORM_API BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
  * GetModuleHandleA finds a loaded module by its file name (letter case
  * ignored, folders left out), else ERROR_MOD_NOT_FOUND. GetProcAddress finds
  * an entry of a loaded plug-in by name (ERROR_PROC_NOT_FOUND when it has
- * none; the program module offers none). */
+ * none; the program module offers none). The bare name "RICHED32.DLL" loads
+ * the built-in rich edit library, a module without entries. */
 PLATFORM_API HMODULE GetModuleHandleA(LPCSTR name);
 PLATFORM_API HMODULE LoadLibraryA(LPCSTR name);
 PLATFORM_API BOOL FreeLibrary(HMODULE module);
 PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+/* The full file name of a module (null or the program's handle: the file
+ * the process runs), cut to size - 1 characters and terminated: its length,
+ * or size with ERROR_INSUFFICIENT_BUFFER when cut; 0 with ERROR_MOD_NOT_FOUND
+ * for any other module. */
+PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 /* The system version. The NT family (4.0) unless the setting OS says "95",
  * "nt351" or "win32s". */

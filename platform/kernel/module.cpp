@@ -5,7 +5,11 @@
 // PLUGIN_DIR names, never in the current folder or along the system's search
 // path: without the setting no plug-in loads, so a file dropped next to the
 // program's data cannot be run as one. An absolute path is loaded as given.
+// The rich edit library "RICHED32.DLL" is built in (its class is one of the
+// layer's controls): loading it by that bare name gives a module without
+// code or entries.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -20,11 +24,12 @@
 namespace {
 
 const char g_program_module = 0;
+constexpr char kRichEditLibrary[] = "RICHED32.DLL";
 
 // One loaded plug-in; its address is its module handle.
 struct Module {
   std::string name;  // the file name without folders, as GetModuleHandleA matches it
-  void *library;     // dlopen handle
+  void *library;     // dlopen handle; null for a built-in library
   int references;    // LoadLibraryA calls not yet matched by FreeLibrary
 };
 
@@ -95,6 +100,15 @@ HMODULE LoadLibraryA(LPCSTR name) {
     return nullptr;
   }
   const std::string given = unified(name);
+  if (strcasecmp(given.c_str(), kRichEditLibrary) == 0) {
+    std::lock_guard<std::mutex> guard(modules_lock());
+    if (Module *m = find_by_name(given); m != nullptr && m->library == nullptr) {
+      ++m->references;
+      return reinterpret_cast<HMODULE>(m);
+    }
+    modules().push_back(std::make_unique<Module>(Module{kRichEditLibrary, nullptr, 1}));
+    return reinterpret_cast<HMODULE>(modules().back().get());
+  }
   const std::string path = file_of(given);
   if (path.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -126,7 +140,7 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  dlclose(m->library);
+  if (m->library != nullptr) dlclose(m->library);
   if (--m->references == 0) {
     auto &list = modules();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -151,10 +165,39 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(module == program() ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  void *entry = dlsym(m->library, name);
+  void *entry = m->library != nullptr ? dlsym(m->library, name) : nullptr;
   if (entry == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
   return reinterpret_cast<FARPROC>(entry);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  if (module != nullptr && module != program()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (buffer == nullptr || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  // The program's file is the one the process runs.
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) {
+    buffer[0] = '\0';
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  const auto length = static_cast<DWORD>(n);
+  if (length >= size) {
+    std::memcpy(buffer, path, size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(buffer, path, length);
+  buffer[length] = '\0';
+  return length;
 }

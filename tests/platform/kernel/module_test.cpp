@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/plat.h"
@@ -73,6 +74,39 @@ TEST_F(ModuleTest, TheProgramModuleIsAlwaysThereAndOffersNoEntries) {
   EXPECT_EQ(GetProcAddress(program, "manage_tablet"), nullptr);
   EXPECT_TRUE(FreeLibrary(program));
   EXPECT_EQ(GetModuleHandleA(nullptr), program);
+}
+
+TEST_F(ModuleTest, TheRichEditLibraryIsBuiltInWithoutEntries) {
+  HMODULE rich = LoadLibraryA("riched32.dll");
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(LoadLibraryA("RICHED32.DLL"), rich);
+  EXPECT_EQ(GetModuleHandleA("Riched32.dll"), rich);
+  EXPECT_EQ(GetProcAddress(rich, "anything"), nullptr);
+  EXPECT_TRUE(FreeLibrary(rich));
+  EXPECT_TRUE(FreeLibrary(rich));
+  EXPECT_EQ(GetModuleHandleA("RICHED32.DLL"), nullptr);
+  // Only the bare name: no file of that name is looked for.
+  EXPECT_EQ(LoadLibraryA("/nowhere/RICHED32.DLL"), nullptr);
+}
+
+TEST_F(ModuleTest, TheProgramsFileNameIsTheFileTheProcessRuns) {
+  char name[4096] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, name, sizeof name);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(length, std::strlen(name));
+  EXPECT_EQ(access(name, X_OK), 0);
+  char same[4096] = "";
+  EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), same, sizeof same), length);
+  EXPECT_STREQ(same, name);
+  // Cut to the buffer, terminated.
+  char small[5] = "xxxx";
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(small), std::string(name, 4));
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(&small), name, sizeof name), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
 }  // namespace
