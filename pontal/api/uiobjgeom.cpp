@@ -15,7 +15,7 @@
 #include "pontal/db/wgtutil.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiobject.h"
-#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32focus.h"

@@ -33,7 +33,7 @@
 #include "pontal/draw/lookpref.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiheap.h"
-#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/xcompat.h"

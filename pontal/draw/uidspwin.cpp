@@ -4,7 +4,7 @@
 // drawing layer uses unless a test puts another in place.
 #include "pontal/db/dbnative.h"
 #include "pontal/draw/uidspint.h"
-#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"

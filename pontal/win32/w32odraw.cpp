@@ -19,7 +19,7 @@
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/draw/lookpref.h"
-#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"

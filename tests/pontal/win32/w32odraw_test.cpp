@@ -13,7 +13,7 @@
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/draw/lookpref.h"
-#include "pontal/win32/resfile.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32paint.h"
 #include "tests/pontal/db/dbtest.h"
 #include "tests/pontal/win32/painttest.h"
