@@ -108,6 +108,8 @@ PLATFORM_API const char *plat_message_name(UINT message);
  * with MESSAGEBOX_SHOW=1) the box is a modal window; MESSAGEBOX_SHOW=0 keeps
  * X11 runs from showing it. */
 PLATFORM_API UINT plat_message_box_count(void);
+/* The number of MessageBeep calls of the process so far. */
+PLATFORM_API UINT plat_beep_count(void);
 /* The caption, text and type of the last box; false when none was shown. */
 PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text, UINT *type);
 /* Forgets the boxes recorded so far (the count starts again from 0), for a

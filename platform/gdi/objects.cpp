@@ -37,9 +37,15 @@ struct Slot {
   uint16_t generation = 1;  // 1 .. kMaxGeneration
 };
 
+// Set once the table is being destroyed at exit: objects still alive then
+// (class and window DCs) are destroyed in slot order, and their destructors
+// must not look up objects whose slots are already gone.
+bool g_table_gone = false;
+
 struct Table {
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
   std::deque<uint32_t> free;
+  ~Table() { g_table_gone = true; }
 };
 
 Table &table() {
@@ -153,7 +159,7 @@ HGDIOBJ add_object(std::unique_ptr<Object> object, uint8_t tag) {
 
 Object *lookup(HGDIOBJ handle) {
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value == 0 || value > 0x7FFFFFFF) return nullptr;
+  if (value == 0 || value > 0x7FFFFFFF || g_table_gone) return nullptr;
   Table &t = table();
   uint32_t slot = static_cast<uint32_t>((value >> 6) & 0xFFFF);
   if (slot == 0 || slot >= t.slots.size()) return nullptr;

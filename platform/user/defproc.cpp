@@ -3,7 +3,8 @@
 // painting, closing (WM_SYSCOMMAND SC_CLOSE -> WM_CLOSE -> DestroyWindow),
 // background erasing with the class brush, window text, WM_MOVE and WM_SIZE
 // from WM_WINDOWPOSCHANGED, the size limits of WM_GETMINMAXINFO, focus on
-// activation, the cursor of WM_SETCURSOR, and the caption drags.
+// activation, the cursor of WM_SETCURSOR, the caption drags, and the
+// characters of WM_IME_CHAR.
 #include <algorithm>
 #include <cstring>
 
@@ -186,6 +187,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_TAB) return 0;
       send(top_level_of(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp == ' ' ? ' ' : wp));
       return 0;
+    case WM_IME_CHAR: {
+      // A character from the input method becomes WM_CHAR of each of its
+      // bytes, the lead byte of a double-byte character first.
+      const auto lead = static_cast<BYTE>((wp >> 8) & 0xFF);
+      if (lead != 0) PostMessageA(hwnd, WM_CHAR, lead, lp);
+      PostMessageA(hwnd, WM_CHAR, wp & 0xFF, lp);
+      return 0;
+    }
     case WM_SETREDRAW:
       if (wp)
         w->style |= WS_VISIBLE;

@@ -180,7 +180,10 @@ void route_key(const HwInput &in) {
   if (target == nullptr) return;
   bool alt = (g_route[VK_MENU] & 0x80) != 0;
   bool ctrl = (g_route[VK_CONTROL] & 0x80) != 0;
-  if ((alt && !ctrl) || in.vk == VK_F10 || (in.vk == VK_MENU && !ctrl)) sys = true;
+  // Alt released after another key was pressed with it comes as WM_KEYUP;
+  // only Alt tapped alone gives WM_SYSKEYUP (which opens the menu bar).
+  const bool altAfterKeys = is_alt(in.vk) && !in.down && !alt_tap;
+  if (!altAfterKeys && ((alt && !ctrl) || in.vk == VK_F10 || (in.vk == VK_MENU && !ctrl))) sys = true;
   UINT msg = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM lp = 1 | (static_cast<LPARAM>(in.scan & 0xff) << 16);
   if (in.extended) lp |= 1L << 24;

@@ -3,9 +3,11 @@
 // display with the classic look: fixed and documented here, so that what the
 // toolkit draws and measures is the same on every machine. The screen size
 // comes from the screen back end.
+#include <atomic>
 #include <algorithm>
 #include <iterator>
 
+#include "platform/plat.h"
 #include "platform/user/user.h"
 #include "platform/wingdi.h"
 
@@ -145,7 +147,14 @@ BOOL SetSysColors(int count, const INT *indexes, const COLORREF *colors) {
   return TRUE;
 }
 
+namespace {
+std::atomic<UINT> g_beeps{0};
+}  // namespace
+
 BOOL MessageBeep(UINT) {
+  ++g_beeps;
   screen().beep();
   return TRUE;
 }
+
+UINT plat_beep_count(void) { return g_beeps; }

@@ -64,6 +64,10 @@ struct Window {
   LONG_PTR user_data = 0;
   std::vector<uint8_t> extra;
   std::vector<std::pair<std::string, HANDLE>> props;
+  // Input context given by ImmAssociateContext; before that the thread's
+  // default one.
+  bool imm_associated = false;
+  void *imm_context = nullptr;
   HICON icon_big = nullptr;
   HICON icon_small = nullptr;
 

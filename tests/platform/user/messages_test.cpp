@@ -193,7 +193,9 @@ TEST_F(UserTest, TranslateMessagePostsCharactersFromKeyDowns) {
       {WM_KEYDOWN, VK_SHIFT},     {WM_KEYDOWN, 'A'},        {WM_CHAR, 'A'},          {WM_KEYUP, 'A'},
       {WM_KEYUP, VK_SHIFT},       {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'},    {WM_SYSCHAR, 'x'},
       {WM_SYSCOMMAND, SC_KEYMENU},  // the default answer to Alt with a character: a mnemonic of the menu
-      {WM_SYSKEYUP, 'X'},         {WM_SYSKEYUP, VK_MENU}};
+      // Alt released after another key is a plain key-up: only Alt tapped
+      // alone comes as WM_SYSKEYUP.
+      {WM_SYSKEYUP, 'X'},         {WM_KEYUP, VK_MENU}};
   EXPECT_EQ(got, want);
 }
 
