@@ -9,6 +9,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32sbar.h"
@@ -198,6 +199,9 @@ void UIP_win32_UpdateCursor(void) {
 WNDPROC UIP_win32_GetOrigProc(HWND window) {
   const WinInfo *info = UIP_win32_win_info(window);
   if (info == nullptr) return nullptr;
+  // A text edit's default processing is its edit child's class procedure.
+  if (UIP_win32_IsEditKind(info->kind))
+    if (WNDPROC proc = UIP_win32_TEditClassProcOf(info->kind)) return proc;
   return info->origProc != nullptr ? info->origProc : DefWindowProcA;
 }
 
