@@ -142,7 +142,19 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_IsRadioChecked", "UIP_win32_IsActiveRadio", "UIP_win32_GiveFocus",
            "UIP_win32_ClearSavedFocus", "UIP_win32_ActivateWindow", "UIP_win32_FocusWindow", "SetEnabledResource",
            "UIP_win32_LBoxUsedRows", "UIP_win32_LBoxUpdate", "UIP_win32_SButUpdate", "UIP_PTabRePosition",
-           "UIP_win32_AdjustDockNeighbours", "UIP_uiapi_ActivateQuickHelpMap"}) {
+           "UIP_win32_AdjustDockNeighbours", "UIP_uiapi_ActivateQuickHelpMap",
+           // image sources, look-and-feel preferences, text edits
+           "UIP_win32_load_resource_file", "UIP_win32_free_resource_file", "UIP_win32_free_resource_at",
+           "UIP_load_cursor_by_name", "UIP_win32_GetRsrcList", "UIP_win32_FreeRsrcList",
+           "UIP_w32_manage_win_resources", "UIP_w32_get_win_resource", "UIP_win32_ReadIconArchive",
+           "ReadLookPreferences", "UIP_win32_CreateTextEdit", "UIP_win32_TEditClassProc",
+           "UIP_win32_TEditSubclassProc", "UIP_win32_TEditTextLength", "UIP_win32_TEditGetText",
+           "UIP_win32_TEditSetText", "UIP_win32_TEditGetCursorPos", "UIP_win32_TEditSetCursorPos",
+           "UIP_win32_TEditSetMaxLength", "UIP_win32_TEditTextSelect", "UIP_win32_TEditGetStyle",
+           "UIP_win32_TEditSetStyle", "UIP_win32_TEditExtendedOpt", "UIP_win32_TEditSetInsertMode",
+           "UIP_win32_TEditGetInsertMode", "UIP_win32_TextEnableMenu", "UIP_win32_TEditLayout",
+           "UIP_win32_EnterKeyEvent", "UIP_win32_LeaveKeyEvent", "UIP_win32_EditKeyFilter", "UIP_win32_EnableIme",
+           "UIP_win32_TEditClassProcOf"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }
