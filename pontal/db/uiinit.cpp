@@ -172,7 +172,10 @@ int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
   ResFileDB *rf = ResFiles(env);
   const char *name = rf != nullptr && rf->name[id] != nullptr ? rf->name[id] : "";
   try {
-    UIP_win32_free_resource_file(Resolved(name, ".icn").c_str());
+    // Sources keep the base names of their paths: the image file is named
+    // as the resource file was, so one loaded under a name with a folder
+    // keeps its image file registered.
+    UIP_win32_free_resource_file((std::string(name) + ".icn").c_str());
   } catch (const std::bad_alloc &) {
     // Out of memory: the image file's name cannot be made; its images stay.
   }

@@ -18,6 +18,7 @@
 #include "pontal/db/uimisc.h"
 #include "pontal/uiapi.h"
 #include "pontal/uierror.h"
+#include "pontal/win32/w32rsrc.h"
 #include "tests/pontal/db/parse_helpers.h"
 
 namespace {
@@ -124,6 +125,46 @@ TEST_F(Loading, HeaderWithoutFileShowsItsBoxAndFails) {
   EXPECT_EQ(UI_uiapi_LoadResourceFile("bad_header"), -1);
   EXPECT_EQ(last_box(), "Status: Missing File Type in Resource File");
   EXPECT_EQ(rf()->used[1], 0);
+}
+
+// An image file of one 16-pixel icon named "Pic", written byte by byte.
+std::string OneIconArchive() {
+  std::string icon;
+  auto le = [&icon](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) icon += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  le(0, 2), le(1, 2), le(1, 2);                                   // directory: an icon, one image
+  le(16, 1), le(16, 1), le(0, 2), le(1, 2), le(24, 2), le(0, 4), le(22, 4);  // its entry
+  le(40, 4), le(16, 4), le(32, 4), le(1, 2), le(24, 2);          // BITMAPINFOHEADER
+  for (int i = 0; i < 6; ++i) le(0, 4);
+  icon += std::string(16 * 48, '\x7f') + std::string(16 * 4, '\0');  // pixels, mask
+  std::string archive = "\x0f\x0e\x0d\x0c";
+  archive += std::string("\0\0\0\x01", 4) + "IPic" + std::string(1, '\0');
+  const uint32_t n = static_cast<uint32_t>(icon.size());
+  for (int shift = 24; shift >= 0; shift -= 8) archive += static_cast<char>((n >> shift) & 0xFF);
+  return archive + icon;
+}
+
+TEST_F(Loading, TheImageFileComesAndGoesWithItsResourceFile) {
+  testutil::write_file("app.res", ";; Version 1; File Type 1;\n");
+  testutil::write_file("app.txt", ";; Version 1;\n");
+  testutil::write_file("app.icn", OneIconArchive());
+  const int32_t id = UI_uiapi_LoadResourceFile("app");
+  ASSERT_GT(id, 0);
+  EXPECT_NE(UIP_win32_load_resource("Pic", 1, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  EXPECT_EQ(UIP_win32_load_resource("Pic", 1, 0), nullptr);
+}
+
+TEST_F(Loading, AnImageFileLoadedWithAFolderInTheNameStaysRegistered) {
+  testutil::write_file("sub/app.res", ";; Version 1; File Type 1;\n");
+  testutil::write_file("sub/app.txt", ";; Version 1;\n");
+  testutil::write_file("sub/app.icn", OneIconArchive());
+  const int32_t id = UI_uiapi_LoadResourceFile("sub/app");
+  ASSERT_GT(id, 0);
+  EXPECT_NE(UIP_win32_load_resource("Pic", 1, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
+  EXPECT_NE(UIP_win32_load_resource("Pic", 1, 0), nullptr);
 }
 
 TEST_F(Loading, ResourceFileWithoutItsPairIsError15) {
