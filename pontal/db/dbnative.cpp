@@ -27,6 +27,13 @@ void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHand
 // The cached look-and-feel preferences, as the value-table set-up reads them.
 const void *LookPreferencesRecord() { return ReadLookPreferences(); }
 
+// The font of a named font's row (0 "FONT.DEFAULT" ... 11 "FONT.USERDEF6")
+// of such a record; null when not given.
+HFONT NamedFontOf(const void *prefs, int32_t row) {
+  if (prefs == nullptr || row < 0 || row >= LOOK_ROWS - LOOK_ROW_FONT_DEFAULT) return nullptr;
+  return static_cast<const LookPreferences *>(prefs)->row[LOOK_ROW_FONT_DEFAULT + row].font;
+}
+
 // Adapters where the entity layer's words are wider or signed: colour
 // channels arrive as int32 and are bytes to the back end.
 uint32_t InfoKind(const WinInfo *info) { return info != nullptr ? info->kind : 0; }
@@ -79,6 +86,7 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.ReleaseDC = ReleaseDC;
   ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
   ops.ReadLookPreferences = LookPreferencesRecord;
+  ops.LookPreferencesFont = NamedFontOf;
   ops.UIP_xcompat_InitLook = UIP_xcompat_InitLook;
   ops.ShowWindow = ShowWindow;
   ops.InvalidateRect = InvalidateRect;

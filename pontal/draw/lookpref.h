@@ -18,7 +18,7 @@ typedef struct LookPreferenceRow {
 
 /* Rows by class: 0 "WINDOW" ... 8 "MFCLOOK" ... 24 "TOOL_TIP", 25 to 36 the
  * named fonts "FONT.DEFAULT" to "FONT.USERDEF6". */
-enum { LOOK_ROWS = 37, LOOK_ROW_MFCLOOK = 8 };
+enum { LOOK_ROWS = 37, LOOK_ROW_MFCLOOK = 8, LOOK_ROW_FONT_DEFAULT = 25 };
 
 typedef struct LookPreferences {
   LookPreferenceRow row[LOOK_ROWS];

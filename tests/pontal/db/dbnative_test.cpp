@@ -77,8 +77,7 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
                                              "UIP_win32_LBoxUpdateVertScroll",
                                              "UIP_wgtgen_Get_Color_Ptr",
                                              "UI_uiapi_DestroyHMenuData",
-                                             "UI_uiapi_CopyHMenuData",
-                                             "LookPreferencesFont"}));
+                                             "UI_uiapi_CopyHMenuData"}));
 }
 
 // A call whose slot is empty is never reported as done: the caller fails and

@@ -13,6 +13,7 @@
 
 #include "platform/plat.h"
 #include "platform/wingdi.h"
+#include "pontal/db/resvals.h"
 #include "pontal/db/uilang.h"
 #include "pontal/uiapi.h"
 #include "pontal/win32/w32font.h"
@@ -257,6 +258,22 @@ TEST_F(LookPrefTest, FontsReachTheFontCacheInUpperCaseWithTheirStyleSizeAndChara
   EXPECT_NE(prefs->row[kFontDefault].font, nullptr);
   EXPECT_NE(prefs->row[kTextEdit].font, nullptr);
   EXPECT_NE(prefs->row[kFontDefault].font, prefs->row[kTextEdit].font);
+}
+
+TEST_F(LookPrefTest, TheNamedFontsTakeTheFontsOfTheirRows) {
+  const LookPreferences *prefs =
+      Read("FONT.DEFAULT: (FNT = \"Arial,NORMAL,11,ANSI_CHARSET\"); FONT.BOLD: (FNT = \"Arial,BOLD,12,ANSI_CHARSET\");");
+  ASSERT_NE(prefs, nullptr);
+  UIP_CreateNamedFonts();
+  ResVal *rows = nullptr;
+  int32_t count = 0;
+  UIP_GetResValsInfo(RESVALS_FONTS, &rows, &count);
+  ASSERT_EQ(count, 12);
+  EXPECT_EQ(rows[0].object, reinterpret_cast<uintptr_t>(prefs->row[kFontDefault].font));
+  EXPECT_EQ(rows[1].object, reinterpret_cast<uintptr_t>(prefs->row[kFontDefault + 1].font));
+  // Rows without a preference font keep the built-in one.
+  EXPECT_NE(rows[2].object, 0u);
+  EXPECT_EQ(prefs->row[kFontDefault + 2].font, nullptr);
 }
 
 TEST_F(LookPrefTest, MalformedFontsLeaveTheFieldAsItWas) {
