@@ -29,6 +29,7 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiobject.h"
+#include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32paint.h"
@@ -397,9 +398,8 @@ void FilterMessage(Pass &p) {
   if (IsKeyMessage(message) || message == WM_CHAR || message == WM_SYSCHAR) {
     // Keys of embedded and MDI-child windows go by the menu bar of the
     // window that holds them.
-    const WindowExt *owned = UIP_win32_WindowExtOf(UIP_win32_win_info(p.owner));
-    if (owned != nullptr &&
-        (owned->winType == UIP_WINTYPE_MDICHILD || owned->winType == UIP_WINTYPE_EMBEDDED))
+    const int32_t type = UIP_win32_WindowTypeOf(UIP_win32_win_info(p.owner));
+    if (type == UIP_WINTYPE_MDICHILD || type == UIP_WINTYPE_EMBEDDED)
       p.owner = UIP_win32_GetOwnerWindow(GetParent(p.owner));
   }
   switch (message) {
@@ -586,14 +586,7 @@ HWND UIP_win32_CreateTextEdit(HWND parent, const uint32_t *clientData, int32_t x
     info->slot = clientData[0];
     info->env = clientData[1];
   }
-  info->x = x;
-  info->y = y;
-  info->w = width;
-  info->h = height;
-  info->fx = static_cast<float>(x);
-  info->fy = static_cast<float>(y);
-  info->fw = static_cast<float>(width);
-  info->fh = static_cast<float>(height);
+  UIP_win32_SetGeometry(info, x, y, width, height);
   info->nfy = hook;
   info->owner = UIP_win32_GetOwnerWindow(parent);
   info->inner = child;
@@ -667,12 +660,6 @@ int32_t UIP_win32_TEditLayout(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   HDC dc = GetDC(window);
-  HBRUSH brush = UIP_win32_CreateBackBrush(dc, info);
-  FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  RECT labelBox = client;
-  UIP_win32_DrawLabel(window, dc, nullptr, info->icon, &labelBox, info->fgColor, info->bgColor,
-                      DT_VCENTER | DT_SINGLELINE, TRANSPARENT, UIP_LABEL_FOLLOW_WINDOW);
   int32_t x, y, width, height;
   if (GetWindowTextLengthA(window) > 0) {
     // An in-place editor's label stands left of the edit.
@@ -688,8 +675,22 @@ int32_t UIP_win32_TEditLayout(HWND window) {
     width = client.right - client.left - 2 * w;
     height = client.bottom - client.top - 2 * w;
   }
+  // The container has no WS_CLIPCHILDREN: its background is kept off the
+  // child, which paints itself, and may have done so before this paint.
+  if (ext->edit != nullptr) ExcludeClipRect(dc, x, y, x + width, y + height);
+  HBRUSH brush = UIP_win32_CreateBackBrush(dc, info);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  RECT labelBox = client;
+  UIP_win32_DrawLabel(window, dc, nullptr, info->icon, &labelBox, info->fgColor, info->bgColor,
+                      DT_VCENTER | DT_SINGLELINE, TRANSPARENT, UIP_LABEL_FOLLOW_WINDOW);
   ReleaseDC(window, dc);
-  if (ext->edit != nullptr) MoveWindow(ext->edit, x, y, width, height, FALSE);
+  const bool moved = x != ext->x || y != ext->y || width != ext->width || height != ext->height;
+  if (ext->edit != nullptr) {
+    MoveWindow(ext->edit, x, y, width, height, FALSE);
+    // What the child showed at its old place is not what it shows here.
+    if (moved) InvalidateRect(ext->edit, nullptr, TRUE);
+  }
   ext->x = x;
   ext->y = y;
   ext->width = width;

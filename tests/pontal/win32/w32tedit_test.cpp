@@ -289,6 +289,35 @@ TEST_F(TEditTest, AReadOnlyEditShowsNoCaretAndItsChildTakesNoKeys) {
   EXPECT_EQ(Text(edit), "one\r\ntwo");
 }
 
+// Bands of rows holding dark (text) pixels on the white field of a window:
+// one a line of text.
+int TextBands(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  int bands = 0;
+  bool inText = false;
+  for (int y = 0; y < r.bottom; ++y) {
+    bool dark = false;
+    for (int x = 0; x < r.right && !dark; ++x) dark = GetRValue(GetPixel(dc, x, y)) < 0x80;
+    if (dark && !inText) ++bands;
+    inText = dark;
+  }
+  ReleaseDC(window, dc);
+  return bands;
+}
+
+TEST_F(TEditTest, AMultiLineReadOnlyEditShowsEachOfItsLines) {
+  HWND edit = Edit(kMulti | ES_READONLY, 0, "", 100);
+  // Set before the container's first paint, which must not cover the text.
+  ASSERT_EQ(UIP_win32_TEditSetText(UIP_win32_win_info(edit), "First\nSecond\nThird"), 1);
+  pump();
+  EXPECT_EQ(TextBands(Child(edit)), 3);
+  // The container painted again on its own leaves the child's text.
+  RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(TextBands(Child(edit)), 3);
+}
+
 TEST_F(TEditTest, TheDeleteKeyIsReportedWithCodeFive) {
   HWND edit = Edit(kSingle, 0, "ab");
   Focus(edit);
