@@ -4,6 +4,7 @@
 // the toolkit's table), and the value forms as one table of cases.
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -327,6 +328,44 @@ TEST_F(AttrForms, KindRestrictedIdsGiveMinusOneAndWriteNothingOnOtherKinds) {
   EXPECT_EQ(justif, 77);
   EXPECT_EQ(UI_uiapi_VaGetValues(Obj(5), UI_ATTR_JUSTIFICATION, &justif, 0), 0);
   EXPECT_EQ(justif, 2);
+}
+
+TEST_F(AttrForms, RecordsTextsAndAFailingPairAmongOthers) {
+  // Column widths and QV data travel as caller records.
+  const int32_t list = Obj(7);
+  uint32_t scl[2] = {7, 8}, widths[2] = {11, 12}, justs[2] = {2, 4};
+  LBoxColWidths in{2, scl, widths, justs}, out{};
+  EXPECT_EQ(UI_uiapi_VaSetValues(list, UI_ATTR_COLUMN_WIDTHS, &in, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(list, UI_ATTR_COLUMN_WIDTHS, &out, 0), 0);
+  ASSERT_EQ(out.count, 2);
+  EXPECT_EQ(out.justifications[1], 4u);
+  const int32_t qv = LoadQV();
+  std::vector<uintptr_t> record(UI_QV_MESSAGE_WORDS, 0);
+  const int32_t message = UI_uiapi_FindObjectByBlock(UI_uiapi_FindBlockById(qv, 10), 11);
+  EXPECT_EQ(UI_uiapi_VaGetValues(message, 2563, record.data(), 0), 0);
+  EXPECT_EQ(record[0], 11u);
+
+  // A text out is cut to 1023 characters and a NUL, never past the buffer.
+  const std::string longText(3000, 'q');
+  EXPECT_EQ(UI_uiapi_VaSetValues(Obj(2), UI_ATTR_LABEL, longText.c_str(), 0), 0);
+  std::vector<char> buffer(UI_ATTR_TEXT_MAX + 8, '#');
+  EXPECT_EQ(UI_uiapi_VaGetValues(Obj(2), UI_ATTR_LABEL, buffer.data(), 0), 0);
+  EXPECT_EQ(std::strlen(buffer.data()), 1023u);
+  EXPECT_EQ(buffer[UI_ATTR_TEXT_MAX], '#');
+
+  // A failing pair does not stop the ones after it; the result is the last.
+  int32_t pen = -1, flags = 99;
+  Clear();
+  EXPECT_EQ(UI_uiapi_VaGetValues(Obj(2), UI_ATTR_RESIZE_FLAGS, &flags, UI_ATTR_PEN, &pen, 0), 0);
+  EXPECT_EQ(flags, 99);
+  EXPECT_EQ(pen, Rec(Obj(2))->std.pen);
+  EXPECT_EQ(Errors().size(), 1u);
+  // A missing receiving address fails the pair with error 40.
+  Clear();
+  AttributeArg nowhere{UI_ATTR_PEN, 0};
+  EXPECT_EQ(UI_uiapi_GetValues(static_cast<uint32_t>(Obj(2)), 1, &nowhere), -1);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].first, 40);
 }
 
 TEST_F(AttrForms, TextWidthNeedsANativeWindow) {
