@@ -225,6 +225,35 @@ TEST_F(Accessors, ListBoxSelectionModesAndColumns) {
   EXPECT_EQ(Errors().size(), 2u);
 }
 
+TEST_F(Accessors, TextEditTextsCaretAndInsertMode) {
+  const int32_t edit = Obj(6);  // maximum length 5
+  char *text = nullptr;
+  Clear();
+  EXPECT_EQ(GetTextValue(1, edit, &text), -1);  // no window record yet
+  ASSERT_EQ(Errors().size(), 1u);
+  HWND frame = GenerateWindow(Win(1), {0, 0, 300, 200});
+  GenerateTextEdit(edit, frame, {10, 10, 150, 24}, "hello");
+  // Eight characters, cut at the maximum length; the copy is the toolkit's.
+  EXPECT_EQ(UI_uiapi_VaSetValues(edit, UI_ATTR_TEXT, "eight ch", 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(edit, UI_ATTR_TEXT, &text, 0), 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "eight");
+  EXPECT_EQ(text, As<TextEditRec>(edit)->text);
+  // Other kinds get null and 0.
+  char *none = reinterpret_cast<char *>(1);
+  EXPECT_EQ(UI_uiapi_VaGetValues(Obj(2), UI_ATTR_TEXT, &none, 0), 0);
+  EXPECT_EQ(none, nullptr);
+  // Caret, insert mode, selection and clipboard reach the edit.
+  int32_t caret = -1, insert = -1;
+  EXPECT_EQ(UI_uiapi_VaSetValues(edit, UI_ATTR_CURSOR_POSITION, 3, UI_ATTR_INSERT_MODE, 1, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(edit, UI_ATTR_CURSOR_POSITION, &caret, UI_ATTR_INSERT_MODE, &insert, 0), 0);
+  EXPECT_EQ(caret, 3);
+  EXPECT_EQ(insert, 1);
+  EXPECT_EQ(UI_uiapi_TextSelect(edit, 1, 0, 0), 0);
+  EXPECT_EQ(UI_uiapi_ObjectExtendedOpt(edit, 2), 0);
+  EXPECT_EQ(UI_uiapi_TextEnableMenu(edit, 0), 0);
+}
+
 TEST_F(Accessors, BoxesComeFromTheRecordUntilThereIsANativeWindow) {
   const int32_t window = Win(2);
   Box box{};

@@ -21,6 +21,7 @@
 #include "pontal/uierror.h"
 #include "pontal/win32/w32panel.h"
 #include "pontal/win32/w32tbut.h"
+#include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32window.h"
 #include "tests/pontal/db/dbtest.h"
 
@@ -103,6 +104,12 @@ class ObjTest : public ::testing::Test {
   static HWND GenerateTArea(int32_t area, HWND parent, Box box) {
     const uint32_t data[2] = {static_cast<uint32_t>(area), 1};
     return Generated(area, UIP_win32_CreateTArea(parent, data, box[0], box[1], box[2], box[3], nullptr, "T"));
+  }
+
+  static HWND GenerateTextEdit(int32_t edit, HWND parent, Box box, const char *text, uint32_t style = 0) {
+    const uint32_t data[2] = {static_cast<uint32_t>(edit), 1};
+    return Generated(edit, UIP_win32_CreateTextEdit(parent, data, box[0], box[1], box[2], box[3], nullptr, text,
+                                                    style));
   }
 
   static dbtest::ErrorEntries Errors() { return dbtest::Errors(1); }
