@@ -16,6 +16,7 @@
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"
+#include "pontal/win32/wgtlookup.h"
 #include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
 
@@ -87,6 +88,7 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
   ops.ReadLookPreferences = LookPreferencesRecord;
   ops.LookPreferencesFont = NamedFontOf;
+  ops.UIP_wgtgen_Get_Color_Ptr = UIP_wgtgen_Get_Color_Ptr;
   ops.UIP_xcompat_InitLook = UIP_xcompat_InitLook;
   ops.ShowWindow = ShowWindow;
   ops.InvalidateRect = InvalidateRect;

@@ -5,6 +5,7 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtdraw";
@@ -49,7 +50,7 @@ void DbPrtDrawArea(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kDrawAreaOps = {.gen = nullptr,
+extern const EntKindOps kDrawAreaOps = {.gen = DbGenDrawArea,
                                 .copy = DbCopyDrawArea,
                                 .copyChildren = nullptr,
                                 .free = DbFreeDrawArea,

@@ -8,6 +8,7 @@
 #include "pontal/db/sets.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtlbox";
@@ -110,7 +111,7 @@ void DbPrtListBox(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kListBoxOps = {.gen = nullptr,
+extern const EntKindOps kListBoxOps = {.gen = DbGenListBox,
                                 .copy = DbCopyListBox,
                                 .copyChildren = nullptr,
                                 .free = DbFreeListBox,

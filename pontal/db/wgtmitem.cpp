@@ -7,6 +7,7 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtmitem";
@@ -59,7 +60,7 @@ void DbPrtQVMenuItem(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMenuItemOps = {.gen = nullptr,
+extern const EntKindOps kQVMenuItemOps = {.gen = DbGenQVMenuItem,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMenuItem,

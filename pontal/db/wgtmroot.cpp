@@ -9,6 +9,7 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtmroot";
@@ -56,7 +57,7 @@ void DbPrtMenuRoot(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kMenuRootOps = {.gen = nullptr,
+extern const EntKindOps kMenuRootOps = {.gen = DbGenMenuRoot,
                                 .copy = DbCopyMenuRoot,
                                 .copyChildren = TravMenuItem,
                                 .free = DbFreeMenuRoot,

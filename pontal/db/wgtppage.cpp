@@ -8,6 +8,7 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtppage";
@@ -72,7 +73,7 @@ int32_t UnlinkPage(int32_t env, Entno slot) {
 }  // namespace
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertyPageOps = {.gen = nullptr,
+extern const EntKindOps kPropertyPageOps = {.gen = DbGenPropertyPage,
                                 .copy = DbCopyPropertyPage,
                                 .copyChildren = TravPropertyPage,
                                 .free = DbFreePropertyPage,

@@ -7,6 +7,7 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtptab";
@@ -83,7 +84,7 @@ void DbPrtPropertyPageTab(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertyPageTabOps = {.gen = nullptr,
+extern const EntKindOps kPropertyPageTabOps = {.gen = DbGenPropertyPageTab,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreePropertyPageTab,

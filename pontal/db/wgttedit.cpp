@@ -7,6 +7,7 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttedit";
@@ -85,7 +86,7 @@ void DbPrtTextEdit(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kTextEditOps = {.gen = nullptr,
+extern const EntKindOps kTextEditOps = {.gen = DbGenTextEdit,
                                 .copy = DbCopyTextEdit,
                                 .copyChildren = nullptr,
                                 .free = DbFreeTextEdit,

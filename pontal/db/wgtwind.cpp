@@ -11,6 +11,7 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtwind";
@@ -109,7 +110,7 @@ void DbPrtWindow(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kWindowOps = {.gen = nullptr,
+extern const EntKindOps kWindowOps = {.gen = DbGenWindow,
                                 .copy = DbCopyWindow,
                                 .copyChildren = TravWindow,
                                 .free = DbFreeWindow,

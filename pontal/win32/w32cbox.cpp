@@ -8,3 +8,6 @@ int32_t UIP_win32_CBoxSetText(WinInfo *, const char *) { return 0; }
 int32_t UIP_win32_CBoxGetCursorPos(WinInfo *) { return 0; }
 int32_t UIP_win32_CBoxSetCursorPos(WinInfo *, int32_t) { return -1; }
 int32_t UIP_win32_CBoxExtendedOpt(HWND, int32_t) { return 0; }
+int32_t UIP_win32_CBoxGetStyle(HWND, uint32_t *) { return -1; }
+int32_t UIP_win32_CBoxSetStyle(HWND, uint32_t) { return -1; }
+int32_t UIP_win32_CBoxSetMaxLen(HWND, int32_t) { return -1; }

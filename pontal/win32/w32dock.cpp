@@ -3,3 +3,5 @@
 #include "pontal/win32/w32dock.h"
 
 void UIP_win32_AdjustDockNeighbours(HWND, const int32_t *, const int32_t *) {}
+
+int32_t UIP_win32_ShowToolbar(HWND, int32_t) { return -1; }

@@ -14,3 +14,7 @@ int32_t UIP_win32_LBoxGetViewRange(HWND, int32_t *) { return 0; }
 int32_t UIP_win32_LBoxGetTotalViewRange(HWND, int32_t *) { return 0; }
 
 void UIP_win32_LBoxSetRedraw(WinInfo *, int32_t) {}
+
+int32_t UIP_win32_LBoxSetCellPen(HWND, int32_t) { return -1; }
+
+int32_t UIP_win32_LBoxSetSelection(HWND, uint32_t) { return -1; }

@@ -25,6 +25,10 @@ PONTAL_API int32_t UIP_win32_LBoxGetViewRange(HWND window, int32_t *range);
 PONTAL_API int32_t UIP_win32_LBoxGetTotalViewRange(HWND window, int32_t *range);
 /* Redrawing on (1) or off (0). */
 PONTAL_API void UIP_win32_LBoxSetRedraw(struct WinInfo *info, int32_t on);
+/* The frame style of the grid between cells, and the selection mode
+ * ("sel="): 0, or -1 for a window without list-box record. */
+PONTAL_API int32_t UIP_win32_LBoxSetCellPen(HWND window, int32_t frameStyle);
+PONTAL_API int32_t UIP_win32_LBoxSetSelection(HWND window, uint32_t flags);
 PONTAL_END_DECLS
 
 #endif

@@ -2,3 +2,7 @@
 #include "pontal/win32/w32pumenu.h"
 
 int32_t UIP_win32_PullupUpdateActive(HWND, int32_t) { return -1; }
+
+int32_t UIP_win32_PullupSetMenu(HWND, int32_t, int32_t, int32_t, const char *) { return -1; }
+
+int32_t UIP_win32_PullupSetActive(HWND, int32_t, int32_t, int32_t) { return -1; }

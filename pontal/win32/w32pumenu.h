@@ -10,6 +10,12 @@
 PONTAL_BEGIN_DECLS
 /* Recomputes the bar's active entries and repaints it once. */
 PONTAL_API int32_t UIP_win32_PullupUpdateActive(HWND bar, int32_t item);
+/* The index-th cell of the bar's second list gets a menu (or -1), its
+ * current item and a copy of label; the bar's current item for index -1. 0,
+ * or -1 for a window that is no bar. */
+PONTAL_API int32_t UIP_win32_PullupSetMenu(HWND bar, int32_t index, int32_t menu, int32_t current,
+                                           const char *label);
+PONTAL_API int32_t UIP_win32_PullupSetActive(HWND bar, int32_t index, int32_t current, int32_t redraw);
 PONTAL_END_DECLS
 
 #endif

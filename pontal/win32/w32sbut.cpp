@@ -13,3 +13,4 @@ int32_t UIP_win32_SButGetRange(HWND, int32_t *, int32_t *, int32_t *, int32_t *,
 int32_t UIP_win32_SButSetRange(HWND, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t UIP_win32_SButExtendedOpt(HWND, int32_t) { return 0; }
 int32_t UIP_win32_SButTextSelect(HWND, int32_t, int32_t, int32_t) { return -1; }
+int32_t UIP_win32_SButSetMaxLength(HWND, int32_t) { return -1; }

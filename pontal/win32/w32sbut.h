@@ -28,6 +28,8 @@ PONTAL_API int32_t UIP_win32_SButSetRange(HWND window, int32_t numeric, int32_t 
                                           int32_t step, int32_t value);
 PONTAL_API int32_t UIP_win32_SButExtendedOpt(HWND window, int32_t operation);
 PONTAL_API int32_t UIP_win32_SButTextSelect(HWND window, int32_t mode, int32_t start, int32_t end);
+/* The edit field's text limit: 0, or -1 for a window that is no spin box. */
+PONTAL_API int32_t UIP_win32_SButSetMaxLength(HWND window, int32_t length);
 PONTAL_END_DECLS
 
 #endif

@@ -3,3 +3,5 @@
 #include "pontal/win32/w32split.h"
 
 void UIP_win32_SplitterPaneChanged(HWND) {}
+
+int32_t UIP_win32_SplitterAdd(HWND, HWND, uint32_t) { return -1; }

@@ -9,6 +9,9 @@ PONTAL_BEGIN_DECLS
 /* window moved or changed size: tells every splitter of the same parent
  * that holds it as a pane. */
 PONTAL_API void UIP_win32_SplitterPaneChanged(HWND window);
+/* Adds a pane (flags 8 first side, 16 second side) to a splitter: 0, or -1
+ * for a window that is no splitter. */
+PONTAL_API int32_t UIP_win32_SplitterAdd(HWND splitter, HWND pane, uint32_t flags);
 PONTAL_END_DECLS
 
 #endif

@@ -28,6 +28,8 @@ void UIP_xcompat_ForceUpdate(HWND) {}
 void UIP_xcompat_SetDefaultFont(HFONT) {}
 void UIP_xcompat_ResetDefaultFont(HWND, int32_t) {}
 void UIP_xcompat_SetSizeHints(int32_t, uint16_t) {}
+void UIP_xcompat_WindowGenerated(int32_t, uint16_t) {}
+void UIP_xcompat_WindowIcon(HWND, HICON) {}
 void UIP_xcompat_SetExpertMode(HWND, int32_t) {}
 void UIP_xcompat_PageToggled(HWND) {}
 void UIP_xcompat_SetModalHint(int32_t, int32_t) {}

@@ -714,16 +714,17 @@ TEST_F(Database, GenAnySkipsMenuEntriesAndReportsUnhandledKinds) {
   DbGenAny(1, set);
   DbGenAny(1, item);
   DbGenAny(1, sep);
-  DbGenAny(1, button);
+  DbGenAny(1, button);  // generated: without its window's native window it gets none
   DbGenAny(1, func);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR: Unhandled type in DbGenAny (" + std::to_string(button) + ",226)\n" +
-                "ERROR: Unhandled type in DbGenAny (" + std::to_string(func) + ",214)\n");
+            "ERROR: Unhandled type in DbGenAny (" + std::to_string(func) + ",214)\n");
   EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(DbRecord(1, button)->genState, GEN_GENERATED);
+  EXPECT_EQ(DbRecord(1, button)->handle, nullptr);
   auto errors = Errors();
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[1].first, 4);
-  EXPECT_TRUE(IsErrorText(errors[1].second, "database", "214"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].first, 4);
+  EXPECT_TRUE(IsErrorText(errors[0].second, "database", "214"));
   DbSetKindOps(KIND_TEXTBUTTON, &kFakeControl);
   DbGenAny(1, button);
   EXPECT_EQ(g_calls, std::vector<std::string>{"gen " + std::to_string(button)});

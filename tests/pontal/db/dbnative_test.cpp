@@ -75,7 +75,6 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
                                              "UIP_win32_LBoxCurReplace",
                                              "UIP_win32_LBoxCurSelect",
                                              "UIP_win32_LBoxUpdateVertScroll",
-                                             "UIP_wgtgen_Get_Color_Ptr",
                                              "UI_uiapi_DestroyHMenuData",
                                              "UI_uiapi_CopyHMenuData"}));
 }
