@@ -106,7 +106,7 @@ constexpr CreateFunctions kCreate{
     .panel = UIP_win32_CreatePanel,
     .textArea = UIP_win32_CreateTArea,
     .textButton = UIP_win32_CreateTButton,
-    .textEdit = nullptr,
+    .textEdit = UIP_win32_CreateTextEdit,
     .listBox = nullptr,
     .comboBox = nullptr,
     .spinBox = nullptr,

@@ -14,6 +14,7 @@
 #include "pontal/win32/w32panel.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"
+#include "pontal/win32/wininfo.h"
 #include "pontal/win32/wgtapply.h"
 #include "pontal/win32/wgtlookup.h"
 #include "tests/pontal/win32/gentest.h"
@@ -181,6 +182,49 @@ TEST_F(GenTest, JustificationBitsGiveLabelJustification) {
     SetJustifResource(kEnv, area);
     EXPECT_EQ(UIP_win32_GetJustification(Native(area)), c.justify) << c.bits;
   }
+}
+
+// Options, justification and user flags give the edit child's style; the
+// style is computed before creation and the appliers keep it.
+TEST_F(GenTest, TextEditStylesFollowOptionsAndJustification) {
+  const Entno w = Win(1);
+  Generate(1);
+  auto edit = [&](uint16_t options, uint16_t justification, uint16_t scroll, uint32_t userFlags) {
+    const Entno e = dbtest::Add(kEnv, KIND_TEXTEDIT, w, w);
+    auto *rec = As<TextEditRec>(e);
+    rec->options = options;
+    rec->justification = justification;
+    rec->scrollFlags = scroll;
+    rec->userFlags = userFlags;
+    rec->hd.box = ResBox{10, 10, 200, 60};
+    rec->hd.std.enabled = 1;
+    DbGenTextEdit(kEnv, e);
+    return e;
+  };
+  auto childStyle = [](Entno e) {
+    return static_cast<uint32_t>(GetWindowLongA(UIP_win32_win_info(Native(e))->inner, GWL_STYLE));
+  };
+  const uint32_t bars = WS_HSCROLL | WS_VSCROLL;
+  // Single line, read-only, centred: 0xC0 + 0x800 + 1, no bars although asked.
+  const Entno single = edit(1 | 2, 4, 1 | 4, 0);
+  EXPECT_EQ(childStyle(single) & 0xFFFF, 0x8C1u);
+  EXPECT_EQ(childStyle(single) & bars, 0u);
+  // Multi-line, password, upper case, right: 0xC4 + 0x20 + 8 + 2 with both bars.
+  const Entno multi = edit(8, 2, 1 | 4, 1);
+  EXPECT_EQ(childStyle(multi) & 0xFFFF, 0xEEu);
+  EXPECT_EQ(childStyle(multi) & bars, bars);
+  // No automatic scrolling drops 0xC0.
+  const Entno still = edit(128, 0, 0, 0);
+  EXPECT_EQ(childStyle(still) & 0xFFFF, static_cast<uint32_t>(ES_MULTILINE));
+  // Justification 4 and 64: label 5 and ES_CENTER; back to left keeps it.
+  As<TextEditRec>(still)->justification = 4 | 64;
+  SetJustifResource(kEnv, still);
+  EXPECT_EQ(UIP_win32_GetJustification(Native(still)), 5);
+  EXPECT_EQ(childStyle(still) & 3, static_cast<uint32_t>(ES_CENTER));
+  As<TextEditRec>(still)->justification = 1;
+  SetJustifResource(kEnv, still);
+  EXPECT_EQ(UIP_win32_GetJustification(Native(still)), 0);
+  EXPECT_EQ(childStyle(still) & 3, static_cast<uint32_t>(ES_CENTER));
 }
 
 // ---- Colours ----

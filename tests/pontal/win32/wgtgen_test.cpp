@@ -85,6 +85,7 @@ TEST_F(GenTest, EveryGeneratedWindowIsInTheHashWithItsEntityAndHook) {
   EXPECT_EQ(seen[KIND_TEXTAREA], 1);
   EXPECT_EQ(seen[KIND_DRAWAREA], 1);
   EXPECT_EQ(seen[KIND_ICONAREA], 1);
+  EXPECT_EQ(seen[KIND_TEXTEDIT], 1);
 }
 
 TEST_F(GenTest, GeneratingTwiceMakesOneWindowAndLeavesItsSize) {
