@@ -574,8 +574,17 @@ HWND UIP_win32_CreateTextEdit(HWND parent, const uint32_t *clientData, int32_t x
     rich = g_tedit.richLibrary != nullptr;
   }
   const DWORD childStyle = style | kChildStyle | (rich ? WS_HSCROLL | WS_VSCROLL : 0);
-  HWND child = CreateWindowExA(0, rich ? "RICHEDIT" : "EDIT", text != nullptr ? text : "", childStyle, 2, 0,
-                               width, height, container, id, instance, nullptr);
+  // The text takes its lines as the setter gives them: a line feed alone
+  // breaks no line of an edit.
+  std::string initial;
+  try {
+    bool inserted = false;
+    if (text != nullptr) initial = WithCarriageReturns(text, &inserted);
+  } catch (const std::bad_alloc &) {
+    initial.clear();
+  }
+  HWND child = CreateWindowExA(0, rich ? "RICHEDIT" : "EDIT", initial.c_str(), childStyle, 2, 0, width, height,
+                               container, id, instance, nullptr);
   if (g_tedit.codePageClass == 0) g_tedit.codePageClass = UIP_GetCodePageClass();
   if (info == nullptr) return container;
 
