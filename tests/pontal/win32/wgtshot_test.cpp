@@ -179,6 +179,15 @@ void GenerateAndPhotograph(const std::string &screen, Pump pump) {
   ASSERT_EQ(UI_uiapi_InitWindow(w), 0);
   HWND window = NativeOf(w);
   ASSERT_NE(window, nullptr);
+  // The window, its children and their records go with the test.
+  struct Closer {
+    HWND window;
+    int32_t rf;
+    ~Closer() {
+      DestroyWindow(window);
+      UI_uiapi_UnloadResourceFile(rf);
+    }
+  } closer{window, rf};
   pump([] { return true; });
   RECT outer;
   GetWindowRect(window, &outer);
