@@ -379,6 +379,30 @@ class TEdit95Test : public TEditTest {
   }
 };
 
+// Before NT 4 the input method is switched through "user32" entries that
+// this system does not have: switching does nothing.
+class TEditNt3Test : public TEditTest {
+ protected:
+  void SetUp() override {
+    plat_setting_set("OS", "nt351");
+    plat_setting_set("ACP", "932");
+    TEditTest::SetUp();
+  }
+};
+
+TEST_F(TEditNt3Test, TheInputMethodIsLeftAsItIs) {
+  HWND off = Edit(kSingle, UIP_TEDIT_IMEOFF);
+  HIMC context = ImmGetContext(Child(off));
+  ImmSetOpenStatus(context, TRUE);
+  ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, 0);
+  Focus(off);
+  EXPECT_EQ(GetFocus(), Child(off));
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  EXPECT_EQ(UIP_win32_EnableIme(Child(off), 0), 0);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  ImmReleaseContext(Child(off), context);
+}
+
 TEST_F(TEdit95Test, StyleRulesOfTheWindows95Family) {
   HWND edit = Edit(kMulti, 0, "", 80);
   uint32_t style = 0;
