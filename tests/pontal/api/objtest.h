@@ -27,6 +27,21 @@
 
 namespace objtest {
 
+// Destroys every native window of environment 1's entities: the windows and
+// their back-end records go with the test that made them.
+inline void DestroyNativeWindows() {
+  const EntDB *db = DbEnv(1);
+  for (uint32_t s = 1; db != nullptr && s <= db->highest; ++s) {
+    const EntType kind = DbKind(1, static_cast<Entno>(s));
+    const WgtRecord *rec = DbRecord(1, static_cast<Entno>(s));
+    if (rec == nullptr || rec->handle == nullptr || kind == KIND_MENUITEM || kind == KIND_MSEP ||
+        kind == KIND_MENUROOT || kind == KIND_SET)
+      continue;
+    HWND window = static_cast<HWND>(rec->handle);
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+}
+
 using Box = std::array<int32_t, 4>;
 
 class ObjTest : public ::testing::Test {
@@ -44,18 +59,7 @@ class ObjTest : public ::testing::Test {
   }
 
   // Native windows go with the test, taking their back-end records along.
-  void TearDown() override {
-    const EntDB *db = DbEnv(1);
-    for (uint32_t s = 1; db != nullptr && s <= db->highest; ++s) {
-      const EntType kind = DbKind(1, static_cast<Entno>(s));
-      const WgtRecord *rec = DbRecord(1, static_cast<Entno>(s));
-      if (rec == nullptr || rec->handle == nullptr || kind == KIND_MENUITEM || kind == KIND_MSEP ||
-          kind == KIND_MENUROOT || kind == KIND_SET)
-        continue;
-      HWND window = static_cast<HWND>(rec->handle);
-      if (IsWindow(window)) DestroyWindow(window);
-    }
-  }
+  void TearDown() override { DestroyNativeWindows(); }
 
   int32_t LoadQV() {
     const int32_t rf = UI_uiapi_LoadResourceFile("qv");

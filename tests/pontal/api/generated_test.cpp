@@ -1,0 +1,185 @@
+// The object interface on windows that generation makes from loaded
+// resource files: a window's states from loaded to deleted through
+// generation, showing and hiding, a maximise waiting for the window to be
+// shown, and a private X server's screenshot of a window whose title, label
+// texts, colour index, justification and geometry were set by id list as the
+// about box sets them.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pontal/api/uievent.h"
+#include "pontal/win32/w32modal.h"
+#include "tests/platform/user/xvfb.h"
+#include "tests/pontal/api/objtest.h"
+
+namespace {
+
+// Environment 1 with one fixture file loaded.
+void LoadFixture(const char *name, int32_t *rf) {
+  unsetenv("QVAPPLRESPATH");
+  unsetenv("QVLANG");
+  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+  UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
+  *rf = UI_uiapi_LoadResourceFile(name);
+  ASSERT_GT(*rf, 0);
+  UIT_error_StartRecordingErrors();
+  UIT_error_ClearErrors();
+}
+
+int32_t State(int32_t window) {
+  int32_t state = -9;
+  const int32_t result = UI_uiapi_VaGetValues(window, UI_ATTR_WINDOW_STATE, &state, 0);
+  return result == 0 ? state : result;
+}
+
+HWND Native(int32_t object) {
+  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
+  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
+}
+
+class Generated : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_setting_set("SCREEN", "headless");
+    LoadFixture("modal", &rf_);
+  }
+  void TearDown() override { objtest::DestroyNativeWindows(); }
+  int32_t Win(int32_t n) const { return UI_uiapi_FindWinById(rf_, n); }
+  int32_t rf_ = 0;
+};
+
+TEST_F(Generated, AWindowIsLoadedGeneratedShownHiddenAndDeletedWithWhatBelongsToIt) {
+  const int32_t w = Win(1), owned = Win(3);
+  ASSERT_EQ(UI_uiapi_WinSetParent(w, owned), 0);
+  EXPECT_EQ(State(w), 3);
+  EXPECT_EQ(UI_uiapi_MapObject(w), -1);  // mapping never generates
+  EXPECT_EQ(Native(w), nullptr);
+  EXPECT_EQ(UI_uiapi_InitWindow(w), 0);
+  ASSERT_NE(Native(w), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Native(w)));
+  EXPECT_EQ(State(w), 1);
+  EXPECT_EQ(UI_uiapi_InitWindow(w), -1);  // generated already
+  EXPECT_EQ(UI_uiapi_MapObject(w), 0);
+  EXPECT_TRUE(IsWindowVisible(Native(w)));
+  EXPECT_EQ(State(w), 2);
+  EXPECT_EQ(UI_uiapi_UnmapObject(w), 0);
+  EXPECT_FALSE(IsWindowVisible(Native(w)));
+  EXPECT_EQ(State(w), 1);
+  // The owned window, generated too, goes with its owner.
+  EXPECT_EQ(UI_uiapi_InitWindow(owned), 0);
+  HWND ownedNative = Native(owned);
+  EXPECT_EQ(UI_uiapi_DeleteObject(w), 0);
+  EXPECT_EQ(State(w), -1);
+  EXPECT_EQ(DbKind(1, static_cast<Entno>(owned)), 0);
+  EXPECT_FALSE(IsWindow(ownedNative));
+}
+
+TEST_F(Generated, AMaximiseOfAHiddenWindowWaitsUntilItIsShown) {
+  const int32_t w = Win(1);
+  ASSERT_EQ(UI_uiapi_InitWindow(w), 0);
+  EXPECT_EQ(UI_uiapi_WindowConfigure(w, 0), 0);
+  EXPECT_EQ(State(w), 1);
+  EXPECT_EQ(UI_uiapi_MapObject(w), 0);
+  EXPECT_EQ(State(w), 5);
+  EXPECT_TRUE(IsZoomed(Native(w)));
+}
+
+TEST_F(Generated, AModalWindowThatDoesNotBlockReturnsAtOnceWithItsLevel) {
+  const int32_t owner = Win(1), dialog = Win(2);
+  ASSERT_EQ(UI_uiapi_WinSetParent(owner, dialog), 0);
+  ASSERT_EQ(UI_uiapi_VaSetValues(dialog, UI_ATTR_WINDOW_MODE, 2, 0), 0);
+  ASSERT_EQ(UI_uiapi_InitWindow(owner), 0);
+  ASSERT_EQ(UI_uiapi_MapObject(owner), 0);
+  ASSERT_EQ(UI_uiapi_InitWindow(dialog), 0);
+  EXPECT_EQ(UI_uiapi_MapObject(dialog), 0);
+  EXPECT_EQ(UIP_win32_GetModalWindow(), Native(dialog));
+  EXPECT_EQ(UI_uiapi_UnmapObject(dialog), 0);
+  EXPECT_EQ(UIP_win32_GetModalWindow(), nullptr);
+}
+
+// A 24-bit bottom-up screenshot as the platform writes it; pixels outside
+// it read as white.
+struct Screenshot {
+  explicit Screenshot(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (bytes.size() < 54) return;
+    width = bytes[18] | (bytes[19] << 8);
+    height = bytes[22] | (bytes[23] << 8);
+  }
+  DWORD At(int x, int y) const {
+    const size_t row = static_cast<size_t>((width * 3 + 3) & ~3);
+    const size_t i = 54 + static_cast<size_t>(height - 1 - y) * row + static_cast<size_t>(x) * 3;
+    if (x < 0 || y < 0 || x >= width || y >= height || i + 2 >= bytes.size()) return 0xFFFFFF;
+    return (static_cast<DWORD>(bytes[i + 2]) << 16) | (bytes[i + 1] << 8) | bytes[i];
+  }
+  std::vector<unsigned char> bytes;
+  int width = 0;
+  int height = 0;
+};
+
+// The about box's road on a private X server.
+class AboutShot : public test_user::X11Test {
+ protected:
+  void TearDown() override {
+    objtest::DestroyNativeWindows();
+    X11Test::TearDown();
+  }
+};
+
+TEST_F(AboutShot, TitleTextsColourJustificationAndGeometrySetByIdListShow) {
+  int32_t rf = 0;
+  LoadFixture("about", &rf);
+  const int32_t w = UI_uiapi_FindWinById(rf, 1);
+  const int32_t title = UI_uiapi_FindObjectByWin(w, 2), line = UI_uiapi_FindObjectByWin(w, 3);
+  ASSERT_EQ(UI_uiapi_InitWindow(w), 0);
+  ASSERT_NE(Native(w), nullptr);
+  ASSERT_NE(Native(title), nullptr);
+  const int32_t box[4] = {80, 60, 400, 240};
+  EXPECT_EQ(UI_uiapi_VaSetValues(w, UI_ATTR_LABEL, "About dravik", UI_ATTR_GEOMETRY, box, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaSetValues(title, UI_ATTR_LABEL, "Velkor Workbench", UI_ATTR_FOREGROUND, 3,
+                                 UI_ATTR_JUSTIFICATION, 4, 0),
+            0);
+  EXPECT_EQ(UI_uiapi_VaSetValues(line, UI_ATTR_LABEL, "Version 5.2.1", UI_ATTR_JUSTIFICATION, 2, 0), 0);
+  EXPECT_EQ(UI_uiapi_MapObject(w), 0);
+  char caption[UI_ATTR_TEXT_MAX] = {};
+  GetWindowTextA(Native(w), caption, sizeof caption);
+  EXPECT_STREQ(caption, "About dravik");
+  int32_t got[4] = {};
+  EXPECT_EQ(UI_uiapi_VaGetValues(w, UI_ATTR_GEOMETRY, got, 0), 0);
+  EXPECT_EQ(got[0], 80);
+  EXPECT_EQ(got[2], 400);
+  // Once the server shows the window (its client area's grey at the middle
+  // of the title), one screenshot is read back from its file.
+  RECT t, l;
+  GetWindowRect(Native(title), &t);
+  GetWindowRect(Native(line), &l);
+  EXPECT_TRUE(pump_until([&] { return plat_screen_pixel(t.left + 2, t.top + 2) == 0xC0C0C0; }));
+  const std::string path = std::string(PONTAL_BINARY_DIR) + "/about_by_id_list.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(path.c_str()));
+  const Screenshot shot(path);
+  ASSERT_GE(shot.width, l.right);
+  // Colour index 3 is pure blue: the centred title shows in it across the
+  // middle of its area; the right-justified line ends in its right quarter.
+  int blueLeft = t.right, blueRight = t.left;
+  for (int y = t.top; y < t.bottom; ++y)
+    for (int x = t.left; x < t.right; ++x)
+      if (shot.At(x, y) == 0x0000FF) {
+        blueLeft = std::min(blueLeft, x);
+        blueRight = std::max(blueRight, x);
+      }
+  const int middle = (t.left + t.right) / 2;
+  EXPECT_LT(blueLeft, middle);
+  EXPECT_GT(blueRight, middle);
+  EXPECT_GT(blueLeft - t.left, 10);
+  int darkRight = l.left;
+  for (int y = l.top; y < l.bottom; ++y)
+    for (int x = l.left; x < l.right; ++x)
+      if (shot.At(x, y) == 0x000000) darkRight = std::max(darkRight, x);
+  EXPECT_GT(darkRight, (l.left + 3 * l.right) / 4);
+}
+
+}  // namespace
