@@ -183,3 +183,53 @@ TEST_F(AboutShot, TitleTextsColourJustificationAndGeometrySetByIdListShow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attribute sets on a generated window reach its native windows.
+class GeneratedObjects : public objtest::ObjTest {
+ protected:
+  void SetUp() override {
+    ObjTest::SetUp();
+    ASSERT_EQ(UI_uiapi_InitWindow(Win(1)), 0);
+    ASSERT_EQ(UI_uiapi_MapObject(Win(1)), 0);
+  }
+};
+
+TEST_F(GeneratedObjects, SetsReachTheNativeWindows) {
+  const int32_t button = Obj(2), area = Obj(5);
+  ASSERT_NE(Native(button), nullptr);
+  ASSERT_NE(Native(area), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Native(button)));
+  EXPECT_EQ(UI_uiapi_VaSetValues(button, UI_ATTR_ENABLED, 0, UI_ATTR_LABEL, "Go", 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(Native(button)));
+  char text[64] = {};
+  GetWindowTextA(Native(button), text, sizeof text);
+  EXPECT_STREQ(text, "Go");
+  EXPECT_TRUE(IsWindowVisible(Native(area)));
+  EXPECT_EQ(UI_uiapi_VaSetValues(area, UI_ATTR_VISIBILITY, 1, 0), 0);
+  EXPECT_FALSE(IsWindowVisible(Native(area)));
+  EXPECT_EQ(UI_uiapi_MapObject(area), 0);
+  EXPECT_TRUE(IsWindowVisible(Native(area)));
+  // Resize flags go to the window record and come back from it.
+  int32_t flags = 0;
+  EXPECT_EQ(UI_uiapi_VaSetValues(area, UI_ATTR_RESIZE_FLAGS, 0x21, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(area, UI_ATTR_RESIZE_FLAGS, &flags, 0), 0);
+  EXPECT_EQ(flags, 0x21);
+  // Colours by value are the native window's.
+  const uint32_t rgb[3] = {10, 20, 30};
+  uint32_t back[3] = {};
+  EXPECT_EQ(UI_uiapi_VaSetValues(area, UI_ATTR_BACKGROUND_RGB, rgb, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(area, UI_ATTR_BACKGROUND_RGB, back, 0), 0);
+  EXPECT_EQ(back[0], 10u);
+  EXPECT_EQ(back[2], 30u);
+  // The live box and the stored one part once the native window moves.
+  const int32_t box[4] = {12, 104, 90, 26};
+  int32_t live[4] = {}, stored[4] = {};
+  EXPECT_EQ(UI_uiapi_VaSetValues(area, UI_ATTR_GEOMETRY, box, 0), 0);
+  EXPECT_EQ(UI_uiapi_VaGetValues(area, UI_ATTR_GEOMETRY, live, UI_ATTR_STORED_GEOMETRY, stored, 0), 0);
+  EXPECT_EQ(live[2], 90);
+  EXPECT_EQ(stored[2], 80);
+}
+
+}  // namespace
