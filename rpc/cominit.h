@@ -3,9 +3,14 @@
  * once per process, while other threads that arrive meanwhile wait for it.
  * Also the objects start-up creates for the whole runtime: the global
  * runtime mutex and condition, the lookaside-list mutex and condition, the
- * per-thread call-context key, and the timeout factor.
+ * per-thread call-context key, the thread attributes of call threads and of
+ * the listener, and the timeout factor. Also the configuration read at
+ * start-up: RPC_SUPPORTED_PROTSEQS narrows the usable protocol sequences,
+ * RPC_RESTRICTED_PORTS (or the default text) restricts their ports.
  *
- * The host's duty: dce_pthread_init before the first runtime call. */
+ * The host's duties, before the first runtime call: dce_pthread_init on the
+ * calling thread, and WSAStartup for Windows Sockets 1.1 (which Linux
+ * sockets do not need: nothing here depends on it). */
 #ifndef RPC_COMINIT_H
 #define RPC_COMINIT_H
 
@@ -36,15 +41,39 @@ boolean32 rpc__is_initialized(void);
 unsigned32 rpc__timeout_factor(void);
 
 /* Start-up code outside the core (and tests) may hook here: called by
- * rpc__init_once on the initialising thread after the timer thread has
- * started, before the runtime is marked initialised. */
+ * rpc__init_once on the initialising thread at the end of start-up, before
+ * the runtime is marked initialised. */
 extern void (*rpc_g_init_extension)(void);
+
+/* Stores the port-restriction text used when RPC_RESTRICTED_PORTS is not
+ * set (at most RPC_C_RESTRICTED_PORTS_MAX characters; longer texts are
+ * cut); returns the buffer. */
+#define RPC_C_RESTRICTED_PORTS_MAX 255
+char *rpc__set_restricted_ports(const char *text);
+/* Applies a port-restriction text such as
+ * "ncacn_ip_tcp[5000-5010,6000-6001]:ncadg_ip_udp[7000-7100]": the entries
+ * before a malformed one stay in force. The status of the first failure. */
+void rpc__init_restricted_ports(const char *text, unsigned32 *status);
+/* Narrows the usable protocol sequences to those a ':'-separated list
+ * names (unknown names are skipped; none known changes nothing). */
+void rpc__init_supported_protseqs(const char *text);
+
+/* The hook that would load a module for a family, protocol or
+ * authentication row without init routine: loads nothing; status 0. */
+typedef void (*rpc_module_init_fn_t)(void);
+rpc_module_init_fn_t rpc__load_module(const void *row, unsigned32 *status);
+/* TRUE on a system of the Windows 95 family (asked once). */
+boolean32 rpc__is_win95_family(void);
 
 extern dce_pthread_mutex_t rpc_g_global_mutex;
 extern dce_pthread_cond_t rpc_g_global_cond;
 extern dce_pthread_mutex_t rpc_g_list_mutex;
 extern dce_pthread_cond_t rpc_g_list_cond;
 extern dce_pthread_key_t rpc_g_thread_context_key;
+/* Call threads' attribute (stack 32768, priority 8) and the listener's
+ * (stack 64000 asked, 65536 given). */
+extern dce_pthread_attr_t rpc_g_server_pthread_attr;
+extern dce_pthread_attr_t rpc_g_default_pthread_attr;
 
 RPC_END_DECLS
 

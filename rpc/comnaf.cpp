@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "rpc/cominit.h"
 #include "rpc/comprot.h"
 #include "rpc/comtwr.h"
 #include "rpc/rpcconfig.h"
@@ -118,8 +119,12 @@ std::mutex restriction_mutex;
 
 void rpc__naf_init_families(void) {
   for (rpc_naf_id_elt_t &row : rpc_g_naf_id) {
-    if (!row.naf_init) continue;
     bool present = probe(row.naf_id, row.network_if_id, 0);
+    if (present && !row.naf_init) {
+      unsigned32 status;
+      row.naf_init = reinterpret_cast<rpc_naf_init_fn_t>(rpc__load_module(&row, &status));
+    }
+    present = present && row.naf_init;
     if (present) {
       unsigned32 status = 0;
       row.naf_init(&row.epv, &status);

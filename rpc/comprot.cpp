@@ -3,6 +3,7 @@
  * so both protocols are absent. */
 #include "rpc/comprot.h"
 
+#include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
 
 extern "C" {
@@ -30,8 +31,9 @@ void rpc__prot_table_init(void) {
       row.prot_init = nullptr;
       continue;
     }
-    if (!row.prot_init) continue;
     unsigned32 status = 0;
+    if (!row.prot_init) row.prot_init = reinterpret_cast<rpc_prot_init_fn_t>(rpc__load_module(&row, &status));
+    if (!row.prot_init) continue;
     row.prot_init(&row.call_epv, &row.mgmt_epv, &row.binding_epv, &row.network_epv, &row.prot_fork_handler,
                   &status);
     if (status != 0) {

@@ -112,6 +112,19 @@ boolean32 rpc__tower_flr_view(const unsigned8 *octets, unsigned32 length, unsign
  * short to hold one. */
 boolean32 rpc__tower_flr_count(const unsigned8 *octets, unsigned32 length, unsigned32 *count);
 
+/* Towers from a binding and back. */
+struct rpc_binding_rep_t;
+/* One tower per transfer syntax of the interface, reaching it through the
+ * binding's address; rpc_s_no_interfaces without an interface. */
+void rpc_tower_vector_from_binding(rpc_if_rep_p_t ifspec, struct rpc_binding_rep_t *binding,
+                                   rpc_tower_vector_p_t *towers, unsigned32 *status);
+/* The same as tower references over one lower-floors tower. */
+void rpc__tower_ref_vec_from_binding(rpc_if_rep_p_t ifspec, struct rpc_binding_rep_t *binding,
+                                     rpc_tower_ref_vector_p_t *refs, unsigned32 *status);
+/* A client binding (nil object) to the address the tower names. The
+ * octets are the tower's, read within its tower_length. */
+void rpc_tower_to_binding(twr_p_t tower, struct rpc_binding_rep_t **binding, unsigned32 *status);
+
 /* A new tower of length octets (zero-filled). */
 twr_p_t rpc__tower_alloc(unsigned32 length);
 void rpc__tower_free(twr_p_t *tower, unsigned32 *status);

@@ -21,6 +21,7 @@ RPC_BEGIN_DECLS
 
 /* Switches the core reads; the other modules name their own. */
 #define rpc_es_dbg_general 0
+#define rpc_es_dbg_auth 16        /* authentication reference counts */
 #define rpc_es_dbg_source 17      /* the source trailer of trace lines */
 #define rpc_es_dbg_mem 20         /* memory tracing level */
 #define rpc_es_dbg_mem_type 21    /* memory type traced */

@@ -28,6 +28,44 @@
 #define rpc_s_no_tower_form 0x16c9a0c5u        /* lower floors asked for an address or protocol that has none */
 #define rpc_s_invalid_lower_floors 0x16c9a0c6u /* lower floors that name no address of the family */
 
+/* Bindings, network services, listener and call threads. */
+#define rpc_s_binding_has_no_auth 0x16c9a010u     /* the binding carries no authentication */
+#define rpc_s_unknown_authn_service 0x16c9a011u   /* no module behind that authentication protocol */
+#define rpc_s_object_not_found 0x16c9a01bu
+#define rpc_s_cthread_not_found 0x16c9a01cu       /* the pool-selection routine refused, or the queue is full */
+#define rpc_s_already_registered 0x16c9a01eu      /* the object has that very type already */
+#define rpc_s_endpoint_not_found 0x16c9a01fu      /* no well-known endpoint for the protocol sequence */
+#define rpc_s_desc_not_registered 0x16c9a021u     /* a socket that is not in the listener table */
+#define rpc_s_already_listening 0x16c9a022u
+#define rpc_s_no_protseqs 0x16c9a023u             /* no protocol sequence is supported */
+#define rpc_s_no_protseqs_registered 0x16c9a024u  /* no server socket to listen on */
+#define rpc_s_no_bindings 0x16c9a025u
+#define rpc_s_max_descs_exceeded 0x16c9a026u      /* the listener table is full */
+#define rpc_s_no_interfaces 0x16c9a027u           /* no interface specification, or none registered */
+#define rpc_s_invalid_timeout 0x16c9a028u
+#define rpc_s_unknown_if 0x16c9a02cu
+#define rpc_s_no_fault 0x16c9a02fu
+#define rpc_s_call_cancelled 0x16c9a031u
+#define rpc_s_invalid_object 0x16c9a03au          /* a null or nil object UUID */
+#define rpc_s_invalid_string_binding 0x16c9a040u
+#define rpc_s_unknown_mgr_type 0x16c9a050u        /* no manager for the type, or nothing to unregister */
+#define rpc_s_no_addrs 0x16c9a05au                /* the family reports no local address */
+#define rpc_s_type_already_registered 0x16c9a061u
+#define rpc_s_wrong_kind_of_binding 0x16c9a065u   /* a server binding where a client one is needed, or back */
+#define rpc_s_call_queued 0x16c9a067u             /* not an error: the call runs when a thread is free */
+#define rpc_s_max_calls_too_large 0x16c9a06fu     /* more calls than one well-known endpoint takes */
+#define rpc_s_invalid_thread_count 0x16c9a0c8u    /* a pool of no threads */
+#define rpc_s_cthread_create_failed 0x16c9a0c9u
+#define rpc_s_cthreads_not_started 0x16c9a0ccu    /* the server is not listening */
+#define rpc_s_key_func_not_allowed 0x16c9a0fcu    /* the default authentication with a get-key routine */
+#define rpc_s_unsupported_stub_version 0x16c9a0fdu
+#define rpc_s_wrong_ifspec_version 0x16c9a0feu
+#define rpc_s_proto_unsupp_by_auth 0x16c9a0ffu    /* the module has no vector for the RPC protocol */
+#define rpc_s_no_mgr_epv 0x16c9a102u              /* no manager vector given and none in the specification */
+#define rpc_s_not_listening 0x16c9a10fu
+/* A binding that already holds the most references it can count. */
+#define rpc_s_binding_refs_exhausted rpc_s_no_memory
+
 /* The address families' broadcast inquiries and local-address inquiry
  * report these raw values. */
 #define rpc_s_naf_failure 0xffffffffu

@@ -4,10 +4,16 @@
 #include <pthread.h>
 #include <stdio.h>
 
+#include "rpc/comauth.h"
+#include "rpc/combind.h"
+#include "rpc/comcall.h"
+#include "rpc/comcthd.h"
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
+#include "rpc/comlist.h"
 #include "rpc/comnet.h"
+#include "rpc/comobj.h"
 #include "rpc/comprot.h"
 #include "rpc/comtwr.h"
 #include "rpc/dce_error.h"

@@ -1,0 +1,521 @@
+/* Call-thread pools, the queues of calls waiting for a thread, the cancel
+ * bookkeeping of server calls and the reaper that frees pools whose threads
+ * have ended.
+ *
+ * A call queued for a reserved pool sits on the default pool's queue and,
+ * through a queue element, on its pool's queue. Before a reserved pool's
+ * elements are freed (when the pool is stopped with waiting, or freed),
+ * its queued calls are detached from them: they stay queued, counted in
+ * the default pool, so that no call points at a freed element. For the
+ * same reason a pool that is started again keeps the calls still queued on
+ * it instead of forgetting them. */
+#include "rpc/comcthd.h"
+
+#include "rpc/cominit.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcclock.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+
+extern "C" {
+int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
+}
+
+namespace {
+
+struct CthreadState {
+  dce_pthread_mutex_t mutex = nullptr;
+  cthread_pool_elt_p_t default_pool = nullptr;
+  rpc_list_t reserved_pools{};
+  bool started = false;
+  rpc_thread_pool_fn_t pool_fn = nullptr;
+  unsigned32 default_qlen = 0;
+  rpc_timer_t reaper_timer{};
+  rpc_list_t reaper_list{};
+};
+CthreadState &cts() {
+  static CthreadState state;
+  return state;
+}
+
+unsigned low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+cthread_pool_elt_p_t pool_alloc(unsigned32 num_threads, bool is_default, unsigned32 *status) {
+  if (num_threads == 0) {
+    *status = rpc_s_invalid_thread_count;
+    return nullptr;
+  }
+  auto *pool = static_cast<cthread_pool_elt_p_t>(rpc__mem_alloc(sizeof(cthread_pool_elt_t), RPC_C_MEM_CTHREAD_POOL));
+  pool->n_cthreads = static_cast<unsigned16>(num_threads);
+  pool->max_queued = is_default && cts().default_qlen ? cts().default_qlen : 8 * num_threads;
+  pool->flags = is_default ? 0 : RPC_C_CTHREAD_POOL_QELTS;
+  *status = rpc_s_ok;
+  return pool;
+}
+
+void free_queue_elts(rpc_list_t *list) {
+  while (!RPC_LIST_EMPTY(*list)) {
+    cthread_queue_elt_t *elt = RPC_LIST_FIRST(*list, cthread_queue_elt_t *);
+    rpc__list_remove(list, elt);
+    rpc__mem_free(elt, RPC_C_MEM_CTHREAD_QETBL);
+  }
+}
+
+void add_queue_elts(cthread_pool_elt_p_t pool, unsigned32 count) {
+  for (unsigned32 i = 0; i < count; i++) {
+    auto *elt =
+        static_cast<cthread_queue_elt_t *>(rpc__mem_alloc(sizeof(cthread_queue_elt_t), RPC_C_MEM_CTHREAD_QETBL));
+    elt->pool = pool;
+    rpc__list_add_tail(&pool->free_queue, elt);
+  }
+}
+
+/* Hands the calls queued through the pool's elements to the default pool's
+ * count and frees those elements; the calls stay on the default queue. */
+void detach_queued_calls(cthread_pool_elt_p_t pool) {
+  while (!RPC_LIST_EMPTY(pool->call_queue)) {
+    cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *);
+    rpc__list_remove(&pool->call_queue, elt);
+    elt->call_rep->qelt = nullptr;
+    pool->n_queued--;
+    cts().default_pool->n_queued++;
+    rpc__mem_free(elt, RPC_C_MEM_CTHREAD_QETBL);
+  }
+}
+
+/* Frees a stopped pool (call-thread mutex held). */
+void pool_free(cthread_pool_elt_p_t pool) {
+  if (pool->ctbl) {
+    for (unsigned32 i = 0; i < pool->n_cthreads; i++) RPC_COND_DELETE(pool->ctbl[i].thread_cond);
+    rpc__mem_free(pool->ctbl, RPC_C_MEM_CTHREAD_CTBL);
+  }
+  detach_queued_calls(pool);
+  free_queue_elts(&pool->free_queue);
+  rpc__mem_free(pool, RPC_C_MEM_CTHREAD_POOL);
+}
+
+/* The first call waiting for a thread of the pool, taken off its queues
+ * (call-thread mutex held); null when none waits. */
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool);
+
+/* Marks elt active with call (call-thread mutex held). */
+void assign(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
+  thread->call_rep = call;
+  call->executor_thread = thread->thread_id;
+}
+
+dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
+  auto *self = static_cast<cthread_elt_p_t>(arg);
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t pool = self->pool;
+  boolean32 queued = FALSE;
+  rpc_call_rep_p_t first = take_first_call(pool);
+  if (first) {
+    self->thread_state = rpc_c_active_cthread;
+    assign(self, first);
+    queued = TRUE;
+  }
+  for (;;) {
+    if (!first) {
+      pool->n_idle++;
+      pool->idle_cthread = self;
+      while (self->thread_state == rpc_c_idle_cthread && !(pool->flags & RPC_C_CTHREAD_POOL_STOP))
+        RPC_COND_WAIT(self->thread_cond, cts().mutex);
+      if (self->thread_state != rpc_c_active_cthread) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                       ("(cthread_call_executor) pool %x cthread %x stopped\n", low32(pool), low32(self)));
+        pool->n_idle--;
+        if (pool->idle_cthread == self) pool->idle_cthread = nullptr;
+        self->thread_state = rpc_c_no_cthread;
+        RPC_COND_BROADCAST(self->thread_cond);
+        RPC_MUTEX_UNLOCK(cts().mutex);
+        return nullptr;
+      }
+      queued = FALSE;
+    }
+    first = nullptr;
+    /* Run the call. */
+    rpc_call_rep_p_t call = self->call_rep;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 15,
+                   ("(cthread_call_executor) pool %x cthread %x executing call_rep %x\n", low32(pool),
+                    low32(self), low32(call)));
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    RPC_MUTEX_LOCK(call->m);
+    call->executor(call->executor_arg, queued);
+    RPC_MUTEX_LOCK(cts().mutex);
+    self->call_rep = nullptr;
+    if (rpc_call_rep_p_t next = take_first_call(pool)) {
+      assign(self, next);
+      first = next;
+      queued = TRUE;
+      continue;
+    }
+    self->thread_state = rpc_c_idle_cthread;
+  }
+}
+
+/* Creates the thread of one table entry; FALSE when it cannot be made. */
+bool cthread_create(cthread_elt_p_t thread) {
+  volatile bool made = false;
+  TRY
+    dce_pthread_t handle;
+    if (dce_pthread_create(&handle, rpc_g_server_pthread_attr, cthread_call_executor, thread) == 0) {
+      thread->thread_id = handle;
+      thread->thread_state = rpc_c_idle_cthread;
+      dce_pthread_detach(&handle);
+      made = true;
+    }
+  CATCH_ALL
+    made = false;
+  ENDTRY
+  return made;
+}
+
+void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status);
+
+void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
+  if (pool->ctbl)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cthread_pool_start) pool %x orphaning ctbl\n", low32(pool)));
+  pool->ctbl = static_cast<cthread_elt_p_t>(
+      rpc__mem_alloc(sizeof(cthread_elt_t) * pool->n_cthreads, RPC_C_MEM_CTHREAD_CTBL));
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    pool->ctbl[i].pool = pool;
+    pool->ctbl[i].thread_state = rpc_c_no_cthread;
+    RPC_COND_INIT(pool->ctbl[i].thread_cond);
+  }
+  pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    if (cthread_create(&pool->ctbl[i])) continue;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(cthread_pool_start) pool %x couldn't create thread %d\n", low32(pool), static_cast<int>(i)));
+    unsigned32 stop_status;
+    pool_stop(pool, true, &stop_status);
+    free_queue_elts(&pool->free_queue);
+    *status = rpc_s_cthread_create_failed;
+    return;
+  }
+  pool->n_idle = 0;
+  pool->idle_cthread = nullptr;
+  /* Calls still queued from an earlier start stay queued (and counted). */
+  if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = 0;
+  if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
+    free_queue_elts(&pool->free_queue);
+    add_queue_elts(pool, pool->max_queued > pool->n_queued ? pool->max_queued - pool->n_queued : 0);
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                 ("(cthread_pool_start) pool %x (%d threads)\n", low32(pool), pool->n_cthreads));
+  *status = rpc_s_ok;
+}
+
+void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
+  *status = rpc_s_ok;
+  if (!pool->ctbl) return;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                 ("(cthread_pool_stop) pool %x (%d threads) stopping\n", low32(pool), pool->n_cthreads));
+  pool->flags |= RPC_C_CTHREAD_POOL_STOP;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+    if (pool->ctbl[i].thread_state != rpc_c_no_cthread) RPC_COND_SIGNAL(pool->ctbl[i].thread_cond);
+  if (!wait) return;
+  int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+    while (pool->ctbl[i].thread_state != rpc_c_no_cthread)
+      RPC_COND_WAIT(pool->ctbl[i].thread_cond, cts().mutex);
+  dce_pthread_setcancel(previous);
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                 ("(cthread_pool_stop) pool %x (%d threads) stopped\n", low32(pool), pool->n_cthreads));
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) RPC_COND_DELETE(pool->ctbl[i].thread_cond);
+  rpc__mem_free(pool->ctbl, RPC_C_MEM_CTHREAD_CTBL);
+  pool->ctbl = nullptr;
+  if (pool != cts().default_pool) detach_queued_calls(pool);
+  free_queue_elts(&pool->free_queue);
+}
+
+bool cthread_call_dequeue(rpc_call_rep_p_t call) {
+  if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
+  cthread_pool_elt_p_t dflt = cts().default_pool;
+  rpc__list_remove(&dflt->call_queue, call);
+  cthread_pool_elt_p_t counted = dflt;
+  if (cthread_queue_elt_t *elt = call->qelt) {
+    counted = elt->pool;
+    rpc__list_remove(&counted->call_queue, elt);
+    elt->call_rep = nullptr;
+    rpc__list_add_tail(&counted->free_queue, elt);
+  }
+  counted->n_queued--;
+  call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+  call->qelt = nullptr;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                 ("(cthread_call_dequeue) pool %x (%d remain) call_rep %x\n", low32(counted),
+                  static_cast<int>(counted->n_queued), low32(call)));
+  return true;
+}
+
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
+  rpc_call_rep_p_t call;
+  if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
+    if (RPC_LIST_EMPTY(pool->call_queue)) return nullptr;
+    call = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *)->call_rep;
+  } else {
+    if (RPC_LIST_EMPTY(pool->call_queue)) return nullptr;
+    call = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t);
+  }
+  cthread_call_dequeue(call);
+  return call;
+}
+
+void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, unsigned32 *status) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(cthread_pool_queue_call) pool %x nbytes_queued %d call_rep  %x\n", low32(pool),
+                  static_cast<int>(pool->n_queued), low32(call)));
+  bool reserved = pool->flags & RPC_C_CTHREAD_POOL_QELTS;
+  if (pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue))) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(cthread_pool_queue_call) pool %x full call_rep %x\n", low32(pool), low32(call)));
+    *status = rpc_s_cthread_not_found;
+    return;
+  }
+  call->cthread_flags |= RPC_C_CALL_QUEUED;
+  rpc__list_add_tail(&cts().default_pool->call_queue, call);
+  if (reserved) {
+    cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->free_queue, cthread_queue_elt_t *);
+    rpc__list_remove(&pool->free_queue, elt);
+    elt->call_rep = call;
+    call->qelt = elt;
+    rpc__list_add_tail(&pool->call_queue, elt);
+  } else {
+    call->qelt = nullptr;
+  }
+  pool->n_queued++;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                 ("(cthread_pool_queue_call) pool %x (now %d) call_rep %x\n", low32(pool),
+                  static_cast<int>(pool->n_queued), low32(call)));
+  *status = rpc_s_ok;
+}
+
+/* An idle thread of a started pool, made active; null when there is none. */
+cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool) {
+  if (!pool || !pool->ctbl || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
+  cthread_elt_p_t chosen = nullptr;
+  if (pool->idle_cthread && pool->idle_cthread->thread_state == rpc_c_idle_cthread) {
+    chosen = pool->idle_cthread;
+  } else {
+    for (unsigned32 i = 0; i < pool->n_cthreads && !chosen; i++)
+      if (pool->ctbl[i].thread_state == rpc_c_idle_cthread) chosen = &pool->ctbl[i];
+  }
+  if (pool->idle_cthread == chosen) pool->idle_cthread = nullptr;
+  if (chosen) {
+    chosen->thread_state = rpc_c_active_cthread;
+    pool->n_idle--;
+  }
+  return chosen;
+}
+
+bool all_threads_ended(cthread_pool_elt_p_t pool) {
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+    if (pool->ctbl[i].thread_state != rpc_c_no_cthread) return false;
+  return true;
+}
+
+void cthread_reaper(pointer_t) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t pool = RPC_LIST_FIRST(cts().reaper_list, cthread_pool_elt_p_t);
+  while (pool) {
+    cthread_pool_elt_p_t next = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t);
+    if (!pool->ctbl || all_threads_ended(pool)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 5, ("(cthread_reaper) freeing pool %x\n", low32(pool)));
+      rpc__list_remove(&cts().reaper_list, pool);
+      pool_free(pool);
+    }
+    pool = next;
+  }
+  if (RPC_LIST_EMPTY(cts().reaper_list)) rpc__timer_clear(&cts().reaper_timer);
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+}  // namespace
+
+void rpc__cthread_init(unsigned32 *status) {
+  RPC_MUTEX_INIT(cts().mutex);
+  *status = rpc_s_ok;
+}
+
+void rpc_server_create_thread_pool(unsigned32 num_threads, rpc_thread_pool_handle_t *pool, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t made = pool_alloc(num_threads, false, status);
+  if (made) {
+    rpc__list_add_tail(&cts().reserved_pools, made);
+    *pool = made;
+    if (cts().started) pool_start(made, status);
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_flag, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  if (!pool || !*pool) {
+    *status = rpc_s_invalid_arg;
+    return;
+  }
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t p = *pool;
+  rpc__list_remove(&cts().reserved_pools, p);
+  pool_stop(p, wait_flag != 0, status);
+  if (!wait_flag && p->ctbl) {
+    if (RPC_LIST_EMPTY(cts().reaper_list))
+      rpc__timer_set(&cts().reaper_timer, cthread_reaper, nullptr, 180 * rpc__clock_step());
+    rpc__list_add_tail(&cts().reaper_list, p);
+  } else {
+    pool_free(p);
+  }
+  *pool = nullptr;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc_server_set_thread_pool_fn(rpc_thread_pool_fn_t fn, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  RPC_MUTEX_LOCK(cts().mutex);
+  if (fn && cts().pool_fn) {
+    *status = static_cast<unsigned32>(-1);
+  } else {
+    cts().pool_fn = fn;
+    *status = rpc_s_ok;
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc_server_set_thread_pool_qlen(rpc_thread_pool_handle_t pool, unsigned32 queue_size, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  RPC_MUTEX_LOCK(cts().mutex);
+  *status = rpc_s_ok;
+  if (!pool) {
+    cts().default_qlen = queue_size;
+    if (cts().default_pool) cts().default_pool->max_queued = queue_size;
+  } else if (!pool->ctbl) {
+    pool->max_queued = queue_size;
+  } else if (queue_size > pool->max_queued) {
+    add_queue_elts(pool, queue_size - pool->max_queued);
+    pool->max_queued = queue_size;
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  *status = rpc_s_ok;
+  if (cthread_pool_elt_p_t dflt = cts().default_pool) {
+    if (num_threads == 0) *status = rpc_s_invalid_thread_count;
+    dflt->n_cthreads = static_cast<unsigned16>(num_threads);
+    if (!cts().default_qlen) dflt->max_queued = 8 * num_threads;
+  } else {
+    cts().default_pool = pool_alloc(num_threads, true, status);
+  }
+  if (*status == rpc_s_ok) pool_start(cts().default_pool, status);
+  for (cthread_pool_elt_p_t pool = RPC_LIST_FIRST(cts().reserved_pools, cthread_pool_elt_p_t);
+       pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
+    pool_start(pool, status);
+  if (*status == rpc_s_ok) cts().started = true;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc__cthread_stop_all(unsigned32 *status) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  cts().started = false;
+  *status = rpc_s_ok;
+  for (int wait = 0; wait < 2 && *status == rpc_s_ok; wait++) {
+    if (cts().default_pool) pool_stop(cts().default_pool, wait != 0, status);
+    for (cthread_pool_elt_p_t pool = RPC_LIST_FIRST(cts().reserved_pools, cthread_pool_elt_p_t);
+         pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
+      pool_stop(pool, wait != 0, status);
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid, unsigned32 if_version,
+                         unsigned32 opnum, rpc_cthread_executor_fn_t executor, pointer_t arg,
+                         unsigned32 *status) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  if (!cts().started) {
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    *status = rpc_s_cthreads_not_started;
+    return;
+  }
+  call->executor = executor;
+  call->executor_arg = arg;
+  cthread_pool_elt_p_t selected = nullptr;
+  if (cts().pool_fn) {
+    rpc_if_id_t if_id;
+    if_id.uuid = *if_uuid;
+    if_id.vers_major = static_cast<unsigned16>(if_version & 0xffff);
+    if_id.vers_minor = static_cast<unsigned16>(if_version >> 16);
+    unsigned32 fn_status = rpc_s_ok;
+    cts().pool_fn(object, &if_id, opnum, &selected, &fn_status);
+    if (fn_status != rpc_s_ok) {
+      RPC_MUTEX_UNLOCK(cts().mutex);
+      *status = rpc_s_cthread_not_found;
+      return;
+    }
+  }
+  cthread_elt_p_t thread = take_idle_thread(selected);
+  if (!thread) thread = take_idle_thread(cts().default_pool);
+  if (thread) {
+    call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+    assign(thread, call);
+    RPC_COND_SIGNAL(thread->thread_cond);
+    *status = rpc_s_ok;
+  } else {
+    cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
+    if (*status == rpc_s_ok) *status = rpc_s_call_queued;
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  bool was_queued = cts().default_pool && cthread_call_dequeue(call);
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return was_queued ? TRUE : FALSE;
+}
+
+void rpc__cthread_cancel(rpc_call_rep_p_t call) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  if (call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) {
+    call->queued_cancels++;
+    if (!(call->cancel_flags & RPC_C_CALL_CANCELS_HELD)) rpc_g_cthread_post_cancel(call->executor_thread);
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+void rpc__cthread_cancel_enable_post(rpc_call_rep_p_t call) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  if ((call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) && (call->cancel_flags & RPC_C_CALL_CANCELS_HELD)) {
+    call->cancel_flags &= ~RPC_C_CALL_CANCELS_HELD;
+    for (unsigned32 i = 0; i < call->queued_cancels; i++) rpc_g_cthread_post_cancel(call->executor_thread);
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call) {
+  if (call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) {
+    call->cancel_flags &= ~(RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCEL_FOUND);
+    if (call->queued_cancels) {
+      int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
+      TRY
+        dce_pthread_testcancel();
+      CATCH_ALL
+        call->cancel_flags |= RPC_C_CALL_CANCEL_FOUND;
+      ENDTRY
+      dce_pthread_setcancel(previous);
+    }
+    call->queued_cancels = 0;
+  }
+  return (call->cancel_flags & RPC_C_CALL_CANCEL_FOUND) ? TRUE : FALSE;
+}

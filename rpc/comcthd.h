@@ -1,0 +1,121 @@
+/* Call threads: server calls run on call threads, never on the listener or
+ * the protocols' receiver threads. A protocol hands a new server call to
+ * rpc__cthread_invoke with its executor; an idle thread runs it, or it waits
+ * in a queue. Threads belong to pools: the default pool, made when the
+ * server starts listening, and reserved pools an application makes, to
+ * which its pool-selection routine assigns calls by object, interface and
+ * operation. A call queued for a reserved pool also waits in the default
+ * pool's queue: whichever pool's thread comes first runs it.
+ *
+ * Also the cancel bookkeeping of a server call (cancels counted and posted
+ * to its thread) and the delayed freeing of pools by the reaper timer.
+ *
+ * One call-thread mutex guards everything here. Lock order: a call's mutex
+ * before the call-thread mutex; a call thread releases the call-thread
+ * mutex before it takes a call's mutex, and enters the executor with the
+ * call's mutex held. */
+#ifndef RPC_COMCTHD_H
+#define RPC_COMCTHD_H
+
+#include "rpc/comcall.h"
+#include "rpc/comif.h"
+#include "rpc/comlist.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/rpcbase.h"
+#include "rpc/uuid.h"
+
+RPC_BEGIN_DECLS
+
+typedef struct cthread_pool_elt_t *cthread_pool_elt_p_t;
+
+/* Call-thread states. */
+#define rpc_c_no_cthread 0 /* none, or stopped */
+#define rpc_c_idle_cthread 1
+#define rpc_c_active_cthread 2
+
+/* One call thread (an entry of its pool's table, memory type 75). */
+typedef struct cthread_elt_t {
+  unsigned8 thread_state;
+  dce_pthread_t thread_id;
+  dce_pthread_cond_t thread_cond; /* the thread waits on it for work */
+  cthread_pool_elt_p_t pool;
+  rpc_call_rep_p_t call_rep;
+} cthread_elt_t, *cthread_elt_p_t;
+
+/* A call's place in a reserved pool's queue (memory type 76). */
+typedef struct cthread_queue_elt_t {
+  rpc_list_t link;
+  cthread_pool_elt_p_t pool;
+  rpc_call_rep_p_t call_rep;
+} cthread_queue_elt_t;
+
+/* pool flags. */
+#define RPC_C_CTHREAD_POOL_STOP 0x1u
+#define RPC_C_CTHREAD_POOL_QELTS 0x2u /* keeps its own queue elements (reserved pools) */
+
+/* A pool (memory type 74). The default pool's queue holds the calls
+ * themselves (through their links); a reserved pool's holds queue
+ * elements. */
+typedef struct cthread_pool_elt_t {
+  rpc_list_t link; /* the reserved pools, or the reaper's list */
+  unsigned16 n_cthreads;
+  unsigned16 n_idle;
+  cthread_elt_p_t ctbl;
+  cthread_elt_p_t idle_cthread; /* the thread that went idle last */
+  unsigned32 n_queued;
+  unsigned32 max_queued;
+  rpc_list_t call_queue;
+  rpc_list_t free_queue;
+  unsigned32 flags;
+} cthread_pool_elt_t;
+
+typedef cthread_pool_elt_p_t rpc_thread_pool_handle_t;
+
+/* The application's pool-selection routine: a pool through *pool (null for
+ * the default pool), a non-zero status to refuse the call. */
+typedef void (*rpc_thread_pool_fn_t)(uuid_t *object, rpc_if_id_t *if_id, unsigned32 opnum,
+                                     rpc_thread_pool_handle_t *pool, unsigned32 *status);
+
+/* Start-up: the call-thread mutex; status 0. */
+void rpc__cthread_init(unsigned32 *status);
+
+void rpc_server_create_thread_pool(unsigned32 num_threads, rpc_thread_pool_handle_t *pool, unsigned32 *status);
+/* Unlinks and stops the pool; frees it now when waiting (or never
+ * started), else once its threads have ended (the reaper). Calls still
+ * queued for it stay queued for the default pool. Clears *pool. */
+void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_flag, unsigned32 *status);
+/* Installs the routine (null removes it); -1 when one is installed and
+ * another is given. */
+void rpc_server_set_thread_pool_fn(rpc_thread_pool_fn_t fn, unsigned32 *status);
+/* The most calls a pool (null: the default pool) queues. */
+void rpc_server_set_thread_pool_qlen(rpc_thread_pool_handle_t pool, unsigned32 queue_size, unsigned32 *status);
+
+/* The default pool made or resized to num_threads, and every pool
+ * started. */
+void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status);
+/* Every pool stopped, first without and then with waiting. */
+void rpc__cthread_stop_all(unsigned32 *status);
+/* Runs the call on an idle thread (status 0) or queues it
+ * (rpc_s_call_queued); rpc_s_cthread_not_found when it has no room or the
+ * selection routine refused, rpc_s_cthreads_not_started while the server
+ * does not listen. if_version: major in the low half, minor in the high. */
+void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid, unsigned32 if_version,
+                         unsigned32 opnum, rpc_cthread_executor_fn_t executor, pointer_t arg,
+                         unsigned32 *status);
+/* Takes a queued call off its queues; TRUE when it was queued. */
+boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
+/* Counts a cancel for the call and posts it to its thread unless posting
+ * is held back. */
+void rpc__cthread_cancel(rpc_call_rep_p_t call);
+/* Ends cancel tracking: TRUE when a posted cancel was still pending. */
+boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call);
+/* Stops holding cancels back and posts the ones counted. */
+void rpc__cthread_cancel_enable_post(rpc_call_rep_p_t call);
+
+/* How a cancel is posted to a call's thread (dce_pthread_cancel); tests
+ * count the posts through it. */
+extern int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread);
+
+RPC_END_DECLS
+
+#endif

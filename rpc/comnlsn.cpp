@@ -1,0 +1,208 @@
+/* The listener thread: one thread per process waits on every socket of the
+ * listener table and hands each readable one to its protocol's
+ * select-dispatch slot, with the descriptor's private data and active flag.
+ *
+ * It waits in poll on its private copy of the in-use descriptors plus a
+ * wake-up eventfd that never counts against the 64 sockets. Activation and
+ * deactivation post a cancel to the listener and signal the wake-up: poll
+ * returns, the cancel is taken at the cancellation check, and the thread
+ * catches it and reloads its set from the table. (Closing a socket another
+ * thread polls does not wake it on Linux, and its number could be reused at
+ * once, so nothing is closed to wake the listener.) cancel_rpc_thread stops
+ * the thread through a flag and the same wake-up, and joins it.
+ *
+ * Only the listener thread reads its private copy; the listener mutex is
+ * held while it reloads, never while it polls or dispatches. */
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "rpc/comnet.h"
+#include "rpc/cominit.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/win32/winsock.h"
+
+namespace {
+
+struct Listener {
+  dce_pthread_t thread = nullptr;
+  std::atomic<bool> started{false};
+  std::atomic<bool> running{false};
+  /* The descriptors in use at the last reload, and their poll entries (the
+   * wake-up last). */
+  rpc_listener_sock_t copy[RPC_C_SERVER_MAX_SOCKETS];
+  unsigned32 count = 0;
+  struct pollfd fds[RPC_C_SERVER_MAX_SOCKETS + 1];
+  std::atomic<int> wakeup{-1};
+};
+Listener &listener() {
+  static Listener state;
+  return state;
+}
+
+int wakeup_fd() {
+  Listener &l = listener();
+  int fd = l.wakeup.load();
+  if (fd >= 0) return fd;
+  int made = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (made < 0) return -1;
+  if (!l.wakeup.compare_exchange_strong(fd, made)) {
+    close(made);
+    return fd;
+  }
+  return made;
+}
+
+void wake() {
+  int fd = wakeup_fd();
+  if (fd < 0) return;
+  uint64_t one = 1;
+  ssize_t written = write(fd, &one, sizeof one);
+  (void)written; /* a full counter already wakes the listener */
+}
+
+void drain_wakeup(int fd) {
+  uint64_t value;
+  ssize_t got = read(fd, &value, sizeof value);
+  (void)got;
+}
+
+/* Posts a cancel and wakes the listener so that it reloads. */
+void poke() {
+  dce_pthread_cancel(listener().thread);
+  wake();
+}
+
+/* Rebuilds the private copy and the poll set (listener mutex held). */
+void lthread_reload(rpc_listener_state_p_t state) {
+  Listener &l = listener();
+  l.count = 0;
+  for (unsigned32 i = 0; i < state->high_water; i++) {
+    const rpc_listener_sock_t &s = state->socks[i];
+    if (!(s.flags & RPC_C_LSOCK_BUSY)) continue;
+    l.copy[l.count] = s;
+    l.fds[l.count] = {s.desc, POLLIN, 0};
+    l.count++;
+  }
+  l.fds[l.count] = {wakeup_fd(), POLLIN, 0};
+  state->reload_pending &= ~RPC_C_LISTENER_RELOAD;
+  RPC_COND_BROADCAST(state->cond);
+}
+
+/* Polls and dispatches until the listener is stopped; a posted cancel
+ * raises out of it at the cancellation check after a wake-up. */
+void lthread_loop() {
+  Listener &l = listener();
+  for (;;) {
+    const nfds_t nfds = l.count + 1;
+    for (nfds_t i = 0; i < nfds; i++) l.fds[i].revents = 0;
+    rpc__lock_trace(854);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) about to do select\n"));
+    int n_found = poll(l.fds, nfds, -1);
+    int wsa_errno = n_found < 0 ? rpc__socket_error_of_errno(errno) : 0;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) back from select\n"));
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(lthread_loop) select n_found: %d, WSAerrno=%d\n", n_found, wsa_errno));
+    rpc__lock_trace(855);
+    if (n_found < 0) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) select failed: %d, WSAerrno=%d\n", n_found, wsa_errno));
+      dce_pthread_testcancel();
+      continue;
+    }
+    const struct pollfd &wake_entry = l.fds[l.count];
+    if (wake_entry.fd >= 0 && (wake_entry.revents & POLLIN)) {
+      drain_wakeup(wake_entry.fd);
+      if (!l.running) return;
+      n_found--;
+      dce_pthread_testcancel();
+    }
+    if (n_found <= 0) {
+      dce_pthread_testcancel();
+      continue;
+    }
+    int handled = 0;
+    for (unsigned32 i = 0; i < l.count && handled < n_found; i++) {
+      const rpc_listener_sock_t &s = l.copy[i];
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread) About to dispatch: desc %d\n", s.desc));
+      if (!(s.flags & RPC_C_LSOCK_BUSY) || !(l.fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread) lsock busy\n"));
+      handled++;
+      unsigned32 status = rpc_s_ok;
+      s.network_epv->network_select_dispatch(s.desc, s.priv_info, (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0,
+                                             &status);
+      if (status != rpc_s_ok) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("(lthread) select dispatch failed: desc=%d *status=%d\n", s.desc, status));
+        dce_pthread_testcancel();
+      }
+    }
+  }
+}
+
+dce_pthread_addr_t lthread(dce_pthread_addr_t arg) {
+  auto *state = static_cast<rpc_listener_state_p_t>(arg);
+  Listener &l = listener();
+  while (l.running) {
+    RPC_MUTEX_LOCK(state->mutex);
+    lthread_reload(state);
+    RPC_MUTEX_UNLOCK(state->mutex);
+    TRY
+      lthread_loop();
+    CATCH(exc_e_cancel)
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(lthread) Unwound\n"));
+    ENDTRY
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void rpc__nlsn_activate_desc(rpc_listener_state_p_t state, unsigned32 index, unsigned32 *status) {
+  Listener &l = listener();
+  state->socks[index].flags |= RPC_C_LSOCK_ACTIVE;
+  *status = rpc_s_ok;
+  if (!l.started) {
+    l.started = true;
+    l.running = true;
+    if (dce_pthread_create(&l.thread, rpc_g_default_pthread_attr, lthread, state) != 0) {
+      l.started = false;
+      l.running = false;
+      *status = rpc_s_cthread_create_failed; /* the entry is given back */
+    }
+    return;
+  }
+  poke();
+}
+
+void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, unsigned32 *status) {
+  Listener &l = listener();
+  *status = rpc_s_ok;
+  state->socks[index].flags &= ~RPC_C_LSOCK_ACTIVE;
+  if (!l.started) return;
+  if (dce_pthread_equal(dce_pthread_self(), l.thread)) {
+    lthread_reload(state);
+    return;
+  }
+  state->reload_pending |= RPC_C_LISTENER_RELOAD;
+  poke();
+  while (state->reload_pending & RPC_C_LISTENER_RELOAD) RPC_COND_WAIT(state->cond, state->mutex);
+}
+
+void cancel_rpc_thread(void) {
+  Listener &l = listener();
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cancel_rpc_thread) entering\n"));
+  if (l.started) {
+    l.running = false;
+    wake();
+    dce_pthread_join(l.thread, nullptr);
+    dce_pthread_detach(&l.thread);
+    l.started = false;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cancel_rpc_thread) exiting\n"));
+}
