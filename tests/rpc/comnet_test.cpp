@@ -1,0 +1,331 @@
+// Network services and the listener: a server on loopback that takes a
+// datagram call and a connection call from the listener through
+// select-dispatch and the call threads to its managers; the listener table,
+// protocol sequences by name, the listen's statuses and the liveness
+// requests passed to the binding's protocol.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "echo_interface.h"
+#include "fake_protocols.h"
+#include "rpc/combind.h"
+#include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/comobj.h"
+#include "rpc/rpcstr.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+#include "rpc_test.h"
+
+namespace {
+
+const unsigned char *u(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
+
+class Network : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    fakeprot::install();
+    rpc__init();
+  }
+};
+
+// The port of the server's socket of the protocol sequence.
+unsigned port_of(const char *protseq) {
+  rpc_binding_vector_p_t vector = nullptr;
+  unsigned32 status;
+  rpc_server_inq_bindings(&vector, &status);
+  unsigned port = 0;
+  for (unsigned32 i = 0; vector && i < vector->count && !port; i++) {
+    unsigned_char_p_t text = nullptr, ps = nullptr, endpoint = nullptr;
+    rpc_binding_to_string_binding(vector->binding_h[i], &text, &status);
+    rpc_string_binding_parse(text, nullptr, &ps, nullptr, &endpoint, nullptr, &status);
+    if (std::string(reinterpret_cast<char *>(ps)) == protseq) port = std::stoi(reinterpret_cast<char *>(endpoint));
+    rpc_string_free(&text, &status);
+    rpc_string_free(&ps, &status);
+    rpc_string_free(&endpoint, &status);
+  }
+  if (vector) rpc_binding_vector_free(&vector, &status);
+  return port;
+}
+
+sockaddr_in loopback(unsigned port) {
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return to;
+}
+
+rpc_binding_handle_t binding(const std::string &text) {
+  rpc_binding_handle_t b = nullptr;
+  unsigned32 status;
+  rpc_binding_from_string_binding(u(text.c_str()), &b, &status);
+  EXPECT_EQ(status, rpc_s_ok) << text;
+  return b;
+}
+
+TEST_F(Network, ALoopbackServerRunsDatagramAndConnectionCallsOnItsCallThreads) {
+  unsigned32 status;
+  uuid_t type, object;
+  uuid_from_string(u("7c5f4e3a-1111-11d0-8a7a-00a0c9052cd1"), &type, &status);
+  uuid_from_string(u("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1"), &object, &status);
+  rpc_server_register_if(&echo::ifspec, nullptr, echo::plain_epv, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_register_if(&echo::ifspec, &type, echo::typed_epv, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_object_set_type(&object, &type, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_use_protseq(u("ncadg_ip_udp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  const unsigned udp = port_of("ncadg_ip_udp");
+  const unsigned tcp = port_of("ncacn_ip_tcp");
+  ASSERT_NE(udp, 0u);
+  ASSERT_NE(tcp, 0u);
+
+  // A client socket of the datagram protocol starts the listener before
+  // the server listens: the server sockets are watched, but inactive, and
+  // what arrives on them reaches the protocol with the active flag 0.
+  rpc_socket_t client_sock;
+  ASSERT_EQ(rpc__socket_open(RPC_C_PROTSEQ_ID_NCADG_IP_UDP, &client_sock), RPC_C_SOCKET_OK);
+  sockaddr_in any = loopback(0);
+  ASSERT_EQ(bind(client_sock, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+  rpc__network_add_desc(client_sock, FALSE, FALSE, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, nullptr, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  int raw = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to = loopback(udp);
+  ASSERT_EQ(sendto(raw, "early", 5, 0, reinterpret_cast<sockaddr *>(&to), sizeof to), 5);
+  EXPECT_TRUE(eventually([] { return fakeprot::seen[1].inactive_dispatches == 1; }));
+  int early = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in tcp_to = loopback(tcp);
+  ASSERT_EQ(connect(early, reinterpret_cast<sockaddr *>(&tcp_to), sizeof tcp_to), 0);
+  EXPECT_TRUE(eventually([] { return fakeprot::seen[0].inactive_dispatches == 1; }));
+  EXPECT_EQ(fakeprot::seen[1].executed + fakeprot::seen[0].executed, 0);
+  close(early);
+
+  unsigned32 listen_status = 1;
+  std::thread listener([&] { rpc_server_listen(2, &listen_status); });
+  ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+
+  // A datagram call to the typed object reaches the typed manager, a
+  // connection call without object the default one.
+  rpc_binding_handle_t dg =
+      binding("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1@ncadg_ip_udp:127.0.0.1[" + std::to_string(udp) + "]");
+  rpc_binding_handle_t cn = binding("ncacn_ip_tcp:127.0.0.1[" + std::to_string(tcp) + "]");
+  EXPECT_EQ(echo::call(dg, "over datagrams", &status), "typed:over datagrams");
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(echo::call(cn, "over a connection", &status), "plain:over a connection");
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(fakeprot::seen[1].executed, 1);
+  EXPECT_EQ(fakeprot::seen[0].executed, 1);
+  EXPECT_EQ(fakeprot::seen[1].queued_executions + fakeprot::seen[0].queued_executions, 0);
+
+  // A deactivation returns once the listener has reloaded: what arrives on
+  // the removed socket afterwards is no longer read.
+  rpc__network_remove_desc(client_sock, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  sockaddr_in client_addr;
+  socklen_t len = sizeof client_addr;
+  getsockname(client_sock, reinterpret_cast<sockaddr *>(&client_addr), &len);
+  ASSERT_EQ(sendto(raw, "late", 4, 0, reinterpret_cast<sockaddr *>(&client_addr), len), 4);
+  EXPECT_EQ(echo::call(dg, "again", &status), "typed:again");
+  char left[8];
+  EXPECT_EQ(recv(client_sock, left, sizeof left, MSG_DONTWAIT), 4) << "the listener read a removed socket";
+  rpc__socket_close(client_sock);
+
+  rpc__server_stop_listening(&status);
+  EXPECT_EQ(status, rpc_s_ok);
+  listener.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  EXPECT_FALSE(rpc__server_is_listening());
+  rpc__server_stop_listening(&status);
+  EXPECT_EQ(status, rpc_s_not_listening);
+
+  rpc_binding_free(&dg, &status);
+  rpc_binding_free(&cn, &status);
+  close(raw);
+  cancel_rpc_thread();
+  cancel_timer_thread();
+  fakeprot::close_sockets();
+}
+
+TEST_F(Network, ListenNeedsServerSocketsAndRunsOnce) {
+  unsigned32 status;
+  rpc_server_listen(1, &status);
+  EXPECT_EQ(status, rpc_s_no_protseqs_registered);
+  rpc_server_use_protseq(u("ncadg_ip_udp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  unsigned32 listen_status = 1;
+  std::thread listener([&] { rpc_server_listen(1, &listen_status); });
+  ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+  rpc_server_listen(1, &status);
+  EXPECT_EQ(status, rpc_s_already_listening);
+  // Removing the last server socket ends the listen.
+  rpc_socket_t sock = rpc_g_listener_state.socks[0].desc;
+  rpc__network_remove_desc(sock, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  listener.join();
+  EXPECT_EQ(listen_status, rpc_s_no_protseqs_registered);
+  rpc__network_remove_desc(sock, &status);
+  EXPECT_EQ(status, rpc_s_desc_not_registered);
+  cancel_rpc_thread();
+  fakeprot::close_sockets();
+}
+
+TEST_F(Network, TheListenerTableHoldsSixtyFourSockets) {
+  unsigned32 status;
+  std::vector<int> socks;
+  for (int i = 0; i < RPC_C_SERVER_MAX_SOCKETS; i++) {
+    socks.push_back(socket(AF_INET, SOCK_DGRAM, 0));
+    rpc__network_add_desc(socks.back(), TRUE, TRUE, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, nullptr, &status);
+    ASSERT_EQ(status, rpc_s_ok) << i;
+  }
+  int extra = socket(AF_INET, SOCK_DGRAM, 0);
+  rpc__network_add_desc(extra, TRUE, TRUE, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_max_descs_exceeded);
+  // Private data is pointer-sized and found by socket.
+  int marker = 0;
+  rpc__network_set_priv_info(socks[10], &marker, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  pointer_t priv = nullptr;
+  rpc__network_inq_priv_info(socks[10], &priv, &status);
+  EXPECT_EQ(priv, &marker);
+  rpc__network_inq_priv_info(extra, &priv, &status);
+  EXPECT_EQ(status, rpc_s_desc_not_registered);
+  // A freed slot is taken again, and the table fills up again after it.
+  rpc__network_remove_desc(socks[10], &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  rpc__network_add_desc(extra, TRUE, TRUE, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(rpc_g_listener_state.socks[10].desc, extra);
+  for (int s : socks) close(s);
+  close(extra);
+}
+
+TEST_F(Network, ProtocolSequencesByName) {
+  const struct {
+    const char *name;
+    unsigned32 id, status;
+  } cases[] = {
+      {"ncacn_ip_tcp", RPC_C_PROTSEQ_ID_NCACN_IP_TCP, rpc_s_ok},
+      {"ncadg_ip_udp", RPC_C_PROTSEQ_ID_NCADG_IP_UDP, rpc_s_ok},
+      {"ip", RPC_C_PROTSEQ_ID_NCADG_IP_UDP, rpc_s_ok},
+      {"dds", 0xffffffffu, rpc_s_protseq_not_supported},
+      {"ncadg_ipx", 0xffffffffu, rpc_s_protseq_not_supported},
+      {"ncadg_netbios", 0xffffffffu, rpc_s_protseq_not_supported},
+      {"ncacn_osi_dna", 0xffffffffu, rpc_s_protseq_not_supported},
+      {"ncacn_ip_tcpx", 0xffffffffu, rpc_s_invalid_rpc_protseq},
+      {"", 0xffffffffu, rpc_s_invalid_rpc_protseq},
+  };
+  for (const auto &c : cases) {
+    unsigned32 status;
+    EXPECT_EQ(rpc__network_protseq_id_from_name(u(c.name), &status), c.id) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(rpc_network_is_protseq_valid(u(c.name), &status), c.status == rpc_s_ok) << c.name;
+  }
+  rpc_protseq_vector_p_t vector = nullptr;
+  unsigned32 status;
+  rpc_network_inq_protseqs(&vector, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  ASSERT_EQ(vector->count, 2u);
+  EXPECT_STREQ(reinterpret_cast<char *>(vector->protseq[0]), "ncacn_ip_tcp");
+  EXPECT_STREQ(reinterpret_cast<char *>(vector->protseq[1]), "ncadg_ip_udp");
+  rpc_protseq_vector_free(&vector, &status);
+  EXPECT_EQ(vector, nullptr);
+  unsigned8 id;
+  unsigned32 major, minor;
+  rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCADG_IP_UDP, &id, &major, &minor, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(id, 10);
+  EXPECT_EQ(major, 4u);
+  rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCADG_IPX, &id, &major, &minor, &status);
+  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+}
+
+TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
+  dce_pthread_init();
+  rpc__init();
+  rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
+  unsigned32 status;
+  rpc_network_inq_protseqs(&vector, &status);
+  EXPECT_EQ(status, rpc_s_no_protseqs);
+  EXPECT_EQ(vector, nullptr);
+  rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
+  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+}
+
+TEST_F(Network, WellKnownEndpointsChooseTheProtocolSequencesUsed) {
+  // The interface names an endpoint for the connection sequence only, with
+  // escapes that the string-binding reader removes.
+  unsigned32 status;
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in any = loopback(0);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+  socklen_t len = sizeof any;
+  getsockname(probe, reinterpret_cast<sockaddr *>(&any), &len);
+  close(probe);  // a port that was free a moment ago
+  std::string port = std::to_string(ntohs(any.sin_port));
+  std::string escaped;
+  for (char c : port) escaped += std::string("\\") + c;
+  rpc_endpoint_vector_elt_t endpoints[] = {
+      {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncadg_ipx")),
+       reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("1"))},
+      {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncacn_ip_tcp")),
+       reinterpret_cast<unsigned_char_p_t>(escaped.data())}};
+  rpc_if_rep_t ifspec = echo::ifspec;
+  ifspec.endpoint_vector = {2, endpoints};
+  rpc_server_use_all_protseqs_if(0, &ifspec, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(rpc_g_listener_state.num_desc, 1);
+  EXPECT_EQ(rpc_g_listener_state.socks[0].protseq_id, RPC_C_PROTSEQ_ID_NCACN_IP_TCP);
+  EXPECT_FALSE(rpc_g_listener_state.socks[0].flags & RPC_C_LSOCK_DYNAMIC);
+  EXPECT_EQ(port_of("ncacn_ip_tcp"), static_cast<unsigned>(std::stoi(port)));
+  // The datagram sequence has no well-known endpoint here.
+  unsigned_char_p_t endpoint = nullptr;
+  rpc__if_inq_endpoint(&ifspec, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, &endpoint, &status);
+  EXPECT_EQ(status, rpc_s_endpoint_not_found);
+  // A connection sequence on a well-known endpoint takes five calls at most.
+  rpc_server_use_protseq_if(u("ncacn_ip_tcp"), 6, &ifspec, &status);
+  EXPECT_EQ(status, rpc_s_max_calls_too_large);
+  fakeprot::close_sockets();
+}
+
+TEST_F(Network, EndpointEscapesAreDroppedUnlessDoubled) {
+  // A single backslash goes; a doubled one reaches the family as one, which
+  // no IP port reads.
+  unsigned32 status;
+  rpc__network_use_protseq(u("ncadg_ip_udp"), 0, u("0\\"), &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(rpc_g_listener_state.num_desc, 1);
+  rpc__network_use_protseq(u("ncadg_ip_udp"), 0, u("0\\\\"), &status);
+  EXPECT_EQ(status, rpc_s_invalid_endpoint_format);
+  rpc__network_use_protseq(u("nonesuch"), 0, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_invalid_rpc_protseq);
+  fakeprot::close_sockets();
+}
+
+TEST_F(Network, LivenessRequestsReachTheBindingsProtocol) {
+  unsigned32 status;
+  rpc__network_mon(nullptr, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_invalid_binding);
+  rpc_binding_handle_t b = binding("ncadg_ip_udp:127.0.0.1[5000]");
+  rpc__network_mon(b, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(fakeprot::seen[1].monitors, 1);
+  rpc__network_stop_mon(b, nullptr, &status);
+  EXPECT_EQ(fakeprot::seen[1].monitors, 0);
+  rpc__network_maint(b, &status);
+  EXPECT_EQ(fakeprot::seen[1].maints, 1);
+  rpc__network_stop_maint(b, &status);
+  EXPECT_EQ(fakeprot::seen[1].maints, 0);
+  rpc_binding_free(&b, &status);
+}
+
+}  // namespace
