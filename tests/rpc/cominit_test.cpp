@@ -1,15 +1,30 @@
-// Start-up: the environment read once (TIMEOUT_FACTOR, RPC_DEBUG), the
-// objects created, and a second rpc__init on the initialising thread and on
-// another thread.
+// Start-up: the environment read once (TIMEOUT_FACTOR, RPC_DEBUG,
+// RPC_SUPPORTED_PROTSEQS, RPC_RESTRICTED_PORTS), the configuration key's
+// protocol-sequence switches, the objects created, a failing step, and a
+// second rpc__init on the initialising thread and on another thread.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "fake_protocols.h"
+#include "platform/plat.h"
+#include "rpc/combind.h"
 #include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/rpcconfig.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
+#include "rpc/rpcstr.h"
+#include "rpc/rpcsts.h"
 #include "rpc_test.h"
+#include "tests/testfolder.h"
 
 namespace {
 
@@ -84,6 +99,204 @@ TEST_F(Startup, SecondInitReturnsAtOnceOnTheInitialisingThreadAndWaitsElsewhere)
   EXPECT_TRUE(other_returned);
   EXPECT_TRUE(rpc__is_initialized());
   delete other;
+}
+
+// The protocol sequences usable after start-up, joined by ' '.
+std::string usable_protseqs() {
+  rpc_protseq_vector_p_t vector = nullptr;
+  unsigned32 status;
+  rpc_network_inq_protseqs(&vector, &status);
+  std::string names;
+  for (unsigned32 i = 0; vector && i < vector->count; i++)
+    names += (names.empty() ? "" : " ") + std::string(reinterpret_cast<char *>(vector->protseq[i]));
+  if (vector) rpc_protseq_vector_free(&vector, &status);
+  return names;
+}
+
+TEST_F(Startup, SupportedProtseqsNarrowWhatIsUsable) {
+  const std::string long_name(40, 'n');
+  const struct {
+    std::string value;
+    const char *usable;
+  } cases[] = {
+      {"ncadg_ip_udp", "ncadg_ip_udp"},
+      {"ip", "ncadg_ip_udp"},
+      {"nonesuch", "ncacn_ip_tcp ncadg_ip_udp"},
+      {"ncadg_ipx", "ncacn_ip_tcp ncadg_ip_udp"},  // not supported: cannot be switched on
+      {"ncadg_ip_udp:nonesuch:ncacn_ip_tcp", "ncacn_ip_tcp ncadg_ip_udp"},
+      {long_name + ":ncacn_ip_tcp", "ncacn_ip_tcp"},
+      {"ncacn_ip_tcp" + std::string(30, ' ') + ":ncadg_ip_udp", "ncadg_ip_udp"},
+      {"", "ncacn_ip_tcp ncadg_ip_udp"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("RPC_SUPPORTED_PROTSEQS", c.value.c_str(), 1);
+          fakeprot::install();
+          rpc__init();
+          std::string usable = usable_protseqs();
+          fprintf(stderr, "usable: %s\n", usable.c_str());
+          _exit(usable == c.usable ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.value;
+  }
+}
+
+// Ports that were free a moment ago, each from its own socket of the type.
+std::vector<unsigned> free_ports(int type, int count) {
+  std::vector<int> socks;
+  std::vector<unsigned> ports;
+  for (int i = 0; i < count; i++) {
+    int s = socket(AF_INET, type, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    ports.push_back(ntohs(a.sin_port));
+    socks.push_back(s);
+  }
+  for (int s : socks) close(s);
+  return ports;
+}
+
+// The endpoint of the server's binding of the protocol sequence.
+unsigned server_port(const char *protseq) {
+  rpc_binding_vector_p_t vector = nullptr;
+  unsigned32 status;
+  rpc_server_inq_bindings(&vector, &status);
+  unsigned port = 0;
+  for (unsigned32 i = 0; vector && i < vector->count; i++) {
+    unsigned_char_p_t text = nullptr, ps = nullptr, endpoint = nullptr;
+    rpc_binding_to_string_binding(vector->binding_h[i], &text, &status);
+    rpc_string_binding_parse(text, nullptr, &ps, nullptr, &endpoint, nullptr, &status);
+    if (std::string(reinterpret_cast<char *>(ps)) == protseq) port = std::stoi(reinterpret_cast<char *>(endpoint));
+    rpc_string_free(&text, &status);
+    rpc_string_free(&ps, &status);
+    rpc_string_free(&endpoint, &status);
+  }
+  if (vector) rpc_binding_vector_free(&vector, &status);
+  return port;
+}
+
+TEST_F(Startup, RestrictedPortsChooseTheServersEndpoints) {
+  std::vector<unsigned> tcp = free_ports(SOCK_STREAM, 2);
+  std::vector<unsigned> udp = free_ports(SOCK_DGRAM, 1);
+  std::string value = "ncacn_ip_tcp[" + std::to_string(tcp[0]) + "-" + std::to_string(tcp[0]) + "," +
+                      std::to_string(tcp[1]) + "-" + std::to_string(tcp[1]) + "]:ncadg_ip_udp[" +
+                      std::to_string(udp[0]) + "-" + std::to_string(udp[0]) + "]";
+  setenv("RPC_RESTRICTED_PORTS", value.c_str(), 1);
+  fakeprot::install();
+  rpc__init();
+  unsigned32 status;
+  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  unsigned port = server_port("ncacn_ip_tcp");
+  EXPECT_TRUE(port == tcp[0] || port == tcp[1]) << port;
+  EXPECT_EQ(server_port("ncadg_ip_udp"), udp[0]);
+  fakeprot::close_sockets();
+}
+
+TEST_F(Startup, RestrictedPortsAllTakenLeaveNoSocket) {
+  int holder = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  getsockname(holder, reinterpret_cast<sockaddr *>(&a), &len);
+  std::string port = std::to_string(ntohs(a.sin_port));
+  rpc__set_restricted_ports(("ncadg_ip_udp[" + port + "-" + port + "]").c_str());
+  unsetenv("RPC_RESTRICTED_PORTS");
+  fakeprot::install();
+  rpc__init();
+  unsigned32 status;
+  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 0, &status);
+  EXPECT_EQ(status, rpc_s_cant_bind_socket);
+  EXPECT_EQ(rpc_g_listener_state.num_desc, 0);
+  close(holder);
+}
+
+TEST_F(Startup, AMalformedRestrictionKeepsTheEntriesBeforeIt) {
+  fakeprot::install();
+  rpc__init();
+  const struct {
+    const char *text;
+    unsigned32 status;
+  } cases[] = {
+      {"ncacn_ip_tcp[5000]", rpc_s_invalid_rpc_protseq},  // no '-' anywhere
+      {"ncacn_ip_tcp 5000-5010", rpc_s_invalid_rpc_protseq},
+      {"nonesuch[5000-5010]", rpc_s_invalid_rpc_protseq},
+      {"ncadg_ipx[5000-5010]", rpc_s_protseq_not_supported},
+      {"ncacn_ip_tcp[5000-5010", rpc_s_invalid_rpc_protseq},
+      {"ncacn_ip_tcp[5000-5010,6000]", rpc_s_invalid_rpc_protseq},
+      {"ncacn_ip_tcp[x-5010]", rpc_s_invalid_endpoint_format},
+      // The first entry stands, the fault after it is reported.
+      {"ncadg_ip_udp[7000-7100]x", rpc_s_invalid_rpc_protseq},
+      {"ncacn_ip_tcp[5000-5010]:ncadg_ip_udp[1-2]", rpc_s_port_restriction_set},
+  };
+  for (const auto &c : cases) {
+    unsigned32 status;
+    rpc__init_restricted_ports(c.text, &status);
+    EXPECT_EQ(status, c.status) << c.text;
+  }
+  const rpc_port_restriction_list_p_t udp = rpc_g_protseq_id[RPC_C_PROTSEQ_ID_NCADG_IP_UDP].port_restriction;
+  ASSERT_NE(udp, nullptr);
+  EXPECT_EQ(udp->range_elements[0].low, 7000u);
+  EXPECT_EQ(udp->range_elements[0].high, 7100u);
+  const rpc_port_restriction_list_p_t tcp = rpc_g_protseq_id[RPC_C_PROTSEQ_ID_NCACN_IP_TCP].port_restriction;
+  ASSERT_NE(tcp, nullptr);
+  EXPECT_EQ(tcp->n_tries, 11u);
+  // A start-up with a malformed value goes on.
+  EXPECT_EXIT(
+      {
+        setenv("RPC_RESTRICTED_PORTS", "ncacn_ip_tcp5000-5010", 1);
+        rpc__init();
+        _exit(rpc__is_initialized() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Startup, IpxSupportInTheRegistryCannotSwitchOnAMissingFamily) {
+  std::string folder = TestFolder("cominit");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  ASSERT_EQ(rpc__config_write_string("IPXSupport", "True"), 0);
+  ASSERT_EQ(rpc__config_write_string("NetBIOSSupport", "True"), 0);
+  fakeprot::install();
+  rpc__init();
+  unsigned32 status;
+  rpc__network_protseq_id_from_name(reinterpret_cast<const unsigned char *>("ncadg_ipx"), &status);
+  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  rpc__network_protseq_id_from_name(reinterpret_cast<const unsigned char *>("ncadg_netbios"), &status);
+  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  EXPECT_EQ(usable_protseqs(), "ncacn_ip_tcp ncadg_ip_udp");
+}
+
+TEST_F(Startup, AFailingProtocolInitEndsTheProcessNamingItsStep) {
+  EXPECT_DEATH(
+      {
+        fakeprot::install();
+        fakeprot::init_failure = 0x16c9a012;
+        rpc__init();
+      },
+      "\\(rpc__init\\) prot_init failed; status = 0x16c9a012(.|\n)*FATAL ERROR \"\\(rpc__init\\)\" at cominit");
+}
+
+TEST_F(Startup, ModulesAreNeverLoadedAndTheSystemFamilyIsAskedOnce) {
+  unsigned32 status = 1;
+  EXPECT_EQ(rpc__load_module(&status, &status), nullptr);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EXIT(
+      {
+        plat_setting_set("OS", "95");
+        bool first = rpc__is_win95_family();
+        plat_setting_set("OS", "nt");
+        _exit(first && rpc__is_win95_family() ? 0 : 1);  // cached
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(rpc__is_win95_family());
 }
 
 }  // namespace
