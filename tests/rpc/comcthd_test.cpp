@@ -1,0 +1,296 @@
+// Call-thread pools: calls run on idle threads or wait in queues, reserved
+// pools and the default pool share the waiting calls, the reaper frees a
+// pool once its threads have ended, and cancels are counted and posted.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rpc/comcthd.h"
+#include "rpc/rpcclock.h"
+#include "rpc/cominit.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+#include "rpc_test.h"
+#include "tests/testfolder.h"
+
+namespace {
+
+// A server call whose executor holds its thread until its gate opens.
+struct TestCall {
+  rpc_call_rep_t head{};
+  std::atomic<bool> *gate = nullptr;
+  std::atomic<bool> started{false};
+  std::atomic<bool> ran{false};
+  std::atomic<bool> was_queued{false};
+  std::atomic<dce_pthread_t> thread{nullptr};
+
+  TestCall() { RPC_MUTEX_INIT(head.m); }
+  ~TestCall() { RPC_MUTEX_DELETE(head.m); }
+};
+
+void executor(pointer_t arg, boolean32 call_was_queued) {
+  auto *call = static_cast<TestCall *>(arg);
+  RPC_MUTEX_UNLOCK(call->head.m);
+  call->thread = dce_pthread_self();
+  call->was_queued = call_was_queued != 0;
+  call->started = true;
+  while (call->gate && !call->gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  call->ran = true;
+}
+
+// Hands the call over as a protocol does: with the call's mutex held.
+unsigned32 invoke(TestCall *call, unsigned32 opnum = 0) {
+  uuid_t nil = {};
+  unsigned32 status;
+  RPC_MUTEX_LOCK(call->head.m);
+  rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, opnum, executor, call, &status);
+  RPC_MUTEX_UNLOCK(call->head.m);
+  return status;
+}
+
+class Pools : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__init();
+  }
+  void TearDown() override {
+    gate = true;
+    unsigned32 status;
+    rpc__cthread_stop_all(&status);
+  }
+  std::atomic<bool> gate{false};
+};
+
+TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
+  unsigned32 status;
+  TestCall a, b, c;
+  EXPECT_EQ(invoke(&a), rpc_s_cthreads_not_started);
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  a.gate = b.gate = &gate;
+  EXPECT_EQ(invoke(&a), rpc_s_ok);
+  EXPECT_EQ(invoke(&b), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return a.started && b.started; }));
+  EXPECT_EQ(invoke(&c), rpc_s_call_queued);
+  EXPECT_TRUE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
+  EXPECT_FALSE(c.started);
+  gate = true;
+  ASSERT_TRUE(eventually([&] { return c.ran.load(); }));
+  EXPECT_TRUE(c.was_queued);
+  EXPECT_FALSE(a.was_queued);
+  EXPECT_FALSE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
+  EXPECT_NE(a.thread.load(), b.thread.load());
+}
+
+TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  TestCall busy;
+  busy.gate = &gate;
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return busy.started.load(); }));
+  TestCall waiting[9];
+  for (int i = 0; i < 8; i++) EXPECT_EQ(invoke(&waiting[i]), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&waiting[8]), rpc_s_cthread_not_found);
+  // A queued call taken back does not run.
+  EXPECT_TRUE(rpc__cthread_dequeue(&waiting[7].head));
+  EXPECT_FALSE(rpc__cthread_dequeue(&waiting[7].head));
+  EXPECT_EQ(invoke(&waiting[8]), rpc_s_call_queued);
+  gate = true;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
+  EXPECT_FALSE(waiting[7].ran);
+}
+
+rpc_thread_pool_handle_t selected_pool = nullptr;
+void select_reserved(uuid_t *, rpc_if_id_t *if_id, unsigned32 opnum, rpc_thread_pool_handle_t *pool,
+                     unsigned32 *status) {
+  *pool = opnum == 1 ? selected_pool : nullptr;
+  *status = opnum == 9 ? rpc_s_cthread_not_found : rpc_s_ok;
+  EXPECT_EQ(if_id->vers_major, 2);
+  EXPECT_EQ(if_id->vers_minor, 1);
+}
+void other_selection(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *, unsigned32 *) {}
+
+TEST_F(Pools, ReservedPoolsLendToTheDefaultPoolAndBack) {
+  unsigned32 status;
+  rpc_server_create_thread_pool(0, &selected_pool, &status);
+  EXPECT_EQ(status, rpc_s_invalid_thread_count);
+  rpc_server_create_thread_pool(1, &selected_pool, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_set_thread_pool_fn(select_reserved, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  rpc_server_set_thread_pool_fn(other_selection, &status);
+  EXPECT_EQ(status, 0xffffffffu);
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  // The reserved pool's thread is taken; its next call runs on the default
+  // pool's idle thread.
+  TestCall a, b, c;
+  a.gate = b.gate = &gate;
+  EXPECT_EQ(invoke(&a, 1), rpc_s_ok);
+  EXPECT_EQ(invoke(&b, 1), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return a.started && b.started; }));
+  EXPECT_NE(a.thread.load(), b.thread.load());
+  // With both busy, a call for the reserved pool waits in its queue (and in
+  // the default pool's); the default pool's thread may take it.
+  EXPECT_EQ(invoke(&c, 1), rpc_s_call_queued);
+  EXPECT_EQ(selected_pool->n_queued, 1u);
+  ASSERT_NE(c.head.qelt, nullptr);
+  EXPECT_EQ(invoke(&c, 9), rpc_s_cthread_not_found);  // the selection refused
+  std::atomic<bool> release_b{false};
+  b.gate = &release_b;
+  release_b = true;
+  ASSERT_TRUE(eventually([&] { return c.ran.load(); }));
+  EXPECT_TRUE(c.was_queued);
+  EXPECT_EQ(c.thread.load(), b.thread.load());
+  EXPECT_EQ(selected_pool->n_queued, 0u);
+  // Its element is back on the reserved pool's free list.
+  int free_elts = 0;
+  for (auto *e = RPC_LIST_FIRST(selected_pool->free_queue, cthread_queue_elt_t *); e;
+       e = RPC_LIST_NEXT(e, cthread_queue_elt_t *))
+    free_elts++;
+  EXPECT_EQ(free_elts, 8);
+  // A longer queue adds elements to a started pool; a shorter one changes
+  // nothing.
+  rpc_server_set_thread_pool_qlen(selected_pool, 3, &status);
+  EXPECT_EQ(selected_pool->max_queued, 8u);
+  rpc_server_set_thread_pool_qlen(selected_pool, 10, &status);
+  EXPECT_EQ(selected_pool->max_queued, 10u);
+  gate = true;
+  rpc_server_free_thread_pool(&selected_pool, TRUE, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(selected_pool, nullptr);
+}
+
+// Stderr into a file the test reads.
+class StderrFile {
+ public:
+  StderrFile() : path_(TestFolder("comcthd") + "/stderr") {
+    fflush(stderr);
+    saved_ = dup(2);
+    int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrFile() {
+    fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  std::string text() const {
+    std::ifstream in(path_);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+ private:
+  std::string path_;
+  int saved_;
+};
+
+rpc_thread_pool_handle_t stale_pool = nullptr;
+void select_stale(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *pool, unsigned32 *status) {
+  *pool = stale_pool;
+  *status = rpc_s_ok;
+}
+
+TEST(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDefaultPool) {
+  dce_pthread_init();
+  dce_time_use_fake(kFakeStart, 0);
+  rpc__init();
+  StderrFile trace;
+  rpc__dbg_set_switches("0.5", nullptr);
+  unsigned32 status;
+  rpc_server_create_thread_pool(2, &stale_pool, &status);
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_thread_pool_handle_t pool = stale_pool;
+  rpc__clock_update();
+  const rpc_clock_t armed = rpc__clock_stamp();
+  rpc_server_free_thread_pool(&pool, FALSE, &status);
+  EXPECT_EQ(pool, nullptr);
+  ASSERT_TRUE(eventually([] {
+    for (int i = 0; i < 2; i++)
+      if (stale_pool->ctbl[i].thread_state != rpc_c_no_cthread) return false;
+    return true;
+  }));
+  // A selection routine that still hands out the stopped pool queues a
+  // call on it while the default pool is busy.
+  rpc_server_set_thread_pool_fn(select_stale, &status);
+  std::atomic<bool> gate{false};
+  TestCall busy, late;
+  busy.gate = &gate;
+  rpc_server_set_thread_pool_fn(nullptr, &status);
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  rpc_server_set_thread_pool_fn(select_stale, &status);
+  ASSERT_TRUE(eventually([&] { return busy.started.load(); }));
+  ASSERT_EQ(invoke(&late), rpc_s_call_queued);
+  ASSERT_NE(late.head.qelt, nullptr);
+  // The reaper runs 1800 ticks (three minutes) after it was armed, not
+  // before; the fake clock moves in steps the runtime clock takes as they
+  // come (a larger jump would count as a clock change).
+  auto to_tick = [](rpc_clock_t tick) {
+    dce_time_fake_set(kFakeStart + (tick - 1) / 10, ((tick - 1) % 10) * 100);
+    rpc__clock_update();
+  };
+  for (rpc_clock_t tick = armed + 100; tick < armed + 1800; tick += 100) to_tick(tick);
+  to_tick(armed + 1799);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(trace.text().find("(cthread_reaper) freeing pool"), std::string::npos);
+  to_tick(armed + 1800);
+  ASSERT_TRUE(eventually([&] { return trace.text().find("(cthread_reaper) freeing pool") != std::string::npos; }));
+  // The queued call no longer names an element of the freed pool; the
+  // default pool's thread runs it.
+  EXPECT_TRUE(eventually([&] { return late.head.qelt == nullptr; }));
+  EXPECT_TRUE(late.head.cthread_flags & RPC_C_CALL_QUEUED);
+  gate = true;
+  EXPECT_TRUE(eventually([&] { return late.ran.load(); }));
+  EXPECT_TRUE(late.was_queued);
+  rpc__cthread_stop_all(&status);
+  cancel_timer_thread();
+}
+
+// Counts the cancels posted to call threads.
+std::atomic<int> posts{0};
+int count_post(dce_pthread_t) {
+  posts++;
+  return 0;
+}
+
+TEST_F(Pools, CancelsCountedWhileHeldAreAllPostedLater) {
+  rpc_g_cthread_post_cancel = count_post;
+  TestCall call;
+  call.head.executor_thread = dce_pthread_self();
+  rpc__cthread_cancel(&call.head);  // not accepting cancels: not even counted
+  EXPECT_EQ(call.head.queued_cancels, 0);
+  call.head.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCELS_HELD;
+  for (int i = 0; i < 3; i++) rpc__cthread_cancel(&call.head);
+  EXPECT_EQ(call.head.queued_cancels, 3);
+  EXPECT_EQ(posts, 0);
+  rpc__cthread_cancel_enable_post(&call.head);
+  EXPECT_EQ(posts, 3);
+  rpc__cthread_cancel(&call.head);
+  EXPECT_EQ(posts, 4);
+  // No cancel is pending on this thread: the flush finds none.
+  EXPECT_FALSE(rpc__cthread_cancel_flush(&call.head));
+  EXPECT_EQ(call.head.queued_cancels, 0);
+  EXPECT_FALSE(call.head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS);
+  // A cancel still pending when tracking ends is caught and reported.
+  rpc_g_cthread_post_cancel = dce_pthread_cancel;
+  call.head.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS;
+  rpc__cthread_cancel(&call.head);
+  int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  EXPECT_TRUE(rpc__cthread_cancel_flush(&call.head));
+  dce_pthread_setcancel(previous);
+  dce_pthread_testcancel();  // nothing left pending
+}
+
+}  // namespace
