@@ -57,3 +57,237 @@ TEST_F(InterfaceId, VersionRules) {
 }
 
 }  // namespace
+
+// ---- The registry ----
+
+namespace {
+
+void mgr_a() {}
+void mgr_b() {}
+
+class Registry : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    spec_ = {};
+    spec_.ifspec_vers = 1;
+    spec_.opcnt = 1;
+    spec_.vers = 0x00030002;  // 2.3
+    spec_.stub_rtl_if_vers = 2;
+    spec_.id = parse("4f1c2a10-77aa-11d0-8b01-00a0c9052cd1");
+    spec_.server_epv = sepv_;
+  }
+  // Looks the interface up; the manager vector's first routine, or null.
+  pointer_t lookup(const rpc_if_rep_t &spec, unsigned32 version, const uuid_t *type, unsigned16 *hint,
+                   unsigned32 *status) {
+    pointer_t mepv = nullptr;
+    rpc_if_rep_p_t found = nullptr;
+    pointer_t sepv = nullptr;
+    rpc__if_lookup(&spec.id, version, type, hint, &found, &sepv, &mepv, status);
+    if (*status != rpc_s_ok) return nullptr;
+    EXPECT_EQ(found, &spec);
+    EXPECT_EQ(sepv, spec.server_epv);
+    return static_cast<pointer_t *>(mepv)[0];
+  }
+  unsigned32 id_count() {
+    rpc_if_id_vector_p_t ids = nullptr;
+    unsigned32 status;
+    rpc__if_mgmt_inq_if_ids(&ids, &status);
+    unsigned32 count = ids ? ids->count : 0;
+    if (ids) rpc_if_id_vector_free(&ids, &status);
+    return count;
+  }
+  rpc_if_rep_t spec_;
+  pointer_t sepv_[1] = {reinterpret_cast<pointer_t>(mgr_b)};
+  pointer_t epv_a_[1] = {reinterpret_cast<pointer_t>(mgr_a)};
+  pointer_t epv_b_[1] = {reinterpret_cast<pointer_t>(mgr_b)};
+};
+
+TEST_F(Registry, RegistrationChecksTheSpecificationAndRefusesASecondManagerForAType) {
+  unsigned32 status;
+  rpc_if_rep_t bad = spec_;
+  bad.ifspec_vers = 2;
+  rpc_server_register_if(&bad, nullptr, epv_a_, &status);
+  EXPECT_EQ(status, rpc_s_wrong_ifspec_version);
+  bad = spec_;
+  bad.stub_rtl_if_vers = 3;
+  rpc_server_register_if(&bad, nullptr, epv_a_, &status);
+  EXPECT_EQ(status, rpc_s_unsupported_stub_version);
+  rpc_server_register_if(&spec_, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_no_mgr_epv);
+  EXPECT_EQ(id_count(), 0u);
+
+  rpc_server_register_if(&spec_, nullptr, epv_a_, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  rpc_server_register_if(&spec_, nullptr, epv_b_, &status);
+  EXPECT_EQ(status, rpc_s_type_already_registered);
+  const uuid_t type = parse("7c5f4e3a-1111-11d0-8a7a-00a0c9052cd1");
+  rpc_server_register_if(&spec_, &type, epv_b_, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  rpc_server_register_if(&spec_, &type, epv_a_, &status);
+  EXPECT_EQ(status, rpc_s_type_already_registered);
+  EXPECT_EQ(id_count(), 1u);
+  // The registry keeps its own copy of a given manager vector.
+  epv_a_[0] = nullptr;
+  unsigned16 hint = RPC_C_INVALID_IHINT;
+  EXPECT_EQ(lookup(spec_, 0x00000002, nullptr, &hint, &status), reinterpret_cast<pointer_t>(mgr_a));
+  EXPECT_EQ(lookup(spec_, 0x00000002, &type, &hint, &status), reinterpret_cast<pointer_t>(mgr_b));
+  pointer_t mepv = nullptr;
+  rpc_server_inq_if(&spec_, &type, &mepv, &status);
+  EXPECT_EQ(static_cast<pointer_t *>(mepv)[0], reinterpret_cast<pointer_t>(mgr_b));
+  // Without a manager vector, the specification's default one serves.
+  rpc_if_rep_t with_default = spec_;
+  with_default.vers = 0x00000007;
+  with_default.manager_epv = epv_b_;
+  rpc_server_register_if(&with_default, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(lookup(with_default, 7, nullptr, &hint, &status), reinterpret_cast<pointer_t>(mgr_b));
+}
+
+TEST_F(Registry, ALookupFindsCompatibleMinorVersionsOnly) {
+  unsigned32 status;
+  rpc_server_register_if(&spec_, nullptr, epv_a_, &status);
+  const struct {
+    unsigned32 version;
+    bool found;
+  } cases[] = {{0x00000002, true}, {0x00010002, true}, {0x00020002, true}, {0x00030002, true},
+               {0x00040002, false}, {0x00000003, false}, {0x00030001, false}};
+  for (const auto &c : cases) {
+    unsigned16 hint = 0x1234;
+    pointer_t manager = lookup(spec_, c.version, nullptr, &hint, &status);
+    EXPECT_EQ(status, c.found ? rpc_s_ok : rpc_s_unknown_if) << std::hex << c.version;
+    EXPECT_EQ(manager != nullptr, c.found);
+    if (!c.found) {
+      EXPECT_EQ(hint, RPC_C_INVALID_IHINT);
+    }
+  }
+}
+
+TEST_F(Registry, HintsFindTheEntryAgainAndStaleOnesFallBackToTheBucket) {
+  // Three interfaces in one bucket.
+  unsigned32 status;
+  rpc_if_rep_t specs[3] = {spec_, spec_, spec_};
+  const unsigned32 bucket = uuid_hash(&spec_.id, &status) % RPC_C_IF_RGY_BUCKETS;
+  for (int i = 1; i < 3; i++) {
+    do {
+      specs[i].id.time_low++;
+    } while (uuid_hash(&specs[i].id, &status) % RPC_C_IF_RGY_BUCKETS != bucket ||
+             specs[i].id.time_low == specs[i - 1].id.time_low);
+  }
+  for (rpc_if_rep_t &spec : specs) {
+    rpc_server_register_if(&spec, nullptr, epv_a_, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+  }
+  unsigned16 hint = RPC_C_INVALID_IHINT;
+  lookup(specs[2], 2, nullptr, &hint, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(hint, bucket | 3 << 8);
+  unsigned16 again = hint;
+  lookup(specs[2], 2, nullptr, &again, &status);
+  EXPECT_EQ(again, hint);
+  // A hint naming another entry of the bucket, no bucket at all, or a
+  // position past the list: the bucket is walked.
+  for (unsigned16 stale : {static_cast<unsigned16>(bucket | 1 << 8), static_cast<unsigned16>(31 | 3 << 8),
+                           static_cast<unsigned16>(0xff | 3 << 8), static_cast<unsigned16>(bucket | 9 << 8)}) {
+    unsigned16 h = stale;
+    lookup(specs[2], 2, nullptr, &h, &status);
+    EXPECT_EQ(status, rpc_s_ok) << std::hex << stale;
+    EXPECT_EQ(h, hint) << std::hex << stale;
+  }
+  // The first registered of two versions that match wins.
+  rpc_if_rep_t newer = specs[0];
+  newer.vers = 0x00050002;
+  rpc_server_register_if(&newer, nullptr, epv_b_, &status);
+  rpc_if_rep_p_t found = nullptr;
+  unsigned16 h = RPC_C_INVALID_IHINT;
+  rpc__if_lookup(&specs[0].id, 0x00000002, nullptr, &h, &found, nullptr, nullptr, &status);
+  EXPECT_EQ(found, &specs[0]);
+}
+
+TEST_F(Registry, AMissingTypeManagerFailsExceptForTheManagementInterface) {
+  unsigned32 status;
+  const uuid_t type = parse("7c5f4e3a-1111-11d0-8a7a-00a0c9052cd1");
+  const uuid_t other = parse("7c5f4e3a-2222-11d0-8a7a-00a0c9052cd1");
+  rpc_server_register_if(&spec_, &type, epv_a_, &status);
+  unsigned16 hint = 0x0101;
+  EXPECT_EQ(lookup(spec_, 2, &other, &hint, &status), nullptr);
+  EXPECT_EQ(status, rpc_s_unknown_mgr_type);
+  EXPECT_EQ(hint, RPC_C_INVALID_IHINT);
+  EXPECT_EQ(lookup(spec_, 2, nullptr, &hint, &status), nullptr);  // no default manager either
+  EXPECT_EQ(status, rpc_s_unknown_mgr_type);
+  rpc_if_rep_t mgmt = spec_;
+  mgmt.id = rpc_g_mgmt_if_uuid;
+  mgmt.vers = 1;
+  rpc__server_register_if_int(&mgmt, nullptr, epv_b_, TRUE, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  hint = RPC_C_INVALID_IHINT;
+  EXPECT_EQ(lookup(mgmt, 1, &other, &hint, &status), reinterpret_cast<pointer_t>(mgr_b));
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_NE(hint, RPC_C_INVALID_IHINT);
+}
+
+TEST_F(Registry, UnregisteringLeavesInternalInterfaces) {
+  unsigned32 status;
+  rpc_if_rep_p_t found = nullptr;
+  rpc__server_unregister_if_int(&spec_, nullptr, &found, &status);
+  EXPECT_EQ(status, rpc_s_unknown_if);
+  rpc_server_unregister_if(nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_unknown_mgr_type);  // nothing to remove
+  rpc_if_rep_t internal = spec_;
+  internal.id = parse("36ce399d-4000-0000-0d00-00c366000000");
+  rpc__server_register_if_int(&internal, nullptr, epv_a_, TRUE, &status);
+  rpc_if_id_vector_p_t ids = reinterpret_cast<rpc_if_id_vector_p_t>(1);
+  rpc__if_mgmt_inq_if_ids(&ids, &status);
+  EXPECT_EQ(status, rpc_s_no_interfaces);
+  EXPECT_EQ(ids, nullptr);
+  rpc_server_unregister_if(&internal, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_unknown_if);  // hidden from the public call
+
+  const uuid_t type = parse("7c5f4e3a-1111-11d0-8a7a-00a0c9052cd1");
+  rpc_server_register_if(&spec_, nullptr, epv_a_, &status);
+  rpc_server_register_if(&spec_, &type, epv_b_, &status);
+  EXPECT_EQ(id_count(), 1u);
+  // The nil type removes the default manager only; the entry stays for the
+  // type's manager.
+  const uuid_t nil = {};
+  rpc__server_unregister_if_int(&spec_, &nil, &found, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(found, &spec_);
+  rpc_server_unregister_if(&spec_, &nil, &status);
+  EXPECT_EQ(status, rpc_s_unknown_mgr_type);
+  EXPECT_EQ(id_count(), 1u);
+  rpc_server_unregister_if(nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(id_count(), 0u);
+  unsigned16 hint = RPC_C_INVALID_IHINT;
+  EXPECT_EQ(lookup(internal, 2, nullptr, &hint, &status), reinterpret_cast<pointer_t>(mgr_a));
+  rpc_if_id_vector_free(nullptr, &status);
+  EXPECT_EQ(status, rpc_s_invalid_arg);
+  // The fork handler forgets everything (stage 3 only).
+  rpc__if_fork_handler(1);
+  lookup(internal, 2, nullptr, &hint, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  rpc__if_fork_handler(3);
+  lookup(internal, 2, nullptr, &hint, &status);
+  EXPECT_EQ(status, rpc_s_unknown_if);
+}
+
+TEST_F(Registry, IdentifiersOfEveryPublicInterface) {
+  unsigned32 status;
+  rpc_if_rep_t specs[3] = {spec_, spec_, spec_};
+  specs[1].vers = 0x00000001;
+  specs[2].id = parse("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1");
+  for (rpc_if_rep_t &spec : specs) rpc_server_register_if(&spec, nullptr, epv_a_, &status);
+  rpc_if_id_vector_p_t ids = nullptr;
+  rpc__if_mgmt_inq_if_ids(&ids, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  ASSERT_EQ(ids->count, 3u);
+  int found_2_3 = 0;
+  for (unsigned32 i = 0; i < ids->count; i++)
+    if (ids->if_id[i]->vers_major == 2 && ids->if_id[i]->vers_minor == 3) found_2_3++;
+  EXPECT_EQ(found_2_3, 2);
+  rpc_if_id_vector_free(&ids, &status);
+  EXPECT_EQ(ids, nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_protocols.h"
+#include "rpc/combind.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
 #include "rpc/comtwr.h"
@@ -424,6 +425,110 @@ TEST(TowerWithoutProtocols, NoProtocolFloorIsKnown) {
   // supported without the protocol.
   EXPECT_EQ(protseq_of(kTcpTower, &protseq), rpc_s_ok);
   EXPECT_EQ(addr_of(kTcpTower), rpc_s_protseq_not_supported);
+}
+
+}  // namespace
+
+// ---- Towers of bindings ----
+
+namespace {
+
+// kTcpTower's interface, bound to ncacn_ip_tcp:127.0.0.1[135].
+const Bytes kLoopbackTcpTower = [] {
+  Bytes b = kTcpTower;
+  const unsigned8 loopback[4] = {0x7f, 0x00, 0x00, 0x01};
+  memcpy(&b[b.size() - 4], loopback, 4);
+  return b;
+}();
+
+class BindingTower : public Tower {
+ protected:
+  void SetUp() override {
+    Tower::SetUp();
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[135]"),
+                                    &binding_, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    syntaxes_[0] = ndr();
+    syntaxes_[1] = {parse("12345678-1ceb-11c9-9fe8-08002b104860"), 0x00010003};
+    spec_ = {};
+    spec_.ifspec_vers = 1;
+    spec_.vers = 0x00030002;
+    spec_.id = parse(kInterface);
+    spec_.stub_rtl_if_vers = 2;
+    spec_.syntax_vector = {1, syntaxes_};
+  }
+  void TearDown() override {
+    unsigned32 st;
+    rpc_binding_free(&binding_, &st);
+  }
+  rpc_binding_handle_t binding_ = nullptr;
+  rpc_syntax_id_t syntaxes_[2];
+  rpc_if_rep_t spec_;
+};
+
+Bytes octets_of(const twr_t *tower) {
+  return Bytes(tower->tower_octet_string, tower->tower_octet_string + tower->tower_length);
+}
+
+TEST_F(BindingTower, ABindingsTowerIs75OctetsAsLaidOut) {
+  rpc_tower_vector_p_t towers = nullptr;
+  unsigned32 st;
+  rpc_tower_vector_from_binding(&spec_, binding_, &towers, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  ASSERT_EQ(towers->count, 1u);
+  EXPECT_EQ(towers->tower[0]->tower_length, 75u);
+  EXPECT_EQ(octets_of(towers->tower[0]), kLoopbackTcpTower);
+  rpc_tower_vector_free(&towers, &st);
+  EXPECT_EQ(towers, nullptr);
+  rpc_tower_vector_from_binding(nullptr, binding_, &towers, &st);
+  EXPECT_EQ(st, rpc_s_no_interfaces);
+  EXPECT_EQ(towers, nullptr);
+  rpc_tower_vector_from_binding(&spec_, nullptr, &towers, &st);
+  EXPECT_EQ(st, rpc_s_invalid_binding);
+}
+
+TEST_F(BindingTower, TwoSyntaxesGiveTwoTowersDifferingOnlyInFloorTwo) {
+  spec_.syntax_vector.count = 2;
+  rpc_tower_vector_p_t towers = nullptr;
+  unsigned32 st;
+  rpc_tower_vector_from_binding(&spec_, binding_, &towers, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  ASSERT_EQ(towers->count, 2u);
+  Bytes first = octets_of(towers->tower[0]), second = octets_of(towers->tower[1]);
+  ASSERT_EQ(first.size(), second.size());
+  // Floor 2 runs from octet 27 to 51: the syntax UUID and version.
+  for (size_t i = 0; i < first.size(); i++) {
+    if (i >= 27 + 3 && i < 27 + 25) continue;
+    EXPECT_EQ(first[i], second[i]) << i;
+  }
+  const Bytes floor2 = {0x13, 0x00, 0x0d, 0x78, 0x56, 0x34, 0x12, 0xeb, 0x1c, 0xc9, 0x11, 0x9f, 0xe8,
+                        0x08, 0x00, 0x2b, 0x10, 0x48, 0x60, 0x03, 0x00, 0x02, 0x00, 0x01, 0x00};
+  EXPECT_EQ(Bytes(second.begin() + 27, second.begin() + 52), floor2);
+  EXPECT_EQ(first, kLoopbackTcpTower);
+  rpc_tower_vector_free(&towers, &st);
+}
+
+TEST_F(BindingTower, ATowerGivesTheStringBindingBack) {
+  rpc_tower_vector_p_t towers = nullptr;
+  unsigned32 st;
+  rpc_tower_vector_from_binding(&spec_, binding_, &towers, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  rpc_binding_handle_t back = nullptr;
+  rpc_tower_to_binding(towers->tower[0], &back, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  unsigned_char_p_t text = nullptr;
+  rpc_binding_to_string_binding(back, &text, &st);
+  EXPECT_STREQ(reinterpret_cast<char *>(text), "ncacn_ip_tcp:127.0.0.1[135]");
+  EXPECT_FALSE(back->is_server);
+  rpc_string_free(&text, &st);
+  rpc_binding_free(&back, &st);
+  // Only the tower's own octets are read: one cut short is refused.
+  towers->tower[0]->tower_length -= 1;
+  rpc_tower_to_binding(towers->tower[0], &back, &st);
+  EXPECT_NE(st, rpc_s_ok);
+  EXPECT_EQ(back, nullptr);
+  rpc_tower_vector_free(&towers, &st);
 }
 
 }  // namespace

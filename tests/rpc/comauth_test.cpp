@@ -1,0 +1,191 @@
+// Authentication: with every row of the table empty, only protocol 0 is
+// accepted and the conversions give their sentinels; with a module placed
+// behind row 1, authentication information is attached, shared through the
+// cache and released with its last reference.
+#include <string.h>
+
+#include <string>
+
+#include "fake_protocols.h"
+#include "rpc/comauth.h"
+#include "rpc/combind.h"
+#include "rpc/cominit.h"
+#include "rpc/rpcstr.h"
+#include "rpc/rpcsts.h"
+#include "rpc_test.h"
+
+namespace {
+
+class Auth : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    fakeprot::install();
+    rpc__init();
+    unsigned32 status;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
+                                    &binding_, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+  }
+  void TearDown() override {
+    unsigned32 status;
+    if (binding_) rpc_binding_free(&binding_, &status);
+  }
+  rpc_binding_handle_t binding_ = nullptr;
+};
+
+TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
+  unsigned32 status;
+  for (unsigned32 protocol : {1u, 2u, 3u, 4u, 5u, rpc_c_authn_default}) {
+    rpc_binding_set_auth_info(binding_, nullptr, 0, protocol, nullptr, 0, &status);
+    EXPECT_EQ(status, rpc_s_unknown_authn_service) << protocol;
+    unsigned32 level = 99;
+    rpc_mgmt_inq_dflt_protect_level(protocol, &level, &status);
+    EXPECT_EQ(status, rpc_s_unknown_authn_service) << protocol;
+    rpc_server_register_auth_info(nullptr, protocol, nullptr, nullptr, &status);
+    EXPECT_EQ(status, rpc_s_unknown_authn_service) << protocol;
+  }
+  rpc_binding_set_auth_info(binding_, nullptr, 0, rpc_c_authn_none, nullptr, 0, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(binding_->auth_info, nullptr);
+  unsigned32 level = 0;
+  rpc_mgmt_inq_dflt_protect_level(rpc_c_authn_none, &level, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(level, rpc_c_protect_level_none);
+  rpc_server_register_auth_info(nullptr, rpc_c_authn_none, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  // The default protocol with a get-key routine is refused before the
+  // protocol is looked at.
+  auto get_key = [](pointer_t, unsigned_char_p_t, unsigned32, unsigned32, pointer_t *, unsigned32 *) {};
+  rpc_server_register_auth_info(nullptr, rpc_c_authn_default, get_key, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_key_func_not_allowed);
+  rpc_binding_inq_auth_info(binding_, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_binding_has_no_auth);
+  rpc_binding_inq_auth_client(binding_, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_wrong_kind_of_binding);
+  rpc_binding_set_auth_info(nullptr, nullptr, 0, 0, nullptr, 0, &status);
+  EXPECT_EQ(status, rpc_s_invalid_binding);
+
+  EXPECT_EQ(rpc__auth_cvt_id_api_to_wire(5, &status), RPC_C_AUTHN_INVALID_WIRE_ID);
+  EXPECT_EQ(status, rpc_s_unknown_authn_service);
+  EXPECT_EQ(rpc__auth_cvt_id_api_to_wire(1, &status), RPC_C_AUTHN_INVALID_WIRE_ID);
+  for (unsigned32 wire : {0u, 1u, 2u})
+    EXPECT_EQ(rpc__auth_cvt_id_wire_to_api(wire, &status), RPC_C_AUTHN_INVALID_API_ID);
+  EXPECT_EQ(status, rpc_s_unknown_authn_service);
+  for (unsigned32 protocol = 0; protocol < RPC_C_AUTHN_PROTOCOL_ID_MAX; protocol++)
+    EXPECT_FALSE(rpc__auth_inq_supported(protocol));
+}
+
+// A module behind row 1 (the wire id 1).
+namespace module {
+int frees = 0;
+int releases = 0;
+pointer_t protocol_vectors[RPC_C_PROTOCOL_ID_MAX] = {nullptr, &protocol_vectors};
+
+void set_auth_info(unsigned_char_p_t name, unsigned32 level, rpc_auth_identity_handle_t identity, unsigned32 authz,
+                   rpc_binding_handle_t, rpc_auth_info_p_t *info, unsigned32 *status) {
+  auto *made = new rpc_auth_info_t();
+  made->refcount = 1;
+  made->server_princ_name = rpc__strdup(name);
+  made->authn_level = level;
+  made->authn_protocol = rpc_c_authn_dce_secret;
+  made->authz_protocol = authz;
+  made->u.auth_identity = identity;
+  *info = made;
+  *status = rpc_s_ok;
+}
+void register_server(unsigned_char_p_t, rpc_auth_key_retrieval_fn_t, pointer_t, unsigned32 *status) {
+  *status = rpc_s_ok;
+}
+void default_level(unsigned32 *level, unsigned32 *status) {
+  *level = 5;
+  *status = rpc_s_ok;
+}
+void my_name(unsigned32 size, unsigned_char_p_t name, unsigned32 *status) {
+  snprintf(reinterpret_cast<char *>(name), size, "%s", "server");
+  *status = rpc_s_ok;
+}
+void free_info(rpc_auth_info_p_t *info) {
+  frees++;
+  unsigned32 status;
+  rpc_string_free(&(*info)->server_princ_name, &status);
+  delete *info;
+  *info = nullptr;
+}
+void free_key(rpc_key_info_p_t *) {}
+unsigned32 resolve(rpc_auth_identity_handle_t identity, rpc_auth_identity_handle_t *resolved) {
+  *resolved = identity;
+  return rpc_s_ok;
+}
+void release(rpc_auth_identity_handle_t *) { releases++; }
+rpc_auth_epv_t epv = {set_auth_info, register_server, default_level, my_name, free_info, free_key, resolve,
+                      release};
+void init(rpc_auth_epv_p_t *e, rpc_auth_rpc_prot_epv_tbl_t *vectors, unsigned32 *status) {
+  *e = &epv;
+  *vectors = protocol_vectors;
+  *status = rpc_s_ok;
+}
+}  // namespace module
+
+TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
+  dce_pthread_init();
+  fakeprot::install();
+  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = module::init;
+  rpc__init();
+  EXPECT_TRUE(rpc__auth_inq_supported(rpc_c_authn_dce_secret));
+  unsigned32 status;
+  EXPECT_EQ(rpc__auth_cvt_id_api_to_wire(rpc_c_authn_dce_secret, &status), 1u);
+  EXPECT_EQ(rpc__auth_cvt_id_wire_to_api(1, &status), rpc_c_authn_dce_secret);
+  unsigned char name[16];
+  rpc__auth_inq_my_princ_name(1, sizeof name, name, &status);
+  EXPECT_STREQ(reinterpret_cast<char *>(name), "server");
+
+  const auto *text = reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]");
+  rpc_binding_handle_t a = nullptr, b = nullptr;
+  rpc_binding_from_string_binding(text, &a, &status);
+  rpc_binding_from_string_binding(text, &b, &status);
+  int identity = 0;
+  auto *principal = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("principal"));
+  // The connection row has no vector of the module.
+  rpc_binding_handle_t cn = nullptr;
+  rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[1]"), &cn,
+                                  &status);
+  rpc_binding_set_auth_info(cn, principal, 0, rpc_c_authn_dce_secret, &identity, 0, &status);
+  EXPECT_EQ(status, rpc_s_proto_unsupp_by_auth);
+  rpc_binding_free(&cn, &status);
+
+  int changed = fakeprot::seen[1].changed;
+  rpc_binding_set_auth_info(a, principal, 0, rpc_c_authn_default, &identity, 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(fakeprot::seen[1].changed, changed + 1);
+  rpc_binding_set_auth_info(b, principal, 0, rpc_c_authn_dce_secret, &identity, 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  ASSERT_NE(a->auth_info, nullptr);
+  EXPECT_EQ(a->auth_info, b->auth_info);  // one record from the cache
+  EXPECT_EQ(a->auth_info->refcount, 3);   // two bindings and the cache
+  EXPECT_EQ(module::releases, 2);
+  unsigned_char_p_t got_name = nullptr;
+  unsigned32 level = 0, protocol = 0;
+  rpc_binding_inq_auth_info(a, &got_name, &level, &protocol, nullptr, nullptr, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_STREQ(reinterpret_cast<char *>(got_name), "principal");
+  EXPECT_EQ(level, 5u);  // the module's default level
+  EXPECT_EQ(protocol, rpc_c_authn_dce_secret);
+  rpc_string_free(&got_name, &status);
+  // A copy shares the record too.
+  rpc_binding_handle_t c = nullptr;
+  rpc_binding_copy(a, &c, &status);
+  EXPECT_EQ(c->auth_info, a->auth_info);
+  EXPECT_EQ(a->auth_info->refcount, 4);
+  rpc_binding_free(&c, &status);
+  rpc_binding_free(&a, &status);
+  EXPECT_EQ(module::frees, 0);
+  // When the last binding lets go, the cache's reference goes too.
+  rpc_binding_set_auth_info(b, nullptr, 0, rpc_c_authn_none, nullptr, 0, &status);
+  EXPECT_EQ(b->auth_info, nullptr);
+  EXPECT_EQ(module::frees, 1);
+  EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
+  rpc_binding_free(&b, &status);
+}
+
+}  // namespace
