@@ -2,19 +2,26 @@
 // the address a tower names, a reference over its floors with every floor
 // reader and the compatibility test, and the IP and IPX families' lower
 // floor readers. A reference that reads must give back the octets it read.
-// Both protocols are stand-ins that only answer their versions, so that
-// protocol floors are recognised.
-// Seeds: fuzz/corpus/tower
+// The same octets, as a text, go to the string-binding parser and to
+// rpc_binding_from_string_binding (numeric network addresses only: a name
+// would be looked up on the network). Both protocols are stand-ins that
+// answer their versions and make plain binding records, so that protocol
+// floors are recognised and bindings made.
+// Seeds: fuzz/corpus/tower fuzz/corpus/string_binding
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
+#include "rpc/combind.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
 #include "rpc/comprot.h"
 #include "rpc/comtwr.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcmem.h"
+#include "rpc/rpcstr.h"
 #include "rpc/win32/ipnaf.h"
 #include "rpc/win32/ipxnaf.h"
 
@@ -37,13 +44,27 @@ rpc_protocol_network_vector_t cn_network = {nullptr, nullptr, nullptr,    nullpt
 rpc_protocol_network_vector_t dg_network = {nullptr, nullptr, nullptr,    nullptr,
                                             nullptr, nullptr, dg_versions};
 
+rpc_binding_rep_p_t binding_alloc(boolean32, unsigned32 *status) {
+  *status = 0;
+  return static_cast<rpc_binding_rep_p_t>(rpc__mem_alloc(sizeof(rpc_binding_rep_t), 1));
+}
+void binding_step(rpc_binding_rep_p_t, unsigned32 *status) { *status = 0; }
+void binding_free(rpc_binding_rep_p_t *binding, unsigned32 *status) {
+  rpc__mem_free(*binding, 1);
+  *binding = nullptr;
+  *status = 0;
+}
+rpc_protocol_binding_vector_t binding_vector = {binding_alloc, binding_step, binding_step, binding_step,
+                                                binding_free,  nullptr,      nullptr,      nullptr,
+                                                binding_step};
+
 template <rpc_protocol_network_vector_t *Network>
 void init(rpc_protocol_call_vector_p_t *call, rpc_protocol_mgmt_vector_p_t *mgmt,
           rpc_protocol_binding_vector_p_t *binding, rpc_protocol_network_vector_p_t *network,
           rpc_prot_fork_handler_fn_t *fork, unsigned32 *status) {
   *call = nullptr;
   *mgmt = nullptr;
-  *binding = nullptr;
+  *binding = &binding_vector;
   *network = Network;
   *fork = nullptr;
   *status = 0;
@@ -78,6 +99,46 @@ void read_floors(rpc_tower_ref_p_t ref) {
     unsigned32 version;
     rpc__tower_flr_lhs_to_uuid(rpc__tower_flr_lhs(floor), floor->prot_id_count, &uuid, &version, &st);
   }
+}
+
+void free_strings(unsigned_char_p_t *const *texts, int n) {
+  unsigned32 st;
+  for (int i = 0; i < n; i++) rpc_string_free(texts[i], &st);
+}
+
+// A network address the IP family reads without asking the network.
+bool numeric(const unsigned char *netaddr) {
+  const unsigned char *p = netaddr[0] == '#' ? netaddr + 1 : netaddr;
+  if (!*p) return false;
+  for (; *p; p++)
+    if ((*p < '0' || *p > '9') && *p != '.') return false;
+  return true;
+}
+
+void string_bindings(const std::string &text) {
+  const auto *t = reinterpret_cast<const unsigned char *>(text.c_str());
+  unsigned32 st;
+  unsigned_char_p_t object = nullptr, protseq = nullptr, netaddr = nullptr, endpoint = nullptr, options = nullptr;
+  unsigned_char_p_t *const all[] = {&object, &protseq, &netaddr, &endpoint, &options};
+  rpc_string_binding_parse(t, &object, &protseq, &netaddr, &endpoint, &options, &st);
+  if (st != 0) {
+    for (unsigned_char_p_t *out : all)
+      if (*out) std::abort();  // a failed parse hands nothing out
+    return;
+  }
+  const bool usable = numeric(netaddr);
+  free_strings(all, 5);
+  rpc_string_binding_parse(t, nullptr, nullptr, nullptr, &endpoint, nullptr, &st);
+  rpc_string_free(&endpoint, &st);
+  if (!usable) return;
+  rpc_binding_rep_p_t binding = nullptr;
+  rpc_binding_from_string_binding(t, &binding, &st);
+  if ((st == 0) != (binding != nullptr)) std::abort();
+  if (!binding) return;
+  unsigned_char_p_t back = nullptr;
+  rpc_binding_to_string_binding(binding, &back, &st);
+  rpc_string_free(&back, &st);
+  rpc_binding_free(&binding, &st);
 }
 
 }  // namespace
@@ -129,5 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (st == 0) rpc__mem_free(sa, RPC_C_MEM_SOCKADDR);
   ipx_epv->naf_tower_flrs_to_addr(data, length, &addr, &st);
   free_addr(&addr);
+
+  string_bindings(std::string(reinterpret_cast<const char *>(data), size).c_str());
   return 0;
 }
