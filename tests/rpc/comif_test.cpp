@@ -1,4 +1,6 @@
 // Interface identifiers: the version word's halves and the version rules.
+#include <unistd.h>
+
 #include "rpc/comif.h"
 #include "rpc/rpcsts.h"
 #include "rpc_test.h"
@@ -263,13 +265,18 @@ TEST_F(Registry, UnregisteringLeavesInternalInterfaces) {
   EXPECT_EQ(lookup(internal, 2, nullptr, &hint, &status), reinterpret_cast<pointer_t>(mgr_a));
   rpc_if_id_vector_free(nullptr, &status);
   EXPECT_EQ(status, rpc_s_invalid_arg);
-  // The fork handler forgets everything (stage 3 only).
-  rpc__if_fork_handler(1);
-  lookup(internal, 2, nullptr, &hint, &status);
-  EXPECT_EQ(status, rpc_s_ok);
-  rpc__if_fork_handler(3);
-  lookup(internal, 2, nullptr, &hint, &status);
-  EXPECT_EQ(status, rpc_s_unknown_if);
+  // The fork handler forgets everything (stage 3 only), freeing nothing:
+  // in a child that ends without the leak check.
+  EXPECT_EXIT(
+      {
+        rpc__if_fork_handler(1);
+        lookup(internal, 2, nullptr, &hint, &status);
+        bool kept = status == rpc_s_ok;
+        rpc__if_fork_handler(3);
+        lookup(internal, 2, nullptr, &hint, &status);
+        _exit(kept && status == rpc_s_unknown_if ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Registry, IdentifiersOfEveryPublicInterface) {

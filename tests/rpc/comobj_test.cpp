@@ -1,5 +1,7 @@
 // The object registry: types set, replaced and removed, the nil object,
 // and the inquiry function for objects not registered.
+#include <unistd.h>
+
 #include "rpc/comobj.h"
 #include "rpc/rpcsts.h"
 #include "rpc_test.h"
@@ -88,9 +90,14 @@ TEST_F(Objects, TheInquiryFunctionAnswersForUnregisteredObjects) {
   EXPECT_EQ(inquiries, 2);
   EXPECT_TRUE(type_is(&nil_, nil_, rpc_s_ok));
   EXPECT_EQ(inquiries, 2);
-  rpc__obj_fork_handler(3);
-  EXPECT_TRUE(type_is(&other, nil_, rpc_s_object_not_found));
-  EXPECT_EQ(inquiries, 2);
+  // The fork handler forgets entries and function without freeing: in a
+  // child that ends without the leak check.
+  EXPECT_EXIT(
+      {
+        rpc__obj_fork_handler(3);
+        _exit(type_is(&other, nil_, rpc_s_object_not_found) && inquiries == 2 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
