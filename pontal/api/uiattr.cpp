@@ -712,6 +712,10 @@ int32_t UIP_AttributeSwitch(uint32_t object, int32_t mode, AttributeArg *arg) {
     RecordError(kEnv, 40, kSource, __LINE__, object);
     return -1;
   }
+  if (mode != 1 && mode != 2) {
+    RecordError(kEnv, 2, kSource, __LINE__, mode);
+    return -1;
+  }
   const auto slot = static_cast<Entno>(object);
   const AttrRow *row = FindRow(arg->id);
   if (row == nullptr) {

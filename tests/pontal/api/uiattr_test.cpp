@@ -138,6 +138,12 @@ TEST_F(AttrTable, ObjectZeroAFreeSlotAndAnIdPastTheHighestSlotRecordError2) {
     EXPECT_EQ(errors[0].first, 2);
     EXPECT_TRUE(dbtest::IsErrorText(errors[0].second, "uiattr", std::to_string(static_cast<int32_t>(object))));
   }
+  // A mode other than set (1) and get (2) is refused.
+  AttributeArg arg{UI_ATTR_ENABLED, 0};
+  Clear();
+  EXPECT_EQ(UIP_AttributeSwitch(static_cast<uint32_t>(Win(1)), 3, &arg), -1);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(dbtest::IsErrorText(Errors()[0].second, "uiattr", "3"));
   // The window kept its enabled word: no pair reached it.
   int32_t enabled = -1;
   EXPECT_EQ(UI_uiapi_VaGetValues(Win(1), UI_ATTR_ENABLED, &enabled, 0), 0);
