@@ -87,6 +87,8 @@ TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
   EXPECT_FALSE(a.was_queued);
   EXPECT_FALSE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
   EXPECT_NE(a.thread.load(), b.thread.load());
+  // The calls live on this frame: every executor must be done with them.
+  EXPECT_TRUE(eventually([&] { return a.ran && b.ran; }));
 }
 
 TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
