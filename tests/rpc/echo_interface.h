@@ -50,9 +50,6 @@ inline void echo_stub(rpc_binding_handle_t binding, rpc_call_handle_t call, rpc_
 
 inline rpc_v2_server_stub_proc_t server_epv[] = {echo_stub};
 inline rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-inline rpc_endpoint_vector_elt_t endpoints[] = {
-    {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncacn_ip_tcp")),
-     reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("0"))}};
 
 // Version 2.1; no well-known endpoint.
 inline rpc_if_rep_t ifspec = {
