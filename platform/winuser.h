@@ -1738,6 +1738,12 @@ PLATFORM_API BOOL GetKeyboardState(LPBYTE state);
 PLATFORM_API BOOL SetKeyboardState(LPBYTE state);
 PLATFORM_API int ToAscii(UINT vkey, UINT scan, const BYTE *state, LPWORD chars, UINT flags);
 PLATFORM_API SHORT VkKeyScanA(CHAR ch);
+/* Upper case of the ANSI code page. A text whose address has a high word of
+ * 0 is one character in the low byte, answered converted in the low byte;
+ * otherwise the text is converted in place and answered. Under code page
+ * 932 only the ASCII letters change (double-byte characters are left as
+ * they are). */
+PLATFORM_API LPSTR CharUpperA(LPSTR text);
 PLATFORM_API UINT MapVirtualKeyA(UINT code, UINT type);
 PLATFORM_API int GetKeyNameTextA(LONG lparam, LPSTR buffer, int size);
 

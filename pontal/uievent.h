@@ -278,6 +278,39 @@ PONTAL_API int32_t UI_uiapi_PostUserEvent(int32_t object, uintptr_t first, intpt
  * pointer move (that message then stays queued). */
 PONTAL_API int32_t UI_uiapi_EventPeek(uint32_t mode, uint32_t remove, EventRecord *record);
 
+/* ---- Pointer, capture, activation, drag and drop ---- */
+
+/* The pointer position: on the screen for object -1, in the client area of
+ * the object's native window otherwise (on the screen when it has none).
+ * Either pointer may be null. 0, or -1 (error 2) for another object. */
+PONTAL_API int32_t UI_uiapi_GetCursorPosition(int32_t object, int32_t *x, int32_t *y);
+/* Captures the mouse for the object's native window: the handle of the
+ * window that held the capture before (0 none), or -1 (error 2) for an
+ * object out of range or without native window. */
+PONTAL_API intptr_t UI_uiapi_SetCapture(int32_t object);
+/* Releases whatever capture the thread holds; 0. */
+PONTAL_API int32_t UI_uiapi_ReleaseCapture(void);
+/* Activates a text button (when its native window is enabled) or a menu
+ * item (when its check state has bit 0) as a click would, through a posted
+ * message; other kinds: nothing. 0, or -1 (error 2) for object 0. */
+PONTAL_API int32_t UI_uiapi_SendObjectActivate(int32_t object);
+
+/* Words of the description UI_uiapi_Drag_Process reads. */
+enum {
+  UI_DRAG_TYPE = 1,   /* 1 a zero-terminated text, 2 bytes */
+  UI_DRAG_TEXT = 7,   /* address of the text */
+  UI_DRAG_COUNT = 8,  /* number of bytes */
+  UI_DRAG_BYTES = 9,  /* address of the bytes */
+  UI_DRAG_WORDS = 10
+};
+/* Drags data from the object until the mouse button held at the call is
+ * released, asking each toolkit window under the pointer whether it takes
+ * the drop (its kind-22 handler answers word 590 = 1); the window under the
+ * release point, when it accepted, gets the data as a drop event. 0 (also
+ * when nothing was dropped), or -1 (error 2) for object 0 or an object
+ * without native window. */
+PONTAL_API int32_t UI_uiapi_Drag_Process(int32_t object, const uintptr_t *description);
+
 PONTAL_END_DECLS
 
 #endif

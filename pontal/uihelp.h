@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uievent.h"
 
 PONTAL_BEGIN_DECLS
 
@@ -23,6 +24,38 @@ PONTAL_API int32_t UI_uiapi_SetHelpContext(int32_t selector, uint32_t context);
 /* Reads selector 0, 1 or 2 of the current level into *context (0 when no
  * level exists); other selectors and a null pointer write nothing. 0. */
 PONTAL_API int32_t UI_uiapi_GetHelpContext(int32_t selector, uint32_t *context);
+
+/* Help commands. */
+enum {
+  UI_HELP_ON_HELP = 1,
+  UI_HELP_CONTEXT = 2,
+  UI_HELP_FOCUSED = 3,
+  UI_HELP_UNDER_CURSOR = 4,
+  UI_HELP_FINDER = 5,
+  UI_HELP_QUIT = 6,
+  UI_HELP_POPUP_UNDER_CURSOR = 7,
+  UI_HELP_POPUP_FOCUSED = 8,
+  UI_HELP_MENU_UNDER_CURSOR = 9
+};
+
+/* Decides whether a key going down over object asks for help with command:
+ * 0 accepts. record is a copy of the key-down event (type 4, key code in
+ * word 526, character in word 269), valid during the call only. */
+typedef int32_t (*HelpValidateProc)(uint32_t object, EventRecord *record, uint32_t command);
+
+/* Nine validate slots, one per help command, tried in the order of the
+ * commands 2, 3, 4, 5, 1, 6, 7, 9, 8. */
+#define UI_HELP_VALIDATE_SLOTS 9
+
+/* The slot of command gets callback; a null callback or an unknown command
+ * changes nothing. 0. */
+PONTAL_API int32_t UI_uiapi_SetHelpValidateCallback(uint32_t command, HelpValidateProc callback);
+/* The callbacks of the first min(count, 9) slots, in slot order, into
+ * callbacks. 0. */
+PONTAL_API int32_t UI_uiapi_GetHelpValidateCallbacks(int32_t count, HelpValidateProc *callbacks);
+/* Sets the callbacks of the first min(count, 9) slots, in slot order; null
+ * clears a slot. 0. */
+PONTAL_API int32_t UI_uiapi_SetHelpValidateCallbacks(int32_t count, const HelpValidateProc *callbacks);
 
 PONTAL_END_DECLS
 

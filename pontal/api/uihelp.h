@@ -16,6 +16,12 @@ PONTAL_API int32_t UIP_uiapi_PushHelpContext(void);
 PONTAL_API int32_t UIP_uiapi_PopHelpContext(void);
 /* Levels in use. */
 int32_t UIP_HelpContextDepth(void);
+/* Asks the validate callbacks in slot order whether the key of record asks
+ * for help on object: 0 and the accepting slot's command through command
+ * (when not null), or -1 when none accepts. */
+PONTAL_API int32_t UIP_uiapi_ValidateHelp(uint32_t object, EventRecord *record, uint32_t *command);
+/* 1 when any validate slot holds a callback. */
+int32_t UIP_HelpValidateSet(void);
 PONTAL_END_DECLS
 
 #endif

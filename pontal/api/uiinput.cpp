@@ -1,6 +1,8 @@
 // Input utilities around the event loop: idle handlers, the input-handler
 // list kept for portability, user events, the peek of pending keyboard and
-// mouse input into an EventRecord, and the toolkit's key codes.
+// mouse input into an EventRecord, the toolkit's key codes, the pointer
+// position, mouse capture and the programmatic activation of buttons and
+// menu items. The drag loop and the draw areas' cross-hair are uidrag.cpp.
 //
 // Idle procedures may register and unregister idle procedures (themselves
 // included) while the list is being run: a node taken out during a run is
@@ -13,6 +15,7 @@
 #include "platform/winuser.h"
 #include "pontal/api/uievent.h"
 #include "pontal/db/database.h"
+#include "pontal/db/wgtrecs.h"
 #include "pontal/db/errordb.h"
 #include "pontal/uiheap.h"
 #include "pontal/win32/w32input.h"
@@ -323,12 +326,73 @@ uint32_t UIP_win32_ReturnCurKey(int32_t vkey, uint32_t lParam, uint8_t *characte
   return code;
 }
 
-// The full-screen cross-hair of draw areas is drawn by the input utilities'
-// cursor code, which is not built yet: until then no cross-hair is ever
-// shown, so there is nothing to erase or redraw.
-PONTAL_API void UIP_fs_cursor_utility(HWND window, int32_t x, int32_t y, int32_t operation) {
-  (void)window;
-  (void)x;
-  (void)y;
-  (void)operation;
+// ---------------------------------------------------------------------------
+// Pointer, capture, activation
+
+int32_t UI_uiapi_GetCursorPosition(int32_t object, int32_t *x, int32_t *y) {
+  const EntDB *db = DbEnv(1);
+  if (object != -1 && (db == nullptr || object < 1 || object > db->highest)) {
+    RecordError(1, 2, kUnit, __LINE__, object);
+    return -1;
+  }
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  if (object != -1) {
+    const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
+    if (rec != nullptr && rec->handle != nullptr) ScreenToClient(static_cast<HWND>(rec->handle), &p);
+  }
+  if (x != nullptr) *x = p.x;
+  if (y != nullptr) *y = p.y;
+  return 0;
+}
+
+intptr_t UIP_SetCapture(int32_t env, int32_t object) {
+  const EntDB *db = DbEnv(env);
+  if (db == nullptr || object < 1 || object > db->highest) {
+    RecordError(env, 2, kUnit, __LINE__, object);
+    return -1;
+  }
+  const WgtRecord *rec = DbRecord(env, static_cast<Entno>(object));
+  if (rec == nullptr || rec->handle == nullptr) {
+    RecordError(env, 2, kUnit, __LINE__, object);
+    return -1;
+  }
+  return reinterpret_cast<intptr_t>(SetCapture(static_cast<HWND>(rec->handle)));
+}
+
+intptr_t UI_uiapi_SetCapture(int32_t object) { return UIP_SetCapture(1, object); }
+
+int32_t UI_uiapi_ReleaseCapture(void) {
+  ReleaseCapture();
+  return 0;
+}
+
+HWND UIP_GetCapture(void) { return GetCapture(); }
+
+int32_t UI_uiapi_SendObjectActivate(int32_t object) {
+  if (object == 0) {
+    RecordError(1, 2, kUnit, __LINE__, 0);
+    return -1;
+  }
+  if (object < 1 || object > 0xFFFF) return 0;
+  const auto slot = static_cast<Entno>(object);
+  const WgtRecord *rec = DbRecord(1, slot);
+  if (rec == nullptr) return 0;
+  switch (DbKind(1, slot)) {
+    case KIND_TEXTBUTTON: {
+      HWND window = static_cast<HWND>(rec->handle);
+      if (window != nullptr && IsWindowEnabled(window)) PostMessageA(window, UIP_WM_BUTTON_COMMAND, 0, 0);
+      break;
+    }
+    case KIND_MENUITEM: {
+      const auto *item = reinterpret_cast<const MenuItemRec *>(rec);
+      const WgtRecord *owner = DbRecord(1, rec->window);
+      if ((item->checkState & 1) != 0 && owner != nullptr && owner->handle != nullptr)
+        PostMessageA(static_cast<HWND>(owner->handle), WM_COMMAND, slot, 0);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
 }

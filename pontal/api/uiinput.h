@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "platform/windef.h"
 #include "pontal/export.h"
 #include "pontal/uievent.h"
 
@@ -28,6 +29,10 @@ PONTAL_API uint32_t UIP_win32_ReturnCurKey(int32_t vkey, uint32_t lParam, uint8_
 PONTAL_API int32_t UIP_win32_IsNamedKey(uint32_t code);
 /* The digit character of a numeric-pad key, else vkey. */
 PONTAL_API int32_t UIP_win32_NumpadToDigit(int32_t vkey);
+/* UI_uiapi_SetCapture for any environment. */
+PONTAL_API intptr_t UIP_SetCapture(int32_t env, int32_t object);
+/* The native window holding the mouse capture, null when none. */
+PONTAL_API HWND UIP_GetCapture(void);
 PONTAL_END_DECLS
 
 #endif

@@ -3,3 +3,5 @@
 #include "pontal/win32/w32menu.h"
 
 int32_t SetCheckedResource(int32_t, Entno) { return 0; }
+
+Entno UIP_wgtgen_get_wgt_from_popup(HMENU) { return 0; }

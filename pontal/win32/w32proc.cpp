@@ -491,8 +491,7 @@ void on_return_or_escape(HWND window, WinInfo *info, WPARAM key, LPARAM lParam) 
   if (key == VK_RETURN) {
     if (info->kind == UIP_WI_TBUT) return;
     if (UIP_win32_IsEditKind(info->kind) || info->kind == UIP_WI_CBOX || info->kind == UIP_WI_SBUT) {
-      const auto reader = enter_flag_readers().find(info->kind);
-      uint8_t *flag = reader != enter_flag_readers().end() ? reader->second(info) : nullptr;
+      uint8_t *flag = UIP_win32_EnterFlagOf(info);
       if (flag != nullptr && *flag != 0) {
         *flag = 0;
         return;
@@ -617,6 +616,12 @@ LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT
 void UIP_win32_GetLastPaintRect(HWND *window, RECT *rect) {
   if (window != nullptr) *window = g_lastPaintWindow;
   if (rect != nullptr) *rect = g_lastPaintRect;
+}
+
+uint8_t *UIP_win32_EnterFlagOf(WinInfo *info) {
+  if (info == nullptr) return nullptr;
+  const auto reader = enter_flag_readers().find(info->kind);
+  return reader != enter_flag_readers().end() ? reader->second(info) : nullptr;
 }
 
 void UIP_win32_SetEnterFlagReader(uint32_t kind, uint8_t *(*flagOf)(WinInfo *info)) {

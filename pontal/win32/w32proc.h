@@ -61,6 +61,10 @@ PONTAL_API void UIP_win32_GetLastPaintRect(HWND *window, RECT *rect);
  * extension keeps its Enter-consumed flag; the common handler clears a set
  * flag on Enter instead of passing Enter to the default button. */
 PONTAL_API void UIP_win32_SetEnterFlagReader(uint32_t kind, uint8_t *(*flagOf)(struct WinInfo *info));
+/* The Enter-consumed flag of an edit, combo or spin box through the reader
+ * registered for its kind; null for a null record, a kind without reader or
+ * a record without the flag. */
+PONTAL_API uint8_t *UIP_win32_EnterFlagOf(struct WinInfo *info);
 PONTAL_END_DECLS
 
 #endif

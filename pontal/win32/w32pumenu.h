@@ -7,6 +7,8 @@
 #include "platform/windef.h"
 #include "pontal/export.h"
 
+struct HMenuItem;
+
 PONTAL_BEGIN_DECLS
 /* Recomputes the bar's active entries and repaints it once. */
 PONTAL_API int32_t UIP_win32_PullupUpdateActive(HWND bar, int32_t item);
@@ -16,6 +18,10 @@ PONTAL_API int32_t UIP_win32_PullupUpdateActive(HWND bar, int32_t item);
 PONTAL_API int32_t UIP_win32_PullupSetMenu(HWND bar, int32_t index, int32_t menu, int32_t current,
                                            const char *label);
 PONTAL_API int32_t UIP_win32_PullupSetActive(HWND bar, int32_t index, int32_t current, int32_t redraw);
+/* The run-time menu tree the bar shows, null when none. */
+PONTAL_API struct HMenuItem *UIP_win32_GetPullupPullDownView(HWND bar);
+/* Replaces the bar's tree (the old one is destroyed). */
+PONTAL_API void UIP_win32_SetPullupPullDownView(HWND bar, struct HMenuItem *tree);
 PONTAL_END_DECLS
 
 #endif

@@ -5,3 +5,5 @@
 void UIP_win32_SplitterPaneChanged(HWND) {}
 
 int32_t UIP_win32_SplitterAdd(HWND, HWND, uint32_t) { return -1; }
+
+void UIP_win32_SplitterMarkPane(HWND, int32_t) {}

@@ -2,6 +2,7 @@
 #include "pontal/uiapi.h"
 #include "pontal/uierror.h"
 #include "pontal/uiheap.h"
+#include "pontal/uihmenu.h"
 #include "pontal/uilang.h"
 
 int pontal_c_headers_compile(void) {
@@ -9,6 +10,8 @@ int pontal_c_headers_compile(void) {
   UI_hash_table table = {0, 0, 0, 0, 0, 0};
   EventRecord record = {{0}};
   CallbackStructure node = {0, 0, 0, 0, 0};
+  HMenuItem item;
   return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN + sizeof record + sizeof node +
-               UI_CB_ALARM + UI_EV_ALARM + UI_HELP_FOCUS);
+               UI_CB_ALARM + UI_EV_ALARM + UI_HELP_FOCUS + sizeof item + UI_DRAG_WORDS +
+               UI_HELP_VALIDATE_SLOTS);
 }

@@ -154,7 +154,23 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_TEditSetStyle", "UIP_win32_TEditExtendedOpt", "UIP_win32_TEditSetInsertMode",
            "UIP_win32_TEditGetInsertMode", "UIP_win32_TextEnableMenu", "UIP_win32_TEditLayout",
            "UIP_win32_EnterKeyEvent", "UIP_win32_LeaveKeyEvent", "UIP_win32_EditKeyFilter", "UIP_win32_EnableIme",
-           "UIP_win32_TEditClassProcOf"}) {
+           "UIP_win32_TEditClassProcOf",
+           // notify procedures, window close, menus, property pages, relays, input utilities, help keys
+           "ExecWinNfy", "ExecPanelNfy", "ExecSPanlNfy", "ExecDrawAreaNfy", "ExecPUMenuNfy", "ExecTreeViewNfy",
+           "ExecSplitterNfy", "ExecDockServerNfy", "ExecToolbarNfy", "ExecTButNfy", "ExecPropertyPageNfy",
+           "ExecPropertyPageTabNfy", "ExecPropertyPageShiftNfy", "ExecTAreaNfy", "ExecTEdNfy", "ExecInPlaceTEdNfy",
+           "ExecLBoxNfy", "ExecCBoxNfy", "ExecSliderNfy", "ExecIAreaNfy", "ExecScrollBarNfy", "UIP_PreNotify",
+           "UIP_PostNotify", "UIP_CheckHelpKey", "UIP_CallWindowHandler", "UIP_CallKeyHandler",
+           "UIP_SetPointerFields", "UIP_CallExposeHandler", "UIP_CloseOwnedWindows", "UIP_CallNonClientHandler",
+           "UIP_CallMenuFocusHandler", "UIP_MenuCommand", "UIP_ActivateMenuItem", "UIP_MarkHMenuPath",
+           "MenuOpenProcess", "UIP_ReplayButtonRelease", "PropertyPageToggle", "UIP_QVItemToggle",
+           "UIP_CallInPlaceEditHandler", "UIP_CallTreeViewHandler", "UIP_CallToolbarHandler",
+           "UIP_CallSplitterHandler", "UIP_CallHelpHandler", "UIP_CallEnterLeaveHandler",
+           "UI_uiapi_GetCursorPosition", "UI_uiapi_SetCapture", "UIP_SetCapture", "UI_uiapi_ReleaseCapture",
+           "UIP_GetCapture", "UI_uiapi_SendObjectActivate", "UI_uiapi_Drag_Process", "UIP_fs_cursor_utility",
+           "UI_uiapi_SetHelpValidateCallback", "UI_uiapi_GetHelpValidateCallbacks",
+           "UI_uiapi_SetHelpValidateCallbacks", "UIP_uiapi_ValidateHelp", "UIP_uiapi_HideQuickHelp",
+           "UIP_uiapi_QuickHelpActive"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }
