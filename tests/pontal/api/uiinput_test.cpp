@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pontal/api/uiinput.h"
+#include "pontal/uierror.h"
 #include "tests/pontal/api/eventtest.h"
 
 using namespace evtest;
@@ -250,6 +251,49 @@ TEST(KeyCodes, NamedCodesAreTheTablesValues) {
   for (uint32_t code = 153; code <= 164; ++code) expected.push_back(code);
   for (uint32_t code : {200u, 201u, 202u}) expected.push_back(code);
   EXPECT_EQ(named, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Pointer position and capture
+
+TEST_F(EventTest, CursorPositionIsOnTheScreenOrInTheObjectsClientArea) {
+  const Entno object = object_with_window(100, 80);
+  plat_inject_mouse_move(130, 95);
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(UI_uiapi_GetCursorPosition(-1, &x, &y), 0);
+  EXPECT_EQ(x, 130);
+  EXPECT_EQ(y, 95);
+  EXPECT_EQ(UI_uiapi_GetCursorPosition(object, &x, nullptr), 0);
+  EXPECT_EQ(x, 30);
+  // An object in range without a window reports the screen position.
+  const Entno bare = dbtest::Add(1, KIND_TEXTBUTTON);
+  EXPECT_EQ(UI_uiapi_GetCursorPosition(bare, nullptr, &y), 0);
+  EXPECT_EQ(y, 95);
+  UIT_error_ClearErrors();
+  EXPECT_EQ(UI_uiapi_GetCursorPosition(0, &x, &y), -1);
+  EXPECT_EQ(UI_uiapi_GetCursorPosition(60000, &x, &y), -1);
+  EXPECT_EQ(dbtest::Errors().size(), 2u);
+}
+
+TEST_F(EventTest, CaptureGoesToTheObjectsWindowAndAnswersThePreviousHolder) {
+  const Entno first = object_with_window(10, 10);
+  const Entno second = object_with_window(300, 10);
+  EXPECT_EQ(UI_uiapi_SetCapture(first), 0);
+  EXPECT_EQ(UIP_GetCapture(), window_of(first));
+  EXPECT_EQ(UI_uiapi_SetCapture(second), reinterpret_cast<intptr_t>(window_of(first)));
+  EXPECT_EQ(UI_uiapi_ReleaseCapture(), 0);
+  EXPECT_EQ(UIP_GetCapture(), nullptr);
+  const Entno bare = dbtest::Add(1, KIND_TEXTBUTTON);
+  UIT_error_ClearErrors();
+  EXPECT_EQ(UI_uiapi_SetCapture(0), -1);
+  EXPECT_EQ(UI_uiapi_SetCapture(bare), -1);
+  const auto errors = dbtest::Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].first, 2);
+  EXPECT_TRUE(dbtest::IsErrorText(errors[0].second, "uievent", "0"));
 }
 
 }  // namespace
