@@ -48,14 +48,16 @@ ZTCollectable *backReference(const ZTRestoreTable &table, uint32_t n, ZTCollecta
 }
 
 // Steps shared by both media once the record's tag and string id are known:
-// create the object, enter it (and a first-time string id's class id) in the
-// restore table.
-ZTCollectable *createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString &stringId) {
+// create the object into p, then enter it (and a first-time string id's
+// class id) in the restore table. p holds the object before the table is
+// asked to grow, so that when it cannot the object still reaches the caller
+// (a collection inserts it before the error goes on) rather than being lost.
+void createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString &stringId, ZTCollectable *&p) {
   ZTCollectable *object = tag == ZT_TAG_STRING_ID ? createByString(stringId) : createById(tag);
   if (!object) raiseNoCreate(tag);
+  p = object;
   table.appendSlot(object);
   if (tag == ZT_TAG_STRING_ID) table.appendSlot(object->classId());
-  return object;
 }
 
 void raiseFail(ZTInputStream &stream) {
@@ -318,7 +320,7 @@ void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
     if (!file.readU32(n) || file.eof() || file.error()) return;
     tag = table.classIdAt(n);
   }
-  p = createAndEnter(table, tag, stringId);
+  createAndEnter(table, tag, stringId, p);
   p->restoreFromFile(file);
 }
 
@@ -354,7 +356,7 @@ void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
   }
   stream.getChar(c);
   if (!stream.good() || c != '{') return raiseFail(stream);
-  p = createAndEnter(table, tag, stringId);
+  createAndEnter(table, tag, stringId, p);
   p->restoreFromStream(stream);
   stream.getChar(c);
 }

@@ -361,6 +361,28 @@ TEST_F(ZTPersist, AMemberRestoredBeforeAnErrorIsInsertedFirst) {
   zttest::deleteGraph(root);
 }
 
+// The object is handed to the caller as soon as it is made, so that when the
+// restore table then cannot take it the caller still holds it (a collection
+// inserts it before the error goes on) instead of losing it.
+TEST_F(ZTPersist, AnObjectMadeBeforeTheRestoreTableFailsReachesTheCaller) {
+  const ZTRestoreTableGuard store;
+  ZTRestoreTable &table = *store.table;
+  const uint32_t count = table.count, capacity = table.capacity;
+  // Full at the growth rule's limit: the next slot raises before anything
+  // is written.
+  table.count = table.capacity = 0x40000000;
+  FILE *f = zttest::fileWith(bytes({0x07, 0x80}));
+  ZTBinaryFile file(f);
+  ZTCollectable *p = nullptr;
+  EXPECT_THROW(restoreObjectGraph(file, p), ZTBoundsErr);
+  table.count = count;
+  table.capacity = capacity;
+  std::fclose(f);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->classId(), 0x8007);
+  delete p;
+}
+
 TEST_F(ZTPersist, HashingTablesSkipTheNullsARestoreHandsThem) {
   // A set and a hash table, each holding the nil object and a root object;
   // an identity set keeps its null.
