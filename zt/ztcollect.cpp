@@ -1,8 +1,43 @@
-// The root's default operations, the nil object and the user range.
+// The root's default operations, the nil object, the user range, and what
+// nested comparisons of collections remember of the pairs they met.
 #include "zt/ztcollect.h"
 
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+
 namespace {
-thread_local uint32_t t_compareDepth = 0;
+
+struct Pair {
+  const ZTCollectable *a;
+  const ZTCollectable *b;
+  bool operator==(const Pair &) const = default;
+};
+
+struct PairHash {
+  size_t operator()(const Pair &p) const {
+    return std::hash<const void *>()(p.a) * 31 + std::hash<const void *>()(p.b);
+  }
+};
+
+// What is known of a pair.
+constexpr uint8_t kBeingCompared = 0, kUnequal = 1, kEqual = 2;
+
+using PairAnswers = std::unordered_map<Pair, uint8_t, PairHash>;
+
+// The calling thread's comparisons: how deeply they nest, the outermost
+// pair, and what is known of the pairs met inside it. The table is made by
+// the first nested comparison and freed when the outermost one ends, so a
+// comparison of plain members allocates nothing, and nothing outlives it
+// (the record itself needs no destructor, so a comparison made while the
+// program ends finds it intact).
+struct Comparisons {
+  uint32_t depth;
+  Pair outermost;
+  PairAnswers *pairs;
+};
+thread_local Comparisons t_comparisons = {0, {nullptr, nullptr}, nullptr};
+
 }  // namespace
 
 ZTCollectable *ZTCollectable::newInstance() const {
@@ -51,12 +86,31 @@ bool isUserClassId(uint16_t id) {
   return id >= userClassIdFirst && id <= userClassIdLast;
 }
 
-ZTCompareDepth::ZTCompareDepth() {
-  ++t_compareDepth;
+ZTPairComparison::ZTPairComparison(const ZTCollectable *a, const ZTCollectable *b)
+    : a_(a), b_(b), state_(nullptr) {
+  if (t_comparisons.depth++ == 0) t_comparisons.outermost = {a, b};
 }
-ZTCompareDepth::~ZTCompareDepth() {
-  --t_compareDepth;
+
+ZTPairComparison::~ZTPairComparison() {
+  if (--t_comparisons.depth != 0) return;
+  delete t_comparisons.pairs;
+  t_comparisons.pairs = nullptr;
 }
-bool ZTCompareDepth::tooDeep() const {
-  return t_compareDepth > ZT_MAX_COMPARE_DEPTH;
+
+std::optional<bool> ZTPairComparison::known() {
+  Comparisons &c = t_comparisons;
+  if (c.depth > ZT_MAX_COMPARE_DEPTH) return false;
+  // The outermost pair is new; its answer is needed by nobody after it.
+  if (c.depth == 1) return std::nullopt;
+  if (!c.pairs) c.pairs = new PairAnswers{{c.outermost, kBeingCompared}};
+  const auto [at, added] = c.pairs->try_emplace(Pair{a_, b_}, kBeingCompared);
+  if (!added) return at->second == kEqual;
+  // The entry stays where it is until the outermost comparison ends.
+  state_ = &at->second;
+  return std::nullopt;
+}
+
+bool ZTPairComparison::answer(bool equal) {
+  if (state_) *state_ = equal ? kEqual : kUnequal;
+  return equal;
 }

@@ -9,6 +9,7 @@
 #define ZT_ZTCOLLECT_H
 
 #include <cstdint>
+#include <optional>
 
 class ZTBinaryFile;
 class ZTInputStream;
@@ -88,20 +89,38 @@ ZTCollectable *nilObject();
 // True for userClassIdFirst <= id <= userClassIdLast.
 bool isUserClassId(uint16_t id);
 
-// Comparing collections walks their members, and members may be the
-// collections themselves (a restored graph can hold cycles). Past this
-// depth of nested comparisons the answer is "not equal".
+// Comparing collections walks their members, and members may be
+// collections again, shared by several paths or holding each other (a
+// restored graph can hold anything). Within one outermost comparison each
+// ordered pair of collections is therefore compared once: a pair met again
+// takes the answer found before, so shared members cost nothing more than
+// their first meeting; a pair met again while it is still being compared
+// (a cycle) answers "not equal"; and past ZT_MAX_COMPARE_DEPTH nested
+// comparisons the answer is "not equal" too, so the stack stays bounded.
 constexpr uint32_t ZT_MAX_COMPARE_DEPTH = 1000;
 
-// Counts one level of nested comparison for a scope; deeper() tells whether
-// the bound is passed.
-class ZTCompareDepth {
+// The comparison of one ordered pair of collections, for a scope:
+//   ZTPairComparison pair(this, other);
+//   if (const auto known = pair.known()) return *known;
+//   return pair.answer(<compare the members>);
+class ZTPairComparison {
  public:
-  ZTCompareDepth();
-  ~ZTCompareDepth();
-  ZTCompareDepth(const ZTCompareDepth &) = delete;
-  ZTCompareDepth &operator=(const ZTCompareDepth &) = delete;
-  bool tooDeep() const;
+  ZTPairComparison(const ZTCollectable *a, const ZTCollectable *b);
+  ~ZTPairComparison();
+  ZTPairComparison(const ZTPairComparison &) = delete;
+  ZTPairComparison &operator=(const ZTPairComparison &) = delete;
+  // The answer when it needs no comparing: the one found before in this
+  // outermost comparison, or "not equal" for a pair being compared already
+  // or past the depth bound. Empty when the members must be compared; the
+  // pair then counts as being compared until answer().
+  std::optional<bool> known();
+  // Keeps the answer found for the pair and gives it back.
+  bool answer(bool equal);
+
+ private:
+  const ZTCollectable *a_;
+  const ZTCollectable *b_;
+  uint8_t *state_;  // the pair's entry once known() found it new
 };
 
 #endif

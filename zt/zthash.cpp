@@ -80,15 +80,15 @@ bool ZTHashTable::equalsAs(uint16_t id, const ZTCollectable *other) const {
 
 bool ZTHashTable::tableEquals(const ZTHashTable &other) const {
   if (count != other.count) return false;
-  const ZTCompareDepth depth;
-  if (depth.tooDeep()) return false;
+  ZTPairComparison pair(this, &other);
+  if (const auto known = pair.known()) return *known;
   ZTSet distinct(count / 2);
   apply(insertInto, &distinct);
   ZTSetIterator it(distinct);
   while (const ZTCollectable *member = it.next())
-    if (occurrences(member) > other.occurrences(member)) return false;
+    if (occurrences(member) > other.occurrences(member)) return pair.answer(false);
   // The set above cannot hold null members; an identity set may.
-  return nullMembers(*this) == nullMembers(other);
+  return pair.answer(nullMembers(*this) == nullMembers(other));
 }
 
 void ZTHashTable::apply(ZTApplyFunction function, void *user) const {

@@ -21,15 +21,15 @@ bool ZTListCollectables<Derived, Engine, Id>::isEqual(const ZTCollectable *other
   if (!other || other->classId() != Id) return false;
   const auto *list = dynamic_cast<const ZTListCollectables *>(other);
   if (!list || list->engine.count != engine.count) return false;
-  const ZTCompareDepth depth;
-  if (depth.tooDeep()) return false;
+  ZTPairComparison pair(this, other);
+  if (const auto known = pair.known()) return *known;
   // Walk the links, not iterators: an iterator's null would end the walk
   // at a null member.
   auto a = engine.firstLink();
   auto b = list->engine.firstLink();
   for (; !engine.isTail(a); a = a->next, b = b->next)
-    if (!ztMemberEquals(a->member, b->member)) return false;
-  return true;
+    if (!ztMemberEquals(a->member, b->member)) return pair.answer(false);
+  return pair.answer(true);
 }
 
 template <class Derived, class Engine, uint16_t Id>

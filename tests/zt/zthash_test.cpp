@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "tests/zt/zttest.h"
@@ -200,6 +201,23 @@ TEST(ZTHashTables, SetsHoldingThemselvesCompareWithoutEnd) {
   other.insert(&other);
   EXPECT_TRUE(one.isEqual(&one));
   EXPECT_FALSE(one.isEqual(&other));
+}
+
+// Tables holding the same table twice, one bucket each so that every member
+// meets every other: each pair of tables is compared once, however many
+// paths lead to it.
+TEST(ZTHashTables, SharedMembersAreComparedOncePerPair) {
+  std::vector<std::unique_ptr<ZTCollectable>> owner;
+  zttest::EqualLeaf left, right;
+  ZTCollectable plain;
+  const auto make = [] { return new ZTHashTable(1); };
+  const auto [a, b] = zttest::doublingPair<ZTHashTable>(owner, 40, &left, &right, make);
+  zttest::EqualLeaf::asked = 0;
+  EXPECT_TRUE(a->isEqual(b));
+  EXPECT_LE(zttest::EqualLeaf::asked, 8u);
+  const auto [c, d] = zttest::doublingPair<ZTHashTable>(owner, 40, &left, &plain, make);
+  EXPECT_FALSE(c->isEqual(d));
+  EXPECT_FALSE(d->isEqual(c));
 }
 
 TEST(ZTHashTables, IteratorWalksEveryBucketThenStays) {

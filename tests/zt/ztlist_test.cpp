@@ -2,6 +2,7 @@
 // membership by equality, iterators, equality, copies, and deleting members.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,24 @@ TYPED_TEST(ZTLists, ListsHoldingThemselvesCompareWithoutEnd) {
   other.append(&other);
   EXPECT_TRUE(one.isEqual(&one));
   EXPECT_FALSE(one.isEqual(&other));
+}
+
+// Members shared within a list (a restored graph can share anything) are
+// compared once per pair of lists, not once per path to them.
+TYPED_TEST(ZTLists, SharedMembersAreComparedOncePerPair) {
+  std::vector<std::unique_ptr<ZTCollectable>> owner;
+  zttest::EqualLeaf left, right;
+  ZTCollectable plain;
+  const auto make = [] { return new TypeParam; };
+  const auto [a, b] = zttest::doublingPair<TypeParam>(owner, 40, &left, &right, make);
+  zttest::EqualLeaf::asked = 0;
+  EXPECT_TRUE(a->isEqual(b));
+  EXPECT_TRUE(b->isEqual(a));
+  EXPECT_LE(zttest::EqualLeaf::asked, 8u);
+  // A difference at the bottom is still found.
+  const auto [c, d] = zttest::doublingPair<TypeParam>(owner, 40, &left, &plain, make);
+  EXPECT_FALSE(c->isEqual(d));
+  EXPECT_FALSE(a->isEqual(d));
 }
 
 TYPED_TEST(ZTLists, CopiesShareMembers) {

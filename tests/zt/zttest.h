@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zt/ztwidget.h"
@@ -64,6 +66,38 @@ inline ZTCollectable *restoredFrom(const std::string &bytes) {
   }
   std::fclose(f);
   return p;
+}
+
+// A root object equal to every other object of its class, counting how often
+// it is asked.
+class EqualLeaf : public ZTCollectable {
+ public:
+  bool isEqual(const ZTCollectable *other) const override {
+    ++asked;
+    return dynamic_cast<const EqualLeaf *>(other) != nullptr;
+  }
+  static inline uint64_t asked = 0;
+};
+
+// Two collections of the given class, `levels` deep, each level holding the
+// level below twice, over two distinct but equal leaves (or, unequal, over a
+// leaf and a plain root object). Compared member by member without memory,
+// the leaves would meet 2^levels times. The owner keeps every level.
+template <class Collection, class Make>
+std::pair<ZTCollectable *, ZTCollectable *> doublingPair(std::vector<std::unique_ptr<ZTCollectable>> &owner,
+                                                         int levels, ZTCollectable *leftLeaf,
+                                                         ZTCollectable *rightLeaf, Make make) {
+  ZTCollectable *tops[2] = {leftLeaf, rightLeaf};
+  for (int level = 0; level < levels; ++level) {
+    for (ZTCollectable *&top : tops) {
+      std::unique_ptr<Collection> next(make());
+      next->insert(top);
+      next->insert(top);
+      top = next.get();
+      owner.push_back(std::move(next));
+    }
+  }
+  return {tops[0], tops[1]};
 }
 
 // Registers Widget for a test's lifetime.
