@@ -57,20 +57,34 @@ struct TrackedRegistrations {
   }
 };
 
-// A whole graph saves in the size it says it takes.
+// A whole graph saves in the size it says it takes; one that chains deeper
+// than a store may nest (back references can build such a chain from a
+// shallow file) is refused by both.
 void checkSize(const ZTCollectable *root) {
   char *bytes = nullptr;
   size_t size = 0;
   FILE *out = open_memstream(&bytes, &size);
   if (!out) return;
+  bool saved = true;
   {
     ZTBinaryFile file(out);
-    saveObjectGraph(file, root);
+    try {
+      saveObjectGraph(file, root);
+    } catch (const ZTxmsg &) {
+      saved = false;
+    }
   }
   std::fclose(out);
   std::free(bytes);
-  if (size != objectGraphSize(root)) {
-    std::fprintf(stderr, "saved %zu bytes, size said %u\n", size, objectGraphSize(root));
+  bool sized = true;
+  uint32_t said = 0;
+  try {
+    said = objectGraphSize(root);
+  } catch (const ZTxmsg &) {
+    sized = false;
+  }
+  if (saved != sized || (saved && size != said)) {
+    std::fprintf(stderr, "saved %zu bytes (%d), size said %u (%d)\n", size, saved, said, sized);
     std::abort();
   }
 }

@@ -17,18 +17,25 @@ constexpr uint32_t kRestoreTableCapacity = 30;
 constexpr uint32_t kNumberTableBuckets = 1024;
 constexpr uint32_t kGrowthElementSize = 4;
 
+// How deeply graph operations nest on this thread, restoring and saving
+// (or sizing) apart.
 thread_local uint32_t t_restoreDepth = 0;
+thread_local uint32_t t_saveDepth = 0;
 
-// One more level of nested restore for a scope; past the bound it raises.
-class RestoreDepth {
+// One more level of nesting for a scope; past the bound it raises the
+// message as ZTExternalErr.
+class StoreDepth {
  public:
-  RestoreDepth() {
-    if (t_restoreDepth >= ZT_MAX_RESTORE_DEPTH) ztRaise<ZTExternalErr>(zttools_STREAM());
-    ++t_restoreDepth;
+  StoreDepth(uint32_t &depth, const ZTMessageDescriptor &message) : depth_(depth) {
+    if (depth_ >= ZT_MAX_RESTORE_DEPTH) ztRaise<ZTExternalErr>(message);
+    ++depth_;
   }
-  ~RestoreDepth() { --t_restoreDepth; }
-  RestoreDepth(const RestoreDepth &) = delete;
-  RestoreDepth &operator=(const RestoreDepth &) = delete;
+  ~StoreDepth() { --depth_; }
+  StoreDepth(const StoreDepth &) = delete;
+  StoreDepth &operator=(const StoreDepth &) = delete;
+
+ private:
+  uint32_t &depth_;
 };
 
 [[noreturn]] void raiseRef() {
@@ -255,6 +262,7 @@ Record numbered(ZTObjectNumberTable &table, const ZTCollectable *x) {
 uint32_t objectGraphSize(const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
+  const StoreDepth depth(t_saveDepth, zttools_WRITEERR());
   const uint32_t magic = guard.owner ? 4 : 0;
   const Record record = numbered(*guard.table, x);
   if (!record.object.isNew) return magic + 6;
@@ -267,6 +275,7 @@ uint32_t objectGraphSize(const ZTCollectable *x) {
 void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
+  const StoreDepth depth(t_saveDepth, zttools_WRITEERR());
   if (guard.owner) file.writeU32(ZT_STORE_MAGIC);
   const Record record = numbered(*guard.table, x);
   file.writeU16(record.tag);
@@ -282,6 +291,7 @@ void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x) {
 void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
+  const StoreDepth depth(t_saveDepth, zttools_WRITEERR());
   const Record record = numbered(*guard.table, x);
   if (!record.object.isNew) {
     stream.putChar('@').putU32(record.object.number);
@@ -297,7 +307,7 @@ void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
 
 void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
   const ZTRestoreTableGuard guard;
-  const RestoreDepth depth;
+  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
   if (guard.owner) {
     uint32_t magic = 0;
     if (!file.readU32(magic) || file.eof() || file.error()) return;
@@ -327,7 +337,7 @@ void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
 void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
   if (!stream.good()) return;
   const ZTRestoreTableGuard guard;
-  const RestoreDepth depth;
+  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
   ZTRestoreTable &table = *guard.table;
   char c = 0;
   stream.getChar(c);

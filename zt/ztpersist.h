@@ -31,8 +31,12 @@ class ZTOutputStream;
 
 constexpr uint32_t ZT_STORE_MAGIC = 0x8888;
 
-// Objects nest at most this deep in a restored graph; deeper records raise
+// Objects nest at most this deep in a store. Restoring deeper records raises
 // ZTExternalErr [STREAM], so a small hostile file cannot exhaust the stack.
+// Saving or sizing a graph that nests deeper raises ZTExternalErr
+// [WRITEERR]: its store could not be read back, and a graph can nest deeper
+// than the file it came from (a file may chain shallow records through back
+// references), so a restored graph cannot exhaust the stack when saved.
 constexpr uint32_t ZT_MAX_RESTORE_DEPTH = 1000;
 
 // ---- numbering (writer) ----
@@ -195,10 +199,11 @@ class ZTRestoreTableGuard : public ZTTableGuard<ZTRestoreTable, ztRestoreTableSl
 // ---- graph operations ----
 
 // The bytes saving x to a binary file would write in the current store (a
-// null x counts as the nil object).
+// null x counts as the nil object). Raises [WRITEERR] where saving would.
 uint32_t objectGraphSize(const ZTCollectable *x);
 // Writes x and everything it refers to; a null x is written as the nil
-// object. Write failures show in the medium's state.
+// object. Write failures show in the medium's state; a graph nesting deeper
+// than ZT_MAX_RESTORE_DEPTH raises ZTExternalErr [WRITEERR].
 void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x);
 void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x);
 // Reads one object record into p: the restored object, or null for the nil

@@ -444,6 +444,45 @@ TEST_F(ZTPersist, DeepNestingIsRefusedBeforeTheStackRunsOut) {
   zttest::deleteGraph(p);
 }
 
+// A file can nest shallowly and still chain its objects deeply through back
+// references: a list of lists, each holding the one before it. Saving such a
+// chain nests as deep as the chain, so a save deeper than a restore accepts
+// raises (its store could not be read back) instead of running the stack
+// out; a chain at the bound saves and comes back.
+TEST_F(ZTPersist, SavingNestsNoDeeperThanRestoringAccepts) {
+  const auto u32 = [](uint32_t v) { return bytes({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), 0}); };
+  const uint32_t n = ZT_MAX_RESTORE_DEPTH + 500;
+  // Numbers: nil 0, the outer list 1, chain link i (from 1) i + 1.
+  std::string data = bytes({0x88, 0x88, 0, 0, 0x10, 0x80}) + u32(n) + bytes({0x33, 0x80, 0, 0, 0, 0});
+  for (uint32_t i = 2; i <= n; ++i) data += bytes({0x33, 0x80, 1, 0, 0, 0, 0xFF, 0xFF}) + u32(i);
+  ZTCollectable *back = zttest::restoredFrom(data);
+  auto *outer = dynamic_cast<ZTDlistCollectables *>(back);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->entries(), n);
+
+  const ZTCollectable *atBound = outer->at(ZT_MAX_RESTORE_DEPTH - 1);
+  ZTCollectable *again = zttest::restoredFrom(SavedToFile(atBound));
+  EXPECT_TRUE(again && again->isEqual(atBound));
+  zttest::deleteGraph(again);
+
+  const ZTCollectable *deeper = outer->at(ZT_MAX_RESTORE_DEPTH);
+  const std::function<void()> deepOperations[] = {
+      [&] { SavedToFile(deeper); },
+      [&] { SavedToStream(deeper); },
+      [&] { objectGraphSize(deeper); },
+  };
+  for (const auto &operation : deepOperations) {
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const ZTExternalErr &e) {
+      EXPECT_STREQ(e.why(), "[WRITEERR] Write error");
+    }
+    EXPECT_EQ(ztNumberTableSlot().current(), nullptr);
+  }
+  zttest::deleteGraph(back);
+}
+
 TEST_F(ZTPersist, ASetHoldingItselfComesBackAndCompares) {
   // A set whose one member is the set itself, and a second such set.
   const std::string one = bytes({0x2B, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 2, 0, 0, 0});
