@@ -135,9 +135,10 @@ TEST(ZTFactory, EntriesKeyByIdOrByString) {
 }
 
 TEST(ZTFactory, ConcurrentRegistrationsAndRemovalsNeverLoseTheFactory) {
-  // Threads register and remove their own classes while another thread
-  // removes the last registrations over and over; every registration made
-  // must answer until its thread removes it.
+  // With the library's classes gone, threads register and remove their own
+  // classes over and over, so the factory keeps becoming empty and being
+  // destroyed under the others; every registration made must answer until
+  // its thread removes it.
   RemoveLibraryClasses();
   std::atomic<bool> failed{false};
   std::vector<std::thread> threads;
