@@ -113,7 +113,11 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
   RPC_MUTEX_LOCK(cts().mutex);
   cthread_pool_elt_p_t pool = self->pool;
   boolean32 queued = FALSE;
-  rpc_call_rep_p_t first = take_first_call(pool);
+  /* A thread is idle from its creation on, so rpc__cthread_invoke may have
+   * given it a call before it first ran: that call comes first (the wait
+   * below does not block for it). Only a thread still without a call takes
+   * one that is already waiting. */
+  rpc_call_rep_p_t first = self->thread_state == rpc_c_active_cthread ? nullptr : take_first_call(pool);
   if (first) {
     self->thread_state = rpc_c_active_cthread;
     assign(self, first);

@@ -32,6 +32,11 @@ bool dce_event_reset(DceEvent *event);
 /* Waits until the event is set (and clears it) or timeout_ms pass;
  * kDceWaitObject0 or kDceWaitTimeout. kDceInfinite waits without limit. */
 uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms);
+/* The same up to a point in time (milliseconds since 1970 on the time
+ * source). Under the fake clock the deadline is that point whatever the
+ * clock does while the wait begins, so it is not carried later by a clock
+ * that moves between the caller's reading and the wait. */
+uint32_t dce_event_wait_until(DceEvent *event, int64_t deadline_ms);
 
 /* The time source as milliseconds since 1970. */
 int64_t dce_time_now_ms();

@@ -274,11 +274,9 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
   /* Wait until the deadline itself, also when it falls later in the current
    * second. */
   int64_t deadline = static_cast<int64_t>(abstime->tv_sec) * 1000 + abstime->tv_nsec / 1000000;
-  int64_t left = std::max<int64_t>(deadline - dce_time_now_ms(), 0);
-  unsigned32 timeout = static_cast<unsigned32>(std::min<int64_t>(left, kDceInfinite - 1));
   enqueue_self(c, self);
   dce_pthread_mutex_unlock(mutex);
-  unsigned32 result = dce_event_wait(&self->wake, timeout);
+  unsigned32 result = dce_event_wait_until(&self->wake, deadline);
   if (result == kDceWaitObject0) dce_event_set(&self->wake);
   bool signalled = false;
   bool cancel = dequeue_self(c, self, &signalled);

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -57,15 +58,24 @@ bool take_set(DceEvent *event) {
 
 uint32_t wait_real(DceEvent *event, uint32_t timeout_ms);
 
-uint32_t wait_fake(DceEvent *event, uint32_t timeout_ms) {
+/* The milliseconds from now until deadline_ms on the real clock, short of
+ * the infinite wait. */
+uint32_t real_ms_until(int64_t deadline_ms) {
+  int64_t left = std::max<int64_t>(deadline_ms - real_now_ms(), 0);
+  return static_cast<uint32_t>(std::min<int64_t>(left, kDceInfinite - 1));
+}
+
+/* A wait on the fake clock until an absolute deadline, or for timeout_ms
+ * from the fake clock's reading as the wait is entered (absolute false). */
+uint32_t wait_fake(DceEvent *event, bool absolute, int64_t deadline_ms, uint32_t timeout_ms) {
   {
     std::unique_lock<std::mutex> hold(fake_lock);
     if (!fake_on.load()) {
       hold.unlock();
-      return wait_real(event, timeout_ms);
+      return wait_real(event, absolute ? real_ms_until(deadline_ms) : timeout_ms);
     }
     event->fake_expired = false;
-    event->fake_deadline = fake_now_ms + timeout_ms;
+    event->fake_deadline = absolute ? deadline_ms : fake_now_ms + timeout_ms;
     event->fake_next = fake_waiters;
     fake_waiters = event;
     fake_waiter_count++;
@@ -135,8 +145,13 @@ uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms) {
     pthread_mutex_unlock(&event->lock);
     return kDceWaitObject0;
   }
-  if (fake_on.load()) return wait_fake(event, timeout_ms);
+  if (fake_on.load()) return wait_fake(event, false, 0, timeout_ms);
   return wait_real(event, timeout_ms);
+}
+
+uint32_t dce_event_wait_until(DceEvent *event, int64_t deadline_ms) {
+  if (fake_on.load()) return wait_fake(event, true, deadline_ms, 0);
+  return wait_real(event, real_ms_until(deadline_ms));
 }
 
 int64_t dce_time_now_ms() {

@@ -1,10 +1,14 @@
 /* The runtime clock. Its variables are written without a lock by whichever
  * thread updates the clock (the timer thread, and callers of
  * rpc__clock_stamp while the timer thread sleeps long), each as one relaxed
- * 32-bit store. */
+ * 32-bit store, and read without a lock. Updates themselves take turns: two
+ * at once could store an older reading over a newer one (the clock would run
+ * back), or take the gap between their readings for a change of the system
+ * clock and move the offset. */
 #include "rpc/rpcclock.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "rpc/cominit.h"
 
@@ -18,6 +22,11 @@ std::atomic<unsigned32> last_sec_seen{0};
 std::atomic<unsigned32> callers_update{0};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+/* Held for the whole of an update, from reading the system time to the
+ * last store; taken under no other lock and taking none but the time
+ * source's. */
+std::mutex update_lock;
 
 unsigned32 factor() {
   unsigned32 f = rpc__timeout_factor();
@@ -42,6 +51,7 @@ void rpc__clock_reset(void) {
 }
 
 void rpc__clock_update(void) {
+  std::lock_guard<std::mutex> turn(update_lock);
   dce_timeb_t now;
   dce_ftime(&now);
   unsigned32 now_sec = now.time;

@@ -171,6 +171,49 @@ TEST_F(Pools, ReservedPoolsLendToTheDefaultPoolAndBack) {
   EXPECT_EQ(selected_pool, nullptr);
 }
 
+// A selection routine that, on operation 7, starts a reserved pool and
+// hands it two calls while it still holds the call-thread mutex (which is
+// re-entrant), so that the pool's new thread has not run yet: the first
+// call is given to that thread, the second finds no idle thread and waits.
+rpc_thread_pool_handle_t unstarted_pool = nullptr;
+TestCall *given_call = nullptr, *waiting_call = nullptr;
+void start_pool_and_hand_over(uuid_t *, rpc_if_id_t *, unsigned32 opnum, rpc_thread_pool_handle_t *pool,
+                              unsigned32 *status) {
+  *pool = unstarted_pool;
+  *status = rpc_s_ok;
+  if (opnum != 7) return;
+  rpc_server_create_thread_pool(1, &unstarted_pool, status);
+  ASSERT_EQ(*status, rpc_s_ok);
+  EXPECT_EQ(invoke(given_call, 1), rpc_s_ok);
+  EXPECT_EQ(invoke(waiting_call, 1), rpc_s_call_queued);
+  *status = rpc_s_cthread_not_found;  // the call that got here is refused
+}
+
+TEST_F(Pools, ACallGivenToAThreadBeforeItFirstRunsIsNotLostToAQueuedOne) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall busy, given, waiting, outer;
+  busy.gate = &gate;
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);  // the default pool's only thread
+  ASSERT_TRUE(eventually([&] { return busy.started.load(); }));
+  given_call = &given;
+  waiting_call = &waiting;
+  rpc_server_set_thread_pool_fn(start_pool_and_hand_over, &status);
+  EXPECT_EQ(invoke(&outer, 7), rpc_s_cthread_not_found);
+  ASSERT_NE(unstarted_pool, nullptr);
+  // The new thread runs the call it was given, then the waiting one.
+  EXPECT_TRUE(eventually([&] { return waiting.ran.load(); }));
+  EXPECT_TRUE(eventually([&] { return given.ran.load(); }));
+  EXPECT_FALSE(given.was_queued);
+  EXPECT_TRUE(waiting.was_queued);
+  EXPECT_EQ(given.thread.load(), waiting.thread.load());
+  gate = true;
+  EXPECT_TRUE(eventually([&] { return busy.ran.load(); }));
+  rpc_server_free_thread_pool(&unstarted_pool, TRUE, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+}
+
 // Stderr into a file the test reads.
 class StderrFile {
  public:

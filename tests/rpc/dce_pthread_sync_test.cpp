@@ -133,6 +133,30 @@ TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
   waiter.join();
 }
 
+// The deadline of a timed wait is a point in time: the fake clock moving on
+// while the waiter starts its wait must not carry the deadline along.
+TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
+  dce_time_use_fake(kFakeStart, 0);
+  for (int round = 0; round < 300; round++) {
+    const dce_timespec_t deadline = in_ms(1000);
+    std::atomic<bool> starting{false};
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      dce_pthread_mutex_lock(&mutex);
+      starting = true;
+      dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      done = true;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+    while (!starting) std::this_thread::yield();
+    for (int ms = 0; ms < 1000; ms++) dce_time_fake_advance(1);
+    const bool ended = eventually([&] { return done.load(); });
+    if (!ended) dce_time_fake_advance(3600 * 1000);  // lets the waiter go
+    waiter.join();
+    ASSERT_TRUE(ended) << "round " << round;
+  }
+}
+
 TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
   dce_time_use_fake(kFakeStart, 200);
   std::atomic<bool> done{false};

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rpc/cominit.h"
@@ -194,6 +195,38 @@ TEST_F(Clock, JumpsOfTheSystemClock) {
   EXPECT_EQ(after_seconds(-100 - 3600 + 5 + 61), 161u);
   // Forward by 59 seconds: taken over.
   EXPECT_EQ(after_seconds(-100 - 3600 + 5 + 61 + 59), 751u);
+}
+
+// The timer thread and callers of rpc__clock_stamp update the clock at the
+// same time: an update that read the time earlier must neither store its
+// older reading over a newer one nor take the difference for a clock change.
+TEST_F(Clock, ConcurrentUpdatesNeitherGoBackNorCountAsJumps) {
+  std::atomic<bool> done{false};
+  std::atomic<int> went_back{0};
+  std::vector<std::thread> updaters;
+  for (int i = 0; i < 4; i++)
+    updaters.emplace_back([&] {
+      rpc_clock_t seen = 0;
+      while (!done) {
+        rpc__clock_update();
+        rpc_clock_t now = rpc__clock_stamp();
+        if (now < seen) went_back++;
+        seen = now;
+      }
+    });
+  // The time runs ahead of the clock by less than the jump limit.
+  const int kTicks = 20000;
+  bool kept_up = true;
+  for (int i = 1; i <= kTicks && kept_up; i++) {
+    dce_time_fake_advance(100);
+    kept_up = eventually([&] { return rpc__clock_stamp() + 300 >= 1u + i; });
+  }
+  done = true;
+  for (std::thread &t : updaters) t.join();
+  EXPECT_TRUE(kept_up);
+  rpc__clock_update();
+  EXPECT_EQ(went_back.load(), 0);
+  EXPECT_EQ(rpc__clock_stamp(), 1u + kTicks);
 }
 
 TEST_F(Clock, AgedAndSecondsReached) {
