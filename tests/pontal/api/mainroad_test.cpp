@@ -127,8 +127,11 @@ POINT CloseBox(HWND window) {
 TEST_F(MainRoad, TheCloseBoxAsksTheCloseHandlerAndTellsTheOwnedWindowsOnce) {
   int32_t owned = 0, ownedByOwned = 0;
   MakeOwnedWindows(&owned, &ownedByOwned);
-  bool allow = false;
-  Listen(main_, 19, [&allow](EventRecord *r) {
+  // The flag outlives the test body: tearing down destroys the window made
+  // again, which asks this handler once more.
+  static bool allow;
+  allow = false;
+  Listen(main_, 19, [](EventRecord *r) {
     if (!allow) r->word[UI_EVW_CLOSE_ALLOWED] = 0;
   });
   Listen(owned, 19);
@@ -171,8 +174,11 @@ TEST_F(MainRoad, AWindowWithoutTheCloseBitRefusesTheSystemCloseButNotWmClose) {
 }
 
 TEST_F(MainRoad, UninitialisingGoesThroughTheCloseHandlerAndTheWindowCanBeMadeAgain) {
-  bool allow = false;
-  Listen(main_, 19, [&allow](EventRecord *r) {
+  // The flag outlives the test body: tearing down destroys the window made
+  // again, which asks this handler once more.
+  static bool allow;
+  allow = false;
+  Listen(main_, 19, [](EventRecord *r) {
     if (!allow) r->word[UI_EVW_CLOSE_ALLOWED] = 0;
   });
   Listen(exit_, 1);
