@@ -508,9 +508,20 @@ void rpc__cthread_cancel_enable_post(rpc_call_rep_p_t call) {
 }
 
 boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call) {
-  if (call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) {
+  // The flags and the count change under the pool mutex, as a cancel takes
+  // them: a cancel either counts (and was posted) before tracking ends, so
+  // it is taken here, or sees tracking ended and posts nothing. Taking the
+  // posted cancel happens outside the mutex.
+  RPC_MUTEX_LOCK(cts().mutex);
+  const bool tracked = (call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) != 0;
+  const unsigned32 queued = call->queued_cancels;
+  if (tracked) {
     call->cancel_flags &= ~(RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCEL_FOUND);
-    if (call->queued_cancels) {
+    call->queued_cancels = 0;
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  if (tracked) {
+    if (queued) {
       int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
       TRY
         dce_pthread_testcancel();
@@ -519,7 +530,6 @@ boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call) {
       ENDTRY
       dce_pthread_setcancel(previous);
     }
-    call->queued_cancels = 0;
   }
   return (call->cancel_flags & RPC_C_CALL_CANCEL_FOUND) ? TRUE : FALSE;
 }

@@ -12,6 +12,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/rpcclock.h"
 #include "rpc/cominit.h"
+#include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -336,6 +337,49 @@ TEST_F(Pools, CancelsCountedWhileHeldAreAllPostedLater) {
   EXPECT_TRUE(rpc__cthread_cancel_flush(&call.head));
   dce_pthread_setcancel(previous);
   dce_pthread_testcancel();  // nothing left pending
+}
+
+// A cancel that arrives while the executor ends cancel tracking is either
+// counted before the end (and the end takes it) or not counted at all: none
+// may be posted to the executor thread after the end has looked, where it
+// would cancel whatever call that thread runs next.
+TEST_F(Pools, ACancelRacingTheEndOfTrackingIsNeverLeftPendingOnTheThread) {
+  std::atomic<dce_pthread_t> executor{nullptr};
+  std::atomic<int> round{0};
+  std::atomic<int> canceller_done{0};
+  const int kRounds = 20000;
+  TestCall call;
+  std::thread canceller([&] {
+    for (int r = 1; r <= kRounds; r++) {
+      while (round.load() < r) std::this_thread::yield();
+      rpc__cthread_cancel(&call.head);
+      canceller_done = r;
+    }
+  });
+  int leaked = 0;
+  std::thread([&] {
+    executor = dce_pthread_self();
+    dce_pthread_setcancel(DCE_CANCEL_OFF);  // as call threads run
+    for (int r = 1; r <= kRounds; r++) {
+      call.head.executor_thread = executor;
+      call.head.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS;
+      call.head.queued_cancels = 0;
+      round = r;
+      rpc__cthread_cancel_flush(&call.head);
+      while (canceller_done.load() < r) std::this_thread::yield();
+      volatile bool pending = false;
+      dce_pthread_setcancel(DCE_CANCEL_ON);
+      TRY
+        dce_pthread_testcancel();
+      CATCH_ALL
+        pending = true;
+      ENDTRY
+      dce_pthread_setcancel(DCE_CANCEL_OFF);
+      if (pending) leaked++;
+    }
+  }).join();
+  canceller.join();
+  EXPECT_EQ(leaked, 0);
 }
 
 }  // namespace
