@@ -197,6 +197,7 @@ int32_t FireDrop(int32_t env, Entno slot, HWND window, HDROP drop) {
     }
     if (valid) {
       ran = NfyFire(env, slot, UI_CB_DROP, UI_EV_DROP, [&](EventRecord *r) {
+        r->word[UI_EVW_STATE] = UIP_win32_GetModifierState();
         r->word[UI_EVW_DRAG] = 2;
         r->word[UI_EVW_DROP_TYPE] = type;
         if (type != 2) {

@@ -10,6 +10,7 @@
 #include "pontal/uierror.h"
 #include "pontal/uiobject.h"
 #include "pontal/win32/w32modal.h"
+#include "pontal/win32/wgtapply.h"
 #include "tests/pontal/api/nfytest.h"
 
 namespace {
@@ -197,6 +198,30 @@ TEST_F(DefWin, OnNt351TheSizingBordersTrackAndWmSizingDoesNot) {
   RECT proposed{0, 0, 10, 10};
   SendMessageA(hchild, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&proposed));
   EXPECT_EQ(CallsOf(40).size(), 8u);
+}
+
+TEST_F(DefWin, ColourChangesApplyEveryObjectsColoursAgain) {
+  const Entno w = WindowEnt();
+  HWND h = MakeWindow(w);
+  const Entno panel = Control(KIND_PANEL, w, w);
+  HWND hpanel = MakePanel(panel, h);
+  WinInfo *info = UIP_win32_win_info(hpanel);
+  SetDefaultColor(kEnv, panel, 5007);
+  const COLORREF applied = info->bgColor;
+  info->bgColor = RGB(1, 2, 3);
+  SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(info->bgColor, applied);
+}
+
+TEST_F(DefWin, TheMinimumTrackingSizeIsTheWindowsMinimumExtent) {
+  const Entno w = WindowEnt();
+  HWND h = MakeWindow(w, {100, 100, 400, 300});
+  Win(w)->minWidth = 150;
+  Win(w)->minHeight = 90;
+  MINMAXINFO limits{};
+  SendMessageA(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 150);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 90);
 }
 
 // ---- Closing
