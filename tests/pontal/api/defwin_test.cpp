@@ -132,6 +132,36 @@ TEST_F(DefWin, MoveAndSizeReportTheLiveBox) {
   EXPECT_EQ(sizes.back().i(UI_EVW_RECT + 2), 320);
 }
 
+TEST_F(DefWin, AChildUnderAMaximisedSiblingPaintsItsDrawAreasWhenResized) {
+  const Entno top = WindowEnt();
+  HWND htop = MakeWindow(top, {50, 50, 550, 450});
+  const Entno under = WindowEnt(2, top);
+  HWND hunder = MakeWindow(under, {10, 10, 210, 160}, htop);
+  const Entno area = Control(KIND_DRAWAREA, under, under);
+  HWND harea = MakeDrawArea(area, hunder);
+  const Entno over = WindowEnt(2, top);
+  const uint32_t data[2] = {over, kEnv};
+  HWND hover = Generated(over, UIP_win32_CreateWindow(htop, data, 20, 20, 200, 150, ExecWinNfy, "Over", 2, 0,
+                                                       WS_MAXIMIZE, 0, nullptr),
+                         ExecWinNfy);
+  ShowWindow(hover, SW_SHOWMAXIMIZED);
+  Pump();
+  BOOL maximised = FALSE;
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(GetParent(hover), WM_MDIGETACTIVE, 0,
+                                                reinterpret_cast<LPARAM>(&maximised))),
+            hover);
+  ASSERT_TRUE(maximised);
+  plat_trace_start();
+  SendMessageA(hunder, WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 150));
+  bool painted = false;
+  for (UINT i = 0; i < plat_trace_count(); ++i) {
+    PLAT_TRACE_ENTRY e;
+    plat_trace_get(i, &e);
+    if (e.hwnd == harea && e.message == WM_PAINT && e.wParam != 0) painted = true;
+  }
+  EXPECT_TRUE(painted);
+}
+
 TEST_F(DefWin, UserFlagBitZeroPinsTheWindowUnlessItIsShown) {
   const Entno w = WindowEnt();
   HWND h = MakeWindow(w, {100, 100, 400, 300});

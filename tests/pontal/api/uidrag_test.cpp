@@ -207,6 +207,23 @@ TEST_F(Crosshair, ADrawAreaWithTheAttributeFollowsThePointer) {
   EXPECT_EQ(Pixel(60, 5), background);
 }
 
+TEST_F(Crosshair, ModeFourDrawsAtThePointerOnlyOverTheArea) {
+  const COLORREF background = Pixel(100, 100);
+  POINT over{70, 40};
+  ClientToScreen(harea_, &over);
+  plat_inject_mouse_move(over.x, over.y);
+  UIP_fs_cursor_utility(harea_, 0, 0, 4);
+  EXPECT_EQ(Pixel(70, 2), background ^ 0xFFFFFFu);
+  EXPECT_EQ(Pixel(2, 40), background ^ 0xFFFFFFu);
+  UIP_fs_cursor_utility(harea_, 0, 0, 3);
+  POINT outside{5, 5};
+  ClientToScreen(hwin_, &outside);
+  plat_inject_mouse_move(outside.x, outside.y);
+  UIP_fs_cursor_utility(harea_, 0, 0, 4);
+  EXPECT_EQ(Pixel(70, 2), background);
+  EXPECT_EQ(Pixel(5, 5), background);
+}
+
 class CrosshairShot : public test_user::X11Test {};
 
 TEST_F(CrosshairShot, TheLinesShowOnTheXServer) {
