@@ -1,9 +1,10 @@
 // The object interface on windows that generation makes from loaded
 // resource files: a window's states from loaded to deleted through
-// generation, showing and hiding, a maximise waiting for the window to be
-// shown, and a private X server's screenshot of a window whose title, label
-// texts, colour index, justification and geometry were set by id list as the
-// about box sets them.
+// generation, showing, hiding and un-initialising (refused by its close
+// handler, then done), a blocking modal map that a clicked button's handler
+// ends, a maximise waiting for the window to be shown, and a private X
+// server's screenshot of a window whose title, label texts, colour index,
+// justification and geometry were set by id list as the about box sets them.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,11 @@ HWND Native(int32_t object) {
   return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
 }
 
+int32_t RefuseClose(uint32_t, EventRecord *record, uintptr_t) {
+  record->word[UI_EVW_CLOSE_ALLOWED] = 0;
+  return 0;
+}
+
 class Generated : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +73,17 @@ TEST_F(Generated, AWindowIsLoadedGeneratedShownHiddenAndDeletedWithWhatBelongsTo
   EXPECT_EQ(State(w), 2);
   EXPECT_EQ(UI_uiapi_UnmapObject(w), 0);
   EXPECT_FALSE(IsWindowVisible(Native(w)));
+  EXPECT_EQ(State(w), 1);
+  // Un-initialising asks the close handler first: a refusal keeps the window.
+  ASSERT_EQ(UI_uiapi_RegisterEventHandler(w, UI_CB_CLOSE, RefuseClose, 0), 0);
+  EXPECT_EQ(UI_uiapi_UninitWindow(w), 0);
+  EXPECT_EQ(State(w), 1);
+  ASSERT_EQ(UI_uiapi_UnregisterEventHandler(w, UI_CB_CLOSE, RefuseClose), 0);
+  EXPECT_EQ(UI_uiapi_UninitWindow(w), 0);
+  EXPECT_EQ(Native(w), nullptr);
+  EXPECT_EQ(State(w), 3);
+  EXPECT_EQ(DbKind(1, static_cast<Entno>(w)), KIND_WINDOW);  // the entity stays
+  EXPECT_EQ(UI_uiapi_InitWindow(w), 0);
   EXPECT_EQ(State(w), 1);
   // The owned window, generated too, goes with its owner.
   EXPECT_EQ(UI_uiapi_InitWindow(owned), 0);
@@ -99,6 +116,62 @@ TEST_F(Generated, AModalWindowThatDoesNotBlockReturnsAtOnceWithItsLevel) {
   EXPECT_EQ(UI_uiapi_UnmapObject(dialog), 0);
   EXPECT_EQ(UIP_win32_GetModalWindow(), nullptr);
 }
+
+// The dialog of the blocking modal map below, and what its button's handler
+// does to it: unmap it, or un-initialise it while it is shown.
+struct ModalRun {
+  int32_t dialog = 0;
+  bool uninit = false;
+  int32_t clicks = 0;
+  bool rescued = false;
+} g_modal;
+
+int32_t EndDialog(uint32_t, EventRecord *, uintptr_t) {
+  ++g_modal.clicks;
+  if (g_modal.uninit)
+    UI_uiapi_UninitWindow(g_modal.dialog);
+  else
+    UI_uiapi_UnmapObject(g_modal.dialog);
+  return 0;
+}
+
+// Runs once the click has been handled (timers come only when nothing else
+// waits): a dialog still shown then means the click did not end it, and
+// hiding it ends the nested loop so that the test fails instead of hanging.
+void CALLBACK RescueDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dialog = Native(g_modal.dialog);
+  if (dialog != nullptr && IsWindowVisible(dialog)) {
+    g_modal.rescued = true;
+    ShowWindow(dialog, SW_HIDE);
+  }
+}
+
+class BlockingModal : public Generated, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlockingModal, MapObjectReturnsOnlyWhenAClickedButtonsHandlerEndsTheDialog) {
+  g_modal = ModalRun{Win(2), GetParam()};
+  ASSERT_EQ(UI_uiapi_WinSetParent(Win(1), g_modal.dialog), 0);
+  ASSERT_EQ(UI_uiapi_InitWindow(Win(1)), 0);
+  ASSERT_EQ(UI_uiapi_MapObject(Win(1)), 0);
+  ASSERT_EQ(UI_uiapi_InitWindow(g_modal.dialog), 0);
+  const int32_t button = UI_uiapi_FindObjectByWin(g_modal.dialog, 3);
+  ASSERT_NE(Native(button), nullptr);
+  ASSERT_EQ(UI_uiapi_RegisterEventHandler(button, UI_CB_ACTIVATE, EndDialog, 0), 0);
+  // The click waits in the input queue until the nested loop takes it.
+  RECT r;
+  GetWindowRect(Native(button), &r);
+  plat_inject_click((r.left + r.right) / 2, (r.top + r.bottom) / 2, PLAT_BUTTON_LEFT);
+  SetTimer(nullptr, 0, 1, RescueDialog);
+  EXPECT_EQ(UI_uiapi_MapObject(g_modal.dialog), 0);
+  EXPECT_FALSE(g_modal.rescued);
+  EXPECT_EQ(g_modal.clicks, 1);
+  EXPECT_EQ(State(g_modal.dialog), g_modal.uninit ? 3 : 1);
+  EXPECT_EQ(UIP_win32_GetModalWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Native(Win(1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnmappedOrUninitialised, BlockingModal, ::testing::Bool());
 
 // A 24-bit bottom-up screenshot as the platform writes it; pixels outside
 // it read as white.
