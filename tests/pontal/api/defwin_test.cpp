@@ -334,27 +334,35 @@ TEST_F(DefWin, UninitialisingAsksTheCloseHandlerAndKeepsTheEntity) {
 }
 
 TEST_F(DefWin, OwnedWindowsAreToldOnceDepthFirstAndNotAgainWhenTheyGo) {
-  const Entno a = WindowEnt();
-  HWND ha = MakeWindow(a);
-  const Entno b = WindowEnt(1, a);
-  HWND hb = MakeWindow(b, {120, 120, 220, 200}, ha);
-  const Entno c = WindowEnt(1, a);
-  HWND hc = MakeWindow(c, {130, 130, 230, 210}, ha);
-  const Entno d = WindowEnt(1, b);
-  HWND hd = MakeWindow(d, {140, 140, 240, 220}, hb);
-  const Entno lone = WindowEnt(1, 0);  // owned by nobody: never told
-  MakeWindow(lone, {10, 10, 60, 60});
-  for (Entno w : {a, b, c, d, lone}) Listen(w, 19);
-  SendMessageA(ha, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(ha));
-  EXPECT_FALSE(IsWindow(hb));
-  EXPECT_FALSE(IsWindow(hc));
-  EXPECT_FALSE(IsWindow(hd));
-  EXPECT_EQ(Sequence(), (Pairs{{a, 19}, {d, 19}, {b, 19}, {c, 19}, {a, 19}}));
-  for (const Call &call : log().calls) {
-    if (call.object != a) {
-      EXPECT_EQ(call.w(UI_EVW_CLOSE_REASON), 2u);
+  // The close box's WM_CLOSE and the un-initialise message take one road.
+  for (const UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(UIP_WM_UNINIT_WINDOW)}) {
+    SCOPED_TRACE(message);
+    log().calls.clear();
+    const Entno a = WindowEnt();
+    HWND ha = MakeWindow(a);
+    const Entno b = WindowEnt(1, a);
+    HWND hb = MakeWindow(b, {120, 120, 220, 200}, ha);
+    const Entno c = WindowEnt(1, a);
+    HWND hc = MakeWindow(c, {130, 130, 230, 210}, ha);
+    const Entno d = WindowEnt(1, b);
+    HWND hd = MakeWindow(d, {140, 140, 240, 220}, hb);
+    const Entno lone = WindowEnt(1, 0);  // owned by nobody: never told
+    HWND hlone = MakeWindow(lone, {10, 10, 60, 60});
+    for (Entno w : {a, b, c, d, lone}) Listen(w, 19);
+    SendMessageA(ha, message, 0, 0);
+    EXPECT_FALSE(IsWindow(ha));
+    EXPECT_FALSE(IsWindow(hb));
+    EXPECT_FALSE(IsWindow(hc));
+    EXPECT_FALSE(IsWindow(hd));
+    EXPECT_TRUE(IsWindow(hlone));
+    EXPECT_EQ(Sequence(), (Pairs{{a, 19}, {d, 19}, {b, 19}, {c, 19}, {a, 19}}));
+    EXPECT_EQ(CallsOf(19, a).at(0).w(UI_EVW_CLOSE_COMMAND), message == WM_CLOSE ? 1u : 0u);
+    for (const Call &call : log().calls) {
+      if (call.object != a) {
+        EXPECT_EQ(call.w(UI_EVW_CLOSE_REASON), 2u);
+      }
     }
+    DestroyWindow(hlone);
   }
 }
 
