@@ -89,7 +89,9 @@ PONTAL_API int32_t UI_uidsp_SetFontInfo(AttributePacket *packet, int32_t fontId,
 
 PONTAL_API int32_t UI_uidsp_SetLineTypePattern(AttributePacket *packet, int32_t lineType, int32_t lead,
                                                int32_t length, const uint8_t *entries) {
-  if (!packet || lineType < DS_FIRST_PATTERN || lineType > DS_LAST_PATTERN || !entries || length <= 0) {
+  // A lead is a gap in pixels: a negative one would make a pattern whose
+  // period never advances along the line.
+  if (!packet || lineType < DS_FIRST_PATTERN || lineType > DS_LAST_PATTERN || !entries || length <= 0 || lead < 0) {
     return DSP_FAIL();
   }
   for (int32_t i = 0; i < length; ++i) {

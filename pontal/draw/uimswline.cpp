@@ -112,7 +112,9 @@ int32_t UIP_uimswdev_pattern_polyline(void *target, AttributePacket *p, int32_t 
   const int32_t t = p->lineType;
   const LineTypePattern *pat = t >= DS_FIRST_PATTERN && t <= DS_LAST_PATTERN ? &p->patterns[t - DS_FIRST_PATTERN]
                                                                              : nullptr;
-  if (!pat || pat->length <= 0 || !pat->entries || pat->length > kMaxPatternEntries || count < 2) {
+  // A negative lead (written into the record directly) gives no usable
+  // pattern: its period would never move the walk along the line.
+  if (!pat || pat->length <= 0 || !pat->entries || pat->length > kMaxPatternEntries || pat->lead < 0 || count < 2) {
     return UIP_uimswdev_draw_polyline(target, p, count, points);
   }
   std::vector<int64_t> elements;

@@ -233,7 +233,7 @@ void solid_polyline(const Raster &r, const DSPoint *pts, size_t n) {
 }
 
 // The dash list of the packet's line type: element 0 is drawn when drawn0.
-bool dash_list(const AttributePacket *p, std::vector<int32_t> &dashes, bool &drawn0) {
+bool dash_list(const AttributePacket *p, std::vector<int64_t> &dashes, bool &drawn0) {
   dashes.clear();
   drawn0 = true;
   if (p->lineType == 1) {
@@ -242,7 +242,9 @@ bool dash_list(const AttributePacket *p, std::vector<int32_t> &dashes, bool &dra
     dashes = {10, 10};
   } else if (p->lineType >= DS_FIRST_PATTERN && p->lineType <= DS_LAST_PATTERN) {
     const LineTypePattern &pat = p->patterns[p->lineType - DS_FIRST_PATTERN];
-    if (!pat.entries || pat.length <= 0) {
+    // A negative lead (written into the record directly) gives no usable
+    // pattern: its period would never move the walk along the line.
+    if (!pat.entries || pat.length <= 0 || pat.lead < 0) {
       return false;
     }
     if (pat.lead != 0) {
@@ -264,7 +266,7 @@ bool dash_list(const AttributePacket *p, std::vector<int32_t> &dashes, bool &dra
 
 // Draws a polyline with the packet's dashes; points are in device terms.
 void dashed_polyline(const Raster &r, const DSPoint *pts, size_t n) {
-  std::vector<int32_t> dashes;
+  std::vector<int64_t> dashes;
   bool drawn0 = true;
   if (n < 2 || !dash_list(r.packet, dashes, drawn0)) {
     solid_polyline(r, pts, n);
@@ -279,7 +281,7 @@ void dashed_polyline(const Raster &r, const DSPoint *pts, size_t n) {
     total += lengths[i];
   }
   int64_t period = 0;
-  for (int32_t d : dashes) {
+  for (int64_t d : dashes) {
     period += d;
   }
   if (total < period) {

@@ -3,6 +3,8 @@
 // clipboard (type 5), the pen cache's exhaustion box and palette-relative
 // colours on the platform's palette display.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -134,6 +136,30 @@ TEST_F(CallerDc, PolylinesFollowTheOwnDashPattern) {
     row += At(x, 1) ? '#' : '.';
   }
   EXPECT_EQ(row, "###..###..###..###...");
+}
+
+TEST_F(CallerDc, APatternWithANegativeLeadDrawsSolidAndEnds) {
+  const uint8_t pattern[2] = {5, 5};
+  EXPECT_EQ(UI_uidsp_SetLineTypePattern(p, 101, -10, 2, pattern), -1);
+  ASSERT_EQ(UI_uidsp_SetLineTypePattern(p, 101, 0, 2, pattern), 0);
+  p->patterns[0].lead = -10;  // written into the record itself
+  UI_uidsp_SetLineType(p, 101);
+  // In a child that an alarm ends: a walk that cannot move along the line
+  // would never return, and one over a segment of length 0 divided by it.
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    const DSPoint pts[3] = {{0, 1}, {0, 1}, {20, 1}};
+    bool ok = p->device->methods.polyline(&rec, p, 2, pts + 1) == 0 &&
+              p->device->methods.polyline(&rec, p, 3, pts) == 0;
+    for (int x = 0; x < 20; ++x) {
+      ok = ok && At(x, 1) == kRed;
+    }
+    _exit(ok && At(20, 1) == 0 ? 0 : 1);  // a polyline ends before its last point
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(CallerDc, DashedPolylinesOfMoreThan1024PointsAreWalkedInPieces) {

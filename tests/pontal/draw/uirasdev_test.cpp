@@ -3,8 +3,12 @@
 // dashes with and without a lead, markers, clockwise arcs, image scaling,
 // clears per depth and depth-1 bits.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -184,6 +188,42 @@ TEST_F(Raster, DashesFollowTheLineTypeAndShortLinesAreSolid) {
     EXPECT_EQ(Set(), c.want);
     UI_uidsp_DestroyAttributePacket(p);
     p = nullptr;
+  }
+}
+
+// Runs check in a child process that must end within seconds with success:
+// a dash walk that never moves along its line is ended by the alarm.
+bool EndsAndHolds(const std::function<bool()> &check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Raster, PatternsWhoseLeadCannotMoveTheWalkDrawSolidLines) {
+  Make(40, 2);
+  const uint8_t entries[2] = {5, 5};
+  EXPECT_EQ(UI_uidsp_SetLineTypePattern(p, 101, -10, 2, entries), -1);
+  ASSERT_EQ(UI_uidsp_SetLineTypePattern(p, 101, 0, 2, entries), 0);
+  ASSERT_EQ(UI_uidsp_SetLineTypePattern(p, 102, INT_MAX, 2, entries), 0);
+  // A negative lead written into the record itself, over a line with and
+  // without a segment of length 0; and a lead as long as an int can be.
+  p->patterns[0].lead = -10;
+  const DSPoint straight[2] = {{0, 0}, {20, 0}};
+  const DSPoint withPoint[3] = {{0, 0}, {0, 0}, {20, 0}};
+  for (int32_t type : {101, 102}) {
+    for (int n : {2, 3}) {
+      SCOPED_TRACE(std::to_string(type) + " " + std::to_string(n));
+      std::fill_n(img->pixels, 80, 0);
+      UI_uidsp_SetLineType(p, type);
+      EXPECT_TRUE(EndsAndHolds([&] {
+        return UI_uidsp_DrawDSPolyline(1, p, n, n == 2 ? straight : withPoint) == 0 && Set() == Row(0, 0, 20);
+      }));
+    }
   }
 }
 
