@@ -304,7 +304,7 @@ PONTAL_API int32_t UI_uidsp_Write_MSBMP_File(const char *path, const MSBMPImage 
   const uint32_t colours = 1u << depth;
   const uint32_t packedRow = static_cast<uint32_t>((image->width + perByte - 1) / perByte);
   const bool bytePerPixel = depth == 8 || image->rowLength >= image->width;
-  if (!bytePerPixel && static_cast<uint32_t>(image->rowLength) < packedRow) {
+  if (static_cast<uint32_t>(image->rowLength) < packedRow) {
     return -1;  // rows shorter than the picture
   }
   const uint32_t stride = (packedRow + 3) & ~3u;

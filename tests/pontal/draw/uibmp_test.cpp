@@ -287,6 +287,20 @@ TEST(BmpWrite, RefusesDepthsItCannotWriteAndNullArguments) {
   EXPECT_EQ(UI_uidsp_Write_MSBMP_File(nullptr, image), -1);
 }
 
+TEST(BmpWrite, RefusesRowsShorterThanThePicture) {
+  // 8 bits: a row length below the width would read each row's bytes past
+  // its end, the last row's past the buffer.
+  MSBMPRecord rec;
+  MSBMPImage *image = Image(rec, 4, 2, 2, 8, {1, 2, 3, 4});
+  const std::string path = drawtest::TmpPath("short.bmp");
+  EXPECT_EQ(UI_uidsp_Write_MSBMP_File(path.c_str(), image), -1);
+  // 4 bits in packed rows: 5 pixels need 3 bytes a row.
+  MSBMPRecord packed;
+  image = Image(packed, 5, 1, 2, 4, {0x12, 0x34});
+  EXPECT_EQ(UI_uidsp_Write_MSBMP_File(path.c_str(), image), -1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(BmpWrite, AFailedWriteReportsMinusOneAndLeavesNoFile) {
   const std::string path = drawtest::TmpPath("cut.bmp");
   const pid_t child = fork();
