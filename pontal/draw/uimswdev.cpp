@@ -239,6 +239,11 @@ int32_t msw_open(void *target, AttributePacket *p) {
       break;
     }
   }
+  // The font the packet's size chose stays chosen: a DC obtained for this
+  // canvas (or deselected at the last close) would draw text in its own.
+  if (dev->font && dev->dc) {
+    SelectObject(dev->dc, dev->font);
+  }
   MswRealize(dev->dc);
   MswRealize(dev->backingDc);
   p->device->bound = target;
@@ -579,6 +584,9 @@ void UIP_uimswdev_backing_dc(void *target, MSWDevice *dev) {
   if (bitmap) {
     dev->backingDc = CreateCompatibleDC(dev->dc);
     SelectObject(dev->backingDc, bitmap);
+    if (dev->font) {
+      SelectObject(dev->backingDc, dev->font);
+    }
     MswRealize(dev->backingDc);
   }
 }

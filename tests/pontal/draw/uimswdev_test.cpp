@@ -20,6 +20,8 @@
 #include "pontal/draw/uidspint.h"
 #include "pontal/draw/uimswdev.h"
 #include "pontal/uidsp.h"
+#include "pontal/win32/w32hash.h"
+#include "pontal/win32/wininfo.h"
 
 namespace {
 
@@ -336,6 +338,66 @@ TEST_F(CallerDc, ArcsRunCounterClockwiseAndCirclesClose) {
   }
   EXPECT_TRUE(top);
   EXPECT_FALSE(bottom);
+}
+
+// The box around the pixels of a window that differ from its paper colour:
+// {left, top, right, bottom}, all -1 when there are none.
+std::vector<int> DrawnBox(HWND window, int w, int h, COLORREF paper) {
+  std::vector<int> box = {-1, -1, -1, -1};
+  HDC dc = GetDC(window);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((GetPixel(dc, x, y) & 0xFFFFFF) != paper) {
+        box = box[0] < 0 ? std::vector<int>{x, y, x, y}
+                         : std::vector<int>{std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                                            std::max(box[3], y)};
+      }
+    }
+  }
+  ReleaseDC(window, dc);
+  return box;
+}
+
+TEST(WindowPackets, TextKeepsThePacketsFontInEveryPaint) {
+  ASSERT_EQ(AllocEntDB(1), 0);
+  const drawtest::DrawArea area = drawtest::MakeDrawArea(100, 100, 300, 80);
+  // The window extension generation gives a window, where its backing
+  // bitmap is kept.
+  static WindowExt ext{};
+  WinInfo *info = UIP_win32_win_info(area.hwnd);
+  ASSERT_NE(info, nullptr);
+  info->ext = &ext;
+  int32_t backingOnly = 1;
+  // A window packet, and one that draws into the window's backing bitmap
+  // and copies it to the window at close.
+  for (void *params : {static_cast<void *>(nullptr), static_cast<void *>(&backingOnly)}) {
+    SCOPED_TRACE(params ? "backing bitmap" : "window");
+    HDC wipe = GetDC(area.hwnd);
+    PatBlt(wipe, 0, 0, 300, 80, WHITENESS);
+    ReleaseDC(area.hwnd, wipe);
+    AttributePacket *p = UI_uidsp_CreateAttributePacketEx(DS_DEVICE_MSW_BACK, params);
+    ASSERT_NE(p, nullptr);
+    UI_uidsp_SetRGBValue(p, 0, 255, 255, 255);
+    UI_uidsp_SetRGBValue(p, 1, 200, 0, 0);
+    UI_uidsp_SetFontInfo(p, 0, 40);
+    std::vector<std::vector<int>> boxes;
+    for (int paint = 0; paint < 2; ++paint) {
+      ASSERT_NE(UI_uidsp_OpenDrawingCanvas(area.area, p), nullptr);
+      UI_uidsp_SetBgColor(p, 0);
+      UI_uidsp_ClearDrawingCanvas(area.area, p);
+      const DSRect r{0, 0, 300, 80};
+      EXPECT_EQ(UI_uidsp_DrawDSText(area.area, p, &r, "MMMM", 4), 0);
+      if (params && paint == 0) {
+        EXPECT_NE(ext.backingBitmap, nullptr);
+        EXPECT_EQ(DrawnBox(area.hwnd, 300, 80, kWhite)[0], -1);  // shown only at the close
+      }
+      EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(area.area, p), 0);
+      boxes.push_back(DrawnBox(area.hwnd, 300, 80, kWhite));
+    }
+    EXPECT_GE(boxes[0][0], 0);
+    EXPECT_EQ(boxes[1], boxes[0]);
+    UI_uidsp_DestroyAttributePacket(p);
+  }
 }
 
 TEST(MswPens, ExhaustingTheCacheShowsTheBoxOnceAndGivesNull) {
