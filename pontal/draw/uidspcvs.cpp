@@ -8,6 +8,7 @@
 // information calls and the forced repaint resolve without that check.
 #include "platform/windows.h"
 #include "pontal/db/database.h"
+#include "pontal/db/wgtrecs.h"
 #include "pontal/draw/uidspint.h"
 
 namespace {
@@ -31,8 +32,10 @@ bool client_size(HWND window, int32_t *width, int32_t *height) {
   return true;
 }
 
-bool is_window_device(const AttributePacket *p) {
-  return p->deviceType == DS_DEVICE_MSW || p->deviceType == DS_DEVICE_MSW_BACK;
+void crosshair(HWND window, int32_t operation) {
+  if (DspWindow().crosshair) {
+    DspWindow().crosshair(window, operation);
+  }
 }
 
 }  // namespace
@@ -140,20 +143,20 @@ void UIP_uidsp_cursor_off(void *target, AttributePacket *p) {
   if (p->mode != 0) {
     return;
   }
-  if (is_window_device(p)) {
-    UIP_fs_cursor_utility(static_cast<HWND>(target), 0, 0, 3);
+  if (p->deviceType == DS_DEVICE_MSW_BACK) {
+    crosshair(static_cast<HWND>(target), 3);
   } else if (p->deviceType == DS_DEVICE_CALLER && target) {
-    UIP_fs_cursor_utility(static_cast<const DSCallerRecord *>(target)->wnd, 0, 0, 3);
+    crosshair(static_cast<const DSCallerRecord *>(target)->wnd, 3);
   }
 }
 
 void UIP_uidsp_cursor_on(intptr_t object, void *target, AttributePacket *p) {
-  if (p->deviceType != DS_DEVICE_MSW_BACK || object == -1 || object < 1) {
+  if (p->deviceType != DS_DEVICE_MSW_BACK || object < 1 || object > 0xFFFF) {
     return;
   }
-  const WgtRecord *rec = DbRecordOf(DspEnv(), static_cast<Entno>(object), KIND_DRAWAREA);
-  if (rec && rec->flags != 0) {
-    UIP_fs_cursor_utility(static_cast<HWND>(target), 0, 0, 4);
+  const auto *area = KindRecord<const DrawAreaRec>(DbRecordOf(DspEnv(), static_cast<Entno>(object), KIND_DRAWAREA));
+  if (area && area->crosshair != 0) {
+    crosshair(static_cast<HWND>(target), 4);
   }
 }
 
@@ -318,6 +321,6 @@ PONTAL_API int32_t UI_uidsp_UpdateControl(intptr_t object, AttributePacket *pack
 PONTAL_API int32_t UI_uidsp_Synchronize(void *pointer) { return pointer ? 0 : DSP_FAIL(); }
 
 PONTAL_API int32_t UI_uidsp_ClearCursor(void) {
-  UIP_fs_cursor_utility(nullptr, 0, 0, 3);
+  crosshair(nullptr, 3);
   return 0;
 }

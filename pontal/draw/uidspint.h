@@ -67,6 +67,9 @@ struct DspWindowOps {
   // sources), null when there is none.
   HICON (*loadIcon)(const char *name);
   HCURSOR (*loadCursor)(const char *name);
+  // Erases (operation 3; window null: wherever it is shown) or redraws under
+  // the mouse (4) the full-screen cross-hair of a draw area.
+  void (*crosshair)(HWND window, int32_t operation);
 };
 // The back end's table, in force unless a test replaces it.
 extern const DspWindowOps kBackEndWindowOps;

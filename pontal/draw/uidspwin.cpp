@@ -1,6 +1,7 @@
 // The window services of the drawing layer as the native back end gives
 // them: a window's entity, its resize box, its kind, its backing store and
-// frame, and icons and cursors of the image sources. This is the table the
+// frame, icons and cursors of the image sources, and the full-screen
+// cross-hair of draw areas. This is the table the
 // drawing layer uses unless a test puts another in place.
 #include "pontal/db/dbnative.h"
 #include "pontal/draw/uidspint.h"
@@ -82,8 +83,10 @@ void draw_frame(HWND window, HDC) {
 HICON load_icon(const char *name) { return static_cast<HICON>(UIP_win32_load_resource(name, 1, 0)); }
 HCURSOR load_cursor(const char *name) { return static_cast<HCURSOR>(UIP_win32_load_resource(name, 2, 0)); }
 
+void crosshair(HWND window, int32_t operation) { UIP_fs_cursor_utility(window, 0, 0, operation); }
+
 }  // namespace
 
-const DspWindowOps kBackEndWindowOps = {entity,         res_box_size, is_window_kind, backing_on,
+const DspWindowOps kBackEndWindowOps = {entity,         res_box_size,     is_window_kind,  backing_on,
                                         backing_bitmap, generate_backing, release_backing, frame_width,
-                                        draw_frame,     load_icon,    load_cursor};
+                                        draw_frame,     load_icon,        load_cursor,     crosshair};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/windows.h"
@@ -15,6 +16,7 @@
 #include "pontal/db/database.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/wgtfuncs.h"
+#include "pontal/db/wgtrecs.h"
 #include "pontal/draw/uidspint.h"
 #include "pontal/uidsp.h"
 #include "pontal/uiheap.h"
@@ -407,6 +409,46 @@ TEST_F(WindowEntities, DrawingOnAnotherObjectThanTheOpenCanvasFails) {
   EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(areaB, p), -1);
   EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(areaA, p), 0);
   UI_uidsp_DestroyAttributePacket(p);
+}
+
+std::vector<std::pair<HWND, int32_t>> g_crosshair;
+
+TEST_F(WindowEntities, TheCrossHairIsErasedBeforeOutputAndRedrawnAfterACanvasOnADrawAreaThatShowsIt) {
+  ops.crosshair = [](HWND w, int32_t op) { g_crosshair.emplace_back(w, op); };
+  const HWND hwndA = static_cast<HWND>(DbRecord(1, areaA)->handle);
+  using Calls = std::vector<std::pair<HWND, int32_t>>;
+  for (int32_t type : {DS_DEVICE_MSW_BACK, DS_DEVICE_MSW}) {
+    SCOPED_TRACE(type);
+    AttributePacket *p = UI_uidsp_CreateAttributePacketEx(type, nullptr);
+    const Calls erase = type == DS_DEVICE_MSW_BACK ? Calls{{hwndA, 3}} : Calls{};
+    for (int8_t shown : {0, 1}) {
+      KindRecord<DrawAreaRec>(DbRecord(1, areaA))->crosshair = shown;
+      g_crosshair.clear();
+      ASSERT_NE(UI_uidsp_OpenDrawingCanvas(areaA, p), nullptr);
+      EXPECT_EQ(UI_uidsp_DrawDSLine(areaA, p, 0, 0, 5, 5), 0);
+      EXPECT_EQ(g_crosshair, erase);  // in mode 0, on a packet of type 1 only
+      UI_uidsp_SetDrawingMode(p, 1);
+      EXPECT_EQ(UI_uidsp_DrawDSLine(areaA, p, 0, 0, 5, 5), 0);
+      UI_uidsp_SetDrawingMode(p, 0);
+      EXPECT_EQ(g_crosshair, erase);
+      EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(areaA, p), 0);
+      Calls closed = erase;
+      if (shown && type == DS_DEVICE_MSW_BACK) {
+        closed.emplace_back(hwndA, 4);
+      }
+      EXPECT_EQ(g_crosshair, closed);
+    }
+    UI_uidsp_DestroyAttributePacket(p);
+  }
+  // A canvas on a window (no draw area) redraws nothing.
+  AttributePacket *p = UI_uidsp_CreateAttributePacket();
+  ASSERT_NE(UI_uidsp_OpenDrawingCanvas(window, p), nullptr);
+  g_crosshair.clear();
+  EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(window, p), 0);
+  EXPECT_EQ(g_crosshair, Calls{});
+  UI_uidsp_DestroyAttributePacket(p);
+  EXPECT_EQ(UI_uidsp_ClearCursor(), 0);
+  EXPECT_EQ(g_crosshair, (Calls{{nullptr, 3}}));
 }
 
 TEST_F(WindowEntities, DeviceInformationIsTheScreensForEveryObjectWithAWindow) {
