@@ -228,14 +228,22 @@ TEST_F(Raster, PatternsWhoseLeadCannotMoveTheWalkDrawSolidLines) {
 }
 
 TEST_F(Raster, LongDashedPolylinesAreDrawnInPieces) {
-  Make(64, 64);
-  UI_uidsp_SetLineType(p, 1);
-  std::vector<DSPoint> zigzag;
-  for (int i = 0; i < 3000; ++i) {
-    zigzag.push_back({i % 2 ? 60 : 2, 2 + (i % 60)});
+  // A dash of 250 pixels and a gap of 10 along a line of 299 pixels given as
+  // 2393 points, 8 on each pixel: the first dash gathers 2001 points and is
+  // drawn in pieces of 1024, each going on from the last one's end.
+  Make(300, 2);
+  const uint8_t pattern[2] = {250, 10};
+  ASSERT_EQ(UI_uidsp_SetLineTypePattern(p, 101, 0, 2, pattern), 0);
+  UI_uidsp_SetLineType(p, 101);
+  std::vector<DSPoint> many;
+  for (int i = 0; i <= 299 * 8; ++i) {
+    many.push_back({i / 8, 0});
   }
-  EXPECT_EQ(UI_uidsp_DrawDSPolyline(1, p, static_cast<int32_t>(zigzag.size()), zigzag.data()), 0);
-  EXPECT_FALSE(Set().empty());
+  EXPECT_EQ(UI_uidsp_DrawDSPolyline(1, p, static_cast<int32_t>(many.size()), many.data()), 0);
+  std::set<Pixel> want = Row(0, 0, 250);
+  const std::set<Pixel> second = Row(0, 260, 299);
+  want.insert(second.begin(), second.end());
+  EXPECT_EQ(Set(), want);
 }
 
 TEST_F(Raster, MarkersAreFilledSquaresOfTheMarkerSize) {
