@@ -221,8 +221,14 @@ void UIP_uimswdev_apply(void *target, AttributePacket *p, uint8_t fill) {
     const int32_t size = p->fontSize < 1 ? 1 : p->fontSize;
     HFONT font = UIP_uimswdev_font_for_size(dev->dc ? dev->dc : dev->screenDc, size);
     if (font) {
+      // Into the canvas's DC also while only the backing bitmap is drawn:
+      // text is measured there, and the font replaced must leave every DC
+      // to be deleted.
       if (dev->dc) {
-        MswBothDcs(dev, [&](HDC d, bool) { SelectObject(d, font); });
+        SelectObject(dev->dc, font);
+        if (dev->backingDc) {
+          SelectObject(dev->backingDc, font);
+        }
       }
       if (dev->font) {
         DeleteObject(dev->font);

@@ -396,6 +396,17 @@ TEST(WindowPackets, TextKeepsThePacketsFontInEveryPaint) {
     }
     EXPECT_GE(boxes[0][0], 0);
     EXPECT_EQ(boxes[1], boxes[0]);
+    // A new size in a later canvas: the font it replaces leaves both DCs and
+    // is deleted.
+    ASSERT_NE(UI_uidsp_OpenDrawingCanvas(area.area, p), nullptr);
+    HFONT previous = MswOf(p)->font;
+    ASSERT_NE(previous, nullptr);
+    UI_uidsp_SetFontInfo(p, 0, 12);
+    const DSRect r{0, 0, 300, 80};
+    EXPECT_EQ(UI_uidsp_DrawDSText(area.area, p, &r, "MMMM", 4), 0);
+    EXPECT_NE(MswOf(p)->font, previous);
+    EXPECT_EQ(GetObjectType(previous), 0u);
+    EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(area.area, p), 0);
     UI_uidsp_DestroyAttributePacket(p);
   }
 }
