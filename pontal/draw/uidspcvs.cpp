@@ -183,6 +183,10 @@ PONTAL_API int32_t UI_uidsp_ClearDrawingCanvas(intptr_t object, AttributePacket 
   void *target = UIP_uidsp_resolve_target(packet, 1, object);
   if (packet && packet->device && target) {
     packet->dirty |= DS_DIRTY_BACKGROUND;
+    // Clearing paints over the cross-hair's exclusive-or lines without the
+    // cross-hair knowing: erased first like before any output, the close
+    // puts it back whole instead of toggling stray lines onto the area.
+    UIP_uidsp_cursor_off(target, packet);
     if (packet->device->methods.clear) {
       packet->device->methods.clear(target, packet);
     }

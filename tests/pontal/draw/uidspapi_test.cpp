@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/plat.h"
 #include "platform/windows.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/database.h"
@@ -449,6 +450,49 @@ TEST_F(WindowEntities, TheCrossHairIsErasedBeforeOutputAndRedrawnAfterACanvasOnA
   UI_uidsp_DestroyAttributePacket(p);
   EXPECT_EQ(UI_uidsp_ClearCursor(), 0);
   EXPECT_EQ(g_crosshair, (Calls{{nullptr, 3}}));
+}
+
+// With the back end's cross-hair: a canvas cleared on a draw area that shows
+// it (a click or timer handler redrawing the area) leaves exactly one
+// cross-hair at the pointer after the close, and none once it is erased.
+TEST_F(WindowEntities, ClearingACanvasLeavesTheCrossHairWhole) {
+  ops.crosshair = kBackEndWindowOps.crosshair;
+  const HWND hwndA = static_cast<HWND>(DbRecord(1, areaA)->handle);
+  SetWindowPos(hwndA, HWND_TOP, 300, 300, 0, 0, SWP_NOSIZE);
+  const auto pixel = [hwndA](int x, int y) {
+    HDC dc = GetDC(hwndA);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwndA, dc);
+    return c;
+  };
+  AttributePacket *p = UI_uidsp_CreateAttributePacketEx(DS_DEVICE_MSW_BACK, nullptr);
+  const auto redraw = [&] {
+    ASSERT_NE(UI_uidsp_OpenDrawingCanvas(areaA, p), nullptr);
+    EXPECT_EQ(UI_uidsp_ClearDrawingCanvas(areaA, p), 0);
+    EXPECT_EQ(UI_uidsp_DrawDSLine(areaA, p, 30, 2, 32, 2), 0);
+    EXPECT_EQ(UI_uidsp_CloseDrawingCanvas(areaA, p), 0);
+  };
+  redraw();
+  const COLORREF background = pixel(10, 5);
+  const COLORREF inverted = background ^ 0xFFFFFFu;
+  KindRecord<DrawAreaRec>(DbRecord(1, areaA))->crosshair = 1;
+  POINT at{20, 15};
+  ClientToScreen(hwndA, &at);
+  plat_inject_mouse_move(at.x, at.y);
+  UIP_fs_cursor_utility(hwndA, 20, 15, 2);  // as the pointer's move shows it
+  ASSERT_EQ(pixel(20, 20), inverted);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    redraw();
+    EXPECT_EQ(pixel(20, 20), inverted);
+    EXPECT_EQ(pixel(5, 15), inverted);
+    EXPECT_EQ(pixel(10, 5), background);
+  }
+  EXPECT_EQ(UI_uidsp_ClearCursor(), 0);
+  EXPECT_EQ(pixel(20, 20), background);
+  EXPECT_EQ(pixel(5, 15), background);
+  KindRecord<DrawAreaRec>(DbRecord(1, areaA))->crosshair = 0;
+  UI_uidsp_DestroyAttributePacket(p);
 }
 
 TEST_F(WindowEntities, DeviceInformationIsTheScreensForEveryObjectWithAWindow) {
