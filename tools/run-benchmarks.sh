@@ -5,7 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 args=()
-if [ "${2:-}" = "--smoke" ]; then args=(--benchmark_min_time=0.001); fi
+if [ "${2:-}" = "--smoke" ]; then
+  args=(--benchmark_min_time=0.001)
+else
+  # The full run measures the generation benchmark against GTK 3: install it
+  # and build the benchmarks again so that they find it.
+  . tools/setup.sh
+  pontal_install_bench_packages
+  cmake -S . -B "$dir" > /dev/null
+  cmake --build "$dir" -j "$(nproc)"
+fi
 shopt -s nullglob
 for bench in "$dir"/bench/bench_*; do
   echo "== $(basename "$bench")"

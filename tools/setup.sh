@@ -3,6 +3,14 @@
 PONTAL_PACKAGES="cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb imagemagick"
 
+# The full benchmark run also compares with GTK 3 (only the generation
+# benchmark links it); CI's brief benchmark run does without.
+PONTAL_BENCH_PACKAGES="pkg-config libgtk-3-dev"
+
+pontal_install_bench_packages() {
+  PONTAL_PACKAGES="$PONTAL_BENCH_PACKAGES" pontal_install_packages
+}
+
 pontal_install_packages() {
   local missing=()
   local pkg

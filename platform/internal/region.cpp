@@ -135,7 +135,52 @@ void Region::offset(int32_t dx, int32_t dy) {
   }
 }
 
+namespace {
+
+bool is_rect(const std::vector<Band> &bands) { return bands.size() == 1 && bands.front().spans.size() == 1; }
+
+bool disjoint(const RECT &a, const RECT &b) {
+  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+bool holds(const RECT &outer, const RECT &inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+}  // namespace
+
+bool Region::combine_trivially(const Region &a, const Region &b, RegionOp op, Region *out) {
+  // Clipping and damage combine many small rectangles: the cases decided by
+  // the bounds alone skip the sweep.
+  if (a.empty() || b.empty()) {
+    if (op == RegionOp::And) *out = Region();
+    else if (op == RegionOp::Diff) *out = a;
+    else *out = a.empty() ? b : a;
+    return true;
+  }
+  const RECT ba = a.bounds(), bb = b.bounds();
+  if (disjoint(ba, bb)) {
+    if (op == RegionOp::And) *out = Region();
+    else if (op == RegionOp::Diff) *out = a;
+    else return false;  // the sweep joins them
+    return true;
+  }
+  if (op == RegionOp::And) {
+    if (is_rect(b.bands_) && holds(bb, ba)) return *out = a, true;
+    if (is_rect(a.bands_) && holds(ba, bb)) return *out = b, true;
+  } else if (op == RegionOp::Or) {
+    if (is_rect(a.bands_) && holds(ba, bb)) return *out = a, true;
+    if (is_rect(b.bands_) && holds(bb, ba)) return *out = b, true;
+  } else if (op == RegionOp::Diff) {
+    if (is_rect(b.bands_) && holds(bb, ba)) return *out = Region(), true;
+  }
+  return false;
+}
+
 Region Region::combine(const Region &a, const Region &b, RegionOp op) {
+  Region quick;
+  if (combine_trivially(a, b, op, &quick)) return quick;
   std::vector<int32_t> ys;
   ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
   for (const Band &band : a.bands_) {

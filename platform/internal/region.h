@@ -63,6 +63,11 @@ class Region {
   bool operator==(const Region &) const = default;
 
  private:
+  // The result of a combination that the operands' bounds decide (an empty
+  // operand, disjoint bounds, a rectangle holding the other): true with it
+  // in out; false when the bands must be swept.
+  static bool combine_trivially(const Region &a, const Region &b, RegionOp op, Region *out);
+
   std::vector<Band> bands_;
 };
 

@@ -22,7 +22,24 @@ struct Surface {
   // pixels; new pixels are fill. The whole surface is damaged.
   void resize(int32_t w, int32_t h, uint32_t fill = 0);
   uint32_t *row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
-  void add_damage(const RECT &rect) { damage |= Region(rect); }
+  // Every drawing call adds its rectangle. Once the damage holds more than a
+  // few rectangles it is kept as one bounding rectangle until it is presented, so
+  // that adding stays cheap and the presenter copies one rectangle rather
+  // than thousands.
+  void add_damage(const RECT &rect) {
+    if (coarse_damage && !damage.empty()) {
+      if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+      const RECT b = damage.bounds();
+      damage = Region(b.left < rect.left ? b.left : rect.left, b.top < rect.top ? b.top : rect.top,
+                      b.right > rect.right ? b.right : rect.right, b.bottom > rect.bottom ? b.bottom : rect.bottom);
+      return;
+    }
+    damage |= Region(rect);
+    coarse_damage = damage.rect_count() > kDamageRects;
+    if (coarse_damage) damage = Region(damage.bounds());
+  }
+  static constexpr size_t kDamageRects = 32;
+  bool coarse_damage = false;
 };
 
 }  // namespace plat

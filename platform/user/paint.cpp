@@ -53,11 +53,29 @@ POINT origin_in_top(const Window *w) {
   return p;
 }
 
-Region window_rect_in_top(const Window *w) {
-  POINT o = origin_in_top(w);
-  RECT r = whole_local(w);
-  OffsetRect(&r, o.x, o.y);
-  return Region(r);
+// Where the children of p place their window rectangles in p's top-level
+// window's coordinates: child c covers c->window_rect moved by it.
+POINT children_origin_in_top(const Window *p) {
+  POINT o = origin_in_top(p);
+  o.x += p->client_rect.left - p->window_rect.left;
+  o.y += p->client_rect.top - p->window_rect.top;
+  return o;
+}
+
+// Takes from vis the window rectangles of the visible windows among
+// children (up to stop, when given) that overlap what is left of it: a
+// window among many siblings tests their rectangles, not their regions.
+void clip_children(Region &vis, const Window *p, const Window *stop) {
+  if (vis.empty()) return;
+  const POINT o = children_origin_in_top(p);
+  const RECT left = vis.bounds();
+  for (Window *c : p->children) {
+    if (c == stop) break;
+    if (!(c->style & WS_VISIBLE)) continue;
+    RECT cut = c->window_rect, overlap;
+    OffsetRect(&cut, o.x, o.y);
+    if (IntersectRect(&overlap, &cut, &left)) vis -= Region(cut);
+  }
 }
 
 Region nc_part(const Window *w) {
@@ -141,6 +159,11 @@ void set_needs_paint(Window *w) {
   if (need == w->needs_paint) return;
   w->needs_paint = need;
   w->queue->paint_count += need ? 1 : -1;
+  count_paint_below(w, need ? 1 : -1);
+}
+
+void count_paint_below(Window *w, int delta) {
+  for (Window *p = w->parent; p != nullptr; p = p->parent) p->paint_below += delta;
 }
 
 void redraw(Window *w, const Region *rgn_client, UINT flags) {
@@ -202,6 +225,7 @@ Window *find_paint_window(Queue *q, HWND filter) {
     stack.pop_back();
     if (!(w->style & WS_VISIBLE)) continue;
     if (w->needs_paint && w->queue.get() == q && is_visible(w)) return w;
+    if (w->paint_below <= 0) continue;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
   }
   return nullptr;
@@ -278,9 +302,20 @@ void release_window_dcs(Window *w) {
   }
 }
 
+Region compute_visible_region(Window *w, bool whole);
+
 // The visible part of w (whole window or client area) in its top-level
 // window's coordinates.
 Region visible_region(Window *w, bool whole) {
+  // Every drawing call asks: the answer is kept until a window changes.
+  const int slot = whole ? 1 : 0;
+  if (w->clip_generation[slot] == tree_generation()) return w->clip_cache[slot];
+  w->clip_cache[slot] = compute_visible_region(w, whole);
+  w->clip_generation[slot] = tree_generation();
+  return w->clip_cache[slot];
+}
+
+Region compute_visible_region(Window *w, bool whole) {
   if (!is_visible(w)) return Region();
   POINT o = origin_in_top(w);
   RECT r = whole ? whole_local(w) : client_local(w);
@@ -292,16 +327,9 @@ Region visible_region(Window *w, bool whole) {
     POINT po = origin_in_top(p);
     OffsetRect(&pc, po.x, po.y);
     vis &= Region(pc);
-    if (a->style & WS_CLIPSIBLINGS) {
-      for (Window *s : p->children) {
-        if (s == a) break;
-        if (s->style & WS_VISIBLE) vis -= window_rect_in_top(s);
-      }
-    }
+    if (a->style & WS_CLIPSIBLINGS) clip_children(vis, p, a);
   }
-  if (w->style & WS_CLIPCHILDREN)
-    for (Window *c : w->children)
-      if (c->style & WS_VISIBLE) vis -= window_rect_in_top(c);
+  if (w->style & WS_CLIPCHILDREN) clip_children(vis, w, nullptr);
   return vis;
 }
 

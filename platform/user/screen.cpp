@@ -123,8 +123,6 @@ BOOL plat_write_window_bmp(HWND hwnd, const char *path) {
 DWORD plat_screen_pixel(int x, int y) {
   desktop();
   present_all();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  if (!screen().read_screen(&pixels, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;
-  return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+  uint32_t pixel = 0;
+  return screen().read_pixel(x, y, &pixel) ? pixel : 0xFFFFFFFFu;
 }

@@ -52,6 +52,14 @@ bool wait(Queue *q, int timeout_ms) {
 
 bool read_screen(std::vector<uint32_t> *pixels, int *w, int *h) { return composite_screen(pixels, w, h); }
 
+bool read_pixel(int x, int y, uint32_t *pixel) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!composite_screen(&pixels, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return false;
+  *pixel = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+  return true;
+}
+
 void beep() {}
 
 }  // namespace
@@ -73,6 +81,7 @@ const ScreenOps headless_screen_ops = {
     .set_title = nothing,
     .wait = wait,
     .read_screen = read_screen,
+    .read_pixel = read_pixel,
     .beep = beep,
 };
 

@@ -324,7 +324,10 @@ void handle(XEvent &ev) {
 
 bool drain() {
   bool any = false;
-  while (XPending(g_dpy) > 0) {
+  // Reads what the server sent without flushing: every look for messages
+  // comes here, and the requests go out with the layer's own flushes and
+  // before each wait.
+  while (XEventsQueued(g_dpy, QueuedAfterReading) > 0) {
     XEvent ev;
     XNextEvent(g_dpy, &ev);
     handle(ev);
@@ -361,6 +364,20 @@ bool read_screen(std::vector<uint32_t> *pixels, int *w, int *h) {
   return true;
 }
 
+// One pixel: the server answers for it alone, after every request sent
+// before (a round trip), rather than for the whole screen.
+bool read_pixel(int x, int y, uint32_t *pixel) {
+  int w = 0, h = 0;
+  size(&w, &h);
+  if (x < 0 || y < 0 || x >= w || y >= h) return false;
+  XSync(g_dpy, False);
+  XImage *img = XGetImage(g_dpy, g_root, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return false;
+  *pixel = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(img);
+  return true;
+}
+
 void beep() {
   XBell(g_dpy, 0);
   XFlush(g_dpy);
@@ -383,6 +400,7 @@ const ScreenOps kOps = {
     .set_title = set_title,
     .wait = wait,
     .read_screen = read_screen,
+    .read_pixel = read_pixel,
     .beep = beep,
 };
 

@@ -94,12 +94,20 @@ struct Window {
   bool erase_pending = false;
   bool internal_paint = false;
   bool needs_paint = false;  // counted in Queue::paint_count
+  // Descendants with needs_paint set (never fewer): the search for the next
+  // window to paint passes over subtrees without any.
+  int paint_below = 0;
   bool in_paint = false;
   HDC own_dc = nullptr;
 
   // Top-level windows draw into a surface of their own.
   std::unique_ptr<Surface> surface;
   ScreenWindow *screen = nullptr;
+
+  // visible_region's last answers (client area, whole window) and the tree
+  // generation they were computed under.
+  Region clip_cache[2];
+  uint64_t clip_generation[2] = {0, 0};
 
   std::shared_ptr<Queue> queue;
   int pins = 0;
@@ -233,6 +241,13 @@ POINT client_origin_on_screen(const Window *w);
 void nc_calc_rect(const Window *w, DWORD style, DWORD ex_style, RECT *rect);  // window -> client
 bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT flags);
 bool is_visible(const Window *w);  // it and every ancestor shown
+// Every change to a window's rectangles, shown state, styles, parent or
+// place among its siblings calls tree_changed; the count tree_generation
+// gives tells cached clip regions they are stale.
+void tree_changed();
+uint64_t tree_generation();
+// Adds delta to paint_below of every ancestor of w.
+void count_paint_below(Window *w, int delta);
 void get_min_max(Window *w, MINMAXINFO *mmi);
 Window *window_at(POINT screen, bool skip_disabled);
 bool show_window(Window *w, int cmd);
@@ -330,6 +345,8 @@ struct ScreenOps {
   // there. True when something arrived.
   bool (*wait)(Queue *q, int timeout_ms);
   bool (*read_screen)(std::vector<uint32_t> *pixels, int *width, int *height);
+  // One pixel of what the screen shows (0x00RRGGBB); false outside it.
+  bool (*read_pixel)(int x, int y, uint32_t *pixel);
   void (*beep)();
 };
 const ScreenOps &screen();

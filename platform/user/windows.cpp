@@ -156,9 +156,11 @@ std::vector<Window *> top_levels() {
 void remove_child(Window *parent, Window *child) {
   auto &c = parent->children;
   c.erase(std::remove(c.begin(), c.end(), child), c.end());
+  tree_changed();
 }
 
 void insert_child(Window *parent, Window *w, Window *after) {
+  tree_changed();
   auto &c = parent->children;
   if (after == nullptr) {
     // Topmost windows stay above the others: a non-topmost window goes to
@@ -198,6 +200,7 @@ void init_desktop() {
   screen().size(&width, &height);
   w->window_rect = RECT{0, 0, width, height};
   w->client_rect = w->window_rect;
+  tree_changed();
   ++cls->windows;
 }
 
@@ -279,6 +282,8 @@ void free_window(Window *w) {
   remove_window_messages(w);
   caret_window_gone(w);
   release_window_dcs(w);
+  // What waits for painting in this subtree leaves the ancestors' counts.
+  const int leaving = (w->needs_paint ? 1 : 0) + w->paint_below;
   if (w->needs_paint) {
     w->needs_paint = false;
     --w->queue->paint_count;
@@ -286,9 +291,13 @@ void free_window(Window *w) {
   if (w->surface && w->screen != nullptr) screen().window_destroyed(w);
   for (Window *t : top_levels())
     if (t->owner == w) t->owner = nullptr;
-  if (w->parent != nullptr) remove_child(w->parent, w);
+  if (w->parent != nullptr) {
+    count_paint_below(w, -leaving);
+    remove_child(w->parent, w);
+  }
   for (Window *c : w->children) c->parent = nullptr;
   w->children.clear();
+  tree_changed();
   --w->cls->windows;
   free_handle(w->handle);
   w->destroyed = true;
@@ -383,6 +392,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   w->window_rect = RECT{x, y, x + width, y + height};
   w->client_rect = w->window_rect;
   w->normal_rect = w->window_rect;
+  tree_changed();
   if (is_top_level(w)) {
     w->surface = std::make_unique<plat::Surface>();
     w->surface->resize(width, height, blank_pixel());
@@ -415,6 +425,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   send(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
   if (!pin.alive()) return nullptr;
   w->client_rect = rc;
+  tree_changed();
   if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (pin.alive()) DestroyWindow(w->handle);
     return nullptr;
@@ -580,9 +591,13 @@ HWND SetParent(HWND hwnd, HWND parent_handle) {
   if (was_visible) set_window_pos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!pin.alive()) return nullptr;
   bool was_top = is_top_level(w);
+  const int moving = (w->needs_paint ? 1 : 0) + w->paint_below;
+  count_paint_below(w, -moving);
   remove_child(old, w);
   w->parent = np;
   insert_child(np, w, nullptr);
+  count_paint_below(w, moving);
+  tree_changed();
   bool now_top = is_top_level(w);
   if (was_top && !now_top) {
     if (w->screen != nullptr) screen().window_destroyed(w);
@@ -734,6 +749,7 @@ LONG_PTR set_long(HWND hwnd, int index, LONG_PTR value, size_t width) {
       if (index == GWL_STYLE) ss.styleNew = (ss.styleNew & ~WS_VISIBLE) | (field & WS_VISIBLE);
       ss.styleOld = field;
       field = ss.styleNew;
+      tree_changed();
       send(w, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       return old;
     }

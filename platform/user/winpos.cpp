@@ -64,6 +64,7 @@ void restack(Window *w, HWND after_handle) {
       p->children.insert(it, o);
     }
   }
+  tree_changed();
 }
 
 bool in_zorder_place(Window *w, HWND after_handle) {
@@ -114,6 +115,16 @@ RECT minimized_rect(Window *w) {
 }
 
 }  // namespace
+
+namespace {
+// Counts the changes to windows' places, sizes, shown state, styles and
+// stacking; clip regions computed under one count stay valid while it holds.
+uint64_t g_tree_generation = 1;
+}  // namespace
+
+void tree_changed() { ++g_tree_generation; }
+
+uint64_t tree_generation() { return g_tree_generation; }
 
 bool is_visible(const Window *w) {
   for (const Window *p = w; p != nullptr; p = p->parent)
@@ -205,9 +216,11 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
     params.rgrc[2] = old_client;
     params.lppos = &pos;
     w->window_rect = new_window;  // the procedure may read it back
+    tree_changed();
     send(w, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     if (!pin.alive()) return false;
     w->window_rect = old_window;
+    tree_changed();
     new_client = params.rgrc[0];
   }
   if (new_client.left == old_client.left && new_client.top == old_client.top && !(flags & kStateChanged))
@@ -226,6 +239,7 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
   if (!(flags & SWP_NOZORDER)) restack(w, after);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+  tree_changed();
 
   if (top && w->surface) {
     if (sized) {
@@ -353,6 +367,7 @@ bool show_window(Window *w, int cmd) {
     target = minimized_rect(w);
     w->min_pos = POINT{target.left, target.top};
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    tree_changed();
     if (focus_window() != nullptr && is_descendant(w, win_from_handle(focus_window()))) set_focus(nullptr);
   } else if (state == Maximize) {
     MINMAXINFO mmi{};
@@ -361,9 +376,11 @@ bool show_window(Window *w, int cmd) {
     target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
                   mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    tree_changed();
   } else {
     target = w->normal_rect;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    tree_changed();
     w->restore_maximized = false;
   }
   set_window_pos(w, nullptr, target.left, target.top, width(target), height(target),

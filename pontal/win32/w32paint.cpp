@@ -120,11 +120,11 @@ void draw_image(HWND window, HDC dc, HANDLE image, int x, int y, int w, int h, b
 }
 
 // One polyline with GDI's rule: the last point of each segment is left out.
+// One call draws it all: frames are drawn for every control, and each
+// drawing call clips against the window's siblings.
 void run(HDC dc, HPEN pen, std::initializer_list<POINT> points) {
   SelectObject(dc, pen);
-  auto it = points.begin();
-  MoveToEx(dc, it->x, it->y, nullptr);
-  for (++it; it != points.end(); ++it) LineTo(dc, it->x, it->y);
+  Polyline(dc, points.begin(), static_cast<int>(points.size()));
 }
 
 }  // namespace

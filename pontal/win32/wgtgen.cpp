@@ -212,7 +212,15 @@ void DbGenWindow(int32_t env, Entno slot) {
   HWND window = WindowOf(&w->hd);
   if (window == nullptr) return;
   SetWinPartsResource(env, slot);
-  if (created) UIP_win32_SetClientSize(window, w->hd.box.w, w->hd.box.h);
+  if (created) {
+    // The children come next and are laid out in the client area they are
+    // made in: it takes its size now rather than when the window is shown.
+    w->hd.std.visibility = 0;
+    UIP_win32_SetClientSize(window, w->hd.box.w, w->hd.box.h);
+    w = DbRecOfKind<WindowRec>(env, slot, KIND_WINDOW);
+    if (w == nullptr) return;
+    w->hd.std.visibility = 1;
+  }
   SetColorResource(env, slot, UIP_APPLY_FG);
   SetColorResource(env, slot, UIP_APPLY_BG);
   SetCursorResource(env, slot);

@@ -94,3 +94,32 @@ TEST(Region, ManyHolesStayExact) {
   EXPECT_EQ(pixel_count(r, 100, 100), 100 * 100 - 10 * 25);  // ten holes fall in the probed square
   EXPECT_EQ(r.rect_count(), 1u + 99 * 2 + 100);  // hole bands (the first has no left span) and full bands
 }
+
+// Every operation on operands the bounds alone decide (an empty operand,
+// disjoint bounds, one rectangle holding the other) gives, pixel by pixel,
+// what the operation means, and the canonical form the sweep gives.
+TEST(Region, CombinationsDecidedByBoundsMatchTheirMeaning) {
+  Region ring(10, 10, 30, 30);
+  ring -= Region(15, 15, 25, 25);
+  const Region operands[] = {Region(), Region(10, 10, 30, 30), Region(12, 12, 20, 20), Region(40, 40, 50, 50),
+                             Region(0, 0, 60, 60), ring};
+  const RegionOp ops[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
+  for (const Region &a : operands)
+    for (const Region &b : operands)
+      for (RegionOp op : ops) {
+        const Region r = Region::combine(a, b, op);
+        for (int y = -1; y < 62; ++y)
+          for (int x = -1; x < 62; ++x) {
+            const bool in_a = a.contains(x, y), in_b = b.contains(x, y);
+            const bool want = op == RegionOp::And   ? in_a && in_b
+                              : op == RegionOp::Or  ? in_a || in_b
+                              : op == RegionOp::Xor ? in_a != in_b
+                                                    : in_a && !in_b;
+            ASSERT_EQ(r.contains(x, y), want) << static_cast<int>(op) << " at " << x << "," << y;
+          }
+        // The canonical form: rebuilt rectangle by rectangle, it is the same.
+        Region rebuilt;
+        for (const RECT &rc : r.rects()) rebuilt = Region::combine(rebuilt, Region(rc), RegionOp::Or);
+        EXPECT_EQ(rebuilt, r);
+      }
+}

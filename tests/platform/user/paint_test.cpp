@@ -104,3 +104,102 @@ TEST_F(UserTest, ScreenBmpHoldsTheCompositeBottomUp) {
   EXPECT_EQ(bytes, expect);
   std::remove(path.c_str());
 }
+
+// A window draws only where no sibling above it, no shown child (with
+// WS_CLIPCHILDREN) and no edge of its parents covers it; the clip follows
+// every change of the windows between two drawing calls.
+TEST_F(UserTest, DrawingClipFollowsEveryChangeOfTheWindows) {
+  HWND p = top("P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+  HWND a = child(p, 20, 20, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS, 1);
+  HWND b = child(p, 40, 40, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS, 2);
+  pump();
+  // b fills its whole client area in a colour of its own each time; the
+  // screen says where it reached.
+  int round = 0;
+  auto reached = [&](int x, int y) {
+    ++round;
+    const COLORREF colour = RGB(255, round, 0);
+    HDC dc = GetDC(b);
+    RECT all{0, 0, 60, 60};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(b, dc);
+    return plat_screen_pixel(x, y) == (0xFF0000u | static_cast<DWORD>(round) << 8);
+  };
+  EXPECT_FALSE(reached(50, 50));  // a is above b there
+  EXPECT_TRUE(reached(90, 90));
+  SetWindowPos(a, nullptr, 120, 120, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(reached(50, 50));
+  SetWindowPos(a, nullptr, 20, 20, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(reached(50, 50));
+  ShowWindow(a, SW_HIDE);
+  EXPECT_TRUE(reached(50, 50));
+  ShowWindow(a, SW_SHOWNA);
+  EXPECT_FALSE(reached(50, 50));
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(reached(50, 50));
+  SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(reached(50, 50));
+  SetWindowLongA(b, GWL_STYLE, GetWindowLongA(b, GWL_STYLE) & ~WS_CLIPSIBLINGS);
+  EXPECT_TRUE(reached(50, 50));
+  // A shown child of b cuts into it; a parent's edge cuts it off.
+  HWND c = child(b, 0, 0, 20, 20, WS_VISIBLE, 3);
+  SetWindowLongA(b, GWL_STYLE, GetWindowLongA(b, GWL_STYLE) | WS_CLIPCHILDREN);
+  EXPECT_FALSE(reached(45, 45));
+  DestroyWindow(c);
+  EXPECT_TRUE(reached(45, 45));
+  SetWindowPos(b, nullptr, 170, 170, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(reached(199, 199));
+  EXPECT_FALSE(reached(50, 50));
+  HWND q = top("Q", WS_POPUP | WS_VISIBLE, 300, 0, 200, 200);
+  SetParent(b, q);
+  SetWindowPos(b, nullptr, 10, 10, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(reached(320, 20));
+  EXPECT_FALSE(reached(199, 199));
+}
+
+// Windows waiting for their paint are found wherever they stand, also after
+// being moved to another parent and after a parent with pending paints went.
+TEST_F(UserTest, PendingPaintsAreFoundAfterReparentingAndDestruction) {
+  HWND p = top("P", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND q = top("Q", WS_POPUP | WS_VISIBLE, 250, 0, 200, 200);
+  HWND a = child(p, 10, 10, 50, 50, WS_VISIBLE, 1);
+  HWND b = child(a, 5, 5, 20, 20, WS_VISIBLE, 2);
+  HWND c = child(q, 10, 10, 50, 50, WS_VISIBLE, 3);
+  pump();
+  std::vector<HWND> painted;
+  for (HWND h : {p, q, a, b, c})
+    on(h, WM_PAINT, [&painted](HWND hh, WPARAM, LPARAM, LRESULT *) {
+      painted.push_back(hh);
+      ValidateRect(hh, nullptr);
+      return true;
+    });
+  // b alone waits: the search must find it under its new parent.
+  InvalidateRect(b, nullptr, FALSE);
+  SetParent(b, q);
+  pump();
+  auto was = [&painted](HWND h) { return std::find(painted.begin(), painted.end(), h) != painted.end(); };
+  EXPECT_TRUE(was(b));
+  painted.clear();
+  HWND d = child(a, 5, 5, 20, 20, WS_VISIBLE, 4);
+  on(d, WM_PAINT, [&painted](HWND hh, WPARAM, LPARAM, LRESULT *) {
+    painted.push_back(hh);
+    ValidateRect(hh, nullptr);
+    return true;
+  });
+  pump();
+  painted.clear();
+  InvalidateRect(d, nullptr, FALSE);
+  InvalidateRect(c, nullptr, FALSE);
+  DestroyWindow(a);
+  pump();
+  EXPECT_TRUE(was(c));
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  // Nothing was counted twice or lost: one more paint is found at once.
+  painted.clear();
+  InvalidateRect(b, nullptr, FALSE);
+  pump();
+  EXPECT_EQ(painted, std::vector<HWND>{b});
+}

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/platform/user/fixture.h"
+#include "tests/xvfbstart.h"
 
 namespace test_user {
 
@@ -25,43 +26,14 @@ namespace test_user {
 // and under load (tests in parallel, the sanitizers) answers take a while.
 inline constexpr std::chrono::seconds kXWait{10};
 
-inline std::string find_xvfb() {
-  for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    std::string p = std::string(dir) + "/Xvfb";
-    if (access(p.c_str(), X_OK) == 0) return p;
-  }
-  return "";
-}
+inline std::string find_xvfb() { return xvfb::find(); }
 
 class X11Test : public UserTest {
  protected:
   void SetUp() override {
-    std::string xvfb = find_xvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      // The server goes with the test process, also when the test dies
-      // without its TearDown.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      std::string fd = std::to_string(fds[1]);
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-            static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
-    display_ = ":" + number;
+    if (find_xvfb().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+    display_ = xvfb::start("640x480x24", &server_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
     setenv("DISPLAY", display_.c_str(), 1);
     UserTest::SetUp();
     plat_setting_set("SCREEN", "x11");
@@ -73,11 +45,7 @@ class X11Test : public UserTest {
 
   void TearDown() override {
     UserTest::TearDown();
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      int status;
-      waitpid(server_, &status, 0);
-    }
+    xvfb::stop(server_);
   }
 
   // Pumps messages until pred holds or kXWait passes, looking again every

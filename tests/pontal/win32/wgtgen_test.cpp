@@ -39,6 +39,8 @@ TEST_F(GenTest, WindowIsMadeHiddenWithTheExactClientSizeAndShownOnRequest) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Rec(w)->std.visibility, 1);
   EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(Client(window).right, 420);
+  EXPECT_EQ(Client(window).bottom, 330);
   char title[64] = "";
   GetWindowTextA(window, title, sizeof title);
   EXPECT_STREQ(title, "Generated window");
@@ -46,9 +48,21 @@ TEST_F(GenTest, WindowIsMadeHiddenWithTheExactClientSizeAndShownOnRequest) {
   DbShowWindow(kEnv, w);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(Rec(w)->std.visibility, 0);
-  // A hidden window takes its geometry when it is shown.
   EXPECT_EQ(Client(window).right, 420);
   EXPECT_EQ(Client(window).bottom, 330);
+  // Every child stands at its resource box: none was laid out again for a
+  // client area that changed after it was made.
+  for (Entno slot : Generated(w)) {
+    if (slot == w) continue;
+    const ResBox b = Rec(slot)->box;
+    RECT r;
+    GetWindowRect(Native(slot), &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(GetParent(Native(slot)), &corner);
+    EXPECT_EQ((std::vector<LONG>{corner.x, corner.y, r.right - r.left, r.bottom - r.top}),
+              (std::vector<LONG>{b.x, b.y, b.w, b.h}))
+        << slot;
+  }
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
 }
 

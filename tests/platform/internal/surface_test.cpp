@@ -1,0 +1,59 @@
+// Pixel surfaces: resizing keeps the pixels both sizes share and fills the
+// new ones, and damage turns into one bounding rectangle once it holds many.
+#include <gtest/gtest.h>
+
+#include "platform/internal/surface.h"
+
+using plat::Region;
+using plat::Surface;
+
+namespace {
+
+// A surface of w x h whose pixel (x, y) holds y * 1000 + x.
+Surface Numbered(int w, int h) {
+  Surface s;
+  s.resize(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.row(y)[x] = static_cast<uint32_t>(y * 1000 + x);
+  return s;
+}
+
+}  // namespace
+
+TEST(Surface, ResizingKeepsSharedPixelsAndFillsTheRest) {
+  const struct {
+    int w, h;
+  } sizes[] = {{9, 7}, {11, 7}, {10, 5}, {10, 9}, {4, 3}, {13, 12}, {0, 0}, {10, 0}};
+  for (const auto &size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    Surface s = Numbered(10, 7);
+    s.resize(size.w, size.h, 0xABCDEF);
+    ASSERT_EQ(s.width, size.w);
+    ASSERT_EQ(s.height, size.h);
+    ASSERT_EQ(s.pixels.size(), static_cast<size_t>(size.w) * size.h);
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x) {
+        const uint32_t want = x < 10 && y < 7 ? static_cast<uint32_t>(y * 1000 + x) : 0xABCDEFu;
+        ASSERT_EQ(s.row(y)[x], want) << x << "," << y;
+      }
+    EXPECT_EQ(s.damage, Region(0, 0, size.w, size.h));
+  }
+}
+
+TEST(Surface, ManyDamagedRectanglesBecomeTheirBounds) {
+  Surface s = Numbered(400, 300);
+  s.damage.clear();
+  s.add_damage(RECT{10, 10, 20, 20});
+  s.add_damage(RECT{50, 10, 60, 20});
+  EXPECT_EQ(s.damage.rect_count(), 2u);  // a few stay exact
+  for (int i = 0; i < 40; ++i) s.add_damage(RECT{i * 8, 100 + (i % 3) * 20, i * 8 + 4, 104 + (i % 3) * 20});
+  EXPECT_EQ(s.damage, Region(0, 10, 316, 144));
+  s.add_damage(RECT{390, 290, 395, 295});
+  s.add_damage(RECT{5, 5, 5, 9});  // empty: nothing
+  EXPECT_EQ(s.damage, Region(0, 10, 395, 295));
+  // Presented: exact again.
+  s.damage.clear();
+  s.add_damage(RECT{1, 1, 2, 2});
+  s.add_damage(RECT{8, 8, 9, 9});
+  EXPECT_EQ(s.damage.rect_count(), 2u);
+}
