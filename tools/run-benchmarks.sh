@@ -12,7 +12,7 @@ else
   # and build the benchmarks again so that they find it.
   . tools/setup.sh
   pontal_install_bench_packages
-  cmake -S . -B "$dir" > /dev/null
+  cmake -S . -B "$dir" -DPONTAL_BENCHMARKS=ON > /dev/null
   cmake --build "$dir" -j "$(nproc)"
 fi
 shopt -s nullglob

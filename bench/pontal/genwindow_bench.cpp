@@ -41,13 +41,19 @@ struct Box {
   int x, y, w, h;
 };
 
-Box PanelBox(int p) { return {10 + (p % kColumns) * (kPanelW + 6), 10 + (p / kColumns) * (kPanelH + 6), kPanelW, kPanelH}; }
+Box PanelBox(int p) {
+  return {10 + (p % kColumns) * (kPanelW + 6), 10 + (p / kColumns) * (kPanelH + 6), kPanelW, kPanelH};
+}
 
 // Control i of a panel, inside the panel: two rows of five.
-Box ControlBox(int i) { return {6 + (i % 5) * 35, 22 + (i / 5) * 36, 33, 30}; }
+Box ControlBox(int i) {
+  return {6 + (i % 5) * 35, 22 + (i / 5) * 36, 33, 30};
+}
 
 enum Kind { kButton, kArea, kEdit };
-Kind KindOf(int i) { return i < 4 ? kButton : i < 7 ? kArea : kEdit; }
+Kind KindOf(int i) {
+  return i < 4 ? kButton : i < 7 ? kArea : kEdit;
+}
 
 // One private X server for the whole run.
 struct XServer {
@@ -99,14 +105,15 @@ std::string ResourceFolder() {
   folder = place.path;
   std::ofstream res(folder + "/form.res"), txt(folder + "/form.txt");
   res << ";; Version 1; File Type 1;\n";
-  res << "WINDOW (nam=\"FORM\", oid=1, lab=1, rbx=0, rby=0, rbw=" << kClientW << ", rbh=" << kClientH << ", dec=15);\n{\n";
+  res << "WINDOW (nam=\"FORM\", oid=1, lab=1, rbx=0, rby=0, rbw=" << kClientW << ", rbh=" << kClientH
+      << ", dec=15);\n{\n";
   txt << ";; Version 1;\nid= 1, lab= \"Form\";\n";
   int oid = 2, label = 2;
   for (int p = 0; p < kColumns * kRows; ++p) {
     const Box b = PanelBox(p);
     txt << "id= " << label << ", lab= \"Panel " << p << "\";\n";
-    res << "  PANEL (nam=\"P" << p << "\", oid=" << oid++ << ", lab=" << label++ << ", rbx=" << b.x << ", rby=" << b.y
-        << ", rbw=" << b.w << ", rbh=" << b.h << ");\n  {\n";
+    res << "  PANEL (nam=\"P" << p << "\", oid=" << oid++ << ", lab=" << label++ << ", rbx=" << b.x
+        << ", rby=" << b.y << ", rbw=" << b.w << ", rbh=" << b.h << ");\n  {\n";
     for (int i = 0; i < kControlsPerPanel; ++i) {
       const Box c = ControlBox(i);
       const std::string geometry = ", rbx=" + std::to_string(c.x) + ", rby=" + std::to_string(c.y) +
@@ -122,7 +129,8 @@ std::string ResourceFolder() {
           res << "    TEXT_AREA (nam=\"" << name << "\", oid=" << oid++ << ", lab=" << label++ << geometry;
           break;
         case kEdit:
-          res << "    TEXT_EDIT (nam=\"" << name << "\", oid=" << oid++ << ", opt=1, str=\"E" << i << "\"" << geometry;
+          res << "    TEXT_EDIT (nam=\"" << name << "\", oid=" << oid++ << ", opt=1, str=\"E" << i << "\""
+              << geometry;
           break;
       }
     }
@@ -185,13 +193,14 @@ BENCHMARK(BM_ToolkitLoadGenerateShow)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The equivalent GtkBuilder description.
 std::string GtkForm() {
-  std::string ui = "<interface><object class=\"GtkWindow\" id=\"window\"><property name=\"title\">Form</property>"
-                   "<property name=\"default-width\">" + std::to_string(kClientW) +
-                   "</property><property name=\"default-height\">" + std::to_string(kClientH) +
-                   "</property><child><object class=\"GtkFixed\">";
+  std::string ui =
+      "<interface><object class=\"GtkWindow\" id=\"window\"><property name=\"title\">Form</property>"
+      "<property name=\"default-width\">" +
+      std::to_string(kClientW) + "</property><property name=\"default-height\">" + std::to_string(kClientH) +
+      "</property><child><object class=\"GtkFixed\">";
   auto size = [](const Box &b) {
-    return "<property name=\"width-request\">" + std::to_string(b.w) + "</property><property name=\"height-request\">" +
-           std::to_string(b.h) + "</property>";
+    return "<property name=\"width-request\">" + std::to_string(b.w) +
+           "</property><property name=\"height-request\">" + std::to_string(b.h) + "</property>";
   };
   auto place = [](const Box &b) {
     return "<packing><property name=\"x\">" + std::to_string(b.x) + "</property><property name=\"y\">" +
@@ -199,8 +208,8 @@ std::string GtkForm() {
   };
   for (int p = 0; p < kColumns * kRows; ++p) {
     const Box b = PanelBox(p);
-    ui += "<child><object class=\"GtkFrame\"><property name=\"label\">Panel " + std::to_string(p) + "</property>" +
-          size(b) + "<child><object class=\"GtkFixed\">";
+    ui += "<child><object class=\"GtkFrame\"><property name=\"label\">Panel " + std::to_string(p) +
+          "</property>" + size(b) + "<child><object class=\"GtkFixed\">";
     for (int i = 0; i < kControlsPerPanel; ++i) {
       const Box c = ControlBox(i);
       // The frame's inside starts below its label: the toolkit's boxes count
@@ -208,10 +217,12 @@ std::string GtkForm() {
       const Box inside{c.x - 2, c.y - 18, c.w, c.h};
       switch (KindOf(i)) {
         case kButton:
-          ui += "<child><object class=\"GtkButton\"><property name=\"label\">B" + std::to_string(i) + "</property>";
+          ui += "<child><object class=\"GtkButton\"><property name=\"label\">B" + std::to_string(i) +
+                "</property>";
           break;
         case kArea:
-          ui += "<child><object class=\"GtkLabel\"><property name=\"label\">A" + std::to_string(i) + "</property>";
+          ui += "<child><object class=\"GtkLabel\"><property name=\"label\">A" + std::to_string(i) +
+                "</property>";
           break;
         case kEdit:
           ui += "<child><object class=\"GtkEntry\"><property name=\"text\">E" + std::to_string(i) +

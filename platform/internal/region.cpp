@@ -137,7 +137,9 @@ void Region::offset(int32_t dx, int32_t dy) {
 
 namespace {
 
-bool is_rect(const std::vector<Band> &bands) { return bands.size() == 1 && bands.front().spans.size() == 1; }
+bool is_rect(const std::vector<Band> &bands) {
+  return bands.size() == 1 && bands.front().spans.size() == 1;
+}
 
 bool disjoint(const RECT &a, const RECT &b) {
   return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
@@ -154,16 +156,22 @@ bool Region::combine_trivially(const Region &a, const Region &b, RegionOp op, Re
   // Clipping and damage combine many small rectangles: the cases decided by
   // the bounds alone skip the sweep.
   if (a.empty() || b.empty()) {
-    if (op == RegionOp::And) *out = Region();
-    else if (op == RegionOp::Diff) *out = a;
-    else *out = a.empty() ? b : a;
+    if (op == RegionOp::And)
+      *out = Region();
+    else if (op == RegionOp::Diff)
+      *out = a;
+    else
+      *out = a.empty() ? b : a;
     return true;
   }
   const RECT ba = a.bounds(), bb = b.bounds();
   if (disjoint(ba, bb)) {
-    if (op == RegionOp::And) *out = Region();
-    else if (op == RegionOp::Diff) *out = a;
-    else return false;  // the sweep joins them
+    if (op == RegionOp::And)
+      *out = Region();
+    else if (op == RegionOp::Diff)
+      *out = a;
+    else
+      return false;  // the sweep joins them
     return true;
   }
   if (op == RegionOp::And) {
@@ -181,6 +189,10 @@ bool Region::combine_trivially(const Region &a, const Region &b, RegionOp op, Re
 Region Region::combine(const Region &a, const Region &b, RegionOp op) {
   Region quick;
   if (combine_trivially(a, b, op, &quick)) return quick;
+  return sweep(a, b, op);
+}
+
+Region Region::sweep(const Region &a, const Region &b, RegionOp op) {
   std::vector<int32_t> ys;
   ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
   for (const Band &band : a.bands_) {

@@ -55,6 +55,9 @@ class Region {
   void clear() { bands_.clear(); }
 
   static Region combine(const Region &a, const Region &b, RegionOp op);
+  // The band sweep alone, without the shortcuts combine takes where the
+  // operands' bounds decide the result: both give the same region.
+  static Region sweep(const Region &a, const Region &b, RegionOp op);
   Region &operator&=(const Region &other) { return *this = combine(*this, other, RegionOp::And); }
   Region &operator|=(const Region &other) { return *this = combine(*this, other, RegionOp::Or); }
   Region &operator^=(const Region &other) { return *this = combine(*this, other, RegionOp::Xor); }

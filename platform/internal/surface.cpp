@@ -2,6 +2,7 @@
 #include "platform/internal/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat {
 
@@ -10,28 +11,34 @@ void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   h = std::max(h, 0);
   // The rows are moved within the one buffer: a window made and then sized
   // a pixel narrower and back must not copy and fill its whole surface.
-  const size_t oldW = static_cast<size_t>(width), newW = static_cast<size_t>(w);
-  const int32_t keepH = std::min(h, height);
-  const size_t keepW = std::min(oldW, newW);
-  const size_t oldSize = pixels.size(), newSize = newW * static_cast<size_t>(h);
-  if (newW <= oldW) {
+  // Rows overlap where they move, so they are moved with memmove.
+  const size_t old_w = static_cast<size_t>(width), new_w = static_cast<size_t>(w);
+  const int32_t keep_h = std::min(h, height);
+  const size_t keep_w = std::min(old_w, new_w);
+  const size_t new_size = new_w * static_cast<size_t>(h);
+  auto move_row = [this, old_w, new_w, keep_w](int32_t y) {
+    const size_t at = static_cast<size_t>(y);
+    if (keep_w > 0 && old_w != new_w)
+      std::memmove(pixels.data() + at * new_w, pixels.data() + at * old_w, keep_w * sizeof(uint32_t));
+  };
+  if (new_w <= old_w) {
     // Rows move towards the start: top row first.
-    for (int32_t y = 0; y < keepH; ++y)
-      std::copy_n(pixels.data() + static_cast<size_t>(y) * oldW, keepW, pixels.data() + static_cast<size_t>(y) * newW);
-    pixels.resize(newSize, fill);
+    for (int32_t y = 0; y < keep_h; ++y) move_row(y);
+    pixels.resize(new_size, fill);
   } else {
     // Rows move towards the end: bottom row first, each new column filled.
-    pixels.resize(std::max(oldSize, newSize), fill);
-    for (int32_t y = keepH - 1; y >= 0; --y) {
-      uint32_t *row = pixels.data() + static_cast<size_t>(y) * newW;
-      std::copy_backward(pixels.data() + static_cast<size_t>(y) * oldW, pixels.data() + static_cast<size_t>(y) * oldW + keepW,
-                         row + keepW);
-      std::fill(row + keepW, row + newW, fill);
+    pixels.resize(std::max(pixels.size(), new_size), fill);
+    for (int32_t y = keep_h - 1; y >= 0; --y) {
+      move_row(y);
+      uint32_t *row = pixels.data() + static_cast<size_t>(y) * new_w;
+      std::fill(row + keep_w, row + new_w, fill);
     }
-    pixels.resize(newSize);
+    pixels.resize(new_size);
   }
   // Rows below the old ones are new.
-  if (h > keepH) std::fill(pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(keepH) * newW), pixels.end(), fill);
+  if (h > keep_h)
+    std::fill(pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(keep_h) * new_w), pixels.end(),
+              fill);
   width = w;
   height = h;
   damage = Region(0, 0, w, h);

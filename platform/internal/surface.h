@@ -31,7 +31,8 @@ struct Surface {
       if (rect.left >= rect.right || rect.top >= rect.bottom) return;
       const RECT b = damage.bounds();
       damage = Region(b.left < rect.left ? b.left : rect.left, b.top < rect.top ? b.top : rect.top,
-                      b.right > rect.right ? b.right : rect.right, b.bottom > rect.bottom ? b.bottom : rect.bottom);
+                      b.right > rect.right ? b.right : rect.right,
+                      b.bottom > rect.bottom ? b.bottom : rect.bottom);
       return;
     }
     damage |= Region(rect);

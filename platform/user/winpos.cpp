@@ -8,6 +8,7 @@
 // one repaints nothing; changes of size or of child windows repaint through
 // the update regions of paint.cpp.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/user/user.h"
 
@@ -119,12 +120,17 @@ RECT minimized_rect(Window *w) {
 namespace {
 // Counts the changes to windows' places, sizes, shown state, styles and
 // stacking; clip regions computed under one count stay valid while it holds.
-uint64_t g_tree_generation = 1;
+// Atomic: windows of other threads' queues may change while one draws.
+std::atomic<uint64_t> g_tree_generation{1};
 }  // namespace
 
-void tree_changed() { ++g_tree_generation; }
+void tree_changed() {
+  g_tree_generation.fetch_add(1, std::memory_order_relaxed);
+}
 
-uint64_t tree_generation() { return g_tree_generation; }
+uint64_t tree_generation() {
+  return g_tree_generation.load(std::memory_order_relaxed);
+}
 
 bool is_visible(const Window *w) {
   for (const Window *p = w; p != nullptr; p = p->parent)

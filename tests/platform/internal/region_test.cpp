@@ -96,13 +96,29 @@ TEST(Region, ManyHolesStayExact) {
 }
 
 // Every operation on operands the bounds alone decide (an empty operand,
-// disjoint bounds, one rectangle holding the other) gives, pixel by pixel,
-// what the operation means, and the canonical form the sweep gives.
-TEST(Region, CombinationsDecidedByBoundsMatchTheirMeaning) {
+// disjoint or touching bounds, one rectangle holding the other, a rectangle
+// in the other's hole, equal operands) and on operands that need the sweep
+// gives, pixel by pixel, what the operation means, and exactly the bands of
+// the plain sweep (the canonical form).
+TEST(Region, CombinationsDecidedByBoundsMatchTheirMeaningAndTheSweep) {
   Region ring(10, 10, 30, 30);
   ring -= Region(15, 15, 25, 25);
-  const Region operands[] = {Region(), Region(10, 10, 30, 30), Region(12, 12, 20, 20), Region(40, 40, 50, 50),
-                             Region(0, 0, 60, 60), ring};
+  Region two_bands(10, 10, 30, 20);
+  two_bands |= Region(12, 20, 28, 30);  // its bounds are the 10..30 square
+  Region side_by_side(0, 0, 8, 8);
+  side_by_side |= Region(40, 0, 48, 8);  // two spans, bounds 0..48
+  const Region operands[] = {Region(),
+                             Region(10, 10, 30, 30),
+                             Region(12, 12, 20, 20),
+                             Region(16, 16, 24, 24),  // in the ring's hole
+                             Region(40, 40, 50, 50),
+                             Region(30, 10, 40, 30),  // touches the square's right edge
+                             Region(10, 30, 30, 34),  // touches its bottom edge
+                             Region(0, 0, 60, 60),
+                             Region(9, 9, 31, 31),
+                             ring,
+                             two_bands,
+                             side_by_side};
   const RegionOp ops[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
   for (const Region &a : operands)
     for (const Region &b : operands)
@@ -117,9 +133,29 @@ TEST(Region, CombinationsDecidedByBoundsMatchTheirMeaning) {
                                                     : in_a && !in_b;
             ASSERT_EQ(r.contains(x, y), want) << static_cast<int>(op) << " at " << x << "," << y;
           }
-        // The canonical form: rebuilt rectangle by rectangle, it is the same.
-        Region rebuilt;
-        for (const RECT &rc : r.rects()) rebuilt = Region::combine(rebuilt, Region(rc), RegionOp::Or);
-        EXPECT_EQ(rebuilt, r);
+        ASSERT_EQ(r, Region::sweep(a, b, op)) << static_cast<int>(op);
       }
+}
+
+// Clip and damage regions as windows make them: a rectangle, then many
+// rectangles taken away or added. Each step's shortcut result is the sweep's.
+TEST(Region, ChainsOfCombinationsKeepTheSweepsBands) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  const RegionOp ops[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
+  for (int chain = 0; chain < 40; ++chain) {
+    Region r(next(20), next(20), 20 + next(80), 20 + next(80));
+    for (int step = 0; step < 30; ++step) {
+      const int x = next(100) - 10, y = next(100) - 10;
+      Region piece(x, y, x + 1 + next(next(3) == 0 ? 120 : 25), y + 1 + next(next(3) == 0 ? 120 : 25));
+      if (next(4) == 0) piece |= Region(x + 30, y, x + 40, y + 10);
+      const RegionOp op = ops[next(4)];
+      const Region want = Region::sweep(r, piece, op);
+      r = Region::combine(r, piece, op);
+      ASSERT_EQ(r, want) << "chain " << chain << " step " << step << " op " << static_cast<int>(op);
+    }
+  }
 }

@@ -23,7 +23,8 @@ Surface Numbered(int w, int h) {
 TEST(Surface, ResizingKeepsSharedPixelsAndFillsTheRest) {
   const struct {
     int w, h;
-  } sizes[] = {{9, 7}, {11, 7}, {10, 5}, {10, 9}, {4, 3}, {13, 12}, {0, 0}, {10, 0}};
+  } sizes[] = {{9, 7},  {11, 7}, {10, 5}, {10, 9}, {4, 3},  {13, 12}, {4, 12},
+               {13, 3}, {1, 30}, {40, 1}, {0, 0},  {10, 0}, {0, 9}};
   for (const auto &size : sizes) {
     SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
     Surface s = Numbered(10, 7);

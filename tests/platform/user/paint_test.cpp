@@ -1,8 +1,10 @@
 // The painting model: update regions, erasing, children, scrolling, and the
 // headless screen's composite and BMP writer.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "tests/platform/user/fixture.h"
 
@@ -202,4 +204,186 @@ TEST_F(UserTest, PendingPaintsAreFoundAfterReparentingAndDestruction) {
   InvalidateRect(b, nullptr, FALSE);
   pump();
   EXPECT_EQ(painted, std::vector<HWND>{b});
+}
+
+namespace {
+
+// What a window's DC may reach, worked out from the windows' public state
+// (screen coordinates): its client area (whole window for a window DC)
+// inside every parent's client area, less shown siblings above it and its
+// parents where they clip siblings, less its shown children where it clips
+// them. Empty when it or a parent is hidden.
+HRGN expected_clip(HWND w, bool whole) {
+  RECT r{};
+  if (whole) {
+    GetWindowRect(w, &r);
+  } else {
+    GetClientRect(w, &r);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT *>(&r), 2);
+  }
+  HRGN out = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+  auto cut = [out](HWND h, int mode) {
+    RECT b{};
+    if (mode == RGN_AND) {
+      GetClientRect(h, &b);
+      MapWindowPoints(h, nullptr, reinterpret_cast<POINT *>(&b), 2);
+    } else {
+      GetWindowRect(h, &b);
+    }
+    HRGN part = CreateRectRgn(b.left, b.top, b.right, b.bottom);
+    CombineRgn(out, out, part, mode);
+    DeleteObject(part);
+  };
+  auto shown = [](HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (!IsWindowVisible(w)) {
+    SetRectRgn(out, 0, 0, 0, 0);
+    return out;
+  }
+  for (HWND a = w; GetWindowLongA(a, GWL_STYLE) & WS_CHILD; a = GetParent(a)) {
+    cut(GetParent(a), RGN_AND);
+    if (GetWindowLongA(a, GWL_STYLE) & WS_CLIPSIBLINGS)
+      for (HWND s = GetWindow(a, GW_HWNDPREV); s != nullptr; s = GetWindow(s, GW_HWNDPREV))
+        if (shown(s)) cut(s, RGN_DIFF);
+  }
+  if (GetWindowLongA(w, GWL_STYLE) & WS_CLIPCHILDREN)
+    for (HWND c = GetWindow(w, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+      if (shown(c)) cut(c, RGN_DIFF);
+  return out;
+}
+
+}  // namespace
+
+// A long run of random changes to a tree of windows (moves, sizes, shown
+// state, stacking, clip styles, frames, parents, destruction, redraw
+// switched off and on); after each, every window's client and window DC
+// reach exactly the expected pixels, and every pending paint is found. The
+// clip answers a window keeps between changes must never be stale. Points
+// are probed at every window edge and just before it: both regions are
+// made of rectangles with those edges.
+TEST_F(UserTest, KeptClipsAndPendingPaintsFollowRandomChangesOfTheWindows) {
+  HWND p = top("P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 120, 100);
+  HWND q = top("Q", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  uint32_t seed = 2026;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  std::vector<HWND> kids;
+  auto live = [&kids] {
+    kids.erase(std::remove_if(kids.begin(), kids.end(), [](HWND h) { return !IsWindow(h); }), kids.end());
+  };
+  auto any_parent = [&]() -> HWND {
+    const int i = next(static_cast<int>(kids.size()) + 2);
+    return i == 0 ? p : i == 1 ? q : kids[static_cast<size_t>(i - 2)];
+  };
+  auto make = [&](int id) {
+    const DWORD styles[] = {0, WS_CLIPSIBLINGS, WS_CLIPCHILDREN, WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                            WS_BORDER};
+    kids.push_back(child(any_parent(), next(90) - 10, next(80) - 10, 1 + next(60), 1 + next(50),
+                         (next(5) != 0 ? WS_VISIBLE : 0) | styles[next(5)], id));
+  };
+  for (int i = 0; i < 9; ++i) make(i + 1);
+  pump();
+  auto within = [](HWND a, HWND b) {  // a is b or inside it
+    for (HWND h = a; h != nullptr; h = GetParent(h))
+      if (h == b) return true;
+    return false;
+  };
+  for (int step = 0; step < 120; ++step) {
+    live();
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    const HWND w = kids[static_cast<size_t>(next(static_cast<int>(kids.size())))];
+    switch (next(8)) {
+      case 0:
+        SetWindowPos(w, nullptr, next(90) - 10, next(80) - 10, 1 + next(60), 1 + next(50),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case 1:
+        ShowWindow(w, (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) ? SW_HIDE : SW_SHOWNA);
+        break;
+      case 2: {
+        const HWND after[] = {HWND_TOP, HWND_BOTTOM, GetWindow(w, GW_HWNDLAST), GetWindow(w, GW_HWNDFIRST)};
+        SetWindowPos(w, after[next(4)], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+      }
+      case 3: {
+        const DWORD bits[] = {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, WS_BORDER};
+        SetWindowLongA(w, GWL_STYLE, GetWindowLongA(w, GWL_STYLE) ^ bits[next(3)]);
+        SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        break;
+      }
+      case 4: {
+        const HWND to = any_parent();
+        if (!within(to, w)) SetParent(w, to);
+        break;
+      }
+      case 5:
+        DestroyWindow(w);
+        live();
+        make(100 + step);
+        break;
+      case 6:
+        SendMessageA(w, WM_SETREDRAW, FALSE, 0);
+        if (next(2)) SendMessageA(w, WM_SETREDRAW, TRUE, 0);
+        break;
+      case 7:
+        SetWindowPos(p, nullptr, next(20), next(20), 100 + next(40), 80 + next(40),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
+    live();
+    std::vector<HWND> all = kids;
+    all.push_back(p);
+    all.push_back(q);
+    // Every window edge on the screen, and the pixel before it.
+    std::vector<int> xs, ys;
+    for (HWND h : all) {
+      RECT r{}, c{};
+      GetWindowRect(h, &r);
+      GetClientRect(h, &c);
+      MapWindowPoints(h, nullptr, reinterpret_cast<POINT *>(&c), 2);
+      for (int x : {r.left, r.right, c.left, c.right}) xs.insert(xs.end(), {x, x - 1});
+      for (int y : {r.top, r.bottom, c.top, c.bottom}) ys.insert(ys.end(), {y, y - 1});
+    }
+    for (HWND h : all)
+      for (bool whole : {false, true}) {
+        HRGN want = expected_clip(h, whole);
+        HDC dc = whole ? GetWindowDC(h) : GetDC(h);
+        POINT origin{0, 0};
+        if (whole) {
+          RECT r{};
+          GetWindowRect(h, &r);
+          origin = {r.left, r.top};
+        } else {
+          ClientToScreen(h, &origin);
+        }
+        // Outside the window's rectangle (and a pixel round it) neither
+        // reaches anything.
+        RECT around{};
+        GetWindowRect(h, &around);
+        InflateRect(&around, 1, 1);
+        int wrong = 0;
+        for (int y : ys)
+          for (int x : xs)
+            if (PtInRect(&around, POINT{x, y}) &&
+                (PtVisible(dc, x - origin.x, y - origin.y) != FALSE) != (PtInRegion(want, x, y) != FALSE))
+              ++wrong;
+        ReleaseDC(h, dc);
+        DeleteObject(want);
+        EXPECT_EQ(wrong, 0) << "window " << GetWindowLongA(h, GWL_ID) << (whole ? " whole" : " client");
+      }
+    // Two windows want painting; pumping paints every shown window.
+    InvalidateRect(kids[static_cast<size_t>(next(static_cast<int>(kids.size())))], nullptr, TRUE);
+    InvalidateRect(kids[static_cast<size_t>(next(static_cast<int>(kids.size())))], nullptr, TRUE);
+    pump();
+    for (HWND h : all) {
+      if (IsWindowVisible(h)) {
+        EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "window " << GetWindowLongA(h, GWL_ID);
+      }
+    }
+    if (HasFailure()) break;
+  }
+  DestroyWindow(p);
+  DestroyWindow(q);
 }

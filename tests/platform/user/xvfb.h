@@ -26,7 +26,9 @@ namespace test_user {
 // and under load (tests in parallel, the sanitizers) answers take a while.
 inline constexpr std::chrono::seconds kXWait{10};
 
-inline std::string find_xvfb() { return xvfb::find(); }
+inline std::string find_xvfb() {
+  return xvfb::find();
+}
 
 class X11Test : public UserTest {
  protected:
