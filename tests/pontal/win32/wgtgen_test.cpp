@@ -4,6 +4,8 @@
 // design-mode callback, MDI children and kinds still without windows.
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/plat.h"
 #include "pontal/api/defprocs.h"
@@ -174,6 +176,41 @@ TEST_F(GenTest, AppliersRunInTheirKindsOrder) {
     EXPECT_FALSE(IsWindowVisible(Native(slot)));
     EXPECT_FALSE(IsWindowEnabled(Native(slot)));
   }
+  // The text edit: the container takes colours, font, visibility and the
+  // enabled state; then its edit child the options' style, the length limit
+  // and the justification's style, in that order.
+  const Entno edit = Obj(w, 6);
+  ASSERT_NE(Native(edit), nullptr);
+  HWND child = GetWindow(Native(edit), GW_CHILD);
+  ASSERT_NE(child, nullptr);
+  auto name = [kColours](UINT message) -> std::string {
+    if (message == kColours) return "colours";
+    if (message == EM_LIMITTEXT) return "EM_LIMITTEXT";
+    const char *known = plat_message_name(message);
+    return known != nullptr ? known : std::to_string(message);
+  };
+  std::vector<std::string> order;
+  for (UINT i = 0; i < plat_trace_count(); ++i) {
+    PLAT_TRACE_ENTRY e;
+    plat_trace_get(i, &e);
+    const bool madeShown = e.message == WM_SHOWWINDOW && e.wParam != 0;
+    if (e.hwnd == Native(edit) && !madeShown &&
+        std::find(shown.begin(), shown.end(), e.message) != shown.end())
+      order.push_back("edit:" + name(e.message));
+    if (e.hwnd == child && (e.message == WM_STYLECHANGED || e.message == EM_LIMITTEXT))
+      order.push_back("child:" + name(e.message) +
+                      (e.message == EM_LIMITTEXT ? "=" + std::to_string(e.wParam) : ""));
+  }
+  const std::vector<std::string> editOrder = {
+      "edit:colours", "edit:WM_SETFONT", "edit:colours", "edit:WM_SHOWWINDOW", "edit:WM_ENABLE",
+      "child:WM_STYLECHANGED", "child:EM_LIMITTEXT=12", "child:WM_STYLECHANGED"};
+  EXPECT_EQ(order, editOrder);
+  // Single line, centred, and disabled with its container.
+  const auto style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+  EXPECT_EQ(style & ES_MULTILINE, 0u);
+  EXPECT_NE(style & ES_CENTER, 0u);
+  EXPECT_FALSE(IsWindowVisible(Native(edit)));
+  EXPECT_FALSE(IsWindowEnabled(Native(edit)));
 }
 
 // Kinds whose window code is still to come are generated without window:
