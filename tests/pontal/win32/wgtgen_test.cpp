@@ -3,6 +3,7 @@
 // kinds' appliers in their order, regeneration, the resource editor's
 // design-mode callback, MDI children and kinds still without windows.
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,12 +11,16 @@
 #include "platform/plat.h"
 #include "pontal/api/defprocs.h"
 #include "pontal/win32/w32accel.h"
+#include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32mdi.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32window.h"
 #include "pontal/win32/wgtapply.h"
 #include "tests/pontal/win32/gentest.h"
+#include "tests/pontal/win32/icnbytes.h"
+#include "tests/testfolder.h"
 
 namespace {
 
@@ -384,3 +389,39 @@ TEST_F(GenTest, EachButtonsKeysActivateThatButton) {
 }
 
 }  // namespace
+
+// A window takes its own icon, else the image sources' "Icon.Application",
+// else the system's application icon (32512).
+TEST_F(GenTest, WindowIconFallsBackToTheApplicationIconThenTheSystemOne) {
+  auto red = [](int, int) -> uint32_t { return 0xFF0000; };
+  auto blue = [](int, int) -> uint32_t { return 0x0000FF; };
+  const std::string path = TestFolder("genicon") + "/genicon.icn";
+  const icnbytes::Bytes file =
+      icnbytes::archive({{'I', "Icon.Application", icnbytes::icon_file({{32, 32, 24, {}, red}})},
+                         {'I', "Gen.Own", icnbytes::icon_file({{32, 32, 24, {}, blue}})}});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
+  HANDLE system = UIP_win32_load_resource(MAKEINTRESOURCEA(32512), UIP_RSRC_ICON, 1);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(UIP_win32_GetIcon(Generate(1)), system);
+
+  ASSERT_GT(UIP_win32_load_resource_file(path.c_str()), 0);
+  struct Unregister {
+    ~Unregister() { UIP_win32_free_resource_file("genicon.icn"); }
+  } unregister;
+  HANDLE application = UIP_win32_load_resource("Icon.Application", UIP_RSRC_ICON, 0);
+  ASSERT_NE(application, nullptr);
+  EXPECT_NE(application, system);
+  EXPECT_EQ(UIP_win32_GetIcon(Generate(2)), application);
+
+  const Entno w = Win(3);
+  char own[] = "Gen.Own";
+  char *kept = As<WindowRec>(w)->icon;
+  As<WindowRec>(w)->icon = own;
+  HWND window = Generate(3);
+  As<WindowRec>(w)->icon = kept;
+  HANDLE ownIcon = UIP_win32_load_resource("Gen.Own", UIP_RSRC_ICON, 0);
+  ASSERT_NE(ownIcon, nullptr);
+  EXPECT_EQ(UIP_win32_GetIcon(window), ownIcon);
+  EXPECT_NE(ownIcon, application);
+}
