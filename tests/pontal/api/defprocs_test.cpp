@@ -356,16 +356,18 @@ std::vector<uint8_t> ToolkitBlock(uint32_t type, uint32_t length, const std::str
 }
 
 TEST_F(Defprocs, FilesDroppedByTheShellReachTheDropHandlerByName) {
-  Listen(panel_, 22, [](EventRecord *r) {
+  // A name past 512 bytes arrives whole: each name's own length is asked.
+  const std::string deep = "/data/" + std::string(600, 'd') + "/a-name-longer-than-usual.dat";
+  Listen(panel_, 22, [&deep](EventRecord *r) {
     auto **names = reinterpret_cast<char **>(r->word[UI_EVW_DROP_ITEMS]);
     ASSERT_NE(names, nullptr);
     EXPECT_STREQ(names[0], "/tmp/one.txt");
-    EXPECT_STREQ(names[1], "/data/a-name-longer-than-usual.dat");
+    EXPECT_EQ(std::string(names[1]), deep);
   });
   DragAcceptFiles(hpanel_, TRUE);
   POINT p{50, 50};
   ClientToScreen(hpanel_, &p);
-  const char *files[] = {"/tmp/one.txt", "/data/a-name-longer-than-usual.dat"};
+  const char *files[] = {"/tmp/one.txt", deep.c_str()};
   ASSERT_TRUE(plat_inject_drop_files(p.x, p.y, files, 2));
   Pump();
   const auto drops = CallsOf(22, panel_);
