@@ -368,13 +368,19 @@ TEST_F(Defprocs, FilesDroppedByTheShellReachTheDropHandlerByName) {
   POINT p{50, 50};
   ClientToScreen(hpanel_, &p);
   const char *files[] = {"/tmp/one.txt", deep.c_str()};
+  // Dropped with Ctrl held, as a copy is asked for.
+  plat_inject_key(VK_CONTROL, TRUE);
+  Pump();
   ASSERT_TRUE(plat_inject_drop_files(p.x, p.y, files, 2));
+  Pump();
+  plat_inject_key(VK_CONTROL, FALSE);
   Pump();
   const auto drops = CallsOf(22, panel_);
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(drops[0].w(UI_EVW_DRAG), 2u);
   EXPECT_EQ(drops[0].w(UI_EVW_DROP_TYPE), 3u);
   EXPECT_EQ(drops[0].w(UI_EVW_DROP_COUNT), 2u);
+  EXPECT_NE(drops[0].w(UI_EVW_STATE) & UI_STATE_CTRL, 0u);
 }
 
 TEST_F(Defprocs, ToolkitDropBlocksAreTakenOnlyWhenTheyHoldTogether) {
