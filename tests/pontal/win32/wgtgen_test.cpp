@@ -425,3 +425,20 @@ TEST_F(GenTest, WindowIconFallsBackToTheApplicationIconThenTheSystemOne) {
   EXPECT_EQ(UIP_win32_GetIcon(window), ownIcon);
   EXPECT_NE(ownIcon, application);
 }
+
+// A title longer than a native title holds is cut at 1023 bytes.
+TEST_F(GenTest, ATitleStopsAt1023Bytes) {
+  const Entno w = Win(2);
+  std::string longTitle(2000, 'T');
+  longTitle[1022] = 'E';
+  StringRecord *label = As<WindowRec>(w)->label;
+  ASSERT_NE(label, nullptr);
+  char *kept = label->text;
+  label->text = longTitle.data();
+  HWND window = Generate(2);
+  label->text = kept;
+  ASSERT_NE(window, nullptr);
+  char title[4096] = "";
+  EXPECT_EQ(GetWindowTextA(window, title, sizeof title), 1023);
+  EXPECT_EQ(std::string(title), longTitle.substr(0, 1023));
+}
