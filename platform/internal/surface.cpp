@@ -9,6 +9,15 @@ namespace plat {
 void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   w = std::max(w, 0);
   h = std::max(h, 0);
+  if (blank && fill == blank_fill) {
+    // Every pixel is fill wherever it lands.
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
+    width = w;
+    height = h;
+    damage = Region(0, 0, w, h);
+    return;
+  }
+  const bool from_nothing = pixels.empty();
   // The rows are moved within the one buffer: a window made and then sized
   // a pixel narrower and back must not copy and fill its whole surface.
   // Rows overlap where they move, so they are moved with memmove.
@@ -42,6 +51,8 @@ void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   width = w;
   height = h;
   damage = Region(0, 0, w, h);
+  blank = from_nothing;
+  blank_fill = fill;
 }
 
 }  // namespace plat

@@ -1,7 +1,9 @@
 // A pixel surface: what a top-level window, the desktop and the headless
 // screen draw into. Pixels are 32-bit 0x00RRGGBB, rows top-down, no padding.
 // The damage region collects what changed since the presenter (headless
-// compositor or X11) last showed the surface.
+// compositor or X11) last showed the surface. Whoever changes pixels adds
+// their rectangle to the damage (add_damage): a surface nobody drew on is
+// known to hold its fill alone.
 #ifndef PLATFORM_INTERNAL_SURFACE_H
 #define PLATFORM_INTERNAL_SURFACE_H
 
@@ -22,11 +24,17 @@ struct Surface {
   // pixels; new pixels are fill. The whole surface is damaged.
   void resize(int32_t w, int32_t h, uint32_t fill = 0);
   uint32_t *row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  // True while every pixel holds blank_fill: made from nothing and not
+  // drawn on since. Resizing such a surface with the same fill moves no
+  // rows (a generated window is sized several times before it is drawn).
+  bool blank = false;
+  uint32_t blank_fill = 0;
   // Every drawing call adds its rectangle. Once the damage holds more than a
   // few rectangles it is kept as one bounding rectangle until it is presented, so
   // that adding stays cheap and the presenter copies one rectangle rather
   // than thousands.
   void add_damage(const RECT &rect) {
+    blank = false;
     if (coarse_damage && !damage.empty()) {
       if (rect.left >= rect.right || rect.top >= rect.bottom) return;
       const RECT b = damage.bounds();

@@ -291,7 +291,11 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(intptr_t{-1}) && win_get(hwnd) == nullptr) return FALSE;
   Queue *q = current_queue().get();
   screen().wait(q, 0);
-  return fetch_hooked(q, msg, hwnd, first, last, remove) ? TRUE : FALSE;
+  if (fetch_hooked(q, msg, hwnd, first, last, remove)) return TRUE;
+  // Nothing at all is waiting: the loop is idle, as GetMessage is before it
+  // blocks, so what was painted goes to the screen.
+  if (hwnd == nullptr && first == 0 && last == 0) present_all();
+  return FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {

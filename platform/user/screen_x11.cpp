@@ -156,8 +156,9 @@ void window_shown(Window *top, bool shown) {
   if (shown) {
     window_geometry(top);
     XMapRaised(g_dpy, top->screen->xid);
+    // Its pixels go to the server when the message loop next finds nothing
+    // to do, after the window's first paint rather than before it.
     if (top->surface) top->surface->add_damage(RECT{0, 0, top->surface->width, top->surface->height});
-    present(top);
   } else {
     XUnmapWindow(g_dpy, top->screen->xid);
   }
@@ -267,9 +268,10 @@ void handle(XEvent &ev) {
     case Expose: {
       Window *w = win_from_handle(hwnd_of(ev.xexpose.window));
       if (w != nullptr && w->surface) {
+        // Presented with the rest of the damage once the message loop is
+        // idle: a window mapped and then painted is sent once, painted.
         w->surface->add_damage(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
                                     ev.xexpose.y + ev.xexpose.height});
-        if (ev.xexpose.count == 0) present(w);
       }
       return;
     }

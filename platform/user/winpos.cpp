@@ -240,12 +240,16 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
   if (!top && was_visible && redraw_ok && ((flags & SWP_HIDEWINDOW) || moved || sized))
     invalidate_parent_area(w, old_window);
 
+  // A call that changes nothing (layouts move windows to where they are)
+  // keeps every window's clip; restack counts its own changes.
+  if (!EqualRect(&new_window, &w->window_rect) || !EqualRect(&new_client, &w->client_rect) ||
+      (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+    tree_changed();
   w->window_rect = new_window;
   w->client_rect = new_client;
   if (!(flags & SWP_NOZORDER)) restack(w, after);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
-  tree_changed();
 
   if (top && w->surface) {
     if (sized) {

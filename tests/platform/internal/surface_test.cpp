@@ -9,12 +9,14 @@ using plat::Surface;
 
 namespace {
 
-// A surface of w x h whose pixel (x, y) holds y * 1000 + x.
+// A surface of w x h whose pixel (x, y) holds y * 1000 + x, drawn as
+// drawing calls draw: with the rectangle they changed added to the damage.
 Surface Numbered(int w, int h) {
   Surface s;
   s.resize(w, h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) s.row(y)[x] = static_cast<uint32_t>(y * 1000 + x);
+  s.add_damage(RECT{0, 0, w, h});
   return s;
 }
 
@@ -57,4 +59,35 @@ TEST(Surface, ManyDamagedRectanglesBecomeTheirBounds) {
   s.add_damage(RECT{1, 1, 2, 2});
   s.add_damage(RECT{8, 8, 9, 9});
   EXPECT_EQ(s.damage.rect_count(), 2u);
+}
+
+// A surface nobody drew on holds its fill wherever it is sized; one filled
+// otherwise keeps what both sizes share; a drawing ends the blank state.
+TEST(Surface, ABlankSurfaceStaysItsFillThroughEveryResize) {
+  Surface s;
+  s.resize(10, 7, 0x123456);
+  const struct {
+    int w, h;
+    uint32_t fill;
+  } steps[] = {{9, 7, 0x123456}, {12, 9, 0x123456}, {3, 20, 0x123456}, {30, 2, 0x123456}, {0, 0, 0x123456},
+               {8, 8, 0x123456}, {10, 10, 0xABCDEF}, {12, 12, 0xABCDEF}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(testing::Message() << step.w << "x" << step.h);
+    s.resize(step.w, step.h, step.fill);
+    ASSERT_EQ(s.pixels.size(), static_cast<size_t>(step.w) * step.h);
+    for (int y = 0; y < step.h; ++y)
+      for (int x = 0; x < step.w; ++x) {
+        // Sized with another fill, the shared 8 x 8 pixels keep the first.
+        const uint32_t want = step.fill == 0xABCDEF && x < 8 && y < 8 ? 0x123456u : step.fill;
+        ASSERT_EQ(s.row(y)[x], want) << x << "," << y;
+      }
+    EXPECT_EQ(s.damage, Region(0, 0, step.w, step.h));
+  }
+  Surface d;
+  d.resize(4, 4, 0);
+  d.row(1)[2] = 77;
+  d.add_damage(RECT{2, 1, 3, 2});
+  d.resize(6, 5, 0);
+  EXPECT_EQ(d.row(1)[2], 77u);
+  EXPECT_EQ(d.row(2)[1], 0u);
 }

@@ -10,6 +10,7 @@
 // Xlib's macros (None, Bool ...) would break the test framework's headers, so
 // it comes after them.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace test_user;
 
@@ -159,5 +160,47 @@ TEST_F(X11Test, XInputAndCloseRequestBecomeMessages) {
   XFlush(d);
   EXPECT_TRUE(pump_until([&] { return !IsWindow(w); }));
   EXPECT_TRUE(closed);
+  XCloseDisplay(d);
+}
+
+// What a window paints reaches the server once its message loop finds
+// nothing more to do (no call that reads the screen needed), and so does
+// what another window uncovers: both read back by a second client.
+TEST_F(X11Test, PaintedAndUncoveredPixelsReachTheServerWhenTheLoopIsIdle) {
+  HWND w = top("X", WS_POPUP | WS_VISIBLE, 40, 30, 200, 120);
+  ASSERT_NE(w, nullptr);
+  on(w, WM_PAINT, [](HWND h, WPARAM, LPARAM, LRESULT *) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all{0, 0, 200, 120};
+    HBRUSH green = CreateSolidBrush(RGB(10, 200, 30));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    EndPaint(h, &ps);
+    return true;
+  });
+  InvalidateRect(w, nullptr, TRUE);
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  auto server_pixel = [d](int x, int y) {
+    XImage *img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (img == nullptr) return 0xFFFFFFFFul;
+    const unsigned long pixel = XGetPixel(img, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(img);
+    return pixel;
+  };
+  EXPECT_TRUE(pump_until([&] { return server_pixel(140, 90) == 0x0AC81Eul; }));
+  // Another client's window covers it for a moment.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x000000FF;
+  ::Window cover = XCreateWindow(d, DefaultRootWindow(d), 100, 60, 100, 60, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(d, cover);
+  XSync(d, False);
+  EXPECT_TRUE(pump_until([&] { return server_pixel(140, 90) == 0x0000FFul; }));
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+  EXPECT_TRUE(pump_until([&] { return server_pixel(140, 90) == 0x0AC81Eul; }));
   XCloseDisplay(d);
 }
