@@ -105,6 +105,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE: {
       auto *cs = reinterpret_cast<const CREATESTRUCTA *>(lp);
       if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+      // The screen window exists before the window's text does: give it the
+      // title now, so other X clients see it by name.
+      if (w->screen != nullptr) screen().set_title(w);
       return TRUE;
     }
     case WM_NCCALCSIZE: {

@@ -221,7 +221,11 @@ void warp_pointer(POINT pt) {
 }
 
 void set_title(Window *top) {
-  if (top->screen != nullptr) XStoreName(g_dpy, top->screen->xid, top->text.c_str());
+  if (top->screen == nullptr) return;
+  XStoreName(g_dpy, top->screen->xid, top->text.c_str());
+  // Looking for messages no longer flushes: other clients see the new name
+  // now, not at the program's next wait.
+  XFlush(g_dpy);
 }
 
 struct KeyRow {

@@ -204,3 +204,24 @@ TEST_F(X11Test, PaintedAndUncoveredPixelsReachTheServerWhenTheLoopIsIdle) {
   EXPECT_TRUE(pump_until([&] { return server_pixel(140, 90) == 0x0AC81Eul; }));
   XCloseDisplay(d);
 }
+
+TEST_F(X11Test, XWindowIsNamedAfterItsTitleFromCreationOn) {
+  // The title given at creation reaches the X window too, not only a later
+  // SetWindowTextA: other X clients find windows by it.
+  HWND w = top("Named at creation", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  ASSERT_NE(w, nullptr);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  auto name_is = [&](const char *expected) {
+    ::Window xw = x_window_at(d, 140, 100);
+    char *name = nullptr;
+    bool same = xw != 0 && XFetchName(d, xw, &name) != 0 && name != nullptr && std::string(name) == expected;
+    if (name != nullptr) XFree(name);
+    return same;
+  };
+  EXPECT_TRUE(pump_until([&] { return name_is("Named at creation"); }));
+  SetWindowTextA(w, "Renamed");
+  EXPECT_TRUE(pump_until([&] { return name_is("Renamed"); }));
+  XCloseDisplay(d);
+}
