@@ -170,6 +170,14 @@ int32_t SetLabel(int32_t env, uint32_t entno, int32_t selector, const char *text
   if (field == nullptr) {
     RecordError(env, 4, kAttrSource, __LINE__, kind);
   } else {
+    // The text may be the old label's own (a caller that hands back what the
+    // string table gave it): copy it before the old string can go.
+    std::string newText;
+    try {
+      newText = text != nullptr ? text : "";
+    } catch (const std::bad_alloc &) {
+      return -1;
+    }
     int32_t keptId = 0;
     if (*field != nullptr) {
       // The string goes only when this field was its last holder; a label
@@ -178,8 +186,8 @@ int32_t SetLabel(int32_t env, uint32_t entno, int32_t selector, const char *text
       if ((*field)->holders <= 1) keptId = (*field)->id;
       DbReleaseLabel(env, *field);
     }
-    if (text != nullptr && text[0] != '\0') {
-      StringRecord *label = DbLogString(env, text, 1, keptId, nullptr, rec->resFileId);
+    if (!newText.empty()) {
+      StringRecord *label = DbLogString(env, newText.c_str(), 1, keptId, nullptr, rec->resFileId);
       if (label != nullptr) DbTakeLabel(*field, label);
     }
   }

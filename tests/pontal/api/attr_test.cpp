@@ -161,6 +161,11 @@ TEST_F(Accessors, LabelsKeepTheirStringIdsUnlessAnotherEntityShowsThem) {
   EXPECT_EQ(SetLabel(1, radio1, UI_LABEL_TBUT, "Again"), 0);
   EXPECT_EQ(id(radio1), own);
   EXPECT_STREQ(UI_uiapi_FindStringById(static_cast<uint32_t>(rf_), own), "Again");
+  // A label set to its own text, as the string table hands it out, keeps
+  // it: the text is taken before the old string goes.
+  EXPECT_EQ(SetLabel(1, radio1, UI_LABEL_TBUT, UI_uiapi_FindStringById(static_cast<uint32_t>(rf_), own)), 0);
+  EXPECT_EQ(id(radio1), own);
+  EXPECT_STREQ(As<TextButtonRec>(radio1)->label->text, "Again");
   EXPECT_EQ(SetLabel(1, radio1, UI_LABEL_TBUT, ""), 0);
   EXPECT_EQ(As<TextButtonRec>(radio1)->label, nullptr);
   std::strcpy(text, "x");
