@@ -10,7 +10,7 @@
 #include "platform/plat.h"
 #include "pontal/uiapi.h"
 
-AboutState gAbout = {-1, nullptr, {}, 0, 0, ""};
+AboutState gAbout = {-1, nullptr, {}, 0, 0, "", -1};
 
 namespace {
 

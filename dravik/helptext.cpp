@@ -1,7 +1,13 @@
-// The help text's string sequence and its joining.
+// The help text's string sequence, its joining, and the help window that
+// shows it.
 #include "dravik/helptext.h"
 
 #include <cstring>
+
+#include "dravik/shell.h"
+#include "pontal/uiapi.h"
+#include "pontal/uiattr.h"
+#include "pontal/uiobject.h"
 
 namespace {
 
@@ -12,12 +18,9 @@ constexpr int32_t kRepeatedString = 207;
 struct IdRun {
   int32_t first, last;
 };
-constexpr IdRun kHelpRuns[] = {{37, 87},
-                               {kRepeatedString, kRepeatedString},
-                               {88, 113},
-                               {kRepeatedString, kRepeatedString},
-                               {114, 136},
-                               {175, 205}};
+constexpr IdRun kHelpRuns[] = {{37, 87},   {kRepeatedString, kRepeatedString},
+                               {88, 113},  {kRepeatedString, kRepeatedString},
+                               {114, 136}, {175, 205}};
 
 struct HelpIds {
   int32_t ids[HELP_STRING_COUNT + 1];
@@ -59,4 +62,34 @@ size_t JoinHelpText(HelpStringLookup lookup, void *context, char *out, size_t si
     joined += length;
   }
   return joined;
+}
+
+namespace {
+
+const char *ProgramString(int32_t id, void *) {
+  return UI_uiapi_FindStringById(static_cast<uint32_t>(gShell.programResFile), id);
+}
+
+int32_t HelpObject(int32_t number) {
+  return UI_uiapi_FindObjectByWin(gShell.windows[HELP_WINDOW_INDEX], number);
+}
+
+}  // namespace
+
+int32_t ShowHelpText(void) {
+  static char text[HELP_TEXT_SIZE];
+  JoinHelpText(ProgramString, nullptr, text, sizeof text);
+  const int32_t window = gShell.windows[HELP_WINDOW_INDEX];
+  UI_uiapi_VaSetValues(HelpObject(HELP_TEXT_OBJECT), UI_ATTR_TEXT, text, 0);
+  UI_uiapi_VaSetValues(window, UI_ATTR_LABEL, ProgramString(HELP_TITLE_STRING, nullptr), 0);
+  for (int32_t n = HELP_HIDDEN_FIRST; n <= HELP_HIDDEN_LAST; ++n)
+    UI_uiapi_VaSetValues(HelpObject(n), UI_ATTR_VISIBILITY, 1, 0);
+  UI_uiapi_RegisterEventHandler(HelpObject(HELP_CLOSE_BUTTON), UI_CB_ACTIVATE, HideHelpText, 0);
+  UI_uiapi_MapObject(window);
+  return 0;
+}
+
+int32_t HideHelpText(uint32_t, EventRecord *, uintptr_t) {
+  UI_uiapi_UnmapObject(gShell.windows[HELP_WINDOW_INDEX]);
+  return 0;
 }

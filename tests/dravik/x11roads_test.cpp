@@ -1,0 +1,363 @@
+// The program as a user meets it: the built program on a private Xvfb,
+// driven by real X input through the X test extension and photographed
+// from the X server. About, Help, the link, both Close buttons, Exit and the
+// close box; a second copy; the ends of start-up without its files; the box
+// without its logo and under code page 932. Screenshots stay in the build
+// folder as dravik-x11-*.png.
+#ifdef DRAVIK_XDRIVE
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "pontal/uidsp.h"
+#include "tests/testfolder.h"
+#include "tests/xvfbstart.h"
+#include "tools/png.h"
+#include "tools/xdrive.h"
+
+// Xlib's macros would break the test framework's headers: it comes after them.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr auto kPatience = 20s;
+
+// Client sizes and object places (client coordinates) as the resource
+// files describe them; the about box is shown 70 wider.
+constexpr int kWidening = 70;
+struct Client {
+  int width, height;
+};
+constexpr Client kMain{360, 150};
+constexpr Client kHelp{560, 420};
+constexpr Client kAbout{570 + kWidening, 224};
+struct Point {
+  int x, y;
+};
+constexpr Point kAboutButton{64, 120};
+constexpr Point kHelpButton{180, 120};
+constexpr Point kExitButton{296, 120};
+constexpr Point kHelpClose{504, 396};
+constexpr Point kAboutOk{536 + 44, 186 + 13};
+constexpr Point kLink{128 + 248, 142 + 9};
+constexpr Point kLogo{16, 16};
+constexpr int kLogoSize = 96;
+// The help window's Index button, hidden while the text is shown.
+constexpr xdrive::Rect kHelpIndex{344, 382, 96, 28};
+
+constexpr const char *kAboutTitle = "About 'Dravik'";
+constexpr const char *kLinkTarget = "https://www.example.com/velkor/";
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class X11Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the program is not run on X";
+    displayName_ = xvfb::start("1024x768x24", &server_);
+    ASSERT_FALSE(displayName_.empty()) << "Xvfb did not report its display";
+    display_ = xdrive::Open(displayName_.c_str());
+    ASSERT_NE(display_, nullptr) << "no X test extension on " << displayName_;
+  }
+
+  void TearDown() override {
+    for (pid_t pid : programs_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    xdrive::Close(display_);
+    xvfb::stop(server_);
+  }
+
+  // A copy of the program's resource files but those named in without.
+  std::string Folder(const char *what, std::initializer_list<const char *> without = {}) {
+    std::string dir = TestFolder(what);
+    EXPECT_EQ(std::system(("cp '" + std::string(DRAVIK_RESOURCES) + "'/* '" + dir + "'").c_str()), 0);
+    for (const char *file : without) ::unlink((dir + "/" + file).c_str());
+    return dir;
+  }
+
+  // Starts the program in dir on the test's X server; its standard error
+  // goes to dir/stderr.
+  pid_t Start(const std::string &dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) _exit(126);
+      if (std::freopen((dir + "/stderr").c_str(), "w", stderr) == nullptr) _exit(125);
+      setenv("DISPLAY", displayName_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+      unsetenv("DEV_QVRESOURCE");
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      setenv("LANG", "C", 1);
+      for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      ::execl(DRAVIK_PROGRAM, "dravik", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    programs_.push_back(pid);
+    return pid;
+  }
+
+  // The exit status of pid once it ends; -1 when it does not end in time
+  // or ends by a signal. While waiting, answers every "Status" box with
+  // Return when answer is set.
+  int WaitExit(pid_t pid, bool answer = false) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(programs_, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (answer && !xdrive::Windows(display_, "Status").empty()) {
+        ++statusBoxes_;
+        Photograph(xdrive::Geometry(display_, xdrive::Windows(display_, "Status").back()), "x11-status");
+        xdrive::Key(display_, XK_Return);
+        xdrive::WaitGone(display_, "Status", 5s);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+  unsigned long Window(const char *name) { return xdrive::WaitWindow(display_, name, kPatience); }
+
+  // The client area's place on the screen: the frame's left, right and
+  // bottom edges are equally wide, the caption sits on the top edge.
+  static xdrive::Rect ClientArea(const xdrive::Rect &outer, Client client) {
+    const int border = (outer.width - client.width) / 2;
+    return {outer.x + border, outer.y + outer.height - border - client.height, client.width, client.height};
+  }
+
+  void ClickIn(unsigned long window, Client client, Point at) {
+    xdrive::Rect area = ClientArea(xdrive::Geometry(display_, window), client);
+    xdrive::Click(display_, area.x + at.x, area.y + at.y);
+  }
+
+  xdrive::Image Photograph(const xdrive::Rect &rect, const std::string &name) {
+    xdrive::Image image = xdrive::CaptureSettled(display_, rect, 3s);
+    EXPECT_TRUE(xdrive::WritePng(std::string(PONTAL_BINARY_DIR) + "/dravik-" + name + ".png", image.width,
+                                 image.height, image.pixels));
+    return image;
+  }
+
+  // The pixels of the logo file in its own colours, rows top-down.
+  static std::vector<uint32_t> LogoFile() {
+    MSBMPImage file{};
+    std::vector<uint32_t> out;
+    if (UI_uidsp_Read_MSBMP_File((std::string(DRAVIK_RESOURCES) + "/ostrine.bmp").c_str(), &file) != 0) return out;
+    for (int y = 0; y < file.height; ++y)
+      for (int x = 0; x < file.width; ++x) {
+        const uint32_t *rgb = file.palette[file.pixels[static_cast<size_t>(y) * file.rowLength + x]];
+        out.push_back(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+      }
+    std::free(file.pixels);
+    return out;
+  }
+
+  // Checks the open about box: centred for its designed width and then 70
+  // wider to the right, its logo object showing the logo file pixel for
+  // pixel (or, without it, one colour). Its place on the screen.
+  xdrive::Rect CheckAboutBox(unsigned long box, const std::string &shot, bool withLogo = true) {
+    xdrive::Rect outer = xdrive::Geometry(display_, box);
+    const int designed = outer.width - kWidening;
+    EXPECT_EQ(outer.x, (kScreenWidth - designed) / 2);
+    EXPECT_EQ(outer.y, (kScreenHeight - outer.height) / 2);
+    xdrive::Image image = Photograph(outer, shot);
+    xdrive::Rect client = ClientArea(outer, kAbout);
+    const int lx = client.x - outer.x + kLogo.x, ly = client.y - outer.y + kLogo.y;
+    std::vector<uint32_t> logo = LogoFile();
+    EXPECT_EQ(logo.size(), static_cast<size_t>(kLogoSize * kLogoSize));
+    int differ = 0, colours = 0;
+    std::vector<uint32_t> seen;
+    for (int y = 0; y < kLogoSize; ++y)
+      for (int x = 0; x < kLogoSize; ++x) {
+        uint32_t p = image.at(lx + x, ly + y);
+        if (logo.size() == static_cast<size_t>(kLogoSize * kLogoSize) && p != logo[static_cast<size_t>(y * kLogoSize + x)])
+          ++differ;
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+          seen.push_back(p);
+          ++colours;
+        }
+      }
+    if (withLogo) {
+      EXPECT_EQ(differ, 0) << "logo pixels that differ from the file";
+    } else {
+      EXPECT_EQ(colours, 1) << "colours in the logo object without a logo";
+    }
+    return outer;
+  }
+
+  // Clicks Exit and expects the program to end with 0.
+  void Exit(pid_t pid) {
+    ClickIn(Window("dravik"), kMain, kExitButton);
+    EXPECT_EQ(WaitExit(pid), 0);
+  }
+
+  pid_t server_ = -1;
+  std::string displayName_;
+  Display *display_ = nullptr;
+  std::vector<pid_t> programs_;
+  int statusBoxes_ = 0;
+};
+
+TEST_F(X11Program, AboutHelpAndExitThroughRealInput) {
+  std::string dir = Folder("x11-roads");
+  pid_t pid = Start(dir);
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  xdrive::Image shot = Photograph(xdrive::Geometry(display_, mainWindow), "x11-main");
+  EXPECT_EQ(shot.width, kMain.width + 10);
+
+  ClickIn(mainWindow, kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  xdrive::Rect first = CheckAboutBox(box, "x11-about");
+  ClickIn(box, kAbout, kAboutOk);
+  EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  // Opened again, the box is built anew from its description: the same.
+  ClickIn(mainWindow, kMain, kAboutButton);
+  box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  xdrive::Rect again = CheckAboutBox(box, "x11-about-again");
+  EXPECT_EQ(again.x, first.x);
+  EXPECT_EQ(again.width, first.width);
+  EXPECT_EQ(again.height, first.height);
+  ClickIn(box, kAbout, kAboutOk);
+  EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+
+  ClickIn(mainWindow, kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  xdrive::Rect outer = xdrive::Geometry(display_, help);
+  xdrive::Image image = Photograph(outer, "x11-help");
+  xdrive::Rect client = ClientArea(outer, kHelp);
+  // Where the Index button would be, the window's face only.
+  const uint32_t face = image.at(client.x - outer.x + kHelpIndex.x, client.y - outer.y + kHelpIndex.y);
+  int other = 0;
+  for (int y = 0; y < kHelpIndex.height; ++y)
+    for (int x = 0; x < kHelpIndex.width; ++x)
+      if (image.at(client.x - outer.x + kHelpIndex.x + x, client.y - outer.y + kHelpIndex.y + y) != face) ++other;
+  EXPECT_EQ(other, 0) << "the hidden Index button shows";
+  ClickIn(help, kHelp, kHelpClose);
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+  Exit(pid);
+}
+
+TEST_F(X11Program, TheCloseBoxEndsTheProgramWithStatus0) {
+  pid_t pid = Start(Folder("x11-closebox"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  // The close box sits 13 pixels in from the right edge, 11 down from the
+  // top, on the caption the platform draws.
+  xdrive::Rect outer = xdrive::Geometry(display_, mainWindow);
+  xdrive::Click(display_, outer.x + outer.width - 13, outer.y + 11);
+  EXPECT_EQ(WaitExit(pid), 0);
+}
+
+TEST_F(X11Program, APressOnTheLinkRunsXdgOpenWithTheTarget) {
+  std::string dir = Folder("x11-link");
+  ASSERT_EQ(::mkdir((dir + "/bin").c_str(), 0700), 0);
+  std::ofstream(dir + "/bin/xdg-open") << "#!/bin/sh\necho \"$# $1\" > '" << dir << "/opened.tmp'\nmv '" << dir
+                                       << "/opened.tmp' '" << dir << "/opened'\n";
+  ASSERT_EQ(::chmod((dir + "/bin/xdg-open").c_str(), 0700), 0);
+  pid_t pid = Start(dir, {{"PATH", dir + "/bin:/usr/bin:/bin"}});
+  ClickIn(Window("dravik"), kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  ClickIn(box, kAbout, kLink);
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  while (::access((dir + "/opened").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ReadFile(dir + "/opened"), std::string("1 ") + kLinkTarget + "\n");
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+TEST_F(X11Program, WithoutXdgOpenTheLinkOnlyReportsTheTarget) {
+  std::string dir = Folder("x11-nolink");
+  ASSERT_EQ(::mkdir((dir + "/empty").c_str(), 0700), 0);
+  pid_t pid = Start(dir, {{"PATH", dir + "/empty"}});
+  ClickIn(Window("dravik"), kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  ClickIn(box, kAbout, kLink);
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  while (ReadFile(dir + "/stderr").find(kLinkTarget) == std::string::npos && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_NE(ReadFile(dir + "/stderr").find(kLinkTarget), std::string::npos);
+  // The program goes on.
+  ClickIn(box, kAbout, kAboutOk);
+  EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  Exit(pid);
+}
+
+TEST_F(X11Program, ASecondCopyEndsAtOnceWithStatus0AndNoWindow) {
+  pid_t first = Start(Folder("x11-first"));
+  ASSERT_NE(Window("dravik"), 0u);
+  pid_t second = Start(Folder("x11-second"));
+  EXPECT_EQ(WaitExit(second), 0);
+  EXPECT_EQ(xdrive::Windows(display_, "dravik").size(), 1u);
+  Exit(first);
+}
+
+TEST_F(X11Program, WithoutItsResourceFileEndsWith255AfterTheStatusBox) {
+  pid_t pid = Start(Folder("x11-nodravik", {"dravik.res", "dravik.txt"}));
+  EXPECT_EQ(WaitExit(pid, true), 255);
+  EXPECT_GE(statusBoxes_, 1);
+}
+
+TEST_F(X11Program, WithoutTheAboutBoxsResourceFileEndsAfterStartUp) {
+  pid_t pid = Start(Folder("x11-noqvlogo", {"qvlogo.res", "qvlogo.txt"}));
+  EXPECT_EQ(WaitExit(pid, true), 255);
+}
+
+TEST_F(X11Program, WithoutTheLogoFileTheBoxShowsWithoutIt) {
+  pid_t pid = Start(Folder("x11-nologo", {"ostrine.bmp"}));
+  ClickIn(Window("dravik"), kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  CheckAboutBox(box, "x11-about-nologo", false);
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+TEST_F(X11Program, UnderCodePage932TheBoxTakesTheJapaneseColumn) {
+  // "About" in Japanese, then ドラビク between the Japanese quotes, in code
+  // page 932: the window's name carries those bytes.
+  const std::string title = "\xCA\xDE\xB0\xBC\xDE\xAE\xDD\x8F\xEE\x95\xF1 <\x83\x68\x83\x89\x83\x72\x83\x4E>";
+  pid_t pid = Start(Folder("x11-cp932"), {{"LANG", "ja_JP.UTF-8"}});
+  ClickIn(Window("dravik"), kMain, kAboutButton);
+  unsigned long box = Window(title.c_str());
+  ASSERT_NE(box, 0u) << "no window named with the Japanese title";
+  CheckAboutBox(box, "x11-about-932");
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+}  // namespace
+
+#endif
