@@ -21,6 +21,7 @@ struct WinInfoHashNode {
   HWND handle;
   WinInfo *info;
   WinInfoHashNode *next;
+  bool owned;  // info was made by UIP_win32_create_win_info
 };
 
 constexpr uint32_t kBuckets = 1027;
@@ -37,9 +38,21 @@ void UIP_win32_HashInit(void) {
 }
 
 void UIP_win32_HashFree(void) {
+  // Windows still alive when the library goes (a program that ends from a
+  // handler) take the records made for them along: nothing can reach them
+  // afterwards.
   for (WinInfoHashNode *&head : g_buckets) {
     while (head != nullptr) {
       WinInfoHashNode *next = head->next;
+      if (WinInfo *info = head->info; info != nullptr && head->owned) {
+        if (info->ext != nullptr) {
+          if (info->extFree != nullptr)
+            info->extFree(info->ext);
+          else
+            std::free(info->ext);
+        }
+        std::free(info);
+      }
       std::free(head);
       head = next;
     }
@@ -50,7 +63,7 @@ int32_t UIP_win32_HashAdd(HWND window, WinInfo *info) {
   auto *node = static_cast<WinInfoHashNode *>(std::malloc(sizeof(WinInfoHashNode)));
   if (node == nullptr) return 0;
   WinInfoHashNode *&head = bucket_of(window);
-  *node = WinInfoHashNode{window, info, head};
+  *node = WinInfoHashNode{window, info, head, false};
   head = node;
   return 1;
 }
@@ -94,6 +107,7 @@ WinInfo *UIP_win32_create_win_info(HWND window) {
     std::free(info);
     return nullptr;
   }
+  bucket_of(window)->owned = true;  // HashAdd put it first
   return info;
 }
 
