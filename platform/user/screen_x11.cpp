@@ -41,6 +41,9 @@ Atom g_wm_protocols = 0, g_wm_delete = 0, g_motif_hints = 0;
 std::map<::Window, HWND> g_windows;
 ::Cursor g_cursor = 0;
 ::Window g_grab = 0;
+// The request number of the layer's last focus change: focus events the
+// server sent before it describe a focus the layer has moved on from since.
+unsigned long g_focus_request = 0;
 
 int ignore_errors(Display *, XErrorEvent *) { return 0; }
 
@@ -173,8 +176,10 @@ void window_restacked() {
 }
 
 void activate(Window *top) {
-  if (top != nullptr && top->screen != nullptr && top->screen->mapped)
+  if (top != nullptr && top->screen != nullptr && top->screen->mapped) {
+    g_focus_request = NextRequest(g_dpy);
     XSetInputFocus(g_dpy, top->screen->xid, RevertToParent, CurrentTime);
+  }
 }
 
 void capture(Window *w) {
@@ -314,6 +319,10 @@ void handle(XEvent &ev) {
       return;
     }
     case FocusIn: {
+      // A focus the layer itself has changed since: taking it would activate
+      // the earlier window again, and the two would take turns for ever
+      // (a window shown while another was just being activated).
+      if (ev.xfocus.serial < g_focus_request) return;
       Window *w = win_from_handle(hwnd_of(ev.xfocus.window));
       if (w != nullptr && !(w->style & WS_DISABLED) && win_from_handle(active_window()) != w) set_active(w, false, true);
       return;

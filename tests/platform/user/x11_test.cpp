@@ -225,3 +225,35 @@ TEST_F(X11Test, XWindowIsNamedAfterItsTitleFromCreationOn) {
   EXPECT_TRUE(pump_until([&] { return name_is("Renamed"); }));
   XCloseDisplay(d);
 }
+
+TEST_F(X11Test, AWindowShownJustAfterAnotherKeepsTheActivationAndTheKeys) {
+  // Two windows shown one after the other before the server's focus events
+  // come back: the focus event of the first must not take the activation
+  // back from the second (the two then took turns, and keys went astray).
+  HWND first = top("First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120);
+  HWND second = top("Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 260, 20, 200, 120);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(GetActiveWindow(), second);
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  const ::Window secondX = x_window_at(d, 360, 80);
+  int activations = 0;
+  auto settled = [&] {
+    if (GetActiveWindow() != second) ++activations;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == secondX;
+  };
+  EXPECT_TRUE(pump_until(settled));
+  // Whatever the server still had to say is read: the second stays active.
+  for (int i = 0; i < 50; ++i) {
+    pump();
+    settled();
+    usleep(1000);
+  }
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(activations, 0) << "the first window took the activation back";
+  XCloseDisplay(d);
+}
