@@ -17,8 +17,12 @@ if(PONTAL_SANITIZE OR PONTAL_FUZZ)
   # with line tables only: the reports still name file and line, while the
   # build compiles and links faster and the tests and fuzz targets run
   # several times faster than unoptimised code with full debug information.
+  # Test programs (PONTAL_TEST_PROGRAM set) are left unoptimised: they are
+  # thin drivers of the libraries, whose optimised code does the work, and
+  # compile in half the time; the sanitizers check each access they make.
   target_compile_options(pontal_flags INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    $<IF:$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>,-O0,-O1> -g1)
   target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # C programs link the C++ libraries: clang links the C++ half of the
@@ -30,9 +34,11 @@ endif()
 
 if(PONTAL_FUZZ)
   # Coverage for libFuzzer in every library; the fuzz programs add the
-  # driver. Tests built in the same tree run with the coverage counters
-  # unused, so one sanitizer build serves both.
-  target_compile_options(pontal_flags INTERFACE -fsanitize=fuzzer-no-link)
+  # driver. Tests built in the same tree run the libraries with the coverage
+  # counters unused, so one sanitizer build serves both; the test programs'
+  # own code takes no counters (they would only slow its compiling).
+  target_compile_options(pontal_flags INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
 # pontal_sources(<var> <dir>...): the .c and .cpp files of each folder (not recursive).

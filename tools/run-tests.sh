@@ -3,9 +3,10 @@
 #   1. The normal build (warnings are errors) with the benchmarks: its tests,
 #      and each benchmark run once, briefly.
 #   2. One sanitizer build (clang, AddressSanitizer with leak detection and
-#      UndefinedBehaviorSanitizer, optimised a little, line tables only) that
-#      holds the tests and the libFuzzer targets: its tests, then every fuzz
-#      target for a share of a fixed time. No benchmarks are built there.
+#      UndefinedBehaviorSanitizer, the libraries optimised a little, line
+#      tables only) that holds the tests and the libFuzzer targets: its
+#      tests, then every fuzz target for a share of a fixed time. No
+#      benchmarks are built there.
 # New test folders and fuzz targets join by being added (tests/CMakeLists.txt,
 # fuzz/<name>.cpp); nothing here names them. Fails when any build, test or
 # fuzz target fails. FUZZ_SECONDS sets the fuzzing time (default 240).
