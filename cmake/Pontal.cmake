@@ -12,6 +12,12 @@ target_compile_options(pontal_flags INTERFACE -Wall -Wextra)
 if(PONTAL_WERROR)
   target_compile_options(pontal_flags INTERFACE -Werror)
 endif()
+# Test programs (PONTAL_TEST_PROGRAM set) of the optimised build take line
+# tables only: a backtrace still names file and line, while full debug
+# information for the test framework's templates costs a third of their
+# compile time. A Debug build keeps it all.
+target_compile_options(pontal_flags INTERFACE
+  $<$<AND:$<CONFIG:RelWithDebInfo>,$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>>:-g1>)
 if(PONTAL_SANITIZE OR PONTAL_FUZZ)
   # AddressSanitizer and UndefinedBehaviorSanitizer. Optimised a little and
   # with line tables only: the reports still name file and line, while the
