@@ -44,8 +44,10 @@ uint32_t decode_932(const unsigned char *bytes, size_t n) {
 }  // namespace
 
 bool lead_byte(unsigned char b) {
-  if (GetACP() != 932) return false;
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  // The byte first: text is asked about byte by byte, and most bytes can
+  // lead under no code page, while the code page is read from the settings.
+  if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) return false;
+  return GetACP() == 932;
 }
 
 std::vector<CodeChar> decode_ansi(const char *text, size_t count) {

@@ -10,8 +10,13 @@ void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (blank && fill == blank_fill) {
-    // Every pixel is fill wherever it lands.
-    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
+    // Every pixel is fill wherever it lands; a larger buffer is made anew
+    // rather than grown, which would copy the old pixels.
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (size > pixels.capacity())
+      std::vector<uint32_t>(size, fill).swap(pixels);
+    else
+      pixels.resize(size, fill);
     width = w;
     height = h;
     damage = Region(0, 0, w, h);
