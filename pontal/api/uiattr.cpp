@@ -32,6 +32,7 @@
 #include "pontal/win32/w32slider.h"
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/wgtapply.h"
+#include "pontal/win32/wgtgen.h"
 #include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
 
@@ -338,8 +339,9 @@ int32_t SetRebuildRow(Entno o, int32_t, uintptr_t v) {
   // Only a window that has its native window is rebuilt: setting an
   // attribute does not generate one.
   if (Native(o) != nullptr) {
-    ReleaseWidget(kEnv, o, 0);
+    const bool shown = UIP_wgtgen_ReleaseForRegen(kEnv, o);
     DbGenAny(kEnv, o);
+    if (shown) DbShowWindow(kEnv, o);
   }
   return 0;
 }

@@ -301,7 +301,7 @@ void ReGenWidget(int32_t env, Entno slot) {
   int32_t live[4];
   const bool hadBox = rec->handle != nullptr && !IsMenuKind(DbKind(env, slot)) &&
                       UIP_win32_GetResBox(static_cast<HWND>(rec->handle), live) == 0;
-  if (rec->handle != nullptr) ReleaseWidget(env, slot, 0);
+  const bool shown = rec->handle != nullptr && UIP_wgtgen_ReleaseForRegen(env, slot);
   rec = DbRecord(env, slot);
   if (rec == nullptr) return;
   const bool listBox = DbKind(env, slot) == KIND_LISTBOX;
@@ -312,9 +312,25 @@ void ReGenWidget(int32_t env, Entno slot) {
                       static_cast<int16_t>(live[3])};
   DbGenAny(env, slot);
   rec = DbRecord(env, slot);
-  if (rec == nullptr || !hadBox) return;
-  if (listBox) rec->box = stored;
-  if (HWND window = WindowOf(rec)) UIP_win32_SetResBox(window, live);
+  if (rec == nullptr) return;
+  if (hadBox) {
+    if (listBox) rec->box = stored;
+    if (HWND window = WindowOf(rec)) UIP_win32_SetResBox(window, live);
+  }
+  if (shown) DbShowWindow(env, slot);
+}
+
+bool UIP_wgtgen_ReleaseForRegen(int32_t env, Entno slot) {
+  if (DbKind(env, slot) != KIND_WINDOW) {
+    ReleaseWidget(env, slot, 0);
+    return false;
+  }
+  const bool shown = IsWindowVisible(NativeOf(env, slot)) != FALSE;
+  const uint32_t previous = GetReCreateWin();
+  SetReCreateWin(1);
+  ReleaseWidget(env, slot, 1);
+  SetReCreateWin(previous);
+  return shown;
 }
 
 UIP_DesignModeFunc SetDesignModeFunc(UIP_DesignModeFunc callback) {

@@ -97,5 +97,11 @@ void UIP_wgtgen_Generate(int32_t env, Entno slot, const GenKind &row);
 void UIP_wgtgen_ReportDesign(int32_t env, Entno slot);
 // Back to no design-mode callback and a re-create flag of 0.
 void UIP_wgtgen_Reset(void);
+// Releases an entity's native side before it is generated again. A
+// window's native window is destroyed as being re-created (its close is not
+// reported): released with destroy flag 0 it would stay on the screen,
+// still tied to the entity, beside the one generated next. True when a
+// shown window was released: the caller shows the new one once generated.
+bool UIP_wgtgen_ReleaseForRegen(int32_t env, Entno slot);
 
 #endif

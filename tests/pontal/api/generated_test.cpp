@@ -94,6 +94,51 @@ TEST_F(Generated, AWindowIsLoadedGeneratedShownHiddenAndDeletedWithWhatBelongsTo
   EXPECT_FALSE(IsWindow(ownedNative));
 }
 
+int32_t CountClose(uint32_t, EventRecord *, uintptr_t closes) {
+  ++*reinterpret_cast<int32_t *>(closes);
+  return 0;
+}
+
+BOOL CALLBACK CountTopLevel(HWND, LPARAM count) {
+  ++*reinterpret_cast<int32_t *>(count);
+  return TRUE;
+}
+
+int32_t TopLevelWindows() {
+  int32_t count = 0;
+  EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// Rebuilding a window for new parts replaces its native window: the old one
+// goes without reporting a close, and only the new one is left, shown as the
+// old one was.
+TEST_F(Generated, RebuildingAWindowsPartsReplacesItsNativeWindow) {
+  const int32_t w = Win(2);
+  int32_t closes = 0;
+  ASSERT_EQ(UI_uiapi_RegisterEventHandler(w, UI_CB_CLOSE, CountClose, reinterpret_cast<uintptr_t>(&closes)), 0);
+  ASSERT_EQ(UI_uiapi_InitWindow(w), 0);
+  ASSERT_EQ(UI_uiapi_VaSetValues(w, UI_ATTR_VISIBILITY, 0, 0), 0);  // shown without its modal loop
+  HWND before = Native(w);
+  const int32_t windows = TopLevelWindows();
+  ASSERT_EQ(UI_uiapi_VaSetValues(w, UI_ATTR_PARTS_REBUILD, 4, 0), 0);
+  HWND after = Native(w);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_EQ(TopLevelWindows(), windows);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(IsWindowVisible(after));
+  EXPECT_EQ(State(w), 2);
+  const int32_t button = UI_uiapi_FindObjectByWin(w, 3);
+  ASSERT_NE(Native(button), nullptr);
+  EXPECT_EQ(GetParent(Native(button)), after);
+  // Closing the new window leaves the entity without one, and nothing else.
+  DestroyWindow(after);
+  EXPECT_EQ(Native(w), nullptr);
+  EXPECT_EQ(TopLevelWindows(), windows - 1);
+}
+
 TEST_F(Generated, AMaximiseOfAHiddenWindowWaitsUntilItIsShown) {
   const int32_t w = Win(1);
   ASSERT_EQ(UI_uiapi_InitWindow(w), 0);

@@ -260,6 +260,32 @@ TEST_F(GenTest, RegenerationKeepsTheLiveBoxAndTheStoredOne) {
   EXPECT_STREQ(text, "Name");
 }
 
+// A window regenerated is replaced, not doubled: its old native window (and
+// the controls in it) goes, the new one keeps the live box and is shown
+// when the old one was.
+TEST_F(GenTest, RegeneratingAWindowReplacesItsNativeWindow) {
+  const Entno w = Win(1);
+  HWND before = Generate(1);
+  DbShowWindow(kEnv, w);
+  HWND oldButton = Native(Obj(w, 4));
+  const int32_t moved[4] = {90, 70, 300, 250};
+  ASSERT_EQ(UIP_win32_SetResBox(before, moved), 0);
+  ReGenWidget(kEnv, w);
+  HWND after = Native(w);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_FALSE(IsWindow(oldButton));
+  EXPECT_TRUE(IsWindowVisible(after));
+  EXPECT_EQ(GetParent(GetParent(Native(Obj(w, 4)))), after);
+  int32_t live[4];
+  ASSERT_EQ(UIP_win32_GetResBox(after, live), 0);
+  EXPECT_EQ(std::vector<int32_t>(live, live + 4), std::vector<int32_t>(moved, moved + 4));
+  // The entity follows the new window only: closing it releases the entity.
+  DestroyWindow(after);
+  EXPECT_EQ(Native(w), nullptr);
+}
+
 TEST_F(GenTest, ASlotWithoutRecordRecordsError2AndMakesNothing) {
   const EntDB *db = DbEnv(kEnv);
   const auto empty = static_cast<Entno>(db->highest + 1);
