@@ -129,6 +129,24 @@ void ReleaseChildrenIn(int32_t env, Entno first, Entno owner, int32_t destroy) {
   }
 }
 
+// Releases every window of the top-level chain that the scrolled panel
+// holds. An MDI child is a native child of the panel and goes with it; a
+// window without the MDI option is a top-level native window that nothing
+// else destroys, so it is destroyed whatever the flag says: released with
+// flag 0 it would stay on the screen with no entity holding it.
+void ReleaseHeldWindows(int32_t env, Entno first, Entno panel, int32_t destroy) {
+  for (Entno e = first; e != 0;) {
+    const WgtRecord *hd = DbRecord(env, e);
+    if (hd == nullptr) break;
+    const Entno next = hd->next;
+    if (hd->parent == panel) {
+      const auto *held = DbRecOfKind<WindowRec>(env, e, KIND_WINDOW);
+      ReleaseWidget(env, e, held != nullptr && (held->options & 2) == 0 ? 1 : destroy);
+    }
+    e = next;
+  }
+}
+
 void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
   for (Entno c = w->firstControl; c != 0; c = DbNextSibling(env, c)) {
     if (auto *root = DbRecOfKind<MenuRootRec>(env, c, KIND_MENUROOT)) {
@@ -157,7 +175,7 @@ void ReleaseWindow(int32_t env, Entno slot, WindowRec *w, int32_t destroy) {
   const EntDB *db = DbEnv(env);
   for (Entno s = w->firstSPanl; s != 0; s = DbNextSibling(env, s)) {
     MarkWithControls(env, s);
-    ReleaseChildrenIn(env, db->firstWindow, s, destroy);
+    ReleaseHeldWindows(env, db->firstWindow, s, destroy);
   }
   for (Entno a = w->firstQVMenuArea; a != 0; a = DbNextSibling(env, a)) {
     Mark(env, a);

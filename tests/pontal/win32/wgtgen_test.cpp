@@ -286,6 +286,35 @@ TEST_F(GenTest, RegeneratingAWindowReplacesItsNativeWindow) {
   EXPECT_EQ(Native(w), nullptr);
 }
 
+// The windows a scrolled panel holds go with the window the panel is in,
+// when it is closed as when it is deleted: also one made without the MDI
+// option, whose native window the system does not take along.
+TEST_F(GenTest, WindowsHeldByAScrolledPanelGoWithItsWindow) {
+  const int32_t held = UI_uiapi_LoadResourceFile("held");
+  ASSERT_GT(held, 0);
+  const auto frame = static_cast<Entno>(UI_uiapi_FindWinById(held, 1));
+  const auto child = static_cast<Entno>(UI_uiapi_FindWinById(held, 2));
+  const auto loose = static_cast<Entno>(UI_uiapi_FindWinById(held, 3));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "closed" : "deleted");
+    DbGenWindow(kEnv, frame);
+    DbGenWindow(kEnv, child);
+    DbGenWindow(kEnv, loose);
+    HWND childNative = Native(child), looseNative = Native(loose);
+    ASSERT_NE(childNative, nullptr);
+    ASSERT_NE(looseNative, nullptr);
+    if (pass == 0) {
+      DestroyWindow(Native(frame));
+      EXPECT_EQ(Native(child), nullptr);
+      EXPECT_EQ(Native(loose), nullptr);
+    } else {
+      ASSERT_EQ(UI_uiapi_UnloadResourceFile(held), 0);
+    }
+    EXPECT_FALSE(IsWindow(childNative));
+    EXPECT_FALSE(IsWindow(looseNative));
+  }
+}
+
 TEST_F(GenTest, ASlotWithoutRecordRecordsError2AndMakesNothing) {
   const EntDB *db = DbEnv(kEnv);
   const auto empty = static_cast<Entno>(db->highest + 1);
