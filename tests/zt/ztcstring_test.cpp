@@ -58,7 +58,8 @@ TEST(ZTCString, CopiesShareAndReleasingOneLeavesTheOther) {
   other = first;
   EXPECT_TRUE(other.shares(first));
   EXPECT_EQ(first.holders(), 2u);
-  other = other;
+  const ZTCString &same = other;  // self-assignment, through a reference
+  other = same;
   EXPECT_EQ(first.holders(), 2u);
 }
 

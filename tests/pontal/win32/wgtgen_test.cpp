@@ -188,7 +188,7 @@ TEST_F(GenTest, AppliersRunInTheirKindsOrder) {
   ASSERT_NE(Native(edit), nullptr);
   HWND child = GetWindow(Native(edit), GW_CHILD);
   ASSERT_NE(child, nullptr);
-  auto name = [kColours](UINT message) -> std::string {
+  auto name = [&](UINT message) -> std::string {
     if (message == kColours) return "colours";
     if (message == EM_LIMITTEXT) return "EM_LIMITTEXT";
     const char *known = plat_message_name(message);
