@@ -28,6 +28,10 @@ pontal_install_packages() {
 # Cached objects are keyed by paths relative to the checkout, so every clone
 # and work tree of the project shares them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+# Depend mode: on a miss the compiler's own dependency list (ninja asks for
+# one) stands in for a separate preprocessor run, which with an empty cache
+# (a fresh CI machine) added up to a sixth to each compile.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 
 # The sanitizer runs' options: leaks fail a run (but those of the font
 # libraries listed with their reasons in tools/lsan.supp), and so does the
