@@ -155,7 +155,9 @@ std::vector<POINT> to_device_points(DC &dc, const POINT *points, size_t n) {
 
 namespace {
 
-void add_target(std::vector<Canvas> &out, const DrawTarget &t, const std::optional<Region> &clip) {
+// Takes t's clip (t is the caller's own copy): regions are vectors of
+// bands, and every drawing call makes a canvas.
+void add_target(std::vector<Canvas> &out, DrawTarget &t, const std::optional<Region> &clip) {
   if (t.surface == nullptr || t.surface->width <= 0 || t.surface->height <= 0) return;
   Canvas c;
   c.px = t.surface->pixels.data();
@@ -164,7 +166,11 @@ void add_target(std::vector<Canvas> &out, const DrawTarget &t, const std::option
   c.format = display_format();
   c.org = t.origin;
   c.surface = t.surface;
-  c.clip = Region::combine(t.clip, Region(0, 0, c.width, c.height), RegionOp::And);
+  const RECT inside = t.clip.bounds();
+  if (inside.left >= 0 && inside.top >= 0 && inside.right <= c.width && inside.bottom <= c.height)
+    c.clip = std::move(t.clip);
+  else
+    c.clip = Region::combine(t.clip, Region(0, 0, c.width, c.height), RegionOp::And);
   if (clip) {
     Region moved = *clip;
     moved.offset(t.origin.x, t.origin.y);
@@ -213,7 +219,7 @@ Drawing::Drawing(DC &dc, bool source) {
     case DcKind::Screen: {
       std::vector<DrawTarget> targets;
       user_screen_targets(&targets);
-      for (const DrawTarget &t : targets) add_target(canvases_, t, clip);
+      for (DrawTarget &t : targets) add_target(canvases_, t, clip);
       break;
     }
     default:

@@ -3,26 +3,66 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace plat {
+
+namespace {
+
+// The largest buffer of the surfaces that went. Made once and never freed:
+// surfaces held by static objects may go after every static object.
+struct Spare {
+  std::mutex lock;
+  std::vector<uint32_t> pixels;
+};
+
+Spare &spare() {
+  static Spare *s = new Spare;
+  return *s;
+}
+
+// A buffer of size pixels, all fill: the spare one when it is large enough
+// (its memory is mapped already), else a new one.
+void fresh_pixels(std::vector<uint32_t> &pixels, size_t size, uint32_t fill) {
+  if (size > pixels.capacity()) {
+    Spare &s = spare();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.pixels.capacity() >= size) s.pixels.swap(pixels);
+  }
+  if (size > pixels.capacity())
+    std::vector<uint32_t>(size, fill).swap(pixels);
+  else
+    pixels.assign(size, fill);
+}
+
+}  // namespace
+
+Surface::~Surface() {
+  if (pixels.capacity() == 0) return;
+  Spare &s = spare();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (pixels.capacity() > s.pixels.capacity()) s.pixels.swap(pixels);
+}
 
 void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   w = std::max(w, 0);
   h = std::max(h, 0);
-  if (blank && fill == blank_fill) {
-    // Every pixel is fill wherever it lands; a larger buffer is made anew
+  const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const bool from_nothing = pixels.empty();
+  if (from_nothing || (blank && fill == blank_fill)) {
+    // Every pixel is fill wherever it lands; a larger buffer is taken anew
     // rather than grown, which would copy the old pixels.
-    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (size > pixels.capacity())
-      std::vector<uint32_t>(size, fill).swap(pixels);
+    if (from_nothing || size > pixels.capacity())
+      fresh_pixels(pixels, size, fill);
     else
       pixels.resize(size, fill);
     width = w;
     height = h;
     damage = Region(0, 0, w, h);
+    blank = true;
+    blank_fill = fill;
     return;
   }
-  const bool from_nothing = pixels.empty();
   // The rows are moved within the one buffer: a window made and then sized
   // a pixel narrower and back must not copy and fill its whole surface.
   // Rows overlap where they move, so they are moved with memmove.
@@ -56,8 +96,7 @@ void Surface::resize(int32_t w, int32_t h, uint32_t fill) {
   width = w;
   height = h;
   damage = Region(0, 0, w, h);
-  blank = from_nothing;
-  blank_fill = fill;
+  blank = false;
 }
 
 }  // namespace plat

@@ -20,6 +20,13 @@ struct Surface {
   std::vector<uint32_t> pixels;
   Region damage;
 
+  Surface() = default;
+  Surface(const Surface &) = default;
+  Surface &operator=(const Surface &) = default;
+  // Hands its pixel buffer on to the next surface made (one buffer is kept
+  // for the process): windows that come and go reuse memory already mapped.
+  ~Surface();
+
   // Resizes to w x h (negative sizes count as 0), keeping the overlapping
   // pixels; new pixels are fill. The whole surface is damaged.
   void resize(int32_t w, int32_t h, uint32_t fill = 0);

@@ -203,7 +203,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         w->style |= WS_VISIBLE;
       else
         w->style &= ~WS_VISIBLE;
-      tree_changed();
+      tree_changed(w);
       return 0;
     case WM_GETICON: return reinterpret_cast<LRESULT>(wp == 0 ? w->icon_small : w->icon_big);
     case WM_SETICON: {

@@ -304,14 +304,27 @@ void release_window_dcs(Window *w) {
 
 Region compute_visible_region(Window *w, bool whole);
 
+// True when nothing that w's visible region depends on changed after
+// generation `at`: w itself, its children when it clips them, and up to its
+// top-level window each parent with its children (the siblings that clip).
+bool clip_current(const Window *w, uint64_t at) {
+  if (at == 0 || w->changed_at > at) return false;
+  if ((w->style & WS_CLIPCHILDREN) && w->children_changed_at > at) return false;
+  for (const Window *a = w; a->parent != nullptr && !is_top_level(a); a = a->parent)
+    if (a->parent->changed_at > at || a->parent->children_changed_at > at) return false;
+  return true;
+}
+
 // The visible part of w (whole window or client area) in its top-level
 // window's coordinates.
-Region visible_region(Window *w, bool whole) {
-  // Every drawing call asks: the answer is kept until a window changes.
+const Region &visible_region(Window *w, bool whole) {
+  // Every drawing call asks: the answer is kept until something it depends
+  // on changes; a change elsewhere in the tree leaves it.
   const int slot = whole ? 1 : 0;
-  if (w->clip_generation[slot] == tree_generation()) return w->clip_cache[slot];
+  if (clip_current(w, w->clip_generation[slot])) return w->clip_cache[slot];
+  const uint64_t at = tree_generation();
   w->clip_cache[slot] = compute_visible_region(w, whole);
-  w->clip_generation[slot] = tree_generation();
+  w->clip_generation[slot] = at;
   return w->clip_cache[slot];
 }
 

@@ -105,9 +105,12 @@ struct Window {
   ScreenWindow *screen = nullptr;
 
   // visible_region's last answers (client area, whole window) and the tree
-  // generation they were computed under.
+  // generation they were computed under; the generation of this window's
+  // last change and of the last change among its children.
   Region clip_cache[2];
   uint64_t clip_generation[2] = {0, 0};
+  uint64_t changed_at = 0;
+  uint64_t children_changed_at = 0;
 
   std::shared_ptr<Queue> queue;
   int pins = 0;
@@ -242,9 +245,10 @@ void nc_calc_rect(const Window *w, DWORD style, DWORD ex_style, RECT *rect);  //
 bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT flags);
 bool is_visible(const Window *w);  // it and every ancestor shown
 // Every change to a window's rectangles, shown state, styles, parent or
-// place among its siblings calls tree_changed; the count tree_generation
-// gives tells cached clip regions they are stale.
-void tree_changed();
+// place among its siblings calls tree_changed with that window: a clip
+// computed since neither it, its parents, their children nor (for a window
+// clipping its children) its own children changed is still right.
+void tree_changed(Window *w);
 uint64_t tree_generation();
 // Adds delta to paint_below of every ancestor of w.
 void count_paint_below(Window *w, int delta);

@@ -156,11 +156,12 @@ std::vector<Window *> top_levels() {
 void remove_child(Window *parent, Window *child) {
   auto &c = parent->children;
   c.erase(std::remove(c.begin(), c.end(), child), c.end());
-  tree_changed();
+  tree_changed(child);
 }
 
 void insert_child(Window *parent, Window *w, Window *after) {
-  tree_changed();
+  tree_changed(w);
+  parent->children_changed_at = tree_generation();
   auto &c = parent->children;
   if (after == nullptr) {
     // Topmost windows stay above the others: a non-topmost window goes to
@@ -200,7 +201,7 @@ void init_desktop() {
   screen().size(&width, &height);
   w->window_rect = RECT{0, 0, width, height};
   w->client_rect = w->window_rect;
-  tree_changed();
+  tree_changed(w);
   ++cls->windows;
 }
 
@@ -297,7 +298,7 @@ void free_window(Window *w) {
   }
   for (Window *c : w->children) c->parent = nullptr;
   w->children.clear();
-  tree_changed();
+  tree_changed(w);
   --w->cls->windows;
   free_handle(w->handle);
   w->destroyed = true;
@@ -392,7 +393,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   w->window_rect = RECT{x, y, x + width, y + height};
   w->client_rect = w->window_rect;
   w->normal_rect = w->window_rect;
-  tree_changed();
+  tree_changed(w);
   if (is_top_level(w)) {
     w->surface = std::make_unique<plat::Surface>();
     w->surface->resize(width, height, blank_pixel());
@@ -425,7 +426,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   send(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
   if (!pin.alive()) return nullptr;
   w->client_rect = rc;
-  tree_changed();
+  tree_changed(w);
   if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (pin.alive()) DestroyWindow(w->handle);
     return nullptr;
@@ -597,7 +598,7 @@ HWND SetParent(HWND hwnd, HWND parent_handle) {
   w->parent = np;
   insert_child(np, w, nullptr);
   count_paint_below(w, moving);
-  tree_changed();
+  tree_changed(w);
   bool now_top = is_top_level(w);
   if (was_top && !now_top) {
     if (w->screen != nullptr) screen().window_destroyed(w);
@@ -749,7 +750,7 @@ LONG_PTR set_long(HWND hwnd, int index, LONG_PTR value, size_t width) {
       if (index == GWL_STYLE) ss.styleNew = (ss.styleNew & ~WS_VISIBLE) | (field & WS_VISIBLE);
       ss.styleOld = field;
       field = ss.styleNew;
-      tree_changed();
+      tree_changed(w);
       send(w, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       return old;
     }

@@ -65,7 +65,7 @@ void restack(Window *w, HWND after_handle) {
       p->children.insert(it, o);
     }
   }
-  tree_changed();
+  tree_changed(w);
 }
 
 bool in_zorder_place(Window *w, HWND after_handle) {
@@ -118,19 +118,21 @@ RECT minimized_rect(Window *w) {
 }  // namespace
 
 namespace {
-// Counts the changes to windows' places, sizes, shown state, styles and
-// stacking; clip regions computed under one count stay valid while it holds.
-// Atomic: windows of other threads' queues may change while one draws.
+// Counts the changes to windows' places, sizes, shown state, styles,
+// parents and stacking; each change stamps its window, and its parent as
+// one whose children changed. Atomic: windows of other threads' queues may
+// change while one draws.
 std::atomic<uint64_t> g_tree_generation{1};
 }  // namespace
 
-void tree_changed() {
-  g_tree_generation.fetch_add(1, std::memory_order_relaxed);
+void tree_changed(Window *w) {
+  const uint64_t now = g_tree_generation.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (w == nullptr) return;
+  w->changed_at = now;
+  if (w->parent != nullptr) w->parent->children_changed_at = now;
 }
 
-uint64_t tree_generation() {
-  return g_tree_generation.load(std::memory_order_relaxed);
-}
+uint64_t tree_generation() { return g_tree_generation.load(std::memory_order_relaxed); }
 
 bool is_visible(const Window *w) {
   for (const Window *p = w; p != nullptr; p = p->parent)
@@ -222,11 +224,11 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
     params.rgrc[2] = old_client;
     params.lppos = &pos;
     w->window_rect = new_window;  // the procedure may read it back
-    tree_changed();
+    tree_changed(w);
     send(w, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     if (!pin.alive()) return false;
     w->window_rect = old_window;
-    tree_changed();
+    tree_changed(w);
     new_client = params.rgrc[0];
   }
   if (new_client.left == old_client.left && new_client.top == old_client.top && !(flags & kStateChanged))
@@ -244,7 +246,7 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
   // keeps every window's clip; restack counts its own changes.
   if (!EqualRect(&new_window, &w->window_rect) || !EqualRect(&new_client, &w->client_rect) ||
       (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
-    tree_changed();
+    tree_changed(w);
   w->window_rect = new_window;
   w->client_rect = new_client;
   if (!(flags & SWP_NOZORDER)) restack(w, after);
@@ -377,7 +379,7 @@ bool show_window(Window *w, int cmd) {
     target = minimized_rect(w);
     w->min_pos = POINT{target.left, target.top};
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-    tree_changed();
+    tree_changed(w);
     if (focus_window() != nullptr && is_descendant(w, win_from_handle(focus_window()))) set_focus(nullptr);
   } else if (state == Maximize) {
     MINMAXINFO mmi{};
@@ -386,11 +388,11 @@ bool show_window(Window *w, int cmd) {
     target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
                   mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-    tree_changed();
+    tree_changed(w);
   } else {
     target = w->normal_rect;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-    tree_changed();
+    tree_changed(w);
     w->restore_maximized = false;
   }
   set_window_pos(w, nullptr, target.left, target.top, width(target), height(target),
