@@ -128,15 +128,17 @@ int32_t UIP_win32_PopModal(HWND modal) {
     if (modal != nullptr) break;
   }
   if (level == nullptr) return -1;
-  while (level->next != nullptr) {
-    ModalLevel *inner = LastLevel();
-    UnlinkLevel(inner);
-    Undo(inner);
-    std::free(inner);
-  }
+  // The level and those inside it leave the stack before anything is
+  // undone: undoing runs handlers (WM_ENABLE, activation) that may pop a
+  // level again, and must find none of these.
+  std::vector<ModalLevel *> ending;
+  for (ModalLevel *at = level; at != nullptr; at = at->next) ending.push_back(at);
+  level->next = nullptr;
   UnlinkLevel(level);
-  Undo(level);
-  std::free(level);
+  for (auto at = ending.rbegin(); at != ending.rend(); ++at) {
+    Undo(*at);
+    std::free(*at);
+  }
   return 0;
 }
 

@@ -92,6 +92,31 @@ TEST_F(ModalTest, NestedLevelsDisableTheRightWindowsAndUndoThemInnerFirst) {
   EXPECT_EQ(UIP_win32_PopModal(nullptr), -1);
 }
 
+// A window whose handler ends its own modality when the inner level gives
+// it back (a dialog closing itself on re-activation) while its level is
+// being popped: the pop in progress must not touch the ended level again.
+TEST_F(ModalTest, AHandlerEndingTheLevelBeingPoppedIsSafe) {
+  Entno mainEnt = 0, modalEnt = 0;
+  HWND mainWindow = Shown(0, 0, nullptr, 0, &mainEnt);
+  HWND modal = Shown(1, mainEnt, mainWindow, 1, &modalEnt);
+  ASSERT_EQ(UIP_win32_PushModal(modal, mainWindow), 0);
+  HWND inner = Shown(1, modalEnt, modal, 2);
+  ASSERT_EQ(UIP_win32_PushModal(inner, modal), 0);
+  ASSERT_FALSE(IsWindowEnabled(modal));
+  int32_t nested = 1;
+  w32test::hook_log().act = [&](const w32test::HookCall &c, uint32_t *) -> uint32_t {
+    if (c.window == modal && c.message == WM_ENABLE && c.wParam != 0 && nested == 1) nested = UIP_win32_PopModal(modal);
+    return 0;
+  };
+  EXPECT_EQ(UIP_win32_PopModal(modal), 0);
+  w32test::hook_log().act = nullptr;
+  EXPECT_NE(nested, 1);
+  EXPECT_TRUE(IsWindowEnabled(mainWindow));
+  EXPECT_TRUE(IsWindowEnabled(modal));
+  EXPECT_EQ(UIP_win32_GetModalWindow(), nullptr);
+  EXPECT_EQ(UIP_win32_PopModal(modal), -1);
+}
+
 TEST_F(ModalTest, ALevelWithoutAWindowDisablesEverythingAndReActivatesTheGivenWindow) {
   HWND mainWindow = Shown(0);
   HWND other = Shown(0);
