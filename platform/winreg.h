@@ -35,8 +35,10 @@
  * number) and data (the bytes as pairs of hexadecimal digits; nothing after
  * "data " for no bytes). Texts stand in double quotes; a '"', a '%', a byte
  * below 0x20 and every byte from 0x7F up are written "%" and two hexadecimal
- * digits. A file that does not read back as this format fails every call on
- * its root with ERROR_REGISTRY_CORRUPT and is never overwritten.
+ * digits. A file that does not read back as this format, or is larger than
+ * 64 MiB, fails every call on its root with ERROR_REGISTRY_CORRUPT and is
+ * never overwritten; a change that would make the file larger than that is
+ * refused with ERROR_CANTWRITE and leaves the store as it was.
  *
  * Handles. An opened key is a handle that stays valid until RegCloseKey; it
  * names the key by its path, so it sees the key as the store holds it at

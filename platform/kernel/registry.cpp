@@ -396,11 +396,15 @@ bool write_all(int fd, const std::string &text) {
 }
 
 LONG write_hive(const std::string &folder, const Root &root, const Hive &hive) {
+  // A file the reader refuses for its size would make the whole root
+  // unreadable, and unwritable, from the next call on.
+  std::string text = format_hive(hive);
+  if (static_cast<off_t>(text.size()) > kMaxStoreBytes) return ERROR_CANTWRITE;
   std::string path = folder + "/" + root.file;
   std::string temporary = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return ERROR_CANTWRITE;
-  bool ok = write_all(fd, format_hive(hive)) && ::fsync(fd) == 0;
+  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());

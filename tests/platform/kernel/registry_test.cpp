@@ -263,6 +263,27 @@ TEST_F(Registry, DamagedStoreFailsAndIsNotOverwritten) {
   EXPECT_EQ(plat_reg_open_keys(), 0u);
 }
 
+TEST_F(Registry, ValueTooLargeForTheStoreIsRefusedAndTheRootStaysReadable) {
+  HKEY key = nullptr;
+  ASSERT_EQ(create(HKEY_LOCAL_MACHINE, "Software\\Big", &key), ERROR_SUCCESS);
+  ASSERT_EQ(set_text(key, "Kept", "yes", 4), ERROR_SUCCESS);
+  std::string before = read_file(store_file("HKEY_LOCAL_MACHINE"));
+  // Written as two hex digits a byte, 32 MiB of data make a file over the
+  // 64 MiB the store reads.
+  std::string huge(32u * 1024 * 1024, 'x');
+  EXPECT_EQ(RegSetValueExA(key, "Huge", 0, REG_BINARY, reinterpret_cast<const BYTE *>(huge.data()),
+                           static_cast<DWORD>(huge.size())),
+            ERROR_CANTWRITE);
+  EXPECT_EQ(read_file(store_file("HKEY_LOCAL_MACHINE")), before);
+  char buffer[8];
+  DWORD size = sizeof buffer;
+  EXPECT_EQ(RegQueryValueExA(key, "Kept", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer),
+                             &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(set_text(key, "After", "ok", 3), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, AnotherProcessSeesTheChange) {
   HKEY key = nullptr;
   ASSERT_EQ(create(HKEY_LOCAL_MACHINE, "Software\\Shared", &key), ERROR_SUCCESS);
