@@ -24,17 +24,29 @@ bool is_open_operation(const char *operation) {
 }
 
 // The first executable regular file named xdg-open along PATH; an empty
-// element of PATH is the current directory.
+// element of PATH is the current directory. The result is absolute: the
+// program starts in the directory the caller names, where a relative name
+// would miss it or name another file.
 std::string find_xdg_open() {
   const char *path = std::getenv("PATH");
   if (path == nullptr) return {};
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
   std::string list(path);
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
     std::string dir = list.substr(start, end - start);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/xdg-open";
+    if (dir.empty()) dir = ".";
+    if (dir[0] != '/') {
+      if (cwd[0] == '\0') {
+        start = end + 1;
+        continue;
+      }
+      dir = std::string(cwd) + "/" + dir;
+    }
+    std::string candidate = dir + "/xdg-open";
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0)

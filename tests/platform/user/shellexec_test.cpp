@@ -85,6 +85,20 @@ TEST_F(ShellExecute, DoesNotWaitForTheProgramAndRunsItInTheDirectory) {
   EXPECT_EQ(wait_for_record(), "1\n./-dash\n" + dir_ + "\n");
 }
 
+TEST_F(ShellExecute, XdgOpenFoundThroughARelativePathRunsInAnotherDirectory) {
+  install_fake();
+  std::string elsewhere = dir_ + "/elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  setenv("PATH", "bin:/usr/bin:/bin", 1);
+  intptr_t rc = code(ShellExecuteA(nullptr, "open", "x.txt", "", elsewhere.c_str(), 1));
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_GT(rc, 32);
+  EXPECT_EQ(wait_for_record(), "1\nx.txt\n" + elsewhere + "\n");
+}
+
 TEST_F(ShellExecute, WithoutXdgOpenTellsTheUserAndReportsNoAssociation) {
   setenv("PATH", (dir_ + "/bin").c_str(), 1);
   ::testing::internal::CaptureStderr();
