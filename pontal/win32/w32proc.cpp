@@ -242,9 +242,14 @@ int32_t rounded(float v) { return static_cast<int32_t>(v + 0.5f); }
 void relayout_children(HWND window, WinInfo *info, const int32_t sizes[4]) {
   const bool page = entity_kind(info) == KIND_PROPERTYPAGE;
   if (page) UIP_xcompat_BeginPageLayout(window);
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+  HWND next = nullptr;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = next) {
     WinInfo *ci = UIP_win32_win_info(child);
-    if (ci == nullptr || UIP_xcompat_SkipChild(info, &child) != 0) continue;
+    const bool skipped = ci == nullptr || UIP_xcompat_SkipChild(info, &child) != 0;
+    // Taken before the child's handlers run: a child that destroys itself
+    // has no next sibling any more.
+    next = GetWindow(child, GW_HWNDNEXT);
+    if (skipped) continue;
     const int32_t env = static_cast<int32_t>(ci->env);
     const Entno slot = static_cast<Entno>(ci->slot);
     const bool visible = DbRecord(env, slot) == nullptr || DbIsVisible(env, slot, 1) != 0 ||

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -209,6 +210,28 @@ TEST_F(ProcTest, SizeTellsVisibleChildrenAndKeepsHiddenOnesPending) {
   EXPECT_EQ(t->w, 500);
   EXPECT_EQ(t->h, 300);
   EXPECT_FLOAT_EQ(t->fw, 500.0f);
+}
+
+TEST_F(ProcTest, AChildDestroyingItselfDuringTheRelayoutLeavesItsSiblingsFollowing) {
+  HWND top = make(UIP_WI_WINDOW, nullptr, {0, 0, 300, 200});
+  std::vector<HWND> children;
+  for (int i = 0; i < 3; ++i) children.push_back(make(UIP_WI_PANEL, top, {0, 60 * i, 50, 60 * i + 50}));
+  HWND first = GetWindow(top, GW_CHILD);
+  std::vector<HWND> told;
+  hook_log().act = [&](const HookCall &c, uint32_t *) {
+    if (c.message == UIP_WM_RELAYOUT && c.phase == 0) {
+      told.push_back(c.window);
+      if (c.window == first) DestroyWindow(c.window);
+    }
+    return 0u;
+  };
+  SetWindowPos(top, nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER);
+  hook_log().act = nullptr;
+  EXPECT_EQ(told.size(), 3u);
+  for (HWND child : children) {
+    if (child == first) continue;
+    EXPECT_NE(std::find(told.begin(), told.end(), child), told.end());
+  }
 }
 
 TEST_F(ProcTest, MinimisedSizeOnlyDropsTheBackingBitmapAndZeroSizesChangeNothing) {
