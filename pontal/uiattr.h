@@ -191,7 +191,7 @@ PONTAL_API int32_t SetResizeFlags(int32_t env, uint32_t entno, int32_t value);
 PONTAL_API int32_t GetResizeFlags(int32_t env, uint32_t entno, int32_t *value);
 /* A copy of the font description "face,style,size,charset" replaces the
  * record's and is applied; -1 and nothing changed for a null or empty one. */
-PONTAL_API int32_t UIP_attr_SetFont(int32_t env, uint32_t entno, const char *spec);
+PONTAL_API int32_t UIP_attr_SetFont(int32_t env, uint32_t entno, const char *desc);
 PONTAL_API int32_t SetWinParts(int32_t env, uint32_t entno, int32_t value);
 PONTAL_API int32_t GetWinParts(int32_t env, uint32_t entno, int32_t *value);
 PONTAL_API int32_t SetWinMode(int32_t env, uint32_t entno, int32_t value);

@@ -1,5 +1,5 @@
 /* The call interface over the protocol table. rpc_comm_start_call checks
- * the binding and the interface specification and starts the call on the
+ * the binding and the interface description and starts the call on the
  * binding's protocol; the other routines forward to the protocol the call
  * record names. Start, transmit, transceive, receive and end leave their
  * lock-trace codes on entry and on return. A protocol slot may raise (a

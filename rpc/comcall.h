@@ -4,7 +4,7 @@
  * protocols' executors call.
  *
  * Only rpc_comm_start_call does work of its own (it checks the binding and
- * the interface specification and picks the protocol); the others forward
+ * the interface description and picks the protocol); the others forward
  * to the call vector of the protocol the call record names, without checking
  * the handle: a call handle comes from rpc_comm_start_call or from a
  * protocol's dispatch of a server call. No lock is taken here. */
@@ -62,7 +62,7 @@ typedef pointer_t rpc_mgr_epv_t;
 /* A generated server stub (version 2): (binding, call, first received
  * element, sender's data representation, transfer syntax, manager vector,
  * status). The stubs of an interface, in operation order, are its
- * specification's server_epv. */
+ * server_epv. */
 typedef void (*rpc_v2_server_stub_proc_t)(rpc_binding_handle_t binding, rpc_call_handle_t call,
                                           rpc_iovector_elt_t *elt, pointer_t drep,
                                           rpc_transfer_syntax_p_t syntax, rpc_mgr_epv_t mgr_epv,

@@ -1,11 +1,11 @@
-/* Interface specifications as generated stubs lay them out, interface
+/* Interface descriptions as generated stubs lay them out, interface
  * identifiers (UUID and version) and their comparison by version rules, and
  * the registry of the interfaces this process serves: which manager vector
  * serves each object type, looked up by the protocols' executors for every
  * incoming call.
  *
- * The registry keeps pointers to the callers' specifications, which must
- * stay valid while registered. One mutex guards it; UUIDs are hashed
+ * The registry keeps pointers to the callers' interface descriptions,
+ * which must stay valid while registered. One mutex guards it; UUIDs are hashed
  * before it is taken, and the vectors handed out are used after it is
  * released. */
 #ifndef RPC_COMIF_H
@@ -42,7 +42,7 @@ typedef struct rpc_syntax_vector_t {
   rpc_syntax_id_t *syntax_id;
 } rpc_syntax_vector_t;
 
-/* An interface specification: constant data of the stubs. The version word
+/* An interface description: constant data of the stubs. The version word
  * holds the major version in its low 16 bits, the minor in its high 16. */
 typedef struct rpc_if_rep_t {
   unsigned16 ifspec_vers; /* always 1 */
@@ -83,7 +83,7 @@ extern const uuid_t rpc_g_mgmt_if_uuid;
 #define rpc_c_vers_major_only 4
 #define rpc_c_vers_upto 5 /* candidate at most the reference */
 
-/* The specification's identifier: its UUID, major = low 16 bits and minor =
+/* The interface's identifier: its UUID, major = low 16 bits and minor =
  * high 16 bits of its version word. */
 void rpc_if_inq_id(rpc_if_rep_p_t ifspec, rpc_if_id_t *if_id, unsigned32 *status);
 /* Whether candidate matches reference under the version rule; false when
@@ -97,10 +97,10 @@ void rpc__if_init(unsigned32 *status);
 /* Stage 3 forgets every entry without freeing it. */
 void rpc__if_fork_handler(unsigned32 stage);
 
-/* Registers the specification's manager vector for the object type (null
+/* Registers the interface's manager vector for the object type (null
  * or nil: the default manager). A given manager vector is copied; without
- * one the specification's default vector is used. Refused before anything
- * is registered: a specification version other than 1
+ * one the interface's default vector is used. Refused before anything
+ * is registered: an interface version other than 1
  * (rpc_s_wrong_ifspec_version), a stub version above 2
  * (rpc_s_unsupported_stub_version), no manager vector at all
  * (rpc_s_no_mgr_epv), a type already served (rpc_s_type_already_registered). */
@@ -110,11 +110,11 @@ void rpc_server_register_if(rpc_if_rep_p_t ifspec, const uuid_t *mgr_type_uuid, 
  * public unregistration and inquiry. */
 void rpc__server_register_if_int(rpc_if_rep_p_t ifspec, const uuid_t *mgr_type_uuid, pointer_t mgr_epv,
                                  boolean32 internal, unsigned32 *status);
-/* Unregisters the type's managers of the specification (null: of every
+/* Unregisters the type's managers of the interface (null: of every
  * non-internal interface); type null removes every manager, nil the
  * default one. */
 void rpc_server_unregister_if(rpc_if_rep_p_t ifspec, const uuid_t *mgr_type_uuid, unsigned32 *status);
-/* The same, handing back the specification that matched. */
+/* The same, handing back the interface that matched. */
 void rpc__server_unregister_if_int(rpc_if_rep_p_t ifspec, const uuid_t *mgr_type_uuid,
                                    rpc_if_rep_p_t *found_ifspec, unsigned32 *status);
 /* The registered interface whose UUID and major version are the ones asked
@@ -130,7 +130,7 @@ void rpc_if_id_vector_free(rpc_if_id_vector_p_t *vector, unsigned32 *status);
 /* The identifiers of every non-internal interface; rpc_s_no_interfaces and
  * a null vector when there is none. */
 void rpc__if_mgmt_inq_if_ids(rpc_if_id_vector_p_t *vector, unsigned32 *status);
-/* The specification's well-known endpoint for the protocol sequence (a
+/* The interface's well-known endpoint for the protocol sequence (a
  * runtime string); rpc_s_endpoint_not_found when it names none. */
 void rpc__if_inq_endpoint(rpc_if_rep_p_t ifspec, unsigned32 protseq_id, unsigned_char_p_t *endpoint,
                           unsigned32 *status);

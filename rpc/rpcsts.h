@@ -41,7 +41,7 @@
 #define rpc_s_no_protseqs_registered 0x16c9a024u  /* no server socket to listen on */
 #define rpc_s_no_bindings 0x16c9a025u
 #define rpc_s_max_descs_exceeded 0x16c9a026u      /* the listener table is full */
-#define rpc_s_no_interfaces 0x16c9a027u           /* no interface specification, or none registered */
+#define rpc_s_no_interfaces 0x16c9a027u           /* no interface description, or none registered */
 #define rpc_s_invalid_timeout 0x16c9a028u
 #define rpc_s_unknown_if 0x16c9a02cu
 #define rpc_s_no_fault 0x16c9a02fu
@@ -61,7 +61,7 @@
 #define rpc_s_unsupported_stub_version 0x16c9a0fdu
 #define rpc_s_wrong_ifspec_version 0x16c9a0feu
 #define rpc_s_proto_unsupp_by_auth 0x16c9a0ffu    /* the module has no vector for the RPC protocol */
-#define rpc_s_no_mgr_epv 0x16c9a102u              /* no manager vector given and none in the specification */
+#define rpc_s_no_mgr_epv 0x16c9a102u              /* no manager vector given and none in the interface */
 #define rpc_s_not_listening 0x16c9a10fu
 /* A binding that already holds the most references it can count. */
 #define rpc_s_binding_refs_exhausted rpc_s_no_memory

@@ -414,14 +414,14 @@ int32_t GetResizeFlags(int32_t env, uint32_t entno, int32_t *value) {
   return *value == -1 ? -1 : 0;
 }
 
-int32_t UIP_attr_SetFont(int32_t env, uint32_t entno, const char *spec) {
-  if (spec == nullptr || spec[0] == '\0') return -1;
+int32_t UIP_attr_SetFont(int32_t env, uint32_t entno, const char *desc) {
+  if (desc == nullptr || desc[0] == '\0') return -1;
   WgtRecord *rec = AttrEntity(env, entno, __LINE__);
   if (rec == nullptr) return -1;
-  char *copy = HeapStrdup(spec);
+  char *copy = HeapStrdup(desc);
   if (copy == nullptr) return -1;
-  UI_HeapFree(rec->std.fontSpec);
-  rec->std.fontSpec = copy;
+  UI_HeapFree(rec->std.fontDesc);
+  rec->std.fontDesc = copy;
   SetFontResource(env, AttrSlot(entno), 0);
   return 0;
 }

@@ -162,7 +162,7 @@ int32_t SetPenRow(Entno o, int32_t, uintptr_t v) { return SetPen(kEnv, o, Low32(
 int32_t GetPenRow(Entno o, int32_t, uintptr_t, Got *g) { return GetPen(kEnv, o, &g->v[0]); }
 int32_t SetFontRow(Entno o, int32_t, uintptr_t v) { return UIP_attr_SetFont(kEnv, o, Ptr<const char>(v)); }
 int32_t GetFontRow(Entno o, int32_t, uintptr_t, Got *g) {
-  g->ptr = reinterpret_cast<uintptr_t>(Rec(o)->std.fontSpec);
+  g->ptr = reinterpret_cast<uintptr_t>(Rec(o)->std.fontDesc);
   return 0;
 }
 

@@ -654,7 +654,7 @@ void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record) {
     // A file may show one string as one entity's quick help and another's
     // label: the string goes with the last of them.
     DbFreeHelpBlock(env, rec);
-    HeapFreeText(&rec->std.fontSpec);
+    HeapFreeText(&rec->std.fontDesc);
     HeapFreeText(&rec->std.cursor);
     HeapFreeText(&rec->std.resedCursor);
   }

@@ -91,7 +91,7 @@ struct StdEnv {
   uint16_t visEdited;    // visibility word as edited
   uint16_t visibility;   // 0 shown, 1 hidden
   uint16_t enabled;      // 1 enabled
-  char *fontSpec;        // font chosen at run time: face, style, size, charset
+  char *fontDesc;        // font chosen at run time: face, style, size, charset
 };
 
 struct StringRecord;

@@ -20,9 +20,9 @@ void *DbNewRecord(int32_t env, size_t size, int32_t window, Entno parent, const 
     hd->std = *std;
     hd->std.cursor = HeapStrdupNonEmpty(std->cursor);
     hd->std.resedCursor = HeapStrdupNonEmpty(std->resedCursor);
-    // The font specification is set at run time on the entity itself; a
+    // The font description is set at run time on the entity itself; a
     // caller's pointer is never taken over.
-    hd->std.fontSpec = nullptr;
+    hd->std.fontDesc = nullptr;
   }
   hd->window = static_cast<Entno>(window);
   hd->parent = parent;

@@ -250,12 +250,12 @@ int32_t SetDefaultColor(int32_t env, Entno slot, int32_t which) {
 
 // ---- Fonts ----
 
-int32_t UIP_wgtgen_ParseFontSpec(const char *spec, FontRequest *out) {
-  if (spec == nullptr || out == nullptr) return 0;
+int32_t UIP_wgtgen_ParseFontDesc(const char *desc, FontRequest *out) {
+  if (desc == nullptr || out == nullptr) return 0;
   // Fields are split at commas; empty fields count for nothing, and only
   // leading blanks go, so a blank before a comma stays in its field.
   char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, "%s", spec);
+  std::snprintf(buffer, sizeof buffer, "%s", desc);
   const char *fields[4] = {};
   int count = 0;
   char *save = nullptr;
@@ -296,9 +296,9 @@ int32_t UIP_wgtgen_ParseFontSpec(const char *spec, FontRequest *out) {
 HFONT SetFontResource(int32_t env, Entno slot, int32_t force) {
   const Target t = TargetOf(env, slot);
   if (t.rec == nullptr || (t.window == nullptr && force == 0)) return nullptr;
-  if (t.rec->std.fontSpec != nullptr) {
+  if (t.rec->std.fontDesc != nullptr) {
     FontRequest request;
-    if (UIP_wgtgen_ParseFontSpec(t.rec->std.fontSpec, &request) != 0) {
+    if (UIP_wgtgen_ParseFontDesc(t.rec->std.fontDesc, &request) != 0) {
       HFONT font = UIP_win32_GetFont(request.face, request.style, request.height, request.charset, 0);
       if (font != nullptr) {
         SetWindowFont(t.window, font);

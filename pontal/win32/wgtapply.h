@@ -111,7 +111,7 @@ struct FontRequest {
   int32_t height;
   uint32_t charset;
 };
-int32_t UIP_wgtgen_ParseFontSpec(const char *spec, FontRequest *out);
+int32_t UIP_wgtgen_ParseFontDesc(const char *desc, FontRequest *out);
 // The row of the look-and-feel record a kind reads, -1 for a kind without.
 int32_t UIP_wgtgen_LookRow(EntType kind);
 

@@ -27,16 +27,16 @@ class CallInterface : public RpcTest {
     unsigned32 status;
     rpc_binding_free(&binding_, &status);
   }
-  rpc_call_handle_t start(rpc_if_rep_t *spec, unsigned32 *status, rpc_binding_handle_t b = nullptr) {
+  rpc_call_handle_t start(rpc_if_rep_t *iface, unsigned32 *status, rpc_binding_handle_t b = nullptr) {
     rpc_call_handle_t call = reinterpret_cast<rpc_call_handle_t>(0x10);
     rpc_transfer_syntax_p_t syntax;
-    rpc_comm_start_call(b ? b : binding_, 0, spec, 0, &call, &syntax, status);
+    rpc_comm_start_call(b ? b : binding_, 0, iface, 0, &call, &syntax, status);
     return call;
   }
   rpc_binding_handle_t binding_ = nullptr;
 };
 
-TEST_F(CallInterface, StartChecksTheBindingAndTheSpecificationFirst) {
+TEST_F(CallInterface, StartChecksTheBindingAndTheInterfaceFirst) {
   unsigned32 status;
   rpc_call_handle_t call = reinterpret_cast<rpc_call_handle_t>(0x10);
   rpc_transfer_syntax_p_t syntax;
@@ -48,19 +48,19 @@ TEST_F(CallInterface, StartChecksTheBindingAndTheSpecificationFirst) {
   EXPECT_EQ(start(&echo::ifspec, &status), nullptr);
   EXPECT_EQ(status, rpc_s_invalid_binding);
   fakeprot::install();
-  rpc_if_rep_t spec = echo::ifspec;
-  spec.ifspec_vers = 2;
-  EXPECT_EQ(start(&spec, &status), reinterpret_cast<rpc_call_handle_t>(0x10));
+  rpc_if_rep_t iface = echo::ifspec;
+  iface.ifspec_vers = 2;
+  EXPECT_EQ(start(&iface, &status), reinterpret_cast<rpc_call_handle_t>(0x10));
   EXPECT_EQ(status, rpc_s_wrong_ifspec_version);
-  spec = echo::ifspec;
-  spec.stub_rtl_if_vers = 3;
-  EXPECT_EQ(start(&spec, &status), reinterpret_cast<rpc_call_handle_t>(0x10));
+  iface = echo::ifspec;
+  iface.stub_rtl_if_vers = 3;
+  EXPECT_EQ(start(&iface, &status), reinterpret_cast<rpc_call_handle_t>(0x10));
   EXPECT_EQ(status, rpc_s_unsupported_stub_version);
   EXPECT_EQ(fakeprot::seen[1].calls_sent, 0u);
-  // Stub versions 0 and 1 (converted older specifications) are taken.
+  // Stub versions 0 and 1 (converted older interfaces) are taken.
   for (unsigned16 version : {0, 1, 2}) {
-    spec.stub_rtl_if_vers = version;
-    rpc_call_handle_t made = start(&spec, &status);
+    iface.stub_rtl_if_vers = version;
+    rpc_call_handle_t made = start(&iface, &status);
     ASSERT_EQ(status, rpc_s_ok) << version;
     EXPECT_EQ(made->protocol_id, binding_->protocol_id);
     rpc_comm_end_call(&made, &status);

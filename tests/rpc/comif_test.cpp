@@ -17,12 +17,12 @@ uuid_t parse(const char *text) {
 }
 
 TEST_F(InterfaceId, TheVersionWordHoldsMajorLowAndMinorHigh) {
-  rpc_if_rep_t spec = {};
-  spec.vers = 0x00030002;
-  spec.id = parse("afa8bd80-7d8a-11c9-bef4-08002b102989");
+  rpc_if_rep_t iface = {};
+  iface.vers = 0x00030002;
+  iface.id = parse("afa8bd80-7d8a-11c9-bef4-08002b102989");
   rpc_if_id_t id;
   unsigned32 st;
-  rpc_if_inq_id(&spec, &id, &st);
+  rpc_if_inq_id(&iface, &id, &st);
   EXPECT_EQ(st, rpc_s_ok);
   EXPECT_EQ(id.vers_major, 2);
   EXPECT_EQ(id.vers_minor, 3);
@@ -80,15 +80,15 @@ class Registry : public RpcTest {
     spec_.server_epv = sepv_;
   }
   // Looks the interface up; the manager vector's first routine, or null.
-  pointer_t lookup(const rpc_if_rep_t &spec, unsigned32 version, const uuid_t *type, unsigned16 *hint,
+  pointer_t lookup(const rpc_if_rep_t &iface, unsigned32 version, const uuid_t *type, unsigned16 *hint,
                    unsigned32 *status) {
     pointer_t mepv = nullptr;
     rpc_if_rep_p_t found = nullptr;
     pointer_t sepv = nullptr;
-    rpc__if_lookup(&spec.id, version, type, hint, &found, &sepv, &mepv, status);
+    rpc__if_lookup(&iface.id, version, type, hint, &found, &sepv, &mepv, status);
     if (*status != rpc_s_ok) return nullptr;
-    EXPECT_EQ(found, &spec);
-    EXPECT_EQ(sepv, spec.server_epv);
+    EXPECT_EQ(found, &iface);
+    EXPECT_EQ(sepv, iface.server_epv);
     return static_cast<pointer_t *>(mepv)[0];
   }
   unsigned32 id_count() {
@@ -105,7 +105,7 @@ class Registry : public RpcTest {
   pointer_t epv_b_[1] = {reinterpret_cast<pointer_t>(mgr_b)};
 };
 
-TEST_F(Registry, RegistrationChecksTheSpecificationAndRefusesASecondManagerForAType) {
+TEST_F(Registry, RegistrationChecksTheInterfaceAndRefusesASecondManagerForAType) {
   unsigned32 status;
   rpc_if_rep_t bad = spec_;
   bad.ifspec_vers = 2;
@@ -137,7 +137,7 @@ TEST_F(Registry, RegistrationChecksTheSpecificationAndRefusesASecondManagerForAT
   pointer_t mepv = nullptr;
   rpc_server_inq_if(&spec_, &type, &mepv, &status);
   EXPECT_EQ(static_cast<pointer_t *>(mepv)[0], reinterpret_cast<pointer_t>(mgr_b));
-  // Without a manager vector, the specification's default one serves.
+  // Without a manager vector, the interface's default one serves.
   rpc_if_rep_t with_default = spec_;
   with_default.vers = 0x00000007;
   with_default.manager_epv = epv_b_;
@@ -168,42 +168,42 @@ TEST_F(Registry, ALookupFindsCompatibleMinorVersionsOnly) {
 TEST_F(Registry, HintsFindTheEntryAgainAndStaleOnesFallBackToTheBucket) {
   // Three interfaces in one bucket.
   unsigned32 status;
-  rpc_if_rep_t specs[3] = {spec_, spec_, spec_};
+  rpc_if_rep_t ifaces[3] = {spec_, spec_, spec_};
   const unsigned32 bucket = uuid_hash(&spec_.id, &status) % RPC_C_IF_RGY_BUCKETS;
   for (int i = 1; i < 3; i++) {
     do {
-      specs[i].id.time_low++;
-    } while (uuid_hash(&specs[i].id, &status) % RPC_C_IF_RGY_BUCKETS != bucket ||
-             specs[i].id.time_low == specs[i - 1].id.time_low);
+      ifaces[i].id.time_low++;
+    } while (uuid_hash(&ifaces[i].id, &status) % RPC_C_IF_RGY_BUCKETS != bucket ||
+             ifaces[i].id.time_low == ifaces[i - 1].id.time_low);
   }
-  for (rpc_if_rep_t &spec : specs) {
-    rpc_server_register_if(&spec, nullptr, epv_a_, &status);
+  for (rpc_if_rep_t &iface : ifaces) {
+    rpc_server_register_if(&iface, nullptr, epv_a_, &status);
     ASSERT_EQ(status, rpc_s_ok);
   }
   unsigned16 hint = RPC_C_INVALID_IHINT;
-  lookup(specs[2], 2, nullptr, &hint, &status);
+  lookup(ifaces[2], 2, nullptr, &hint, &status);
   ASSERT_EQ(status, rpc_s_ok);
   EXPECT_EQ(hint, bucket | 3 << 8);
   unsigned16 again = hint;
-  lookup(specs[2], 2, nullptr, &again, &status);
+  lookup(ifaces[2], 2, nullptr, &again, &status);
   EXPECT_EQ(again, hint);
   // A hint naming another entry of the bucket, no bucket at all, or a
   // position past the list: the bucket is walked.
   for (unsigned16 stale : {static_cast<unsigned16>(bucket | 1 << 8), static_cast<unsigned16>(31 | 3 << 8),
                            static_cast<unsigned16>(0xff | 3 << 8), static_cast<unsigned16>(bucket | 9 << 8)}) {
     unsigned16 h = stale;
-    lookup(specs[2], 2, nullptr, &h, &status);
+    lookup(ifaces[2], 2, nullptr, &h, &status);
     EXPECT_EQ(status, rpc_s_ok) << std::hex << stale;
     EXPECT_EQ(h, hint) << std::hex << stale;
   }
   // The first registered of two versions that match wins.
-  rpc_if_rep_t newer = specs[0];
+  rpc_if_rep_t newer = ifaces[0];
   newer.vers = 0x00050002;
   rpc_server_register_if(&newer, nullptr, epv_b_, &status);
   rpc_if_rep_p_t found = nullptr;
   unsigned16 h = RPC_C_INVALID_IHINT;
-  rpc__if_lookup(&specs[0].id, 0x00000002, nullptr, &h, &found, nullptr, nullptr, &status);
-  EXPECT_EQ(found, &specs[0]);
+  rpc__if_lookup(&ifaces[0].id, 0x00000002, nullptr, &h, &found, nullptr, nullptr, &status);
+  EXPECT_EQ(found, &ifaces[0]);
 }
 
 TEST_F(Registry, AMissingTypeManagerFailsExceptForTheManagementInterface) {
@@ -281,10 +281,10 @@ TEST_F(Registry, UnregisteringLeavesInternalInterfaces) {
 
 TEST_F(Registry, IdentifiersOfEveryPublicInterface) {
   unsigned32 status;
-  rpc_if_rep_t specs[3] = {spec_, spec_, spec_};
-  specs[1].vers = 0x00000001;
-  specs[2].id = parse("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1");
-  for (rpc_if_rep_t &spec : specs) rpc_server_register_if(&spec, nullptr, epv_a_, &status);
+  rpc_if_rep_t ifaces[3] = {spec_, spec_, spec_};
+  ifaces[1].vers = 0x00000001;
+  ifaces[2].id = parse("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1");
+  for (rpc_if_rep_t &iface : ifaces) rpc_server_register_if(&iface, nullptr, epv_a_, &status);
   rpc_if_id_vector_p_t ids = nullptr;
   rpc__if_mgmt_inq_if_ids(&ids, &status);
   ASSERT_EQ(status, rpc_s_ok);

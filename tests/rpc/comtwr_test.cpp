@@ -234,11 +234,11 @@ TEST_F(Tower, CompatibilityByInterfaceSyntaxAndProtocolMinorVersion) {
   twr_p_t t = rpc__tower_alloc(static_cast<unsigned32>(octets.size()));
   rpc_tower_ref_p_t ref = nullptr;
   unsigned32 st;
-  auto compatible = [&](rpc_if_rep_p_t spec, unsigned16 tower_minor) {
+  auto compatible = [&](rpc_if_rep_p_t iface, unsigned16 tower_minor) {
     octets[57] = static_cast<unsigned8>(tower_minor);  // the protocol floor's minor version
     memcpy(t->tower_octet_string, octets.data(), octets.size());
     rpc__tower_to_tower_ref(t, &ref, &st);
-    boolean32 result = rpc__tower_ref_is_compatible(spec, ref, &st);
+    boolean32 result = rpc__tower_ref_is_compatible(iface, ref, &st);
     unsigned32 ignored;
     rpc__tower_ref_free(&ref, &ignored);
     return result != 0;

@@ -666,14 +666,14 @@ TEST_F(Database, FreeAnyReleasesHelpBlockAndStdEnvTextsBeforeTheKind) {
   rec->help->qhStringId = 12;
   rec->std.cursor = HeapStrdup("Curs.Wait");
   rec->std.resedCursor = HeapStrdup("Curs.Cross");
-  rec->std.fontSpec = HeapStrdup("Arial,0,10,0");
+  rec->std.fontDesc = HeapStrdup("Arial,0,10,0");
   g_calls.clear();
   DbFreeAny(1, button, 0, rec);
   EXPECT_EQ(g_calls, std::vector<std::string>{"free " + std::to_string(button)});
   EXPECT_EQ(rec->help, nullptr);
   EXPECT_EQ(rec->std.cursor, nullptr);
   EXPECT_EQ(rec->std.resedCursor, nullptr);
-  EXPECT_EQ(rec->std.fontSpec, nullptr);
+  EXPECT_EQ(rec->std.fontDesc, nullptr);
   EXPECT_EQ(LookupStringById(1, 4, 12, nullptr, 0), nullptr);
   EXPECT_EQ(DbKind(1, button), KIND_TEXTBUTTON);  // mode 0 keeps the slot
 }

@@ -103,11 +103,11 @@ TEST(MapPen, PensGiveTheirFrameStyles) {
   EXPECT_EQ(MapPenResource(-3), -3);
 }
 
-TEST(FontSpec, DescriptionsBecomeFontRequests) {
+TEST(FontDesc, DescriptionsBecomeFontRequests) {
   int32_t screenW = 0, screenH = 0;
   UIP_win32_GetScreenSize(&screenW, &screenH);
   const struct {
-    const char *spec;
+    const char *desc;
     int32_t parsed;
     const char *face;
     uint32_t style;
@@ -124,18 +124,18 @@ TEST(FontSpec, DescriptionsBecomeFontRequests) {
       {"", 0, "", 0, 0, 0},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.desc);
     FontRequest request{};
-    ASSERT_EQ(UIP_wgtgen_ParseFontSpec(c.spec, &request), c.parsed);
+    ASSERT_EQ(UIP_wgtgen_ParseFontDesc(c.desc, &request), c.parsed);
     if (c.parsed == 0) continue;
     EXPECT_STREQ(request.face, c.face);
     EXPECT_EQ(request.style, c.style);
     EXPECT_EQ(request.height, c.height);
     EXPECT_EQ(request.charset, c.charset);
   }
-  std::string longSpec(5000, 'x');
+  std::string longDesc(5000, 'x');
   FontRequest request{};
-  EXPECT_EQ(UIP_wgtgen_ParseFontSpec((longSpec + ",b,1,ANSI_CHARSET").c_str(), &request), 0);  // cut at 1023
+  EXPECT_EQ(UIP_wgtgen_ParseFontDesc((longDesc + ",b,1,ANSI_CHARSET").c_str(), &request), 0);  // cut at 1023
 }
 
 TEST_F(GenTest, FontComesFromTheDescriptionTheNamedFontOrThePreferences) {
@@ -144,17 +144,17 @@ TEST_F(GenTest, FontComesFromTheDescriptionTheNamedFontOrThePreferences) {
   const Entno button = Obj(w, 5);
   HWND window = Native(button);
   WgtRecord *rec = Rec(button);
-  rec->std.fontSpec = HeapStrdup("Arial, bold, 12, ANSI_CHARSET");
+  rec->std.fontDesc = HeapStrdup("Arial, bold, 12, ANSI_CHARSET");
   HFONT described = SetFontResource(kEnv, button, 0);
   EXPECT_EQ(described, UIP_win32_GetFont("Arial", 2, 12, 0, 0));
   EXPECT_EQ(UIP_win32_GetControlFont(window), described);
   // Three fields are no description: the named font applies.
-  std::free(rec->std.fontSpec);
-  rec->std.fontSpec = HeapStrdup("Arial, bold, 12");
+  std::free(rec->std.fontDesc);
+  rec->std.fontDesc = HeapStrdup("Arial, bold, 12");
   rec->std.font = 2;
   EXPECT_EQ(SetFontResource(kEnv, button, 0), reinterpret_cast<HFONT>(Table(RESVALS_FONTS)[2].object));
-  std::free(rec->std.fontSpec);
-  rec->std.fontSpec = nullptr;
+  std::free(rec->std.fontDesc);
+  rec->std.fontDesc = nullptr;
   // Index 15 is stored back as 0: the text button's preference font.
   static LookPreferences prefs{};
   HFONT preferred = UIP_win32_GetFont("Courier", 1, 20, 0, 0);
