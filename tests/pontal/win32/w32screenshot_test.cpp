@@ -16,36 +16,13 @@
 #include "pontal/win32/w32window.h"
 #include "pontal/win32/wininfo.h"
 #include "tests/pontal/db/dbtest.h"
+#include "tests/platform/user/shot.h"
 #include "tests/platform/user/xvfb.h"
 
 namespace {
 
+using test_user::Shot;
 using test_user::X11Test;
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bytes;
-  bool load(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    width = bytes[18] | (bytes[19] << 8);
-    height = bytes[22] | (bytes[23] << 8);
-    return bytes.size() >= 54 + static_cast<size_t>((width * 3 + 3) & ~3) * height;
-  }
-  // The colour at a screen point (the file is bottom-up BGR).
-  COLORREF at(int x, int y) const {
-    const size_t row = static_cast<size_t>((width * 3 + 3) & ~3);
-    const size_t i = 54 + static_cast<size_t>(height - 1 - y) * row + static_cast<size_t>(x) * 3;
-    return RGB(bytes[i + 2], bytes[i + 1], bytes[i]);
-  }
-  int count(COLORREF c, RECT r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += at(x, y) == c;
-    return n;
-  }
-};
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 

@@ -19,10 +19,13 @@
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/wgtgen.h"
 #include "pontal/win32/wininfo.h"
+#include "tests/platform/user/shot.h"
 #include "tests/platform/user/xvfb.h"
 #include "tests/testfolder.h"
 
 namespace {
+
+using test_user::Shot;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -106,47 +109,6 @@ void Copy(const std::string &from, const std::string &to) {
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
 }
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bytes;
-  bool load(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    width = bytes[18] | (bytes[19] << 8);
-    height = bytes[22] | (bytes[23] << 8);
-    return bytes.size() >= 54 + static_cast<size_t>((width * 3 + 3) & ~3) * height;
-  }
-  COLORREF at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
-    const size_t row = static_cast<size_t>((width * 3 + 3) & ~3);
-    const size_t i = 54 + static_cast<size_t>(height - 1 - y) * row + static_cast<size_t>(x) * 3;
-    return RGB(bytes[i + 2], bytes[i + 1], bytes[i]);
-  }
-  int count(COLORREF c, RECT r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += at(x, y) == c;
-    return n;
-  }
-  // The rows of r holding a pixel darker than the threshold, as bands of
-  // consecutive rows.
-  int darkBands(RECT r, int threshold = 100) const {
-    int bands = 0;
-    bool inBand = false;
-    for (int y = r.top; y < r.bottom; ++y) {
-      bool dark = false;
-      for (int x = r.left; x < r.right && !dark; ++x) {
-        const COLORREF c = at(x, y);
-        dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * threshold;
-      }
-      if (dark && !inBand) ++bands;
-      inBand = dark;
-    }
-    return bands;
-  }
-};
 
 RECT ClientOnScreen(HWND window) {
   RECT r;
