@@ -186,23 +186,30 @@ class X11Program : public ::testing::Test {
     const int designed = outer.width - kWidening;
     EXPECT_EQ(outer.x, (kScreenWidth - designed) / 2);
     EXPECT_EQ(outer.y, (kScreenHeight - outer.height) / 2);
-    xdrive::Image image = Photograph(outer, shot);
     xdrive::Rect client = ClientArea(outer, kAbout);
     const int lx = client.x - outer.x + kLogo.x, ly = client.y - outer.y + kLogo.y;
     std::vector<uint32_t> logo = LogoFile();
     EXPECT_EQ(logo.size(), static_cast<size_t>(kLogoSize * kLogoSize));
     int differ = 0, colours = 0;
-    std::vector<uint32_t> seen;
-    for (int y = 0; y < kLogoSize; ++y)
-      for (int x = 0; x < kLogoSize; ++x) {
-        uint32_t p = image.at(lx + x, ly + y);
-        if (logo.size() == static_cast<size_t>(kLogoSize * kLogoSize) && p != logo[static_cast<size_t>(y * kLogoSize + x)])
-          ++differ;
-        if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
-          seen.push_back(p);
-          ++colours;
+    // A busy machine can leave the box unpainted long enough for two
+    // captures to agree, so a logo that does not match yet is looked at
+    // again until the program has had time to paint it.
+    const auto patience = std::chrono::steady_clock::now() + 10s;
+    do {
+      xdrive::Image image = Photograph(outer, shot);
+      differ = colours = 0;
+      std::vector<uint32_t> seen;
+      for (int y = 0; y < kLogoSize; ++y)
+        for (int x = 0; x < kLogoSize; ++x) {
+          uint32_t p = image.at(lx + x, ly + y);
+          if (logo.size() == static_cast<size_t>(kLogoSize * kLogoSize) && p != logo[static_cast<size_t>(y * kLogoSize + x)])
+            ++differ;
+          if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+            seen.push_back(p);
+            ++colours;
+          }
         }
-      }
+    } while ((withLogo ? differ != 0 : colours != 1) && std::chrono::steady_clock::now() < patience);
     if (withLogo) {
       EXPECT_EQ(differ, 0) << "logo pixels that differ from the file";
     } else {
