@@ -53,12 +53,6 @@ const unsigned8 kEbcdicToAscii[256] = {
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x1a, 0x1a, 0x1a, 0x1a, 0x1a, 0xff,
 };
 
-[[noreturn]] void raise_status(unsigned32 status) {
-  const exc_t *e = rpc__stub_exception(status);
-  if (e) exc_raise(e);
-  exc_raise_status(status);
-}
-
 }  // namespace
 
 /* The file's tables, when one was read. */
@@ -75,17 +69,17 @@ void rpc__stub_char_tables_init(void) {
   const char *path = getenv("DCERPCCHARTRANS");
   if (!path) return;
   unsigned8 *buffer = static_cast<unsigned8 *>(malloc(512));
-  if (!buffer) raise_status(rpc_s_no_memory);
+  if (!buffer) rpc__stub_raise(rpc_s_no_memory);
   FILE *f = fopen(path, "rb");
   if (!f) {
     free(buffer);
-    raise_status(rpc_s_no_char_table);
+    rpc__stub_raise(rpc_s_no_char_table);
   }
   size_t got = fread(buffer, 1, 512, f);
   fclose(f);
   if (got < 512) {
     free(buffer);
-    raise_status(rpc_s_short_char_table);
+    rpc__stub_raise(rpc_s_short_char_table);
   }
   // Kept for the life of the process.
   file_tables = buffer;

@@ -16,12 +16,6 @@ static_assert(offsetof(rpc_stub_caller_context_t, context_uuid) == 4 && sizeof(n
 
 namespace {
 
-[[noreturn]] void raise_status(unsigned32 status) {
-  const exc_t *e = rpc__stub_exception(status);
-  if (e) exc_raise(e);
-  exc_raise_status(status);
-}
-
 /* Ends an open context on this side: the keep-alive started at creation,
  * the binding copy, the record. */
 void close_context(rpc_stub_context_handle_t *handle, unsigned32 *status) {
@@ -45,7 +39,7 @@ void rpc__stub_ctx_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle 
     wire->context_handle_attributes = 0;
     uuid_create_nil(&wire->context_handle_uuid, status);
   } else {
-    raise_status(rpc_s_ss_in_null_context);
+    rpc__stub_raise(rpc_s_ss_in_null_context);
   }
 }
 
@@ -53,7 +47,7 @@ void rpc__stub_ctx_create(const ndr_context_handle *wire, rpc_binding_handle_t b
                           rpc_stub_context_handle_t *handle, unsigned32 *status) {
   rpc_stub_caller_context_t *record =
       static_cast<rpc_stub_caller_context_t *>(rpc_g_stub_system_alloc(sizeof(rpc_stub_caller_context_t)));
-  if (!record) raise_status(rpc_s_no_memory);
+  if (!record) rpc__stub_raise(rpc_s_no_memory);
   record->attributes = wire->context_handle_attributes;
   record->context_uuid = wire->context_handle_uuid;
   record->binding = nullptr;
@@ -83,7 +77,7 @@ void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_ha
     if (!*handle) {
       rpc__stub_ctx_create(wire, binding, handle, status);
     } else if (!uuid_equal(&wire->context_handle_uuid, &(*handle)->context_uuid, &uuid_status)) {
-      raise_status(rpc_s_ss_context_mismatch);
+      rpc__stub_raise(rpc_s_ss_context_mismatch);
     }
   } else if (*handle) {
     close_context(handle, status);

@@ -249,6 +249,8 @@ unsigned32 rpc__stub_fault_to_status(unsigned32 fault_code) {
   return client_row(fault_code).client_status;
 }
 
+void rpc__stub_raise(unsigned32 status) { raise_by_status(status); }
+
 void rpc__stub_raise_status(unsigned32 status, int saved_cancel_state) {
   restore_cancel(saved_cancel_state);
   raise_by_status(status);

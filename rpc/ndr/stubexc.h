@@ -111,6 +111,9 @@ void rpc__stub_client_report_basic(unsigned32 fault_code, unsigned32 comm_status
 void rpc__stub_raise_fault(unsigned32 fault_code, int saved_cancel_state) __attribute__((noreturn));
 unsigned32 rpc__stub_fault_to_status(unsigned32 fault_code);
 void rpc__stub_raise_status(unsigned32 status, int saved_cancel_state) __attribute__((noreturn));
+/* Raises the status exception of status: its predefined object when there
+ * is one. The stub support's own failures all go this way. */
+void rpc__stub_raise(unsigned32 status) __attribute__((noreturn));
 /* The fault code a server sends for an exception (0x1c000012 when no row
  * names it). */
 unsigned32 rpc__stub_exception_to_fault(const exc_t *e);

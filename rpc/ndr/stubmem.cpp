@@ -26,15 +26,9 @@ dce_pthread_once_t key_once = dce_pthread_once_init;
 dce_pthread_key_t ctx_key;
 volatile bool key_made;
 
-[[noreturn]] void raise_status(unsigned32 status) {
-  const exc_t *e = rpc__stub_exception(status);
-  if (e) exc_raise(e);
-  exc_raise_status(status);
-}
-
 pointer_t system_alloc(size_t size) {
   pointer_t p = rpc_g_stub_system_alloc(size);
-  if (!p) raise_status(rpc_s_no_memory);
+  if (!p) rpc__stub_raise(rpc_s_no_memory);
   return p;
 }
 
@@ -83,7 +77,7 @@ void stub_free_adapter(pointer_t ptr) { rpc__stub_free(ptr); }
  * there is no list the memory could go to. */
 rpc_stub_thread_support_t *required_support() {
   rpc_stub_thread_ctx_t *ctx = thread_ctx();
-  if (!ctx || !ctx->support) raise_status(rpc_s_coding_error);
+  if (!ctx || !ctx->support) rpc__stub_raise(rpc_s_coding_error);
   return ctx->support;
 }
 
