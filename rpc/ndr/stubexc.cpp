@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "rpc/dce_pthread.h"
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubmem.h"
@@ -40,6 +42,9 @@ volatile unsigned8 rpc_g_stub_server_inited;
 namespace {
 
 dce_pthread_once_t stub_once = dce_pthread_once_init;
+/* Set once the objects are made, before the rest of the set-up: a raise
+ * inside the once routine then finds them without entering it again. */
+std::atomic<bool> objects_ready{false};
 
 /* One row per fault code: the exception a server maps from, the exception a
  * client raises and the status it reports instead. */
@@ -131,7 +136,7 @@ const exc_t *rpc__stub_exception(unsigned32 status) {
     }
   }
   if (at != end && *at == status) {
-    rpc__stub_init_once();
+    if (!objects_ready.load(std::memory_order_acquire)) rpc__stub_init_once();
     return &rpc_g_stub_exceptions[at - rpc_g_stub_exception_status];
   }
   for (const exc_t *e : exc_g_predefined)
@@ -144,6 +149,7 @@ void rpc__stub_init_exceptions(void) {
     exc_init_address(&rpc_g_stub_exceptions[i]);
     exc_set_status(&rpc_g_stub_exceptions[i], rpc_g_stub_exception_status[i]);
   }
+  objects_ready.store(true, std::memory_order_release);
   rpc__stub_char_tables_init();
 }
 
