@@ -224,6 +224,83 @@ bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   }
 }
 
+
+/* A structure made only of scalars, as one list of stores: arrays of such
+ * structures are the common large case and are written without reading
+ * the type vector per element. */
+constexpr unsigned32 kPlanMax = 32;
+struct Store {
+  unsigned8 align;  /* 0: a scalar store */
+  unsigned8 size;   /* wire bytes */
+  unsigned32 offset;
+};
+struct Plan {
+  unsigned32 count;
+  size_t worst;  /* most bytes one element can take, padding included */
+  Store stores[kPlanMax];
+};
+
+bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  unsigned32 slot = 1;
+  plan->count = 0;
+  plan->worst = 0;
+  for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
+    if (plan->count == kPlanMax) return false;
+    Store &s = plan->stores[plan->count];
+    if (is_scalar(code)) {
+      s.align = 0;
+      s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(p - 1, state));
+      s.offset = offsets[slot++];
+      plan->worst += 2 * s.size;
+    } else if (code == NDR_T_ALIGN_2 || code == NDR_T_ALIGN_4 || code == NDR_T_ALIGN_8) {
+      s.align = static_cast<unsigned8>(code == NDR_T_ALIGN_2 ? 2 : code == NDR_T_ALIGN_4 ? 4 : 8);
+      s.size = 0;
+      plan->worst += s.align;
+    } else if (code == NDR_T_BEGIN_NESTED || code == NDR_T_END_NESTED) {
+      continue;
+    } else {
+      return false;
+    }
+    plan->count++;
+  }
+  return true;
+}
+
+void marshall_planned(const Plan &plan, size_t count, size_t element_size, const unsigned8 *at,
+                      rpc_ss_marsh_state_t *state) {
+  for (size_t i = 0; i < count; i++, at += element_size) {
+    if (state->buffer && state->space_left >= plan.worst) {
+      // Room for the whole element: no buffer checks per member.
+      unsigned8 *mp = state->mp;
+      for (unsigned32 k = 0; k < plan.count; k++) {
+        const Store &s = plan.stores[k];
+        unsigned8 a = s.align ? s.align : s.size;
+        unsigned8 *aligned = align_up(mp, a);
+        while (mp < aligned) *mp++ = 0;
+        switch (s.size) {  // fixed sizes: the copies compile to single moves
+          case 1: *mp = at[s.offset]; break;
+          case 2: memcpy(mp, at + s.offset, 2); break;
+          case 4: memcpy(mp, at + s.offset, 4); break;
+          case 8: memcpy(mp, at + s.offset, 8); break;
+        }
+        mp += s.size;
+      }
+      state->space_left -= static_cast<size_t>(mp - state->mp);
+      state->mp = mp;
+      continue;
+    }
+    for (unsigned32 k = 0; k < plan.count; k++) {
+      const Store &s = plan.stores[k];
+      if (s.align)
+        rpc__ndr_align(s.align, state);
+      else
+        memcpy(room(s.size, state), at + s.offset, s.size);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Buffers ----
@@ -380,6 +457,13 @@ void rpc__ndr_marshall_elements(size_t count, size_t element_size, const void *a
   const unsigned8 *at = static_cast<const unsigned8 *>(address);
   unsigned32 type = *element;
   const unsigned8 *p = element + 1;
+  if (type == NDR_T_FIXED_STRUCT && count > 1) {
+    Plan plan;
+    if (make_plan(entry_with_one(&p, state).first, &plan, state)) {
+      marshall_planned(plan, count, element_size, at, state);
+      return;
+    }
+  }
   for (size_t i = 0; i < count; i++, at += element_size) {
     if (is_scalar(type)) {
       rpc__ndr_marshall_scalar(type, at, state);
