@@ -385,6 +385,96 @@ const Golden kGolden[] = {
        want.u32(5);
        EXPECT_EQ(called, 5);
      }},
+    {"a conformant structure ending in a conformant varying array; an ignored member keeps its slot",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       struct S {
+         unsigned32 size;
+         unsigned32 ignored;
+         unsigned32 length;
+         signed16 a[4];
+       } s = {4, 0xdeadbeef, 2, {21, 22, 23, 24}};
+       const unsigned32 offsets[] = {sizeof(S), offsetof(S, size), offsetof(S, ignored), offsetof(S, length),
+                                     offsetof(S, a)};
+       pointer_t params[] = {nullptr, &s};
+       TypeVector tv(big);
+       size_t arr = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 3).byte(8);
+       size_t sd = tv.align(4).here();
+       tv.word(0).word(static_cast<unsigned32>(arr)).bytes({13, 32, 13}).entry(23, 0, {0, u(arr)}).byte(254);
+       size_t list = tv.here();
+       tv.word(1).entry(16, 0, {u(sd)}).byte(254);
+       ndrtest::Run run(tv.finish(), offsets, params);
+       got = run.marshall(1, list);
+       want.u32(4).u32(4).u32(0).u32(2).u32(0).u32(2).u16(21).u16(22);
+     }},
+    {"a union arm that is a structure with a pointer: data, then the arm's pointees",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       signed32 target = 0x7777;
+       struct U {
+         signed32 d;
+         signed32 *p;
+       } un = {1, &target};
+       // The union at 0, its arm at 8; the arm's structure.
+       const unsigned32 offsets[] = {sizeof(U), offsetof(U, p), sizeof(signed32 *), 0};
+       pointer_t params[] = {nullptr, &un};
+       TypeVector tv(big);
+       size_t referent = tv.here();
+       tv.byte(9);
+       size_t sd = tv.align(4).here();
+       tv.word(2).entry(30, 0, {u(referent)}).byte(254);
+       size_t ud = tv.align(4).here();
+       tv.word(0).byte(9).word(1).arm(1, 15, 8, u(sd)).default_arm(26);
+       size_t list = tv.here();
+       tv.word(1).entry(24, 8, {u(ud)}).byte(254);
+       ndrtest::Run run(tv.finish(), offsets, params);
+       got = run.marshall(1, list);
+       want.u32(1).u32(1).u32(0x7777);
+     }},
+    {"an array of strings: each an offset, a length and its characters",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       char names[2][8] = {"ab", "xyz"};
+       pointer_t params[] = {nullptr, names};
+       TypeVector tv(big);
+       size_t sdef = tv.array_def(1);
+       tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+       size_t arr = tv.array_def(2);
+       tv.bounds(0, 1).bounds(0, 7).byte(33).entry(21, 0, {0, u(sdef)});
+       size_t list = tv.here();
+       tv.word(1).entry(20, 0, {0, u(arr)}).byte(254);
+       ndrtest::Run run(tv.finish(), nullptr, params);
+       got = run.marshall(1, list);
+       want.u32(0).u32(3).text("ab").u32(0).u32(4).text("xyz");
+     }},
+    {"a varying array of unique pointers: the transmitted elements' referents",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       signed32 a = 1, b = 2, d = 4;
+       signed32 *ptrs[4] = {&a, &b, nullptr, &d};
+       pointer_t params[] = {nullptr, ptrs};
+       TypeVector tv(big);
+       size_t arr = tv.array_def(1);
+       tv.bounds(0, 3).desc(0, 0, 1).desc(0, 0, 2).bytes({30, 9});
+       size_t list = tv.here();
+       tv.word(1).entry(21, 8, {0, u(arr)}).byte(254);
+       ndrtest::Run run(tv.finish(), nullptr, params);
+       got = run.marshall(1, list);
+       want.u32(1).u32(2).u32(1).u32(0).u32(2);
+     }},
+    {"an array of nested fixed arrays",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       signed16 a[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+       unsigned8 before = 9;
+       pointer_t params[] = {nullptr, &before, a};
+       TypeVector tv(big);
+       size_t inner = tv.array_def(1);
+       tv.bounds(0, 1).byte(8);
+       size_t outer = tv.array_def(1);
+       tv.bounds(0, 2).entry(20, 0, {0, u(inner)});
+       size_t list = tv.here();
+       tv.word(1).bytes({2, 254}).word(2).entry(20, 0, {0, u(outer)}).byte(254);
+       ndrtest::Run run(tv.finish(), nullptr, params);
+       got = run.marshall(2, list);
+       want.u8(9).u16(1).u16(2).u16(3).u16(4).u16(5).u16(6);
+     }},
 };
 
 TEST_F(NdrMarshall, GoldenStreamsInEitherTypeVectorOrder) {
@@ -505,6 +595,18 @@ TEST_F(NdrMarshall, RefusalsRaiseTheirStatusesAndLeakNothing) {
          size_t list = tv.here();
          tv.word(1).entry(31, 0, {u(referent)}).byte(254);
          return refused_by(tv, list, params);
+       }},
+      {"a structure member inside a structure's field list", 0x16c9a01a,
+       [] {
+         unsigned32 v[4] = {};
+         const unsigned32 offsets[] = {16, 0, 4};
+         pointer_t params[] = {nullptr, v};
+         TypeVector tv;
+         size_t sd = tv.align(4).here();
+         tv.word(0).byte(13).entry(15, 0, {0}).byte(254);
+         size_t list = tv.here();
+         tv.word(1).entry(15, 8, {u(sd)}).byte(254);
+         return refused_by(tv, list, params, offsets);
        }},
       {"a count no 32-bit bound can carry", 0x16c9a07d,
        [] {
