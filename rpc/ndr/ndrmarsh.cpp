@@ -9,6 +9,7 @@
  * destructor; temporaries for many dimensions come from the call's stub
  * memory, which the stub frees however the call ends. */
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrint.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +17,8 @@
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
+
+using namespace ndr;
 
 static_assert(offsetof(rpc_ss_marsh_state_t, iovec_room) ==
                   offsetof(rpc_ss_marsh_state_t, iovec) + offsetof(rpc_iovector_t, elt) + sizeof(rpc_iovector_elt_t),
@@ -27,7 +30,6 @@ static_assert(offsetof(rpc_ss_marsh_state_t, iovec_room) ==
 
 namespace {
 
-constexpr unsigned32 kLocalDims = 8;
 
 rpc_iovector_elt_t *elements(rpc_ss_marsh_state_t *state) { return state->iovec.elt; }
 
@@ -37,7 +39,6 @@ unsigned8 *align_up(unsigned8 *p, uintptr_t n) {
 unsigned8 *align_down(unsigned8 *p, uintptr_t n) {
   return reinterpret_cast<unsigned8 *>(reinterpret_cast<uintptr_t>(p) & ~(n - 1));
 }
-const unsigned8 *tv_at(rpc_ss_marsh_state_t *state, unsigned32 offset) { return state->type_vector + offset; }
 
 void release_heap_buffer(unsigned8 *buffer) { free(buffer); }
 
@@ -74,20 +75,7 @@ void put_u16(unsigned32 v, rpc_ss_marsh_state_t *state) {
 }
 void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { memcpy(room(4, state), &v, 4); }
 
-bool is_scalar(unsigned32 type) {
-  return (type >= NDR_T_BOOLEAN && type <= NDR_T_UHYPER) || type == NDR_T_ERROR_STATUS || type == NDR_T_ULONG_2;
-}
 
-/* Working vectors: a local area for few dimensions, stub memory beyond. */
-template <typename T>
-T *work_vector(unsigned32 dims, unsigned32 per_dim, T *local, rpc_ss_marsh_state_t *state) {
-  if (dims < kLocalDims) return local;
-  return static_cast<T *>(rpc__stub_mem_alloc(&state->mem.memory, dims * per_dim * sizeof(T)));
-}
-template <typename T>
-void drop_work_vector(T *v, T *local, rpc_ss_marsh_state_t *state) {
-  if (v != local) rpc__stub_mem_free(&state->mem.memory, v);
-}
 
 uint64_t element_count(unsigned32 dims, const signed32 *bounds) {
   uint64_t count = 1;
@@ -99,22 +87,6 @@ uint64_t element_count(unsigned32 dims, const signed32 *bounds) {
   return count;
 }
 
-/* The element description's flags and definition offset. */
-struct Entry {
-  unsigned8 flags;
-  unsigned32 first, second;
-};
-Entry entry_with_one(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  Entry e = {**p, 0, 0};
-  (*p)++;
-  e.first = rpc__ndr_tv_word(p, state);
-  return e;
-}
-Entry entry_with_two(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  Entry e = entry_with_one(p, state);
-  e.second = rpc__ndr_tv_word(p, state);
-  return e;
-}
 
 /* Element size of an array element description, as the array body takes
  * it: a string element is its own array's extent times its character

@@ -7,36 +7,19 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrint.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
+
+using namespace ndr;
 
 #define NDR_NULL_REF_POINTER rpc_s_invalid_arg
 
 namespace {
 
-constexpr unsigned32 kLocalDims = 8;
 
-const unsigned8 *tv_at(rpc_ss_marsh_state_t *state, unsigned32 offset) { return state->type_vector + offset; }
 
-bool is_scalar(unsigned32 type) {
-  return (type >= NDR_T_BOOLEAN && type <= NDR_T_UHYPER) || type == NDR_T_ERROR_STATUS || type == NDR_T_ULONG_2;
-}
 
-struct Entry {
-  unsigned8 flags;
-  unsigned32 first, second;
-};
-Entry entry_with_one(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  Entry e = {**p, 0, 0};
-  (*p)++;
-  e.first = rpc__ndr_tv_word(p, state);
-  return e;
-}
-Entry entry_with_two(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  Entry e = entry_with_one(p, state);
-  e.second = rpc__ndr_tv_word(p, state);
-  return e;
-}
 
 /* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
 Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
@@ -55,15 +38,6 @@ pointer_t load_pointer(const void *at) {
 
 void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { rpc__ndr_marshall_scalar(NDR_T_ULONG, &v, state); }
 
-template <typename T>
-T *work_vector(unsigned32 dims, unsigned32 per_dim, T *local, rpc_ss_marsh_state_t *state) {
-  if (dims < kLocalDims) return local;
-  return static_cast<T *>(rpc__stub_mem_alloc(&state->mem.memory, dims * per_dim * sizeof(T)));
-}
-template <typename T>
-void drop_work_vector(T *v, T *local, rpc_ss_marsh_state_t *state) {
-  if (v != local) rpc__stub_mem_free(&state->mem.memory, v);
-}
 
 /* The referent of a pointer met in a pointee pass, with its own inner
  * pointees; desc is the caller's, reused across referents. */

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "rpc/exc_handling.h"
+#include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -194,6 +195,13 @@ void rpc__stub_swap_client_alloc_free(rpc_stub_alloc_fn_t p_allocate, rpc_stub_f
   *p_p_old_free = support->p_free;
   support->p_allocate = p_allocate;
   support->p_free = p_free;
+}
+
+void rpc__stub_get_client_alloc_free(struct rpc_ss_marsh_state_t *state) {
+  rpc_stub_thread_support_t *support;
+  rpc__stub_get_support_ptrs(&support);
+  state->p_allocate = support->p_allocate;
+  state->p_free = support->p_free;
 }
 
 void rpc__stub_copy_client_alloc_free(pointer_t *record) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rpc/exc_handling.h"
+#include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/ndr/stubmem.h"
 #include "tests/rpc/rpc_test.h"
@@ -110,6 +111,10 @@ TEST_F(StubMem, AThreadWithoutAContextGetsMallocAndFree) {
   rpc__stub_copy_client_alloc_free(record);
   EXPECT_EQ(record[6], reinterpret_cast<pointer_t>(stub_pair_allocate));
   EXPECT_EQ(record[7], reinterpret_cast<pointer_t>(free));
+  rpc_ss_marsh_state_t state = {};
+  rpc__stub_get_client_alloc_free(&state);
+  EXPECT_EQ(state.p_allocate, stub_pair_allocate);
+  EXPECT_EQ(state.p_free, static_cast<rpc_stub_free_fn_t>(free));
   rpc__stub_set_client_alloc_free(malloc, free);
   rpc__stub_client_free(malloc(10));
   rpc__stub_disable_allocate();
