@@ -217,4 +217,17 @@ TEST_F(NdrBuffers, ARaiseInMidCallLeavesNothingAfterCleanup) {
   EXPECT_EQ(run.state.buffer, nullptr);
 }
 
+TEST_F(NdrBuffers, CleanupReleasesAHeldReceivedElement) {
+  pointer_t params[] = {nullptr};
+  TypeVector tv;
+  ndrtest::Run run(tv.finish(), nullptr, params);
+  rpc_iovector_elt_t received = {};
+  received.buff_dealloc = [](unsigned8 *b) { free(b); };
+  received.buff_addr = received.data_addr = static_cast<unsigned8 *>(malloc(32));
+  received.buff_len = received.data_len = 32;
+  run.state.received_elt = &received;
+  rpc__stub_marsh_state_cleanup(&run.state);  // the leak check sees the buffer otherwise
+  EXPECT_EQ(run.state.received_elt, nullptr);
+}
+
 }  // namespace

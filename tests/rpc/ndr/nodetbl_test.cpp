@@ -147,8 +147,9 @@ TEST_F(NodeTable, FreedMemoryIsForgottenAndRecordedWhenAsked) {
   EXPECT_EQ(t->deleted->node_numbers[0], 3u);
   rpc_node_hash_entry_t *entry;
   EXPECT_EQ(rpc__node_table_lookup_by_address(t, blocks[2], &entry), 0u);
-  // The tree still names the old address.
+  // The tree still names the old address; met again, it is a new node.
   EXPECT_EQ(rpc__node_table_lookup_by_number(t, 3), blocks[2]);
+  EXPECT_EQ(rpc__node_table_register_address(t, blocks[2], 0, &mark), 4u);
   rpc__node_table_unregister(t, nullptr);
   rpc__stub_disable_allocate();
 }
