@@ -649,7 +649,12 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
   unsigned32 conf_dims = 0;
   if (type != NDR_T_FIXED_STRUCT) {
     const unsigned8 *array_def = tv_at(state, rpc__ndr_tv_word(&p, state));
-    if (*p == NDR_T_CS_OPEN_GROUP) rpc__ndr_marshall_cs_group(NDR_T_CS_OPEN_GROUP, &p, state);
+    if (*p == NDR_T_CS_OPEN_GROUP) {
+      const unsigned8 *q = p + 1;
+      unsigned32 records = rpc__ndr_tv_word(&q, state);
+      rpc_ndr_cs_shadow_t *shadow = nullptr;
+      rpc__ndr_cs_struct_shadow(address, type, records, 0, q, &shadow, state);
+    }
     // The array is the last member: its offset is the last slot.
     unsigned32 last = 0;
     for (const unsigned8 *q = p; *q != NDR_T_EOL;)
@@ -751,12 +756,16 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
       case NDR_T_V1_STRING:
         rpc__ndr_marshall_v1_string(base + offsets[slot], 0, state);
         break;
-      case NDR_T_CS_TYPE: case NDR_T_CS_OPEN_GROUP: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
-      case NDR_T_CS_CLOSE_GROUP:
-        p--;
-        rpc__ndr_marshall_cs_group(code, &p, state);
+      case NDR_T_CS_TYPE:
+        rpc__ndr_marshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
         break;
-      default:
+      case NDR_T_CS_ARRAY:
+        rpc__ndr_marshall_cs_array(base + offsets[slot], nullptr, 0, 1, &p, state);
+        break;
+      case NDR_T_CS_CLOSE_GROUP:
+        rpc__ndr_cs_shadow_free(nullptr, 0, state);
+        break;
+      default:  // 55 too: a group's attribute needs the group's shadow
         rpc__stub_raise(rpc_s_coding_error);
     }
   }
@@ -907,7 +916,7 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
           break;
         case NDR_T_PIPE: {
           Entry e = entry_with_one(&p, state);
-          if (state->mode == 0) rpc__ndr_marshall_pipe(e.first, address, state);
+          if (state->mode == 0) rpc__ndr_marshall_in_pipe(e.first, address, state);
           break;
         }
         case NDR_T_CONTEXT_IN: case NDR_T_CONTEXT_INOUT: case NDR_T_CONTEXT_OUT:
@@ -927,12 +936,22 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
           rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, address, state);
           break;
-        case NDR_T_CS_TYPE: case NDR_T_CS_OPEN_GROUP: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
-        case NDR_T_CS_CLOSE_GROUP:
-          p--;
-          rpc__ndr_marshall_cs_group(code, &p, state);
+        case NDR_T_CS_TYPE:
+          rpc__ndr_marshall_cs_char(address, entry_with_one(&p, state).first, state);
           break;
-        default:
+        case NDR_T_CS_OPEN_GROUP: {
+          unsigned32 records = rpc__ndr_tv_word(&p, state);
+          rpc_ndr_cs_shadow_t *shadow = nullptr;
+          rpc__ndr_cs_param_shadow(p, n, records, &shadow, state);
+          break;
+        }
+        case NDR_T_CS_ARRAY:
+          rpc__ndr_marshall_cs_array(address, nullptr, n, 0, &p, state);
+          break;
+        case NDR_T_CS_CLOSE_GROUP:
+          rpc__ndr_cs_shadow_free(nullptr, 0, state);
+          break;
+        default:  // 55 too: a group's attribute needs the group's shadow
           rpc__stub_raise(rpc_s_coding_error);
       }
     }
@@ -942,15 +961,26 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
   state->iovec_count = 0;
 }
 
-// ---- Walkers that wait for the pipes, contexts, converted and
-// international-character types: refused as types the interpreter does not
-// accept yet. ----
+// ---- Walkers of the types still to come: refused as codes the
+// interpreter does not accept yet. ----
 
 void rpc__ndr_marshall_xmit_as(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_pipe(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
+void rpc__ndr_marshall_in_pipe(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_marshall_context(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_marshall_v1_string(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_cs_type(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_cs_group(unsigned32, const unsigned8 **, rpc_ss_marsh_state_t *) {
+void rpc__ndr_marshall_cs_char(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
+void rpc__ndr_cs_param_shadow(const unsigned8 *, unsigned32, unsigned32, rpc_ndr_cs_shadow_t **,
+                              rpc_ss_marsh_state_t *) {
+  rpc__stub_raise(rpc_s_coding_error);
+}
+void rpc__ndr_cs_struct_shadow(pointer_t, unsigned32, unsigned32, unsigned32, const unsigned8 *,
+                               rpc_ndr_cs_shadow_t **, rpc_ss_marsh_state_t *) {
+  rpc__stub_raise(rpc_s_coding_error);
+}
+void rpc__ndr_marshall_cs_array(pointer_t, rpc_ndr_cs_shadow_t *, unsigned32, unsigned32, const unsigned8 **,
+                                rpc_ss_marsh_state_t *) {
+  rpc__stub_raise(rpc_s_coding_error);
+}
+void rpc__ndr_cs_shadow_free(rpc_ndr_cs_shadow_t *, unsigned32, rpc_ss_marsh_state_t *) {
   rpc__stub_raise(rpc_s_coding_error);
 }

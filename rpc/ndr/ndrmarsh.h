@@ -222,14 +222,23 @@ void rpc__ndr_pointee_desc_free(rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state
 unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, unsigned32 mark,
                                      unsigned8 *already_written);
 
-/* ---- Walkers of the pipes, contexts, converted and international-character
- * types; each raises 0x16c9a01a until those types are marshalled here. ---- */
+/* ---- Walkers of the converted types, pipes, context handles,
+ * version-1.5 strings and international characters. Each raises 0x16c9a01a
+ * until those types are marshalled here: no call that holds one is sent. ---- */
+struct rpc_ndr_cs_shadow_t;
 void rpc__ndr_marshall_xmit_as(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_pipe(unsigned32 element, pointer_t pipe, rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_context(unsigned32 type, pointer_t handle, rpc_ss_marsh_state_t *state);
+void rpc__ndr_marshall_in_pipe(unsigned32 element, pointer_t pipe, rpc_ss_marsh_state_t *state);
+void rpc__ndr_marshall_context(unsigned32 type, pointer_t address, rpc_ss_marsh_state_t *state);
 void rpc__ndr_marshall_v1_string(pointer_t address, unsigned32 flags, rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_cs_type(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_cs_group(unsigned32 type, const unsigned8 **cursor, rpc_ss_marsh_state_t *state);
+void rpc__ndr_marshall_cs_char(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state);
+void rpc__ndr_cs_param_shadow(const unsigned8 *list, unsigned32 param, unsigned32 count,
+                              struct rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state);
+void rpc__ndr_cs_struct_shadow(pointer_t address, unsigned32 type, unsigned32 count, unsigned32 index,
+                               const unsigned8 *list, struct rpc_ndr_cs_shadow_t **shadow,
+                               rpc_ss_marsh_state_t *state);
+void rpc__ndr_marshall_cs_array(pointer_t address, struct rpc_ndr_cs_shadow_t *shadow, unsigned32 index,
+                                unsigned32 conformance_written, const unsigned8 **cursor, rpc_ss_marsh_state_t *state);
+void rpc__ndr_cs_shadow_free(struct rpc_ndr_cs_shadow_t *shadow, unsigned32 count, rpc_ss_marsh_state_t *state);
 
 RPC_END_DECLS
 

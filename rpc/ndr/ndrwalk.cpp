@@ -289,11 +289,11 @@ void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointe
       rpc__ndr_marshall_v1_string(arm_addr, 0, state);
       break;
     case NDR_T_CS_TYPE:
-      rpc__ndr_marshall_cs_type(arm_addr, e.first, state);
+      rpc__ndr_marshall_cs_char(arm_addr, e.first, state);
       break;
     case NDR_T_CS_ARRAY: {
-      const unsigned8 *q = arm;
-      rpc__ndr_marshall_cs_group(code, &q, state);
+      const unsigned8 *q = arm + 1;
+      rpc__ndr_marshall_cs_array(arm_addr, nullptr, 0, 0, &q, state);
       break;
     }
     case NDR_T_NO_DEFAULT:
@@ -501,11 +501,11 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
       rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, at, state);
       break;
     case NDR_T_CS_TYPE:
-      rpc__ndr_marshall_cs_type(at, entry_with_one(&p, state).first, state);
+      rpc__ndr_marshall_cs_char(at, entry_with_one(&p, state).first, state);
       break;
     case NDR_T_CS_ARRAY: {
-      const unsigned8 *q = referent;
-      rpc__ndr_marshall_cs_group(code, &q, state);
+      const unsigned8 *q = referent + 1;
+      rpc__ndr_marshall_cs_array(at, nullptr, 0, 0, &q, state);
       break;
     }
     default:
