@@ -217,6 +217,34 @@ TEST_F(NdrBuffers, ARaiseInMidCallLeavesNothingAfterCleanup) {
   EXPECT_EQ(run.state.buffer, nullptr);
 }
 
+TEST_F(NdrBuffers, AShortAfterTheLastFreeByteStartsTheNextBuffer) {
+  // 2,047 one-byte structures fill a heap buffer but its last byte.
+  std::vector<unsigned8> bytes(2047, 0x33);
+  unsigned16 value = 0xbeef;
+  const unsigned32 offsets[] = {1, 0};
+  pointer_t params[] = {nullptr, bytes.data(), &value};
+  TypeVector tv;
+  size_t sd = tv.align(4).here();
+  tv.word(0).bytes({2, 254});
+  size_t def = tv.array_def(1);
+  tv.bounds(0, 2046).entry(15, 0, {static_cast<unsigned32>(sd)});
+  size_t list = tv.here();
+  tv.word(1).entry(20, 0, {0, static_cast<unsigned32>(def)}).byte(254).word(2).bytes({12, 254});
+  ndrtest::Run run(tv.finish(), offsets, params);
+  rpc__ndr_marshall_interp(2, static_cast<unsigned32>(list), params, &run.state);
+  ASSERT_EQ(run.state.iovec.num_elt, 2);
+  // The iovector's elements run on past its declared one.
+  const rpc_iovector_elt_t *first = run.state.iovec.elt, *second = &run.state.iovec_room[0];
+  EXPECT_EQ(first->data_len, 2048u);  // the skipped byte is a zero pad
+  EXPECT_EQ(first->data_addr[2047], 0);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(second->data_addr) % 8, 0u);
+  EXPECT_EQ(second->data_len, 2u);
+  Ndr want;
+  for (unsigned8 b : bytes) want.u8(b);
+  want.u16(0xbeef);
+  EXPECT_EQ(run.gather(), want.bytes());
+}
+
 TEST_F(NdrBuffers, CleanupReleasesAHeldReceivedElement) {
   pointer_t params[] = {nullptr};
   TypeVector tv;
