@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -647,5 +648,264 @@ inline void close_sockets() {
 }
 
 }  // namespace fakeprot
+
+// ---- Loopback mode ----
+// Instead of sockets, a row's call vector can hand a client's request
+// straight to a server stub run on a call thread (rpc__cthread_invoke:
+// the test starts the runtime and its call threads), and hand the answer
+// back split at the stream positions the test picks, at addresses
+// congruent to the stream position or not. A test may present a stream of
+// its own under any data representation, make any step fail, slip in an
+// element without data, cancel a receive, end the call with a fault in
+// either byte order, and read what was sent and every keep-alive and
+// monitor request.
+namespace fakeprot::loopback {
+
+struct Options {
+  rpc_v2_server_stub_proc_t server_stub = nullptr;
+  rpc_mgr_epv_t mgr_epv = nullptr;
+  std::vector<size_t> splits;         // stream positions where a received element ends
+  bool congruent = true;              // received data starts at an address = its position mod 8
+  std::vector<unsigned8> answer;      // presented instead of the server's answer when not empty
+  unsigned8 drep[4] = {0x10, 0, 0, 0};  // the presented stream's data representation
+  unsigned32 start_failure = 0, transmit_failure = 0, transceive_failure = 0, receive_failure = 0;
+  bool empty_element = false;         // an element without data before the second piece
+  bool cancel_receive = false;        // the first receive reports 0x16c9a031
+  std::vector<unsigned8> fault;       // the call ends with this fault body ...
+  bool fault_big_endian = false;      // ... in this byte order
+};
+inline Options options;
+
+struct Record {
+  std::mutex m;
+  std::vector<unsigned8> request;                 // the last request as the server got it
+  std::vector<std::vector<unsigned8>> faults;     // every fault a server stub sent
+  std::atomic<int> maints{0}, stop_maints{0}, mons{0}, stop_mons{0};
+};
+inline Record record;
+
+struct Call {
+  rpc_call_rep_t head;  // first: the call interface sees the head
+  std::vector<unsigned8> request, reply, fault;
+  std::vector<std::vector<unsigned8>> pieces;
+  size_t next_piece = 0, position = 0;  // position: of the next piece in the stream
+  bool empty_sent = false;
+  unsigned16 opnum = 0;
+  bool cancel_pending = false;
+  std::mutex m;
+  std::condition_variable cv;
+  bool served = false;
+};
+
+inline Call *of(rpc_call_rep_p_t call) { return reinterpret_cast<Call *>(call); }
+
+inline Call *new_loop_call(unsigned32 protocol, bool server) {
+  Call *c = new Call();
+  memset(&c->head, 0, sizeof c->head);
+  RPC_MUTEX_INIT(c->head.m);
+  c->head.protocol_id = protocol;
+  c->head.flags = server ? RPC_C_CALL_IS_SERVER : 0;
+  return c;
+}
+
+inline void delete_loop_call(Call *c) {
+  RPC_MUTEX_DELETE(c->head.m);
+  delete c;
+}
+
+// A received element holding data, placed at position mod 8 (or one off).
+inline rpc_iovector_elt_t piece_element(const std::vector<unsigned8> &data, size_t position, bool congruent) {
+  rpc_iovector_elt_t elt = {};
+  unsigned8 *buffer = static_cast<unsigned8 *>(malloc(data.size() + 16));
+  unsigned8 *start = reinterpret_cast<unsigned8 *>((reinterpret_cast<uintptr_t>(buffer) + 7) & ~uintptr_t{7});
+  start += congruent ? position % 8 : (position + 1) % 8;
+  if (!data.empty()) memcpy(start, data.data(), data.size());
+  elt.buff_dealloc = free_buffer;
+  elt.buff_addr = buffer;
+  elt.buff_len = static_cast<unsigned32>(data.size() + 16);
+  elt.data_addr = start;
+  elt.data_len = static_cast<unsigned32>(data.size());
+  return elt;
+}
+
+inline void execute(pointer_t arg, boolean32) {
+  Call *server = static_cast<Call *>(arg);
+  RPC_MUTEX_UNLOCK(server->head.m);
+  {
+    std::lock_guard<std::mutex> lock(record.m);
+    record.request = server->request;
+  }
+  rpc_iovector_elt_t elt = piece_element(server->request, 0, true);
+  unsigned32 status = 0;
+  if (options.server_stub)
+    options.server_stub(nullptr, &server->head, &elt, local_drep, nullptr, options.mgr_epv, &status);
+  if (elt.buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&elt);
+  std::lock_guard<std::mutex> lock(server->m);
+  server->served = true;
+  server->cv.notify_all();
+}
+
+inline rpc_call_rep_p_t start(rpc_binding_rep_p_t binding, unsigned32, rpc_if_rep_p_t, unsigned32 opnum,
+                              rpc_transfer_syntax_p_t *, unsigned32 *status) {
+  *status = options.start_failure;
+  if (*status) return nullptr;
+  Call *c = new_loop_call(binding->protocol_id, false);
+  c->opnum = static_cast<unsigned16>(opnum);
+  return &c->head;
+}
+
+inline void transmit(rpc_call_rep_p_t call, rpc_iovector_p_t data, unsigned32 *status) {
+  *status = options.transmit_failure;
+  if (*status) return;  // the elements stay the sender's
+  Call *c = of(call);
+  take_iovector(data, (call->flags & RPC_C_CALL_IS_SERVER) ? &c->reply : &c->request);
+}
+
+inline void split_answer(Call *c, const std::vector<unsigned8> &answer) {
+  size_t from = 0;
+  for (size_t at : options.splits) {
+    if (at <= from || at >= answer.size()) continue;
+    c->pieces.emplace_back(answer.begin() + static_cast<std::ptrdiff_t>(from),
+                           answer.begin() + static_cast<std::ptrdiff_t>(at));
+    from = at;
+  }
+  c->pieces.emplace_back(answer.begin() + static_cast<std::ptrdiff_t>(from), answer.end());
+}
+
+inline void receive(rpc_call_rep_p_t call, rpc_iovector_elt_t *data, unsigned32 *status);
+
+inline void transceive(rpc_call_rep_p_t call, rpc_iovector_p_t in_data, rpc_iovector_elt_t *out_data,
+                       rpc_drep_p_t drep, unsigned32 *status) {
+  *out_data = rpc_iovector_elt_t{};
+  *status = options.transceive_failure;
+  if (*status) return;
+  Call *c = of(call);
+  take_iovector(in_data, &c->request);
+  Call *server = new_loop_call(call->protocol_id, true);
+  server->request = c->request;
+  server->opnum = c->opnum;
+  uuid_t nil = {};
+  RPC_MUTEX_LOCK(server->head.m);
+  rpc__cthread_invoke(&server->head, &nil, &nil, 0, server->opnum, execute, server, status);
+  RPC_MUTEX_UNLOCK(server->head.m);
+  if (*status != rpc_s_ok && *status != rpc_s_call_queued) {
+    delete_loop_call(server);
+    return;
+  }
+  {
+    std::unique_lock<std::mutex> lock(server->m);
+    server->cv.wait(lock, [server] { return server->served; });
+  }
+  c->fault = options.fault.empty() ? server->fault : options.fault;
+  std::vector<unsigned8> answer = options.answer.empty() ? server->reply : options.answer;
+  delete_loop_call(server);
+  memcpy(drep, options.drep, 4);
+  if (!c->fault.empty()) {
+    *status = 0x16c9a014u;  // the call ended with a fault
+    return;
+  }
+  split_answer(c, answer);
+  c->cancel_pending = options.cancel_receive;
+  receive(call, out_data, status);
+}
+
+inline void receive(rpc_call_rep_p_t call, rpc_iovector_elt_t *data, unsigned32 *status) {
+  *data = rpc_iovector_elt_t{};
+  Call *c = of(call);
+  *status = options.receive_failure;
+  if (c->cancel_pending) {
+    c->cancel_pending = false;
+    *status = rpc_s_call_cancelled;
+  }
+  if (*status) return;
+  if (c->next_piece >= c->pieces.size()) return;  // the end of the data
+  if (options.empty_element && c->next_piece == 1 && !c->empty_sent) {
+    // An element that carries no data; the pieces go on after it.
+    c->empty_sent = true;
+    *data = piece_element({}, c->position, options.congruent);
+    return;
+  }
+  const std::vector<unsigned8> &piece = c->pieces[c->next_piece++];
+  *data = piece_element(piece, c->position, options.congruent);
+  c->position += piece.size();
+}
+
+inline void end(rpc_call_rep_p_t *call, unsigned32 *status) {
+  delete_loop_call(of(*call));
+  *call = nullptr;
+  *status = rpc_s_ok;
+}
+
+inline void block_until_free(rpc_call_rep_p_t, unsigned32 *status) { *status = rpc_s_ok; }
+
+inline void transmit_fault(rpc_call_rep_p_t call, rpc_iovector_p_t fault, unsigned32 *status) {
+  Call *c = of(call);
+  c->fault.clear();
+  take_iovector(fault, &c->fault);
+  std::lock_guard<std::mutex> lock(record.m);
+  record.faults.push_back(c->fault);
+  *status = rpc_s_ok;
+}
+
+inline void alert(rpc_call_rep_p_t, unsigned32 *status) { *status = rpc_s_ok; }
+
+inline void receive_fault(rpc_call_rep_p_t call, rpc_iovector_elt_t *data, rpc_drep_p_t drep, unsigned32 *status) {
+  Call *c = of(call);
+  *data = rpc_iovector_elt_t{};
+  if (c->fault.empty()) {
+    *status = rpc_s_no_fault;
+    return;
+  }
+  *data = element_of(c->fault);
+  unsigned8 d[4] = {static_cast<unsigned8>(options.fault_big_endian ? 0x00 : 0x10), 0, 0, 0};
+  memcpy(drep, d, 4);
+  *status = rpc_s_ok;
+}
+
+inline boolean32 did_mgr_execute(rpc_call_rep_p_t, unsigned32 *status) {
+  *status = rpc_s_ok;
+  return TRUE;
+}
+
+inline rpc_protocol_call_vector_t call_vector = {start,          transmit,     transceive, receive,
+                                                 end,            block_until_free, transmit_fault, alert,
+                                                 receive_fault,  did_mgr_execute};
+
+// Keep-alive and monitor requests are recorded, then passed to the row's own.
+inline rpc_protocol_network_vector_t network[RPC_C_PROTOCOL_ID_MAX];
+inline rpc_protocol_network_vector_t original[RPC_C_PROTOCOL_ID_MAX];
+inline void maint(rpc_binding_rep_p_t binding, unsigned32 *status) {
+  record.maints++;
+  original[binding->protocol_id].network_maint(binding, status);
+}
+inline void stop_maint(rpc_binding_rep_p_t binding, unsigned32 *status) {
+  record.stop_maints++;
+  original[binding->protocol_id].network_stop_maint(binding, status);
+}
+inline void mon(rpc_binding_rep_p_t binding, rpc_client_handle_t client, rpc_network_rundown_fn_t rundown,
+                unsigned32 *status) {
+  record.mons++;
+  original[binding->protocol_id].network_mon(binding, client, rundown, status);
+}
+inline void stop_mon(rpc_binding_rep_p_t binding, rpc_client_handle_t client, unsigned32 *status) {
+  record.stop_mons++;
+  original[binding->protocol_id].network_stop_mon(binding, client, status);
+}
+
+// After start-up: the row's calls go through the loopback.
+inline void install(unsigned32 protocol) {
+  rpc_g_protocol_id[protocol].call_epv = &call_vector;
+  if (rpc_protocol_network_vector_p_t row = rpc_g_protocol_id[protocol].network_epv) {
+    original[protocol] = *row;
+    network[protocol] = *row;
+    network[protocol].network_maint = maint;
+    network[protocol].network_stop_maint = stop_maint;
+    network[protocol].network_mon = mon;
+    network[protocol].network_stop_mon = stop_mon;
+    rpc_g_protocol_id[protocol].network_epv = &network[protocol];
+  }
+}
+
+}  // namespace fakeprot::loopback
 
 #endif

@@ -1,0 +1,199 @@
+// NDR marshalling of two large parameters through rpc__ndr_marshall_interp,
+// each call's iovector gathered by a transmit into one contiguous buffer
+// (as a protocol copies it into its packets), beside libtirpc's XDR
+// encoding of the same data into an xdrmem buffer: an array of 1,000,000
+// 32-bit integers and one of 100,000 structures {int32, int16, int16,
+// double}. Bytes per second is the figure (the encoded size: NDR 4 MB and
+// 1.6 MB, XDR 4 MB and 2 MB).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "rpc/comprot.h"
+#include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/stubexc.h"
+
+#ifdef PONTAL_BENCH_TIRPC
+#include <rpc/xdr.h>
+#endif
+
+namespace {
+
+constexpr unsigned32 kInts = 1000000;
+constexpr unsigned32 kStructs = 100000;
+
+struct Record {
+  signed32 a;
+  signed16 b;
+  signed16 c;
+  double d;
+};
+
+// ---- The gathering transmit ----
+std::vector<unsigned8> gathered;
+size_t gathered_len = 0;
+
+void gather(rpc_call_rep_p_t, rpc_iovector_p_t data, unsigned32 *status) {
+  for (unsigned16 i = 0; i < data->num_elt; i++) {
+    rpc_iovector_elt_t &e = data->elt[i];
+    memcpy(gathered.data() + gathered_len, e.data_addr, e.data_len);
+    gathered_len += e.data_len;
+    if (e.buff_dealloc) e.buff_dealloc(e.buff_addr);
+  }
+  *status = 0;
+}
+rpc_protocol_call_vector_t gather_vector = {nullptr, gather,  nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// ---- Type vector: a fixed array of longs, a fixed array of records ----
+struct Vector {
+  std::vector<unsigned8> b;
+  void byte(unsigned8 v) { b.push_back(v); }
+  void word(unsigned32 w) {
+    while (b.size() % 4) b.push_back(0);
+    for (int i = 0; i < 4; i++) b.push_back(static_cast<unsigned8>(w >> (8 * i)));
+  }
+};
+
+struct Interface {
+  std::vector<unsigned8> tv;
+  unsigned32 ints_list = 0, structs_list = 0;
+  Interface() {
+    Vector v;
+    v.word(0xFFFFFFFFu);
+    for (unsigned8 x : {1, 0, 0xFF, 0xFF, 3, 0, 1, 0}) v.byte(x);
+    for (int i = 0; i < 7; i++) v.word(i == 5 ? 4 : 0);
+    for (int i = 0; i < 16; i++) v.byte(0xFF);
+    v.word(0);
+    auto array_def = [&v](signed32 upper) {
+      while ((v.b.size() + 1) % 4) v.byte(0);
+      unsigned32 at = static_cast<unsigned32>(v.b.size());
+      v.byte(1);
+      v.word(0);
+      v.word(static_cast<unsigned32>(upper));
+      return at;
+    };
+    unsigned32 ints = array_def(kInts - 1);
+    v.byte(9);
+    v.word(0);
+    unsigned32 record = static_cast<unsigned32>(v.b.size() - 4);
+    for (unsigned8 x : {40, 9, 8, 8, 4, 254}) v.byte(x);
+    unsigned32 records = array_def(kStructs - 1);
+    v.byte(15);
+    v.byte(0);
+    v.word(record);
+    v.word(0);
+    ints_list = static_cast<unsigned32>(v.b.size() - 4);
+    v.byte(20);
+    v.byte(0);
+    v.word(0);
+    v.word(ints);
+    v.byte(254);
+    v.word(0);
+    structs_list = static_cast<unsigned32>(v.b.size() - 4);
+    v.byte(20);
+    v.byte(0);
+    v.word(0);
+    v.word(records);
+    v.byte(254);
+    v.word(16);
+    unsigned32 flags = static_cast<unsigned32>(v.b.size() - 4);
+    memcpy(v.b.data() + 40, &flags, 4);
+    tv = v.b;
+  }
+};
+
+const unsigned32 kOffsets[] = {sizeof(Record), offsetof(Record, a), offsetof(Record, b), offsetof(Record, c),
+                               offsetof(Record, d)};
+
+void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t ndr_size) {
+  rpc__stub_init_once();
+  static Interface iface;
+  rpc_g_protocol_id[0].call_epv = &gather_vector;
+  rpc_call_rep_t call;
+  memset(&call, 0, sizeof call);
+  gathered.assign(ndr_size + 64, 0);
+  pointer_t params[] = {param};
+  alignas(8) unsigned8 inline_buffer[NDR_INLINE_BUFFER_SIZE];
+  for (auto _ : state) {
+    gathered_len = 0;
+    rpc_ss_marsh_state_t ms;
+    memset(&ms, 0, sizeof ms);
+    rpc__stub_marsh_state_init(iface.tv.data(), &ms);
+    ms.offset_vector = kOffsets;
+    ms.param_vector = params;
+    ms.call = &call;
+    ms.inline_buffer = inline_buffer;
+    ms.buffer_mode = NDR_BUFF_INLINE_FREE;
+    rpc__ndr_marshall_interp(1, list == 0 ? iface.ints_list : iface.structs_list, params, &ms);
+    unsigned32 status;
+    rpc_comm_transmit(&call, &ms.iovec, &status);
+    benchmark::DoNotOptimize(gathered.data());
+  }
+  if (gathered_len != ndr_size) state.SkipWithError("unexpected NDR size");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ndr_size));
+}
+
+std::vector<signed32> ints() {
+  std::vector<signed32> v(kInts);
+  for (unsigned32 i = 0; i < kInts; i++) v[i] = static_cast<signed32>(i * 2654435761u);
+  return v;
+}
+std::vector<Record> records() {
+  std::vector<Record> v(kStructs);
+  for (unsigned32 i = 0; i < kStructs; i++)
+    v[i] = {static_cast<signed32>(i), static_cast<signed16>(i), static_cast<signed16>(-i), i * 0.5};
+  return v;
+}
+
+void BM_NdrInts(benchmark::State &state) {
+  std::vector<signed32> data = ints();
+  marshall(state, 0, data.data(), kInts * 4);
+}
+BENCHMARK(BM_NdrInts)->Unit(benchmark::kMicrosecond);
+
+void BM_NdrStructs(benchmark::State &state) {
+  std::vector<Record> data = records();
+  marshall(state, 1, data.data(), kStructs * 16);
+}
+BENCHMARK(BM_NdrStructs)->Unit(benchmark::kMicrosecond);
+
+#ifdef PONTAL_BENCH_TIRPC
+bool_t xdr_record(XDR *x, Record *r) {
+  return xdr_int(x, &r->a) && xdr_short(x, &r->b) && xdr_short(x, &r->c) && xdr_double(x, &r->d);
+}
+
+template <typename T>
+void encode(benchmark::State &state, std::vector<T> &data, xdrproc_t element, size_t xdr_size) {
+  std::vector<char> buffer(xdr_size + 64);
+  u_int count = static_cast<u_int>(data.size());
+  size_t used = 0;
+  for (auto _ : state) {
+    XDR x;
+    xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+    char *p = reinterpret_cast<char *>(data.data());
+    if (!xdr_array(&x, &p, &count, count, sizeof(T), element)) state.SkipWithError("xdr_array failed");
+    used = xdr_getpos(&x);
+    xdr_destroy(&x);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  if (used != xdr_size) state.SkipWithError("unexpected XDR size");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xdr_size));
+}
+
+void BM_XdrInts(benchmark::State &state) {
+  std::vector<signed32> data = ints();
+  encode(state, data, reinterpret_cast<xdrproc_t>(xdr_int), 4 + kInts * 4);
+}
+BENCHMARK(BM_XdrInts)->Unit(benchmark::kMicrosecond);
+
+void BM_XdrStructs(benchmark::State &state) {
+  std::vector<Record> data = records();
+  encode(state, data, reinterpret_cast<xdrproc_t>(xdr_record), 4 + kStructs * 20);
+}
+BENCHMARK(BM_XdrStructs)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace

@@ -1,0 +1,514 @@
+/* The marshalling walkers: the pointee passes of structures and arrays, both
+ * union kinds, and the descriptor and marshaller of one pointer referent.
+ * A constructed value is written in two passes: its data (with only the
+ * wire form of each embedded pointer) and then, in the same order, the
+ * referents of those pointers. Full pointers go through the call's node
+ * table, so a referent reached twice is written once. */
+#include <string.h>
+
+#include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
+
+using namespace ndr;
+
+#define NDR_NULL_REF_POINTER rpc_s_invalid_arg
+
+namespace {
+
+
+
+
+
+/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
+Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arm + 4;
+  Entry e = {arm[1], 0, 0};
+  e.first = rpc__ndr_tv_word(&p, state);
+  e.second = rpc__ndr_tv_word(&p, state);
+  return e;
+}
+
+pointer_t load_pointer(const void *at) {
+  pointer_t v;
+  memcpy(&v, at, sizeof v);
+  return v;
+}
+
+void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { rpc__ndr_marshall_scalar(NDR_T_ULONG, &v, state); }
+
+
+/* The referent of a pointer met in a pointee pass, with its own inner
+ * pointees; desc is the caller's, reused across referents. */
+void marshall_referent(const unsigned8 *referent, const void *value, pointer_t struct_addr,
+                       const unsigned32 *struct_offsets, unsigned32 full_check, rpc_ndr_pointee_desc_t *desc,
+                       rpc_ss_marsh_state_t *state) {
+  rpc__ndr_pointee_desc(referent, value, struct_addr, struct_offsets, desc, state);
+  rpc__ndr_marshall_pointee(referent, value, full_check, desc, state);
+}
+
+/* One element of an array's pointee pass. */
+void element_pointees(const unsigned8 *element, const unsigned8 *at, rpc_ndr_pointee_desc_t *desc,
+                      rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = element + 1;
+  switch (*element) {
+    case NDR_T_FIXED_STRUCT:
+      rpc__ndr_marshall_struct_pointees(NDR_T_FIXED_STRUCT, entry_with_one(&p, state).first,
+                                        const_cast<unsigned8 *>(at), state);
+      break;
+    case NDR_T_ENC_UNION:
+      rpc__ndr_marshall_enc_union(const_cast<unsigned8 *>(at), entry_with_one(&p, state).first, 1, state);
+      break;
+    default: {
+      // A pointer; its referent's entry follows the pointer code.
+      pointer_t value = load_pointer(at);
+      if (value) marshall_referent(element + 1, value, nullptr, nullptr, *element == NDR_T_FULL_PTR, desc, state);
+    }
+  }
+}
+
+size_t walk_element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  if (*element == NDR_T_FIXED_STRUCT || *element == NDR_T_ENC_UNION) return rpc__ndr_type_size(element, state);
+  return sizeof(pointer_t);
+}
+
+}  // namespace
+
+unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, unsigned32 mark,
+                                     unsigned8 *already_written) {
+  if (!value) return 0;
+  if (!table) rpc__stub_raise(rpc_s_coding_error);
+  return rpc__node_table_register_address(table, const_cast<void *>(value), static_cast<unsigned8>(mark),
+                                          already_written);
+}
+
+// ---- Structures ----
+
+void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
+                                       rpc_ss_marsh_state_t *state) {
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  const unsigned8 *p = tv_at(state, definition);
+  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  if (type == NDR_T_CONF_STRUCT || type == NDR_T_V1_CONF_STRUCT) rpc__ndr_tv_word(&p, state);
+  unsigned32 slot = 1;
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (;;) {
+    unsigned32 code = *p++;
+    if (code == NDR_T_EOL) break;
+    if (is_scalar(code) || code == NDR_T_IGNORE) {
+      slot++;
+      continue;
+    }
+    switch (code) {
+      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4:
+      case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
+      case NDR_T_CS_CLOSE_GROUP: case NDR_T_OUT_CONF_ARRAY:
+        break;
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        // A conformant array is the last member: its offset is read, not taken.
+        unsigned8 *at = base + offsets[code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY ? slot : slot++];
+        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        unsigned32 conformant = code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY ? NDR_A_CONFORMANT : 0;
+        if (code == NDR_T_FIXED_ARRAY || code == NDR_T_CONF_ARRAY)
+          rpc__ndr_marshall_fixed_array_pointees(e.second, at, base, offsets, conformant, state);
+        else
+          rpc__ndr_marshall_varying_array_pointees(e.second, at, base, offsets, conformant, state);
+        break;
+      }
+      case NDR_T_ENC_UNION: {
+        Entry e = entry_with_one(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(at, e.first, 1, state);
+        break;
+      }
+      case NDR_T_NE_UNION: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_ne_union(at, e.first, e.second, base, offsets, 1, state);
+        break;
+      }
+      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+        const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
+        pointer_t value = load_pointer(base + offsets[slot++]);
+        if (!value) {
+          if (code == NDR_T_REF_PTR) rpc__stub_raise(NDR_NULL_REF_POINTER);
+          break;
+        }
+        marshall_referent(referent, value, base, offsets, code == NDR_T_FULL_PTR, &desc, state);
+        break;
+      }
+      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
+        entry_with_one(&p, state);
+        slot++;
+        break;
+      case NDR_T_CS_OPEN_GROUP:
+        rpc__ndr_tv_word(&p, state);
+        break;
+      default:
+        rpc__stub_raise(rpc_s_coding_error);
+    }
+  }
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+// ---- Arrays ----
+
+void rpc__ndr_marshall_conf_array_pointees(const void *address, unsigned32 dims, const signed32 *bounds,
+                                           const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  uint64_t count = 1;
+  for (unsigned32 i = 0; i < dims; i++) {
+    int64_t lower = bounds[2 * i], upper = bounds[2 * i + 1];
+    count *= upper < lower ? 0 : static_cast<uint64_t>(upper - lower + 1);
+  }
+  size_t size = walk_element_size(element, state);
+  const unsigned8 *at = static_cast<const unsigned8 *>(address);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (uint64_t i = 0; i < count; i++, at += size) element_pointees(element, at, &desc, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+void rpc__ndr_marshall_range_pointees(const void *address, const unsigned32 *extents, unsigned32 dims,
+                                      const unsigned32 *ranges, const unsigned8 *element,
+                                      rpc_ss_marsh_state_t *state) {
+  for (unsigned32 k = 0; k < dims; k++)
+    if (ranges[2 * k] >= ranges[2 * k + 1]) return;
+  size_t size = walk_element_size(element, state);
+  unsigned32 local_index[kLocalDims];
+  uint64_t local_stride[kLocalDims];
+  unsigned32 *index = work_vector<unsigned32>(dims, 1, local_index, state);
+  uint64_t *stride = work_vector<uint64_t>(dims, 1, local_stride, state);
+  stride[dims - 1] = size;
+  for (unsigned32 k = dims - 1; k > 0; k--) stride[k - 1] = stride[k] * extents[k];
+  for (unsigned32 k = 0; k < dims; k++) index[k] = ranges[2 * k];
+  const unsigned8 *base = static_cast<const unsigned8 *>(address);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (;;) {
+    uint64_t offset = 0;
+    for (unsigned32 k = 0; k + 1 < dims; k++) offset += index[k] * stride[k];
+    for (unsigned32 i = ranges[2 * dims - 2]; i < ranges[2 * dims - 1]; i++)
+      element_pointees(element, base + offset + i * size, &desc, state);
+    int k = static_cast<int>(dims) - 2;
+    for (; k >= 0; k--) {
+      if (++index[k] < ranges[2 * k + 1]) break;
+      index[k] = ranges[2 * k];
+    }
+    if (k < 0) break;
+  }
+  rpc__ndr_pointee_desc_free(&desc, state);
+  drop_work_vector(stride, local_stride, state);
+  drop_work_vector(index, local_index, state);
+}
+
+namespace {
+/* The bounds of an array definition: constants, or (conformant) from its
+ * descriptors with the given attribute context. The cursor ends behind
+ * them. */
+void definition_bounds(const unsigned8 **def, const void *address, pointer_t struct_addr,
+                       const unsigned32 *struct_offsets, unsigned32 flags, unsigned32 dims, signed32 *bounds,
+                       rpc_ss_marsh_state_t *state) {
+  if (flags & NDR_A_CONFORMANT)
+    rpc__ndr_conf_bounds(def, address, struct_addr, struct_offsets, dims, bounds, state);
+  else
+    rpc__ndr_read_bounds(dims, def, bounds, state);
+}
+}  // namespace
+
+void rpc__ndr_marshall_fixed_array_pointees(unsigned32 definition, const void *address, pointer_t struct_addr,
+                                            const unsigned32 *struct_offsets, unsigned32 flags,
+                                            rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  signed32 local[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
+  definition_bounds(&def, address, struct_addr, struct_offsets, flags, dims, bounds, state);
+  rpc__ndr_marshall_conf_array_pointees(address, dims, bounds, def, state);
+  drop_work_vector(bounds, local, state);
+}
+
+void rpc__ndr_marshall_varying_array_pointees(unsigned32 definition, const void *address, pointer_t struct_addr,
+                                              const unsigned32 *struct_offsets, unsigned32 flags,
+                                              rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  signed32 local_bounds[2 * kLocalDims];
+  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
+  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  definition_bounds(&def, address, struct_addr, struct_offsets, flags, dims, bounds, state);
+  rpc__ndr_extents_from_bounds(bounds, dims, extents);
+  rpc__ndr_varying_range(&def, address, struct_addr, struct_offsets, dims, bounds, ranges, state);
+  rpc__ndr_marshall_range_pointees(address, extents, dims, ranges, def, state);
+  drop_work_vector(ranges, local_ranges, state);
+  drop_work_vector(extents, local_extents, state);
+  drop_work_vector(bounds, local_bounds, state);
+}
+
+// ---- Unions ----
+
+void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
+                                 rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  unsigned32 code = *arm;
+  if (is_scalar(code)) {
+    rpc__ndr_marshall_scalar(code, arm_addr, state);
+    return;
+  }
+  Entry e = arm_entry(arm, state);
+  switch (code) {
+    case NDR_T_FIXED_STRUCT:
+      rpc__ndr_marshall_struct(NDR_T_FIXED_STRUCT, e.first, arm_addr, state);
+      break;
+    case NDR_T_FIXED_ARRAY:
+      rpc__ndr_marshall_fixed_array(e.second, arm_addr, 0, state);
+      break;
+    case NDR_T_ENC_UNION:
+      rpc__ndr_marshall_enc_union(arm_addr, e.first, 0, state);
+      break;
+    case NDR_T_EMPTY_ARM:
+      break;
+    case NDR_T_FULL_PTR: {
+      unsigned8 already;
+      put_u32(rpc__ndr_node_for_pointer(state->node_table, load_pointer(arm_addr), 0, &already), state);
+      break;
+    }
+    case NDR_T_STRING:
+      rpc__ndr_marshall_varying_array(e.second, arm_addr, nullptr, nullptr, 0, state);
+      break;
+    case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+      rpc__ndr_marshall_xmit_as(e.first, arm_addr, state);
+      break;
+    case NDR_T_V1_STRING:
+      rpc__ndr_marshall_v1_string(arm_addr, 0, state);
+      break;
+    case NDR_T_CS_TYPE:
+      rpc__ndr_marshall_cs_char(arm_addr, e.first, state);
+      break;
+    case NDR_T_CS_ARRAY: {
+      const unsigned8 *q = arm + 1;
+      rpc__ndr_marshall_cs_array(arm_addr, nullptr, 0, 0, &q, state);
+      break;
+    }
+    case NDR_T_NO_DEFAULT:
+      rpc__stub_raise(rpc_s_fault_invalid_tag);
+    default:
+      rpc__stub_raise(rpc_s_coding_error);
+  }
+}
+
+void rpc__ndr_marshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
+                                    rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  unsigned32 code = *arm;
+  if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
+    return;
+  Entry e = arm_entry(arm, state);
+  switch (code) {
+    case NDR_T_FIXED_STRUCT:
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_struct_pointees(NDR_T_FIXED_STRUCT, e.first, arm_addr, state);
+      break;
+    case NDR_T_FIXED_ARRAY:
+      if (e.flags & NDR_F_HAS_POINTERS)
+        rpc__ndr_marshall_fixed_array_pointees(e.second, arm_addr, nullptr, nullptr, 0, state);
+      break;
+    case NDR_T_ENC_UNION:
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(arm_addr, e.first, 1, state);
+      break;
+    case NDR_T_FULL_PTR: {
+      pointer_t target = load_pointer(arm_addr);
+      if (!target) break;
+      rpc_ndr_pointee_desc_t desc;
+      memset(&desc, 0, sizeof desc);
+      marshall_referent(tv_at(state, e.first), target, nullptr, nullptr, 1, &desc, state);
+      rpc__ndr_pointee_desc_free(&desc, state);
+      break;
+    }
+  }
+}
+
+void rpc__ndr_marshall_enc_union(pointer_t address, unsigned32 definition, unsigned32 pointees,
+                                 rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  unsigned32 discriminant = *p++;
+  unsigned32 value = rpc__ndr_read_int_value(discriminant, address, state);
+  unsigned8 *arm_addr = static_cast<unsigned8 *>(address) + state->offset_vector[index + 1];
+  if (pointees) {
+    rpc__ndr_marshall_arm_pointees(p, value, arm_addr, state);
+  } else {
+    rpc__ndr_marshall_scalar(discriminant, address, state);
+    rpc__ndr_marshall_union_arm(p, value, arm_addr, state);
+  }
+}
+
+void rpc__ndr_marshall_ne_union(pointer_t address, unsigned32 attribute, unsigned32 definition, pointer_t struct_addr,
+                                const unsigned32 *struct_offsets, unsigned32 pointees, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  rpc__ndr_tv_word(&p, state);
+  unsigned32 discriminant = *p++;
+  const void *at = struct_addr ? static_cast<const unsigned8 *>(struct_addr) + struct_offsets[attribute]
+                               : state->param_vector[attribute];
+  unsigned32 value = rpc__ndr_read_int_value(discriminant, at, state);
+  if (pointees) {
+    rpc__ndr_marshall_arm_pointees(p, value, address, state);
+  } else {
+    rpc__ndr_marshall_scalar(discriminant, at, state);
+    rpc__ndr_marshall_union_arm(p, value, address, state);
+  }
+}
+
+// ---- Referents ----
+
+void rpc__ndr_pointee_desc_free(rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
+  if (desc->extents) rpc__stub_mem_free(&state->mem.memory, desc->extents);
+  desc->extents = nullptr;
+  desc->bounds = nullptr;
+  desc->ranges = nullptr;
+  desc->capacity = 0;
+}
+
+void rpc__ndr_pointee_desc(const unsigned8 *referent, const void *address, pointer_t struct_addr,
+                           const unsigned32 *struct_offsets, rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
+  if (*referent == NDR_T_STRING) referent++;
+  desc->type = *referent;
+  switch (desc->type) {
+    case NDR_T_NE_UNION:
+      desc->struct_addr = struct_addr;
+      desc->struct_offsets = struct_offsets;
+      return;
+    case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+      break;
+    default:
+      return;
+  }
+  const unsigned8 *p = referent + 1;
+  Entry e = entry_with_two(&p, state);
+  desc->has_pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
+  const unsigned8 *def = tv_at(state, e.second);
+  unsigned32 dims = *def++;
+  if (dims > desc->capacity) {
+    rpc__ndr_pointee_desc_free(desc, state);
+    desc->extents = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, 5 * dims * sizeof(unsigned32)));
+    desc->capacity = dims;
+  }
+  desc->dimensionality = dims;
+  desc->bounds = reinterpret_cast<signed32 *>(desc->extents + dims);
+  desc->ranges = desc->extents + 3 * dims;
+  if (desc->type == NDR_T_VARYING_ARRAY)
+    rpc__ndr_read_bounds(dims, &def, desc->bounds, state);
+  else
+    rpc__ndr_conf_bounds(&def, address, struct_addr, struct_offsets, dims, desc->bounds, state);
+  rpc__ndr_extents_from_bounds(desc->bounds, dims, desc->extents);
+  if (desc->type != NDR_T_CONF_ARRAY)
+    rpc__ndr_varying_range(&def, address, struct_addr, struct_offsets, dims, desc->bounds, desc->ranges, state);
+  desc->element = def;
+}
+
+void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, unsigned32 full_check,
+                               rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
+  if (full_check) {
+    unsigned8 already = 0;
+    rpc__ndr_node_for_pointer(state->node_table, address, 1, &already);
+    if (already) return;
+  }
+  if (*referent == NDR_T_STRING) referent++;
+  unsigned32 code = *referent;
+  pointer_t at = const_cast<void *>(address);
+  if ((code >= NDR_T_BOOLEAN && code <= NDR_T_UHYPER) || code == NDR_T_ULONG_2) {
+    rpc__ndr_marshall_scalar(code, address, state);
+    return;
+  }
+  const unsigned8 *p = referent + 1;
+  switch (code) {
+    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: {
+      Entry e = entry_with_one(&p, state);
+      rpc__ndr_marshall_struct(code, e.first, at, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_struct_pointees(code, e.first, at, state);
+      break;
+    }
+    case NDR_T_FIXED_ARRAY: {
+      Entry e = entry_with_two(&p, state);
+      rpc__ndr_marshall_fixed_array(e.second, address, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_fixed_array_pointees(e.second, address, nullptr, nullptr, 0, state);
+      break;
+    }
+    case NDR_T_VARYING_ARRAY:
+      rpc__ndr_marshall_varying_body(address, desc->extents, desc->dimensionality, desc->ranges, desc->element, 0,
+                                     state);
+      if (desc->has_pointers)
+        rpc__ndr_marshall_range_pointees(address, desc->extents, desc->dimensionality, desc->ranges, desc->element,
+                                         state);
+      break;
+    case NDR_T_CONF_ARRAY:
+      rpc__ndr_write_conformance(desc->dimensionality, desc->extents, state);
+      rpc__ndr_marshall_array_body(address, desc->dimensionality, desc->bounds, desc->element, NDR_A_CONFORMANT,
+                                   state);
+      if (desc->has_pointers)
+        rpc__ndr_marshall_conf_array_pointees(address, desc->dimensionality, desc->bounds, desc->element, state);
+      break;
+    case NDR_T_OPEN_ARRAY:
+      rpc__ndr_write_conformance(desc->dimensionality, desc->extents, state);
+      rpc__ndr_marshall_varying_body(address, desc->extents, desc->dimensionality, desc->ranges, desc->element, 0,
+                                     state);
+      if (desc->has_pointers)
+        rpc__ndr_marshall_range_pointees(address, desc->extents, desc->dimensionality, desc->ranges, desc->element,
+                                         state);
+      break;
+    case NDR_T_ENC_UNION: {
+      Entry e = entry_with_one(&p, state);
+      rpc__ndr_marshall_enc_union(at, e.first, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(at, e.first, 1, state);
+      break;
+    }
+    case NDR_T_NE_UNION: {
+      Entry e = entry_with_two(&p, state);
+      rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS)
+        rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 1, state);
+      break;
+    }
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+      // A pointer held in the referent: its own referent's entry follows.
+      pointer_t value = load_pointer(address);
+      bool write = true;
+      if (code == NDR_T_FULL_PTR) {
+        unsigned8 already = 0;
+        put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
+        write = !already;
+      } else if (code == NDR_T_UNIQUE_PTR) {
+        put_u32(value ? 1 : 0, state);
+      } else if (!value) {
+        rpc__stub_raise(NDR_NULL_REF_POINTER);
+      }
+      if (value && write) {
+        rpc_ndr_pointee_desc_t inner;
+        memset(&inner, 0, sizeof inner);
+        marshall_referent(referent + 1, value, nullptr, nullptr, 0, &inner, state);
+        rpc__ndr_pointee_desc_free(&inner, state);
+      }
+      break;
+    }
+    case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+      rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, at, state);
+      break;
+    case NDR_T_CS_TYPE:
+      rpc__ndr_marshall_cs_char(at, entry_with_one(&p, state).first, state);
+      break;
+    case NDR_T_CS_ARRAY: {
+      const unsigned8 *q = referent + 1;
+      rpc__ndr_marshall_cs_array(at, nullptr, 0, 0, &q, state);
+      break;
+    }
+    default:
+      rpc__stub_raise(rpc_s_coding_error);
+  }
+}
