@@ -43,14 +43,11 @@ bool Queued(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 
 // Writes what the socket takes now of the gather list, waiting (with the
 // cancel wake-up watched) while it takes nothing. A Winsock code; *cc the
-// bytes written.
-int SendSome(rpc_socket_t sock, std::vector<rpc_cn_iov_pair_t> &pairs, size_t first, int *cc) {
-  std::vector<struct iovec> iov;
-  iov.reserve(pairs.size() - first);
-  for (size_t i = first; i < pairs.size(); i++) iov.push_back({pairs[i].base, pairs[i].len});
+// bytes written. A cancel leaves by a jump: nothing here owns memory.
+int SendSome(rpc_socket_t sock, struct iovec *iov, size_t count, int *cc) {
   struct msghdr msg = {};
-  msg.msg_iov = iov.data();
-  msg.msg_iovlen = iov.size();
+  msg.msg_iov = iov;
+  msg.msg_iovlen = count;
   for (;;) {
     ssize_t n = sendmsg(sock, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {
@@ -66,13 +63,13 @@ int SendSome(rpc_socket_t sock, std::vector<rpc_cn_iov_pair_t> &pairs, size_t fi
 
 // One write with the global mutex released and the send-in-progress bit
 // set; true when a cancel ended it (nothing was sent then).
-bool AttemptSend(rpc_cn_assoc_p_t assoc, std::vector<rpc_cn_iov_pair_t> &pairs, size_t first, int *err, int *cc) {
+bool AttemptSend(rpc_cn_assoc_p_t assoc, struct iovec *iov, size_t count, int *err, int *cc) {
   volatile bool cancelled = false;
   TRY
     assoc->conn_flags |= RPC_C_CN_ASSOC_SEND_IN_PROGRESS;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     dce_pthread_testcancel();
-    *err = SendSome(assoc->socket, pairs, first, cc);
+    *err = SendSome(assoc->socket, iov, count, cc);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SEND_IN_PROGRESS);
   CATCH(exc_e_cancel)
@@ -163,10 +160,14 @@ void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, 
   }
   size_t first = 0;
   int serr = RPC_C_SOCKET_OK;
+  std::vector<struct iovec> iov;
+  iov.reserve(pairs.size());
   while (total > 0 && serr == RPC_C_SOCKET_OK) {
     int attempt_err = RPC_C_SOCKET_OK;
     int cc = 0;
-    bool cancelled = AttemptSend(assoc, pairs, first, &attempt_err, &cc);
+    iov.clear();
+    for (size_t i = first; i < pairs.size(); i++) iov.push_back({pairs[i].base, pairs[i].len});
+    bool cancelled = AttemptSend(assoc, iov.data(), iov.size(), &attempt_err, &cc);
     boolean32 go_on = TRUE;
     if (cancelled) {
       go_on = rpc__cn_call_local_cancel(assoc->call, st);

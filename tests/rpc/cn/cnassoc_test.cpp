@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,21 +279,20 @@ TEST_F(CnAssoc, TheQueueHandsOutFragmentsInOrderAndTheDummyOnce) {
   }
 }
 
-struct Taker {
-  rpc_cn_assoc_p_t assoc;
-  rpc_cn_fragbuf_p_t out = nullptr;
+// A runtime thread that runs body (with the global mutex held) once and
+// keeps its status.
+struct Worker {
+  std::function<unsigned32()> body;
   std::atomic<unsigned32> st{1};
   std::atomic<bool> done{false};
   dce_pthread_t thread = nullptr;
 
   static dce_pthread_addr_t Run(dce_pthread_addr_t arg) {
-    auto *t = static_cast<Taker *>(arg);
+    auto *w = static_cast<Worker *>(arg);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    unsigned32 st;
-    rpc__cn_assoc_receive_frag(t->assoc, &t->out, &st);
-    t->st = st;
+    w->st = w->body();
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    t->done = true;
+    w->done = true;
     return nullptr;
   }
   void Start() { dce_pthread_create(&thread, nullptr, Run, this); }
@@ -311,8 +311,13 @@ TEST_F(CnAssoc, ATakerWaitsForAFragmentAndSeesItsCallReplacedOrItsCancel) {
     unsigned32 expected;
   } cases[] = {{"a fragment arrives", 0}, {"the call is replaced", 0x16c9a05e}, {"a cancel", 0x16c9a031}};
   for (const Case &c : cases) {
-    Taker t;
-    t.assoc = &s.a;
+    Worker t;
+    rpc_cn_fragbuf_p_t out = nullptr;
+    t.body = [&] {
+      unsigned32 st;
+      rpc__cn_assoc_receive_frag(&s.a, &out, &st);
+      return st;
+    };
     t.Start();
     ASSERT_TRUE(eventually([&] {
       RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -335,7 +340,7 @@ TEST_F(CnAssoc, ATakerWaitsForAFragmentAndSeesItsCallReplacedOrItsCancel) {
     EXPECT_TRUE(eventually([&] { return t.done.load(); })) << c.what;
     t.Join();
     EXPECT_EQ(t.st, c.expected) << c.what;
-    EXPECT_EQ(t.out, fb) << c.what;
+    EXPECT_EQ(out, fb) << c.what;
     EXPECT_EQ(s.a.frag_waiters, 0) << c.what;
     if (fb) RPC_CN_FRAGBUF_RELEASE(fb);
     s.a.call = nullptr;
@@ -495,33 +500,18 @@ TEST_F(CnSend, ASendToAResetPeerFailsTheAssociationWithoutASignal) {
   EXPECT_EQ(s.a.status, 0x16c9a036u);
 }
 
-struct Sender {
-  rpc_cn_assoc_p_t assoc;
-  rpc_iovector_p_t iov;
-  std::atomic<unsigned32> st{1};
-  std::atomic<bool> done{false};
-  dce_pthread_t thread = nullptr;
-  static dce_pthread_addr_t Run(dce_pthread_addr_t arg) {
-    auto *t = static_cast<Sender *>(arg);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    unsigned32 st;
-    rpc__cn_assoc_send_frag(t->assoc, t->iov, nullptr, &st);
-    t->st = st;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    t->done = true;
-    return nullptr;
-  }
-};
-
 TEST_F(CnSend, ACancelInABlockedSendIsReportedAtOnce) {
   Pair p;
   Standalone s(RPC_C_CN_ASSOC_CLIENT, p.client);
   std::vector<Bytes> parts = Gather();
   Vector v(parts);
-  Sender t;
-  t.assoc = &s.a;
-  t.iov = v.iov;
-  dce_pthread_create(&t.thread, nullptr, Sender::Run, &t);
+  Worker t;
+  t.body = [&] {
+    unsigned32 st;
+    rpc__cn_assoc_send_frag(&s.a, v.iov, nullptr, &st);
+    return st;
+  };
+  t.Start();
   // Nobody reads: the sender blocks once the socket buffers are full.
   ASSERT_TRUE(eventually([&] {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -533,8 +523,7 @@ TEST_F(CnSend, ACancelInABlockedSendIsReportedAtOnce) {
   EXPECT_FALSE(t.done);
   dce_pthread_cancel(t.thread);
   EXPECT_TRUE(eventually([&] { return t.done.load(); }));
-  dce_pthread_join(t.thread, nullptr);
-  dce_pthread_detach(&t.thread);
+  t.Join();
   EXPECT_EQ(t.st, 0x16c9a031u);
   EXPECT_EQ(s.a.conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS, 0u);
   EXPECT_EQ(s.a.status, 0u);

@@ -90,6 +90,16 @@ std::vector<int> ServerSockets() {
 
 class CnNet : public cntest::CnTest {};
 
+// A TCP socket bound to 127.0.0.1 on an ephemeral port.
+int BoundLoopback() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in any = {};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+  return fd;
+}
+
 TEST_F(CnNet, OneListenSocketPerFiveCallsWithTheRemainderAsLastBacklog) {
   struct Case {
     unsigned32 max_calls;
@@ -142,11 +152,7 @@ rpc_cn_assoc_p_t ClientAssoc() {
 
 TEST_F(CnNet, ARefusedConnectFailsAtOnceAndLeavesNoConnection) {
   // A bound socket that does not listen refuses connections.
-  int quiet = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in any = {};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(quiet, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+  int quiet = BoundLoopback();
   rpc_addr_p_t addr = Loopback(PortOf(quiet));
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_cn_assoc_p_t assoc = ClientAssoc();
@@ -164,11 +170,7 @@ TEST_F(CnNet, ARefusedConnectFailsAtOnceAndLeavesNoConnection) {
 }
 
 TEST_F(CnNet, AConnectWakesTheReceiverWhichTakesItsReference) {
-  int server = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in any = {};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+  int server = BoundLoopback();
   ASSERT_EQ(listen(server, 1), 0);
   rpc_addr_p_t addr = Loopback(PortOf(server));
   unsigned32 connections = rpc_g_cn_stats.connections;

@@ -4,6 +4,7 @@
 // orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cn_fixture.h"
@@ -220,9 +221,10 @@ TEST_F(CnPkt, UnpackRefusesAnUnalignedForeignBindTrailer) {
 // with zeros to length bytes; trailer_pad sets the trailer's pad byte.
 Bytes Fragment(unsigned8 ptype, unsigned8 flags, unsigned16 frag_len, unsigned16 auth_len, size_t length,
                unsigned8 trailer_pad = 0) {
-  Bytes pkt(length, 0);
+  Bytes pkt(std::max<size_t>(length, RPC_C_CN_COMMON_HDR_SIZE), 0);
   rpc__cn_pkt_format_hdr(pkt.data(), ptype, flags, frag_len, auth_len, 1);
   if (auth_len && frag_len <= length && frag_len >= auth_len + 8u) pkt[frag_len - auth_len - 8u + 2] = trailer_pad;
+  pkt.resize(length);
   return pkt;
 }
 

@@ -134,6 +134,17 @@ class CnRcvr : public cntest::CnTest {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
+  // A connection whose first request the test has taken: its association.
+  rpc_cn_assoc_p_t OpenServed(int *fd) {
+    *fd = Connect();
+    EXPECT_TRUE(Send(*fd, Frag(RPC_C_CN_PKT_REQUEST, 24)));
+    rpc_cn_assoc_p_t assoc = nullptr;
+    rpc_cn_fragbuf_p_t fb = Take(&assoc);
+    EXPECT_NE(fb, nullptr);
+    if (fb) Release(fb);
+    return assoc;
+  }
+
   // One request arrives whole on a fresh connection: the server serves.
   void ExpectServed() {
     last_assoc = nullptr;
@@ -235,12 +246,9 @@ TEST_F(CnRcvr, ABigEndianPeerHasEveryPacketConverted) {
 }
 
 TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
-  int fd = Connect();
-  ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 24)));
-  rpc_cn_assoc_p_t assoc = nullptr;
-  rpc_cn_fragbuf_p_t fb = Take(&assoc);
-  ASSERT_NE(fb, nullptr);
-  Release(fb);
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   EXPECT_EQ(assoc->ref_count, 1);
   unsigned32 kept = rpc_g_cn_assoc_lookaside_list.cur_size;
@@ -264,12 +272,9 @@ TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
 }
 
 TEST_F(CnRcvr, ClosingAConnectionEndsItsReceiverBlockedInARead) {
-  int fd = Connect();
-  ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 24)));
-  rpc_cn_assoc_p_t assoc = nullptr;
-  rpc_cn_fragbuf_p_t fb = Take(&assoc);
-  ASSERT_NE(fb, nullptr);
-  Release(fb);
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
   // The receiver now waits in a read that nothing will end but a cancel;
   // the wait limit is well below the read's 60-second time-out.
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
