@@ -100,9 +100,14 @@ bool AwaitSendCatching(rpc_cn_assoc_p_t assoc) {
 
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
   *cc = -1;
-  int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
-  if (serr != RPC_C_SOCKET_OK) return serr;
+  // Bytes already there are taken without a wait; only an empty socket is
+  // waited for, together with the cancel wake-up.
   ssize_t n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
+    if (serr != RPC_C_SOCKET_OK) return serr;
+    n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  }
   if (n >= 0) {
     *cc = static_cast<int>(n);
     return RPC_C_SOCKET_OK;
@@ -144,8 +149,6 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
   long need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
   while (need > 0) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    struct timeval limit = {kReadTimeoutMs / 1000, 0};
-    setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     int serr = RPC_C_SOCKET_OK;
     int got = 0;
     bool cancelled = ReadCatching(assoc, fb, static_cast<unsigned32>(need), &serr, &got);
@@ -223,6 +226,10 @@ bool ReceiveCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fb, rpc_cn_frag
 }  // namespace
 
 void receive_dispatch(rpc_cn_assoc_p_t assoc) {
+  // The read time-out only lets a reader notice a cancel; it is the
+  // socket's, so it is set once per connection.
+  struct timeval limit = {kReadTimeoutMs / 1000, 0};
+  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   rpc_cn_fragbuf_p_t fb = nullptr;
   rpc_cn_fragbuf_p_t ovf = nullptr;
   unsigned32 st = rpc_s_ok;
