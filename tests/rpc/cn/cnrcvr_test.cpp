@@ -3,6 +3,7 @@
 // test row; a plain TCP client writes fragments, and the test takes what
 // each association queued. Bad fragments end only their own connection.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -269,6 +270,47 @@ TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
   // The kept block's receiver serves the next connection.
   ExpectServed();
   EXPECT_EQ(last_assoc.load(), assoc);
+}
+
+int LiveThreads() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/task")) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST_F(CnRcvr, AReceiverWhoseBlockIsNotKeptFreesItAndEnds) {
+  // Sixteen blocks of the test's own, then a seventeenth for the
+  // connection; the sixteen fill the list when they go back.
+  std::vector<rpc_cn_assoc_p_t> own;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  for (int i = 0; i < RPC_C_ASSOC_LOOKASIDE_MAX; i++) {
+    own.push_back(rpc__cn_assoc_acb_alloc(TRUE, RPC_C_CN_ASSOC_SERVER, &st));
+    own.back()->ref_count = 1;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  for (rpc_cn_assoc_p_t a : own) rpc__cn_assoc_acb_dealloc(a);
+  EXPECT_EQ(rpc_g_cn_assoc_lookaside_list.cur_size, 16u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  int threads = LiveThreads();
+  close(fd);
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  // The receiver released its block to a full list: the block is freed and
+  // the thread has ended without touching it again.
+  EXPECT_TRUE(eventually([&] { return LiveThreads() == threads - 1; }));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rpc_g_cn_assoc_lookaside_list.cur_size, 16u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // A kept block serves the next connection.
+  ExpectServed();
 }
 
 TEST_F(CnRcvr, ClosingAConnectionEndsItsReceiverBlockedInARead) {
