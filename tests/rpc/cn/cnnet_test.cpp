@@ -42,8 +42,11 @@ int ListenBacklog(unsigned port) {
     while (!done) {
       ssize_t n = recv(fd, buf, sizeof buf, 0);
       if (n <= 0) break;
-      int left = static_cast<int>(n);
-      for (auto *h = reinterpret_cast<nlmsghdr *>(buf); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      const size_t got = static_cast<size_t>(n);
+      for (size_t off = 0; off + sizeof(nlmsghdr) <= got;) {
+        auto *h = reinterpret_cast<nlmsghdr *>(buf + off);
+        if (h->nlmsg_len < sizeof(nlmsghdr) || off + h->nlmsg_len > got) break;
+        off += NLMSG_ALIGN(h->nlmsg_len);
         if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
           done = true;
           break;
