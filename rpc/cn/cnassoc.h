@@ -191,7 +191,7 @@ typedef int (*rpc_cn_socket_read_fn_t)(rpc_cn_assoc_p_t assoc, unsigned8 *buf, u
 extern rpc_cn_socket_read_fn_t rpc_g_cn_socket_read;
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc);
 
-// ---- Start-up of what this parts need ----
+// ---- Start-up ----
 // The protocol's condition and its lookaside lists (fragment buffers,
 // associations); idempotent. The runtime must have been started.
 void rpc__cn_lists_init(void);
