@@ -5,6 +5,8 @@
 #ifndef TESTS_RPC_CN_CN_FIXTURE_H
 #define TESTS_RPC_CN_CN_FIXTURE_H
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include "../fake_protocols.h"
@@ -15,6 +17,7 @@
 #include "rpc/comauth.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
 
 namespace cntest {
 
@@ -83,6 +86,29 @@ struct FakeSecContext {
   pointer_t info[1] = {&fake_cn_epv};
   rpc_cn_sec_context_t sec = {};
   FakeSecContext() { sec.sec_cn_info = info; }
+};
+
+// A runtime thread that runs body (with the global mutex held) once and
+// keeps its status.
+struct Worker {
+  std::function<unsigned32()> body;
+  std::atomic<unsigned32> st{1};
+  std::atomic<bool> done{false};
+  dce_pthread_t thread = nullptr;
+
+  static dce_pthread_addr_t Run(dce_pthread_addr_t arg) {
+    auto *w = static_cast<Worker *>(arg);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    w->st = w->body();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    w->done = true;
+    return nullptr;
+  }
+  void Start() { dce_pthread_create(&thread, nullptr, Run, this); }
+  void Join() {
+    dce_pthread_join(thread, nullptr);
+    dce_pthread_detach(&thread);
+  }
 };
 
 }  // namespace cntest

@@ -279,29 +279,6 @@ TEST_F(CnAssoc, TheQueueHandsOutFragmentsInOrderAndTheDummyOnce) {
   }
 }
 
-// A runtime thread that runs body (with the global mutex held) once and
-// keeps its status.
-struct Worker {
-  std::function<unsigned32()> body;
-  std::atomic<unsigned32> st{1};
-  std::atomic<bool> done{false};
-  dce_pthread_t thread = nullptr;
-
-  static dce_pthread_addr_t Run(dce_pthread_addr_t arg) {
-    auto *w = static_cast<Worker *>(arg);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    w->st = w->body();
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    w->done = true;
-    return nullptr;
-  }
-  void Start() { dce_pthread_create(&thread, nullptr, Run, this); }
-  void Join() {
-    dce_pthread_join(thread, nullptr);
-    dce_pthread_detach(&thread);
-  }
-};
-
 TEST_F(CnAssoc, ATakerWaitsForAFragmentAndSeesItsCallReplacedOrItsCancel) {
   Standalone s;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
@@ -311,7 +288,7 @@ TEST_F(CnAssoc, ATakerWaitsForAFragmentAndSeesItsCallReplacedOrItsCancel) {
     unsigned32 expected;
   } cases[] = {{"a fragment arrives", 0}, {"the call is replaced", 0x16c9a05e}, {"a cancel", 0x16c9a031}};
   for (const Case &c : cases) {
-    Worker t;
+    cntest::Worker t;
     rpc_cn_fragbuf_p_t out = nullptr;
     t.body = [&] {
       unsigned32 st;
@@ -505,7 +482,7 @@ TEST_F(CnSend, ACancelInABlockedSendIsReportedAtOnce) {
   Standalone s(RPC_C_CN_ASSOC_CLIENT, p.client);
   std::vector<Bytes> parts = Gather();
   Vector v(parts);
-  Worker t;
+  cntest::Worker t;
   t.body = [&] {
     unsigned32 st;
     rpc__cn_assoc_send_frag(&s.a, v.iov, nullptr, &st);

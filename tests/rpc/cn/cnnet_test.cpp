@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "cn_fixture.h"
@@ -205,6 +207,55 @@ TEST_F(CnNet, AConnectWakesTheReceiverWhichTakesItsReference) {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   rpc__naf_addr_free(&addr, &st);
   close(peer);
+  close(server);
+}
+
+TEST_F(CnNet, ACancelledPendingConnectGivesUpAndClosesItsSocket) {
+  // A listener whose accept queue is full drops further connection
+  // requests, so a connect to it stays pending.
+  int server = BoundLoopback();
+  ASSERT_EQ(listen(server, 0), 0);
+  sockaddr_in to = {};
+  socklen_t len = sizeof to;
+  getsockname(server, reinterpret_cast<sockaddr *>(&to), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 3; i++) {
+    int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(f, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    fillers.push_back(f);
+  }
+  rpc_addr_p_t addr = Loopback(PortOf(server));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_cn_assoc_p_t assoc = ClientAssoc();
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  cntest::Worker w;
+  w.body = [&] {
+    unsigned32 st;
+    rpc__cn_network_req_connect(addr, assoc, &st);
+    return st;
+  };
+  w.Start();
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool connecting = assoc->conn_state == RPC_C_CN_CONNECTING;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return connecting;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(w.done) << "the connect did not pend";
+  dce_pthread_cancel(w.thread);
+  EXPECT_TRUE(eventually([&] { return w.done.load(); }));
+  w.Join();
+  // Without a call to take the cancel, the connect gives up.
+  EXPECT_EQ(w.st, 0x16c9a031u);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(assoc->conn_state, RPC_C_CN_CLOSED);
+  EXPECT_EQ(assoc->socket, RPC_SOCKET_INVALID);
+  rpc__cn_assoc_acb_dealloc(assoc);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  rpc__naf_addr_free(&addr, &st);
+  for (int f : fillers) close(f);
   close(server);
 }
 
