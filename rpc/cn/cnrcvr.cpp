@@ -160,7 +160,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
     }
-    bool wait_cancelled = AwaitSendCatching(assoc);
+    bool wait_cancelled = (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) && AwaitSendCatching(assoc);
     if (wait_cancelled) {
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
