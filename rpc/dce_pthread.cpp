@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -129,6 +130,7 @@ dce_pthread_block *take_block() {
     }
     init_recursive(&b->lock);
     dce_event_init(&b->wake);
+    b->cancel_fd = -1;
     b->altstack = alt;
     std::lock_guard<std::mutex> hold(layer->registry_lock);
     layer->blocks.push_back(b);
@@ -475,6 +477,11 @@ int dce_pthread_cancel(dce_pthread_t thread) {
   bool self = thread == tls_self;
   pthread_mutex_lock(&thread->lock);
   thread->cancel_pending = 1;
+  if (thread->cancel_fd >= 0) {
+    uint64_t one = 1;
+    ssize_t written = write(thread->cancel_fd, &one, sizeof one);
+    (void)written;  // a full counter is still readable
+  }
   bool deliver_now = false;
   if (thread->general_cancel) {
     if (thread->flags & kThdWaiting) {
@@ -491,6 +498,31 @@ int dce_pthread_cancel(dce_pthread_t thread) {
 }
 
 void dce_pthread_testcancel(void) { dce_thd_act_on_cancel(dce_thd_self()); }
+
+int dce_pthread_cancel_wakeup_fd(void) {
+  dce_pthread_block *b = dce_thd_self();
+  pthread_mutex_lock(&b->lock);
+  if (b->cancel_fd < 0) {
+    b->cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // A cancel already pending must wake the first wait too.
+    if (b->cancel_fd >= 0 && b->cancel_pending) {
+      uint64_t one = 1;
+      ssize_t written = write(b->cancel_fd, &one, sizeof one);
+      (void)written;
+    }
+  }
+  int fd = b->cancel_fd;
+  pthread_mutex_unlock(&b->lock);
+  return fd;
+}
+
+void dce_pthread_cancel_wakeup_drain(void) {
+  dce_pthread_block *b = dce_thd_self();
+  if (b->cancel_fd < 0) return;
+  uint64_t count;
+  ssize_t got = read(b->cancel_fd, &count, sizeof count);
+  (void)got;  // nothing to read: already drained
+}
 
 int dce_pthread_setcancel(int state) {
   if (state != DCE_CANCEL_OFF && state != DCE_CANCEL_ON) return dce_thd_fail(DCE_EINVAL);

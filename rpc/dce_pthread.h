@@ -94,6 +94,14 @@ int dce_pthread_join(dce_pthread_t thread, unsigned32 *status);
 int dce_pthread_detach(dce_pthread_t *thread);
 int dce_pthread_cancel(dce_pthread_t thread);
 void dce_pthread_testcancel(void);
+/* The calling thread's pollable cancel wake-up: a descriptor that becomes
+ * readable when a cancel is posted to the thread, so a thread blocked in
+ * poll on a socket can watch it too and act at once (a system call cannot
+ * be cancelled from another thread here). Made on first use and kept with
+ * the thread; -1 when none can be made. After it woke, the waiter drains
+ * it with dce_pthread_cancel_wakeup_drain and tests for the cancel. */
+int dce_pthread_cancel_wakeup_fd(void);
+void dce_pthread_cancel_wakeup_drain(void);
 /* Previous value, or -1 with EINVAL for a value other than 0 and 1. */
 int dce_pthread_setcancel(int state);
 int dce_pthread_setasynccancel(int state);

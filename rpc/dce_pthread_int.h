@@ -81,6 +81,8 @@ struct dce_pthread_block {
   bool altstack_installed;
   /* Posted by a new thread once it has recorded its id. */
   sem_t *started;
+  /* The pollable cancel wake-up (an eventfd), -1 until asked for. */
+  int cancel_fd;
 };
 
 struct dce_pthread_mutex_rec {

@@ -281,6 +281,8 @@ rpc_socket_error_t rpc__socket_connect(rpc_socket_t sock, rpc_addr_p_t addr) {
   rpc_socket_error_t error = RPC_C_SOCKET_OK;
   if (connect(sock, system_sa(&addr->sa), addr->len) < 0) {
     error = last_error();
+    /* Winsock answers a non-blocking connect still under way so. */
+    if (errno == EINPROGRESS) error = RPC_C_SOCKET_EWOULDBLOCK;
     /* An interrupted connect goes on in the background: wait for its end
      * rather than start it again. */
     if (errno == EINTR) {

@@ -1,0 +1,277 @@
+// Association control blocks and the operations that post events to them.
+// A block is made once with its receiver thread and condition variables
+// and then recycled through a lookaside list of 16: while it waits there its
+// receiver thread waits for the block's next connection. A released block
+// the list does not keep is destroyed: its receiver is told to exit,
+// cancelled and joined (or, when the receiver itself releases it, ends at
+// its next cancellation point).
+//
+// The association machines are stand-ins: one state, every event without
+// action, so posting works by the rule and the statuses stay as they are.
+#include "rpc/cn/cnassoc.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnpkt.h"
+#include "rpc/cominit.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+
+rpc_list_desc_t rpc_g_cn_assoc_lookaside_list;
+dce_pthread_cond_t rpc_g_cn_lookaside_cond;
+
+namespace {
+
+constexpr rpc_cn_sm_state_entry_t kStay = {RPC_C_SM_NO_PREDICATE, 0, RPC_C_SM_NO_ACTION, 0,
+                                           RPC_C_SM_NO_ACTION,    0, RPC_C_SM_NO_ACTION};
+constexpr rpc_cn_sm_state_entry_t kStandInRow[RPC_C_ASSOC_EVENT_COUNT] = {
+    kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay};
+
+const char *Side(const rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) ? "CLIENT" : "SERVER";
+}
+
+}  // namespace
+
+const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[] = {kStandInRow};
+const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[] = {rpc__cn_assoc_sm_protocol_error};
+const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[] = {nullptr};
+const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[] = {kStandInRow};
+const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {rpc__cn_assoc_sm_protocol_error};
+const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[] = {nullptr};
+
+void rpc__cn_assoc_lists_init(void) {
+  rpc__list_desc_init(&rpc_g_cn_assoc_lookaside_list, RPC_C_ASSOC_LOOKASIDE_MAX, sizeof(rpc_cn_assoc_t),
+                      RPC_C_MEM_CN_ASSOC, rpc__cn_assoc_acb_create, rpc__cn_assoc_acb_free, &rpc_g_global_mutex,
+                      &rpc_g_cn_lookaside_cond);
+}
+
+// ---- Control blocks ----
+
+rpc_cn_assoc_p_t rpc__cn_assoc_acb_alloc(boolean32 wait, unsigned32 type, unsigned32 *status) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(rpc__list_element_alloc(&rpc_g_cn_assoc_lookaside_list, wait));
+  if (!assoc) {
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  assoc->remote_addr = nullptr;
+  if (type == RPC_C_CN_ASSOC_CLIENT)
+    rpc__cn_sm_init(rpc_g_cn_client_assoc_sm, rpc_g_cn_client_assoc_pred_tbl, rpc_g_cn_client_assoc_act_tbl,
+                    &assoc->state);
+  else
+    rpc__cn_sm_init(rpc_g_cn_server_assoc_sm, rpc_g_cn_server_assoc_pred_tbl, rpc_g_cn_server_assoc_act_tbl,
+                    &assoc->state);
+  assoc->flags = static_cast<unsigned16>(assoc->flags | type);
+  *status = rpc_s_ok;
+  return assoc;
+}
+
+void rpc__cn_assoc_acb_create(pointer_t block) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(block);
+  memset(assoc, 0, sizeof *assoc);
+  assoc->socket = RPC_SOCKET_INVALID;
+  RPC_COND_INIT(assoc->rcvr_cond);
+  RPC_COND_INIT(assoc->frag_cond);
+  if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))
+    fprintf(stderr, "####### assoc->%x Created receiver thread \n",
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)));
+  if (dce_pthread_create(&assoc->rcvr_thread, rpc_g_default_pthread_attr, rpc__cn_network_receiver, assoc) != 0)
+    exc_raise_status(rpc_s_cthread_create_failed);
+}
+
+void rpc__cn_assoc_acb_free(pointer_t block) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(block);
+  if (dce_pthread_equal(assoc->rcvr_thread, dce_pthread_self())) {
+    // The receiver releases its own block: it ends at its next
+    // cancellation point, after the block is gone.
+    RPC_COND_DELETE(assoc->rcvr_cond);
+    RPC_COND_DELETE(assoc->frag_cond);
+    assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_EXIT;
+    dce_pthread_cancel(assoc->rcvr_thread);
+  } else {
+    assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_EXIT;
+    dce_pthread_cancel(assoc->rcvr_thread);
+    int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    dce_pthread_join(assoc->rcvr_thread, nullptr);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    dce_pthread_setcancel(was);
+    RPC_COND_DELETE(assoc->rcvr_cond);
+    RPC_COND_DELETE(assoc->frag_cond);
+  }
+  dce_pthread_detach(&assoc->rcvr_thread);
+  if (assoc->remote_addr) {
+    unsigned32 st;
+    rpc__naf_addr_free(&assoc->remote_addr, &st);
+  }
+}
+
+namespace {
+
+// Unlinks and releases every queued fragment; the dummy has no routine.
+void ReleaseQueuedFrags(rpc_cn_assoc_p_t assoc) {
+  auto *fb = static_cast<rpc_cn_fragbuf_p_t>(assoc->frags.first);
+  while (fb) {
+    auto *next = static_cast<rpc_cn_fragbuf_p_t>(fb->link.next);
+    fb->link.next = nullptr;
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    fb = next;
+  }
+  assoc->frags.first = nullptr;
+  assoc->frags.last = nullptr;
+}
+
+}  // namespace
+
+void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
+  if (assoc->ref_count == 0) rpc__fatal_error("(rpc__cn_assoc_acb_dealloc) reference count is 0", __FILE__, __LINE__);
+  if (--assoc->ref_count > 0) return;
+  assoc->endpoint = nullptr;
+  assoc->frag_waiters = 0;
+  ReleaseQueuedFrags(assoc);
+  // Presentation and security contexts come with their module; none is
+  // ever attached yet.
+  assoc->syntaxes.first = assoc->syntaxes.last = nullptr;
+  memset(&assoc->security, 0, sizeof assoc->security);
+  if (assoc->saved_request) {
+    rpc__cn_fragbuf_free_large(assoc->saved_request);
+    assoc->saved_request = nullptr;
+  }
+  if (assoc->call) {
+    if (assoc->call->assoc == assoc) assoc->call->assoc = nullptr;
+    assoc->call = nullptr;
+  }
+  assoc->conn_state = RPC_C_CN_CLOSED;
+  assoc->status = rpc_s_ok;
+  assoc->local_status = rpc_s_ok;
+  assoc->grp_id.all = 0;
+  assoc->flags = 0;
+  assoc->next_context_id = 0;
+  assoc->max_xmit_frag = 0;
+  assoc->max_recv_frag = 0;
+  assoc->active_calls = 0;
+  assoc->shutdown_attempts = 0;
+  assoc->rcvd_packet_eval = 0;
+  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_EXIT | RPC_C_CN_ASSOC_SEND_IN_PROGRESS |
+                                                RPC_C_CN_ASSOC_RCVR_WAITING);
+  if (assoc->remote_addr) {
+    unsigned32 st;
+    rpc__naf_addr_free(&assoc->remote_addr, &st);
+  }
+  rpc__list_element_free(&rpc_g_cn_assoc_lookaside_list, assoc);
+}
+
+// ---- Posting ----
+
+unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, pointer_t param) {
+  RPC_DBG_PRINTF(13, 3,
+                 ("STATE %s ASSOC: %x state->%u event->%u\n", Side(assoc),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)), assoc->state.cur_state, event));
+  unsigned32 st = assoc->status;
+  if (st == rpc_s_ok) {
+    st = rpc__cn_sm_evaluate(event, param, assoc, &assoc->state);
+    assoc->flags = static_cast<unsigned16>(assoc->flags & ~RPC_C_CN_ASSOC_SCANNED);
+  }
+  RPC_DBG_PRINTF(13, 3,
+                 ("STATE %s ASSOC: %x new state->%u\n", Side(assoc),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)), assoc->state.cur_state));
+  return st;
+}
+
+rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t endpoint, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_SERVER, status);
+  if (!assoc) return nullptr;
+  assoc->conn_state = RPC_C_CN_OPEN;
+  assoc->socket = newsock;
+  assoc->endpoint = endpoint;
+  if (assoc->rcvr_waiters)
+    RPC_COND_SIGNAL(assoc->rcvr_cond);
+  else if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))
+    fprintf(stderr, "####### assoc->%x We're not signalling here \n",
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)));
+  *status = rpc_s_ok;
+  return assoc;
+}
+
+void rpc__cn_assoc_alloc(rpc_cn_assoc_p_t assoc, unsigned32 *status) {
+  RPC_CN_STATS_INCR(alloced_assocs);
+  assoc->ref_count++;
+  *status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_ALLOCATE_REQ, nullptr);
+}
+
+void rpc__cn_assoc_dealloc(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep, unsigned32 *status) {
+  *status = rpc_s_ok;
+  if (!assoc) return;
+  RPC_CN_STATS_INCR(dealloced_assocs);
+  assoc->status = rpc_s_ok;
+  *status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_DEALLOCATE_REQ, call_rep);
+  // Association groups and their waiters come with the group module.
+  if (assoc->call == call_rep || (!assoc->call && call_rep && !call_rep->assoc)) ReleaseQueuedFrags(assoc);
+  rpc__cn_assoc_acb_dealloc(assoc);
+}
+
+void rpc__cn_assoc_abort(rpc_cn_assoc_p_t assoc, unsigned32 *status) {
+  RPC_CN_STATS_INCR(aborted_assocs);
+  assoc->status = rpc_s_ok;
+  *status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_ABORT_REQ, nullptr);
+}
+
+void rpc__cn_assoc_post_error(rpc_cn_assoc_p_t assoc, unsigned32 st) {
+  if (assoc->conn_state == RPC_C_CN_CLOSED || assoc->state.cur_state == 0) return;
+  if (st != rpc_s_connection_closed) {
+    unsigned32 close_st;
+    rpc__cn_network_close_connect(assoc, &close_st);
+  }
+  assoc->status = rpc_s_ok;
+  assoc->status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_NO_CONN_IND, reinterpret_cast<pointer_t>(
+                                                                               static_cast<uintptr_t>(st)));
+}
+
+void rpc__cn_assoc_push_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_r) {
+  // The group's call count comes with the group module; no association has
+  // a group yet.
+  assoc->call = call_r;
+}
+
+rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep) {
+  if (!assoc) return nullptr;
+  rpc_cn_call_rep_p_t current = assoc->call;
+  if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
+    assoc->status = rpc_s_ok;
+    rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_CALLS_DONE, nullptr);
+  }
+  if (call_rep == assoc->call) assoc->call = nullptr;
+  if (call_rep) call_rep->assoc = nullptr;
+  return current;
+}
+
+unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc_struct);
+  rpc__printf("(rpc__cn_assoc_sm_protocol_error) Illegal state transition detected in CN %s association state machine\n",
+              (assoc->flags & RPC_C_CN_ASSOC_SERVER) ? "server" : "client");
+  rpc__printf("(rpc__cn_assoc_sm_protocol_error) Current state: %d\n", assoc->state.cur_state);
+  rpc__printf("(rpc__cn_assoc_sm_protocol_error) Current event: %d\n", assoc->state.cur_event);
+  rpc__printf("(rpc__cn_assoc_sm_protocol_error) Assoc: %x\n",
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)));
+  if (!assoc->rcvd_packet_eval) rpc__fatal_error("(rpc__cn_assoc_sm_protocol_error)", "cnassoc", __LINE__);
+  // A peer's packet must not end the process: only its connection goes.
+  assoc->status = rpc_s_protocol_error;
+  unsigned32 st;
+  rpc__cn_network_close_connect(assoc, &st);
+  return rpc_s_protocol_error;
+}
+
+// ---- Calls ----
+
+boolean32 rpc__cn_call_local_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st) {
+  // A client call forwards its cancel to the server; that comes with the
+  // call machines, and until then a client's cancel is not taken either.
+  (void)call_rep;
+  *st = rpc_s_call_cancelled;
+  return FALSE;
+}

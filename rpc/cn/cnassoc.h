@@ -1,0 +1,201 @@
+// Associations of the connection-oriented protocol: one transport
+// connection each, served by a receiver thread of its own, carrying one call
+// at a time. This unit owns the association control block, its life cycle
+// (created with its receiver thread, counted references, released to a
+// lookaside list that keeps 16 blocks with their threads), the server side's
+// association for an accepted connection, the operations that post events to
+// an association's machine, and its fragment input and output (the queue of
+// received fragments, the gather send with its interlock against the
+// receiver).
+//
+// Every operation runs with the runtime's global mutex held; the send
+// releases it only around the socket write, and a take waits for a fragment
+// on the association's condition with it.
+#ifndef RPC_CN_CNASSOC_H
+#define RPC_CN_CNASSOC_H
+
+#include "rpc/cn/cnauth.h"
+#include "rpc/cn/cnfbuf.h"
+#include "rpc/cn/cnsm.h"
+#include "rpc/comcall.h"
+#include "rpc/comnaf.h"
+#include "rpc/comprot.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+#define RPC_C_MEM_CN_ASSOC 33
+#define RPC_C_ASSOC_LOOKASIDE_MAX 16
+
+// flags
+#define RPC_C_CN_ASSOC_CLIENT 0x1
+#define RPC_C_CN_ASSOC_SERVER 0x2
+#define RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED 0x4
+#define RPC_C_CN_ASSOC_SCANNED 0x8
+// conn_state
+#define RPC_C_CN_CLOSED 0
+#define RPC_C_CN_CONNECTING 1
+#define RPC_C_CN_OPEN 2
+// conn_flags
+#define RPC_C_CN_ASSOC_RCVR_EXIT 0x1
+#define RPC_C_CN_ASSOC_SEND_IN_PROGRESS 0x2
+#define RPC_C_CN_ASSOC_RCVR_WAITING 0x4
+
+// Events of the association machines the operations here raise.
+#define RPC_C_ASSOC_ABORT_REQ 1
+#define RPC_C_ASSOC_NO_CONN_IND 4
+#define RPC_C_ASSOC_ALLOCATE_REQ 9
+#define RPC_C_ASSOC_DEALLOCATE_REQ 10
+#define RPC_C_ASSOC_CALLS_DONE 13
+#define RPC_C_ASSOC_EVENT_COUNT 16
+
+// An association group's id: 0 none.
+typedef struct rpc_cn_local_id_t {
+  unsigned32 all;
+} rpc_cn_local_id_t;
+
+// A list {first, last} of records linked through their first word.
+typedef struct rpc_cn_list_t {
+  pointer_t first;
+  pointer_t last;
+} rpc_cn_list_t;
+
+// The association's security block, handed to authentication modules.
+struct rpc_cn_sec_block_t {
+  unsigned32 sec_flags; /* 0x1: a client has been authenticated on this server association */
+  unsigned32 uuid_crc;
+  unsigned32 send_seq;
+  unsigned32 recv_seq;
+  rpc_cn_sec_context_t *cur_sec_context;
+  rpc_cn_list_t sec_contexts;
+};
+
+typedef struct rpc_cn_call_rep_t rpc_cn_call_rep_t, *rpc_cn_call_rep_p_t;
+
+typedef struct rpc_cn_assoc_t {
+  rpc_list_t link;
+  rpc_cn_sm_ctlblk_t state;
+  unsigned32 status;
+  unsigned32 local_status;
+  unsigned16 flags;
+  unsigned16 active_calls;
+  unsigned16 ref_count;
+  unsigned16 shutdown_attempts;
+  rpc_cn_local_id_t grp_id;
+  unsigned16 frag_waiters;
+  dce_pthread_cond_t frag_cond;
+  unsigned16 max_xmit_frag;
+  unsigned16 max_recv_frag;
+  unsigned32 next_context_id;
+  unsigned8 peer_drep[4];
+  rpc_cn_fragbuf_t dummy_frag;
+  rpc_cn_call_rep_p_t call;
+  unsigned16 conn_state;
+  unsigned16 rcvr_waiters;
+  dce_pthread_cond_t rcvr_cond;
+  dce_pthread_t rcvr_thread;
+  unsigned_char_p_t endpoint;
+  rpc_socket_t socket;
+  rpc_addr_p_t remote_addr;
+  unsigned32 conn_flags;
+  rpc_cn_list_t syntaxes;
+  rpc_cn_list_t frags;
+  rpc_cn_sec_block_t security;
+  rpc_cn_fragbuf_p_t saved_request;
+  // Set while the machine evaluates an event raised by a received packet:
+  // the protocol-error action then ends this association rather than the
+  // process.
+  unsigned32 rcvd_packet_eval;
+} rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
+
+// The call record's head: the common call head, the call machine's block,
+// the call's status, binding and association. The calls module completes
+// it.
+struct rpc_cn_call_rep_t {
+  rpc_call_rep_t common;
+  rpc_cn_sm_ctlblk_t call_sm;
+  unsigned32 call_status;
+  rpc_binding_rep_p_t binding;
+  rpc_cn_assoc_p_t assoc;
+};
+
+extern rpc_list_desc_t rpc_g_cn_assoc_lookaside_list;
+// The protocol's condition for the lookaside lists it guards with the
+// global mutex.
+extern dce_pthread_cond_t rpc_g_cn_lookaside_cond;
+
+// The association machines' tables. Until the machines are built every
+// event leaves the association in its state and runs no action.
+extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[];
+extern const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[];
+extern const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[];
+extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[];
+extern const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[];
+extern const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[];
+
+// Prepares the association list (called once by the protocol's start-up,
+// after the protocol's condition exists).
+void rpc__cn_assoc_lists_init(void);
+
+// ---- Control blocks ----
+rpc_cn_assoc_p_t rpc__cn_assoc_acb_alloc(boolean32 wait, unsigned32 type, unsigned32 *status);
+void rpc__cn_assoc_acb_create(pointer_t block);
+void rpc__cn_assoc_acb_free(pointer_t block);
+void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc);
+
+// ---- Operations ----
+rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t endpoint, unsigned32 *status);
+void rpc__cn_assoc_alloc(rpc_cn_assoc_p_t assoc, unsigned32 *status);
+void rpc__cn_assoc_dealloc(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep, unsigned32 *status);
+void rpc__cn_assoc_abort(rpc_cn_assoc_p_t assoc, unsigned32 *status);
+void rpc__cn_assoc_post_error(rpc_cn_assoc_p_t assoc, unsigned32 st);
+void rpc__cn_assoc_push_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_r);
+rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep);
+// The action both association machines take for an illegal transition:
+// fatal for an event raised by local code; for one raised by a received
+// packet it ends only this association (status rpc_s_protocol_error, the
+// connection closed) and returns that status.
+unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t event_param);
+// Posts an event by the posting rule: evaluated only while the association
+// status is 0; the evaluation's status, else the association status.
+unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, pointer_t param);
+
+// ---- Fragment input and output ----
+void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal);
+void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
+void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st);
+void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,
+                             unsigned32 *st);
+void rpc__cn_assoc_send_fragbuf(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, rpc_cn_sec_context_t *sec,
+                                unsigned32 *st);
+
+// A cancel caught in a wait of the association layer, reported to the
+// call: TRUE when the caller is to go on waiting. With no call, or a server
+// call, the cancel is not taken: FALSE and rpc_s_call_cancelled.
+boolean32 rpc__cn_call_local_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
+
+// ---- Receiver (rpc/cn/cnrcvr.cpp) ----
+dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);
+void receive_dispatch(rpc_cn_assoc_p_t assoc);
+void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_cn_fragbuf_p_t *ovf_fragbuf_p,
+                    unsigned32 *st);
+
+// The receiver's one way to the socket: reads at most len bytes into buf
+// while the global mutex is released; *cc the bytes read (0: the peer
+// closed). A Winsock code: 0, 10060 when a read time-out passed (the
+// caller tests for a cancel and reads again), 10004 interrupted, other
+// failures. A cancel posted to the reading thread ends the read at once
+// with the cancel exception. Tests and the fuzz target put their own in.
+typedef int (*rpc_cn_socket_read_fn_t)(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc);
+extern rpc_cn_socket_read_fn_t rpc_g_cn_socket_read;
+int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc);
+
+// ---- Start-up ----
+// The protocol's condition and its lookaside lists (fragment buffers,
+// associations); idempotent. The runtime must have been started.
+void rpc__cn_lists_init(void);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,362 @@
+// The connection protocol's network layer. Listen sockets: one per five
+// concurrent calls, registered with the runtime's listener, which calls
+// select-dispatch for each readable one; the accepted connection becomes a
+// server association. A client connect runs non-blocking and waits for
+// the socket in one-second slices, testing for a cancel between them, so a
+// cancelled caller never hangs in it; the socket's own error decides.
+// Closing a connection cancels its receiver, which closes the socket.
+#include "rpc/cn/cnnet.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/socket.h>
+
+#include "rpc/cn/cnpkt.h"
+#include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/comnet.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcstr.h"
+#include "rpc/win32/winsock.h"
+
+unsigned32 rpc_g_cn_sock_tx_bufsize = 0;
+unsigned32 rpc_g_cn_sock_rx_bufsize = 0;
+
+namespace {
+
+constexpr int kWsaeTooManyRefs = 10059;
+
+unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+// The minimum the protocol needs of a socket's receive buffering, against
+// what the socket layer reports.
+void SetBufs(rpc_socket_t desc, const char *who) {
+  unsigned32 tx = 0, rx = 0;
+  int serr = rpc__socket_set_bufs(desc, rpc_g_cn_sock_tx_bufsize, rpc_g_cn_sock_rx_bufsize, &tx, &rx);
+  if (serr != RPC_C_SOCKET_OK)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(%s) desc->%x Can't set socket bufs, error=%d\n", who, desc, serr));
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(%s) desc->%x desired buffering tx=%u rx=%u actual tx=%u rx=%u\n", who, desc,
+                  rpc_g_cn_sock_tx_bufsize, rpc_g_cn_sock_rx_bufsize, tx, rx));
+  if (rx < RPC_C_CN_MIN_RCV_BUFFERING)
+    rpc__fatal_error("maximum socket's receive buffering is less than the NCA Connection Protocol minimum requirement",
+                     __FILE__, __LINE__);
+}
+
+void SetBlocking(rpc_socket_t desc) {
+  int flags = fcntl(desc, F_GETFL);
+  if (flags >= 0) fcntl(desc, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Waits for a non-blocking connect to end in one-second slices, testing
+// for a cancel between them (a cancel raises). The connect's own outcome.
+int AwaitConnect(rpc_socket_t desc) {
+  for (;;) {
+    int w = rpc__cn_socket_wait(desc, POLLOUT, 1000);
+    if (w == RPC_C_SOCKET_ETIMEDOUT) {
+      dce_pthread_testcancel();
+      continue;
+    }
+    if (w != RPC_C_SOCKET_OK) return w;
+    int soerror = 0;
+    socklen_t len = sizeof soerror;
+    if (getsockopt(desc, SOL_SOCKET, SO_ERROR, &soerror, &len) < 0) return rpc__socket_error_of_errno(errno);
+    return soerror ? rpc__socket_error_of_errno(soerror) : RPC_C_SOCKET_OK;
+  }
+}
+
+void MonStandIn(rpc_binding_rep_p_t, rpc_client_handle_t, rpc_network_rundown_fn_t, unsigned32 *status) {
+  *status = rpc_s_assoc_grp_not_found;
+}
+void StopMonStandIn(rpc_binding_rep_p_t, rpc_client_handle_t, unsigned32 *status) {
+  *status = rpc_s_assoc_grp_not_found;
+}
+void MaintStandIn(rpc_binding_rep_p_t, unsigned32 *status) { *status = rpc_s_assoc_grp_not_found; }
+
+}  // namespace
+
+// The liveness slots need association groups, which come later: until then
+// no group is ever found.
+rpc_protocol_network_vector_t rpc_g_cn_network_epv = {
+    rpc__cn_network_use_protseq, MonStandIn, StopMonStandIn, MaintStandIn, MaintStandIn,
+    rpc__cn_network_select_dispatch, rpc__cn_network_inq_prot_vers};
+
+int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms) {
+  int cancel_fd = dce_pthread_cancel_wakeup_fd();
+  dce_pthread_testcancel();
+  for (;;) {
+    struct pollfd p[2] = {{sock, events, 0}, {cancel_fd, POLLIN, 0}};
+    int n = poll(p, cancel_fd >= 0 ? 2 : 1, timeout_ms);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return rpc__socket_error_of_errno(errno);
+    }
+    if (n == 0) return RPC_C_SOCKET_ETIMEDOUT;
+    if (cancel_fd >= 0 && p[1].revents) {
+      dce_pthread_cancel_wakeup_drain();
+      dce_pthread_testcancel();
+      if (!p[0].revents) continue;
+    }
+    return RPC_C_SOCKET_OK;
+  }
+}
+
+void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_addr_p_t rpc_addr,
+                                 const unsigned char *endpoint, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  if (max_calls == 0) max_calls = RPC_C_CN_CALLS_PER_SOCKET;
+  if (endpoint && max_calls > RPC_C_CN_CALLS_PER_SOCKET) {
+    *status = rpc_s_max_calls_too_large;
+    return;
+  }
+  unsigned32 count = (max_calls + RPC_C_CN_CALLS_PER_SOCKET - 1) / RPC_C_CN_CALLS_PER_SOCKET;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__cn_network_use_protseq) Creating %d sockets\n", count));
+  auto *sockets = static_cast<rpc_socket_t *>(rpc__mem_alloc(count * sizeof(rpc_socket_t), RPC_C_MEM_CN_SOCKETS));
+  unsigned32 made = 0;
+  unsigned32 st = rpc_s_ok;
+  for (; made < count; made++) {
+    unsigned32 remaining = max_calls - RPC_C_CN_CALLS_PER_SOCKET * made;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__cn_network_use_protseq) Created socket #%d\n", made + 1));
+    rpc_socket_t desc;
+    if (rpc__socket_open(pseq_id, &desc) != RPC_C_SOCKET_OK) {
+      st = rpc_s_cant_create_socket;
+      break;
+    }
+    rpc__socket_set_close_on_exec(desc);
+    rpc_addr_p_t addr = rpc_addr;
+    rpc__naf_addr_set_endpoint(endpoint, &addr, &st);
+    if (st == rpc_s_ok && rpc__socket_bind(desc, addr) != RPC_C_SOCKET_OK) st = rpc_s_cant_bind_socket;
+    unsigned_char_p_t ep = nullptr;
+    if (st == rpc_s_ok) {
+      unsigned32 backlog = remaining < RPC_C_CN_CALLS_PER_SOCKET ? remaining : RPC_C_CN_CALLS_PER_SOCKET;
+      ep = rpc__cn_network_init_desc(&desc, FALSE, pseq_id, backlog, &st);
+    }
+    if (st == rpc_s_ok) {
+      rpc__network_add_desc(desc, TRUE, endpoint == nullptr, pseq_id, ep, &st);
+      if (st != rpc_s_ok) {
+        unsigned32 free_st;
+        rpc_string_free(&ep, &free_st);
+      }
+    }
+    if (st != rpc_s_ok) {
+      rpc__socket_close(desc);
+      break;
+    }
+    sockets[made] = desc;
+  }
+  if (st != rpc_s_ok) {
+    for (unsigned32 i = 0; i < made; i++) {
+      unsigned32 remove_st;
+      pointer_t ep = nullptr;
+      rpc__network_inq_priv_info(sockets[i], &ep, &remove_st);
+      rpc__network_remove_desc(sockets[i], &remove_st);
+      rpc__socket_close(sockets[i]);
+      auto *text = static_cast<unsigned_char_p_t>(ep);
+      if (text) rpc_string_free(&text, &remove_st);
+    }
+  }
+  rpc__mem_free(sockets, RPC_C_MEM_CN_SOCKETS);
+  *status = st;
+}
+
+unsigned_char_p_t rpc__cn_network_init_desc(rpc_socket_t *desc, boolean32, unsigned32 pseq_id, unsigned32 backlog,
+                                            unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  SetBufs(*desc, "rpc__cn_network_init_desc");
+  unsigned_char_p_t endpoint = nullptr;
+  rpc__cn_network_desc_inq_ep(*desc, pseq_id, &endpoint, status);
+  if (*status != rpc_s_ok) return nullptr;
+  if (rpc__socket_listen(*desc, backlog) != RPC_C_SOCKET_OK) {
+    unsigned32 st;
+    rpc_string_free(&endpoint, &st);
+    *status = rpc_s_cant_listen_socket;
+    return nullptr;
+  }
+  *status = rpc_s_ok;
+  return endpoint;
+}
+
+void rpc__cn_network_desc_inq_ep(rpc_socket_t desc, unsigned32 pseq_id, unsigned_char_p_t *endpoint,
+                                 unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  *endpoint = nullptr;
+  rpc_addr_vector_p_t addrs = nullptr;
+  rpc__naf_desc_inq_addr(pseq_id, desc, &addrs, status);
+  if (*status != rpc_s_ok) return;
+  unsigned32 st;
+  if (!addrs || addrs->len == 0 || !addrs->addrs[0]) {
+    if (addrs) rpc__naf_addr_vector_free(&addrs, &st);
+    *status = rpc_s_no_addrs;
+    return;
+  }
+  rpc__naf_addr_inq_endpoint(addrs->addrs[0], endpoint, status);
+  rpc__naf_addr_vector_free(&addrs, &st);
+}
+
+void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boolean32 is_active,
+                                     unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x connection request received\n", desc));
+  rpc_socket_t newdesc;
+  int serr = rpc__socket_accept(desc, nullptr, &newdesc);
+  if (serr != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_select_dispatch) desc->%x rpc__socket_accept failed, error = %d\n", desc, serr));
+    *status = rpc_s_cannot_accept;
+    return;
+  }
+  if (!is_active) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x socket not active ... being closed\n", newdesc));
+    rpc__socket_close(newdesc);
+    *status = rpc_s_ok;
+    return;
+  }
+  rpc__socket_set_close_on_exec(newdesc);
+  unsigned32 st;
+  rpc__naf_set_pkt_nodelay(newdesc, nullptr, &st);
+  if (st != rpc_s_ok)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_select_dispatch) desc->%x rpc__naf_set_pkt_nodelay failed, error = %d\n",
+                    newdesc, st));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__cn_assoc_listen(newdesc, static_cast<unsigned_char_p_t>(priv_info), status);
+  if (*status != rpc_s_ok) rpc__socket_close(newdesc);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  int serr = rpc__socket_open(rpc_addr->rpc_protseq_id, &assoc->socket);
+  if (serr != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_req_connect) call_rep->%x assoc->%x desc->%x rpc__socket_open failed, "
+                    "error = %d\n",
+                    Low32(assoc->call), Low32(assoc), assoc->socket, serr));
+    assoc->socket = RPC_SOCKET_INVALID;
+    *status = rpc_s_cant_create_socket;
+    return;
+  }
+  rpc_socket_t desc = assoc->socket;
+  SetBufs(desc, "rpc__cn_network_req_connect");
+  rpc__socket_set_close_on_exec(desc);
+  assoc->conn_state = RPC_C_CN_CONNECTING;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  for (;;) {
+    volatile int attempt = RPC_C_SOCKET_OK;
+    volatile bool cancelled = false;
+    TRY
+      dce_pthread_testcancel();
+      rpc__socket_set_nbio(desc);
+      int e = rpc__socket_connect(desc, rpc_addr);
+      // A connect already under way (after a cancel the call took) goes on.
+      if (e == RPC_C_SOCKET_EWOULDBLOCK || e == RPC_C_SOCKET_EALREADY) e = AwaitConnect(desc);
+      attempt = e;
+      SetBlocking(desc);
+      dce_pthread_testcancel();
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    ENDTRY
+    if (!cancelled) {
+      serr = attempt;
+      break;
+    }
+    SetBlocking(desc);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    boolean32 go_on = rpc__cn_call_local_cancel(assoc->call, status);
+    RPC_DBG_PRINTF(11, 1,
+                   ("(rpc__cn_network_req_connect) call_rep->%x assoc->%x desc->%x cancel caught before association "
+                    "setup\n",
+                    Low32(assoc->call), Low32(assoc), desc));
+    if (!go_on) {
+      rpc__socket_close(desc);
+      assoc->socket = RPC_SOCKET_INVALID;
+      assoc->conn_state = RPC_C_CN_CLOSED;
+      return;
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (serr == RPC_C_SOCKET_EISCONN) serr = RPC_C_SOCKET_OK;
+  if (serr != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_req_connect) desc->%x rpc__socket_connect failed, error = %d\n", desc, serr));
+    rpc__cn_network_serr_to_status(serr, status);
+    int cerr = rpc__socket_close(desc);
+    if (cerr != RPC_C_SOCKET_OK)
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(rpc__cn_network_req_connect) desc->%x rpc__socket_close failed, error = %d\n", desc, cerr));
+    assoc->socket = RPC_SOCKET_INVALID;
+    assoc->conn_state = RPC_C_CN_CLOSED;
+    return;
+  }
+  unsigned32 st;
+  rpc__naf_set_pkt_nodelay(desc, nullptr, &st);
+  if (st != rpc_s_ok)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_req_connect) desc->%x rpc__naf_set_pkt_nodelay failed, error = %d\n", desc, st));
+  assoc->conn_state = RPC_C_CN_OPEN;
+  if (assoc->rcvr_waiters) RPC_COND_SIGNAL(assoc->rcvr_cond);
+  serr = rpc__socket_set_keepalive(desc);
+  if (serr != RPC_C_SOCKET_OK)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_req_connect) desc->%x rpc__naf_set_pkt_keepalive failed failed, error = %d\n",
+                    desc, serr));
+  *status = rpc_s_ok;
+}
+
+void rpc__cn_network_close_connect(rpc_cn_assoc_p_t assoc, unsigned32 *status) {
+  if (assoc->conn_state == RPC_C_CN_OPEN) dce_pthread_cancel(assoc->rcvr_thread);
+  *status = rpc_s_ok;
+}
+
+void rpc__cn_network_inq_prot_vers(unsigned8 *prot_id, unsigned32 *version_major, unsigned32 *version_minor,
+                                   unsigned32 *status) {
+  *prot_id = RPC_C_CN_PROTO_ID;
+  *version_major = RPC_C_CN_PROTO_VERS;
+  *version_minor = RPC_C_CN_PROTO_VERS_MINOR;
+  *status = rpc_s_ok;
+}
+
+void rpc__cn_network_serr_to_status(int serr, unsigned32 *status) {
+  static const struct {
+    int serr;
+    unsigned32 status;
+  } kTable[] = {
+      {RPC_C_SOCKET_EACCES, rpc_s_access_control_info_inv},
+      {RPC_C_SOCKET_ENETDOWN, rpc_s_rem_network_shutdown},
+      {RPC_C_SOCKET_ENETUNREACH, rpc_s_network_unreachable},
+      {RPC_C_SOCKET_ENETRESET, rpc_s_rem_host_crashed},
+      {RPC_C_SOCKET_ECONNABORTED, rpc_s_loc_connect_aborted},
+      {RPC_C_SOCKET_ECONNRESET, rpc_s_connect_closed_by_rem},
+      {kWsaeTooManyRefs, rpc_s_too_many_rem_connects},
+      {RPC_C_SOCKET_ETIMEDOUT, rpc_s_connect_timed_out},
+      {RPC_C_SOCKET_ECONNREFUSED, rpc_s_connect_rejected},
+      {RPC_C_SOCKET_EHOSTDOWN, rpc_s_rem_host_down},
+      {RPC_C_SOCKET_EHOSTUNREACH, rpc_s_host_unreachable},
+  };
+  *status = rpc_s_cant_connect;
+  for (const auto &row : kTable)
+    if (row.serr == serr) *status = row.status;
+}
+
+boolean32 rpc__cn_network_is_comm_failure(unsigned32 status) {
+  return status == rpc_s_cn_cancel_timeout || status == rpc_s_cant_connect ||
+         (status >= rpc_s_connect_timed_out && status <= rpc_s_invalid_endpoint_format);
+}
+
+void rpc__cn_socket_bufsize_set(unsigned32 txsize, unsigned32 rxsize, unsigned32 *status) {
+  rpc_g_cn_sock_tx_bufsize = txsize;
+  rpc_g_cn_sock_rx_bufsize = rxsize;
+  *status = rpc_s_ok;
+}
+
+void rpc__cn_socket_bufsize_inq(unsigned32 *txsize, unsigned32 *rxsize, unsigned32 *status) {
+  *txsize = rpc_g_cn_sock_tx_bufsize;
+  *rxsize = rpc_g_cn_sock_rx_bufsize;
+  *status = rpc_s_ok;
+}

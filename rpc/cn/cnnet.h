@@ -1,0 +1,56 @@
+// The connection-oriented protocol's network layer: its network vector
+// (listen sockets of a protocol sequence, the accept the listener thread
+// asks for, the liveness references, the version) and the socket work of
+// associations (connect, close), with the Winsock-error-to-status table
+// and the communication-failure predicate.
+//
+// The waits here (the connect, an association's reads and sends) poll the
+// socket together with the thread's cancel wake-up, so a cancel ends them
+// at once: the system's calls cannot be cancelled asynchronously.
+#ifndef RPC_CN_CNNET_H
+#define RPC_CN_CNNET_H
+
+#include "rpc/cn/cnassoc.h"
+#include "rpc/comprot.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+#define RPC_C_MEM_CN_SOCKETS 69
+// The least receive buffering the protocol accepts.
+#define RPC_C_CN_MIN_RCV_BUFFERING 1432
+// Concurrent calls per listen socket.
+#define RPC_C_CN_CALLS_PER_SOCKET 5
+
+extern unsigned32 rpc_g_cn_sock_tx_bufsize;
+extern unsigned32 rpc_g_cn_sock_rx_bufsize;
+
+extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
+
+void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_addr_p_t rpc_addr,
+                                 const unsigned char *endpoint, unsigned32 *status);
+unsigned_char_p_t rpc__cn_network_init_desc(rpc_socket_t *desc, boolean32 spawned, unsigned32 pseq_id,
+                                            unsigned32 backlog, unsigned32 *status);
+void rpc__cn_network_desc_inq_ep(rpc_socket_t desc, unsigned32 pseq_id, unsigned_char_p_t *endpoint,
+                                 unsigned32 *status);
+void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boolean32 is_active,
+                                     unsigned32 *status);
+// Entered and left with the global mutex held; released for the connect.
+void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status);
+void rpc__cn_network_close_connect(rpc_cn_assoc_p_t assoc, unsigned32 *status);
+void rpc__cn_network_inq_prot_vers(unsigned8 *prot_id, unsigned32 *version_major, unsigned32 *version_minor,
+                                   unsigned32 *status);
+void rpc__cn_network_serr_to_status(int serr, unsigned32 *status);
+boolean32 rpc__cn_network_is_comm_failure(unsigned32 status);
+void rpc__cn_socket_bufsize_set(unsigned32 txsize, unsigned32 rxsize, unsigned32 *status);
+void rpc__cn_socket_bufsize_inq(unsigned32 *txsize, unsigned32 *rxsize, unsigned32 *status);
+
+// Waits until the socket is ready for events (POLLIN or POLLOUT) or
+// timeout_ms passes (-1: no limit), watching the calling thread's cancel
+// wake-up: a cancel raises the cancel exception at once. A Winsock code: 0
+// ready, 10060 time-out, or poll's error.
+int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms);
+
+RPC_END_DECLS
+
+#endif

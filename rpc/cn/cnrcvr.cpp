@@ -1,0 +1,380 @@
+// The receiver thread of an association, its dispatch loop and its
+// fragment reader. The thread waits for its association's connection,
+// reads fragments one at a time, checks each, puts it into local byte order
+// and queues it on the association, and when the connection fails closes
+// the socket, releases the association and waits for the next connection.
+//
+// Nothing a peer sends ends the process: every header, from the socket or
+// from bytes left over from the last read, is checked before its length is
+// used, and a fragment that fails a check ends only its connection
+// (rpc_s_protocol_error). The socket read is one seam
+// (rpc_g_cn_socket_read), so the whole path can be driven from memory.
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnpkt.h"
+#include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/win32/winsock.h"
+
+rpc_cn_socket_read_fn_t rpc_g_cn_socket_read = rpc__cn_socket_read;
+
+namespace {
+
+constexpr int kReadTimeoutMs = 60000;
+constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
+
+unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+// Packet classes: 0 call packet, 1 association packet, 2 not accepted.
+constexpr unsigned8 kClass[RPC_C_CN_PKT_TYPE_COUNT] = {0, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+
+void TracePacket(const unsigned8 *p, unsigned32 size) {
+  if (!RPC_DBG(14, 1)) return;
+  rpc__printf("PACKET: type->%s flags->%x drep->%02x%02x%02x%02x frag_len->%d auth_len->%d call_id->%x\n",
+              rpc__cn_pkt_type_name(p[2]), p[3], p[4], p[5], p[6], p[7], p[8] | p[9] << 8, p[10] | p[11] << 8,
+              static_cast<unsigned>(p[12] | p[13] << 8 | p[14] << 16 | static_cast<unsigned>(p[15]) << 24));
+  if (!RPC_DBG(14, 20)) return;
+  for (unsigned32 at = 0; at < size; at += 16) {
+    char line[80];
+    int n = snprintf(line, sizeof line, "PACKET: <%04u> ", at);
+    for (unsigned32 i = at; i < at + 16 && i < size && n > 0 && n < static_cast<int>(sizeof line); i += 2)
+      n += snprintf(line + n, sizeof line - static_cast<size_t>(n), i + 1 < size ? "%02x%02x " : "%02x ", p[i],
+                    i + 1 < size ? p[i + 1] : 0);
+    rpc__printf("%s\n", line);
+  }
+}
+
+// One read (repeated while interrupted or timed out) with the global mutex
+// released; true when a cancel ended it.
+bool ReadCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 need, int *serr, int *got) {
+  volatile bool cancelled = false;
+  TRY
+    for (;;) {
+      dce_pthread_testcancel();
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("CN: call_rep->%x assoc->%x desc->%x About to enter recvmsg socket = %d\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket, assoc->socket));
+      *serr = rpc_g_cn_socket_read(assoc, fb->data_p + fb->data_size, need, got);
+      if (*serr == RPC_C_SOCKET_EINTR || *serr == RPC_C_SOCKET_ETIMEDOUT) continue;
+      break;
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("CN: call_rep->%x assoc->%x desc->%x Back from recvmsg serr = %d, bytes_rcvd = %d\n",
+                    Low32(assoc->call), Low32(assoc), assoc->socket, *serr, *got));
+    dce_pthread_testcancel();
+  CATCH(exc_e_cancel)
+    cancelled = true;
+  CATCH_ALL
+    rpc__fatal_error("(receive_packet) Unexpected exception is raised\n", __FILE__, __LINE__);
+  ENDTRY
+  return cancelled;
+}
+
+// Waits while a sender holds the socket; true when a cancel ended the wait.
+bool AwaitSendCatching(rpc_cn_assoc_p_t assoc) {
+  volatile bool cancelled = false;
+  TRY
+    while (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
+      assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_WAITING;
+      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+      assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_WAITING);
+    }
+  CATCH(exc_e_cancel)
+    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_WAITING);
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
+}  // namespace
+
+int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  *cc = -1;
+  // Bytes already there are taken without a wait; only an empty socket is
+  // waited for, together with the cancel wake-up.
+  ssize_t n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
+    if (serr != RPC_C_SOCKET_OK) return serr;
+    n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  }
+  if (n >= 0) {
+    *cc = static_cast<int>(n);
+    return RPC_C_SOCKET_OK;
+  }
+  if (errno == EINTR) return RPC_C_SOCKET_EINTR;
+  // A read the receive time-out ended: not a failure.
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return RPC_C_SOCKET_ETIMEDOUT;
+  return rpc__socket_error_of_errno(errno);
+}
+
+void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_cn_fragbuf_p_t *ovf_fragbuf_p,
+                    unsigned32 *st) {
+  *st = rpc_s_coding_error;
+  *fragbuf_p = nullptr;
+  rpc_cn_fragbuf_p_t fb = *ovf_fragbuf_p;
+  *ovf_fragbuf_p = nullptr;
+  if (!fb) fb = rpc__cn_fragbuf_alloc(TRUE);
+  // frag_len is checked as soon as it is known, from the leftover or from
+  // the socket: a length outside 16 .. the buffer would overrun the buffer
+  // or never end the fragment.
+  auto frag_len_bad = [&](unsigned32 frag_len) {
+    if (frag_len > rpc_g_cn_max_frag_size) {
+      rpc__printf("(receive_packet) assoc->%x frag_length %d in header > fragbuf data size %d\n", Low32(assoc),
+                  static_cast<int>(frag_len), static_cast<int>(fb->max_data_size));
+      return true;
+    }
+    return frag_len < RPC_C_CN_COMMON_HDR_SIZE;
+  };
+  bool known = fb->data_size >= kHeaderKnown;
+  unsigned32 frag_len = 0;
+  if (known) {
+    frag_len = rpc__cn_pkt_frag_len(fb->data_p);
+    if (frag_len_bad(frag_len)) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      *st = rpc_s_protocol_error;
+      return;
+    }
+  }
+  long need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
+  while (need > 0) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    int serr = RPC_C_SOCKET_OK;
+    int got = 0;
+    bool cancelled = ReadCatching(assoc, fb, static_cast<unsigned32>(need), &serr, &got);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (cancelled) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_packet()\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket));
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      exc_raise(&exc_e_cancel);
+    }
+    bool wait_cancelled = (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) && AwaitSendCatching(assoc);
+    if (wait_cancelled) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      exc_raise(&exc_e_cancel);
+    }
+    if (serr != RPC_C_SOCKET_OK || got <= 0 || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok) {
+      unsigned32 closed_st;
+      // Every address family here reports a failed read's connection
+      // closed; one that did not would be treated the same.
+      (void)rpc__naf_is_connect_closed(assoc->socket, &closed_st);
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x connection closed recvmsg failed serr = %x, "
+                      "bytes_rcvd = %d\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket, static_cast<unsigned>(serr),
+                      static_cast<int>(got)));
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      *st = rpc_s_connection_closed;
+      return;
+    }
+    fb->data_size += static_cast<unsigned32>(got);
+    if (!known && fb->data_size >= kHeaderKnown) {
+      known = true;
+      frag_len = rpc__cn_pkt_frag_len(fb->data_p);
+      if (fb->data_p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS ||
+          fb->data_p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
+        rpc__printf("(receive_packet) assoc->%x Protocol version mismatch - major->%x minor->%x\n", Low32(assoc),
+                    fb->data_p[RPC_C_CN_OFF_VERS], fb->data_p[RPC_C_CN_OFF_VERS_MINOR]);
+      if (frag_len_bad(frag_len)) {
+        RPC_CN_FRAGBUF_RELEASE(fb);
+        *st = rpc_s_protocol_error;
+        return;
+      }
+    }
+    need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
+  }
+  if (need < 0) {
+    // Bytes of the next fragment: carried into the next call.
+    rpc_cn_fragbuf_p_t ovf = rpc__cn_fragbuf_alloc(TRUE);
+    unsigned32 excess = static_cast<unsigned32>(-need);
+    memcpy(ovf->data_p, fb->data_p + frag_len, excess);
+    ovf->data_size = excess;
+    fb->data_size = frag_len;
+    *ovf_fragbuf_p = ovf;
+  }
+  *fragbuf_p = fb;
+  *st = rpc_s_ok;
+}
+
+namespace {
+
+// receive_packet with its cancel caught; true when a cancel ended it.
+bool ReceiveCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fb, rpc_cn_fragbuf_p_t *ovf, unsigned32 *st) {
+  volatile bool cancelled = false;
+  TRY
+    receive_packet(assoc, fb, ovf, st);
+  CATCH(exc_e_cancel)
+    cancelled = true;
+  CATCH_ALL
+    rpc__fatal_error("(receive_dispatch) Unexpected exception is raised\n", __FILE__, __LINE__);
+  ENDTRY
+  return cancelled;
+}
+
+}  // namespace
+
+void receive_dispatch(rpc_cn_assoc_p_t assoc) {
+  // The read time-out only lets a reader notice a cancel; it is the
+  // socket's, so it is set once per connection.
+  struct timeval limit = {kReadTimeoutMs / 1000, 0};
+  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  rpc_cn_fragbuf_p_t fb = nullptr;
+  rpc_cn_fragbuf_p_t ovf = nullptr;
+  unsigned32 st = rpc_s_ok;
+  unsigned8 first_int_rep = 0;
+  for (unsigned32 i = 0;; i++) {
+    assoc->security.recv_seq = i;
+    bool cancelled = ReceiveCatching(assoc, &fb, &ovf, &st);
+    if (cancelled) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket));
+      fb = nullptr;  // receive_packet released it
+      st = rpc_s_connection_closed;
+      break;
+    }
+    if (st != rpc_s_ok) break;
+    const unsigned8 *pkt = fb->data_p;
+    TracePacket(pkt, fb->data_size);
+    unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+    RPC_CN_STATS_INCR(pkts_rcvd);
+    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
+    if (ptype >= RPC_C_CN_PKT_TYPE_COUNT || kClass[ptype] == 2) {
+      st = rpc_s_protocol_error;
+      break;
+    }
+    unsigned8 int_rep = pkt[RPC_C_CN_OFF_DREP] >> 4;
+    if (i == 0) {
+      assoc->peer_drep[0] = int_rep;
+      assoc->peer_drep[1] = pkt[RPC_C_CN_OFF_DREP] & 0x0f;
+      assoc->peer_drep[2] = pkt[RPC_C_CN_OFF_DREP + 1];
+      assoc->peer_drep[3] = 0;
+      first_int_rep = int_rep;
+    } else {
+      if (pkt[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || pkt[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR) {
+        st = rpc_s_rpc_prot_version_mismatch;
+        break;
+      }
+      // The byte order is the connection's, fixed by its first packet.
+      if (int_rep != first_int_rep) {
+        st = rpc_s_protocol_error;
+        break;
+      }
+    }
+    st = rpc__cn_pkt_check(pkt, fb->data_size);
+    if (st != rpc_s_ok) break;
+    bool swap = first_int_rep != 1;
+    unsigned16 auth_len = static_cast<unsigned16>(swap ? pkt[10] << 8 | pkt[11] : pkt[10] | pkt[11] << 8);
+    if (auth_len != 0 && swap && ptype >= RPC_C_CN_PKT_BIND && ptype <= RPC_C_CN_PKT_AUTH3) {
+      // The association machine's authentication check reads the packet
+      // as it came.
+      if (assoc->saved_request) rpc__cn_fragbuf_free_large(assoc->saved_request);
+      assoc->saved_request = rpc__cn_fragbuf_alloc(TRUE);
+      memcpy(assoc->saved_request->data_p, pkt, fb->data_size);
+      assoc->saved_request->data_size = fb->data_size;
+    }
+    if (swap) {
+      st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
+      if (st != rpc_s_ok) break;
+    }
+    rpc__cn_assoc_queue_frag(assoc, fb, TRUE);
+    fb = nullptr;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    dce_pthread_yield();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  }
+  rpc__cn_assoc_post_error(assoc, st);
+  // A connection ended by its peer's packet is closed here: the thread
+  // routine closes the socket once this returns.
+  if (fb) RPC_CN_FRAGBUF_RELEASE(fb);
+  if (ovf) RPC_CN_FRAGBUF_RELEASE(ovf);
+}
+
+dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t arg) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(arg);
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("CN: assoc->%x call_rep->none Receiver thread starting...\n", Low32(assoc)));
+  volatile bool freed = false;
+  while (!freed) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_EXIT) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      break;
+    }
+    TRY
+      while (assoc->conn_state != RPC_C_CN_OPEN) {
+        assoc->rcvr_waiters++;
+        TRY
+          RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+        FINALLY
+          assoc->rcvr_waiters--;
+        ENDTRY
+      }
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: assoc->%x call_rep->none Receiver awake ... Connection established\n", Low32(assoc)));
+      assoc->ref_count++;
+      RPC_CN_STATS_INCR(connections);
+      volatile bool dispatch_cancelled = false;
+      TRY
+        receive_dispatch(assoc);
+      CATCH(exc_e_cancel)
+        dispatch_cancelled = true;
+      CATCH_ALL
+        rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
+      ENDTRY
+      if (dispatch_cancelled)
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in "
+                        "rpc__cn_network_receiver()\n",
+                        Low32(assoc->call), Low32(assoc), assoc->socket));
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: assoc->%x call_rep->none No longer receiving...Close socket\n", Low32(assoc)));
+      RPC_CN_STATS_INCR(closed_connections);
+      int serr = rpc__socket_close(assoc->socket);
+      if (serr != RPC_C_SOCKET_OK)
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("(rpc__cn_network_receiver) assoc->%x desc->%x rpc__socket_close failed, error = %d\n",
+                        Low32(assoc), assoc->socket, serr));
+      assoc->socket = RPC_SOCKET_INVALID;
+      assoc->conn_state = RPC_C_CN_CLOSED;
+      // A cancel meant for the connection just closed must not end the
+      // thread's wait for the next one.
+      TRY
+        dce_pthread_testcancel();
+      CATCH_ALL
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: assoc->%x rcvr cancel found at acb_dealloc\n", Low32(assoc)));
+      ENDTRY
+      dce_pthread_cancel_wakeup_drain();
+      rpc__cn_assoc_acb_dealloc(assoc);
+      // A cancel now means the block was destroyed: the thread must not
+      // touch it again.
+      TRY
+        dce_pthread_testcancel();
+      CATCH(exc_e_cancel)
+        freed = true;
+      CATCH_ALL
+        rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
+      ENDTRY
+      if (freed)
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: assoc->%x rcvr free'ed by acb_dealloc\n", Low32(assoc)));
+    CATCH_ALL
+    ENDTRY
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("CN: assoc->%x call_rep->none Receiver thread exiting...\n", Low32(assoc)));
+  return nullptr;
+}

@@ -1,0 +1,237 @@
+// An association's fragment input and output: the queue of received
+// fragments that callers take from (waiting on the association's fragment
+// condition), the dummy fragment that wakes a taker without data, and the
+// one gather-send everything leaves by. The send releases the global mutex
+// only around the socket write; the send-in-progress bit tells the
+// receiver, which waits for it before it acts on what it read.
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/socket.h>
+
+#include <vector>
+
+#include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnpkt.h"
+#include "rpc/cominit.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/win32/winsock.h"
+
+namespace {
+
+unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+void Append(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  fb->link.next = nullptr;
+  if (assoc->frags.last)
+    static_cast<rpc_cn_fragbuf_p_t>(assoc->frags.last)->link.next = fb;
+  else
+    assoc->frags.first = fb;
+  assoc->frags.last = fb;
+}
+
+bool Queued(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  for (auto *p = static_cast<rpc_cn_fragbuf_p_t>(assoc->frags.first); p;
+       p = static_cast<rpc_cn_fragbuf_p_t>(p->link.next))
+    if (p == fb) return true;
+  return false;
+}
+
+// Writes what the socket takes now of the gather list, waiting (with the
+// cancel wake-up watched) while it takes nothing. A Winsock code; *cc the
+// bytes written. A cancel leaves by a jump: nothing here owns memory.
+int SendSome(rpc_socket_t sock, struct iovec *iov, size_t count, int *cc) {
+  struct msghdr msg = {};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = count;
+  for (;;) {
+    ssize_t n = sendmsg(sock, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      *cc = static_cast<int>(n);
+      return RPC_C_SOCKET_OK;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return rpc__socket_error_of_errno(errno);
+    int serr = rpc__cn_socket_wait(sock, POLLOUT, -1);
+    if (serr != RPC_C_SOCKET_OK) return serr;
+  }
+}
+
+// One write with the global mutex released and the send-in-progress bit
+// set; true when a cancel ended it (nothing was sent then).
+bool AttemptSend(rpc_cn_assoc_p_t assoc, struct iovec *iov, size_t count, int *err, int *cc) {
+  volatile bool cancelled = false;
+  TRY
+    assoc->conn_flags |= RPC_C_CN_ASSOC_SEND_IN_PROGRESS;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    dce_pthread_testcancel();
+    *err = SendSome(assoc->socket, iov, count, cc);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SEND_IN_PROGRESS);
+  CATCH(exc_e_cancel)
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SEND_IN_PROGRESS);
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
+}  // namespace
+
+void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal) {
+  Append(assoc, fragbuf);
+  if (signal && assoc->frag_waiters) RPC_COND_SIGNAL(assoc->frag_cond);
+}
+
+void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc) {
+  if (!Queued(assoc, &assoc->dummy_frag)) Append(assoc, &assoc->dummy_frag);
+  if (assoc->frag_waiters) RPC_COND_SIGNAL(assoc->frag_cond);
+}
+
+void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st) {
+  *frag_buf = nullptr;
+  for (;;) {
+    if (assoc->status != rpc_s_ok || assoc->frags.first) {
+      auto *fb = static_cast<rpc_cn_fragbuf_p_t>(assoc->frags.first);
+      if (fb) {
+        assoc->frags.first = fb->link.next;
+        if (!assoc->frags.first) assoc->frags.last = nullptr;
+        fb->link.next = nullptr;
+      }
+      *frag_buf = fb;
+      *st = assoc->status;
+      return;
+    }
+    rpc_cn_call_rep_p_t call = assoc->call;
+    assoc->frag_waiters++;
+    volatile bool cancelled = false;
+    TRY
+      RPC_COND_WAIT(assoc->frag_cond, rpc_g_global_mutex);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    ENDTRY
+    boolean32 go_on = TRUE;
+    if (cancelled) {
+      RPC_DBG_PRINTF(11, 1,
+                     ("(rpc__cn_assoc_receive_frag) call_rep->%x assoc->%x desc->%x cancel caught\n", Low32(call),
+                      Low32(assoc), assoc->socket));
+      go_on = rpc__cn_call_local_cancel(call, st);
+    }
+    assoc->frag_waiters--;
+    if (assoc->call != call) {
+      *st = rpc_s_call_orphaned;
+      return;
+    }
+    if (!go_on) return;
+  }
+}
+
+void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,
+                             unsigned32 *st) {
+  *st = rpc_s_coding_error;
+  std::vector<rpc_cn_iov_pair_t> pairs;
+  size_t total = 0;
+  pairs.reserve(iovector->num_elt);
+  for (unsigned16 i = 0; i < iovector->num_elt; i++) {
+    pairs.push_back({iovector->elt[i].data_addr, iovector->elt[i].data_len});
+    total += iovector->elt[i].data_len;
+  }
+  const unsigned8 *first_buffer = pairs.empty() ? nullptr : pairs[0].base;
+  rpc_cn_iov_pair_t replacement = {nullptr, 0};
+  if (sec) {
+    auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
+    unsigned32 hook_st = rpc_s_ok;
+    RPC_CN_AUTH_PRE_SEND(epv, &assoc->security, sec, pairs.data(), static_cast<unsigned32>(pairs.size()),
+                         &replacement, &hook_st);
+    if (hook_st != rpc_s_ok) {
+      if (assoc->flags & RPC_C_CN_ASSOC_SERVER)
+        fprintf(stderr, "(RPC_CN_AUTH_PRE_SEND) on server failed status = %x\n", hook_st);
+      *st = hook_st;
+      return;
+    }
+    if (replacement.base) {
+      pairs.assign(1, replacement);
+      total = replacement.len;
+    }
+  }
+  size_t first = 0;
+  int serr = RPC_C_SOCKET_OK;
+  std::vector<struct iovec> iov;
+  iov.reserve(pairs.size());
+  while (total > 0 && serr == RPC_C_SOCKET_OK) {
+    int attempt_err = RPC_C_SOCKET_OK;
+    int cc = 0;
+    iov.clear();
+    for (size_t i = first; i < pairs.size(); i++) iov.push_back({pairs[i].base, pairs[i].len});
+    bool cancelled = AttemptSend(assoc, iov.data(), iov.size(), &attempt_err, &cc);
+    boolean32 go_on = TRUE;
+    if (cancelled) {
+      go_on = rpc__cn_call_local_cancel(assoc->call, st);
+      RPC_DBG_PRINTF(11, 1,
+                     ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x cancel caught\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket));
+    }
+    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_SIGNAL(assoc->rcvr_cond);
+    if (!go_on) {
+      if (replacement.base) rpc__mem_free(replacement.base, RPC_C_MEM_CN_PRE_SEND);
+      return;
+    }
+    if (cancelled) continue;
+    serr = attempt_err;
+    if (serr != RPC_C_SOCKET_OK) break;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x sent %d bytes\n", Low32(assoc->call), Low32(assoc),
+                    assoc->socket, static_cast<int>(cc)));
+    size_t done = static_cast<size_t>(cc);
+    total -= done;
+    while (done > 0 && first < pairs.size()) {
+      if (done >= pairs[first].len) {
+        done -= pairs[first].len;
+        first++;
+      } else {
+        pairs[first].base += done;
+        pairs[first].len -= static_cast<unsigned32>(done);
+        done = 0;
+      }
+    }
+    while (first < pairs.size() && pairs[first].len == 0 && total > 0) first++;
+  }
+  if (replacement.base) rpc__mem_free(replacement.base, RPC_C_MEM_CN_PRE_SEND);
+  if (serr != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x SENDMSG failed, error=%d\n",
+                    Low32(assoc->call), Low32(assoc), assoc->socket, serr));
+    assoc->status = rpc_s_connection_closed;
+    *st = rpc_s_connection_closed;
+    return;
+  }
+  if (first_buffer) {
+    unsigned8 ptype = first_buffer[RPC_C_CN_OFF_PTYPE];
+    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].sent.fetch_add(1, std::memory_order_relaxed);
+    if (RPC_DBG(14, 1))
+      rpc__printf("PACKET: type->%s flags->%x drep->%02x%02x%02x%02x frag_len->%d auth_len->%d call_id->%x\n",
+                  rpc__cn_pkt_type_name(ptype), first_buffer[3], first_buffer[4], first_buffer[5], first_buffer[6],
+                  first_buffer[7], first_buffer[8] | first_buffer[9] << 8, first_buffer[10] | first_buffer[11] << 8,
+                  static_cast<unsigned>(first_buffer[12] | first_buffer[13] << 8 | first_buffer[14] << 16 |
+                                        static_cast<unsigned>(first_buffer[15]) << 24));
+  }
+  RPC_CN_STATS_INCR(pkts_sent);
+  assoc->security.send_seq++;
+  *st = rpc_s_ok;
+}
+
+void rpc__cn_assoc_send_fragbuf(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, rpc_cn_sec_context_t *sec,
+                                unsigned32 *st) {
+  rpc_iovector_t iov = {};
+  iov.num_elt = 1;
+  iov.elt[0].buff_addr = fragbuf->data_p;
+  iov.elt[0].buff_len = fragbuf->max_data_size;
+  iov.elt[0].data_addr = fragbuf->data_p;
+  iov.elt[0].data_len = fragbuf->data_size;
+  rpc__cn_assoc_send_frag(assoc, &iov, sec, st);
+  RPC_CN_FRAGBUF_RELEASE(fragbuf);
+}

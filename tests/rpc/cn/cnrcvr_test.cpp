@@ -1,0 +1,331 @@
+// The receiver through the runtime's real listener: a server on loopback
+// accepts connections with the connection protocol's network vector in the
+// test row; a plain TCP client writes fragments, and the test takes what
+// each association queued. Bad fragments end only their own connection.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cn_fixture.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/comnet.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpctimer.h"
+
+namespace {
+
+using cntest::Bytes;
+
+std::atomic<rpc_cn_assoc_p_t> last_assoc{nullptr};
+std::atomic<int> data_reads{0};
+
+// The real read, counted: which association read, and how many reads
+// brought bytes.
+int CountingRead(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  last_assoc = assoc;
+  int serr = rpc__cn_socket_read(assoc, buf, len, cc);
+  if (serr == 0 && *cc > 0) data_reads++;
+  return serr;
+}
+
+// A little-endian fragment of the type: header, then zeros to frag_len.
+Bytes Frag(unsigned8 ptype, unsigned16 frag_len, unsigned32 call_id = 1, unsigned16 auth_len = 0) {
+  Bytes pkt(frag_len < 16 ? 16 : frag_len, 0);
+  rpc__cn_pkt_format_hdr(pkt.data(), ptype, 3, frag_len, auth_len, call_id);
+  return pkt;
+}
+
+Bytes Join(const Bytes &a, const Bytes &b) {
+  Bytes out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+class CnRcvr : public cntest::CnTest {
+ protected:
+  unsigned port = 0;
+  std::thread listener;
+  unsigned32 listen_status = 1;
+
+  void SetUp() override {
+    cntest::CnTest::SetUp();
+    fakeprot::cn_network = rpc_g_cn_network_epv;
+    rpc_g_cn_socket_read = CountingRead;
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 1, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == RPC_C_PROTOCOL_ID_NCACN) {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(port, 0u);
+    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+  }
+
+  void TearDown() override {
+    unsigned32 st;
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    cancel_rpc_thread();
+    cancel_timer_thread();
+  }
+
+  int Connect() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    return fd;
+  }
+
+  static bool Send(int fd, const Bytes &b) { return fakeprot::write_all(fd, b.data(), b.size()); }
+
+  // True when the server closed the connection (end of file or a reset)
+  // within the wait limit.
+  static bool ClosedByServer(int fd) {
+    char buf[64];
+    for (;;) {
+      if (!fakeprot::wait_readable(fd)) return false;
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return true;
+    }
+  }
+
+  // Waits for a fragment on the association that read last, and takes it.
+  static rpc_cn_fragbuf_p_t Take(rpc_cn_assoc_p_t *from = nullptr) {
+    rpc_cn_fragbuf_p_t fb = nullptr;
+    bool got = eventually([&] {
+      rpc_cn_assoc_p_t assoc = last_assoc;
+      if (!assoc) return false;
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      bool ready = assoc->frags.first != nullptr;
+      if (ready) {
+        unsigned32 st;
+        rpc__cn_assoc_receive_frag(assoc, &fb, &st);
+        EXPECT_EQ(st, rpc_s_ok);
+        if (from) *from = assoc;
+      }
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return ready;
+    });
+    return got ? fb : nullptr;
+  }
+
+  static void Release(rpc_cn_fragbuf_p_t fb) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // A connection whose first request the test has taken: its association.
+  rpc_cn_assoc_p_t OpenServed(int *fd) {
+    *fd = Connect();
+    EXPECT_TRUE(Send(*fd, Frag(RPC_C_CN_PKT_REQUEST, 24)));
+    rpc_cn_assoc_p_t assoc = nullptr;
+    rpc_cn_fragbuf_p_t fb = Take(&assoc);
+    EXPECT_NE(fb, nullptr);
+    if (fb) Release(fb);
+    return assoc;
+  }
+
+  // One request arrives whole on a fresh connection: the server serves.
+  void ExpectServed() {
+    last_assoc = nullptr;
+    int fd = Connect();
+    ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 24, 99)));
+    rpc_cn_fragbuf_p_t fb = Take();
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->data_size, 24u);
+    EXPECT_EQ(fb->data_p[12], 99);
+    Release(fb);
+    unsigned32 closed = rpc_g_cn_stats.closed_connections;
+    close(fd);
+    EXPECT_TRUE(eventually([&] { return rpc_g_cn_stats.closed_connections == closed + 1; }));
+  }
+};
+
+TEST_F(CnRcvr, TwoFragmentsInOneWriteTheSecondFromTheLeftoverWithoutARead) {
+  int fd = Connect();
+  ASSERT_TRUE(Send(fd, Join(Frag(RPC_C_CN_PKT_REQUEST, 24, 1), Frag(RPC_C_CN_PKT_REQUEST, 40, 2))));
+  rpc_cn_fragbuf_p_t first = Take();
+  ASSERT_NE(first, nullptr);
+  rpc_cn_fragbuf_p_t second = Take();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->data_size, 24u);
+  EXPECT_EQ(first->data_p[12], 1);
+  EXPECT_EQ(second->data_size, 40u);
+  EXPECT_EQ(second->data_p[12], 2);
+  EXPECT_EQ(data_reads, 1);
+  EXPECT_EQ(last_assoc.load()->peer_drep[0], 1);
+  Release(first);
+  Release(second);
+  close(fd);
+}
+
+TEST_F(CnRcvr, AFragmentOf4096IsAcceptedAnd4097ClosesWithTheMessage) {
+  int fd = Connect();
+  // In two writes: the reader finishes a fragment whose length it knows.
+  Bytes big = Frag(RPC_C_CN_PKT_REQUEST, 4096, 7);
+  big[4000] = 0x77;
+  ASSERT_TRUE(Send(fd, Bytes(big.begin(), big.begin() + 100)));
+  ASSERT_TRUE(Send(fd, Bytes(big.begin() + 100, big.end())));
+  rpc_cn_fragbuf_p_t fb = Take();
+  ASSERT_NE(fb, nullptr);
+  EXPECT_EQ(fb->data_size, 4096u);
+  EXPECT_EQ(fb->data_p[4000], 0x77);
+  Release(fb);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 4097, 8)));
+  EXPECT_TRUE(ClosedByServer(fd));
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  std::string text = testing::internal::GetCapturedStderr();
+  EXPECT_NE(text.find(" frag_length 4097 in header > fragbuf data size 4096\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(receive_packet) assoc->"), std::string::npos) << text;
+  close(fd);
+}
+
+TEST_F(CnRcvr, BadFragmentsCloseOnlyTheirConnection) {
+  Bytes big_endian = Frag(RPC_C_CN_PKT_REQUEST, 24, 2);
+  big_endian[4] = 0x00;
+  big_endian[8] = 0x00, big_endian[9] = 0x18;
+  Bytes later_version = Frag(RPC_C_CN_PKT_REQUEST, 24, 2);
+  later_version[0] = 4;
+  const std::pair<const char *, Bytes> cases[] = {
+      {"PING", Frag(RPC_C_CN_PKT_PING, 16)},
+      {"type 20", Frag(20, 16)},
+      {"frag_len 0", Frag(RPC_C_CN_PKT_REQUEST, 0)},
+      {"frag_len 10", Frag(RPC_C_CN_PKT_REQUEST, 10)},
+      {"request shorter than its header", Frag(RPC_C_CN_PKT_REQUEST, 20)},
+      {"auth_len past frag_len", Frag(RPC_C_CN_PKT_REQUEST, 24, 1, 200)},
+      {"changed drep", Join(Frag(RPC_C_CN_PKT_REQUEST, 24, 1), big_endian)},
+      {"later packet of version 4.0", Join(Frag(RPC_C_CN_PKT_REQUEST, 24, 1), later_version)},
+  };
+  for (const auto &c : cases) {
+    unsigned32 closed = rpc_g_cn_stats.closed_connections;
+    int fd = Connect();
+    ASSERT_TRUE(Send(fd, c.second)) << c.first;
+    EXPECT_TRUE(ClosedByServer(fd)) << c.first;
+    EXPECT_TRUE(eventually([&] { return rpc_g_cn_stats.closed_connections == closed + 1; })) << c.first;
+    close(fd);
+    ExpectServed();
+  }
+}
+
+TEST_F(CnRcvr, ABigEndianPeerHasEveryPacketConverted) {
+  int fd = Connect();
+  Bytes req = {0x05, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05,
+               0x00, 0x00, 0x00, 0x10, 0x00, 0x01, 0x00, 0x02};
+  ASSERT_TRUE(Send(fd, Join(req, req)));
+  for (int i = 0; i < 2; i++) {
+    rpc_cn_fragbuf_p_t fb = Take();
+    ASSERT_NE(fb, nullptr);
+    const Bytes expected = {0x05, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+                            0x05, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00};
+    EXPECT_EQ(Bytes(fb->data_p, fb->data_p + fb->data_size), expected);
+    Release(fb);
+  }
+  EXPECT_EQ(last_assoc.load()->peer_drep[0], 0);
+  close(fd);
+}
+
+TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(assoc->ref_count, 1);
+  unsigned32 kept = rpc_g_cn_assoc_lookaside_list.cur_size;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  close(fd);
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool back = rpc_g_cn_assoc_lookaside_list.cur_size == kept + 1;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return back;
+  }));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(assoc->ref_count, 0);
+  EXPECT_EQ(assoc->conn_state, RPC_C_CN_CLOSED);
+  EXPECT_EQ(assoc->frags.first, nullptr);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // The kept block's receiver serves the next connection.
+  ExpectServed();
+  EXPECT_EQ(last_assoc.load(), assoc);
+}
+
+int LiveThreads() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/task")) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST_F(CnRcvr, AReceiverWhoseBlockIsNotKeptFreesItAndEnds) {
+  // Sixteen blocks of the test's own, then a seventeenth for the
+  // connection; the sixteen fill the list when they go back.
+  std::vector<rpc_cn_assoc_p_t> own;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  for (int i = 0; i < RPC_C_ASSOC_LOOKASIDE_MAX; i++) {
+    own.push_back(rpc__cn_assoc_acb_alloc(TRUE, RPC_C_CN_ASSOC_SERVER, &st));
+    own.back()->ref_count = 1;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  for (rpc_cn_assoc_p_t a : own) rpc__cn_assoc_acb_dealloc(a);
+  EXPECT_EQ(rpc_g_cn_assoc_lookaside_list.cur_size, 16u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  int threads = LiveThreads();
+  close(fd);
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  // The receiver released its block to a full list: the block is freed and
+  // the thread has ended without touching it again.
+  EXPECT_TRUE(eventually([&] { return LiveThreads() == threads - 1; }));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rpc_g_cn_assoc_lookaside_list.cur_size, 16u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // A kept block serves the next connection.
+  ExpectServed();
+}
+
+TEST_F(CnRcvr, ClosingAConnectionEndsItsReceiverBlockedInARead) {
+  int fd;
+  rpc_cn_assoc_p_t assoc = OpenServed(&fd);
+  ASSERT_NE(assoc, nullptr);
+  // The receiver now waits in a read that nothing will end but a cancel;
+  // the wait limit is well below the read's 60-second time-out.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  rpc__cn_network_close_connect(assoc, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  EXPECT_TRUE(ClosedByServer(fd));
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  close(fd);
+}
+
+}  // namespace
