@@ -392,6 +392,9 @@ void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
     rpc__dg_call_wait(call, status);
     if (*status != rpc_s_ok) break;
   }
+  /* A send that failed the call (a disabled socket, a module's refusal)
+   * is the push's failure too. */
+  if (*status == rpc_s_ok) *status = call->status;
 }
 
 void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status) {

@@ -226,6 +226,7 @@ class Wire {
     RPC_DG_CALL_LOCK(call);
     call->addr = nullptr;  // the sockets' own addresses
     call->sock_ref = nullptr;
+    call->key_info = nullptr;  // a test's own key
     rpc__dg_call_free(call);
   }
   void drain_held() {
