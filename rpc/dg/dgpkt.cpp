@@ -2,6 +2,7 @@
  * the small senders, names, hashes and the statistics record. */
 #include "rpc/dg/dgpkt.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -175,8 +176,17 @@ boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
     unsigned8 *last = reinterpret_cast<unsigned8 *>(&rqe->from.a.sa) + RPC_C_DG_ADDR_MAX - 1;
     *last = *last == 0 ? 255 : *last == 255 ? 0 : *last;
   }
-  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(recv_pkt) received on s=%d from %s[%d]\n", sp->sock, "", (int)rqe->from.a.len));
+  if (RPC_DBG(rpc_es_dbg_general, 1)) {
+    char text[INET_ADDRSTRLEN] = "";
+    int port = 0;
+    if (n >= 0 && rqe->from.a.sa.family == AF_INET && from_len >= sizeof(struct sockaddr_in)) {
+      struct sockaddr_in sin;
+      memcpy(&sin, &rqe->from.a.sa, sizeof sin);
+      inet_ntop(AF_INET, &sin.sin_addr, text, sizeof text);
+      port = ntohs(sin.sin_port);
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) received on s=%d from %s[%d]\n", sp->sock, text, port));
+  }
   rpc__dg_sock_count_error(sp, error);
   if (n < 0) {
     rqe->pkt_len = 0;
