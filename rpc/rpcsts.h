@@ -72,6 +72,15 @@
 #define rpc_s_broadcast_open_failed 0xfffffff9u
 #define rpc_s_broadcast_name_failed 0xfffffffcu
 
+/* The datagram protocol's calls. */
+#define rpc_s_dg_bcast_too_big 0x16c9a00du   /* broadcast data needing a second fragment */
+#define rpc_s_call_faulted 0x16c9a014u       /* the server answered with a fault */
+#define rpc_s_comm_failure 0x16c9a016u       /* the peer stayed silent too long */
+#define rpc_s_call_orphaned 0x16c9a05eu
+#define rpc_s_dg_sock_disabled 0x16c9a0dfu   /* the call's socket failed for good */
+#define rpc_s_dg_auth_keep 0x16c9a10cu       /* a module's receive check: good, as it stands */
+#define nca_s_invalid_auth_trailer 0x1c01000bu /* a trailer missing or of another module */
+
 /* The UUID routines. */
 #define uuid_s_ok 0x0u
 #define uuid_s_bad_version 0x16c9a088u     /* the reserved variant 111xxxxx */

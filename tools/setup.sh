@@ -1,6 +1,6 @@
 # Sourced by the run scripts: installs, with apt-get, the Debian packages the
-# build and its tests need when any of them is missing (tshark decodes the
-# connection protocol's packets in its interoperation test).
+# build and its tests need when any of them is missing (tshark decodes both
+# protocols' packets in their interoperation tests).
 PONTAL_PACKAGES="cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libtirpc-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb libxtst-dev imagemagick tshark"
 

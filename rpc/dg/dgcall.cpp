@@ -1,0 +1,456 @@
+/* The common datagram call: set-up, states, waits and failures, local
+ * cancels, the receive queue, and the stub's data path (copying its data
+ * into fragments, pushing the last out, handing received fragments to
+ * it). */
+#include "rpc/dg/dgcall.h"
+
+#include <string.h>
+
+#include "rpc/dg/dgpool.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+
+rpc_dg_ccall_cancel_fn_t rpc_g_dg_ccall_local_cancel;
+
+namespace {
+
+const char *const kStateNames[] = {"init", "xmit", "recv", "final", "idle", "orphan"};
+
+uint8_t *const kPoison = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(0xDEADDEADu));
+
+/* The usable body of one fragment. */
+unsigned32 body_room(rpc_dg_call_p_t call) {
+  unsigned32 room = call->xq.snd_frag_size - RPC_C_DG_PKT_HDR_SIZE;
+  if (call->key_info && call->auth_epv) {
+    room -= call->auth_epv->overhead;
+    /* Rounding up to the module's block must stay inside the fragment. */
+    if (call->auth_epv->blksize > 1) room -= room % call->auth_epv->blksize;
+  }
+  return room;
+}
+
+/* Queues the stub's full element and, with no fack request outstanding,
+ * sends it. */
+void queue_full_element(rpc_dg_call_p_t call) {
+  rpc__dg_xmitq_append_pp(call);
+  if (call->xq.freqs_out == 0) {
+    call->xq.blast_size = 1;
+    rpc__dg_call_xmit(call, true);
+  }
+  unsigned16 frag = call->xq.tail ? static_cast<unsigned16>(call->xq.tail->fragnum) : 0;
+  if (frag != 0 && frag % RPC_C_DG_CANCEL_CHECK_FRAGS == 0) rpc__dg_call_check_and_fwd(call);
+}
+
+void release_iove(rpc_iovector_elt_t *iove) {
+  if (!iove->buff_addr) return;
+  if (!iove->buff_dealloc) RPC_FATAL("(iove)->buff_dealloc != NULL");
+  iove->buff_dealloc(iove->buff_addr);
+  iove->buff_dealloc = nullptr;
+  iove->buff_addr = kPoison;
+  iove->data_addr = kPoison;
+}
+
+}  // namespace
+
+rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n) {
+  return n * rpc__clock_step();
+}
+
+void rpc__dg_call_init(rpc_dg_call_p_t call) {
+  rpc_clock_t now = rpc__clock_stamp();
+  RPC_MUTEX_INIT(call->c.m);
+  RPC_COND_INIT(call->cv);
+  call->c.protocol_id = RPC_C_PROTOCOL_ID_NCADG;
+  call->next = nullptr;
+  call->state = rpc_e_dg_cs_init;
+  call->status = rpc_s_ok;
+  call->state_timestamp = now;
+  rpc__dg_xmitq_init(&call->xq);
+  rpc__dg_recvq_init(&call->rq);
+  call->sock_ref = nullptr;
+  call->key_info = nullptr;
+  call->auth_epv = nullptr;
+  call->addr = nullptr;
+  call->last_rcv_timestamp = 0;
+  call->start_time = now;
+  call->pkt_chain = nullptr;
+  call->refcnt = 0;
+  call->stop_timer = 0;
+  call->is_cbk = 0;
+  call->has_pkt_reservation = 0;
+  call->is_in_pkt_chain = 0;
+}
+
+void rpc__dg_call_free(rpc_dg_call_p_t call) {
+  unsigned32 st;
+  if (call->addr) rpc__naf_addr_free(&call->addr, &st);
+  rpc__dg_xmitq_free(&call->xq, call);
+  if (call->xq.part_xqe) {
+    rpc__dg_pkt_free_xqe(call->xq.part_xqe, call);
+    call->xq.part_xqe = nullptr;
+  }
+  rpc__dg_recvq_free(&call->rq);
+  if (call->sock_ref) rpc__dg_network_sock_release(&call->sock_ref);
+  if (call->key_info) rpc__key_info_release(&call->key_info);
+  call->key_info = reinterpret_cast<rpc_key_info_p_t>(static_cast<uintptr_t>(0xDEADDEADu));
+  RPC_DG_CALL_UNLOCK(call);
+  RPC_MUTEX_DELETE(call->c.m);
+  RPC_COND_DELETE(call->cv);
+  call->next = reinterpret_cast<rpc_dg_call_p_t>(static_cast<uintptr_t>(0xDEADDEADu));
+}
+
+void rpc__dg_call_reference(rpc_dg_call_p_t call) {
+  if (call->refcnt >= 255) RPC_FATAL("(call)->refcnt < 255");
+  call->refcnt++;
+}
+
+void rpc__dg_call_release(rpc_dg_call_p_t *callp) {
+  rpc_dg_call_p_t call = *callp;
+  *callp = nullptr;
+  if (call->refcnt == 0) RPC_FATAL("(call)->refcnt > 0");
+  if (--call->refcnt > 0) {
+    RPC_DG_CALL_UNLOCK(call);
+    return;
+  }
+  if (call->free_rtn)
+    call->free_rtn(call);
+  else
+    rpc__dg_call_free(call);
+}
+
+const char *rpc__dg_call_state_name(unsigned32 state) {
+  return state <= rpc_e_dg_cs_orphan ? kStateNames[state] : "unknown";
+}
+
+void rpc__dg_call_set_state(rpc_dg_call_p_t call, unsigned32 state) {
+  if (call->state == state) return;
+  RPC_DBG_PRINTF(rpc_es_dbg_dg_state, 2,
+                 ("(RPC_DG_CALL_SET_STATE) call=%08x, old state=%u, new state=%u\n",
+                  (unsigned)reinterpret_cast<uintptr_t>(call), (unsigned)call->state, (unsigned)state));
+  call->state = state;
+  call->state_timestamp = rpc__clock_stamp();
+}
+
+void rpc__dg_call_signal(rpc_dg_call_p_t call) {
+  RPC_COND_SIGNAL(call->cv);
+}
+
+void rpc__dg_call_signal_failure(rpc_dg_call_p_t call, unsigned32 status) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(rpc__dg_call_signal_failure) %s st = 0x%x (orig st = 0x%x) [%s]\n",
+                  RPC_DG_CALL_IS_SERVER(call) ? "SCALL" : "CCALL", status, call->status,
+                  rpc__dg_act_seq_string(&call->xq.hdr)));
+  if (call->status == rpc_s_ok) call->status = status;
+  rpc__dg_call_signal(call);
+}
+
+void rpc__dg_call_local_cancel(rpc_dg_call_p_t call) {
+  if (RPC_DG_CALL_IS_CLIENT(call) && rpc_g_dg_ccall_local_cancel) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 10,
+                   ("(rpc__dg_call_local_cancel) ccall fwd [%s]\n", rpc__dg_act_seq_string(&call->xq.hdr)));
+    rpc_g_dg_ccall_local_cancel(call);
+    return;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_cancel, 10,
+                 ("(rpc__dg_call_local_cancel) scall failure [%s]\n", rpc__dg_act_seq_string(&call->xq.hdr)));
+  rpc__dg_call_signal_failure(call, rpc_s_call_cancelled);
+}
+
+void rpc__dg_call_check_and_fwd(rpc_dg_call_p_t call) {
+  volatile bool cancelled = false;
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+    cancelled = true;
+  ENDTRY
+  if (cancelled) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 10, ("(check_and_fwd) local cancel detected\n"));
+    rpc__dg_call_local_cancel(call);
+  }
+}
+
+void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
+  *status = call->status;
+  if (*status != rpc_s_ok) return;
+  if (call->xq.blast_size > 0) {
+    rpc__dg_call_xmit(call, true);
+    return;
+  }
+  volatile int caught = 0;
+  TRY
+    RPC_COND_WAIT(call->cv, call->c.m);
+  CATCH(exc_e_cancel)
+    caught = 1;
+  CATCH_ALL
+    caught = 2;
+  ENDTRY
+  if (caught == 1) rpc__dg_call_local_cancel(call);
+  if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
+  *status = call->status;
+  if (*status != rpc_s_ok) return;
+  if (call->xq.blast_size > 0) rpc__dg_call_xmit(call, true);
+}
+
+/* ---- Receive queue ---- */
+
+void rpc__dg_recvq_init(rpc_dg_recvq_p_t rq) {
+  rq->head = nullptr;
+  rq->last_inorder = nullptr;
+  rq->next_fragnum = 0;
+  rq->high_fragnum = 0xFFFF;
+  rq->high_serial_num = 0xFFFF;
+  unsigned8 qsize = rpc__dbg_level(rpc_es_dbg_dg_wake);
+  rq->wake_thread_qsize = qsize ? qsize : 4;
+  rq->queue_len = 0;
+  rq->inorder_len = 0;
+  rq->recving_frags = 0;
+  rq->all_pkts_recvd = 0;
+  rq->exec_started = 0;
+}
+
+void rpc__dg_recvq_free(rpc_dg_recvq_p_t rq) {
+  while (rq->head) {
+    rpc_dg_recvq_elt_p_t rqe = rq->head;
+    rq->head = rqe->next;
+    rpc__dg_pkt_free_rqe(rqe, nullptr);
+  }
+  rq->last_inorder = nullptr;
+  rq->queue_len = 0;
+  rq->inorder_len = 0;
+}
+
+boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t rqe, boolean32 *wake) {
+  rpc_dg_recvq_t *rq = &call->rq;
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  unsigned16 f = hdrp->fragnum;
+  unsigned16 n = rq->next_fragnum;
+  unsigned16 s = RPC_DG_HDR_INQ_SERIAL_NUM(hdrp);
+  bool rationing = (rqe->flags & RPC_C_DG_RQE_RATIONING) != 0;
+  bool queued = false;
+  *wake = false;
+  if (hdrp->flags & RPC_C_DG_PF_FRAG) rq->recving_frags = 1;
+  if (RPC_DG_SERIAL_IS_LT(rq->high_serial_num, s)) rq->high_serial_num = s;
+  if (!call->has_pkt_reservation) {
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6, ("(rpc__dg_call_recvq_insert) dropping queued/un-setup call's pkt\n"));
+  } else if (f == n) {
+    if (rq->queue_len >= RPC_C_DG_MAX_RECVQ_LEN) {
+      /* full */
+    } else if (rationing && !(rq->last_inorder == nullptr && (f == 0 || rq->exec_started))) {
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 1,
+                     ("(rpc__dg_call_recvq_insert) rationing, not 'next' pkt, fc %lu pkt %lu [%s]\n",
+                      (unsigned long)rpc_g_dg_pkt_pool.free_count, (unsigned long)rpc_g_dg_pkt_pool.pkt_count,
+                      rpc__dg_act_seq_string(hdrp)));
+    } else {
+      if (rq->last_inorder) {
+        rqe->next = rq->last_inorder->next;
+        rq->last_inorder->next = rqe;
+      } else {
+        rqe->next = rq->head;
+        rq->head = rqe;
+      }
+      rpc_dg_recvq_elt_p_t p = rqe;
+      rq->inorder_len++;
+      rq->next_fragnum = static_cast<unsigned16>(f + 1);
+      while (p->next && p->next->hdrp->fragnum == rq->next_fragnum) {
+        p = p->next;
+        rq->inorder_len++;
+        rq->next_fragnum++;
+      }
+      rq->last_inorder = p;
+      queued = true;
+    }
+  } else if (RPC_DG_FRAGNUM_IS_LT(f, n)) {
+    rpc_g_dg_stats.dups_rcvd++;
+  } else {
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
+                   ("(rpc__dg_call_recvq_insert) recv out of order %lu.%u, next_fragnum = .%u\n",
+                    (unsigned long)hdrp->seq, (unsigned)f, (unsigned)n));
+    rpc_g_dg_stats.oo_rcvd++;
+    unsigned16 oldest = rq->head && RPC_DG_FRAGNUM_IS_LT(rq->head->hdrp->fragnum, n) ? rq->head->hdrp->fragnum : n;
+    if (rationing) {
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 1,
+                     ("(rpc__dg_call_recvq_insert) rationing, oo pkt, fc %lu pkt %lu [%s]\n",
+                      (unsigned long)rpc_g_dg_pkt_pool.free_count, (unsigned long)rpc_g_dg_pkt_pool.pkt_count,
+                      rpc__dg_act_seq_string(hdrp)));
+    } else if (static_cast<unsigned16>(f - oldest) < RPC_C_DG_MAX_RECVQ_LEN &&
+               rq->queue_len < RPC_C_DG_MAX_RECVQ_LEN) {
+      rpc_dg_recvq_elt_p_t prev = rq->last_inorder;
+      rpc_dg_recvq_elt_p_t q = prev ? prev->next : rq->head;
+      while (q && RPC_DG_FRAGNUM_IS_LT(q->hdrp->fragnum, f)) {
+        prev = q;
+        q = q->next;
+      }
+      if (!q || q->hdrp->fragnum != f) {
+        rqe->next = q;
+        if (prev)
+          prev->next = rqe;
+        else
+          rq->head = rqe;
+        queued = true;
+      }
+    }
+  }
+  if (queued) {
+    rq->queue_len++;
+    if (RPC_DG_FRAGNUM_IS_LT(rq->high_fragnum, f)) rq->high_fragnum = f;
+    if (rq->last_inorder)
+      rq->all_pkts_recvd =
+          !rq->recving_frags || (rq->last_inorder->hdrp->flags & RPC_C_DG_PF_LAST_FRAG) != 0;
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 7,
+                   ("(rpc__dg_call_recvq_insert) recv %.4s %lu.%u %lu %s\n", rpc__dg_pkt_name(RPC_DG_HDR_INQ_PTYPE(hdrp)),
+                    (unsigned long)hdrp->seq, (unsigned)f, (unsigned long)s,
+                    (hdrp->flags & RPC_C_DG_PF_NO_FACK) ? "" : "frq"));
+    if (rq->recving_frags && !rq->all_pkts_recvd &&
+        (rq->queue_len >= RPC_C_DG_MAX_RECVQ_LEN || !(hdrp->flags & RPC_C_DG_PF_NO_FACK))) {
+      RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
+                     ("(rpc__dg_call_recvq_insert) recv data %lu.%u frq, fack --> .%u\n", (unsigned long)hdrp->seq,
+                      (unsigned)f, (unsigned)(unsigned16)(rq->next_fragnum - 1)));
+      rpc__dg_call_xmit_fack(call, rqe, false);
+    }
+  }
+  *wake = rq->all_pkts_recvd || rq->inorder_len >= rq->wake_thread_qsize || (rationing && rq->inorder_len > 0);
+  return queued;
+}
+
+/* ---- The stub's data path ---- */
+
+void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsigned32 *status) {
+  *status = call->status;
+  if (*status != rpc_s_ok) return;
+  if (call->state == rpc_e_dg_cs_orphan) {
+    rpc__dg_xmitq_free(&call->xq, call);
+    *status = rpc_s_call_orphaned;
+    return;
+  }
+  rpc_dg_xmitq_t *xq = &call->xq;
+  unsigned32 room = body_room(call);
+  unsigned32 count = data ? data->num_elt : 0;
+  for (unsigned32 i = 0; i == 0 || i < count; i++) {
+    rpc_iovector_elt_t *iove = i < count ? &data->elt[i] : nullptr;
+    const unsigned8 *src = iove ? iove->data_addr : nullptr;
+    unsigned32 left = iove ? iove->data_len : 0;
+    do {
+      rpc_dg_xmitq_elt_p_t xqe = xq->part_xqe;
+      /* A full element goes into the queue only once more data follows:
+       * at the push it is the last fragment. */
+      if (xqe && xqe->body_len >= room && left > 0) {
+        if (xq->base_flags & RPC_C_DG_PF_BROADCAST) {
+          *status = rpc_s_dg_bcast_too_big;
+          return;
+        }
+        queue_full_element(call);
+        xqe = nullptr;
+        if (call->status != rpc_s_ok) {
+          *status = call->status;
+          return;
+        }
+      }
+      if (!xqe) {
+        if ((xq->base_flags & RPC_C_DG_PF_BROADCAST) && xq->next_fragnum > 0 && left > 0) {
+          *status = rpc_s_dg_bcast_too_big;
+          return;
+        }
+        while (xq->first_unsent &&
+               !RPC_DG_FRAGNUM_IS_LT(xq->next_fragnum, xq->first_unsent->fragnum + xq->max_blast_size)) {
+          rpc__dg_call_wait(call, status);
+          if (*status != rpc_s_ok) return;
+        }
+        xqe = rpc__dg_pkt_alloc_xqe(call, status);
+        if (!xqe) return;
+        xq->part_xqe = xqe;
+      }
+      unsigned32 n = room - xqe->body_len;
+      if (n > left) n = left;
+      if (n) memcpy(xqe->body + xqe->body_len, src, n);
+      xqe->body_len = static_cast<unsigned16>(xqe->body_len + n);
+      src += n;
+      left -= n;
+    } while (left > 0);
+    if (iove) release_iove(iove);
+  }
+  rpc__dg_call_set_state(call, rpc_e_dg_cs_xmit);
+}
+
+void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
+  *status = call->status;
+  if (*status != rpc_s_ok) return;
+  rpc_dg_xmitq_t *xq = &call->xq;
+  if (!xq->head) {
+    xq->blast_size = 1;
+    if (!xq->part_xqe) {
+      xq->part_xqe = rpc__dg_pkt_alloc_xqe(call, status);
+      if (!xq->part_xqe) return;
+    }
+  }
+  xq->push = 1;
+  rpc__dg_xmitq_append_pp(call);
+  for (;;) {
+    if (xq->blast_size > 0) rpc__dg_call_xmit(call, true);
+    if (!xq->first_unsent) break;
+    rpc__dg_call_wait(call, status);
+    if (*status != rpc_s_ok) break;
+  }
+  /* A send that failed the call (a disabled socket, a module's refusal)
+   * is the push's failure too. */
+  if (*status == rpc_s_ok) *status = call->status;
+}
+
+void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status) {
+  data->buff_dealloc = nullptr;
+  data->flags = 0;
+  data->buff_addr = nullptr;
+  data->buff_len = 0;
+  data->data_addr = nullptr;
+  data->data_len = 0;
+  *status = call->status;
+  if (*status != rpc_s_ok) return;
+  rpc_dg_recvq_t *rq = &call->rq;
+  if (call->state == rpc_e_dg_cs_orphan) {
+    if (rq->head) rpc__dg_recvq_free(rq);
+    *status = rpc_s_call_orphaned;
+    return;
+  }
+  if (rq->all_pkts_recvd && !rq->head) return;
+  while (!rq->last_inorder) {
+    rpc__dg_call_wait(call, status);
+    if (*status != rpc_s_ok) return;
+    if (call->state == rpc_e_dg_cs_orphan) {
+      rpc__dg_recvq_free(rq);
+      *status = rpc_s_call_orphaned;
+      return;
+    }
+  }
+  rpc_dg_recvq_elt_p_t rqe = rq->head;
+  rq->head = rqe->next;
+  rqe->next = nullptr;
+  if (rq->last_inorder == rqe) rq->last_inorder = nullptr;
+  rq->inorder_len--;
+  rq->queue_len--;
+  if (rq->queue_len == RPC_C_DG_MAX_RECVQ_LEN - 1) {
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 1, ("(rpc__dg_call_receive_int) sending fack to prod peer\n"));
+    rpc__dg_call_xmit_fack(call, nullptr, false);
+  }
+  unsigned16 frag = rqe->hdrp->fragnum;
+  if (frag != 0 && frag % RPC_C_DG_CANCEL_CHECK_FRAGS == 0) rpc__dg_call_check_and_fwd(call);
+  unsigned32 len = rqe->hdrp->len;
+  if (call->key_info && call->auth_epv) {
+    rpc_dg_auth_epv_p_t epv = call->auth_epv;
+    unsigned32 st = rpc_s_ok;
+    if (rqe->pkt_len < len + epv->overhead + RPC_C_DG_PKT_HDR_SIZE || rqe->hdrp->auth_proto != epv->auth_proto)
+      st = nca_s_invalid_auth_trailer;
+    else
+      epv->recv_ck(call->key_info, rqe, RPC_DG_RQE_BODY(rqe) + len, &st);
+    if (st != rpc_s_ok && st != rpc_s_dg_auth_keep) {
+      rpc__dg_pkt_free_rqe(rqe, call);
+      *status = st;
+      return;
+    }
+  }
+  data->buff_dealloc = rpc__dg_pkt_free_rqe_for_stub;
+  data->buff_addr = reinterpret_cast<unsigned8 *>(rqe);
+  data->buff_len = RPC_C_DG_RQE_STUB_BUFF_LEN;
+  data->data_addr = RPC_DG_RQE_BODY(rqe);
+  data->data_len = len;
+}

@@ -1,0 +1,188 @@
+/* The part of a datagram call common to client and server calls: its
+ * lock and condition, state and first failure, the transmit queue (the
+ * stub's outgoing data in fragments, kept until the peer acknowledges
+ * them), the receive queue (arriving fragments in order), and the flow
+ * control that decides how many fragments go out at a time and when lost
+ * ones go again.
+ *
+ * Everything here runs with the call's lock held: on the stub's thread,
+ * the listener's and the timer's. Lock order: the global runtime mutex,
+ * the outer call of a callback pair, the inner one, the packet pool. */
+#ifndef RPC_DG_DGCALL_H
+#define RPC_DG_DGCALL_H
+
+#include "rpc/comcall.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/dg/dgauth.h"
+#include "rpc/dg/dgpkt.h"
+#include "rpc/dg/dgsock.h"
+#include "rpc/rpcbase.h"
+#include "rpc/rpcclock.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+
+RPC_BEGIN_DECLS
+
+/* Call states. */
+typedef enum {
+  rpc_e_dg_cs_init = 0,
+  rpc_e_dg_cs_xmit = 1,
+  rpc_e_dg_cs_recv = 2,
+  rpc_e_dg_cs_final = 3,
+  rpc_e_dg_cs_idle = 4,
+  rpc_e_dg_cs_orphan = 5
+} rpc_dg_call_state_t;
+
+/* The most fragments a receive queue holds, and so the largest window. */
+#define RPC_C_DG_MAX_RECVQ_LEN 96
+#define RPC_C_DG_INITIAL_WINDOW_SIZE 8
+#define RPC_C_DG_INITIAL_BLAST_SIZE 4
+#define RPC_C_DG_MAX_BLAST_SIZE 8
+#define RPC_C_DG_INITIAL_XQ_TIMER 8
+#define RPC_C_DG_MAX_XQ_TIMER_THROTTLE 1000
+#define RPC_C_DG_INITIAL_REXMIT_TIMEOUT 2 /* scaled seconds */
+#define RPC_C_DG_MAX_REXMIT_TIMEOUT 8
+/* Fragments between two looks for a pending cancel. */
+#define RPC_C_DG_CANCEL_CHECK_FRAGS 64
+/* The stub's buffer length of a received element. */
+#define RPC_C_DG_RQE_STUB_BUFF_LEN 136
+#define RPC_C_DG_INFINITE_COM_TIMEOUT 10
+
+/* Statuses of a datagram call. */
+#define rpc_s_dg_unexpected_exc 0xFFFFFFFFu
+
+typedef struct rpc_dg_xmitq_t {
+  rpc_dg_xmitq_elt_p_t head;
+  rpc_dg_xmitq_elt_p_t first_unsent;
+  rpc_dg_xmitq_elt_p_t tail;
+  rpc_dg_xmitq_elt_p_t rexmitq;
+  rpc_dg_xmitq_elt_p_t part_xqe;
+  rpc_dg_pkt_hdr_t hdr;
+  rpc_clock_t awaiting_ack_timestamp;
+  rpc_clock_t timestamp;
+  rpc_clock_t rexmit_timeout;
+  unsigned16 base_flags;
+  unsigned16 base_flags2;
+  unsigned16 next_fragnum;
+  unsigned16 next_serial_num;
+  unsigned16 last_fack_serial;
+  unsigned16 window_size;
+  unsigned16 cwindow_size;
+  unsigned32 max_rcv_tsdu;
+  unsigned32 max_snd_tsdu;
+  unsigned32 snd_frag_size;
+  unsigned8 blast_size;
+  unsigned8 max_blast_size;
+  unsigned16 xq_timer;
+  unsigned16 xq_timer_throttle;
+  unsigned8 high_cwindow;
+  unsigned8 freqs_out;
+  unsigned8 push;
+  unsigned8 awaiting_ack;
+} rpc_dg_xmitq_t, *rpc_dg_xmitq_p_t;
+
+typedef struct rpc_dg_recvq_t {
+  rpc_dg_recvq_elt_p_t head;
+  rpc_dg_recvq_elt_p_t last_inorder;
+  unsigned16 next_fragnum;
+  unsigned16 high_fragnum;
+  unsigned16 high_serial_num;
+  unsigned16 window_size;
+  unsigned16 wake_thread_qsize;
+  unsigned8 queue_len;
+  unsigned8 inorder_len;
+  unsigned8 recving_frags;
+  unsigned8 all_pkts_recvd;
+  unsigned8 exec_started; /* the server runs the call */
+} rpc_dg_recvq_t, *rpc_dg_recvq_p_t;
+
+typedef struct rpc_dg_call_t {
+  rpc_call_rep_t c;
+  struct rpc_dg_call_t *next;
+  unsigned32 state;
+  unsigned32 status;
+  rpc_clock_t state_timestamp;
+  dce_pthread_cond_t cv;
+  rpc_dg_xmitq_t xq;
+  rpc_dg_recvq_t rq;
+  rpc_dg_sock_pool_elt_p_t sock_ref;
+  unsigned32 actid_hash;
+  rpc_key_info_p_t key_info;
+  rpc_dg_auth_epv_p_t auth_epv;
+  rpc_addr_p_t addr;
+  rpc_timer_t timer;
+  rpc_clock_t last_rcv_timestamp;
+  rpc_clock_t start_time;
+  unsigned32 high_seq;
+  struct rpc_dg_call_t *pkt_chain;
+  unsigned32 com_timeout_knob;
+  unsigned8 refcnt;
+  unsigned8 stop_timer;
+  unsigned8 is_cbk;
+  unsigned8 has_pkt_reservation;
+  unsigned8 is_in_pkt_chain;
+  /* The client's or server's free routine, run when the last reference
+   * goes (the record's own memory is that routine's). */
+  void (*free_rtn)(struct rpc_dg_call_t *call);
+} rpc_dg_call_t, *rpc_dg_call_p_t;
+
+#define RPC_DG_CALL_IS_SERVER(call) (((call)->c.flags & RPC_C_CALL_IS_SERVER) != 0)
+#define RPC_DG_CALL_IS_CLIENT(call) (!RPC_DG_CALL_IS_SERVER(call))
+#define RPC_DG_CALL_LOCK(call) dce_pthread_mutex_lock(&(call)->c.m)
+#define RPC_DG_CALL_UNLOCK(call) dce_pthread_mutex_unlock(&(call)->c.m)
+
+/* n scaled seconds in clock ticks. */
+rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n);
+
+/* Call set-up, states, waits, failures, cancels. */
+void rpc__dg_call_init(rpc_dg_call_p_t call);
+void rpc__dg_call_free(rpc_dg_call_p_t call);
+void rpc__dg_call_set_state(rpc_dg_call_p_t call, unsigned32 state);
+const char *rpc__dg_call_state_name(unsigned32 state);
+void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status);
+void rpc__dg_call_signal(rpc_dg_call_p_t call);
+void rpc__dg_call_signal_failure(rpc_dg_call_p_t call, unsigned32 status);
+void rpc__dg_call_local_cancel(rpc_dg_call_p_t call);
+void rpc__dg_call_check_and_fwd(rpc_dg_call_p_t call);
+/* Adds a reference (below 255) / drops one: at 0 the free routine runs,
+ * else the call is unlocked. The call is locked on entry of both. */
+void rpc__dg_call_reference(rpc_dg_call_p_t call);
+void rpc__dg_call_release(rpc_dg_call_p_t *call);
+
+/* A client call's local cancel: forwards the cancel to the server (the
+ * client-call layer installs it). Without one a caught cancel fails the
+ * call with rpc_s_call_cancelled. */
+typedef void (*rpc_dg_ccall_cancel_fn_t)(rpc_dg_call_p_t call);
+extern rpc_dg_ccall_cancel_fn_t rpc_g_dg_ccall_local_cancel;
+
+/* Transmit queue. */
+void rpc__dg_xmitq_init(rpc_dg_xmitq_p_t xq);
+void rpc__dg_xmitq_reinit(rpc_dg_xmitq_p_t xq);
+void rpc__dg_xmitq_free(rpc_dg_xmitq_p_t xq, rpc_dg_call_p_t call);
+void rpc__dg_xmitq_append_pp(rpc_dg_call_p_t call);
+void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, boolean32 block);
+boolean32 rpc__dg_xmitq_awaiting_ack_tmo(rpc_dg_xmitq_p_t xq, unsigned32 com_timeout_knob);
+void rpc__dg_xmitq_restart(rpc_dg_call_p_t call);
+
+/* Receive queue. */
+void rpc__dg_recvq_init(rpc_dg_recvq_p_t rq);
+void rpc__dg_recvq_free(rpc_dg_recvq_p_t rq);
+boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t rqe, boolean32 *wake);
+
+/* The stub's data path. */
+void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsigned32 *status);
+void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status);
+void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status);
+
+/* Flow control and retransmission. */
+unsigned32 rpc__dg_fack_target(unsigned32 window_size);
+void rpc__dg_call_xmit(rpc_dg_call_p_t call, boolean32 block);
+void rpc__dg_call_xmitq_timer(rpc_dg_call_p_t call);
+void rpc__dg_call_xmit_fack(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t rqe, boolean32 is_nocall);
+/* A received fack for the call (locked); sent_any: a blast may follow. */
+void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call,
+                          boolean32 *sent_any);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,362 @@
+/* Datagram packets: receiving and checking one datagram, the header swap,
+ * the small senders, names, hashes and the statistics record. */
+#include "rpc/dg/dgpkt.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+
+#include "rpc/dg/dgsock.h"
+#include "rpc/rpcdbg.h"
+
+rpc_dg_stats_t rpc_g_dg_stats;
+
+namespace {
+
+const char *const kPktNames[RPC_C_DG_PT_COUNT] = {"request", "ping",   "response", "fault", "working", "nocall",
+                                                  "reject",  "ack",    "quit",     "fack",  "quack"};
+
+static_assert(sizeof(rpc_dg_pkt_hdr_t) == RPC_C_DG_PKT_HDR_SIZE, "the header is 80 bytes");
+static_assert(offsetof(rpc_dg_pkt_hdr_t, object) == 8 && offsetof(rpc_dg_pkt_hdr_t, if_id) == 24 &&
+                  offsetof(rpc_dg_pkt_hdr_t, actuid) == 40 && offsetof(rpc_dg_pkt_hdr_t, server_boot) == 56 &&
+                  offsetof(rpc_dg_pkt_hdr_t, seq) == 64 && offsetof(rpc_dg_pkt_hdr_t, len) == 74 &&
+                  offsetof(rpc_dg_pkt_hdr_t, auth_proto) == 78,
+              "header offsets are the wire's");
+static_assert(offsetof(rpc_dg_fackpkt_body_t, selack) == RPC_C_DG_FACK_BODY_FIXED, "fack body layout");
+static_assert(offsetof(rpc_dg_addr_t, more) == sizeof(rpc_addr_t), "a received address is contiguous");
+
+unsigned16 swab16(unsigned16 v) {
+  return static_cast<unsigned16>((v >> 8) | (v << 8));
+}
+unsigned32 swab32(unsigned32 v) {
+  return __builtin_bswap32(v);
+}
+
+void swap_uuid(uuid_t *dst, const uuid_t *src) {
+  dst->time_low = swab32(src->time_low);
+  dst->time_mid = swab16(src->time_mid);
+  dst->time_hi_and_version = swab16(src->time_hi_and_version);
+  dst->clock_seq_hi_and_reserved = src->clock_seq_hi_and_reserved;
+  dst->clock_seq_low = src->clock_seq_low;
+  memcpy(dst->node, src->node, sizeof dst->node);
+}
+
+/* Is the address one of this host's? Forwarded packets are honoured only
+ * from there: a forwarder is a local endpoint mapper, and anyone else
+ * naming a "first sender" could make a server answer a third party. */
+bool is_local_address(const rpc_dg_addr_t &from) {
+  if (from.a.sa.family != AF_INET || from.a.len < sizeof(struct sockaddr_in)) return false;
+  struct sockaddr_in sin;
+  memcpy(&sin, &from.a.sa, sizeof sin);
+  unsigned32 host = ntohl(sin.sin_addr.s_addr);
+  if ((host >> 24) == 127) return true;
+  struct ifaddrs *list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (struct ifaddrs *i = list; i && !found; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    const struct sockaddr_in *mine = reinterpret_cast<const struct sockaddr_in *>(i->ifa_addr);
+    found = mine->sin_addr.s_addr == sin.sin_addr.s_addr;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+/* Takes the forwarding prefix off a forwarded client-to-server packet:
+ * the first sender becomes the element's sender. False when the packet
+ * cannot hold a sound prefix. */
+bool consume_fwd_prefix(rpc_dg_recvq_elt_p_t rqe) {
+  if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE + RPC_C_DG_FWD_PREFIX_SIZE) return false;
+  unsigned8 *body = RPC_DG_RQE_BODY(rqe);
+  /* The prefix is written in the forwarder's (this host's) byte order. */
+  unsigned32 addr_len = rpc__dg_get32(body, false);
+  if (addr_len == 0 || addr_len > RPC_C_DG_FWD_ADDR_MAX) return false;
+  memset(&rqe->from.a.sa, 0, RPC_C_DG_ADDR_MAX);
+  memcpy(&rqe->from.a.sa, body + 4, addr_len);
+  rqe->from.a.len = addr_len;
+  rpc_dg_pkt_hdr_p_t wire = reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt);
+  memcpy(wire->drep, body + 20, 3);
+  if (rqe->hdrp != wire) memcpy(rqe->hdrp->drep, body + 20, 3);
+  unsigned32 rest = rqe->pkt_len - RPC_C_DG_PKT_HDR_SIZE - RPC_C_DG_FWD_PREFIX_SIZE;
+  memmove(body, body + RPC_C_DG_FWD_PREFIX_SIZE, rest);
+  rqe->pkt_len = static_cast<unsigned16>(rqe->pkt_len - RPC_C_DG_FWD_PREFIX_SIZE);
+  wire->flags &= static_cast<unsigned8>(~RPC_C_DG_PF_FORWARDED);
+  rqe->hdrp->flags &= static_cast<unsigned8>(~RPC_C_DG_PF_FORWARDED);
+  return true;
+}
+
+void count_sent(unsigned32 ptype) {
+  rpc_g_dg_stats.pkts_sent++;
+  if (ptype <= RPC_C_DG_PT_MAX_TYPE) rpc_g_dg_stats.pstats[ptype].sent++;
+}
+
+}  // namespace
+
+unsigned16 rpc__dg_get16(const unsigned8 *p, boolean32 swap) {
+  unsigned16 v;
+  memcpy(&v, p, sizeof v);
+  return swap ? swab16(v) : v;
+}
+
+unsigned32 rpc__dg_get32(const unsigned8 *p, boolean32 swap) {
+  unsigned32 v;
+  memcpy(&v, p, sizeof v);
+  return swap ? swab32(v) : v;
+}
+
+void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe) {
+  const rpc_dg_pkt_hdr_t *s = reinterpret_cast<const rpc_dg_pkt_hdr_t *>(rqe->pkt);
+  rpc_dg_pkt_hdr_t *d = &rqe->hdr;
+  memcpy(d, s, 8);
+  swap_uuid(&d->object, &s->object);
+  swap_uuid(&d->if_id, &s->if_id);
+  swap_uuid(&d->actuid, &s->actuid);
+  d->server_boot = swab32(s->server_boot);
+  d->if_vers = swab32(s->if_vers);
+  d->seq = swab32(s->seq);
+  d->opnum = swab16(s->opnum);
+  d->ihint = swab16(s->ihint);
+  d->ahint = swab16(s->ahint);
+  d->len = swab16(s->len);
+  d->fragnum = swab16(s->fragnum);
+  d->auth_proto = s->auth_proto;
+  d->serial_lo = s->serial_lo;
+  rqe->hdrp = d;
+}
+
+boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
+  switch (error) {
+    /* A full or empty buffer, an interruption, a datagram too big, and
+     * what the system reports about a peer or a route, are not the
+     * socket's own failures. */
+    case RPC_C_SOCKET_OK:
+    case RPC_C_SOCKET_EWOULDBLOCK:
+    case RPC_C_SOCKET_EINTR:
+    case RPC_C_SOCKET_EMSGSIZE:
+    case RPC_C_SOCKET_ECONNREFUSED:
+    case RPC_C_SOCKET_ECONNRESET:
+    case RPC_C_SOCKET_EHOSTUNREACH:
+    case RPC_C_SOCKET_ENETUNREACH:
+    case RPC_C_SOCKET_EHOSTDOWN:
+    case RPC_C_SOCKET_ENETRESET:
+    case RPC_C_SOCKET_ETIMEDOUT:
+    case RPC_C_SOCKET_ENOBUFS:
+    case RPC_C_SOCKET_EACCES:
+    case RPC_C_SOCKET_EADDRNOTAVAIL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+  if (error == RPC_C_SOCKET_OK) {
+    sp->error_cnt = 0;
+    return;
+  }
+  if (!rpc__dg_sock_error_counts(error)) return;
+  sp->error_cnt++;
+  if (sp->error_cnt >= RPC_C_DG_MAX_RECV_ERRORS) rpc__dg_network_disable_desc(sp);
+}
+
+boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rqe->from.a.rpc_protseq_id = sp->pseq_id;
+  unsigned32 from_len = RPC_C_DG_ADDR_MAX;
+  /* MSG_TRUNC gives the datagram's real length: one longer than the buffer
+   * is dropped rather than taken cut short. */
+  int n = rpc__socket_recvfrom_std(sp->sock, rqe->pkt, RPC_C_DG_MAX_PKT_SIZE, MSG_TRUNC | MSG_DONTWAIT,
+                                   &rqe->from.a.sa, &from_len);
+  rpc_socket_error_t error = n < 0 ? rpc__socket_error_of_errno(errno) : RPC_C_SOCKET_OK;
+  rqe->from.a.len = n < 0 ? 0 : from_len;
+  if (n >= 0 && rqe->from.a.sa.family == RPC_C_NAF_ID_NB && from_len == RPC_C_DG_ADDR_MAX) {
+    unsigned8 *last = reinterpret_cast<unsigned8 *>(&rqe->from.a.sa) + RPC_C_DG_ADDR_MAX - 1;
+    *last = *last == 0 ? 255 : *last == 255 ? 0 : *last;
+  }
+  if (RPC_DBG(rpc_es_dbg_general, 1)) {
+    char text[INET_ADDRSTRLEN] = "";
+    int port = 0;
+    if (n >= 0 && rqe->from.a.sa.family == AF_INET && from_len >= sizeof(struct sockaddr_in)) {
+      struct sockaddr_in sin;
+      memcpy(&sin, &rqe->from.a.sa, sizeof sin);
+      inet_ntop(AF_INET, &sin.sin_addr, text, sizeof text);
+      port = ntohs(sin.sin_port);
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) received on s=%d from %s[%d]\n", sp->sock, text, port));
+  }
+  rpc__dg_sock_count_error(sp, error);
+  if (n < 0) {
+    rqe->pkt_len = 0;
+    if (error == RPC_C_SOCKET_EWOULDBLOCK)
+      RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 5, ("(recv_pkt) recvfrom (sock %d) returned EWOULDBLOCK\n", sp->sock));
+    else
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(recv_pkt) recvfrom (sock %d) recv_len = %d, error = %d\n", sp->sock, n, error));
+    return false;
+  }
+  if (n > RPC_C_DG_MAX_PKT_SIZE) {
+    rqe->pkt_len = 0;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(recv_pkt) recvfrom (sock %d) recv_len = %d, error = %d\n", sp->sock, n, RPC_C_SOCKET_EMSGSIZE));
+    return false;
+  }
+  rqe->pkt_len = static_cast<unsigned16>(n);
+  return rpc__dg_pkt_check(rqe);
+}
+
+boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
+  if (rqe->from.a.len == 0 || rqe->from.a.len > RPC_C_DG_ADDR_MAX) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad 'from' info\n"));
+    return false;
+  }
+  /* Nothing of the header is read from a datagram that cannot hold one. */
+  if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(recv_pkt) Inconsistent lengths:  recvfrom len = %u, len from hdr (+ hdr size) = %u\n",
+                    (unsigned)rqe->pkt_len, (unsigned)RPC_C_DG_PKT_HDR_SIZE));
+    return false;
+  }
+  rpc_dg_pkt_hdr_p_t wire = reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt);
+  if ((wire->rpc_vers & 0x0F) != RPC_C_DG_PROTO_VERS) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad RPC version (%u)\n", (unsigned)(signed8)wire->rpc_vers));
+    return false;
+  }
+  if (RPC_DG_HDR_INQ_DREP_INT(wire) != RPC_C_DG_LOCAL_DREP_INT) {
+    rpc__dg_pkt_swap_hdr(rqe);
+  } else if (wire->server_boot == 0) {
+    rqe->hdr = *wire;
+    rqe->hdrp = &rqe->hdr;
+  } else {
+    rqe->hdrp = wire;
+  }
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
+  if (ptype > RPC_C_DG_PT_MAX_TYPE) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad pkt type (%d)\n", (int)ptype));
+    return false;
+  }
+  rpc_g_dg_stats.pkts_rcvd++;
+  rpc_g_dg_stats.pstats[ptype].rcvd++;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(recv_pkt) pkt if_id: %s opnum: %d\n", rpc__uuid_string(&hdrp->if_id), (int)hdrp->opnum));
+  if (hdrp->flags & RPC_C_DG_PF_FORWARDED) {
+    if ((1u << ptype) & RPC_C_DG_PT_MASK_SERVER_TO_CLIENT) {
+      hdrp->flags &= static_cast<unsigned8>(~RPC_C_DG_PF_FORWARDED);
+      hdrp->flags2 &= static_cast<unsigned8>(~RPC_C_DG_PF2_FORWARDED_2);
+    } else {
+      if (!is_local_address(rqe->from)) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad 'from' info\n"));
+        return false;
+      }
+      if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE + RPC_C_DG_FWD_PREFIX_SIZE) return false;
+      if (!(hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) && !consume_fwd_prefix(rqe)) return false;
+      if ((hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) &&
+          (rpc__dg_get32(RPC_DG_RQE_BODY(rqe), false) == 0 ||
+           rpc__dg_get32(RPC_DG_RQE_BODY(rqe), false) > RPC_C_DG_FWD_ADDR_MAX))
+        return false;
+    }
+  }
+  if (rqe->pkt_len < static_cast<unsigned32>(hdrp->len) + RPC_C_DG_PKT_HDR_SIZE) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(recv_pkt) Inconsistent lengths:  recvfrom len = %u, len from hdr (+ hdr size) = %u\n",
+                    (unsigned)rqe->pkt_len, (unsigned)hdrp->len + RPC_C_DG_PKT_HDR_SIZE));
+    return false;
+  }
+  return true;
+}
+
+void rpc__dg_xmit_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_socket_iovec_t *iov, int iovlen,
+                      boolean32 *sent) {
+  int total = 0;
+  for (int i = 0; i < iovlen; i++) total += static_cast<int>(iov[i].len);
+  int cc = 0;
+  rpc_socket_error_t error = rpc__socket_sendmsg(sock, iov, iovlen, addr, &cc);
+  count_sent(iovlen > 0 && iov[0].len > 1 ? iov[0].base[1] & 0x1Fu : RPC_C_DG_PT_COUNT);
+  *sent = error == RPC_C_SOCKET_OK && cc == total;
+  if (!*sent)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_xmit_pkt) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n", total, cc, error));
+}
+
+namespace {
+
+void prepare_hdr(rpc_dg_pkt_hdr_t *hdr, const rpc_dg_pkt_hdr_t *proto, unsigned32 ptype, unsigned16 len) {
+  *hdr = *proto;
+  hdr->rpc_vers = RPC_C_DG_PROTO_VERS;
+  hdr->ptype = static_cast<unsigned8>(ptype);
+  hdr->flags = 0;
+  hdr->flags2 = 0;
+  hdr->drep[0] = 0x10;
+  hdr->drep[1] = 0;
+  hdr->drep[2] = 0;
+  hdr->len = len;
+}
+
+}  // namespace
+
+void rpc__dg_xmit_hdr_only_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
+                               unsigned32 ptype) {
+  rpc_dg_pkt_hdr_t hdr;
+  prepare_hdr(&hdr, hdrp, ptype, 0);
+  rpc_socket_iovec_t iov = {reinterpret_cast<unsigned8 *>(&hdr), RPC_C_DG_PKT_HDR_SIZE};
+  boolean32 sent;
+  rpc__dg_xmit_pkt(sock, addr, &iov, 1, &sent);
+}
+
+void rpc__dg_xmit_call_error_body_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
+                                      unsigned32 ptype, unsigned32 errst) {
+  rpc_dg_pkt_hdr_t hdr;
+  prepare_hdr(&hdr, hdrp, ptype, RPC_C_DG_ERROR_BODY_SIZE);
+  unsigned8 body[RPC_C_DG_ERROR_BODY_SIZE];
+  memcpy(body, &errst, sizeof body); /* this side's order is the drep's */
+  rpc_socket_iovec_t iov[2] = {{reinterpret_cast<unsigned8 *>(&hdr), RPC_C_DG_PKT_HDR_SIZE},
+                               {body, RPC_C_DG_ERROR_BODY_SIZE}};
+  boolean32 sent;
+  rpc__dg_xmit_pkt(sock, addr, iov, 2, &sent);
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(rpc__dg_xmit_call_error_body_pkt) \"%s\" - st 0x%x sent\n", rpc__dg_pkt_name(ptype), errst));
+}
+
+const char *rpc__dg_pkt_name(unsigned32 ptype) {
+  return ptype <= RPC_C_DG_PT_MAX_TYPE ? kPktNames[ptype] : "BOGUS PACKET TYPE";
+}
+
+const char *rpc__dg_act_seq_string(const rpc_dg_pkt_hdr_t *hdrp) {
+  static thread_local char buffer[64];
+  snprintf(buffer, sizeof buffer, "%s, %lu.%u", rpc__uuid_string(&hdrp->actuid), (unsigned long)hdrp->seq,
+           (unsigned)hdrp->fragnum);
+  return buffer;
+}
+
+unsigned16 rpc__dg_uuid_hash(const uuid_t *uuid) {
+  unsigned32 words[4];
+  memcpy(words, uuid, sizeof words);
+  unsigned32 h = words[0] ^ words[1] ^ words[2] ^ words[3];
+  return static_cast<unsigned16>((h >> 16) ^ h);
+}
+
+boolean32 rpc__dg_read_error_body(const rpc_dg_recvq_elt_t *rqe, unsigned32 *status) {
+  if (rqe->hdrp->len < RPC_C_DG_ERROR_BODY_SIZE) return false;
+  *status = rpc__dg_get32(RPC_DG_RQE_BODY(rqe), RPC_DG_HDR_INQ_DREP_INT(rqe->hdrp) != RPC_C_DG_LOCAL_DREP_INT);
+  return true;
+}
+
+boolean32 rpc__dg_read_quit_body(const rpc_dg_recvq_elt_t *rqe, rpc_dg_quitpkt_body_t *body) {
+  if (rqe->hdrp->len < RPC_C_DG_QUIT_BODY_SIZE) return false;
+  boolean32 swap = RPC_DG_HDR_INQ_DREP_INT(rqe->hdrp) != RPC_C_DG_LOCAL_DREP_INT;
+  body->vers = rpc__dg_get32(RPC_DG_RQE_BODY(rqe), swap);
+  body->cancel_id = rpc__dg_get32(RPC_DG_RQE_BODY(rqe) + 4, swap);
+  return body->vers == 0;
+}
+
+boolean32 rpc__dg_read_quack_body(const rpc_dg_recvq_elt_t *rqe, rpc_dg_quackpkt_body_t *body) {
+  if (rqe->hdrp->len < RPC_C_DG_QUACK_BODY_SIZE) return false;
+  boolean32 swap = RPC_DG_HDR_INQ_DREP_INT(rqe->hdrp) != RPC_C_DG_LOCAL_DREP_INT;
+  body->vers = rpc__dg_get32(RPC_DG_RQE_BODY(rqe), swap);
+  body->cancel_id = rpc__dg_get32(RPC_DG_RQE_BODY(rqe) + 4, swap);
+  body->server_is_accepting = RPC_DG_RQE_BODY(rqe)[8];
+  return body->vers == 0;
+}

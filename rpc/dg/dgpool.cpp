@@ -1,0 +1,397 @@
+/* The packet pool: blocks, the free list, rationing and reservations. */
+#include "rpc/dg/dgpool.h"
+
+#include <string.h>
+
+#include "rpc/cominit.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+
+rpc_dg_pkt_pool_t rpc_g_dg_pkt_pool;
+
+namespace {
+
+rpc_dg_pkt_pool_t &pool() {
+  return rpc_g_dg_pkt_pool;
+}
+
+unsigned32 available() {
+  return pool().free_count + pool().pkt_count;
+}
+
+rpc_dg_pkt_pool_elt_p_t block_of(void *elt) {
+  return static_cast<rpc_dg_pkt_pool_elt_p_t>(elt);
+}
+
+rpc_dg_pkt_pool_elt_p_t new_block() {
+  void *p = rpc__mem_alloc(sizeof(rpc_dg_pkt_pool_elt_t), RPC_C_MEM_DG_PKT_POOL_ELT);
+  if (!p) return nullptr;
+  memset(p, 0, sizeof(rpc_dg_pkt_pool_elt_t));
+  return static_cast<rpc_dg_pkt_pool_elt_p_t>(p);
+}
+
+void push_free(rpc_dg_pkt_pool_elt_p_t b) {
+  b->u.next = nullptr;
+  if (pool().free_list_tail)
+    pool().free_list_tail->u.next = b;
+  else
+    pool().free_list = b;
+  pool().free_list_tail = b;
+  b->is_on_free_list = 1;
+  pool().free_count++;
+}
+
+/* Pool lock held. */
+rpc_dg_pkt_pool_elt_p_t pkt_alloc() {
+  rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
+  if (b) {
+    pool().free_list = b->u.next;
+    if (!pool().free_list) pool().free_list_tail = nullptr;
+    pool().free_count--;
+  } else {
+    if (pool().free_count != 0) RPC_FATAL("rpc_g_dg_pkt_pool.free_count == 0");
+    if (pool().pkt_count == 0) return nullptr;
+    b = new_block();
+    if (!b) return nullptr;
+    pool().pkt_count--;
+  }
+  b->is_on_free_list = 0;
+  RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 5, ("(pkt_alloc) pkts %lu\n", (unsigned long)available()));
+  return b;
+}
+
+void replenish_srv_resv() {
+  if (available() >= pool().reservations + 2 && pool().srv_resv_avail < RPC_C_DG_PKT_MAX_SRV_RESV) {
+    pool().reservations += 2;
+    pool().srv_resv_avail++;
+  }
+}
+
+void append_waiter(rpc_dg_call_p_t *head, rpc_dg_call_p_t *tail, rpc_dg_call_p_t call) {
+  if (call->refcnt >= 255) RPC_FATAL("(call)->refcnt < 255");
+  call->refcnt++;
+  call->pkt_chain = nullptr;
+  if (*tail)
+    (*tail)->pkt_chain = call;
+  else
+    *head = call;
+  *tail = call;
+  call->is_in_pkt_chain = 1;
+}
+
+/* Takes the call off whichever list holds it (the list's reference is
+ * the caller's to drop). */
+bool unlink_waiter(rpc_dg_call_p_t *head, rpc_dg_call_p_t *tail, rpc_dg_call_p_t call) {
+  rpc_dg_call_p_t prev = nullptr;
+  for (rpc_dg_call_p_t c = *head; c; prev = c, c = c->pkt_chain) {
+    if (c != call) continue;
+    if (prev)
+      prev->pkt_chain = c->pkt_chain;
+    else
+      *head = c->pkt_chain;
+    if (*tail == c) *tail = prev;
+    c->pkt_chain = nullptr;
+    c->is_in_pkt_chain = 0;
+    return true;
+  }
+  return false;
+}
+
+/* Takes a waiting call (locked by the caller) off its list; the list's
+ * reference goes too, but never the caller's own. */
+void dequeue_pool_waiter(rpc_dg_call_p_t call) {
+  if (!call->is_in_pkt_chain) return;
+  if (unlink_waiter(&pool().xqe_waiters_head, &pool().xqe_waiters_tail, call) ||
+      unlink_waiter(&pool().rsv_waiters_head, &pool().rsv_waiters_tail, call)) {
+    if (call->refcnt > 1) call->refcnt--;
+  }
+  call->is_in_pkt_chain = 0;
+}
+
+/* Pool lock held; call (or null) is the caller's own, locked call. */
+void scan_pool_waiters(rpc_dg_call_p_t call) {
+  rpc_dg_call_p_t chosen = nullptr;
+  if (pool().rsv_waiters_head) {
+    if (available() >= pool().reservations + 2) {
+      chosen = pool().rsv_waiters_head;
+    } else if (pool().srv_resv_avail > 0) {
+      for (rpc_dg_call_p_t c = pool().rsv_waiters_head; c; c = c->pkt_chain)
+        if (RPC_DG_CALL_IS_SERVER(c)) {
+          chosen = c;
+          break;
+        }
+    }
+    if (chosen) unlink_waiter(&pool().rsv_waiters_head, &pool().rsv_waiters_tail, chosen);
+  } else if (pool().xqe_waiters_head && available() > pool().reservations) {
+    chosen = pool().xqe_waiters_head;
+    unlink_waiter(&pool().xqe_waiters_head, &pool().xqe_waiters_tail, chosen);
+  }
+  if (!chosen) return;
+  chosen->is_in_pkt_chain = 0;
+  if (chosen == call) {
+    rpc__dg_call_signal(chosen);
+    if (chosen->refcnt <= 1) RPC_FATAL("(call)->refcnt > 0");
+    chosen->refcnt--;
+    return;
+  }
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  RPC_DG_CALL_LOCK(chosen);
+  rpc__dg_call_signal(chosen);
+  rpc__dg_call_release(&chosen);
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+}
+
+/* Pool lock held. */
+void pkt_free(rpc_dg_pkt_pool_elt_p_t b, rpc_dg_call_p_t call) {
+  if (!b) RPC_FATAL("pkt != NULL");
+  if (b->is_on_free_list) return;
+  push_free(b);
+  RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 5, ("(pkt_free) pkts %lu\n", (unsigned long)available()));
+  replenish_srv_resv();
+  if (rpc__dg_pkt_is_rationing()) {
+    if (call && call->is_in_pkt_chain && !call->xq.head) {
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 3, ("(pkt_free) signalling self\n"));
+      dequeue_pool_waiter(call);
+      rpc__dg_call_signal(call);
+    }
+    return;
+  }
+  if (pool().rsv_waiters_head || pool().xqe_waiters_head) {
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 3, ("(pkt_free) calling list scanner\n"));
+    scan_pool_waiters(call);
+  }
+}
+
+}  // namespace
+
+boolean32 rpc__dg_pkt_is_rationing(void) {
+  return available() <= pool().reservations;
+}
+
+boolean32 rpc__dg_pkt_is_low(void) {
+  return available() <= 2 * pool().reservations;
+}
+
+void rpc__dg_pkt_pool_init(void) {
+  unsigned8 level = rpc__dbg_level(rpc_es_dbg_pkt_quota_size);
+  pool().max_pkt_count = level ? 1u << (level - 1 < 31 ? level - 1 : 31) : RPC_C_DG_PKT_MAX_COUNT;
+  pool().pkt_count = pool().max_pkt_count;
+  pool().reservations = RPC_C_DG_PKT_INIT_RESERVATIONS;
+  pool().srv_resv_avail = RPC_C_DG_PKT_MAX_SRV_RESV;
+  pool().active_rqes = pool().active_xqes = 0;
+  pool().failed_alloc_rqe = pool().blocked_alloc_xqe = 0;
+  pool().free_count = 0;
+  pool().free_list = pool().free_list_tail = nullptr;
+  pool().xqe_waiters_head = pool().xqe_waiters_tail = nullptr;
+  pool().rsv_waiters_head = pool().rsv_waiters_tail = nullptr;
+  unsigned32 n = pool().max_pkt_count < RPC_C_DG_PKT_INIT_CNT ? pool().max_pkt_count : RPC_C_DG_PKT_INIT_CNT;
+  for (unsigned32 i = 0; i < n; i++) {
+    rpc_dg_pkt_pool_elt_p_t b = new_block();
+    if (!b) break;
+    b->u.next = pool().free_list;
+    pool().free_list = b;
+    if (!pool().free_list_tail) pool().free_list_tail = b;
+    b->is_on_free_list = 1;
+    pool().free_count++;
+    pool().pkt_count--;
+  }
+  RPC_MUTEX_INIT(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_pool_teardown(void) {
+  rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
+  for (unsigned32 i = 0; i < pool().free_count && b; i++) {
+    rpc_dg_pkt_pool_elt_p_t next = b->u.next;
+    rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
+    b = next;
+  }
+  if (pool().pkt_mutex) RPC_MUTEX_DELETE(pool().pkt_mutex);
+  memset(&pool(), 0, sizeof pool());
+}
+
+void rpc__dg_pkt_pool_fork_handler(unsigned32 stage) {
+  if (stage != 3) return;
+  rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
+  for (unsigned32 i = 0; i < pool().free_count && b; i++) {
+    rpc_dg_pkt_pool_elt_p_t next = b->u.next;
+    rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
+    b = next;
+  }
+  memset(&pool(), 0, sizeof pool());
+}
+
+rpc_dg_recvq_elt_p_t rpc__dg_pkt_alloc_rqe(void) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  boolean32 rationing = rpc__dg_pkt_is_rationing();
+  boolean32 low = rpc__dg_pkt_is_low();
+  rpc_dg_pkt_pool_elt_p_t b = pkt_alloc();
+  if (!b) {
+    pool().failed_alloc_rqe++;
+    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_pkt_alloc_rqe) No buffers available\n"));
+    return nullptr;
+  }
+  pool().active_rqes++;
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  rpc_dg_recvq_elt_p_t rqe = &b->u.rqe;
+  rqe->next = nullptr;
+  rqe->hdrp = nullptr;
+  rqe->sock_ref = nullptr;
+  rqe->pkt_len = 0;
+  rqe->pkt_start = rqe->pkt_buf;
+  rqe->pkt = reinterpret_cast<unsigned8 *>((reinterpret_cast<uintptr_t>(rqe->pkt_buf) + 7) & ~uintptr_t(7));
+  rqe->flags = (rationing ? RPC_C_DG_RQE_RATIONING : 0) | (low ? RPC_C_DG_RQE_LOW_ON_PKTS : 0);
+  return rqe;
+}
+
+rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *status) {
+  *status = rpc_s_ok;
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  /* A call with nothing queued is never held back: every call can always
+   * get its first element. */
+  while (rpc__dg_pkt_is_rationing() && call->xq.head) {
+    pool().blocked_alloc_xqe++;
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 3,
+                   ("(alloc_xqe) rationing, blocking call, fc %lu pkt %lu [%s]\n",
+                    (unsigned long)pool().free_count, (unsigned long)pool().pkt_count,
+                    rpc__dg_act_seq_string(&call->xq.hdr)));
+    if (!call->is_in_pkt_chain) append_waiter(&pool().xqe_waiters_head, &pool().xqe_waiters_tail, call);
+    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+    unsigned32 st;
+    rpc__dg_call_wait(call, &st);
+    RPC_MUTEX_LOCK(pool().pkt_mutex);
+    if (st != rpc_s_ok) {
+      dequeue_pool_waiter(call);
+      RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+      *status = st;
+      return nullptr;
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 3,
+                   ("(alloc_xqe) call signalled, fc %lu pkt %lu [%s]\n", (unsigned long)pool().free_count,
+                    (unsigned long)pool().pkt_count, rpc__dg_act_seq_string(&call->xq.hdr)));
+  }
+  dequeue_pool_waiter(call);
+  rpc_dg_pkt_pool_elt_p_t b = pkt_alloc();
+  if (!b) {
+    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_pkt_alloc_xqe) No buffers available\n"));
+    *status = rpc_s_coding_error;
+    return nullptr;
+  }
+  pool().active_xqes++;
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  rpc_dg_xmitq_elt_p_t xqe = &b->u.xqe;
+  xqe->next = nullptr;
+  xqe->next_rexmit = nullptr;
+  xqe->flags = 0;
+  xqe->fragnum = 0;
+  xqe->serial_num = 0;
+  xqe->body_len = 0;
+  xqe->body = xqe->body_area;
+  xqe->in_cwindow = 0;
+  return xqe;
+}
+
+void rpc__dg_pkt_free_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  if (!block_of(rqe)->is_on_free_list && pool().active_rqes > 0) pool().active_rqes--;
+  pkt_free(block_of(rqe), call);
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_free_xqe(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  if (!block_of(xqe)->is_on_free_list && pool().active_xqes > 0) pool().active_xqes--;
+  pkt_free(block_of(xqe), call);
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_free_rqe_for_stub(unsigned8 *rqe) {
+  rpc__dg_pkt_free_rqe(reinterpret_cast<rpc_dg_recvq_elt_p_t>(rqe), nullptr);
+}
+
+void rpc__dg_pkt_make_reservation(rpc_dg_call_p_t call, boolean32 block) {
+  if (call->is_cbk) {
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(make_reservation) for callback\n"));
+    call->has_pkt_reservation = 1;
+    return;
+  }
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  for (;;) {
+    if (available() >= pool().reservations + 2) {
+      pool().reservations += 2;
+      call->has_pkt_reservation = 1;
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2,
+                     ("(make_reservation) available, current reservations %lu\n",
+                      (unsigned long)pool().reservations));
+      break;
+    }
+    if (RPC_DG_CALL_IS_SERVER(call) && pool().srv_resv_avail > 0) {
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(make_reservation) using server-only reservation\n"));
+      pool().srv_resv_avail--;
+      call->has_pkt_reservation = 1;
+      break;
+    }
+    if (!block) {
+      RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(make_reservation) not available, not blocking\n"));
+      break;
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2,
+                   ("(pkt_make_reservation) blocking call, pkts %lu [%s]\n", (unsigned long)available(),
+                    rpc__dg_act_seq_string(&call->xq.hdr)));
+    if (!call->is_in_pkt_chain) append_waiter(&pool().rsv_waiters_head, &pool().rsv_waiters_tail, call);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+    unsigned32 st;
+    rpc__dg_call_wait(call, &st);
+    RPC_DG_CALL_UNLOCK(call);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_LOCK(call);
+    RPC_MUTEX_LOCK(pool().pkt_mutex);
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2,
+                   ("(pkt_reservation_block) call signalled, pkts %lu [%s]\n", (unsigned long)available(),
+                    rpc__dg_act_seq_string(&call->xq.hdr)));
+    if (st != rpc_s_ok) break;
+  }
+  dequeue_pool_waiter(call);
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_cancel_reservation(rpc_dg_call_p_t call) {
+  if (!call->has_pkt_reservation) return;
+  if (call->is_cbk) {
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(cancel_reservation) for callback handle\n"));
+    call->has_pkt_reservation = 0;
+    return;
+  }
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  pool().reservations -= 2;
+  call->has_pkt_reservation = 0;
+  replenish_srv_resv();
+  RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2,
+                 ("(cancel_reservation) %lu reservations left\n", (unsigned long)pool().reservations));
+  if (pool().rsv_waiters_head || pool().xqe_waiters_head) {
+    RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 3, ("(cancel_reservation) calling list scanner\n"));
+    scan_pool_waiters(call);
+  }
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_adjust_pool(unsigned32 n_srv_resv, unsigned32 n_clt_resv, unsigned32 *status) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  unsigned32 needed = (n_srv_resv + n_clt_resv) * 2 + 1;
+  if (needed > pool().max_pkt_count) {
+    pool().pkt_count += needed - pool().max_pkt_count;
+    pool().max_pkt_count = needed;
+  }
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  *status = rpc_s_ok;
+}
+
+unsigned32 rpc__dg_pkt_get_max_calls(void) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  unsigned32 n = (pool().max_pkt_count - 1) >> 1;
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  return n;
+}

@@ -1,0 +1,319 @@
+/* The datagram socket pool and the datagram binding records. */
+#include "rpc/dg/dgsock.h"
+
+#include <string.h>
+
+#include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+
+rpc_dg_ccall_release_fn_t rpc_g_dg_release_cached_ccall;
+
+namespace {
+
+struct SockPool {
+  dce_pthread_mutex_t mutex = nullptr;
+  rpc_dg_sock_pool_elt_p_t head = nullptr;
+  unsigned32 count = 0;
+};
+
+SockPool &sock_pool() {
+  static SockPool pool;
+  return pool;
+}
+
+void ensure_mutex() {
+  if (!sock_pool().mutex) RPC_MUTEX_INIT(sock_pool().mutex);
+}
+
+/* Pool mutex held. */
+void unlink_elt(rpc_dg_sock_pool_elt_p_t sp) {
+  for (rpc_dg_sock_pool_elt_p_t *p = &sock_pool().head; *p; p = &(*p)->next)
+    if (*p == sp) {
+      *p = sp->next;
+      sock_pool().count--;
+      return;
+    }
+}
+
+/* Pool mutex held. */
+void sock_free(rpc_dg_sock_pool_elt_p_t *spp) {
+  rpc_dg_sock_pool_elt_p_t sp = *spp;
+  rpc_socket_error_t error = rpc__socket_close(sp->sock);
+  if (error != RPC_C_SOCKET_OK)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(sock_free) Error closing socket %d, error=%d", sp->sock, error));
+  unlink_elt(sp);
+  if (sp->brd_addrs) {
+    unsigned32 st;
+    rpc__naf_addr_vector_free(&sp->brd_addrs, &st);
+  }
+  rpc__mem_free(sp, RPC_C_MEM_DG_SOCK_POOL_ELT);
+  *spp = nullptr;
+}
+
+void use_protseq(boolean32 is_server, unsigned32 pseq_id, rpc_addr_p_t addr, const unsigned char *endpoint,
+                 rpc_dg_sock_pool_elt_p_t *spp, unsigned32 *status) {
+  ensure_mutex();
+  *spp = nullptr;
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  if (!is_server) {
+    for (rpc_dg_sock_pool_elt_p_t sp = sock_pool().head; sp; sp = sp->next) {
+      if ((sp->flags & (RPC_C_DG_SOCK_IS_SERVER | RPC_C_DG_SOCK_IS_DISABLED)) || sp->pseq_id != pseq_id) continue;
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(use_protseq) Reusing an existing socket"));
+      sp->refcnt++;
+      RPC_MUTEX_UNLOCK(sock_pool().mutex);
+      *spp = sp;
+      *status = rpc_s_ok;
+      return;
+    }
+  }
+  rpc_socket_t sock;
+  rpc_socket_error_t error = rpc__socket_open(pseq_id, &sock);
+  if (error != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(use_protseq) Can't create socket, error=%d", error));
+    RPC_MUTEX_UNLOCK(sock_pool().mutex);
+    *status = rpc_s_cant_create_socket;
+    return;
+  }
+  addr->rpc_protseq_id = pseq_id;
+  error = rpc__socket_bind(sock, addr);
+  if (error != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(use_protseq) Can't bind socket, error=%d", error));
+    rpc__socket_close(sock);
+    RPC_MUTEX_UNLOCK(sock_pool().mutex);
+    *status = rpc_s_cant_bind_socket;
+    return;
+  }
+  unsigned32 sndbuf = 0, rcvbuf = 0;
+  error = rpc__socket_set_bufs(sock, RPC_C_DG_SOCK_DESIRED_SNDBUF, RPC_C_DG_SOCK_DESIRED_RCVBUF, &sndbuf, &rcvbuf);
+  if (error != RPC_C_SOCKET_OK)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(use_protseq) WARNING: Can't set socket bufs, error=%d", error));
+  rpc__socket_set_nbio(sock);
+  rpc__socket_set_close_on_exec(sock);
+  rpc_dg_sock_pool_elt_p_t sp = static_cast<rpc_dg_sock_pool_elt_p_t>(
+      rpc__mem_alloc(sizeof(rpc_dg_sock_pool_elt_t), RPC_C_MEM_DG_SOCK_POOL_ELT));
+  memset(sp, 0, sizeof *sp);
+  sp->sock = sock;
+  sp->rcvbuf = rcvbuf;
+  sp->pseq_id = pseq_id;
+  sp->refcnt = 2;
+  sp->flags = is_server ? RPC_C_DG_SOCK_IS_SERVER : 0;
+  sp->next = sock_pool().head;
+  sock_pool().head = sp;
+  sock_pool().count++;
+  sp->refcnt++; /* the caller's */
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+  rpc__network_add_desc(sock, is_server, endpoint == nullptr, pseq_id, sp, status);
+  if (*status != rpc_s_ok) {
+    RPC_MUTEX_LOCK(sock_pool().mutex);
+    sock_free(&sp);
+    RPC_MUTEX_UNLOCK(sock_pool().mutex);
+    return;
+  }
+  *spp = sp;
+}
+
+}  // namespace
+
+void rpc__dg_network_sock_init(void) {
+  ensure_mutex();
+}
+
+unsigned32 rpc__dg_network_sock_count(void) {
+  ensure_mutex();
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  unsigned32 n = sock_pool().count;
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+  return n;
+}
+
+void rpc__dg_network_use_protseq_sv(unsigned32 pseq_id, rpc_addr_p_t addr, const unsigned char *endpoint,
+                                    rpc_dg_sock_pool_elt_p_t *sp, unsigned32 *status) {
+  use_protseq(true, pseq_id, addr, endpoint, sp, status);
+}
+
+void rpc__dg_network_use_protseq(unsigned32 pseq_id, unsigned32, rpc_addr_p_t addr, const unsigned char *endpoint,
+                                 unsigned32 *status) {
+  rpc_dg_sock_pool_elt_p_t sp;
+  use_protseq(true, pseq_id, addr, endpoint, &sp, status);
+  if (*status == rpc_s_ok) rpc__dg_network_sock_release(&sp);
+}
+
+rpc_dg_sock_pool_elt_p_t rpc__dg_network_client_sock(unsigned32 pseq_id) {
+  if (pseq_id >= RPC_C_PROTSEQ_ID_MAX) return nullptr;
+  rpc_addr_t addr;
+  memset(&addr, 0, sizeof addr);
+  addr.rpc_protseq_id = pseq_id;
+  addr.len = 16;
+  addr.sa.family = static_cast<unsigned16>(rpc_g_protseq_id[pseq_id].naf_id);
+  rpc_dg_sock_pool_elt_p_t sp;
+  unsigned32 st;
+  use_protseq(false, pseq_id, &addr, nullptr, &sp, &st);
+  return sp;
+}
+
+void rpc__dg_network_disable_desc(rpc_dg_sock_pool_elt_p_t sp) {
+  ensure_mutex();
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  if (sp->flags & RPC_C_DG_SOCK_IS_DISABLED) {
+    RPC_MUTEX_UNLOCK(sock_pool().mutex);
+    return;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_network_disable_desc) Disabing socket, error=%d", sp->sock));
+  sp->flags |= RPC_C_DG_SOCK_IS_DISABLED;
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+  unsigned32 st;
+  rpc__network_remove_desc(sp->sock, &st);
+  rpc__dg_network_sock_release(&sp);
+}
+
+void rpc__dg_network_sock_reference(rpc_dg_sock_pool_elt_p_t sp) {
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  sp->refcnt++;
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+}
+
+void rpc__dg_network_sock_release(rpc_dg_sock_pool_elt_p_t *spp) {
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  rpc_dg_sock_pool_elt_p_t sp = *spp;
+  if (--sp->refcnt == 1) sock_free(&sp);
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+  *spp = nullptr;
+}
+
+void rpc__dg_network_sock_fork_handler(unsigned32 stage) {
+  if (stage != 3) return;
+  ensure_mutex();
+  RPC_MUTEX_LOCK(sock_pool().mutex);
+  while (sock_pool().head) {
+    rpc_dg_sock_pool_elt_p_t sp = sock_pool().head;
+    sock_free(&sp);
+  }
+  RPC_MUTEX_UNLOCK(sock_pool().mutex);
+}
+
+/* ---- Bindings ---- */
+
+namespace {
+
+void release_cached_ccall(rpc_dg_binding_client_p_t h) {
+  if (!h->ccall) return;
+  if (!rpc_g_dg_release_cached_ccall) RPC_FATAL("rpc_g_dg_release_cached_ccall != NULL");
+  rpc_g_dg_release_cached_ccall(&h->ccall);
+  h->ccall = nullptr;
+}
+
+}  // namespace
+
+rpc_binding_rep_p_t rpc__dg_binding_alloc(boolean32 is_server, unsigned32 *status) {
+  size_t size = is_server ? sizeof(rpc_dg_binding_server_t) : sizeof(rpc_dg_binding_client_t);
+  void *p = rpc__mem_alloc(size, is_server ? RPC_C_MEM_DG_SHAND : RPC_C_MEM_DG_CHAND);
+  if (!p) {
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  memset(p, 0, size);
+  *status = rpc_s_ok;
+  return static_cast<rpc_binding_rep_p_t>(p);
+}
+
+void rpc__dg_binding_init(rpc_binding_rep_p_t h, unsigned32 *status) {
+  if (h->is_server) {
+    rpc_dg_binding_server_p_t s = reinterpret_cast<rpc_dg_binding_server_p_t>(h);
+    s->chand = nullptr;
+    s->scall = nullptr;
+  } else {
+    rpc_dg_binding_client_p_t c = reinterpret_cast<rpc_dg_binding_client_p_t>(h);
+    c->ccall = nullptr;
+    c->server_boot = 0;
+    c->shand = nullptr;
+    c->maint_binding = nullptr;
+    c->flags &= ~RPC_C_DG_BH_IS_WAY_BINDING;
+  }
+  *status = rpc_s_ok;
+}
+
+void rpc__dg_binding_reset(rpc_binding_rep_p_t h, unsigned32 *status) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (!h->is_server) {
+    rpc_dg_binding_client_p_t c = reinterpret_cast<rpc_dg_binding_client_p_t>(h);
+    c->server_boot = 0;
+    release_cached_ccall(c);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  *status = rpc_s_ok;
+}
+
+void rpc__dg_binding_changed(rpc_binding_rep_p_t h, unsigned32 *status) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (!h->is_server) release_cached_ccall(reinterpret_cast<rpc_dg_binding_client_p_t>(h));
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  *status = rpc_s_ok;
+}
+
+void rpc__dg_binding_free(rpc_binding_rep_p_t *h, unsigned32 *status) {
+  rpc_binding_rep_p_t b = *h;
+  if (b->is_server) {
+    rpc__mem_free(b, RPC_C_MEM_DG_SHAND);
+  } else {
+    release_cached_ccall(reinterpret_cast<rpc_dg_binding_client_p_t>(b));
+    rpc__mem_free(b, RPC_C_MEM_DG_CHAND);
+  }
+  *h = nullptr;
+  *status = rpc_s_ok;
+}
+
+void rpc__dg_binding_inq_addr(rpc_binding_rep_p_t, rpc_addr_p_t *, unsigned32 *) {
+  RPC_FATAL("rpc__dg_binding_inq_addr not implemented");
+}
+
+void rpc__dg_binding_copy(rpc_binding_rep_p_t src, rpc_binding_rep_p_t dst, unsigned32 *status) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (!src->is_server && !dst->is_server) {
+    rpc_dg_binding_client_p_t s = reinterpret_cast<rpc_dg_binding_client_p_t>(src);
+    rpc_dg_binding_client_p_t d = reinterpret_cast<rpc_dg_binding_client_p_t>(dst);
+    d->server_boot = s->server_boot;
+    d->flags = (d->flags & ~RPC_C_DG_BH_BOUND) | (s->flags & RPC_C_DG_BH_BOUND);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  *status = rpc_s_ok;
+}
+
+void rpc__dg_binding_cross_fork(rpc_binding_rep_p_t h, unsigned32 *status) {
+  if (!h->is_server) {
+    rpc_dg_binding_client_p_t c = reinterpret_cast<rpc_dg_binding_client_p_t>(h);
+    c->ccall = nullptr;
+    c->shand = nullptr;
+    c->maint_binding = nullptr;
+    c->server_boot = 0;
+    c->flags = 0;
+  }
+  *status = rpc_s_ok;
+}
+
+rpc_dg_binding_client_p_t rpc__dg_binding_srvr_to_client(rpc_dg_binding_server_p_t shand, unsigned32 *status) {
+  *status = rpc_s_ok;
+  if (shand->chand) return shand->chand;
+  rpc_binding_rep_p_t h = rpc__dg_binding_alloc(false, status);
+  if (!h) return nullptr;
+  h->protocol_id = RPC_C_PROTOCOL_ID_NCADG;
+  h->refcnt = 1;
+  if (shand->c.rpc_addr) rpc__naf_addr_copy(shand->c.rpc_addr, &h->rpc_addr, status);
+  if (*status != rpc_s_ok) {
+    unsigned32 st;
+    rpc__dg_binding_free(&h, &st);
+    return nullptr;
+  }
+  rpc_dg_binding_client_p_t c = reinterpret_cast<rpc_dg_binding_client_p_t>(h);
+  c->shand = shand;
+  shand->chand = c;
+  return c;
+}
+
+rpc_protocol_binding_vector_t rpc_g_dg_binding_epv = {
+    rpc__dg_binding_alloc, rpc__dg_binding_init,     rpc__dg_binding_reset,
+    rpc__dg_binding_changed, rpc__dg_binding_free,   rpc__dg_binding_inq_addr,
+    nullptr,               rpc__dg_binding_copy,     rpc__dg_binding_cross_fork};

@@ -1,0 +1,234 @@
+// The packet pool: limits, the free list, reservations and rationing, and
+// which waiter a freed packet wakes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "rpc/dg/dgcall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/rpc_test.h"
+
+namespace {
+
+rpc_dg_pkt_pool_t &pool = rpc_g_dg_pkt_pool;
+
+class DgPool : public RpcTest {
+ protected:
+  void TearDown() override {
+    for (rpc_dg_recvq_elt_p_t r : rqes) rpc__dg_pkt_free_rqe(r, nullptr);
+    rpc__dg_pkt_pool_teardown();
+    rpc__dbg_clear_switches();
+  }
+  // A pool of 2^(level - 1) blocks.
+  void small_pool(const char *switches) {
+    unsigned32 st;
+    rpc__dbg_set_switches(switches, &st);
+    rpc__dg_pkt_pool_init();
+  }
+  void take_rqes(unsigned n) {
+    for (unsigned i = 0; i < n; i++) {
+      rpc_dg_recvq_elt_p_t r = rpc__dg_pkt_alloc_rqe();
+      ASSERT_NE(r, nullptr);
+      rqes.push_back(r);
+    }
+  }
+  unsigned32 available() const { return pool.free_count + pool.pkt_count; }
+  std::vector<rpc_dg_recvq_elt_p_t> rqes;
+};
+
+struct TestCall {
+  rpc_dg_call_t c{};
+  explicit TestCall(bool server) {
+    rpc__dg_call_init(&c);
+    c.refcnt = 1;
+    if (server) c.c.flags |= RPC_C_CALL_IS_SERVER;
+  }
+  ~TestCall() {
+    RPC_DG_CALL_LOCK(&c);
+    rpc__dg_call_free(&c);
+  }
+};
+
+TEST_F(DgPool, StartsWithItsBlocksAndLimits) {
+  rpc__dg_pkt_pool_init();
+  EXPECT_EQ(pool.max_pkt_count, 100000u);
+  EXPECT_EQ(pool.free_count, 32u);
+  EXPECT_EQ(pool.pkt_count, 100000u - 32u);
+  EXPECT_EQ(pool.reservations, 11u);
+  EXPECT_EQ(pool.srv_resv_avail, 5u);
+  rpc_dg_recvq_elt_p_t r = rpc__dg_pkt_alloc_rqe();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(r->pkt) % 8, 0u);
+  EXPECT_EQ(r->flags, 0u);
+  EXPECT_EQ(pool.active_rqes, 1u);
+  rpc__dg_pkt_free_rqe(r, nullptr);
+  EXPECT_EQ(pool.active_rqes, 0u);
+}
+
+TEST_F(DgPool, DebugSwitchBoundsThePool) {
+  small_pool("18.5");
+  EXPECT_EQ(pool.max_pkt_count, 16u);
+  EXPECT_EQ(pool.free_count, 16u);
+  EXPECT_EQ(pool.pkt_count, 0u);
+  take_rqes(16);
+  EXPECT_EQ(rpc__dg_pkt_alloc_rqe(), nullptr);
+  EXPECT_EQ(pool.failed_alloc_rqe, 1u);
+  // Sixteen blocks are low from the start (at most twice the 11 reserved);
+  // from 11 available on the pool rations.
+  EXPECT_EQ(rqes[0]->flags, RPC_C_DG_RQE_LOW_ON_PKTS);
+  EXPECT_EQ(rqes[4]->flags, RPC_C_DG_RQE_LOW_ON_PKTS);
+  EXPECT_EQ(rqes[5]->flags, RPC_C_DG_RQE_RATIONING | RPC_C_DG_RQE_LOW_ON_PKTS);
+}
+
+TEST_F(DgPool, FreedBlocksComeBackFirstInFirstOutAndOnlyOnce) {
+  small_pool("18.2");
+  take_rqes(2);
+  rpc_dg_recvq_elt_p_t a = rqes[0], b = rqes[1];
+  rqes.clear();
+  rpc__dg_pkt_free_rqe(b, nullptr);
+  rpc__dg_pkt_free_rqe(a, nullptr);
+  rpc__dg_pkt_free_rqe(a, nullptr);  // a second free changes nothing
+  EXPECT_EQ(pool.free_count, 2u);
+  EXPECT_EQ(pool.active_rqes, 0u);
+  take_rqes(2);
+  EXPECT_EQ(rqes[0], b);
+  EXPECT_EQ(rqes[1], a);
+  EXPECT_EQ(rpc__dg_pkt_alloc_rqe(), nullptr);
+}
+
+TEST_F(DgPool, OneAboveTheReservationsOnlyServersGetOne) {
+  small_pool("18.5");
+  take_rqes(4);
+  ASSERT_EQ(available(), pool.reservations + 1);
+  TestCall client(false), server(true);
+  rpc__dg_pkt_make_reservation(&client.c, false);
+  EXPECT_FALSE(client.c.has_pkt_reservation);
+  rpc__dg_pkt_make_reservation(&server.c, false);
+  EXPECT_TRUE(server.c.has_pkt_reservation);
+  EXPECT_EQ(pool.srv_resv_avail, 4u);
+  EXPECT_EQ(pool.reservations, 11u);
+  // With room, a reservation takes two packets; cancelling gives them
+  // back and refills the server-only reservations.
+  for (rpc_dg_recvq_elt_p_t r : rqes) rpc__dg_pkt_free_rqe(r, nullptr);
+  rqes.clear();
+  EXPECT_EQ(pool.srv_resv_avail, 5u);  // refilled by the frees
+  EXPECT_EQ(pool.reservations, 13u);
+  rpc__dg_pkt_make_reservation(&client.c, false);
+  EXPECT_TRUE(client.c.has_pkt_reservation);
+  EXPECT_EQ(pool.reservations, 15u);
+  rpc__dg_pkt_cancel_reservation(&client.c);
+  EXPECT_FALSE(client.c.has_pkt_reservation);
+  EXPECT_EQ(pool.reservations, 13u);
+  // A callback needs no accounting.
+  TestCall cbk(false);
+  cbk.c.is_cbk = 1;
+  rpc__dg_pkt_make_reservation(&cbk.c, false);
+  EXPECT_TRUE(cbk.c.has_pkt_reservation);
+  EXPECT_EQ(pool.reservations, 13u);
+}
+
+TEST_F(DgPool, RationingHoldsBackOnlyCallsWithQueuedData) {
+  small_pool("18.5");
+  take_rqes(5);
+  ASSERT_TRUE(rpc__dg_pkt_is_rationing());
+  TestCall x(false), y(false);
+  unsigned32 st;
+  // An empty queue always gets its first element.
+  RPC_DG_CALL_LOCK(&x.c);
+  rpc_dg_xmitq_elt_p_t xe = rpc__dg_pkt_alloc_xqe(&x.c, &st);
+  RPC_DG_CALL_UNLOCK(&x.c);
+  ASSERT_NE(xe, nullptr);
+  x.c.xq.head = x.c.xq.tail = xe;
+  RPC_DG_CALL_LOCK(&y.c);
+  rpc_dg_xmitq_elt_p_t ye = rpc__dg_pkt_alloc_xqe(&y.c, &st);
+  RPC_DG_CALL_UNLOCK(&y.c);
+  ASSERT_NE(ye, nullptr);
+  y.c.xq.head = y.c.xq.tail = ye;
+
+  // Both now wait for a second element.
+  std::atomic<rpc_dg_xmitq_elt_p_t> got_x{nullptr}, got_y{nullptr};
+  auto waiter = [&](TestCall *t, std::atomic<rpc_dg_xmitq_elt_p_t> *out) {
+    RPC_DG_CALL_LOCK(&t->c);
+    unsigned32 s;
+    rpc_dg_xmitq_elt_p_t e = rpc__dg_pkt_alloc_xqe(&t->c, &s);
+    RPC_DG_CALL_UNLOCK(&t->c);
+    out->store(e);
+  };
+  std::thread tx(waiter, &x, &got_x);
+  ASSERT_TRUE(eventually([&] { return x.c.is_in_pkt_chain != 0; }));
+  std::thread ty(waiter, &y, &got_y);
+  ASSERT_TRUE(eventually([&] { return y.c.is_in_pkt_chain != 0; }));
+  EXPECT_EQ(pool.blocked_alloc_xqe, 2u);
+  EXPECT_EQ(x.c.refcnt, 2);  // the waiter list's reference
+
+  // x's last queued element is acknowledged while the pool rations: x
+  // alone is woken.
+  RPC_DG_CALL_LOCK(&x.c);
+  x.c.xq.head = x.c.xq.tail = nullptr;
+  rpc__dg_pkt_free_xqe(xe, &x.c);
+  RPC_DG_CALL_UNLOCK(&x.c);
+  tx.join();
+  EXPECT_NE(got_x.load(), nullptr);
+  EXPECT_EQ(x.c.refcnt, 1);
+  EXPECT_TRUE(y.c.is_in_pkt_chain);
+  EXPECT_EQ(got_y.load(), nullptr);
+
+  // Packets coming back end the rationing: the scanner wakes y.
+  for (rpc_dg_recvq_elt_p_t r : rqes) rpc__dg_pkt_free_rqe(r, nullptr);
+  rqes.clear();
+  ty.join();
+  EXPECT_NE(got_y.load(), nullptr);
+  EXPECT_FALSE(y.c.is_in_pkt_chain);
+  EXPECT_EQ(y.c.refcnt, 1);
+  rpc__dg_pkt_free_xqe(got_x.load(), nullptr);
+  rpc__dg_pkt_free_xqe(got_y.load(), nullptr);
+  rpc__dg_pkt_free_xqe(ye, nullptr);
+  y.c.xq.head = y.c.xq.tail = nullptr;
+  EXPECT_EQ(pool.active_xqes, 0u);
+}
+
+TEST_F(DgPool, AFailedWaitLeavesTheWaiterList) {
+  small_pool("18.5");
+  take_rqes(5);
+  TestCall x(false);
+  unsigned32 st;
+  RPC_DG_CALL_LOCK(&x.c);
+  rpc_dg_xmitq_elt_p_t xe = rpc__dg_pkt_alloc_xqe(&x.c, &st);
+  x.c.xq.head = x.c.xq.tail = xe;
+  RPC_DG_CALL_UNLOCK(&x.c);
+  std::atomic<unsigned32> result{0};
+  std::thread t([&] {
+    RPC_DG_CALL_LOCK(&x.c);
+    unsigned32 s;
+    EXPECT_EQ(rpc__dg_pkt_alloc_xqe(&x.c, &s), nullptr);
+    result = s;
+    RPC_DG_CALL_UNLOCK(&x.c);
+  });
+  ASSERT_TRUE(eventually([&] { return x.c.is_in_pkt_chain != 0; }));
+  RPC_DG_CALL_LOCK(&x.c);
+  rpc__dg_call_signal_failure(&x.c, rpc_s_comm_failure);
+  RPC_DG_CALL_UNLOCK(&x.c);
+  t.join();
+  EXPECT_EQ(result.load(), rpc_s_comm_failure);
+  EXPECT_FALSE(x.c.is_in_pkt_chain);
+  EXPECT_EQ(pool.xqe_waiters_head, nullptr);
+  EXPECT_EQ(x.c.refcnt, 1);
+  x.c.xq.head = x.c.xq.tail = nullptr;
+  rpc__dg_pkt_free_xqe(xe, nullptr);
+}
+
+TEST_F(DgPool, AdjustingRaisesTheLimit) {
+  rpc__dg_pkt_pool_init();
+  unsigned32 st;
+  rpc__dg_pkt_adjust_pool(60000, 10000, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(pool.max_pkt_count, 140001u);
+  EXPECT_EQ(pool.pkt_count, 140001u - 32u);
+  EXPECT_EQ(rpc__dg_pkt_get_max_calls(), 70000u);
+}
+
+}  // namespace

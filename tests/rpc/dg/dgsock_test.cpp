@@ -1,0 +1,195 @@
+// The socket pool behind the listener, and the datagram binding records.
+// Until the protocol's own row exists, the test installs a datagram row
+// whose select-dispatch reads each datagram with the packet receiver.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "rpc/combind.h"
+#include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgsock.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgtest.h"
+
+namespace {
+
+std::atomic<int> dispatched{0}, dispatched_good{0};
+
+void test_select_dispatch(rpc_socket_t, pointer_t priv, boolean32, unsigned32 *status) {
+  rpc_dg_sock_pool_elt_p_t sp = static_cast<rpc_dg_sock_pool_elt_p_t>(priv);
+  rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+  if (rqe) {
+    if (recv_pkt(sp, rqe)) dispatched_good++;
+    rpc__dg_pkt_free_rqe(rqe, nullptr);
+  }
+  dispatched++;
+  *status = rpc_s_ok;
+}
+
+void test_inq_prot_vers(unsigned8 *prot_id, unsigned32 *major, unsigned32 *minor, unsigned32 *status) {
+  *prot_id = 10;
+  *major = 4;
+  *minor = 0;
+  *status = rpc_s_ok;
+}
+
+rpc_protocol_network_vector_t test_network_epv = {
+    rpc__dg_network_use_protseq, nullptr, nullptr, nullptr, nullptr, test_select_dispatch, test_inq_prot_vers};
+
+void test_dg_init(rpc_protocol_call_vector_p_t *call_epv, rpc_protocol_mgmt_vector_p_t *mgmt_epv,
+                  rpc_protocol_binding_vector_p_t *binding_epv, rpc_protocol_network_vector_p_t *network_epv,
+                  rpc_prot_fork_handler_fn_t *fork_handler, unsigned32 *status) {
+  *call_epv = nullptr;
+  *mgmt_epv = nullptr;
+  *binding_epv = &rpc_g_dg_binding_epv;
+  *network_epv = &test_network_epv;
+  *fork_handler = nullptr;
+  rpc__dg_pkt_pool_init();
+  rpc__dg_network_sock_init();
+  *status = rpc_s_ok;
+}
+
+class DgSock : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = test_dg_init;
+    rpc__init();
+  }
+};
+
+TEST_F(DgSock, ClientCallsShareASocketAndServersHaveTheirOwn) {
+  const unsigned32 ps = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  unsigned32 before = rpc__dg_network_sock_count();
+  rpc_dg_sock_pool_elt_p_t c1 = rpc__dg_network_client_sock(ps);
+  rpc_dg_sock_pool_elt_p_t c2 = rpc__dg_network_client_sock(ps);
+  ASSERT_NE(c1, nullptr);
+  EXPECT_EQ(c1, c2);
+  EXPECT_EQ(c1->refcnt, 4u);  // the pool's, the listener's, two users'
+  EXPECT_EQ(c1->flags, 0u);
+  EXPECT_EQ(c1->rcvbuf, 4096u);  // as the socket layer reports it
+  pointer_t priv = nullptr;
+  unsigned32 st;
+  rpc__network_inq_priv_info(c1->sock, &priv, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(priv, c1);
+
+  rpc_addr_t addr{};
+  addr.len = sizeof(struct sockaddr_in);
+  addr.sa.family = AF_INET;
+  rpc_dg_sock_pool_elt_p_t s1 = nullptr;
+  rpc__dg_network_use_protseq_sv(ps, &addr, nullptr, &s1, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  EXPECT_NE(s1, c1);
+  EXPECT_EQ(s1->flags, RPC_C_DG_SOCK_IS_SERVER);
+  // A client socket is never a server's.
+  rpc_dg_sock_pool_elt_p_t c3 = rpc__dg_network_client_sock(ps);
+  EXPECT_EQ(c3, c1);
+
+  // The network vector's slot: a server socket held by the pool and the
+  // listener only.
+  rpc__dg_network_use_protseq(ps, 0, &addr, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(rpc__dg_network_sock_count(), before + 3);
+
+  for (rpc_dg_sock_pool_elt_p_t *p : {&c1, &c2, &c3}) rpc__dg_network_sock_release(p);
+  EXPECT_EQ(c1, nullptr);
+  rpc__dg_network_sock_release(&s1);
+}
+
+TEST_F(DgSock, TenSocketErrorsDisableItButOversizeDatagramsDoNot) {
+  const unsigned32 ps = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  unsigned32 before = rpc__dg_network_sock_count();
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(ps);
+  ASSERT_NE(sp, nullptr);
+  unsigned32 with = rpc__dg_network_sock_count();
+  EXPECT_LE(with, before + 1);
+  // Oversize datagrams through the listener: dropped, never counted.
+  LoopSock peer;
+  rpc_addr_t to{};
+  unsigned32 st;
+  to.len = sizeof(struct sockaddr_in);
+  ASSERT_EQ(rpc__socket_inq_endpoint(sp->sock, &to), RPC_C_SOCKET_OK);
+  struct sockaddr_in *sin = reinterpret_cast<struct sockaddr_in *>(&to.sa);
+  sin->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  HdrFields h;
+  std::vector<uint8_t> good = h.bytes();
+  std::vector<uint8_t> big(1700, 4);
+  for (int i = 0; i < 10; i++)
+    sendto(peer.elt.sock, big.data(), big.size(), 0, reinterpret_cast<struct sockaddr *>(sin), sizeof *sin);
+  sendto(peer.elt.sock, good.data(), good.size(), 0, reinterpret_cast<struct sockaddr *>(sin), sizeof *sin);
+  ASSERT_TRUE(eventually([&] { return dispatched_good.load() == 1; }));
+  EXPECT_EQ(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
+  EXPECT_EQ(sp->error_cnt, 0);
+
+  // A socket that fails on its own: ten failures in a row disable it, it
+  // leaves the listener, and the next client call gets a fresh one.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(dup2(fds[0], sp->sock), sp->sock);
+  rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+  int fd = sp->sock;
+  for (int i = 0; i < 10; i++) EXPECT_FALSE(recv_pkt(sp, rqe));
+  rpc__dg_pkt_free_rqe(rqe, nullptr);
+  EXPECT_NE(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
+  pointer_t priv;
+  rpc__network_inq_priv_info(fd, &priv, &st);
+  EXPECT_EQ(st, rpc_s_desc_not_registered);
+  rpc_dg_sock_pool_elt_p_t fresh = rpc__dg_network_client_sock(ps);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, sp);
+  EXPECT_EQ(rpc__dg_network_sock_count(), with + 1);
+  rpc__dg_network_sock_release(&sp);  // the last user: the socket goes
+  EXPECT_EQ(rpc__dg_network_sock_count(), with);
+  rpc__dg_network_sock_release(&fresh);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(DgSock, BindingSlotsKeepAndForgetTheirFields) {
+  unsigned32 st;
+  rpc_binding_rep_p_t a = rpc__dg_binding_alloc(false, &st);
+  rpc_binding_rep_p_t b = rpc__dg_binding_alloc(false, &st);
+  rpc_binding_rep_p_t s = rpc__dg_binding_alloc(true, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  s->is_server = 1;
+  rpc_dg_binding_client_p_t ca = reinterpret_cast<rpc_dg_binding_client_p_t>(a);
+  rpc_dg_binding_client_p_t cb = reinterpret_cast<rpc_dg_binding_client_p_t>(b);
+  rpc__dg_binding_init(a, &st);
+  rpc__dg_binding_init(b, &st);
+  rpc__dg_binding_init(s, &st);
+  EXPECT_EQ(ca->server_boot, 0u);
+  ca->server_boot = 0x1234;
+  ca->flags = RPC_C_DG_BH_BOUND | RPC_C_DG_BH_IS_WAY_BINDING;
+  rpc__dg_binding_copy(a, b, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(cb->server_boot, 0x1234u);
+  EXPECT_EQ(cb->flags, RPC_C_DG_BH_BOUND);
+  rpc__dg_binding_reset(a, &st);
+  EXPECT_EQ(ca->server_boot, 0u);
+  EXPECT_EQ(ca->flags, RPC_C_DG_BH_BOUND | RPC_C_DG_BH_IS_WAY_BINDING);
+  rpc__dg_binding_changed(b, &st);
+  EXPECT_EQ(cb->server_boot, 0x1234u);
+  rpc__dg_binding_cross_fork(b, &st);
+  EXPECT_EQ(cb->server_boot, 0u);
+  EXPECT_EQ(cb->flags, 0u);
+  EXPECT_EQ(rpc_g_dg_binding_epv.binding_inq_client, nullptr);
+  EXPECT_EQ(rpc_g_dg_binding_epv.binding_copy, rpc__dg_binding_copy);
+  for (rpc_binding_rep_p_t *p : {&a, &b, &s}) {
+    rpc__dg_binding_free(p, &st);
+    EXPECT_EQ(*p, nullptr);
+  }
+}
+
+TEST_F(DgSock, InquiringABindingsAddressIsFatal) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  unsigned32 st;
+  rpc_binding_rep_p_t a = rpc__dg_binding_alloc(false, &st);
+  rpc_addr_p_t addr;
+  EXPECT_DEATH(rpc__dg_binding_inq_addr(a, &addr, &st), "rpc__dg_binding_inq_addr not implemented");
+  rpc__dg_binding_free(&a, &st);
+}
+
+}  // namespace
