@@ -38,6 +38,23 @@ if(PONTAL_SANITIZE OR PONTAL_FUZZ)
   endif()
 endif()
 
+if(PONTAL_TSAN)
+  # ThreadSanitizer, which cannot share a build with AddressSanitizer.
+  # Compiled as the other sanitizer build is: the libraries optimised a
+  # little, the test programs not at all, line tables only.
+  if(PONTAL_SANITIZE OR PONTAL_FUZZ)
+    message(FATAL_ERROR "PONTAL_TSAN cannot be combined with PONTAL_SANITIZE or PONTAL_FUZZ")
+  endif()
+  target_compile_options(pontal_flags INTERFACE
+    -fsanitize=thread -fno-omit-frame-pointer
+    $<IF:$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>,-O0,-O1> -g1)
+  target_link_options(pontal_flags INTERFACE -fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_link_options(pontal_flags INTERFACE -fsanitize-link-c++-runtime)
+    target_link_libraries(pontal_flags INTERFACE stdc++)
+  endif()
+endif()
+
 if(PONTAL_FUZZ)
   # Coverage for libFuzzer in every library; the fuzz programs add the
   # driver. Tests built in the same tree run the libraries with the coverage

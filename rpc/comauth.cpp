@@ -58,6 +58,20 @@ bool same_name(const unsigned char *a, const unsigned char *b) {
   return strcmp(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b)) == 0;
 }
 
+/* Takes a client record that only the cache holds out of the cache, and
+ * the cache's reference with it (cache mutex held); gives the count left. */
+unsigned16 cache_remove_locked(rpc_auth_info_p_t auth_info) {
+  const unsigned16 count = refs(auth_info).load();
+  if (count != 1) return count;
+  rpc__list_remove(&cache().list, auth_info);
+  RPC_DBG_PRINTF(rpc_es_dbg_auth, 3,
+                 ("(rpc__auth_info_release) %x: dropping %s refcount (was %d, now %d)\n", low32(auth_info),
+                  kind(auth_info), 1, 0));
+  /* Only a lookup, under this mutex, could add a reference now. */
+  refs(auth_info).store(0);
+  return 0;
+}
+
 void copy_out(unsigned32 *out, unsigned32 value) {
   if (out) *out = value;
 }
@@ -121,16 +135,23 @@ void rpc__auth_info_reference(rpc_auth_info_p_t auth_info) {
 void rpc__auth_info_release(rpc_auth_info_p_t *auth_info) {
   rpc_auth_info_p_t info = *auth_info;
   if (!info) return;
+  *auth_info = nullptr;
+  /* A client record can be found in the cache, and given a new reference,
+   * by another thread at any moment: its count drops, and it leaves the
+   * cache when only the cache still holds it, under one hold of the cache
+   * mutex, so that exactly one thread sees the count reach 0 and frees it.
+   * Nothing finds a server record but through a reference to it. */
+  const bool client = !(info->is_server & 1);
+  if (client) RPC_MUTEX_LOCK(cache().mutex);
   unsigned16 was = refs(info).load();
   RPC_DBG_PRINTF(rpc_es_dbg_auth, 3,
                  ("(rpc__auth_info_release) %x: dropping %s refcount (was %d, now %d)\n", low32(info), kind(info),
                   was, was - 1));
   if (was < 1) rpc__fatal_error("auth_info->refcount >= 1", __FILE__, __LINE__);
   unsigned16 now = static_cast<unsigned16>(refs(info).fetch_sub(1) - 1);
-  /* A client record that only the cache still holds leaves the cache. */
-  if (now == 1 && !(info->is_server & 1)) {
-    rpc__auth_info_cache_remove(info);
-    now = refs(info).load();
+  if (client) {
+    if (now == 1) now = cache_remove_locked(info);
+    RPC_MUTEX_UNLOCK(cache().mutex);
   }
   if (now == 0) {
     rpc_auth_info_p_t copy = info;
@@ -139,7 +160,6 @@ void rpc__auth_info_release(rpc_auth_info_p_t *auth_info) {
                                : nullptr;
     if (epv) epv->free_info(&copy);
   }
-  *auth_info = nullptr;
 }
 
 void rpc__auth_info_binding_release(rpc_binding_handle_t binding) { rpc__auth_info_release(&binding->auth_info); }
@@ -213,14 +233,7 @@ void rpc__auth_info_cache_add(rpc_auth_info_p_t auth_info) {
 
 void rpc__auth_info_cache_remove(rpc_auth_info_p_t auth_info) {
   RPC_MUTEX_LOCK(cache().mutex);
-  unsigned16 one = 1;
-  if (refs(auth_info).load() == 1) {
-    rpc__list_remove(&cache().list, auth_info);
-    RPC_DBG_PRINTF(rpc_es_dbg_auth, 3,
-                   ("(rpc__auth_info_release) %x: dropping %s refcount (was %d, now %d)\n", low32(auth_info),
-                    kind(auth_info), 1, 0));
-    refs(auth_info).compare_exchange_strong(one, 0);
-  }
+  cache_remove_locked(auth_info);
   RPC_MUTEX_UNLOCK(cache().mutex);
 }
 

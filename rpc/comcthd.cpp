@@ -43,8 +43,12 @@ CthreadState &cts() {
 
 unsigned low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
+/* A pool's thread count is 16 bits wide: more would be cut to a pool of a
+ * few threads or none, which queues every call for ever. */
+bool thread_count_valid(unsigned32 num_threads) { return num_threads > 0 && num_threads <= 0xffff; }
+
 cthread_pool_elt_p_t pool_alloc(unsigned32 num_threads, bool is_default, unsigned32 *status) {
-  if (num_threads == 0) {
+  if (!thread_count_valid(num_threads)) {
     *status = rpc_s_invalid_thread_count;
     return nullptr;
   }
@@ -120,12 +124,12 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
   rpc_call_rep_p_t first = self->thread_state == rpc_c_active_cthread ? nullptr : take_first_call(pool);
   if (first) {
     self->thread_state = rpc_c_active_cthread;
+    pool->n_idle--;
     assign(self, first);
     queued = TRUE;
   }
   for (;;) {
     if (!first) {
-      pool->n_idle++;
       pool->idle_cthread = self;
       while (self->thread_state == rpc_c_idle_cthread && !(pool->flags & RPC_C_CTHREAD_POOL_STOP))
         RPC_COND_WAIT(self->thread_cond, cts().mutex);
@@ -159,6 +163,7 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
       continue;
     }
     self->thread_state = rpc_c_idle_cthread;
+    pool->n_idle++;
   }
 }
 
@@ -192,8 +197,16 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
+  /* A thread counts as idle from its creation on, as it can be given a
+   * call before it first runs; it leaves the count only when it takes a
+   * call or ends, so the count never drops below 0. */
+  pool->n_idle = 0;
+  pool->idle_cthread = nullptr;
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
-    if (cthread_create(&pool->ctbl[i])) continue;
+    if (cthread_create(&pool->ctbl[i])) {
+      pool->n_idle++;
+      continue;
+    }
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(cthread_pool_start) pool %x couldn't create thread %d\n", low32(pool), static_cast<int>(i)));
     unsigned32 stop_status;
@@ -202,8 +215,6 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     *status = rpc_s_cthread_create_failed;
     return;
   }
-  pool->n_idle = 0;
-  pool->idle_cthread = nullptr;
   /* Calls still queued from an earlier start stay queued (and counted). */
   if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = 0;
   if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
@@ -416,9 +427,12 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
   RPC_MUTEX_LOCK(cts().mutex);
   *status = rpc_s_ok;
   if (cthread_pool_elt_p_t dflt = cts().default_pool) {
-    if (num_threads == 0) *status = rpc_s_invalid_thread_count;
-    dflt->n_cthreads = static_cast<unsigned16>(num_threads);
-    if (!cts().default_qlen) dflt->max_queued = 8 * num_threads;
+    if (!thread_count_valid(num_threads)) {
+      *status = rpc_s_invalid_thread_count;
+    } else {
+      dflt->n_cthreads = static_cast<unsigned16>(num_threads);
+      if (!cts().default_qlen) dflt->max_queued = 8 * num_threads;
+    }
   } else {
     cts().default_pool = pool_alloc(num_threads, true, status);
   }
@@ -511,25 +525,29 @@ boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call) {
   // The flags and the count change under the pool mutex, as a cancel takes
   // them: a cancel either counts (and was posted) before tracking ends, so
   // it is taken here, or sees tracking ended and posts nothing. Taking the
-  // posted cancel happens outside the mutex.
+  // posted cancel happens outside the mutex, noting it under it again.
   RPC_MUTEX_LOCK(cts().mutex);
   const bool tracked = (call->cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) != 0;
   const unsigned32 queued = call->queued_cancels;
+  const bool found_before = !tracked && (call->cancel_flags & RPC_C_CALL_CANCEL_FOUND);
   if (tracked) {
     call->cancel_flags &= ~(RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCEL_FOUND);
     call->queued_cancels = 0;
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
-  if (tracked) {
-    if (queued) {
-      int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
-      TRY
-        dce_pthread_testcancel();
-      CATCH_ALL
-        call->cancel_flags |= RPC_C_CALL_CANCEL_FOUND;
-      ENDTRY
-      dce_pthread_setcancel(previous);
-    }
+  if (!tracked || !queued) return found_before ? TRUE : FALSE;
+  volatile bool found = false;
+  int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+    found = true;
+  ENDTRY
+  dce_pthread_setcancel(previous);
+  if (found) {
+    RPC_MUTEX_LOCK(cts().mutex);
+    call->cancel_flags |= RPC_C_CALL_CANCEL_FOUND;
+    RPC_MUTEX_UNLOCK(cts().mutex);
   }
-  return (call->cancel_flags & RPC_C_CALL_CANCEL_FOUND) ? TRUE : FALSE;
+  return found ? TRUE : FALSE;
 }

@@ -32,7 +32,7 @@ namespace {
 
 struct NetworkState {
   dce_pthread_cond_t listen_cond = nullptr;
-  std::atomic<bool> listening{false};
+  bool listening = false;      /* listener mutex */
   bool stop_requested = false; /* listener mutex */
   rpc_protseq_vector_p_t protseqs = nullptr;
   std::atomic<rpc_fwd_map_fn_t> fwd_map{nullptr};
@@ -281,19 +281,24 @@ void rpc_server_listen(unsigned32 max_calls, unsigned32 *status) {
     return;
   }
   bool any_server = false;
-  for (unsigned32 i = 0; i < ls().high_water; i++) {
+  unsigned32 activate_status = rpc_s_ok;
+  for (unsigned32 i = 0; i < ls().high_water && activate_status == rpc_s_ok; i++) {
     rpc_listener_sock_t &s = ls().socks[i];
     if (!busy(s) || !(s.flags & RPC_C_LSOCK_SERVER)) continue;
     any_server = true;
     net().listening = true;
-    if (!(s.flags & RPC_C_LSOCK_ACTIVE)) {
-      unsigned32 activate_status;
-      rpc__nlsn_activate_desc(&ls(), i, &activate_status);
-    }
+    if (!(s.flags & RPC_C_LSOCK_ACTIVE)) rpc__nlsn_activate_desc(&ls(), i, &activate_status);
   }
   if (!any_server) {
     RPC_MUTEX_UNLOCK(ls().mutex);
     *status = rpc_s_no_protseqs_registered;
+    return;
+  }
+  if (activate_status != rpc_s_ok) {
+    /* No listener thread would ever hand a call over: do not listen. */
+    end_listening();
+    RPC_MUTEX_UNLOCK(ls().mutex);
+    *status = activate_status;
     return;
   }
   ls().status = rpc_s_ok;
@@ -339,7 +344,12 @@ void rpc__server_stop_listening(unsigned32 *status) {
   RPC_MUTEX_UNLOCK(ls().mutex);
 }
 
-boolean32 rpc__server_is_listening(void) { return net().listening ? TRUE : FALSE; }
+boolean32 rpc__server_is_listening(void) {
+  RPC_MUTEX_LOCK(ls().mutex);
+  const bool listening = net().listening;
+  RPC_MUTEX_UNLOCK(ls().mutex);
+  return listening ? TRUE : FALSE;
+}
 
 void rpc__server_register_fwd_map(rpc_fwd_map_fn_t map, unsigned32 *status) {
   net().fwd_map = map;

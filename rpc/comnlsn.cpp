@@ -4,12 +4,14 @@
  *
  * It waits in poll on its private copy of the in-use descriptors plus a
  * wake-up eventfd that never counts against the 64 sockets. Activation and
- * deactivation post a cancel to the listener and signal the wake-up: poll
- * returns, the cancel is taken at the cancellation check, and the thread
- * catches it and reloads its set from the table. (Closing a socket another
- * thread polls does not wake it on Linux, and its number could be reused at
- * once, so nothing is closed to wake the listener.) cancel_rpc_thread stops
- * the thread through a flag and the same wake-up, and joins it.
+ * deactivation set a reload-requested flag and signal the wake-up: poll
+ * returns, the listener reads the flag and reloads its set from the table.
+ * No cancel is ever posted to it: one taken inside a protocol's
+ * select-dispatch routine would unwind through the protocol's state with
+ * its locks held. (Closing a socket another thread polls does not wake it
+ * on Linux, and its number could be reused at once, so nothing is closed to
+ * wake the listener.) cancel_rpc_thread stops the thread through a flag and
+ * the same wake-up, and joins it.
  *
  * Only the listener thread reads its private copy; the listener mutex is
  * held while it reloads, never while it polls or dispatches. */
@@ -22,7 +24,6 @@
 
 #include "rpc/comnet.h"
 #include "rpc/cominit.h"
-#include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -34,6 +35,7 @@ struct Listener {
   dce_pthread_t thread = nullptr;
   std::atomic<bool> started{false};
   std::atomic<bool> running{false};
+  std::atomic<bool> reload_requested{false};
   /* The descriptors in use at the last reload, and their poll entries (the
    * wake-up last). */
   rpc_listener_sock_t copy[RPC_C_SERVER_MAX_SOCKETS];
@@ -73,9 +75,9 @@ void drain_wakeup(int fd) {
   (void)got;
 }
 
-/* Posts a cancel and wakes the listener so that it reloads. */
-void poke() {
-  dce_pthread_cancel(listener().thread);
+/* Makes the listener reload its set. */
+void request_reload() {
+  listener().reload_requested = true;
   wake();
 }
 
@@ -95,8 +97,9 @@ void lthread_reload(rpc_listener_state_p_t state) {
   RPC_COND_BROADCAST(state->cond);
 }
 
-/* Polls and dispatches until the listener is stopped; a posted cancel
- * raises out of it at the cancellation check after a wake-up. */
+/* Polls and dispatches until the listener is stopped or asked to reload.
+ * Without a wake-up descriptor it looks at the flags every tenth of a
+ * second instead. */
 void lthread_loop() {
   Listener &l = listener();
   for (;;) {
@@ -104,7 +107,7 @@ void lthread_loop() {
     for (nfds_t i = 0; i < nfds; i++) l.fds[i].revents = 0;
     rpc__lock_trace(854);
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) about to do select\n"));
-    int n_found = poll(l.fds, nfds, -1);
+    int n_found = poll(l.fds, nfds, l.fds[l.count].fd >= 0 ? -1 : 100);
     int wsa_errno = n_found < 0 ? rpc__socket_error_of_errno(errno) : 0;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) back from select\n"));
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -112,20 +115,15 @@ void lthread_loop() {
     rpc__lock_trace(855);
     if (n_found < 0) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) select failed: %d, WSAerrno=%d\n", n_found, wsa_errno));
-      dce_pthread_testcancel();
-      continue;
+      n_found = 0;
     }
     const struct pollfd &wake_entry = l.fds[l.count];
     if (wake_entry.fd >= 0 && (wake_entry.revents & POLLIN)) {
       drain_wakeup(wake_entry.fd);
-      if (!l.running) return;
       n_found--;
-      dce_pthread_testcancel();
     }
-    if (n_found <= 0) {
-      dce_pthread_testcancel();
-      continue;
-    }
+    if (!l.running || l.reload_requested.exchange(false)) return;
+    if (n_found <= 0) continue;
     int handled = 0;
     for (unsigned32 i = 0; i < l.count && handled < n_found; i++) {
       const rpc_listener_sock_t &s = l.copy[i];
@@ -136,11 +134,9 @@ void lthread_loop() {
       unsigned32 status = rpc_s_ok;
       s.network_epv->network_select_dispatch(s.desc, s.priv_info, (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0,
                                              &status);
-      if (status != rpc_s_ok) {
+      if (status != rpc_s_ok)
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("(lthread) select dispatch failed: desc=%d *status=%d\n", s.desc, status));
-        dce_pthread_testcancel();
-      }
     }
   }
 }
@@ -148,15 +144,14 @@ void lthread_loop() {
 dce_pthread_addr_t lthread(dce_pthread_addr_t arg) {
   auto *state = static_cast<rpc_listener_state_p_t>(arg);
   Listener &l = listener();
+  /* Nothing is meant to cancel the listener; a stray cancel must not
+   * unwind a protocol's select-dispatch routine either. */
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
   while (l.running) {
     RPC_MUTEX_LOCK(state->mutex);
     lthread_reload(state);
     RPC_MUTEX_UNLOCK(state->mutex);
-    TRY
-      lthread_loop();
-    CATCH(exc_e_cancel)
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(lthread) Unwound\n"));
-    ENDTRY
+    lthread_loop();
   }
   return nullptr;
 }
@@ -177,7 +172,7 @@ void rpc__nlsn_activate_desc(rpc_listener_state_p_t state, unsigned32 index, uns
     }
     return;
   }
-  poke();
+  request_reload();
 }
 
 void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, unsigned32 *status) {
@@ -190,7 +185,7 @@ void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, u
     return;
   }
   state->reload_pending |= RPC_C_LISTENER_RELOAD;
-  poke();
+  request_reload();
   while (state->reload_pending & RPC_C_LISTENER_RELOAD) RPC_COND_WAIT(state->cond, state->mutex);
 }
 

@@ -88,6 +88,10 @@ struct dce_pthread_block {
 struct dce_pthread_mutex_rec {
   pthread_mutex_t mutex; /* recursive, as a Win32 mutex is for its owner */
   unsigned32 flags;      /* bit 0 valid */
+  /* The owning thread (0 when free; read by any thread with relaxed atomic
+   * loads) and how many times it holds the mutex (the owner's alone). */
+  pthread_t owner;
+  unsigned32 depth;
 };
 
 struct dce_pthread_cond_rec {

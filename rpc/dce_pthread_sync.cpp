@@ -185,20 +185,38 @@ int dce_pthread_mutex_destroy(dce_pthread_mutex_t *mutex) {
   return 0;
 }
 
+namespace {
+/* Records the calling thread as the owner, one level deeper. */
+void held(dce_pthread_mutex_rec *rec) {
+  rec->depth++;
+  __atomic_store_n(&rec->owner, pthread_self(), __ATOMIC_RELAXED);
+}
+}  // namespace
+
 int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
   pthread_mutex_lock(&(*mutex)->mutex);
+  held(*mutex);
   return 0;
 }
 
 int dce_pthread_mutex_trylock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
-  return pthread_mutex_trylock(&(*mutex)->mutex) == 0 ? 1 : 0;
+  if (pthread_mutex_trylock(&(*mutex)->mutex) != 0) return 0;
+  held(*mutex);
+  return 1;
 }
 
 int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
-  pthread_mutex_unlock(&(*mutex)->mutex); /* EPERM for a non-owner: nothing happens */
+  /* A non-owner's unlock does nothing. The system's recursive mutex would
+   * refuse it too (EPERM), but asking it is itself a misuse that thread
+   * checkers report, so the owner is compared first. Only the owner ever
+   * stores itself there, and clears it before letting go. */
+  dce_pthread_mutex_rec *rec = *mutex;
+  if (!pthread_equal(__atomic_load_n(&rec->owner, __ATOMIC_RELAXED), pthread_self())) return 0;
+  if (--rec->depth == 0) __atomic_store_n(&rec->owner, pthread_t{}, __ATOMIC_RELAXED);
+  pthread_mutex_unlock(&rec->mutex);
   return 0;
 }
 

@@ -60,7 +60,7 @@ void true_random_init(State &s) {
   uuid_time_t t;
   uuid__get_os_time(&t);
   unsigned16 seed = static_cast<unsigned16>((t.lo & 0xffff) ^ (t.lo >> 16) ^ (t.hi & 0xffff) ^ (t.hi >> 16));
-  s.r += seed + GetCurrentProcessId();
+  s.r += seed + uuid__get_os_pid();
 }
 
 unsigned16 true_random(State &s) {
@@ -216,6 +216,8 @@ void uuid__get_os_time(uuid_time_t *time) {
   time->hi = now.time;
   time->lo = static_cast<unsigned32>(now.millitm) * 10000u;
 }
+
+unsigned32 uuid__get_os_pid(void) { return GetCurrentProcessId(); }
 
 void uuid__hex_to_node(const char *text, unsigned8 node[6]) {
   memset(node, 0, 6);

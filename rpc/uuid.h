@@ -61,6 +61,8 @@ typedef struct uuid_time_t {
 typedef enum { uuid_e_less_than = 0, uuid_e_equal_to = 1, uuid_e_greater_than = 2 } uuid_compval_t;
 uuid_compval_t uuid__time_cmp(const uuid_time_t *time1, const uuid_time_t *time2);
 void uuid__get_os_time(uuid_time_t *time);
+/* This process's id, which seeds the generator beside the time. */
+unsigned32 uuid__get_os_pid(void);
 /* Decodes pairs of hex digits (either case, high digit first) into node
  * until the first character that is not a hex digit; undecoded bytes stay
  * 0. The text holds 12 characters. */

@@ -7,6 +7,9 @@
 #      tables only) that holds the tests and the libFuzzer targets: its
 #      tests, then every fuzz target for a share of a fixed time. No
 #      benchmarks are built there.
+#   3. Before the fuzzing, a ThreadSanitizer build (clang) of the RPC
+#      runtime's and the container classes' tests alone, and those tests
+#      (tools/run-tsan.sh).
 # New test folders and fuzz targets join by being added (tests/CMakeLists.txt,
 # fuzz/<name>.cpp); nothing here names them. Fails when any build, test or
 # fuzz target fails. FUZZ_SECONDS sets the fuzzing time (default 240).
@@ -33,6 +36,9 @@ CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DPONTAL_SANITIZE=ON -DPON
 cmake --build build-san -j "$jobs"
 step "sanitizer tests"
 (pontal_sanitizer_env && ctest --test-dir build-san -j "$jobs" --output-on-failure)
+
+step "thread sanitizer build and tests"
+bash tools/run-tsan.sh build-tsan
 
 step "fuzzing"
 bash tools/run-fuzz.sh --total "${FUZZ_SECONDS:-240}" build-san

@@ -171,12 +171,14 @@ void removeCreator(const ZTCString &stringId) {
   destroyIfEmptyLocked();
 }
 
+ZTCreateFunction creatorById(uint16_t id) {
+  const ZTLockHold hold(ztFactoryPointerLock);
+  ZTFactory *factory = factoryLocked();
+  return factory ? factory->creatorFor(id) : nullptr;
+}
+
 ZTCollectable *createById(uint16_t id) {
-  ZTCreateFunction create = nullptr;
-  {
-    const ZTLockHold hold(ztFactoryPointerLock);
-    if (ZTFactory *factory = factoryLocked()) create = factory->creatorFor(id);
-  }
+  ZTCreateFunction create = creatorById(id);
   return create ? create() : nullptr;
 }
 

@@ -84,6 +84,9 @@ void removeCreator(uint16_t id);
 void removeCreator(const ZTCString &stringId);
 // A new object from the registered create function; null when none is.
 ZTCollectable *createById(uint16_t id);
+// The creator registered for the class id, or null: a caller that creates
+// many objects of a few classes asks once per class.
+ZTCreateFunction creatorById(uint16_t id);
 ZTCollectable *createByString(const ZTCString &stringId);
 // The string id registered with the class id, or "NoID".
 ZTCString stringIdOf(uint16_t id);

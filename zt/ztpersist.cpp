@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <typeinfo>
 
 #include "zt/ztfactory.h"
 #include "zt/ztmsg.h"
@@ -14,7 +13,7 @@
 namespace {
 
 constexpr uint32_t kRestoreTableCapacity = 30;
-constexpr uint32_t kNumberTableBuckets = 1024;
+constexpr uint32_t kNumberTableSlots = 1024;
 constexpr uint32_t kGrowthElementSize = 4;
 
 // How deeply graph operations nest on this thread, restoring and saving
@@ -59,8 +58,13 @@ ZTCollectable *backReference(const ZTRestoreTable &table, uint32_t n, ZTCollecta
 // class id) in the restore table. p holds the object before the table is
 // asked to grow, so that when it cannot the object still reaches the caller
 // (a collection inserts it before the error goes on) rather than being lost.
-void createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString &stringId, ZTCollectable *&p) {
-  ZTCollectable *object = tag == ZT_TAG_STRING_ID ? createByString(stringId) : createById(tag);
+void createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString *stringId, ZTCollectable *&p) {
+  ZTCollectable *object = nullptr;
+  if (tag == ZT_TAG_STRING_ID) {
+    object = createByString(*stringId);
+  } else if (ZTCreateFunction create = table.creatorFor(tag)) {
+    object = create();
+  }
   if (!object) raiseNoCreate(tag);
   p = object;
   table.appendSlot(object);
@@ -75,56 +79,49 @@ void raiseFail(ZTInputStream &stream) {
 
 // ---- numbering ----
 
-uint32_t ZTObjectNumberEntry::hash() const {
-  return ztAddressHash(key);
+ZTObjectNumberTable::ZTObjectNumberTable() : ZTSet(0), objects_(kNumberTableSlots) {
+  slotFor(nilObject()) = {nilObject(), takeNumber()};
+  ++objectCount_;
 }
 
-// The entry classes are final, so comparing the dynamic type is enough, and
-// cheaper than a cast on the store's hottest path.
-bool ZTObjectNumberEntry::isEqual(const ZTCollectable *other) const {
-  return other && typeid(*other) == typeid(ZTObjectNumberEntry) &&
-         static_cast<const ZTObjectNumberEntry *>(other)->key == key;
+ZTObjectNumberTable::~ZTObjectNumberTable() = default;
+
+ZTObjectNumberTable::ObjectSlot &ZTObjectNumberTable::slotFor(const ZTCollectable *object) {
+  // Fibonacci hashing: the top bits of the address times 2^64 / phi, which
+  // spreads aligned addresses over a power-of-two table.
+  const size_t mask = objects_.size() - 1;
+  size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(object) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (objects_[i].key && objects_[i].key != object) i = (i + 1) & mask;
+  return objects_[i];
 }
 
-uint32_t ZTStringNumberEntry::hash() const {
-  return key.hash(0);
+uint32_t ZTObjectNumberTable::takeNumber() {
+  if (count_ == 0xFFFFFFFFu)
+    ztRaise<ZTBoundsErr>(ztcore_OVFLOW(), 33, "Buffer may not resize larger than", 0xFFFFFFFFu);
+  return count_++;
 }
-
-bool ZTStringNumberEntry::isEqual(const ZTCollectable *other) const {
-  return other && typeid(*other) == typeid(ZTStringNumberEntry) &&
-         static_cast<const ZTStringNumberEntry *>(other)->key == key;
-}
-
-ZTObjectNumberTable::ZTObjectNumberTable() : ZTSet(kNumberTableBuckets) {
-  insert(new ZTObjectNumberEntry(nilObject(), 0));
-}
-
-ZTObjectNumberTable::~ZTObjectNumberTable() {
-  clearAndDelete();
-}
-
-namespace {
-
-template <class Entry, class Key>
-ZTNumbering numberKey(ZTObjectNumberTable &table, const Key &key) {
-  const Entry probe(key, 0);
-  if (const auto *known = static_cast<const ZTNumberEntry *>(table.find(&probe)))
-    return {false, known->number};
-  const uint32_t number = table.entries();
-  if (uint64_t{2} * table.bucketCount() < number)
-    table.resize(nextCapacity(table.bucketCount(), kGrowthElementSize));
-  table.insert(new Entry(key, number));
-  return {true, number};
-}
-
-}  // namespace
 
 ZTNumbering numberObject(ZTObjectNumberTable &table, const ZTCollectable *object) {
-  return numberKey<ZTObjectNumberEntry>(table, object);
+  ZTObjectNumberTable::ObjectSlot *slot = &table.slotFor(object);
+  if (slot->key) return {false, slot->number};
+  if (2 * (size_t{table.objectCount_} + 1) > table.objects_.size()) {
+    std::vector<ZTObjectNumberTable::ObjectSlot> old(2 * table.objects_.size());
+    old.swap(table.objects_);
+    for (const ZTObjectNumberTable::ObjectSlot &moved : old)
+      if (moved.key) table.slotFor(moved.key) = moved;
+    slot = &table.slotFor(object);
+  }
+  *slot = {object, table.takeNumber()};
+  ++table.objectCount_;
+  return {true, slot->number};
 }
 
 ZTNumbering numberString(ZTObjectNumberTable &table, const ZTCString &stringId) {
-  return numberKey<ZTStringNumberEntry>(table, stringId);
+  const std::string_view text(stringId.data(), stringId.length());
+  if (auto known = table.strings_.find(text); known != table.strings_.end()) return {false, known->second};
+  const uint32_t number = table.takeNumber();
+  table.strings_.emplace(text, number);
+  return {true, number};
 }
 
 uint32_t nextCapacity(uint32_t n, uint32_t elementSize) {
@@ -168,6 +165,14 @@ void ZTRestoreTable::append(uintptr_t value, uint32_t kind) {
     capacity = larger;
   }
   slots[count++] = {value, kind};
+}
+
+ZTCreateFunction ZTRestoreTable::creatorFor(uint16_t id) {
+  for (uint32_t i = 0; i < knownCount_; ++i)
+    if (known_[i].id == id) return known_[i].create;
+  ZTCreateFunction create = creatorById(id);
+  if (create && knownCount_ < kKnownCreators) known_[knownCount_++] = {id, create};
+  return create;
 }
 
 void ZTRestoreTable::appendSlot(ZTCollectable *object) {
@@ -276,7 +281,11 @@ void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x) {
   if (!x) x = nilObject();
   const ZTStoreTableGuard guard;
   const StoreDepth depth(t_saveDepth, zttools_WRITEERR());
-  if (guard.owner) file.writeU32(ZT_STORE_MAGIC);
+  std::optional<ZTStreamHold> hold;
+  if (guard.owner) {
+    hold.emplace(file);
+    file.writeU32(ZT_STORE_MAGIC);
+  }
   const Record record = numbered(*guard.table, x);
   file.writeU16(record.tag);
   if (!record.object.isNew) {
@@ -308,7 +317,9 @@ void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
 void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
   const ZTRestoreTableGuard guard;
   const StoreDepth depth(t_restoreDepth, zttools_STREAM());
+  std::optional<ZTStreamHold> hold;
   if (guard.owner) {
+    hold.emplace(file);
     uint32_t magic = 0;
     if (!file.readU32(magic) || file.eof() || file.error()) return;
     if (magic != ZT_STORE_MAGIC) ztRaise<ZTExternalErr>(zttools_MAGIC(), magic, ZT_STORE_MAGIC);
@@ -322,15 +333,16 @@ void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
     p = backReference(table, n, p);
     return;
   }
-  ZTCString stringId("NoID");
+  std::optional<ZTCString> stringId;
   if (tag == ZT_TAG_STRING_ID) {
-    stringId.restoreFromFile(file);
+    stringId.emplace("NoID");
+    stringId->restoreFromFile(file);
   } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
     uint32_t n;
     if (!file.readU32(n) || file.eof() || file.error()) return;
     tag = table.classIdAt(n);
   }
-  createAndEnter(table, tag, stringId, p);
+  createAndEnter(table, tag, stringId ? &*stringId : nullptr, p);
   p->restoreFromFile(file);
 }
 
@@ -354,9 +366,10 @@ void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
   uint16_t tag = 0;
   stream.getU16(tag);
   if (!stream.good()) return raiseFail(stream);
-  ZTCString stringId("NoID");
+  std::optional<ZTCString> stringId;
   if (tag == ZT_TAG_STRING_ID) {
-    stringId.restoreFromStream(stream);
+    stringId.emplace("NoID");
+    stringId->restoreFromStream(stream);
     if (!stream.good()) return raiseFail(stream);
   } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
     uint32_t n = 0;
@@ -366,7 +379,7 @@ void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
   }
   stream.getChar(c);
   if (!stream.good() || c != '{') return raiseFail(stream);
-  createAndEnter(table, tag, stringId, p);
+  createAndEnter(table, tag, stringId ? &*stringId : nullptr, p);
   p->restoreFromStream(stream);
   stream.getChar(c);
 }

@@ -21,8 +21,14 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zt/ztcstring.h"
+#include "zt/ztfactory.h"
 #include "zt/zthash.h"
 
 class ZTBinaryFile;
@@ -41,49 +47,46 @@ constexpr uint32_t ZT_MAX_RESTORE_DEPTH = 1000;
 
 // ---- numbering (writer) ----
 
-// The number an object or string id received in the current store.
-class ZTNumberEntry : public ZTCollectable {
- public:
-  uint32_t number;
-
- protected:
-  explicit ZTNumberEntry(uint32_t number) : number(number) {}
-};
-
-// Keyed by an object's address.
-class ZTObjectNumberEntry final : public ZTNumberEntry {
- public:
-  ZTObjectNumberEntry(const ZTCollectable *key, uint32_t number) : ZTNumberEntry(number), key(key) {}
-  uint32_t hash() const override;
-  bool isEqual(const ZTCollectable *other) const override;
-  const ZTCollectable *key;
-};
-
-// Keyed by a string id.
-class ZTStringNumberEntry final : public ZTNumberEntry {
- public:
-  ZTStringNumberEntry(const ZTCString &key, uint32_t number) : ZTNumberEntry(number), key(key) {}
-  uint32_t hash() const override;
-  bool isEqual(const ZTCollectable *other) const override;
-  ZTCString key;
-};
-
-// A set of number entries, 1024 buckets, the nil object entered as number
-// 0. Destroying it destroys its entries.
-class ZTObjectNumberTable : public ZTSet {
- public:
-  ZTObjectNumberTable();
-  ~ZTObjectNumberTable() override;
-};
-
 struct ZTNumbering {
   bool isNew;
   uint32_t number;
 };
 
-// The key's number; a key met for the first time gets the table's entries
-// count, the table growing (nextCapacity of its bucket count) once its
-// entries pass twice its buckets.
+// The numbers of one store: objects by address and string ids by their
+// bytes, in open-addressed tables of plain slots (no node per object), so
+// that saving a large graph spends its time writing rather than allocating.
+// It is a set in the class hierarchy but holds no members; the nil object
+// has number 0 from the start.
+class ZTObjectNumberTable : public ZTSet {
+ public:
+  ZTObjectNumberTable();
+  ~ZTObjectNumberTable() override;
+  // The numbers given so far, the nil object's included.
+  uint32_t numbered() const { return count_; }
+
+ private:
+  friend ZTNumbering numberObject(ZTObjectNumberTable &table, const ZTCollectable *object);
+  friend ZTNumbering numberString(ZTObjectNumberTable &table, const ZTCString &stringId);
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  struct ObjectSlot {
+    const ZTCollectable *key;  // null: free
+    uint32_t number;
+  };
+  // The slot of object, or the free slot where it belongs.
+  ObjectSlot &slotFor(const ZTCollectable *object);
+  // Takes the next number, which no table may pass.
+  uint32_t takeNumber();
+  std::vector<ObjectSlot> objects_;  // a power of two long, at most half full
+  uint32_t objectCount_ = 0;
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> strings_;
+  uint32_t count_ = 0;
+};
+
+// The key's number; a key met for the first time gets the count of numbers
+// given so far. Raises ZTBoundsErr [OVFLOW] when no number is left.
 ZTNumbering numberObject(ZTObjectNumberTable &table, const ZTCollectable *object);
 ZTNumbering numberString(ZTObjectNumberTable &table, const ZTCString &stringId);
 
@@ -122,12 +125,25 @@ class ZTRestoreTable {
   // The class id of slot n; raises [REF] when n names no class-id slot.
   uint16_t classIdAt(uint32_t n) const;
 
+  // The creator of the class id, asked of the factory once per class in
+  // this restore (null when none is registered).
+  ZTCreateFunction creatorFor(uint16_t id);
+
   ZTRestoreSlot *slots;
   uint32_t count;
   uint32_t capacity;
 
  private:
   void append(uintptr_t value, uint32_t kind);
+  struct KnownCreator {
+    uint16_t id;
+    ZTCreateFunction create;
+  };
+  // A store holds objects of a few classes; past this many the factory is
+  // asked each time.
+  static constexpr uint32_t kKnownCreators = 16;
+  KnownCreator known_[kKnownCreators];
+  uint32_t knownCount_ = 0;
 };
 
 // ---- per-thread tables ----

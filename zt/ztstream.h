@@ -63,11 +63,14 @@ class ZTInputStream : public virtual ZTStreamState {
 // A binary file over a stdio stream positioned by the caller. Integers
 // travel as their 2 or 4 bytes in little-endian order, without padding.
 // The primitives report failure through their results and the stream's
-// end-of-file and error indicators; none throws.
+// end-of-file and error indicators; none throws. While a ZTStreamHold
+// holds the stream's lock the primitives use the unlocked stdio calls: a
+// store reads and writes a few bytes at a time, and taking the lock for each
+// cost more than the bytes.
 class ZTBinaryFile {
  public:
   // Over a stream the caller opened and will close.
-  explicit ZTBinaryFile(FILE *stream) : owned(0), stream(stream) {}
+  explicit ZTBinaryFile(FILE *stream) : owned(0), stream(stream), held(0) {}
   // Opens a file (fopen modes); isOpen() tells whether it worked.
   ZTBinaryFile(const char *path, const char *mode);
   ~ZTBinaryFile();
@@ -81,8 +84,8 @@ class ZTBinaryFile {
   bool writeU32(uint32_t value);
   bool writeU16(uint16_t value);
   bool writeBytes(const void *bytes, uint32_t count);
-  int eof() const { return std::feof(stream); }
-  int error() const { return std::ferror(stream); }
+  int eof() const { return held ? feof_unlocked(stream) : std::feof(stream); }
+  int error() const { return held ? ferror_unlocked(stream) : std::ferror(stream); }
   // The bytes left from the current position to the end of the file, or -1
   // when the stream cannot tell (a pipe).
   int64_t remaining();
@@ -92,6 +95,28 @@ class ZTBinaryFile {
 
   uint32_t owned;  // nonzero when this object opened the stream and closes it
   FILE *stream;
+  uint32_t held;   // how many ZTStreamHold scopes hold the stream's lock
+};
+
+// Holds a binary file's stdio lock for a scope (the calling thread may
+// still use the stream through stdio: the lock is recursive).
+class ZTStreamHold {
+ public:
+  explicit ZTStreamHold(ZTBinaryFile &file) : file_(file) {
+    if (!file_.stream) return;
+    flockfile(file_.stream);
+    ++file_.held;
+  }
+  ~ZTStreamHold() {
+    if (!file_.stream) return;
+    --file_.held;
+    funlockfile(file_.stream);
+  }
+  ZTStreamHold(const ZTStreamHold &) = delete;
+  ZTStreamHold &operator=(const ZTStreamHold &) = delete;
+
+ private:
+  ZTBinaryFile &file_;
 };
 
 #endif

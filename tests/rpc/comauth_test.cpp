@@ -4,7 +4,10 @@
 // cache and released with its last reference.
 #include <string.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fake_protocols.h"
 #include "rpc/comauth.h"
@@ -78,8 +81,8 @@ TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
 
 // A module behind row 1 (the wire id 1).
 namespace module {
-int frees = 0;
-int releases = 0;
+std::atomic<int> frees{0};
+std::atomic<int> releases{0};
 pointer_t protocol_vectors[RPC_C_PROTOCOL_ID_MAX] = {nullptr, &protocol_vectors};
 
 void set_auth_info(unsigned_char_p_t name, unsigned32 level, rpc_auth_identity_handle_t identity, unsigned32 authz,
@@ -163,7 +166,7 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   ASSERT_NE(a->auth_info, nullptr);
   EXPECT_EQ(a->auth_info, b->auth_info);  // one record from the cache
   EXPECT_EQ(a->auth_info->refcount, 3);   // two bindings and the cache
-  EXPECT_EQ(module::releases, 2);
+  EXPECT_EQ(module::releases.load(), 2);
   unsigned_char_p_t got_name = nullptr;
   unsigned32 level = 0, protocol = 0;
   rpc_binding_inq_auth_info(a, &got_name, &level, &protocol, nullptr, nullptr, &status);
@@ -179,13 +182,49 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   EXPECT_EQ(a->auth_info->refcount, 4);
   rpc_binding_free(&c, &status);
   rpc_binding_free(&a, &status);
-  EXPECT_EQ(module::frees, 0);
+  EXPECT_EQ(module::frees.load(), 0);
   // When the last binding lets go, the cache's reference goes too.
   rpc_binding_set_auth_info(b, nullptr, 0, rpc_c_authn_none, nullptr, 0, &status);
   EXPECT_EQ(b->auth_info, nullptr);
-  EXPECT_EQ(module::frees, 1);
+  EXPECT_EQ(module::frees.load(), 1);
   EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
   rpc_binding_free(&b, &status);
+}
+
+// Threads taking and letting go of one cached record: whichever drops the
+// last binding's reference takes the cache's too, while another may be
+// finding the record in the cache at that moment. Each record is freed
+// once, by the last holder, and never while a thread still reads it.
+TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
+  dce_pthread_init();
+  fakeprot::install();
+  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = module::init;
+  rpc__init();
+  static int identity = 0;
+  static auto *principal = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("principal"));
+  std::atomic<int> made{0};
+  const int frees_before = module::frees;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&made] {
+      for (int round = 0; round < 2000; round++) {
+        rpc_auth_info_p_t info = rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret);
+        if (!info) {
+          unsigned32 status;
+          module::set_auth_info(principal, 5, &identity, 0, nullptr, &info, &status);
+          made++;
+          rpc__auth_info_cache_add(info);
+        }
+        ASSERT_EQ(info->authn_level, 5u);
+        ASSERT_GE(__atomic_load_n(&info->refcount, __ATOMIC_RELAXED), 2);  // this thread's and the cache's
+        rpc__auth_info_release(&info);
+        ASSERT_EQ(info, nullptr);
+      }
+    });
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_GT(made.load(), 0);
+  EXPECT_EQ(module::frees - frees_before, made.load());
+  EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
 }
 
 }  // namespace

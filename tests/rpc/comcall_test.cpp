@@ -70,20 +70,23 @@ TEST_F(CallInterface, StartChecksTheBindingAndTheInterfaceFirst) {
   EXPECT_EQ(fakeprot::seen[1].calls_sent, 3u);
 }
 
+// The timer thread writes the lock-trace cell too, with atomic stores.
+unsigned16 last_lock_code() { return __atomic_load_n(rpc__dbg_lock_trace_cell(), __ATOMIC_RELAXED); }
+
 TEST_F(CallInterface, TheOtherRoutinesForwardToTheCallsProtocol) {
   unsigned32 status;
   rpc_call_handle_t call = start(&echo::ifspec, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 773);
+  EXPECT_EQ(last_lock_code(), 773);
   echo::Request request("data");
   rpc_comm_transmit(call, &request.iov, &status);
   EXPECT_EQ(status, rpc_s_ok);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 775);
+  EXPECT_EQ(last_lock_code(), 775);
   EXPECT_EQ(fakeprot::fake(call)->request.size(), 4u);
   EXPECT_FALSE(rpc_comm_did_mgr_execute(call, &status));
   rpc_iovector_elt_t elt;
   rpc_comm_receive(call, &elt, &status);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 779);
+  EXPECT_EQ(last_lock_code(), 779);
   EXPECT_EQ(elt.data_len, 0u);
   unsigned8 drep[4];
   rpc_comm_receive_fault(call, &elt, reinterpret_cast<rpc_drep_p_t>(drep), &status);
@@ -95,7 +98,7 @@ TEST_F(CallInterface, TheOtherRoutinesForwardToTheCallsProtocol) {
   fakeprot::fake(call)->answered = true;
   EXPECT_TRUE(rpc_comm_did_mgr_execute(call, &status));
   rpc_comm_end_call(&call, &status);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 781);
+  EXPECT_EQ(last_lock_code(), 781);
   EXPECT_EQ(call, nullptr);
 }
 

@@ -121,6 +121,31 @@ void select_reserved(uuid_t *, rpc_if_id_t *if_id, unsigned32 opnum, rpc_thread_
 }
 void other_selection(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *, unsigned32 *) {}
 
+TEST_F(Pools, ThreadCountsTheCountFieldCannotHoldAreRefused) {
+  unsigned32 status;
+  rpc_thread_pool_handle_t pool = nullptr;
+  // 0x20000000 and up would also overflow the queue length of 8 per thread.
+  for (unsigned32 count : {0u, 0x10000u, 0x10001u, 0x20000000u, 0xffffffffu}) {
+    rpc_server_create_thread_pool(count, &pool, &status);
+    EXPECT_EQ(status, rpc_s_invalid_thread_count) << count;
+    EXPECT_EQ(pool, nullptr);
+    rpc__cthread_start_all(count, &status);
+    EXPECT_EQ(status, rpc_s_invalid_thread_count) << count;
+  }
+  // A default pool made earlier is not cut to a pool of no threads either.
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc__cthread_stop_all(&status);
+  rpc__cthread_start_all(0x10000, &status);
+  EXPECT_EQ(status, rpc_s_invalid_thread_count);
+  TestCall call;
+  EXPECT_EQ(invoke(&call), rpc_s_cthreads_not_started);
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(invoke(&call), rpc_s_ok);
+  EXPECT_TRUE(eventually([&] { return call.ran.load(); }));
+}
+
 TEST_F(Pools, ReservedPoolsLendToTheDefaultPoolAndBack) {
   unsigned32 status;
   rpc_server_create_thread_pool(0, &selected_pool, &status);
@@ -185,7 +210,11 @@ void start_pool_and_hand_over(uuid_t *, rpc_if_id_t *, unsigned32 opnum, rpc_thr
   if (opnum != 7) return;
   rpc_server_create_thread_pool(1, &unstarted_pool, status);
   ASSERT_EQ(*status, rpc_s_ok);
+  // The thread that has not run yet counts as idle, and stops counting when
+  // given the call (the count is unsigned: it must not go below 0).
+  EXPECT_EQ(unstarted_pool->n_idle, 1);
   EXPECT_EQ(invoke(given_call, 1), rpc_s_ok);
+  EXPECT_EQ(unstarted_pool->n_idle, 0);
   EXPECT_EQ(invoke(waiting_call, 1), rpc_s_call_queued);
   *status = rpc_s_cthread_not_found;  // the call that got here is refused
 }
@@ -213,6 +242,13 @@ TEST_F(Pools, ACallGivenToAThreadBeforeItFirstRunsIsNotLostToAQueuedOne) {
   EXPECT_TRUE(eventually([&] { return busy.ran.load(); }));
   rpc_server_free_thread_pool(&unstarted_pool, TRUE, &status);
   EXPECT_EQ(status, rpc_s_ok);
+}
+
+// Waits for the call-thread mutex and lets go of it: what runtime threads
+// changed under it before can then be read here.
+void pass_call_thread_mutex() {
+  rpc_call_rep_t probe{};
+  EXPECT_FALSE(rpc__cthread_dequeue(&probe));
 }
 
 // Stderr into a file the test reads.
@@ -263,11 +299,17 @@ TEST(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDefau
   const rpc_clock_t armed = rpc__clock_stamp();
   rpc_server_free_thread_pool(&pool, FALSE, &status);
   EXPECT_EQ(pool, nullptr);
-  ASSERT_TRUE(eventually([] {
-    for (int i = 0; i < 2; i++)
-      if (stale_pool->ctbl[i].thread_state != rpc_c_no_cthread) return false;
-    return true;
+  // Each thread traces its end under the call-thread mutex, then marks its
+  // entry ended before letting go of it.
+  ASSERT_TRUE(eventually([&] {
+    std::istringstream lines(trace.text());
+    int stopped = 0;
+    for (std::string line; std::getline(lines, line);)
+      stopped += line.starts_with("(cthread_call_executor) pool ") && line.ends_with(" stopped");
+    return stopped == 2;
   }));
+  pass_call_thread_mutex();
+  for (int i = 0; i < 2; i++) EXPECT_EQ(stale_pool->ctbl[i].thread_state, rpc_c_no_cthread);
   // A selection routine that still hands out the stopped pool queues a
   // call on it while the default pool is busy.
   rpc_server_set_thread_pool_fn(select_stale, &status);
@@ -295,7 +337,8 @@ TEST(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDefau
   ASSERT_TRUE(eventually([&] { return trace.text().find("(cthread_reaper) freeing pool") != std::string::npos; }));
   // The queued call no longer names an element of the freed pool; the
   // default pool's thread runs it.
-  EXPECT_TRUE(eventually([&] { return late.head.qelt == nullptr; }));
+  pass_call_thread_mutex();
+  EXPECT_EQ(late.head.qelt, nullptr);
   EXPECT_TRUE(late.head.cthread_flags & RPC_C_CALL_QUEUED);
   gate = true;
   EXPECT_TRUE(eventually([&] { return late.ran.load(); }));

@@ -4,10 +4,12 @@
 // protocol sequences by name, the listen's statuses and the liveness
 // requests passed to the binding's protocol.
 #include <arpa/inet.h>
+#include <sys/eventfd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/comobj.h"
+#include "rpc/exc_handling.h"
 #include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
@@ -177,6 +180,93 @@ TEST_F(Network, ListenNeedsServerSocketsAndRunsOnce) {
   EXPECT_EQ(status, rpc_s_desc_not_registered);
   cancel_rpc_thread();
   fakeprot::close_sockets();
+}
+
+TEST_F(Network, AListenThatCannotStartReturnsWhyAndLeavesNothingListening) {
+  unsigned32 status;
+  rpc_server_use_protseq(u("ncadg_ip_udp"), 0, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  // No listener thread can be made (its attributes are no longer valid).
+  const dce_pthread_attr_t saved = rpc_g_default_pthread_attr;
+  dce_pthread_attr_t deleted = nullptr;
+  ASSERT_EQ(dce_pthread_attr_create(&deleted), 0);
+  dce_pthread_attr_t handle = deleted;
+  ASSERT_EQ(dce_pthread_attr_delete(&handle), 0);
+  rpc_g_default_pthread_attr = deleted;
+  rpc_server_listen(1, &status);
+  rpc_g_default_pthread_attr = saved;
+  EXPECT_EQ(status, rpc_s_cthread_create_failed);
+  EXPECT_FALSE(rpc__server_is_listening());
+  EXPECT_FALSE(rpc_g_listener_state.socks[0].flags & RPC_C_LSOCK_ACTIVE);
+  // More call threads than a pool holds.
+  rpc_server_listen(0x10000, &status);
+  EXPECT_EQ(status, rpc_s_invalid_thread_count);
+  EXPECT_FALSE(rpc__server_is_listening());
+  // Then a listen starts and ends as usual.
+  unsigned32 listen_status = 1;
+  std::thread listener([&] { rpc_server_listen(1, &listen_status); });
+  ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+  rpc__server_stop_listening(&status);
+  EXPECT_EQ(status, rpc_s_ok);
+  listener.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  cancel_rpc_thread();
+  fakeprot::close_sockets();
+}
+
+// A select-dispatch routine that keeps the listener until let go, then
+// looks whether a cancel waits for the thread it runs on.
+std::atomic<bool> in_dispatch{false}, let_go{false}, cancel_found{false};
+std::atomic<int> dispatched{0};
+void holding_dispatch(rpc_socket_t desc, pointer_t, boolean32, unsigned32 *status) {
+  uint64_t count;
+  EXPECT_EQ(read(desc, &count, sizeof count), static_cast<ssize_t>(sizeof count));
+  in_dispatch = true;
+  while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+    cancel_found = true;
+  ENDTRY
+  dce_pthread_setcancel(previous);
+  dispatched++;
+  *status = rpc_s_ok;
+}
+
+TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
+  const unsigned32 protseq = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  const unsigned32 protocol = rpc_g_protseq_id[protseq].rpc_protocol_id;
+  rpc_protocol_network_vector_t vector = *rpc_g_protocol_id[protocol].network_epv;
+  vector.network_select_dispatch = holding_dispatch;
+  const rpc_protocol_network_vector_p_t saved = rpc_g_protocol_id[protocol].network_epv;
+  rpc_g_protocol_id[protocol].network_epv = &vector;
+  const int first = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), second = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  const uint64_t one = 1;
+  // A client socket is watched at once: the first starts the listener.
+  unsigned32 status;
+  rpc__network_add_desc(first, FALSE, FALSE, protseq, nullptr, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  ASSERT_EQ(write(first, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  ASSERT_TRUE(eventually([] { return in_dispatch.load(); }));
+  // The second asks the listener, busy dispatching, to reload.
+  rpc__network_add_desc(second, FALSE, FALSE, protseq, nullptr, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_g_protocol_id[protocol].network_epv = saved;
+  let_go = true;
+  ASSERT_TRUE(eventually([] { return dispatched == 1; }));
+  ASSERT_EQ(write(second, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  EXPECT_TRUE(eventually([] { return dispatched == 2; }));  // the reload took the second socket up
+  EXPECT_FALSE(cancel_found);
+  for (int fd : {first, second}) {
+    rpc__network_remove_desc(fd, &status);
+    EXPECT_EQ(status, rpc_s_ok);
+  }
+  cancel_rpc_thread();
+  close(first);
+  close(second);
 }
 
 TEST_F(Network, TheListenerTableHoldsSixtyFourSockets) {

@@ -4,6 +4,8 @@
 // configuration, and the trace text.
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -354,6 +356,17 @@ TEST_F(Uuid, NodeIsTheFirstNetworkInterfacesAddress) {
   uuid_create(&u, &st);
   ASSERT_EQ(st, uuid_s_ok);
   EXPECT_EQ(memcmp(u.node, expected, 6), 0);
+}
+
+TEST_F(Uuid, TheProcessIdHelperNamesTheCallingProcess) {
+  EXPECT_EQ(uuid__get_os_pid(), static_cast<unsigned32>(getpid()));
+  // Asked again in a child, it names the child (nothing is kept from before).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(uuid__get_os_pid() == static_cast<unsigned32>(getpid()) ? 0 : 1);
+  int child_status = -1;
+  ASSERT_EQ(waitpid(child, &child_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0);
 }
 
 TEST_F(Uuid, HelperArithmeticAndHexTexts) {

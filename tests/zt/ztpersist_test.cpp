@@ -560,21 +560,32 @@ TEST(ZTNextCapacity, GrowthRuleAndItsLimit) {
   }
 }
 
-TEST(ZTTables, NumberTableGrowsPastTwiceItsBuckets) {
+TEST(ZTTables, NumberTableNumbersObjectsAndStringIdsInOneSequence) {
   ZTObjectNumberTable table;
-  EXPECT_EQ(table.bucketCount(), 1024u);
-  EXPECT_EQ(table.entries(), 1u);
+  EXPECT_EQ(table.numbered(), 1u);
   EXPECT_EQ(numberObject(table, nilObject()).number, 0u);
-  std::vector<ZTCollectable> objects(2050);
+  EXPECT_FALSE(numberObject(table, nilObject()).isNew);
+  // Past the table's first size, and past each later one: every object
+  // keeps its number as the table grows.
+  std::vector<ZTCollectable> objects(5000);
   for (uint32_t i = 0; i < 2048; ++i) EXPECT_EQ(numberObject(table, &objects[i]).number, i + 1);
-  EXPECT_EQ(table.bucketCount(), 1024u);
-  EXPECT_TRUE(numberObject(table, &objects[2048]).isNew);
-  EXPECT_EQ(table.bucketCount(), 2048u);
-  const ZTNumbering again = numberObject(table, &objects[7]);
-  EXPECT_FALSE(again.isNew);
-  EXPECT_EQ(again.number, 8u);
-  EXPECT_EQ(numberString(table, ZTCString("id")).number, 2050u);
+  EXPECT_EQ(numberString(table, ZTCString("id")).number, 2049u);
   EXPECT_FALSE(numberString(table, ZTCString("id")).isNew);
+  EXPECT_EQ(numberString(table, ZTCString("")).number, 2050u);
+  for (uint32_t i = 2048; i < 5000; ++i) {
+    const ZTNumbering first = numberObject(table, &objects[i]);
+    EXPECT_TRUE(first.isNew);
+    EXPECT_EQ(first.number, i + 3);
+  }
+  EXPECT_EQ(table.numbered(), 5003u);
+  for (uint32_t i = 0; i < 5000; ++i) {
+    const ZTNumbering again = numberObject(table, &objects[i]);
+    EXPECT_FALSE(again.isNew);
+    EXPECT_EQ(again.number, i < 2048 ? i + 1 : i + 3);
+  }
+  EXPECT_EQ(numberString(table, ZTCString("id")).number, 2049u);
+  EXPECT_EQ(numberString(table, ZTCString("", 0)).number, 2050u);
+  EXPECT_EQ(table.numbered(), 5003u);
 }
 
 TEST(ZTTables, RestoreTableGrowsFromThirtyToSixty) {

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the threaded libraries' tests with ThreadSanitizer and runs them:
+#   tools/run-tsan.sh [BUILD]
+# BUILD (default build-tsan) is configured here with clang and
+# -DPONTAL_TSAN=ON. Only the test programs of the RPC runtime and of the
+# container classes are built (test_rpc*, test_zt*: a new test folder of
+# either joins by being added), with what they link, and only their tests
+# run (each test carries its program's name as a label), JOBS at a time
+# (default: one per core). The first report fails the run; nothing of the
+# project is suppressed.
+#
+# ThreadSanitizer's runtime expects the address-space layout of older
+# kernels: where a kernel spreads mappings wider (vm.mmap_rnd_bits above 28
+# on some), its programs stop at start with "unexpected memory mapping".
+# The tests then run without address-space randomisation (setarch -R),
+# which gives the layout it expects.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/setup.sh
+
+build=${1:-build-tsan}
+jobs=${JOBS:-$(nproc)}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPONTAL_TSAN=ON -DPONTAL_WERROR=ON \
+  -DPONTAL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_\(rpc\|zt\)[a-z0-9_]*\): phony$/\1/p')
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "run-tsan: no test programs of the RPC runtime or the containers" >&2
+  exit 1
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+runner=()
+if ! "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null 2>&1; then
+  runner=(setarch "$(uname -m)" -R)
+  if ! "${runner[@]}" "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null; then
+    echo "run-tsan: ThreadSanitizer programs do not start here, even without randomisation" >&2
+    exit 1
+  fi
+  echo "run-tsan: running without address-space randomisation (setarch -R)"
+fi
+labels=$(IFS='|'; echo "${targets[*]}")
+"${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$jobs" --output-on-failure
