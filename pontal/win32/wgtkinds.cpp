@@ -768,6 +768,3 @@ void DbGenSplitter(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kSp
 void DbGenDockServer(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kDockServer); }
 void DbGenToolbar(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kToolbar); }
 
-// Menu roots become native menu bars and pop-ups with the native menus;
-// until then a menu root keeps generation state 1 and no menu.
-void DbGenMenuRoot(int32_t, Entno) {}
