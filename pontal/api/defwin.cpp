@@ -489,7 +489,8 @@ void UIP_MarkHMenuPath(int32_t env, Entno window, Entno item) {
     if (rec != nullptr && rec->window == window) root = static_cast<Entno>(at);
   }
   const auto *menu = DbRecOfKind<MenuRootRec>(env, root, KIND_MENUROOT);
-  if (menu == nullptr || menu->pullup == 0) return;
+  // The link outlives the bar: a slot that holds no bar any more is passed.
+  if (menu == nullptr || menu->pullup == 0 || DbKind(env, menu->pullup) != KIND_PUMENU) return;
   HWND bar = NativeOf(env, menu->pullup);
   if (bar == nullptr) return;
   HMenuItem *tree = UIP_win32_GetPullupPullDownView(bar);
@@ -497,6 +498,10 @@ void UIP_MarkHMenuPath(int32_t env, Entno window, Entno item) {
     UI_uiapi_GetHMenuData(root, &tree);
     if (tree == nullptr) return;
     UIP_win32_SetPullupPullDownView(bar, tree);
+    if (UIP_win32_GetPullupPullDownView(bar) != tree) {
+      UI_uiapi_DestroyHMenuData(&tree);
+      return;
+    }
   }
   struct Search {
     uint32_t object;
