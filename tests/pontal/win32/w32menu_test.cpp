@@ -292,3 +292,53 @@ TEST_F(Menus, MissingRecordsAreReportedAndTheOperationStops) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> &Fired() {
+  static std::vector<std::pair<uint32_t, uint32_t>> fired;
+  return fired;
+}
+
+int32_t Note(uint32_t object, EventRecord *, uintptr_t kind) {
+  Fired().emplace_back(object, static_cast<uint32_t>(kind));
+  return 0;
+}
+
+TEST_F(Menus, SelectingACascadingEntryFiresItsFocusInAndOut) {
+  HWND window = Generate(1);
+  const Entno w = Win(1);
+  const Entno file = Obj(w, 3), help = Obj(w, 10);
+  Fired().clear();
+  for (Entno item : {file, help})
+    for (uint32_t kind : {static_cast<uint32_t>(UI_CB_FOCUS_IN), static_cast<uint32_t>(UI_CB_FOCUS_OUT)})
+      ASSERT_EQ(UI_uiapi_RegisterEventHandler(item, kind, Note, kind), 0);
+  HMENU bar = GetMenu(window);
+  SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(2, MF_POPUP | MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {
+      {file, UI_CB_FOCUS_IN}, {file, UI_CB_FOCUS_OUT}, {help, UI_CB_FOCUS_IN}};
+  EXPECT_EQ(Fired(), want);
+}
+
+// An item's handler that deletes the menu root it was chosen from.
+int32_t DeleteRoot(uint32_t, EventRecord *, uintptr_t root) {
+  UI_uiapi_DeleteObject(static_cast<int32_t>(root));
+  Fired().emplace_back(static_cast<uint32_t>(root), 0);
+  return 0;
+}
+
+TEST_F(Menus, AnItemsHandlerMayDeleteItsOwnMenuRoot) {
+  HWND window = Generate(1);
+  const Entno w = Win(1);
+  const Entno root = Obj(w, 2);
+  Fired().clear();
+  ASSERT_EQ(UI_uiapi_RegisterEventHandler(Obj(w, 4), UI_CB_ACTIVATE, DeleteRoot, root), 0);
+  SendMessageA(window, WM_COMMAND, Obj(w, 4), 0);
+  UI_uiapi_EventUpdate();
+  EXPECT_EQ(Fired().size(), 1u);
+  EXPECT_EQ(GetMenu(window), nullptr);
+  EXPECT_EQ(DbRecord(kEnv, root), nullptr);
+}
+
+}  // namespace
