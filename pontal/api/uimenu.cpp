@@ -3,6 +3,8 @@
 // when their menu has a native menu, inserted into it.
 #include "pontal/uimenu.h"
 
+#include <cstring>
+
 #include "platform/winuser.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/errordb.h"
@@ -12,6 +14,7 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/win32/w32menu.h"
+#include "pontal/win32/wgtgen.h"
 
 namespace {
 
@@ -115,6 +118,132 @@ int32_t UI_uiapi_CreateMenuSeparator(MenuSeparatorDesc *desc) {
     const int32_t place = DbRecord(kEnv, set)->flags == MENU_FLAG_BAR ? MENU_FLAG_BAR : MENU_FLAG_PULLDOWN;
     DbGenMSep(kEnv, separator, set, static_cast<int32_t>(desc->position - 1), place);
   }
+  return 0;
+}
+
+namespace {
+
+// A descriptor's text word.
+const char *TextOf(uintptr_t word) { return reinterpret_cast<const char *>(word); }
+
+StringRecord *LogLabel(const char *text, uint32_t resFileId) {
+  if (text == nullptr || text[0] == '\0') return nullptr;
+  return DbLogString(kEnv, text, 1, 0, nullptr, resFileId);
+}
+
+// One QV menu of a group description with its items; the object numbers
+// come from the block's resource file.
+void MakeQVMenu(Entno window, Entno group, uint32_t resFileId, uintptr_t *menu) {
+  StdEnv std{};
+  GetDefaultStdEnv(KIND_QVMENU, &std);
+  const Entno made = DbAddQVMenu(kEnv, window, group, TextOf(menu[7]), nullptr, static_cast<uint32_t>(menu[1]),
+                                 static_cast<uint32_t>(menu[0]), static_cast<uint32_t>(menu[3]),
+                                 static_cast<uint32_t>(menu[4]), static_cast<uint32_t>(menu[5]), 0, &std);
+  if (made == 0) return;
+  menu[6] = DbAssignNewWgtId(kEnv, resFileId, 0, made);
+  const auto count = static_cast<int32_t>(menu[8]);
+  for (int32_t i = 0; i < count; ++i) {
+    uintptr_t *item = menu + UI_QVITEM_FIRST_WORD + i * UI_QVITEM_WORDS;
+    GetDefaultStdEnv(KIND_QVMENUITEM, &std);
+    const Entno entry = DbAddQVMenuItem(kEnv, window, made, TextOf(item[5]), LogLabel(TextOf(item[4]), resFileId),
+                                        static_cast<uint32_t>(item[1]), static_cast<int32_t>(item[6]), &std);
+    if (entry == 0) continue;
+    item[0] = entry;
+    item[2] = DbAssignNewWgtId(kEnv, resFileId, 0, entry);
+  }
+}
+
+}  // namespace
+
+int32_t UI_uiapi_CreateQVMenuItem(QVMenuItemDesc *desc) {
+  if (desc == nullptr) {
+    RecordError(kEnv, kErrMissing, kSource, __LINE__, 0);
+    return -1;
+  }
+  if (desc->menu < 1) {
+    RecordError(kEnv, kErrInvalid, kSource, __LINE__, desc->menu);
+    return -1;
+  }
+  const auto *menu = InRange(kEnv, desc->menu)
+                         ? DbRecOfKind<QVMenuRec>(kEnv, static_cast<Entno>(desc->menu), KIND_QVMENU)
+                         : nullptr;
+  if (menu == nullptr) {
+    RecordError(kEnv, kErrBadId, kSource, __LINE__, desc->menu);
+    return -1;
+  }
+  const auto menuSlot = static_cast<Entno>(desc->menu);
+  desc->name[sizeof desc->name - 1] = '\0';
+  if (desc->name[0] == '\0') {
+    char name[DB_NAME_MAX] = "";
+    GetNewWgtName(kEnv, KIND_QVMENUITEM, menuSlot, name);
+    std::strncpy(desc->name, name, sizeof desc->name - 1);
+  }
+  const Entno window = menu->hd.window;
+  StdEnv std{};
+  GetDefaultStdEnv(KIND_QVMENUITEM, &std);
+  const Entno item = DbAddQVMenuItem(kEnv, window, menuSlot, desc->name, LogLabel(desc->label, menu->hd.resFileId),
+                                     0, static_cast<int32_t>(desc->link), &std);
+  if (item == 0) {
+    RecordError(kEnv, kErrBadId, kSource, __LINE__, desc->menu);
+    return -1;
+  }
+  desc->item = item;
+  DbAssignNewValue(kEnv, item);
+  auto *rec = DbRecOfKind<QVMenuItemRec>(kEnv, item, KIND_QVMENUITEM);
+  rec->hd.objectId = rec->value;
+  menu = DbRecOfKind<QVMenuRec>(kEnv, menuSlot, KIND_QVMENU);
+  if (menu != nullptr && menu->areaLink != 0) {
+    rec->areaLink = menu->areaLink;
+    DbGenQVMenuItem(kEnv, item);
+  }
+  return 0;
+}
+
+int32_t UI_uiapi_CreateQVMenuGroup(QVMenuGroupDesc *desc) {
+  const char *name = desc != nullptr ? TextOf(desc->head[1]) : nullptr;
+  if (name == nullptr || name[0] == '\0') {
+    RecordError(kEnv, kErrMissing, kSource, __LINE__, 0);
+    return -1;
+  }
+  const intptr_t block = static_cast<intptr_t>(desc->head[0]);
+  const EntType kind = InRange(kEnv, block) ? DbKind(kEnv, static_cast<Entno>(block)) : 0;
+  const WgtRecord *blockRec = kind == KIND_QVBLOCK || kind == KIND_QVSYSBLOCK
+                                  ? DbRecord(kEnv, static_cast<Entno>(block))
+                                  : nullptr;
+  if (blockRec == nullptr) {
+    RecordError(kEnv, kErrBadId, kSource, __LINE__, block);
+    return -1;
+  }
+  const auto menus = static_cast<int32_t>(desc->head[6]);
+  // Every count is checked before anything is made.
+  for (int32_t m = 0; m < menus; ++m) {
+    const uintptr_t items = UI_QVGroupMenu(desc, m)[8];
+    if (items > UI_QVMENU_MAX_ITEMS) {
+      RecordError(kEnv, kErrInvalid, kSource, __LINE__, static_cast<int64_t>(items));
+      return -1;
+    }
+  }
+  const Entno window = blockRec->window;
+  const uint32_t resFileId = blockRec->resFileId;
+  StdEnv std{};
+  GetDefaultStdEnv(KIND_QVMENUGROUP, &std);
+  const Entno group = DbAddQVMenuGroup(kEnv, window, static_cast<Entno>(block), name, TextOf(desc->head[2]),
+                                       static_cast<uint32_t>(desc->head[5]), 0, &std);
+  if (group == 0) {
+    RecordError(kEnv, kErrBadId, kSource, __LINE__, block);
+    return -1;
+  }
+  desc->head[3] = group;
+  desc->head[4] = DbAssignNewWgtId(kEnv, resFileId, 0, group);
+  GetDefaultStdEnv(KIND_QVLEVEL, &std);
+  const auto n8 = static_cast<uint32_t>(desc->head[8]), n9 = static_cast<uint32_t>(desc->head[9]),
+             n10 = static_cast<uint32_t>(desc->head[10]);
+  if (const Entno level = DbAddQVLevel(kEnv, window, group, nullptr, n8, n9, n10, n9, n10, 0, &std))
+    if (WgtRecord *rec = DbRecord(kEnv, level)) rec->resFileId = resFileId;
+  for (int32_t m = 0; m < menus; ++m)
+    if (UI_QVGroupMenu(desc, m)[1] == 0) MakeQVMenu(window, group, resFileId, UI_QVGroupMenu(desc, m));
+  for (int32_t m = menus - 1; m >= 0; --m)
+    if (UI_QVGroupMenu(desc, m)[1] == 1) MakeQVMenu(window, group, resFileId, UI_QVGroupMenu(desc, m));
   return 0;
 }
 

@@ -348,3 +348,124 @@ TEST_F(MenuTree, PopUpSettingsAreCheckedAndStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Run-time QV menu entries
+
+class QVCreate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (plat_setting_get("SCREEN", nullptr) == nullptr) plat_setting_set("SCREEN", "headless");
+    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+    UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
+    ASSERT_GT(UI_uiapi_LoadResourceFile("qv"), 0);
+    UIT_error_StartRecordingErrors();
+    UIT_error_ClearErrors();
+    block_ = DbEnv(kEnv)->firstQVSysBlock;
+    ASSERT_NE(block_, 0);
+    group_ = DbRecOfKind<QVSysBlockRec>(kEnv, block_, KIND_QVSYSBLOCK)->firstGroup;
+    menu_ = DbRecOfKind<QVMenuGroupRec>(kEnv, group_, KIND_QVMENUGROUP)->firstMenu;
+  }
+  static std::vector<std::string> MenuNames(Entno group) {
+    std::vector<std::string> names;
+    for (Entno m = DbRecOfKind<QVMenuGroupRec>(kEnv, group, KIND_QVMENUGROUP)->firstMenu; m != 0;
+         m = DbNextSibling(kEnv, m))
+      names.push_back(DbRecord(kEnv, m)->name);
+    return names;
+  }
+  Entno block_ = 0, group_ = 0, menu_ = 0;
+};
+
+TEST_F(QVCreate, AnItemKeepsAGivenNameOrReturnsTheOneMadeAndItsValueIsItsObjectNumber) {
+  QVMenuItemDesc named{};
+  named.menu = menu_;
+  named.label = "Given";
+  std::strcpy(named.name, "MINE");
+  ASSERT_EQ(UI_uiapi_CreateQVMenuItem(&named), 0);
+  EXPECT_STREQ(named.name, "MINE");
+  QVMenuItemDesc unnamed{};
+  unnamed.menu = menu_;
+  ASSERT_EQ(UI_uiapi_CreateQVMenuItem(&unnamed), 0);
+  EXPECT_NE(unnamed.name[0], '\0');
+  EXPECT_STREQ(DbRecord(kEnv, static_cast<Entno>(unnamed.item))->name, unnamed.name);
+  const auto *a = DbRecOfKind<QVMenuItemRec>(kEnv, static_cast<Entno>(named.item), KIND_QVMENUITEM);
+  const auto *b = DbRecOfKind<QVMenuItemRec>(kEnv, static_cast<Entno>(unnamed.item), KIND_QVMENUITEM);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a->value, b->value);
+  EXPECT_EQ(a->hd.objectId, a->value);
+  EXPECT_STREQ(a->label->text, "Given");
+
+  QVMenuItemDesc zero{};
+  QVMenuItemDesc notMenu{};
+  notMenu.menu = group_;
+  const struct {
+    QVMenuItemDesc *desc;
+    int32_t code;
+  } kBad[] = {{nullptr, 40}, {&zero, 33}, {&notMenu, 2}};
+  for (const auto &k : kBad) {
+    UIT_error_ClearErrors();
+    EXPECT_EQ(UI_uiapi_CreateQVMenuItem(k.desc), -1);
+    const auto errors = dbtest::Errors(kEnv);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, k.code);
+  }
+}
+
+// A group description of three menus of the given modes, two items each.
+struct GroupDesc {
+  uintptr_t words[UI_QVGROUP_HEAD_WORDS + 3 * UI_QVMENU_WORDS] = {};
+  QVMenuGroupDesc *desc() { return reinterpret_cast<QVMenuGroupDesc *>(words); }
+};
+
+TEST_F(QVCreate, AGroupMakesItsStartMenusFirstThenItsEndMenusLastFirst) {
+  static const char *const kMenus[] = {"MA", "MB", "MC"};
+  static const char *const kItems[] = {"IA", "IB"};
+  GroupDesc g;
+  QVMenuGroupDesc *d = g.desc();
+  d->head[0] = block_;
+  d->head[1] = reinterpret_cast<uintptr_t>("GNEW");
+  d->head[6] = 3;
+  d->head[8] = 7;
+  const uintptr_t modes[3] = {1, 0, 1};
+  for (int m = 0; m < 3; ++m) {
+    uintptr_t *menu = UI_QVGroupMenu(d, m);
+    menu[1] = modes[m];
+    menu[7] = reinterpret_cast<uintptr_t>(kMenus[m]);
+    menu[8] = 2;
+    for (int i = 0; i < 2; ++i) {
+      uintptr_t *item = menu + UI_QVITEM_FIRST_WORD + i * UI_QVITEM_WORDS;
+      item[1] = static_cast<uintptr_t>(10 * m + i);
+      item[5] = reinterpret_cast<uintptr_t>(kItems[i]);
+    }
+  }
+  ASSERT_EQ(UI_uiapi_CreateQVMenuGroup(d), 0);
+  const auto group = static_cast<Entno>(d->head[3]);
+  ASSERT_EQ(DbKind(kEnv, group), KIND_QVMENUGROUP);
+  EXPECT_EQ(MenuNames(group), (std::vector<std::string>{"MB", "MC", "MA"}));
+  for (int m = 0; m < 3; ++m) {
+    const uintptr_t *item = UI_QVGroupMenu(d, m) + UI_QVITEM_FIRST_WORD;
+    EXPECT_EQ(DbKind(kEnv, static_cast<Entno>(item[0])), KIND_QVMENUITEM) << m;
+    EXPECT_EQ(DbRecOfKind<QVMenuItemRec>(kEnv, static_cast<Entno>(item[0]), KIND_QVMENUITEM)->value,
+              static_cast<uint32_t>(10 * m));
+  }
+  const auto *level = DbRecOfKind<QVLevelRec>(
+      kEnv, DbRecOfKind<QVMenuGroupRec>(kEnv, group, KIND_QVMENUGROUP)->firstLevel, KIND_QVLEVEL);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->gid, 7u);
+
+  // Twenty-five items in one menu: nothing is made.
+  const uint16_t highest = DbEnv(kEnv)->highest;
+  UI_QVGroupMenu(d, 2)[8] = 25;
+  UIT_error_ClearErrors();
+  EXPECT_EQ(UI_uiapi_CreateQVMenuGroup(d), -1);
+  EXPECT_EQ(DbEnv(kEnv)->highest, highest);
+  ASSERT_EQ(dbtest::Errors(kEnv).size(), 1u);
+  EXPECT_EQ(dbtest::Errors(kEnv)[0].first, 33);
+  d->head[1] = reinterpret_cast<uintptr_t>("");
+  EXPECT_EQ(UI_uiapi_CreateQVMenuGroup(d), -1);
+  EXPECT_EQ(UI_uiapi_CreateQVMenuGroup(nullptr), -1);
+}
+
+}  // namespace
