@@ -87,6 +87,35 @@ class Pullup : public ::testing::Test {
       for (int x = r.left; x < r.right; ++x) sum = sum * 1099511628211ull + plat_screen_pixel(x, y);
     return sum;
   }
+  // The screen point at client x of the bar, at mid-height.
+  POINT BarPoint(int x) const {
+    RECT client;
+    GetClientRect(hbar_, &client);
+    POINT at{x, (client.top + client.bottom) / 2};
+    ClientToScreen(hbar_, &at);
+    return at;
+  }
+  // Presses the bar at client x and holds the button until the press
+  // timer has fired; the screen point pressed.
+  POINT PressAndHold(int x) {
+    const POINT at = BarPoint(x);
+    plat_inject_mouse_move(at.x, at.y);
+    plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
+    UI_uiapi_EventUpdate();
+    EXPECT_EQ(UIP_win32_PullupOpenPopup(), nullptr);
+    plat_clock_advance(GetDoubleClickTime());
+    UI_uiapi_EventUpdate();
+    return at;
+  }
+  // Client x inside the second path cell, the first showing label.
+  int SecondCell(const char *label) const {
+    HDC dc = GetDC(hbar_);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &size);  // measured as given
+    ReleaseDC(hbar_, dc);
+    return 3 + 5 + size.cx + 2 + 3;
+  }
+
   int32_t rf_ = 0;
   Entno w_ = 0;
   HWND window_ = nullptr;
@@ -151,21 +180,7 @@ TEST_F(Pullup, HoldingAPathCellOpensItsLevelAboveTheBarAndAChoiceBecomesCurrent)
   UI_uiapi_EventUpdate();
   EXPECT_EQ(UI_uiapi_PullupGetCurrentChild(bar_, Obj(3)), static_cast<int32_t>(Obj(4)));
   // The second path cell (Open) is pressed and held.
-  RECT client;
-  GetClientRect(hbar_, &client);
-  HDC dc = GetDC(hbar_);
-  SIZE file{};
-  GetTextExtentPoint32A(dc, "&File", 5, &file);  // measured as given
-  ReleaseDC(hbar_, dc);
-  const POINT second{3 + 5 + file.cx + 2 + 3, (client.top + client.bottom) / 2};
-  POINT pressedAt = second;
-  ClientToScreen(hbar_, &pressedAt);
-  plat_inject_mouse_move(pressedAt.x, pressedAt.y);
-  plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
-  UI_uiapi_EventUpdate();
-  EXPECT_EQ(UIP_win32_PullupOpenPopup(), nullptr);
-  plat_clock_advance(GetDoubleClickTime());
-  UI_uiapi_EventUpdate();
+  const POINT pressedAt = PressAndHold(SecondCell("&File"));
   HWND popup = UIP_win32_PullupOpenPopup();
   ASSERT_NE(popup, nullptr);
   RECT pr, br;
@@ -195,15 +210,7 @@ TEST_F(Pullup, HoldingAPathCellOpensItsLevelAboveTheBarAndAChoiceBecomesCurrent)
 TEST_F(Pullup, ChoosingAnItemWithSubItemsActivatesItsDeepestCurrentChild) {
   ASSERT_EQ(UI_uiapi_PullupSetActive(bar_, -1, Obj(4), nullptr), 0);
   UI_uiapi_EventUpdate();
-  RECT client;
-  GetClientRect(hbar_, &client);
-  POINT first{6, (client.top + client.bottom) / 2};  // the File cell
-  ClientToScreen(hbar_, &first);
-  plat_inject_mouse_move(first.x, first.y);
-  plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
-  UI_uiapi_EventUpdate();
-  plat_clock_advance(GetDoubleClickTime());
-  UI_uiapi_EventUpdate();
+  PressAndHold(6);  // the File cell
   HWND popup = UIP_win32_PullupOpenPopup();
   ASSERT_NE(popup, nullptr);
   // Released off its rows, the pop-up stays open.
@@ -226,14 +233,7 @@ TEST_F(Pullup, ChoosingAnItemWithSubItemsActivatesItsDeepestCurrentChild) {
   EXPECT_EQ(UI_uiapi_PullupGetCurrentChild(bar_, Obj(10)), static_cast<int32_t>(Obj(11)));
   // A short click on the path cell activates its item again.
   Activated().clear();
-  POINT second{};
-  GetClientRect(hbar_, &client);
-  HDC dc = GetDC(hbar_);
-  SIZE help{};
-  GetTextExtentPoint32A(dc, "&Help", 5, &help);
-  ReleaseDC(hbar_, dc);
-  second = POINT{3 + 5 + help.cx + 2 + 3, (client.top + client.bottom) / 2};
-  ClientToScreen(hbar_, &second);
+  const POINT second = BarPoint(SecondCell("&Help"));
   plat_inject_click(second.x, second.y, PLAT_BUTTON_LEFT);
   UI_uiapi_EventUpdate();
   EXPECT_EQ(Activated(), (std::vector<uint32_t>{Obj(11)}));
@@ -243,19 +243,7 @@ TEST_F(Pullup, ChoosingAnItemWithSubItemsActivatesItsDeepestCurrentChild) {
 TEST_F(Pullup, TheButtonComesUpWhereThePopUpPutThePointerAndChoosesThatRow) {
   ASSERT_EQ(UI_uiapi_PullupSetActive(bar_, -1, Obj(5), nullptr), 0);  // File > Save
   UI_uiapi_EventUpdate();
-  RECT client;
-  GetClientRect(hbar_, &client);
-  HDC dc = GetDC(hbar_);
-  SIZE file{};
-  GetTextExtentPoint32A(dc, "&File", 5, &file);
-  ReleaseDC(hbar_, dc);
-  POINT second{3 + 5 + file.cx + 2 + 3, (client.top + client.bottom) / 2};
-  ClientToScreen(hbar_, &second);
-  plat_inject_mouse_move(second.x, second.y);
-  plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
-  UI_uiapi_EventUpdate();
-  plat_clock_advance(GetDoubleClickTime());
-  UI_uiapi_EventUpdate();
+  PressAndHold(SecondCell("&File"));
   ASSERT_NE(UIP_win32_PullupOpenPopup(), nullptr);
   // No move: the release is hit-tested where SetCursorPos put the pointer.
   plat_inject_button(PLAT_BUTTON_LEFT, FALSE);
@@ -284,15 +272,7 @@ TEST_F(Pullup, ACommandFromTheWindowsBarMarksItsPathInTheBarsTree) {
 TEST_F(Pullup, ATreeReplacedWhileAPopUpShowsItClosesThePopUpFirst) {
   ASSERT_EQ(UI_uiapi_PullupSetActive(bar_, -1, Obj(4), nullptr), 0);
   UI_uiapi_EventUpdate();
-  RECT client;
-  GetClientRect(hbar_, &client);
-  POINT first{6, (client.top + client.bottom) / 2};
-  ClientToScreen(hbar_, &first);
-  plat_inject_mouse_move(first.x, first.y);
-  plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
-  UI_uiapi_EventUpdate();
-  plat_clock_advance(GetDoubleClickTime());
-  UI_uiapi_EventUpdate();
+  PressAndHold(6);
   ASSERT_NE(UIP_win32_PullupOpenPopup(), nullptr);
   EXPECT_EQ(UI_uiapi_SetPullupPullDownView(bar_, root_), 0);
   EXPECT_EQ(UIP_win32_PullupOpenPopup(), nullptr);
