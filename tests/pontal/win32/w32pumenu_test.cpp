@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/plat.h"
@@ -78,14 +81,12 @@ class Pullup : public ::testing::Test {
     }
     return nullptr;
   }
-  // A checksum of the bar's pixels.
-  uint64_t Pixels() const {
-    RECT r;
-    GetWindowRect(hbar_, &r);
-    uint64_t sum = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) sum = sum * 1099511628211ull + plat_screen_pixel(x, y);
-    return sum;
+  // The bar's pixels, as the layer writes them out.
+  std::string Pixels() const {
+    const std::string path = std::string(PONTAL_BINARY_DIR) + "/pullup_deferred.bmp";
+    if (!plat_write_window_bmp(hbar_, path.c_str())) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   // The screen point at client x of the bar, at mid-height.
   POINT BarPoint(int x) const {
@@ -167,7 +168,8 @@ TEST_F(Pullup, CountsClampAndAFullBarTakesNoMoreMenus) {
 TEST_F(Pullup, DeferredUpdatesPaintNothingUntilTheBarIsUpdated) {
   UI_uiapi_PullupSetActive(bar_, -1, Obj(4), nullptr);
   UI_uiapi_EventUpdate();
-  const uint64_t before = Pixels();
+  const std::string before = Pixels();
+  ASSERT_FALSE(before.empty());
   ASSERT_EQ(UI_uiapi_ObjectDisplayMode(bar_, 1), 0);
   EXPECT_EQ(UI_uiapi_PullupAddMenu(bar_, 0, 0, root_, Obj(9), "Edit it"), 0);
   EXPECT_EQ(Pixels(), before);
