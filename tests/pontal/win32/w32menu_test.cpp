@@ -12,6 +12,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/draw/lookpref.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiattr.h"
 #include "pontal/uierror.h"
@@ -339,6 +340,43 @@ TEST_F(Menus, AnItemsHandlerMayDeleteItsOwnMenuRoot) {
   EXPECT_EQ(Fired().size(), 1u);
   EXPECT_EQ(GetMenu(window), nullptr);
   EXPECT_EQ(DbRecord(kEnv, root), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, UnderTheFlatLookPopUpItemsAreOwnerDrawnWithTheirRecordsAndBarItemsStayText) {
+  LookPreferences prefs{};
+  prefs.row[LOOK_ROW_MFCLOOK].rev = 5;
+  LookPreferences *previous = SetLookPreferencesForTest(&prefs);
+  HWND window = Generate(1);
+  const Entno w = Win(1);
+  HMENU bar = GetMenu(window);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    MENUITEMINFOA mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(bar, static_cast<UINT>(i), TRUE, &mii));
+    EXPECT_EQ(mii.fType & MFT_OWNERDRAW, 0u) << i;
+  }
+  HMENU file = GetSubMenu(bar, 0);
+  const struct {
+    int position;
+    int32_t oid;
+  } kItems[] = {{0, 4}, {1, 5}, {3, 7}, {4, 8}};
+  for (const auto &k : kItems) {
+    MENUITEMINFOA mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoA(file, static_cast<UINT>(k.position), TRUE, &mii));
+    EXPECT_NE(mii.fType & MFT_OWNERDRAW, 0u) << k.position;
+    EXPECT_EQ(mii.dwItemData, reinterpret_cast<ULONG_PTR>(DbRecord(kEnv, Obj(w, k.oid)))) << k.position;
+  }
+  // A label change keeps the entry owner-drawn.
+  EXPECT_EQ(UI_uiapi_VaSetValues(Obj(w, 4), UI_ATTR_LABEL, "&New", 0), 0);
+  EXPECT_NE(GetMenuState(file, 0, MF_BYPOSITION) & MF_OWNERDRAW, 0u);
+  SetLookPreferencesForTest(previous);
 }
 
 }  // namespace
