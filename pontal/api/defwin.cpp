@@ -489,7 +489,8 @@ void UIP_MarkHMenuPath(int32_t env, Entno window, Entno item) {
     if (rec != nullptr && rec->window == window) root = static_cast<Entno>(at);
   }
   const auto *menu = DbRecOfKind<MenuRootRec>(env, root, KIND_MENUROOT);
-  if (menu == nullptr || menu->pullup == 0) return;
+  // The link outlives the bar: a slot that holds no bar any more is passed.
+  if (menu == nullptr || menu->pullup == 0 || DbKind(env, menu->pullup) != KIND_PUMENU) return;
   HWND bar = NativeOf(env, menu->pullup);
   if (bar == nullptr) return;
   HMenuItem *tree = UIP_win32_GetPullupPullDownView(bar);
@@ -497,6 +498,10 @@ void UIP_MarkHMenuPath(int32_t env, Entno window, Entno item) {
     UI_uiapi_GetHMenuData(root, &tree);
     if (tree == nullptr) return;
     UIP_win32_SetPullupPullDownView(bar, tree);
+    if (UIP_win32_GetPullupPullDownView(bar) != tree) {
+      UI_uiapi_DestroyHMenuData(&tree);
+      return;
+    }
   }
   struct Search {
     uint32_t object;
@@ -532,9 +537,14 @@ int32_t MenuOpenProcess(int32_t env, Entno root) {
   }
   POINT at{0, 0};
   if (UIP_GetPopupMenuPos(env, root, &at) != 0) GetCursorPos(&at);
-  const Entno ownerSlot =
-      NfyInRange(env, menu->hd.window) && DbRecord(env, menu->hd.window) != nullptr ? menu->hd.window : menu->hd.parent;
-  HWND owner = NativeOf(env, ownerSlot);
+  // The owner set at run time, else the root's window, when that is a
+  // generated window or draw area; the root's parent window otherwise.
+  const uint32_t wanted = menu->popupOwner != 0 ? menu->popupOwner : menu->hd.window;
+  const EntType wantedKind =
+      wanted <= 0xFFFFu && NfyInRange(env, static_cast<Entno>(wanted)) ? DbKind(env, static_cast<Entno>(wanted)) : 0;
+  const bool usable = (wantedKind == KIND_WINDOW || wantedKind == KIND_DRAWAREA) &&
+                      NativeOf(env, static_cast<Entno>(wanted)) != nullptr;
+  HWND owner = NativeOf(env, usable ? static_cast<Entno>(wanted) : menu->hd.parent);
   // The set keeps the button the pop-up tracks besides the left one.
   const uint32_t trackButton = set->extraWord;
   const UINT flags = TPM_CENTERALIGN | (trackButton == 3 ? TPM_RIGHTBUTTON : 0);

@@ -283,8 +283,14 @@ void ReleaseWidget(int32_t env, Entno entity, int32_t destroy) {
       break;
     }
     case KIND_MSEP:
-      if ((hd->flags & (MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0)
+      if ((hd->flags & (MENU_FLAG_PULLDOWN | MENU_FLAG_POPUP)) != 0) {
         NativeDeleteMenu(env, Hmenu(hd), entity, kMfByCommand);
+      } else if ((hd->flags & MENU_FLAG_BAR) != 0) {
+        // A separator of a bar: the bar is drawn again without it.
+        NativeDeleteMenu(env, Hmenu(hd), entity, kMfByCommand);
+        const WgtRecord *w = DbRecord(env, DbGetWgtWinId(env, entity));
+        if (const auto draw = DB_NATIVE(env, DrawMenuBar)) draw(w != nullptr ? Hwnd(w) : nullptr);
+      }
       break;
     case KIND_MENUITEM:
       ReleaseMenuItem(env, entity, hd);

@@ -9,10 +9,12 @@
 #include "pontal/api/uihandler.h"
 #include "pontal/db/errordb.h"
 #include "pontal/draw/lookpref.h"
+#include "pontal/uihmenu.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"
+#include "pontal/win32/w32menu.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"
@@ -52,6 +54,10 @@ int32_t SetBgColor(HWND window, int32_t red, int32_t green, int32_t blue, int32_
   return UIP_win32_SetControlBgColor(window, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                                      static_cast<uint8_t>(blue), flag);
 }
+
+// A toolbar's button tree, destroyed and copied whole.
+void DestroyTree(HMenuItem *tree) { UI_uiapi_DestroyHMenuData(&tree); }
+HMenuItem *CopyTree(const HMenuItem *tree) { return UI_uiapi_CopyHMenuData(tree, nullptr); }
 
 // The entity layer gives the focus without asking how it went.
 void GiveFocus(HWND window) { UIP_win32_GiveFocus(window); }
@@ -107,6 +113,9 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.UIP_win32_SetControlBgColor = SetBgColor;
   ops.UIP_win32_GetControlColors = GetColors;
   ops.UIP_win32_GetMenuItemHeight = UIP_win32_GetMenuItemHeight;
+  ops.GetMenuItemPosition = GetMenuItemPosition;
+  ops.UI_uiapi_DestroyHMenuData = DestroyTree;
+  ops.UI_uiapi_CopyHMenuData = CopyTree;
   ops.UIP_win32_GetResBox = UIP_win32_GetResBox;
   ops.UIP_win32_SetResBox = UIP_win32_SetResBox;
   ops.UIP_win32_BringChildToTop = UIP_win32_BringChildToTop;

@@ -27,9 +27,8 @@ void DbPrtPUMenu(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_PUMENU
 void DbFreePUMenu(int32_t env, Entno slot, uint16_t mode, void *record) {
   DbFreeRunTimeKind(env, slot, mode, record, kSource, __LINE__, [](int32_t, void *record) {
     auto *rec = static_cast<PUMenuRec *>(record);
-    // The count comes from the run-time interface; the table has 32 entries.
-    const uint32_t count = rec->count2 < uint32_t{PUMENU_ENTRIES} ? rec->count2 : uint32_t{PUMENU_ENTRIES};
-    for (uint32_t i = 0; i < count; ++i) HeapFreeText(&rec->labels[i]);
+    // Every entry's label: the list may have shrunk since one was set.
+    for (char *&label : rec->labels) HeapFreeText(&label);
   });
 }
 

@@ -205,6 +205,7 @@ typedef struct MenuRootRec {
   uint16_t type;  // 0 menu bar, 1 pop-up menu
   Entno set;
   Entno pullup;   // the pull-up menu bar that shows the menu, 0 none (set at run time)
+  uint32_t popupOwner;  // the id a pop-up's commands go to, 0 none (set at run time)
 } MenuRootRec;
 
 typedef struct ChoiceBoxRec {

@@ -122,7 +122,7 @@ uint32_t menu_item_style(const MenuItemRec *item) {
   ResVal *table = nullptr;
   int32_t count = 0;
   UIP_GetResValsInfo(RESVALS_CHECK_MARKS, &table, &count);
-  return table != nullptr && item->fourthWord < count ? table[item->fourthWord].value : 0;
+  return table != nullptr && item->checkMarkKind < count ? table[item->checkMarkKind].value : 0;
 }
 
 int32_t measure_menu_item(HWND window, MEASUREITEMSTRUCT *m) {

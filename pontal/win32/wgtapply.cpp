@@ -31,6 +31,7 @@
 #include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32slider.h"
 #include "pontal/win32/w32tbut.h"
+#include "pontal/win32/w32menu.h"
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wgtgen.h"
@@ -673,6 +674,7 @@ int32_t SetDefaultCancelResource(int32_t env, Entno slot) {
 
 int32_t SetKeyEltResource(int32_t env, Entno slot) {
   const Target t = TargetOf(env, slot);
+  if (t.kind == KIND_MENUITEM) return UIP_wgtgen_MenuKeyElt(env, slot);
   if (t.window == nullptr || t.kind != KIND_TEXTBUTTON) return 0;
   const auto &button = As<TextButtonRec>(t);
   const int32_t mnemonic = UIP_win32_AccelGetMnemonicChar(button.label != nullptr ? button.label->text : nullptr);
@@ -721,6 +723,7 @@ int32_t SetIconResource(int32_t env, Entno slot) {
 
 int32_t SetVisibilityResource(int32_t env, Entno slot) {
   const Target t = TargetOf(env, slot);
+  if (IsMenuKind(t.kind)) return UIP_wgtgen_MenuVisibility(env, slot);
   if (t.window == nullptr) return 0;
   const uint16_t visibility = t.rec->std.visibility;
   switch (t.kind) {
@@ -785,6 +788,7 @@ bool Captures(EntType kind) {
 
 int32_t SetEnabledResource(int32_t env, Entno slot) {
   const Target t = TargetOf(env, slot);
+  if (IsMenuKind(t.kind)) return UIP_wgtgen_MenuEnabled(env, slot);
   if (t.window == nullptr) return 0;
   const uint16_t enabled = t.rec->std.enabled;
   if (Captures(t.kind) && enabled == 0) {
@@ -806,7 +810,7 @@ int32_t SetLabelResource(int32_t env, Entno slot, int32_t selector) {
     return -1;
   }
   const Target t = TargetOf(env, slot);
-  if (selector == 6402 && t.kind == KIND_MENUITEM) return 0;  // the native menus' own
+  if (selector == 6402 && t.kind == KIND_MENUITEM) return UIP_wgtgen_MenuLabel(env, slot);
   if (t.window == nullptr) {
     RecordError(env, 2, kUnit, __LINE__, slot);
     return -1;

@@ -11,8 +11,8 @@
 // the old one. Each takes (environment, slot) and does nothing (no error)
 // for slot 0, a slot without record or an entity without native window;
 // only SetLabelResource records errors. Native menu entries (menu roots,
-// items, separators and sets) are left to the native menus: the appliers
-// never treat their menu handles as windows.
+// items, separators and sets) are handed to the native menus (w32menu.h):
+// the appliers never treat their menu handles as windows.
 #ifndef PONTAL_WIN32_WGTAPPLY_H
 #define PONTAL_WIN32_WGTAPPLY_H
 
@@ -76,8 +76,7 @@ PONTAL_API int32_t SetEnabledResource(int32_t env, Entno slot);
 // 5500, 5600 and 5800 text buttons and areas, 6500 QV menu item, 6800
 // property-page tab, which is laid out again): 0, or -1 with error 2 for
 // slot 0 or an entity without native window, error 4 for an unknown
-// selector. 6402 (menu items) is the native menus' and changes nothing
-// here.
+// selector. 6402 (menu items) goes to the native menus.
 PONTAL_API int32_t SetLabelResource(int32_t env, Entno slot, int32_t selector);
 PONTAL_API int32_t SetIconResource(int32_t env, Entno slot);
 // Appliers whose change needs a new native window: ReGenWidget.

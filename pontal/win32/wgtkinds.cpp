@@ -116,7 +116,7 @@ constexpr CreateFunctions kCreate{
     .mdiClient = UIP_win32_CreateMDIClient,
     .tab = nullptr,
     .shift = nullptr,
-    .pullUp = nullptr,
+    .pullUp = UIP_win32_CreatePUMenu,
     .treeView = nullptr,
     .splitter = nullptr,
     .dockServer = nullptr,
@@ -427,9 +427,9 @@ constexpr GenKind kSlider{KIND_SLIDER, ExecSliderNfy, true, false, nullptr, Make
 
 HWND MakePullUp(GenCall &call) {
   const auto &bar = As<PUMenuRec>(call);
-  // Each list holds 32 cells at most.
-  const auto count1 = static_cast<int32_t>(std::min<uint32_t>(bar.count1, PUMENU_ENTRIES));
-  const auto count2 = static_cast<int32_t>(std::min<uint32_t>(bar.count2, PUMENU_ENTRIES));
+  // Each list shows 31 cells at most.
+  const auto count1 = static_cast<int32_t>(std::min<uint32_t>(bar.count1, PUMENU_ENTRIES - 1));
+  const auto count2 = static_cast<int32_t>(std::min<uint32_t>(bar.count2, PUMENU_ENTRIES - 1));
   return Make(call, kCreate.pullUp, bar.source, count1, count2, bar.items1, bar.items2);
 }
 
@@ -440,7 +440,7 @@ void PullUpCreated(GenCall &call) {
   for (uint32_t i = 0; i < entries; ++i)
     UIP_win32_PullupSetMenu(window, static_cast<int32_t>(i), static_cast<int32_t>(bar.menuIds[i]),
                             static_cast<int32_t>(bar.choices[i]), bar.labels[i]);
-  UIP_win32_PullupSetActive(window, -1, bar.choiceNoIndex, 0);
+  UIP_win32_PullupSetActive(window, -1, bar.choiceNoIndex, nullptr);
 }
 
 HWND MakeTreeView(GenCall &call) {
@@ -768,6 +768,3 @@ void DbGenSplitter(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kSp
 void DbGenDockServer(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kDockServer); }
 void DbGenToolbar(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kToolbar); }
 
-// Menu roots become native menu bars and pop-ups with the native menus;
-// until then a menu root keeps generation state 1 and no menu.
-void DbGenMenuRoot(int32_t, Entno) {}

@@ -67,16 +67,13 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
   const int32_t count = DbNativeEmptySlots(names, 64);
   ASSERT_LE(count, 64);
   const std::vector<std::string> empty(names, names + count);
-  EXPECT_EQ(empty, (std::vector<std::string>{"GetMenuItemPosition",
-                                             "UIP_win32_CBoxClear",
+  EXPECT_EQ(empty, (std::vector<std::string>{"UIP_win32_CBoxClear",
                                              "UIP_win32_CBoxInsertItem",
                                              "UIP_win32_LBoxClear",
                                              "UIP_win32_LBoxGoTo",
                                              "UIP_win32_LBoxCurReplace",
                                              "UIP_win32_LBoxCurSelect",
-                                             "UIP_win32_LBoxUpdateVertScroll",
-                                             "UI_uiapi_DestroyHMenuData",
-                                             "UI_uiapi_CopyHMenuData"}));
+                                             "UIP_win32_LBoxUpdateVertScroll"}));
 }
 
 // A call whose slot is empty is never reported as done: the caller fails and

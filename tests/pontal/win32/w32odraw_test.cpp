@@ -584,7 +584,7 @@ TEST_F(OwnerDrawTest, MenuItemsAreDrawnFromTwentyTwoPixelsInUnderTheFlatLook) {
                {0, ODS_SELECTED, missing}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style << " state " << c.state << " icon " << (c.icon != nullptr));
-    item.fourthWord = c.style;
+    item.checkMarkKind = c.style;
     item.icon = c.icon;
     MemorySurface got(130, 30, kCanvas);
     const COLORREF textBefore = GetTextColor(got.dc());
