@@ -191,7 +191,19 @@ void route_key(const HwInput &in) {
   if (!in.down || was_down) lp |= 1L << 30;
   if (!in.down) lp |= 1L << 31;
   if (is_alt(in.vk) && !in.down) target->queue->alt_tap = alt_tap;
-  post_input(target->queue.get(), MSG{target->handle, msg, in.vk, lp, in.time, in.pt});
+  Queue *q = target->queue.get();
+  if (in.down && was_down && !q->input.empty()) {
+    // A repeat of a key whose last repeat is still waiting to be fetched
+    // joins it: the repeat count says how many the one message stands for.
+    MSG &last = q->input.back();
+    if (last.hwnd == target->handle && last.message == msg && last.wParam == in.vk && (last.lParam & (1L << 30)) &&
+        (last.lParam & 0xFFFF) < 0xFFFF) {
+      ++last.lParam;
+      last.time = in.time;
+      return;
+    }
+  }
+  post_input(q, MSG{target->handle, msg, in.vk, lp, in.time, in.pt});
 }
 
 void route_mouse(const HwInput &in) {
