@@ -131,7 +131,7 @@ void Key(Display *display, unsigned long keysym) {
   XSync(display, False);
 }
 
-void KeyPress(Display *display, unsigned long keysym, bool down) {
+void PressKey(Display *display, unsigned long keysym, bool down) {
   KeyCode code = XKeysymToKeycode(display, keysym);
   if (code == 0) return;
   XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
@@ -139,9 +139,9 @@ void KeyPress(Display *display, unsigned long keysym, bool down) {
 }
 
 void KeyWith(Display *display, unsigned long modifier, unsigned long keysym) {
-  KeyPress(display, modifier, true);
+  PressKey(display, modifier, true);
   Key(display, keysym);
-  KeyPress(display, modifier, false);
+  PressKey(display, modifier, false);
 }
 
 Image Capture(Display *display, const Rect &rect) {

@@ -51,7 +51,7 @@ void Click(Display *display, int x, int y, unsigned button = 1);
 // A press and release of the key of an X keysym.
 void Key(Display *display, unsigned long keysym);
 // A press (down) or release of the key of an X keysym alone.
-void KeyPress(Display *display, unsigned long keysym, bool down);
+void PressKey(Display *display, unsigned long keysym, bool down);
 // The key of keysym pressed and released while the key of modifier (an X
 // keysym too: XK_Alt_L, XK_Control_L ...) is held.
 void KeyWith(Display *display, unsigned long modifier, unsigned long keysym);

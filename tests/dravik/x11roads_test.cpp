@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -211,6 +212,16 @@ class X11Program : public ::testing::Test {
     return outer;
   }
 
+  // Holds modifier and key down until a window named name is shown; its id.
+  unsigned long HoldKeysUntil(unsigned long modifier, unsigned long key, const char *name) {
+    xdrive::PressKey(display_, modifier, true);
+    xdrive::PressKey(display_, key, true);
+    unsigned long window = Window(name);
+    xdrive::PressKey(display_, key, false);
+    xdrive::PressKey(display_, modifier, false);
+    return window;
+  }
+
   // Clicks Exit and expects the program to end with 0.
   void Exit(pid_t pid) {
     ClickIn(Window("dravik"), kMain, kExitButton);
@@ -346,14 +357,234 @@ TEST_F(X11Program, WithoutTheLogoFileTheBoxShowsWithoutIt) {
 }
 
 TEST_F(X11Program, UnderCodePage932TheBoxTakesTheJapaneseColumn) {
-  // "About" in Japanese, then ドラビク between the Japanese quotes, in code
-  // page 932: the window's name carries those bytes.
-  const std::string title = "\xCA\xDE\xB0\xBC\xDE\xAE\xDD\x8F\xEE\x95\xF1 <\x83\x68\x83\x89\x83\x72\x83\x4E>";
+  // "About" in Japanese, then ドラビク between the Japanese quotes: the
+  // window is named with them in UTF-8, converted from code page 932.
+  const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
   pid_t pid = Start(Folder("x11-cp932"), {{"LANG", "ja_JP.UTF-8"}});
   ClickIn(Window("dravik"), kMain, kAboutButton);
   unsigned long box = Window(title.c_str());
   ASSERT_NE(box, 0u) << "no window named with the Japanese title";
   CheckAboutBox(box, "x11-about-932");
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+// ---- the program as an X client of the user's desktop ----
+
+// An X property of window: its bytes and type (None when it has none).
+struct Property {
+  Atom type = None;
+  int format = 0;
+  std::string bytes;
+};
+
+Property ReadProperty(Display *display, unsigned long window, const char *name) {
+  Property out;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 65536, False, AnyPropertyType,
+                         &out.type, &out.format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    // 32-bit items arrive as longs.
+    const size_t size = out.format == 32 ? sizeof(long) : static_cast<size_t>(out.format / 8);
+    out.bytes.assign(reinterpret_cast<const char *>(data), count * size);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+long Word(const Property &p) {
+  long v = 0;
+  if (p.format == 32 && p.bytes.size() >= sizeof v) std::memcpy(&v, p.bytes.data(), sizeof v);
+  return v;
+}
+
+// The X window that has the keyboard focus.
+unsigned long FocusWindow(Display *display) {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus;
+}
+
+// Waits until the program's X focus is on window.
+bool WaitFocus(Display *display, unsigned long window) {
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    if (FocusWindow(display) == window) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// Whether a stays above b (the two siblings, or their window-manager frames).
+bool IsAbove(Display *display, unsigned long a, unsigned long b) {
+  auto topOf = [display](unsigned long w) {
+    for (;;) {
+      ::Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) return w;
+      if (children != nullptr) XFree(children);
+      if (parent == root) return w;
+      w = parent;
+    }
+  };
+  const unsigned long ta = topOf(a), tb = topOf(b);
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  int at = -1, bt = -1;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == ta) at = static_cast<int>(i);
+    if (children[i] == tb) bt = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return at > bt && bt >= 0;
+}
+
+TEST_F(X11Program, WithoutAReachableDisplayItSaysSoAndEndsBeforeAnyWindow) {
+  // A display that was there and is gone: a private server, stopped.
+  pid_t gone = -1;
+  const std::string goneName = xvfb::start("640x480x24", &gone);
+  ASSERT_FALSE(goneName.empty());
+  xvfb::stop(gone);
+  std::string dir = Folder("x11-nodisplay");
+  pid_t pid = Start(dir, {{"DISPLAY", goneName}});
+  EXPECT_EQ(WaitExit(pid), 1);
+  EXPECT_EQ(ReadFile(dir + "/stderr"), "cannot open display " + goneName + "\n");
+  // It made no window, and did not start as the running copy: the next
+  // copy starts on the display that is there.
+  EXPECT_TRUE(xdrive::Windows(display_, "dravik").empty());
+  pid_t next = Start(Folder("x11-nodisplay-next"));
+  ASSERT_NE(Window("dravik"), 0u);
+  Exit(next);
+}
+
+TEST_F(X11Program, ADisplayGoingAwayEndsTheProgramWithTheReport) {
+  std::string dir = Folder("x11-goaway");
+  pid_t pid = Start(dir);
+  ASSERT_NE(Window("dravik"), 0u);
+  xdrive::Close(display_);
+  display_ = nullptr;
+  xvfb::stop(server_);
+  server_ = -1;
+  const int status = WaitExit(pid);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "the program did not end (or died of a signal)";
+  EXPECT_NE(ReadFile(dir + "/stderr").find("X connection to " + displayName_ + " broken"), std::string::npos);
+}
+
+TEST_F(X11Program, SpaceHeldOnAButtonForTwoSecondsClicksItOnce) {
+  pid_t pid = Start(Folder("x11-heldspace"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  // The About button has the focus when the window opens; the server
+  // repeats the key while it is held.
+  xdrive::PressKey(display_, XK_space, true);
+  std::this_thread::sleep_for(2s);
+  xdrive::PressKey(display_, XK_space, false);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u) << "the about box did not open";
+  // Opened once, it stays open: a second click would have reached its OK
+  // button and closed it, a third opened it again.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(xdrive::Windows(display_, kAboutTitle).size(), 1u);
+  EXPECT_EQ(xdrive::Windows(display_, kAboutTitle).front(), box);
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+TEST_F(X11Program, MnemonicsLeaveTheWindowTheyOpenActiveWithTheFocus) {
+  pid_t pid = Start(Folder("x11-mnemonics"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  // The keys are held until the window opens: the toolkit matches a
+  // mnemonic against the keys still down when it reads the press.
+  unsigned long box = HoldKeysUntil(XK_Alt_L, XK_a, kAboutTitle);
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(WaitFocus(display_, box)) << "the about box is not active";
+  // Return goes to the box's own default button, which closes it.
+  xdrive::Key(display_, XK_Return);
+  EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  unsigned long help = HoldKeysUntil(XK_Alt_L, XK_h, "dravik Help");
+  ASSERT_NE(help, 0u);
+  EXPECT_TRUE(WaitFocus(display_, help)) << "the help window is not active";
+  EXPECT_TRUE(IsAbove(display_, help, mainWindow)) << "the help window opened behind the main window";
+  ClickIn(help, kHelp, kHelpClose);
+  Exit(pid);
+}
+
+// The help text's place in the help window's client area.
+constexpr xdrive::Rect kHelpText{8, 8, 544, 360};
+
+TEST_F(X11Program, AClickThenPageDownScrollsTheHelpTextByAPage) {
+  pid_t pid = Start(Folder("x11-helpscroll"));
+  ClickIn(Window("dravik"), kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  ClickIn(help, kHelp, Point{kHelpText.x + 100, kHelpText.y + 40});
+  const xdrive::Rect client = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  const xdrive::Rect text{client.x + kHelpText.x, client.y + kHelpText.y, kHelpText.width, kHelpText.height};
+  const xdrive::Image first = xdrive::CaptureSettled(display_, text, 3s);
+  xdrive::Key(display_, XK_Next);
+  const xdrive::Image paged = xdrive::CaptureSettled(display_, text, 3s);
+  int changed = 0;
+  for (size_t i = 0; i < first.pixels.size() && i < paged.pixels.size(); ++i) changed += first.pixels[i] != paged.pixels[i];
+  EXPECT_GT(changed, 1000) << "Page Down did not move the text";
+  xdrive::Key(display_, XK_Prior);
+  EXPECT_EQ(xdrive::CaptureSettled(display_, text, 3s).pixels, first.pixels) << "Page Up did not bring it back";
+  // Ctrl+End shows the end, Ctrl+Home the start again.
+  xdrive::KeyWith(display_, XK_Control_L, XK_End);
+  EXPECT_NE(xdrive::CaptureSettled(display_, text, 3s).pixels, paged.pixels);
+  xdrive::KeyWith(display_, XK_Control_L, XK_Home);
+  EXPECT_EQ(xdrive::CaptureSettled(display_, text, 3s).pixels, first.pixels);
+  ClickIn(help, kHelp, kHelpClose);
+  Exit(pid);
+}
+
+TEST_F(X11Program, AnOutsideResizeOfTheHelpWindowRelaysItOut) {
+  pid_t pid = Start(Folder("x11-helpresize"));
+  ClickIn(Window("dravik"), kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect before = xdrive::Geometry(display_, help);
+  constexpr int kWider = 120, kTaller = 90;
+  XMoveResizeWindow(display_, help, 10, 10, static_cast<unsigned>(before.width + kWider),
+                    static_cast<unsigned>(before.height + kTaller));
+  XSync(display_, False);
+  const xdrive::Rect after = xdrive::Geometry(display_, help);
+  ASSERT_EQ(after.width, before.width + kWider);
+  const xdrive::Image shot = Photograph(after, "x11-help-resized");
+  // What the window did not cover before is drawn now, not left black.
+  int black = 0, area = 0;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = before.width; x < after.width; ++x, ++area) black += shot.at(x, y) == 0;
+  EXPECT_LT(black, area / 10) << "the new part of the window stays black";
+  // The Close button keeps its place at the corner.
+  ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "Close is not at the corner";
+  Exit(pid);
+}
+
+TEST_F(X11Program, WindowsTellOtherClientsTheirClassProcessOwnerAndUtf8Title) {
+  // The Japanese title of the about box, in UTF-8.
+  const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
+  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}});
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_CLASS").bytes, std::string("dravik\0Dravik\0", 14));
+  EXPECT_EQ(Word(ReadProperty(display_, mainWindow, "_NET_WM_PID")), pid);
+  ClickIn(mainWindow, kMain, kAboutButton);
+  unsigned long box = Window(title.c_str());
+  ASSERT_NE(box, 0u) << "no window named with the Japanese title";
+  const Property name = ReadProperty(display_, box, "_NET_WM_NAME");
+  EXPECT_EQ(name.type, XInternAtom(display_, "UTF8_STRING", False));
+  EXPECT_EQ(name.bytes, title);
+  EXPECT_EQ(static_cast<unsigned long>(Word(ReadProperty(display_, box, "WM_TRANSIENT_FOR"))), mainWindow);
+  EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_TRANSIENT_FOR").type, static_cast<Atom>(None));
   ClickIn(box, kAbout, kAboutOk);
   Exit(pid);
 }
