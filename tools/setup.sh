@@ -1,7 +1,7 @@
 # Sourced by the run scripts: installs, with apt-get, the Debian packages the
 # build needs when any of them is missing.
 PONTAL_PACKAGES="cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb libxtst-dev imagemagick"
+libbenchmark-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb libxtst-dev imagemagick openbox"
 
 # The full benchmark run also compares with GTK 3 (only the generation
 # benchmark links it); CI's brief benchmark run does without.

@@ -171,8 +171,10 @@ void put_title(::Window xid, const std::string &ansi) {
   }
 }
 
-// The size hints: where the window is and how large, and for a window
-// without a sizing frame that it keeps its size.
+// The size hints: where the window is and how large. No fixed size is
+// claimed for a window without a sizing frame: a desktop that sizes windows
+// itself (a tiling manager, the user through it) still may, and the window
+// is laid out for what it gets.
 void put_size_hints(Window *top) {
   const RECT &r = top->window_rect;
   XSizeHints sh{};
@@ -181,11 +183,6 @@ void put_size_hints(Window *top) {
   sh.y = r.top;
   sh.width = std::max(1, static_cast<int>(r.right - r.left));
   sh.height = std::max(1, static_cast<int>(r.bottom - r.top));
-  if (!(top->style & WS_THICKFRAME) || (top->style & WS_MINIMIZE)) {
-    sh.flags |= PMinSize | PMaxSize;
-    sh.min_width = sh.max_width = sh.width;
-    sh.min_height = sh.max_height = sh.height;
-  }
   XSetWMNormalHints(g_dpy, top->screen->xid, &sh);
 }
 

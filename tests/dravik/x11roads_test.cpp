@@ -31,6 +31,7 @@
 
 // Xlib's macros would break the test framework's headers: it comes after them.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -587,6 +588,161 @@ TEST_F(X11Program, WindowsTellOtherClientsTheirClassProcessOwnerAndUtf8Title) {
   EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_TRANSIENT_FOR").type, static_cast<Atom>(None));
   ClickIn(box, kAbout, kAboutOk);
   Exit(pid);
+}
+
+// ---- under a window manager ----
+
+// The window manager: a small one from the distribution (openbox), which
+// announces itself by the desktop conventions. The test command installs
+// it with Xvfb; with Xvfb there and the manager missing the test fails
+// rather than passing untried.
+std::string FindManager() {
+  for (const char *path : {"/usr/bin/openbox", "/usr/local/bin/openbox"})
+    if (::access(path, X_OK) == 0) return path;
+  return "";
+}
+
+class X11ProgramUnderManager : public X11Program {
+ protected:
+  void SetUp() override {
+    X11Program::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string manager = FindManager();
+    ASSERT_FALSE(manager.empty()) << "openbox is not installed (tools/setup.sh installs it)";
+    const std::string home = TestFolder("x11-manager-home");
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      setenv("DISPLAY", displayName_.c_str(), 1);
+      // Its own settings only: none of the user's.
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+      if (std::freopen((home + "/stderr").c_str(), "w", stderr) == nullptr) _exit(125);
+      ::execl(manager.c_str(), "openbox", "--sm-disable", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    // Running once it names its check window on the root.
+    const char *check = "_NET_SUPPORTING_WM_CHECK";
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (ReadProperty(display_, DefaultRootWindow(display_), check).type == None &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    ASSERT_NE(ReadProperty(display_, DefaultRootWindow(display_), check).type, static_cast<Atom>(None))
+        << "the window manager did not start";
+  }
+
+  void TearDown() override {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    X11Program::TearDown();
+  }
+
+  // A request to the manager about window, as pagers and task bars make
+  // them (source 2).
+  void AskManager(unsigned long window, const char *message, std::initializer_list<long> data) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(display_, message, False);
+    ev.xclient.format = 32;
+    int i = 0;
+    for (long v : data) ev.xclient.data.l[i++] = v;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display_, False);
+  }
+
+  // Waits until window's place and size are rect.
+  bool WaitGeometry(unsigned long window, const xdrive::Rect &rect) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      const xdrive::Rect now = xdrive::Geometry(display_, window);
+      if (now.x == rect.x && now.y == rect.y && now.width == rect.width && now.height == rect.height) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  // The manager's state of window (WM_STATE: 1 normal, 3 iconic).
+  long ManagerState(unsigned long window) { return Word(ReadProperty(display_, window, "WM_STATE")); }
+
+  bool WaitState(unsigned long window, long state) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (ManagerState(window) != state && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    return ManagerState(window) == state;
+  }
+
+  pid_t manager_ = -1;
+};
+
+// _NET_MOVERESIZE_WINDOW: north-west gravity, x, y, width and height given,
+// from a pager.
+constexpr long kMoveResizeAll = 1 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 11 | 2 << 12;
+
+TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThroughTheManager) {
+  pid_t pid = Start(Folder("x11-wm"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  EXPECT_TRUE(WaitState(mainWindow, NormalState)) << "the manager does not manage the main window";
+  const xdrive::Rect first = xdrive::Geometry(display_, mainWindow);
+  Photograph(first, "wm-main");
+
+  // Moved by the manager, the program knows its new place: a click on
+  // About there opens the box.
+  AskManager(mainWindow, "_NET_MOVERESIZE_WINDOW", {kMoveResizeAll, 200, 150, first.width, first.height});
+  ASSERT_TRUE(WaitGeometry(mainWindow, {200, 150, first.width, first.height}));
+  ClickIn(mainWindow, kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(WaitState(box, NormalState));
+  Photograph(xdrive::Geometry(display_, box), "wm-about");
+  EXPECT_EQ(static_cast<unsigned long>(Word(ReadProperty(display_, box, "WM_TRANSIENT_FOR"))), mainWindow);
+  ClickIn(box, kAbout, kAboutOk);
+  ASSERT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+
+  // Resized by the manager, the help window is laid out anew: its Close
+  // button follows the corner.
+  ClickIn(mainWindow, kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect helpFirst = xdrive::Geometry(display_, help);
+  Photograph(helpFirst, "wm-help");
+  constexpr int kWider = 100, kTaller = 60;
+  AskManager(help, "_NET_MOVERESIZE_WINDOW",
+             {kMoveResizeAll, 20, 20, helpFirst.width + kWider, helpFirst.height + kTaller});
+  ASSERT_TRUE(WaitGeometry(help, {20, 20, helpFirst.width + kWider, helpFirst.height + kTaller}));
+  Photograph(xdrive::Geometry(display_, help), "wm-help-resized");
+  ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
+  ASSERT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+
+  // Minimised by its own minimise box, the window is iconified through the
+  // manager; the manager's restore (a task bar's activation) brings it back
+  // where it was, working.
+  const xdrive::Rect placed = xdrive::Geometry(display_, mainWindow);
+  xdrive::Click(display_, placed.x + placed.width - 49, placed.y + 12);
+  EXPECT_TRUE(WaitState(mainWindow, IconicState)) << "minimising did not iconify through the manager";
+  AskManager(mainWindow, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+  EXPECT_TRUE(WaitState(mainWindow, NormalState)) << "the manager did not restore it";
+  ASSERT_TRUE(WaitGeometry(mainWindow, placed));
+  // Iconified by the manager (a task bar's minimise), and restored again.
+  XIconifyWindow(display_, mainWindow, DefaultScreen(display_));
+  XSync(display_, False);
+  EXPECT_TRUE(WaitState(mainWindow, IconicState));
+  AskManager(mainWindow, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+  EXPECT_TRUE(WaitState(mainWindow, NormalState));
+  ASSERT_TRUE(WaitGeometry(mainWindow, placed));
+  ASSERT_NE(Window("dravik"), 0u);
+  ClickIn(mainWindow, kMain, kAboutButton);
+  box = Window(kAboutTitle);
+  EXPECT_NE(box, 0u) << "the restored window does not take clicks where it shows";
+  if (box != 0) {
+    ClickIn(box, kAbout, kAboutOk);
+    EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  }
+
+  // The manager's close (its close request to the program) ends it with 0.
+  AskManager(mainWindow, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_EQ(WaitExit(pid), 0);
 }
 
 }  // namespace
