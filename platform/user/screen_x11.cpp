@@ -289,6 +289,9 @@ void window_geometry(Window *top) {
     sw->configure_request = NextRequest(g_dpy);
     XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
   }
+  // Other clients (a manager placing the window) see it now, not at the
+  // program's next wait.
+  XFlush(g_dpy);
 }
 
 void present(Window *top) {
