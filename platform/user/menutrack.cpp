@@ -537,7 +537,7 @@ void track_system(Window *w, bool keyboard) {
   RECT sr = screen_rect_of(w, true);
   register_popup_class();
   // An iconic window at the bottom of the screen gets its menu above it.
-  POINT at = popup_place(POINT{sr.left + sysbox.left, sr.top + caption.bottom}, size, sr.top + caption.top);
+  POINT at = popup_place(POINT{sr.left + sysbox.left, sr.top + caption.bottom}, size, sr.top);
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, at.x, at.y, size.cx,
                                size.cy, t.owner, nullptr, nullptr, nullptr);
   t.levels.push_back(Level{sys, popup, -1});
