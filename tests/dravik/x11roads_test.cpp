@@ -2,8 +2,11 @@
 // driven by real X input through the X test extension and photographed
 // from the X server. About, Help, the link, both Close buttons, Exit and the
 // close box; a second copy; the ends of start-up without its files; the box
-// without its logo and under code page 932. Screenshots stay in the build
-// folder as dravik-x11-*.png.
+// without its logo and under code page 932; no display, a display going
+// away, a held key, mnemonics, the help text read by keyboard and resized,
+// the windows' properties; and the whole under a window manager (openbox).
+// Screenshots stay in the build folder as dravik-x11-*.png and
+// dravik-wm-*.png.
 #ifdef DRAVIK_XDRIVE
 
 #include <gtest/gtest.h>
