@@ -702,6 +702,8 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   EXPECT_EQ(static_cast<unsigned long>(Word(ReadProperty(display_, box, "WM_TRANSIENT_FOR"))), mainWindow);
   ClickIn(box, kAbout, kAboutOk);
   ASSERT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  // Clicks count once the main window is active again (the box was modal).
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
 
   // Resized by the manager, the help window is laid out anew: its Close
   // button follows the corner.
@@ -717,6 +719,7 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   Photograph(xdrive::Geometry(display_, help), "wm-help-resized");
   ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
   ASSERT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
 
   // Minimised by its own minimise box, the window is iconified through the
   // manager; the manager's restore (a task bar's activation) brings it back
@@ -734,7 +737,7 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   AskManager(mainWindow, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
   EXPECT_TRUE(WaitState(mainWindow, NormalState));
   ASSERT_TRUE(WaitGeometry(mainWindow, placed));
-  ASSERT_NE(Window("dravik"), 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
   ClickIn(mainWindow, kMain, kAboutButton);
   box = Window(kAboutTitle);
   EXPECT_NE(box, 0u) << "the restored window does not take clicks where it shows";
