@@ -426,3 +426,40 @@ TEST_F(X11Test, ACloseRequestForAWindowThatIsGoneIsDropped) {
   EXPECT_TRUE(IsWindow(next));
   XCloseDisplay(d);
 }
+
+// A display that cannot be reached ends the program with the message, but
+// the headless screen asked for by the setting is used without trying it.
+TEST(X11Display, AnUnreachableDisplayEndsTheProgramUnlessHeadlessWasAskedFor) {
+  if (find_xvfb().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+  pid_t server = -1;
+  const std::string gone = xvfb::start("640x480x24", &server);
+  ASSERT_FALSE(gone.empty());
+  xvfb::stop(server);
+  for (const char *screen : {"auto", "x11", "headless"}) {
+    SCOPED_TRACE(screen);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(err[1], 2);
+      setenv("DISPLAY", gone.c_str(), 1);
+      plat_setting_set("SCREEN", screen);
+      _exit(std::string(plat_screen_kind()) == "headless" ? 7 : 8);
+    }
+    close(err[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (std::string(screen) == "headless") {
+      EXPECT_EQ(WEXITSTATUS(status), 7);
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(said, "cannot open display " + gone + "\n");
+    }
+  }
+}
