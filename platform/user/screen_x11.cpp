@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -42,7 +43,6 @@ struct ScreenWindow {
   bool viewable = false;  // mapped as the server last said
   bool iconic = false;    // iconified through the window manager
   bool reparented = false;  // inside a window manager's frame
-  bool focus_on_map = false;  // activated before the manager mapped it
   // The place and size the server has (or was last asked for), screen
   // coordinates; and the request number of the layer's last change of it:
   // a configure event from before describes a geometry since replaced.
@@ -69,6 +69,9 @@ std::map<::Window, HWND> g_windows;
 // The request number of the layer's last focus change: focus events the
 // server sent before it describe a focus the layer has moved on from since.
 unsigned long g_focus_request = 0;
+// The window activated before a window manager had mapped it: it takes the
+// focus when mapped, unless another was activated since.
+::Window g_focus_on_map = 0;
 
 int ignore_errors(Display *, XErrorEvent *) { return 0; }
 
@@ -251,6 +254,7 @@ void window_created(Window *top) {
 void window_destroyed(Window *top) {
   if (top->screen == nullptr) return;
   g_windows.erase(top->screen->xid);
+  if (g_focus_on_map == top->screen->xid) g_focus_on_map = 0;
   if (g_grab == top->screen->xid) {
     XUngrabPointer(g_dpy, CurrentTime);
     g_grab = 0;
@@ -319,7 +323,7 @@ void window_shown(Window *top, bool shown) {
   ScreenWindow *sw = top->screen;
   if (sw == nullptr) return;
   sw->mapped = shown;
-  sw->focus_on_map = false;
+  if (g_focus_on_map == sw->xid) g_focus_on_map = 0;
   if (shown) {
     // Shown minimised: the manager is asked to show it iconic from the start.
     const bool iconic = (top->style & WS_MINIMIZE) && !bypasses_manager(top) && manager_announced();
@@ -358,13 +362,14 @@ void window_restacked() {
 }
 
 void activate(Window *top) {
+  g_focus_on_map = 0;
   if (top == nullptr || top->screen == nullptr || !top->screen->mapped || top->screen->iconic) return;
   ScreenWindow *sw = top->screen;
   g_focus_request = NextRequest(g_dpy);
   if (!sw->viewable && !bypasses_manager(top) && manager_announced()) {
     // The manager maps it when it has framed it; the focus follows then
     // (the server refuses it for a window not yet shown).
-    sw->focus_on_map = true;
+    g_focus_on_map = sw->xid;
     return;
   }
   XSetInputFocus(g_dpy, sw->xid, RevertToParent, CurrentTime);
@@ -481,7 +486,10 @@ void configured(const XConfigureEvent &ev) {
   }
   sw->known = RECT{x, y, x + ev.width, y + ev.height};
   if (top->style & WS_MINIMIZE) return;  // the iconic window's place is the layer's
-  if (EqualRect(&sw->known, &top->window_rect)) return;
+  // An empty window is one pixel wide on the server.
+  const RECT &r = top->window_rect;
+  if (x == r.left && y == r.top && ev.width == clamp_size(r.right - r.left) && ev.height == clamp_size(r.bottom - r.top))
+    return;
   SetWindowPos(top->handle, nullptr, x, y, ev.width, ev.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -490,8 +498,8 @@ void mapped(const XMapEvent &ev) {
   if (top == nullptr) return;
   ScreenWindow *sw = top->screen;
   sw->viewable = true;
-  if (sw->focus_on_map && sw->mapped) {
-    sw->focus_on_map = false;
+  if (g_focus_on_map == sw->xid && sw->mapped) {
+    g_focus_on_map = 0;
     g_focus_request = NextRequest(g_dpy);
     XSetInputFocus(g_dpy, sw->xid, RevertToParent, CurrentTime);
   }
