@@ -20,6 +20,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -529,22 +530,35 @@ TEST_F(X11Program, AClickThenPageDownScrollsTheHelpTextByAPage) {
   ClickIn(Window("dravik"), kMain, kHelpButton);
   unsigned long help = Window("dravik Help");
   ASSERT_NE(help, 0u);
-  ClickIn(help, kHelp, Point{kHelpText.x + 100, kHelpText.y + 40});
   const xdrive::Rect client = ClientArea(xdrive::Geometry(display_, help), kHelp);
   const xdrive::Rect text{client.x + kHelpText.x, client.y + kHelpText.y, kHelpText.width, kHelpText.height};
-  const xdrive::Image first = xdrive::CaptureSettled(display_, text, 3s);
+  // What the text shows once it shows what `done` asks of it.
+  auto shown = [&](std::function<bool(const std::vector<uint32_t> &)> done) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    xdrive::Image image = xdrive::CaptureSettled(display_, text, 3s);
+    while (!done(image.pixels) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      image = xdrive::CaptureSettled(display_, text, 3s);
+    }
+    return image.pixels;
+  };
+  // The white field with its text.
+  const std::vector<uint32_t> first = shown([](const std::vector<uint32_t> &p) {
+    return std::count(p.begin(), p.end(), 0xFFFFFFu) > static_cast<long>(p.size() / 2);
+  });
+  ClickIn(help, kHelp, Point{kHelpText.x + 100, kHelpText.y + 40});
   xdrive::Key(display_, XK_Next);
-  const xdrive::Image paged = xdrive::CaptureSettled(display_, text, 3s);
+  const std::vector<uint32_t> paged = shown([&](const std::vector<uint32_t> &p) { return p != first; });
   int changed = 0;
-  for (size_t i = 0; i < first.pixels.size() && i < paged.pixels.size(); ++i) changed += first.pixels[i] != paged.pixels[i];
+  for (size_t i = 0; i < first.size() && i < paged.size(); ++i) changed += first[i] != paged[i];
   EXPECT_GT(changed, 1000) << "Page Down did not move the text";
   xdrive::Key(display_, XK_Prior);
-  EXPECT_EQ(xdrive::CaptureSettled(display_, text, 3s).pixels, first.pixels) << "Page Up did not bring it back";
+  EXPECT_EQ(shown([&](const std::vector<uint32_t> &p) { return p == first; }), first) << "Page Up did not bring it back";
   // Ctrl+End shows the end, Ctrl+Home the start again.
   xdrive::KeyWith(display_, XK_Control_L, XK_End);
-  EXPECT_NE(xdrive::CaptureSettled(display_, text, 3s).pixels, paged.pixels);
+  EXPECT_NE(shown([&](const std::vector<uint32_t> &p) { return p != first && p != paged; }), paged);
   xdrive::KeyWith(display_, XK_Control_L, XK_Home);
-  EXPECT_EQ(xdrive::CaptureSettled(display_, text, 3s).pixels, first.pixels);
+  EXPECT_EQ(shown([&](const std::vector<uint32_t> &p) { return p == first; }), first);
   ClickIn(help, kHelp, kHelpClose);
   Exit(pid);
 }
