@@ -448,12 +448,11 @@ bool IsAbove(Display *display, unsigned long a, unsigned long b) {
 }
 
 TEST_F(X11Program, WithoutAReachableDisplayItSaysSoAndEndsBeforeAnyWindow) {
-  // A display that was there and is gone: a private server, stopped.
-  pid_t gone = -1;
-  const std::string goneName = xvfb::start("640x480x24", &gone);
-  ASSERT_FALSE(goneName.empty());
-  xvfb::stop(gone);
+  // A display whose socket is nowhere: a path in the test's own folder
+  // (a display number given up by a stopped server may be taken by another
+  // test's server at once).
   std::string dir = Folder("x11-nodisplay");
+  const std::string goneName = dir + "/no-server:0";
   pid_t pid = Start(dir, {{"DISPLAY", goneName}});
   EXPECT_EQ(WaitExit(pid), 1);
   EXPECT_EQ(ReadFile(dir + "/stderr"), "cannot open display " + goneName + "\n");
@@ -575,12 +574,19 @@ TEST_F(X11Program, AnOutsideResizeOfTheHelpWindowRelaysItOut) {
   XSync(display_, False);
   const xdrive::Rect after = xdrive::Geometry(display_, help);
   ASSERT_EQ(after.width, before.width + kWider);
-  const xdrive::Image shot = Photograph(after, "x11-help-resized");
   // What the window did not cover before is drawn now, not left black.
-  int black = 0, area = 0;
-  for (int y = 0; y < after.height; ++y)
-    for (int x = before.width; x < after.width; ++x, ++area) black += shot.at(x, y) == 0;
-  EXPECT_LT(black, area / 10) << "the new part of the window stays black";
+  auto blackInNewPart = [&](const xdrive::Image &shot) {
+    int black = 0;
+    for (int y = 0; y < after.height; ++y)
+      for (int x = before.width; x < after.width; ++x) black += shot.at(x, y) == 0;
+    return black;
+  };
+  const int area = kWider * after.height;
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  xdrive::Image shot = Photograph(after, "x11-help-resized");
+  while (blackInNewPart(shot) >= area / 10 && std::chrono::steady_clock::now() < end)
+    shot = Photograph(after, "x11-help-resized");
+  EXPECT_LT(blackInNewPart(shot), area / 10) << "the new part of the window stays black";
   // The Close button keeps its place at the corner.
   ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
   EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "Close is not at the corner";

@@ -430,11 +430,12 @@ TEST_F(X11Test, ACloseRequestForAWindowThatIsGoneIsDropped) {
 // A display that cannot be reached ends the program with the message, but
 // the headless screen asked for by the setting is used without trying it.
 TEST(X11Display, AnUnreachableDisplayEndsTheProgramUnlessHeadlessWasAskedFor) {
-  if (find_xvfb().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
-  pid_t server = -1;
-  const std::string gone = xvfb::start("640x480x24", &server);
-  ASSERT_FALSE(gone.empty());
-  xvfb::stop(server);
+  // A display whose socket is nowhere: a path in a folder of the test's own
+  // (a display number given up by a stopped server may be taken by another
+  // test's server at once).
+  char folder[] = "/tmp/x11display-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string gone = std::string(folder) + "/no-server:0";
   for (const char *screen : {"auto", "x11", "headless"}) {
     SCOPED_TRACE(screen);
     int err[2];
@@ -462,4 +463,5 @@ TEST(X11Display, AnUnreachableDisplayEndsTheProgramUnlessHeadlessWasAskedFor) {
       EXPECT_EQ(said, "cannot open display " + gone + "\n");
     }
   }
+  rmdir(folder);
 }
