@@ -1,8 +1,9 @@
 # Sourced by the run scripts: installs, with apt-get, the Debian packages the
 # build and its tests need when any of them is missing (tshark decodes both
-# protocols' packets in their interoperation tests).
+# protocols' packets in their interoperation tests; openbox is the window
+# manager the program is tried under).
 PONTAL_PACKAGES="cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libtirpc-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb libxtst-dev imagemagick tshark"
+libbenchmark-dev libtirpc-dev libc-bin libc-dev-bin libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic xvfb libxtst-dev imagemagick tshark openbox"
 
 # The full benchmark run also compares with GTK 3 (only the generation
 # benchmark links it); CI's brief benchmark run does without.

@@ -1,6 +1,5 @@
-// The X client of xdrive.h. Windows are looked for among the root's direct
-// children: without a window manager (Xvfb) a program's top-level windows
-// are exactly those.
+// The X client of xdrive.h. Windows are looked for among the root's
+// children and, under a window manager, among its frames' children.
 #include "tools/xdrive.h"
 
 #include <X11/Xlib.h>
@@ -43,22 +42,47 @@ void Close(Display *display) {
 }
 
 std::string Name(Display *display, unsigned long window) {
-  char *name = nullptr;
   std::string out;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const bool got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False,
+                                      utf8, &type, &format, &count, &after, &data) == Success &&
+                   data != nullptr && format == 8 && type == utf8;
+  if (got) out.assign(reinterpret_cast<const char *>(data), count);
+  if (data != nullptr) XFree(data);
+  if (got) return out;
+  char *name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) out = name;
   if (name != nullptr) XFree(name);
   return out;
 }
 
-std::vector<unsigned long> Windows(Display *display, const std::string &name) {
-  std::vector<unsigned long> found;
+namespace {
+
+// The named, shown windows among window's children, and (depth permitting)
+// theirs, bottom first.
+void Find(Display *display, ::Window window, const std::string &name, int depth, std::vector<unsigned long> *found) {
   ::Window root, parent, *children = nullptr;
   unsigned count = 0;
-  XSync(display, False);
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return found;
-  for (unsigned i = 0; i < count; ++i)
-    if (Shown(display, children[i]) && Name(display, children[i]) == name) found.push_back(children[i]);
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    if (!Shown(display, children[i])) continue;
+    if (Name(display, children[i]) == name) found->push_back(children[i]);
+    else if (depth > 1) Find(display, children[i], name, depth - 1, found);
+  }
   if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::vector<unsigned long> Windows(Display *display, const std::string &name) {
+  std::vector<unsigned long> found;
+  XSync(display, False);
+  // Frames hold the program's window at most two levels down.
+  Find(display, DefaultRootWindow(display), name, 3, &found);
   return found;
 }
 
@@ -105,6 +129,19 @@ void Key(Display *display, unsigned long keysym) {
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   XSync(display, False);
+}
+
+void PressKey(Display *display, unsigned long keysym, bool down) {
+  KeyCode code = XKeysymToKeycode(display, keysym);
+  if (code == 0) return;
+  XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+void KeyWith(Display *display, unsigned long modifier, unsigned long keysym) {
+  PressKey(display, modifier, true);
+  Key(display, keysym);
+  PressKey(display, modifier, false);
 }
 
 Image Capture(Display *display, const Rect &rect) {

@@ -34,13 +34,15 @@ Display *Open(const char *display);
 void Close(Display *display);
 
 // The top-level windows of the screen that are shown and named name, in
-// stacking order from the bottom; their ids.
+// stacking order from the bottom; their ids. A window manager's frames are
+// looked into: the windows are those of the program, not the frames.
 std::vector<unsigned long> Windows(Display *display, const std::string &name);
 // Waits up to patience for a shown window named name; its id, or 0.
 unsigned long WaitWindow(Display *display, const std::string &name, std::chrono::milliseconds patience);
 // Waits up to patience until no shown window is named name.
 bool WaitGone(Display *display, const std::string &name, std::chrono::milliseconds patience);
-// The window's name (its WM_NAME bytes), and its place on the screen.
+// The window's name (its _NET_WM_NAME in UTF-8, else its WM_NAME bytes),
+// and its place on the screen.
 std::string Name(Display *display, unsigned long window);
 Rect Geometry(Display *display, unsigned long window);
 
@@ -48,6 +50,11 @@ Rect Geometry(Display *display, unsigned long window);
 void Click(Display *display, int x, int y, unsigned button = 1);
 // A press and release of the key of an X keysym.
 void Key(Display *display, unsigned long keysym);
+// A press (down) or release of the key of an X keysym alone.
+void PressKey(Display *display, unsigned long keysym, bool down);
+// The key of keysym pressed and released while the key of modifier (an X
+// keysym too: XK_Alt_L, XK_Control_L ...) is held.
+void KeyWith(Display *display, unsigned long modifier, unsigned long keysym);
 
 // What the screen shows in rect.
 Image Capture(Display *display, const Rect &rect);

@@ -498,6 +498,8 @@ void vertical_move(HWND hwnd, Edit &e, int lines, bool extend) {
   move_to(hwnd, e, pos_at(hwnd, e, p), extend, true);
 }
 
+void scroll_lines(HWND hwnd, Edit &e, int lines);
+
 void key_down(HWND hwnd, WPARAM vk) {
   Edit *e = rec(hwnd);
   if (e == nullptr) return;
@@ -519,19 +521,27 @@ void key_down(HWND hwnd, WPARAM vk) {
         move_to(hwnd, *e, ctrl ? word_right(e->text, e->caret) : next_char(e->text, e->caret), shift);
       return;
     case VK_UP:
-      if (multi) vertical_move(hwnd, *e, -1, shift);
-      else move_to(hwnd, *e, prev_char(e->text, e->caret), shift);
+    case VK_DOWN: {
+      const int step = vk == VK_UP ? -1 : 1;
+      if (!multi) {
+        move_to(hwnd, *e, step < 0 ? prev_char(e->text, e->caret) : next_char(e->text, e->caret), shift);
+        return;
+      }
+      // Read-only text is read, not edited: its caret is not shown, so the
+      // arrows scroll it a line (the caret going along).
+      if (read_only(hwnd)) scroll_lines(hwnd, *e, step);
+      vertical_move(hwnd, *e, step, shift);
       return;
-    case VK_DOWN:
-      if (multi) vertical_move(hwnd, *e, 1, shift);
-      else move_to(hwnd, *e, next_char(e->text, e->caret), shift);
-      return;
+    }
     case VK_PRIOR:
-      if (multi) vertical_move(hwnd, *e, -visible_lines(*e), shift);
+    case VK_NEXT: {
+      if (!multi) return;
+      // A page: the text scrolls by one, the caret keeps its place in view.
+      const int page = vk == VK_PRIOR ? -visible_lines(*e) : visible_lines(*e);
+      scroll_lines(hwnd, *e, page);
+      vertical_move(hwnd, *e, page, shift);
       return;
-    case VK_NEXT:
-      if (multi) vertical_move(hwnd, *e, visible_lines(*e), shift);
-      return;
+    }
     case VK_HOME: move_to(hwnd, *e, ctrl || !multi ? 0 : cur.start, shift); return;
     case VK_END: move_to(hwnd, *e, ctrl || !multi ? e->text.size() : cur.start + cur.length, shift); return;
     case VK_DELETE:

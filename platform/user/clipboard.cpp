@@ -230,10 +230,10 @@ void refresh_from_x(Clipboard &c) {
 
 }  // namespace
 
-std::string ansi_to_utf8(const std::string &ansi) {
+std::string ansi_to_utf8(const std::string &ansi, uint32_t mark) {
   std::string out;
   for (const plat::gdi::CodeChar &c : plat::gdi::decode_ansi(ansi.data(), ansi.size()))
-    put_utf8(c.code == 0xFFFD ? '?' : c.code, out);
+    put_utf8(c.code == 0xFFFD ? mark : c.code, out);
   return out;
 }
 

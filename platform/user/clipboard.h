@@ -5,6 +5,7 @@
 #ifndef PLATFORM_USER_CLIPBOARD_H
 #define PLATFORM_USER_CLIPBOARD_H
 
+#include <cstdint>
 #include <string>
 
 namespace plat::user {
@@ -23,8 +24,9 @@ bool x11_clipboard_fetch(std::string *utf8);
 bool x11_clipboard_connection(const void *display);
 
 // The ANSI code page's bytes as UTF-8 and back (characters the code page
-// lacks become '?').
-std::string ansi_to_utf8(const std::string &ansi);
+// lacks become '?', or mark when given: the window titles mark them with
+// U+FFFD as other programs do).
+std::string ansi_to_utf8(const std::string &ansi, uint32_t mark = '?');
 std::string utf8_to_ansi(const std::string &utf8);
 
 }  // namespace plat::user

@@ -185,7 +185,7 @@ void route_key(const HwInput &in) {
   const bool altAfterKeys = is_alt(in.vk) && !in.down && !alt_tap;
   if (!altAfterKeys && ((alt && !ctrl) || in.vk == VK_F10 || (in.vk == VK_MENU && !ctrl))) sys = true;
   UINT msg = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (static_cast<LPARAM>(in.scan & 0xff) << 16);
+  LPARAM lp = static_cast<LPARAM>(in.down ? in.repeat : 1) | (static_cast<LPARAM>(in.scan & 0xff) << 16);
   if (in.extended) lp |= 1L << 24;
   if (alt) lp |= 1L << 29;
   if (!in.down || was_down) lp |= 1L << 30;
@@ -331,11 +331,19 @@ void queue_hw_input(const HwInput &raw) {
       }
       g_cursor = in.pt;
     }
-    // Pointer moves that nobody fetched yet melt into the latest one.
-    if (in.kind == HwInput::Move && !g_hw.empty() && g_hw.back().kind == HwInput::Move)
-      g_hw.back() = in;
-    else
+    // Pointer moves that nobody fetched yet melt into the latest one, and
+    // so do the repeats of a held key: the one key-down message counts them.
+    const bool repeat = in.kind == HwInput::Key && in.down && in.vk < 256 && (g_async[in.vk] & 0x80) != 0;
+    HwInput *last = g_hw.empty() ? nullptr : &g_hw.back();
+    if (in.kind == HwInput::Move && last != nullptr && last->kind == HwInput::Move)
+      *last = in;
+    else if (repeat && last != nullptr && last->kind == HwInput::Key && last->down && last->vk == in.vk &&
+             last->repeated && last->repeat < 0xFFFF)
+      ++last->repeat;
+    else {
+      in.repeated = repeat;
       g_hw.push_back(in);
+    }
   }
   if (in.kind == HwInput::Button) set_async_key(button_vk(in.button), in.down);
   if (in.kind == HwInput::Key) set_async_key(in.vk, in.down);

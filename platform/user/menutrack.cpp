@@ -13,6 +13,7 @@
 // (WM_SYSCOMMAND for the system menu).
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/user/menu.h"
@@ -43,6 +44,11 @@ struct Tracker {
   UINT command = 0;
   bool command_system = false;
   POINT last_pt{0, 0};
+  // A system menu opened by a press on the window's icon: that press, so a
+  // second press there soon after reads as the double click it is.
+  bool by_icon = false;
+  DWORD icon_time = 0;
+  POINT icon_pt{0, 0};
 };
 
 Tracker *g_tracker = nullptr;  // the one menu being tracked
@@ -142,6 +148,19 @@ void close_from(Tracker &t, size_t li) {
   if (t.bar && !t.levels.empty()) redraw_level(t, 0);
 }
 
+// Where a pop-up of the given size opens that would open at `at`: a pop-up
+// that would leave the screen at the bottom opens upward, ending at
+// `flip_bottom` (the top of what it belongs to), when it fits there, else
+// is moved up onto the screen; it is moved in from the right edge and never
+// starts left of or above the screen.
+POINT popup_place(POINT at, SIZE size, LONG flip_bottom) {
+  const LONG screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  if (at.y + size.cy > screen_h) at.y = flip_bottom - size.cy >= 0 ? flip_bottom - size.cy : screen_h - size.cy;
+  at.x = std::max(LONG{0}, std::min(at.x, screen_w - size.cx));
+  at.y = std::max(LONG{0}, at.y);
+  return at;
+}
+
 // Opens the submenu of the selected item of level li; first: select its
 // first item (keyboard).
 void open_sub(Tracker &t, size_t li, bool first) {
@@ -159,20 +178,20 @@ void open_sub(Tracker &t, size_t li, bool first) {
   Menu *sm = menu_get(sub);
   if (sm == nullptr) return;
   SIZE size = menu_popup_layout(sm, t.owner);
-  // Below a bar item, right of a popup item; kept on the screen.
+  // Below a bar item (above it when there is no room below), right of a
+  // popup item; kept on the screen.
   POINT at{0, 0};
-  int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
   if (t.levels[li].popup == nullptr) {
     RECT sr = w != nullptr ? screen_rect_of(w, true) : RECT{0, 0, 0, 0};
-    at = POINT{sr.left + parent_item.rect.left, sr.top + parent_item.rect.bottom};
+    at = popup_place(POINT{sr.left + parent_item.rect.left, sr.top + parent_item.rect.bottom}, size,
+                     sr.top + parent_item.rect.top);
   } else {
     RECT pr;
     GetWindowRect(t.levels[li].popup, &pr);
     at = POINT{pr.left + parent_item.rect.right - 3, pr.top + parent_item.rect.top - 3};
-    if (at.x + size.cx > screen_w) at.x = pr.left - size.cx + 3;
+    if (at.x + size.cx > GetSystemMetrics(SM_CXSCREEN)) at.x = pr.left - size.cx + 3;
+    at = popup_place(at, size, at.y + size.cy);
   }
-  at.x = std::max(0, std::min(static_cast<int>(at.x), screen_w - static_cast<int>(size.cx)));
-  if (at.y + size.cy > screen_h) at.y = std::max(0, screen_h - static_cast<int>(size.cy));
   register_popup_class();
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, at.x, at.y, size.cx,
                                size.cy, t.owner, nullptr, nullptr, nullptr);
@@ -235,6 +254,16 @@ void choose(Tracker &t, size_t li) {
   t.command_system = t.system;
 }
 
+// Whether press m is on the owner's icon within the double-click time and
+// distance of the press that opened the menu there.
+bool second_icon_press(const Tracker &t, const MSG &m) {
+  Window *w = win_from_handle(t.owner);
+  if (w == nullptr || nc_hit_test(w, m.pt) != HTSYSMENU) return false;
+  return m.time - t.icon_time <= GetDoubleClickTime() &&
+         std::abs(m.pt.x - t.icon_pt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+         std::abs(m.pt.y - t.icon_pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+}
+
 void mouse(Tracker &t, const MSG &m) {
   POINT pt = m.pt;
   t.last_pt = pt;
@@ -248,6 +277,14 @@ void mouse(Tracker &t, const MSG &m) {
                                 m.message == WM_NCRBUTTONDOWN || m.message == WM_NCMBUTTONDOWN);
   bool release = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP ||
                  ((t.flags & TPM_RIGHTBUTTON) && (m.message == WM_RBUTTONUP || m.message == WM_NCRBUTTONUP));
+  if (!on_menu && press && t.by_icon && second_icon_press(t, m)) {
+    // The double click on the icon: restores an iconic window, closes any other.
+    t.done = true;
+    t.chosen = true;
+    t.command = IsIconic(t.owner) ? SC_RESTORE : SC_CLOSE;
+    t.command_system = true;
+    return;
+  }
   if (!on_menu) {
     if (press || other_press) t.done = true;  // a press elsewhere ends the menu
     else if (!release && t.levels.back().popup != nullptr) {
@@ -484,6 +521,11 @@ void track_system(Window *w, bool keyboard) {
   Tracker t;
   t.owner = w->handle;
   t.system = true;
+  if (!keyboard) {
+    t.by_icon = true;
+    t.icon_time = static_cast<DWORD>(GetMessageTime());
+    t.icon_pt = cursor_pos();
+  }
   if (!start(t, sys)) return;
   system_menu_update(w, sys);
   SendMessageA(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sys), MAKELONG(0, 1));
@@ -494,8 +536,10 @@ void track_system(Window *w, bool keyboard) {
   RECT caption = l.caption, sysbox = l.sysmenu;
   RECT sr = screen_rect_of(w, true);
   register_popup_class();
-  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, sr.left + sysbox.left,
-                               sr.top + caption.bottom, size.cx, size.cy, t.owner, nullptr, nullptr, nullptr);
+  // An iconic window at the bottom of the screen gets its menu above it.
+  POINT at = popup_place(POINT{sr.left + sysbox.left, sr.top + caption.bottom}, size, sr.top);
+  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, at.x, at.y, size.cx,
+                               size.cy, t.owner, nullptr, nullptr, nullptr);
   t.levels.push_back(Level{sys, popup, -1});
   g_tracker = &t;
   if (popup != nullptr) ShowWindow(popup, SW_SHOWNA);
@@ -563,9 +607,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   else if (flags & TPM_RIGHTALIGN) x -= size.cx;
   if (flags & TPM_VCENTERALIGN) y -= size.cy / 2;
   else if (flags & TPM_BOTTOMALIGN) y -= size.cy;
-  int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  x = std::max(0, std::min(x, screen_w - static_cast<int>(size.cx)));
-  y = std::max(0, std::min(y, screen_h - static_cast<int>(size.cy)));
+  // Opened at a point near the bottom, the menu ends at the point instead.
+  const POINT at = popup_place(POINT{x, y}, size, (flags & TPM_BOTTOMALIGN) ? y + size.cy : y);
+  x = at.x;
+  y = at.y;
   register_popup_class();
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, x, y, size.cx, size.cy,
                                owner, nullptr, nullptr, nullptr);

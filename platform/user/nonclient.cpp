@@ -195,11 +195,20 @@ void nc_calc_rect(const Window *w, DWORD style, DWORD ex_style, RECT *rect) {
 LRESULT nc_hit_test(Window *w, POINT screen_pt) {
   RECT wr = screen_rect_of(w, true);
   if (!PtInRect(&wr, screen_pt)) return HTNOWHERE;
-  if (w->style & WS_MINIMIZE) return HTCAPTION;
   NcLayout l = layout_of(w);
   POINT p{screen_pt.x - wr.left, screen_pt.y - wr.top};
   int W = l.window.right, H = l.window.bottom;
   bool in_frame = p.x < l.frame.cx || p.x >= W - l.frame.cx || p.y < l.frame.cy || p.y >= H - l.frame.cy;
+  // An iconic window is its caption: its boxes and icon answer as on the
+  // caption of the window it stands for, and its frame is not sized.
+  if (w->style & WS_MINIMIZE) {
+    if (in_frame) return HTCAPTION;
+    if (PtInRect(&l.close, p)) return HTCLOSE;
+    if (PtInRect(&l.max, p)) return HTMAXBUTTON;
+    if (PtInRect(&l.min, p)) return HTMINBUTTON;
+    if (PtInRect(&l.sysmenu, p)) return HTSYSMENU;
+    return HTCAPTION;
+  }
   if (in_frame) {
     if (!(w->style & WS_THICKFRAME)) return HTBORDER;
     // Corners reach along each edge as far as a caption box is wide.
@@ -280,7 +289,11 @@ void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
       if (!pin.alive()) return;
       if (inside) nc_paint_box(w, static_cast<int>(hit), false);
       if (!ok || !inside) return;
-      WPARAM cmd = hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+      // The minimise box of an iconic window is its restore box.
+      WPARAM cmd = hit == HTCLOSE       ? SC_CLOSE
+                   : hit == HTMINBUTTON ? ((w->style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE)
+                   : (w->style & WS_MAXIMIZE) ? SC_RESTORE
+                                              : SC_MAXIMIZE;
       send(w, WM_SYSCOMMAND, cmd, MAKELONG(pt.x, pt.y));
       return;
     }
@@ -289,7 +302,10 @@ void nc_button_down(Window *w, WPARAM hit, LPARAM lp) {
 }
 
 void nc_button_dblclk(Window *w, WPARAM hit) {
-  if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+  // A double click on an iconic window's caption or icon opens it again.
+  if ((w->style & WS_MINIMIZE) && (hit == HTCAPTION || hit == HTSYSMENU))
+    send(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
     send(w, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, 0);
   else if (hit == HTSYSMENU)
     send(w, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -3,6 +3,7 @@
 // screen in z-order, and screenshots written as BMP files through their plat_
 // entry points.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,13 @@ namespace plat::user {
 
 namespace {
 
+// A program asked to show its windows on a display it cannot reach says so
+// and ends, as X programs do, rather than running unseen on the headless
+// screen (where a single-copy program would also keep a later copy from
+// starting). Only the setting SCREEN=headless asks for that screen; without
+// DISPLAY the screen is headless too. Nothing of the program's has run on
+// the window layer yet, so it ends at once (its exit handlers would come
+// back here).
 const ScreenOps *choose() {
   std::string kind = plat_setting_get("SCREEN", "auto");
   const char *display = std::getenv("DISPLAY");
@@ -21,7 +29,9 @@ const ScreenOps *choose() {
   if (want_x11) {
     const ScreenOps *x = x11_screen_ops();
     if (x != nullptr && x->open()) return x;
-    if (kind == "x11") std::fprintf(stderr, "platform: cannot open the X display; using the headless screen\n");
+    std::fprintf(stderr, "cannot open display %s\n", display != nullptr ? display : "");
+    std::fflush(nullptr);
+    std::_Exit(1);
   }
   headless_screen_ops.open();
   return &headless_screen_ops;

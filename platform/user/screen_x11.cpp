@@ -1,21 +1,34 @@
 // The X11 screen: every top-level window is an undecorated X window (its
 // frame is drawn by this layer) painted from its surface with XPutImage. X
 // events become hardware input (pointer, buttons, wheel, keys mapped from
-// keysyms to virtual keys), re-presented pixels (expose), activation (focus
-// in) and WM_SYSCOMMAND SC_CLOSE (the window manager's close request); files
-// dragged from other applications go to dragdrop_x11.cpp. The
-// message loop waits on the X connection and the queue's wake descriptor at
-// once, with the next timer as timeout.
+// keysyms to virtual keys; the server's auto-repeat as repeated presses),
+// re-presented pixels (expose), activation (focus in) and WM_SYSCOMMAND
+// SC_CLOSE (the window manager's close request); files dragged from other
+// applications go to dragdrop_x11.cpp. The message loop waits on the X
+// connection and the queue's wake descriptor at once, with the next timer as
+// timeout.
+//
+// Under a window manager the windows are its clients as the desktop's
+// conventions (ICCCM, EWMH) ask: they carry their class, process, title in
+// UTF-8, owner and size hints; a move or resize the manager makes is read
+// back as the window's own (SetWindowPos); minimising iconifies through a
+// manager that announces itself, and its restore maps the window back as
+// SC_RESTORE. Menus and other caption-less pop-ups bypass the manager.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/internal/dcbridge.h"
 #include "platform/user/clipboard.h"
@@ -26,7 +39,15 @@ namespace plat::user {
 
 struct ScreenWindow {
   ::Window xid = 0;
-  bool mapped = false;
+  bool mapped = false;    // shown by the layer
+  bool viewable = false;  // mapped as the server last said
+  bool iconic = false;    // iconified through the window manager
+  bool reparented = false;  // inside a window manager's frame
+  // The place and size the server has (or was last asked for), screen
+  // coordinates; and the request number of the layer's last change of it:
+  // a configure event from before describes a geometry since replaced.
+  RECT known{0, 0, 0, 0};
+  unsigned long configure_request = 0;
 };
 
 namespace {
@@ -38,12 +59,19 @@ Visual *g_visual = nullptr;
 int g_depth = 0;
 GC g_gc = nullptr;
 Atom g_wm_protocols = 0, g_wm_delete = 0, g_motif_hints = 0;
+Atom g_net_wm_pid = 0, g_net_wm_name = 0, g_net_wm_icon_name = 0, g_utf8_string = 0, g_net_supporting = 0,
+     g_wm_state = 0;
+// The server tells apart a held key's repeats from presses.
+Bool g_detectable_repeat = False;
 std::map<::Window, HWND> g_windows;
 ::Cursor g_cursor = 0;
 ::Window g_grab = 0;
 // The request number of the layer's last focus change: focus events the
 // server sent before it describe a focus the layer has moved on from since.
 unsigned long g_focus_request = 0;
+// The window activated before a window manager had mapped it: it takes the
+// focus when mapped, unless another was activated since.
+::Window g_focus_on_map = 0;
 
 int ignore_errors(Display *, XErrorEvent *) { return 0; }
 
@@ -72,7 +100,99 @@ bool open() {
   g_wm_protocols = XInternAtom(g_dpy, "WM_PROTOCOLS", False);
   g_wm_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
   g_motif_hints = XInternAtom(g_dpy, "_MOTIF_WM_HINTS", False);
+  g_net_wm_pid = XInternAtom(g_dpy, "_NET_WM_PID", False);
+  g_net_wm_name = XInternAtom(g_dpy, "_NET_WM_NAME", False);
+  g_net_wm_icon_name = XInternAtom(g_dpy, "_NET_WM_ICON_NAME", False);
+  g_utf8_string = XInternAtom(g_dpy, "UTF8_STRING", False);
+  g_net_supporting = XInternAtom(g_dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  g_wm_state = XInternAtom(g_dpy, "WM_STATE", False);
+  // A held key then comes as presses and one release, not release-press
+  // pairs that read as the key let go and pressed again.
+  XkbSetDetectableAutoRepeat(g_dpy, True, &g_detectable_repeat);
   return true;
+}
+
+// The one window property of type `type` and format 32 of `xid`: its first
+// value, or 0 when it has none.
+unsigned long property_word(::Window xid, Atom name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  unsigned long value = 0;
+  if (XGetWindowProperty(g_dpy, xid, name, 0, 1, False, type, &actual, &format, &count, &after, &data) == Success &&
+      actual == type && format == 32 && count == 1 && data != nullptr)
+    value = *reinterpret_cast<unsigned long *>(data);
+  if (data != nullptr) XFree(data);
+  return value;
+}
+
+// Whether a window manager runs that announces itself: the root names a
+// window that names itself (a stale name left by one that ended does not).
+// Asked where it matters (minimising), as one may start or end at any time.
+bool manager_announced() {
+  const unsigned long check = property_word(g_root, g_net_supporting, XA_WINDOW);
+  return check != 0 && property_word(check, g_net_supporting, XA_WINDOW) == check;
+}
+
+// The program's name (its file name without the folder).
+std::string program_name() {
+  const char *name = program_invocation_short_name;
+  return name != nullptr && *name != '\0' ? name : "program";
+}
+
+// The window's title, converted from the ANSI code page: _NET_WM_NAME in
+// UTF-8, and WM_NAME in Latin-1 when every character has a Latin-1 byte,
+// else in UTF-8 too (the byte string of the code page means nothing to
+// other programs). Characters the code page cannot convert are marked.
+void put_title(::Window xid, const std::string &ansi) {
+  const std::string utf8 = ansi_to_utf8(ansi, 0xFFFD);
+  std::string latin1;
+  bool fits = true;
+  for (size_t i = 0; i < utf8.size() && fits;) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      latin1 += static_cast<char>(c);
+      ++i;
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      i += 2;
+    } else {
+      fits = false;
+    }
+  }
+  const auto *u = reinterpret_cast<const unsigned char *>(utf8.data());
+  const int n = static_cast<int>(utf8.size());
+  for (Atom name : {g_net_wm_name, g_net_wm_icon_name})
+    XChangeProperty(g_dpy, xid, name, g_utf8_string, 8, PropModeReplace, u, n);
+  for (Atom name : {static_cast<Atom>(XA_WM_NAME), static_cast<Atom>(XA_WM_ICON_NAME)}) {
+    if (fits)
+      XChangeProperty(g_dpy, xid, name, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char *>(latin1.data()), static_cast<int>(latin1.size()));
+    else
+      XChangeProperty(g_dpy, xid, name, g_utf8_string, 8, PropModeReplace, u, n);
+  }
+}
+
+// The size hints: where the window is and how large. No fixed size is
+// claimed for a window without a sizing frame: a desktop that sizes windows
+// itself (a tiling manager, the user through it) still may, and the window
+// is laid out for what it gets.
+void put_size_hints(Window *top) {
+  const RECT &r = top->window_rect;
+  XSizeHints sh{};
+  sh.flags = USPosition | USSize | PPosition | PSize;
+  sh.x = r.left;
+  sh.y = r.top;
+  sh.width = std::max(1, static_cast<int>(r.right - r.left));
+  sh.height = std::max(1, static_cast<int>(r.bottom - r.top));
+  XSetWMNormalHints(g_dpy, top->screen->xid, &sh);
+}
+
+// Pop-ups without a caption (menus, drop-down lists, tool tips) are placed
+// and stacked by the layer alone, never framed or moved by a manager.
+bool bypasses_manager(const Window *top) {
+  return (top->style & WS_POPUP) && (top->style & WS_CAPTION) != WS_CAPTION;
 }
 
 void size(int *w, int *h) {
@@ -88,34 +208,53 @@ void window_created(Window *top) {
                  PointerMotionMask | FocusChangeMask | StructureNotifyMask;
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
+  a.override_redirect = bypasses_manager(top) ? True : False;
   const RECT &r = top->window_rect;
   ::Window xid = XCreateWindow(g_dpy, g_root, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top),
                                0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWEventMask | CWBackPixmap | CWBitGravity, &a);
+                               CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &a);
   // No decorations from the window manager: the frame is ours.
   long hints[5] = {2, 0, 0, 0, 0};  // flags: decorations; decorations: none
   XChangeProperty(g_dpy, xid, g_motif_hints, g_motif_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char *>(hints), 5);
   XSetWMProtocols(g_dpy, xid, &g_wm_delete, 1);
   xdnd_window_created(g_dpy, xid);
-  XSizeHints sh{};
-  sh.flags = USPosition | USSize | PPosition | PSize;
-  sh.x = r.left;
-  sh.y = r.top;
-  sh.width = clamp_size(r.right - r.left);
-  sh.height = clamp_size(r.bottom - r.top);
-  XSetWMNormalHints(g_dpy, xid, &sh);
-  XStoreName(g_dpy, xid, top->text.c_str());
+  std::string name = program_name(), cls = name;
+  cls[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cls[0])));
+  XClassHint class_hint{name.data(), cls.data()};
+  XSetClassHint(g_dpy, xid, &class_hint);
+  // The process id means something only with the machine it runs on.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XTextProperty machine{reinterpret_cast<unsigned char *>(host), XA_STRING, 8, std::strlen(host)};
+    XSetWMClientMachine(g_dpy, xid, &machine);
+  }
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(g_dpy, xid, g_net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(&pid), 1);
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = True;
+  wm_hints.initial_state = NormalState;
+  XSetWMHints(g_dpy, xid, &wm_hints);
+  // An owned window (a dialog box of its main window) is its owner's
+  // transient: kept above it, iconified with it, listed once.
+  Window *owner = top->owner != nullptr ? top_level_of(top->owner) : nullptr;
+  if (owner != nullptr && owner->screen != nullptr) XSetTransientForHint(g_dpy, xid, owner->screen->xid);
+  put_title(xid, top->text);
   if (g_cursor != 0) XDefineCursor(g_dpy, xid, g_cursor);
   auto *sw = new ScreenWindow();  // owner: the window record, freed by window_destroyed
   sw->xid = xid;
+  sw->known = r;
   top->screen = sw;
+  put_size_hints(top);
   g_windows[xid] = top->handle;
 }
 
 void window_destroyed(Window *top) {
   if (top->screen == nullptr) return;
   g_windows.erase(top->screen->xid);
+  if (g_focus_on_map == top->screen->xid) g_focus_on_map = 0;
   if (g_grab == top->screen->xid) {
     XUngrabPointer(g_dpy, CurrentTime);
     g_grab = 0;
@@ -126,10 +265,37 @@ void window_destroyed(Window *top) {
   top->screen = nullptr;
 }
 
+// The window manager's state of a window of ours (WM_STATE: 1 normal, 3
+// iconic), 0 when it keeps none.
+unsigned long manager_state(::Window xid) { return property_word(xid, g_wm_state, g_wm_state); }
+
 void window_geometry(Window *top) {
-  if (top->screen == nullptr) return;
+  ScreenWindow *sw = top->screen;
+  if (sw == nullptr) return;
+  if ((top->style & WS_MINIMIZE) && !bypasses_manager(top) && (sw->iconic || manager_announced())) {
+    // The manager shows the iconic window (a task bar, an icon); the X
+    // window keeps the size it is restored to.
+    if (sw->mapped && !sw->iconic) XIconifyWindow(g_dpy, sw->xid, g_screen);
+    sw->iconic = true;
+    XFlush(g_dpy);
+    return;
+  }
+  if (sw->iconic && !(top->style & WS_MINIMIZE)) {
+    // Restored by the layer: mapping an iconic window asks the manager to
+    // show it normally again.
+    sw->iconic = false;
+    if (sw->mapped) XMapRaised(g_dpy, sw->xid);
+  }
+  put_size_hints(top);
   const RECT &r = top->window_rect;
-  XMoveResizeWindow(g_dpy, top->screen->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
+  if (!EqualRect(&r, &sw->known)) {
+    sw->known = r;
+    sw->configure_request = NextRequest(g_dpy);
+    XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
+  }
+  // Other clients (a manager placing the window) see it now, not at the
+  // program's next wait.
+  XFlush(g_dpy);
 }
 
 void present(Window *top) {
@@ -154,32 +320,59 @@ void present(Window *top) {
 }
 
 void window_shown(Window *top, bool shown) {
-  if (top->screen == nullptr) return;
-  top->screen->mapped = shown;
+  ScreenWindow *sw = top->screen;
+  if (sw == nullptr) return;
+  sw->mapped = shown;
+  if (g_focus_on_map == sw->xid) g_focus_on_map = 0;
   if (shown) {
-    window_geometry(top);
-    XMapRaised(g_dpy, top->screen->xid);
+    // Shown minimised: the manager is asked to show it iconic from the start.
+    const bool iconic = (top->style & WS_MINIMIZE) && !bypasses_manager(top) && manager_announced();
+    XWMHints wm_hints{};
+    wm_hints.flags = InputHint | StateHint;
+    wm_hints.input = True;
+    wm_hints.initial_state = iconic ? IconicState : NormalState;
+    XSetWMHints(g_dpy, sw->xid, &wm_hints);
+    sw->iconic = iconic;
+    if (!iconic) window_geometry(top);
+    XMapRaised(g_dpy, sw->xid);
     // Its pixels go to the server when the message loop next finds nothing
     // to do, after the window's first paint rather than before it.
     if (top->surface) top->surface->add_damage(RECT{0, 0, top->surface->width, top->surface->height});
   } else {
-    XUnmapWindow(g_dpy, top->screen->xid);
+    // Withdrawn, so that a manager forgets an iconic window too (unmapping
+    // alone leaves it iconic on the manager's list).
+    XWithdrawWindow(g_dpy, sw->xid, g_screen);
+    sw->iconic = false;
   }
   XFlush(g_dpy);
 }
 
 void window_restacked() {
+  // Windows in a manager's frame are not the root's children: the manager
+  // stacks them, asked to raise the topmost; the rest are stacked here.
   std::vector<::Window> order;
-  for (Window *t : top_levels())
-    if (t->screen != nullptr) order.push_back(t->screen->xid);
+  bool first = true;
+  for (Window *t : top_levels()) {
+    if (t->screen == nullptr) continue;
+    if (!t->screen->reparented) order.push_back(t->screen->xid);
+    else if (first && t->screen->mapped) XRaiseWindow(g_dpy, t->screen->xid);
+    first = false;
+  }
   if (!order.empty()) XRestackWindows(g_dpy, order.data(), static_cast<int>(order.size()));
 }
 
 void activate(Window *top) {
-  if (top != nullptr && top->screen != nullptr && top->screen->mapped) {
-    g_focus_request = NextRequest(g_dpy);
-    XSetInputFocus(g_dpy, top->screen->xid, RevertToParent, CurrentTime);
+  g_focus_on_map = 0;
+  if (top == nullptr || top->screen == nullptr || !top->screen->mapped || top->screen->iconic) return;
+  ScreenWindow *sw = top->screen;
+  g_focus_request = NextRequest(g_dpy);
+  if (!sw->viewable && !bypasses_manager(top) && manager_announced()) {
+    // The manager maps it when it has framed it; the focus follows then
+    // (the server refuses it for a window not yet shown).
+    g_focus_on_map = sw->xid;
+    return;
   }
+  XSetInputFocus(g_dpy, sw->xid, RevertToParent, CurrentTime);
 }
 
 void capture(Window *w) {
@@ -227,7 +420,7 @@ void warp_pointer(POINT pt) {
 
 void set_title(Window *top) {
   if (top->screen == nullptr) return;
-  XStoreName(g_dpy, top->screen->xid, top->text.c_str());
+  put_title(top->screen->xid, top->text);
   // Looking for messages no longer flushes: other clients see the new name
   // now, not at the program's next wait.
   XFlush(g_dpy);
@@ -269,6 +462,78 @@ HWND hwnd_of(::Window xid) {
   return it != g_windows.end() ? it->second : nullptr;
 }
 
+// The live top-level window of an X window of ours; null for one that is
+// gone (events for it may still be on their way).
+Window *top_of(::Window xid) {
+  Window *w = win_from_handle(hwnd_of(xid));
+  return w != nullptr && w->screen != nullptr && w->screen->xid == xid ? w : nullptr;
+}
+
+// A move or resize from outside (the window manager, the user through it,
+// another client) becomes the window's own, so it is laid out and repainted
+// for its new size; one the layer asked for is already its own.
+void configured(const XConfigureEvent &ev) {
+  Window *top = top_of(ev.window);
+  if (top == nullptr) return;
+  ScreenWindow *sw = top->screen;
+  if (ev.serial < sw->configure_request) return;
+  int x = ev.x, y = ev.y;
+  if (!ev.send_event && sw->reparented) {
+    // Real events give the place in the manager's frame; the manager's own
+    // (sent) ones, the place on the screen.
+    ::Window child;
+    if (!XTranslateCoordinates(g_dpy, sw->xid, g_root, 0, 0, &x, &y, &child)) return;
+  }
+  sw->known = RECT{x, y, x + ev.width, y + ev.height};
+  if (top->style & WS_MINIMIZE) return;  // the iconic window's place is the layer's
+  // An empty window is one pixel wide on the server.
+  const RECT &r = top->window_rect;
+  if (x == r.left && y == r.top && ev.width == clamp_size(r.right - r.left) && ev.height == clamp_size(r.bottom - r.top))
+    return;
+  SetWindowPos(top->handle, nullptr, x, y, ev.width, ev.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void mapped(const XMapEvent &ev) {
+  Window *top = top_of(ev.window);
+  if (top == nullptr) return;
+  ScreenWindow *sw = top->screen;
+  sw->viewable = true;
+  if (g_focus_on_map == sw->xid && sw->mapped) {
+    g_focus_on_map = 0;
+    g_focus_request = NextRequest(g_dpy);
+    XSetInputFocus(g_dpy, sw->xid, RevertToParent, CurrentTime);
+  }
+  if (sw->iconic && (top->style & WS_MINIMIZE)) {
+    // The manager restored it (a task bar, the user): a restore, as the
+    // task bar asks for one.
+    sw->iconic = false;
+    PostMessageA(top->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+  }
+}
+
+void unmapped(const XUnmapEvent &ev) {
+  Window *top = top_of(ev.window);
+  if (top == nullptr) return;
+  ScreenWindow *sw = top->screen;
+  sw->viewable = false;
+  // Iconified by the manager while the layer shows it: a minimise.
+  if (sw->mapped && !sw->iconic && !(top->style & WS_MINIMIZE) && manager_state(sw->xid) == IconicState) {
+    sw->iconic = true;
+    PostMessageA(top->handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
+}
+
+// Without detectable repeat, a held key's repeat comes as a release and a
+// press with the same time: true for such a release, which is dropped so
+// that the press reads as a repeat of the key still down.
+bool repeat_release(const XKeyEvent &ev) {
+  if (g_detectable_repeat || XEventsQueued(g_dpy, QueuedAfterReading) == 0) return false;
+  XEvent next;
+  XPeekEvent(g_dpy, &next);
+  return next.type == KeyPress && next.xkey.keycode == ev.keycode && next.xkey.time == ev.time &&
+         next.xkey.window == ev.window;
+}
+
 void handle(XEvent &ev) {
   if (xdnd_event(g_dpy, ev)) return;
   HwInput in;
@@ -307,6 +572,7 @@ void handle(XEvent &ev) {
     }
     case KeyPress:
     case KeyRelease: {
+      if (ev.type == KeyRelease && repeat_release(ev.xkey)) return;
       UINT vk = vk_of(XLookupKeysym(&ev.xkey, 0));
       if (vk == 0) return;
       in.kind = HwInput::Key;
@@ -328,10 +594,18 @@ void handle(XEvent &ev) {
       return;
     }
     case ClientMessage:
-      if (ev.xclient.message_type == g_wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == g_wm_delete) {
-        HWND h = hwnd_of(ev.xclient.window);
-        if (h != nullptr) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (ev.xclient.message_type == g_wm_protocols && ev.xclient.format == 32 &&
+          static_cast<Atom>(ev.xclient.data.l[0]) == g_wm_delete) {
+        // A close request for a window that is gone is dropped.
+        Window *top = top_of(ev.xclient.window);
+        if (top != nullptr) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
+      return;
+    case ConfigureNotify: configured(ev.xconfigure); return;
+    case MapNotify: mapped(ev.xmap); return;
+    case UnmapNotify: unmapped(ev.xunmap); return;
+    case ReparentNotify:
+      if (Window *top = top_of(ev.xreparent.window)) top->screen->reparented = ev.xreparent.parent != g_root;
       return;
     default: return;
   }

@@ -143,6 +143,8 @@ struct HwInput {
   UINT scan = 0;
   bool extended = false;
   DWORD time = 0;
+  bool repeated = false;  // a key pressed while down: the server's auto-repeat
+  UINT repeat = 1;        // key presses this one stands for
 };
 
 // A message sent from another thread, waiting for the owning thread.

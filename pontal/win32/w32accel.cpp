@@ -177,6 +177,12 @@ bool MnemonicEligible(const AccelRecord *r, HWND active) {
   return r->owner != nullptr && OwnerActive(r->owner, active);
 }
 
+// The top-level window holding a child window.
+HWND TopLevelOf(HWND window) {
+  while (window != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0) window = GetParent(window);
+  return window;
+}
+
 // Activates the bound object. The record may be freed by what the
 // activation runs, so only copies of its fields are used.
 void Activate(AccelRecord record) {
@@ -193,7 +199,11 @@ void Activate(AccelRecord record) {
   }
   UIP_win32_GiveFocus(button);
   SendMessageA(button, UIP_WM_BUTTON_COMMAND, 0, reinterpret_cast<LPARAM>(button));
-  UIP_win32_GiveFocus(button);
+  // The focus goes back to the button only while its window is still the
+  // active one: a command that showed and activated another window (an
+  // about box opened by its mnemonic) leaves that window active, as a click
+  // on the button would.
+  if (IsWindow(button) && GetActiveWindow() == TopLevelOf(button)) UIP_win32_GiveFocus(button);
 }
 
 }  // namespace

@@ -93,8 +93,12 @@ int32_t UIP_win32_CanTakeFocus(HWND window) {
     case UIP_WI_LBOX:
       return UIP_win32_LBoxUsedRows(info) >= 1 ? 1 : 0;
     case UIP_WI_TEDIT: case UIP_WI_RICHEDIT: case UIP_WI_INPLACE_EDIT: {
+      // A read-only edit is passed over unless its style makes it a tab
+      // stop: a text to be read (and scrolled) by keyboard.
       const auto *edit = KindRecord<TextEditRec>(DbRecordOf(env, slot, KIND_TEXTEDIT));
-      return edit != nullptr && (edit->options & kReadOnly) != 0 ? 0 : 1;
+      if (edit == nullptr || (edit->options & kReadOnly) == 0) return 1;
+      HWND child = GetWindow(window, GW_CHILD);
+      return child != nullptr && (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0 ? 1 : 0;
     }
     case UIP_WI_RADIO:
       return SendMessageA(window, BM_GETCHECK, 0, 0) != 0 ? 1 : 0;

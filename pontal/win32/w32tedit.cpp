@@ -127,6 +127,25 @@ bool ReadOnlyMultiline(DWORD style) {
   return (style & (ES_READONLY | ES_MULTILINE)) == (ES_READONLY | ES_MULTILINE);
 }
 
+// The keys that move through a text without changing it: a read-only
+// multi-line edit (a help text) is scrolled with them, as its reader
+// expects.
+bool IsReadingKey(WPARAM key) {
+  switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
@@ -449,7 +468,8 @@ void FilterMessage(Pass &p) {
       p.call.Run();
       HideCaret(p.child);
       p.taken = true;
-    } else if (message == WM_KEYDOWN || message == WM_KEYUP) {
+    } else if ((message == WM_KEYDOWN || message == WM_KEYUP) &&
+               !(ReadOnlyMultiline(p.style) && IsReadingKey(p.call.wParam))) {
       p.taken = true;
     }
   }

@@ -2,8 +2,11 @@
 // driven by real X input through the X test extension and photographed
 // from the X server. About, Help, the link, both Close buttons, Exit and the
 // close box; a second copy; the ends of start-up without its files; the box
-// without its logo and under code page 932. Screenshots stay in the build
-// folder as dravik-x11-*.png.
+// without its logo and under code page 932; no display, a display going
+// away, a held key, mnemonics, the help text read by keyboard and resized,
+// the windows' properties; and the whole under a window manager (openbox).
+// Screenshots stay in the build folder as dravik-x11-*.png and
+// dravik-wm-*.png.
 #ifdef DRAVIK_XDRIVE
 
 #include <gtest/gtest.h>
@@ -14,8 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +35,7 @@
 
 // Xlib's macros would break the test framework's headers: it comes after them.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -218,6 +224,16 @@ class X11Program : public ::testing::Test {
     return outer;
   }
 
+  // Holds modifier and key down until a window named name is shown; its id.
+  unsigned long HoldKeysUntil(unsigned long modifier, unsigned long key, const char *name) {
+    xdrive::PressKey(display_, modifier, true);
+    xdrive::PressKey(display_, key, true);
+    unsigned long window = Window(name);
+    xdrive::PressKey(display_, key, false);
+    xdrive::PressKey(display_, modifier, false);
+    return window;
+  }
+
   // Clicks Exit and expects the program to end with 0.
   void Exit(pid_t pid) {
     ClickIn(Window("dravik"), kMain, kExitButton);
@@ -353,9 +369,9 @@ TEST_F(X11Program, WithoutTheLogoFileTheBoxShowsWithoutIt) {
 }
 
 TEST_F(X11Program, UnderCodePage932TheBoxTakesTheJapaneseColumn) {
-  // "About" in Japanese, then ドラビク between the Japanese quotes, in code
-  // page 932: the window's name carries those bytes.
-  const std::string title = "\xCA\xDE\xB0\xBC\xDE\xAE\xDD\x8F\xEE\x95\xF1 <\x83\x68\x83\x89\x83\x72\x83\x4E>";
+  // "About" in Japanese, then ドラビク between the Japanese quotes: the
+  // window is named with them in UTF-8, converted from code page 932.
+  const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
   pid_t pid = Start(Folder("x11-cp932"), {{"LANG", "ja_JP.UTF-8"}});
   ClickIn(Window("dravik"), kMain, kAboutButton);
   unsigned long box = Window(title.c_str());
@@ -363,6 +379,403 @@ TEST_F(X11Program, UnderCodePage932TheBoxTakesTheJapaneseColumn) {
   CheckAboutBox(box, "x11-about-932");
   ClickIn(box, kAbout, kAboutOk);
   Exit(pid);
+}
+
+// ---- the program as an X client of the user's desktop ----
+
+// An X property of window: its bytes and type (None when it has none).
+struct Property {
+  Atom type = None;
+  int format = 0;
+  std::string bytes;
+};
+
+Property ReadProperty(Display *display, unsigned long window, const char *name) {
+  Property out;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 65536, False, AnyPropertyType,
+                         &out.type, &out.format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    // 32-bit items arrive as longs.
+    const size_t size = out.format == 32 ? sizeof(long) : static_cast<size_t>(out.format / 8);
+    out.bytes.assign(reinterpret_cast<const char *>(data), count * size);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+long Word(const Property &p) {
+  long v = 0;
+  if (p.format == 32 && p.bytes.size() >= sizeof v) std::memcpy(&v, p.bytes.data(), sizeof v);
+  return v;
+}
+
+// The X window that has the keyboard focus.
+unsigned long FocusWindow(Display *display) {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus;
+}
+
+// Waits until the program's X focus is on window.
+bool WaitFocus(Display *display, unsigned long window) {
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    if (FocusWindow(display) == window) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// Whether a stays above b (the two siblings, or their window-manager frames).
+bool IsAbove(Display *display, unsigned long a, unsigned long b) {
+  auto topOf = [display](unsigned long w) {
+    for (;;) {
+      ::Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) return w;
+      if (children != nullptr) XFree(children);
+      if (parent == root) return w;
+      w = parent;
+    }
+  };
+  const unsigned long ta = topOf(a), tb = topOf(b);
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  int at = -1, bt = -1;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == ta) at = static_cast<int>(i);
+    if (children[i] == tb) bt = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return at > bt && bt >= 0;
+}
+
+TEST_F(X11Program, WithoutAReachableDisplayItSaysSoAndEndsBeforeAnyWindow) {
+  // A display whose socket is nowhere: a path in the test's own folder
+  // (a display number given up by a stopped server may be taken by another
+  // test's server at once).
+  std::string dir = Folder("x11-nodisplay");
+  const std::string goneName = dir + "/no-server:0";
+  pid_t pid = Start(dir, {{"DISPLAY", goneName}});
+  EXPECT_EQ(WaitExit(pid), 1);
+  EXPECT_EQ(ReadFile(dir + "/stderr"), "cannot open display " + goneName + "\n");
+  // It made no window, and did not start as the running copy: the next
+  // copy starts on the display that is there.
+  EXPECT_TRUE(xdrive::Windows(display_, "dravik").empty());
+  pid_t next = Start(Folder("x11-nodisplay-next"));
+  ASSERT_NE(Window("dravik"), 0u);
+  Exit(next);
+}
+
+TEST_F(X11Program, ADisplayGoingAwayEndsTheProgramWithTheReport) {
+  std::string dir = Folder("x11-goaway");
+  pid_t pid = Start(dir);
+  ASSERT_NE(Window("dravik"), 0u);
+  xdrive::Close(display_);
+  display_ = nullptr;
+  xvfb::stop(server_);
+  server_ = -1;
+  const int status = WaitExit(pid);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "the program did not end (or died of a signal)";
+  EXPECT_NE(ReadFile(dir + "/stderr").find("X connection to " + displayName_ + " broken"), std::string::npos);
+}
+
+TEST_F(X11Program, SpaceHeldOnAButtonForTwoSecondsClicksItOnce) {
+  pid_t pid = Start(Folder("x11-heldspace"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  // The About button has the focus when the window opens; the server
+  // repeats the key while it is held.
+  xdrive::PressKey(display_, XK_space, true);
+  std::this_thread::sleep_for(2s);
+  xdrive::PressKey(display_, XK_space, false);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u) << "the about box did not open";
+  // Opened once, it stays open: a second click would have reached its OK
+  // button and closed it, a third opened it again.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(xdrive::Windows(display_, kAboutTitle).size(), 1u);
+  EXPECT_EQ(xdrive::Windows(display_, kAboutTitle).front(), box);
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+TEST_F(X11Program, MnemonicsLeaveTheWindowTheyOpenActiveWithTheFocus) {
+  pid_t pid = Start(Folder("x11-mnemonics"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  // The keys are held until the window opens: the toolkit matches a
+  // mnemonic against the keys still down when it reads the press.
+  unsigned long box = HoldKeysUntil(XK_Alt_L, XK_a, kAboutTitle);
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(WaitFocus(display_, box)) << "the about box is not active";
+  // Return goes to the box's own default button, which closes it.
+  xdrive::Key(display_, XK_Return);
+  EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  unsigned long help = HoldKeysUntil(XK_Alt_L, XK_h, "dravik Help");
+  ASSERT_NE(help, 0u);
+  EXPECT_TRUE(WaitFocus(display_, help)) << "the help window is not active";
+  EXPECT_TRUE(IsAbove(display_, help, mainWindow)) << "the help window opened behind the main window";
+  ClickIn(help, kHelp, kHelpClose);
+  Exit(pid);
+}
+
+// The help text's place in the help window's client area.
+constexpr xdrive::Rect kHelpText{8, 8, 544, 360};
+
+TEST_F(X11Program, AClickThenPageDownScrollsTheHelpTextByAPage) {
+  pid_t pid = Start(Folder("x11-helpscroll"));
+  ClickIn(Window("dravik"), kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect client = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  const xdrive::Rect text{client.x + kHelpText.x, client.y + kHelpText.y, kHelpText.width, kHelpText.height};
+  // What the text shows once it shows what `done` asks of it.
+  auto shown = [&](std::function<bool(const std::vector<uint32_t> &)> done) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    xdrive::Image image = xdrive::CaptureSettled(display_, text, 3s);
+    while (!done(image.pixels) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      image = xdrive::CaptureSettled(display_, text, 3s);
+    }
+    return image.pixels;
+  };
+  // The white field with its text.
+  const std::vector<uint32_t> first = shown([](const std::vector<uint32_t> &p) {
+    return std::count(p.begin(), p.end(), 0xFFFFFFu) > static_cast<long>(p.size() / 2);
+  });
+  ClickIn(help, kHelp, Point{kHelpText.x + 100, kHelpText.y + 40});
+  xdrive::Key(display_, XK_Next);
+  const std::vector<uint32_t> paged = shown([&](const std::vector<uint32_t> &p) { return p != first; });
+  int changed = 0;
+  for (size_t i = 0; i < first.size() && i < paged.size(); ++i) changed += first[i] != paged[i];
+  EXPECT_GT(changed, 1000) << "Page Down did not move the text";
+  xdrive::Key(display_, XK_Prior);
+  EXPECT_EQ(shown([&](const std::vector<uint32_t> &p) { return p == first; }), first) << "Page Up did not bring it back";
+  // Ctrl+End shows the end, Ctrl+Home the start again.
+  xdrive::KeyWith(display_, XK_Control_L, XK_End);
+  EXPECT_NE(shown([&](const std::vector<uint32_t> &p) { return p != first && p != paged; }), paged);
+  xdrive::KeyWith(display_, XK_Control_L, XK_Home);
+  EXPECT_EQ(shown([&](const std::vector<uint32_t> &p) { return p == first; }), first);
+  ClickIn(help, kHelp, kHelpClose);
+  Exit(pid);
+}
+
+TEST_F(X11Program, AnOutsideResizeOfTheHelpWindowRelaysItOut) {
+  pid_t pid = Start(Folder("x11-helpresize"));
+  ClickIn(Window("dravik"), kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect before = xdrive::Geometry(display_, help);
+  constexpr int kWider = 120, kTaller = 90;
+  XMoveResizeWindow(display_, help, 10, 10, static_cast<unsigned>(before.width + kWider),
+                    static_cast<unsigned>(before.height + kTaller));
+  XSync(display_, False);
+  const xdrive::Rect after = xdrive::Geometry(display_, help);
+  ASSERT_EQ(after.width, before.width + kWider);
+  // What the window did not cover before is drawn now, not left black.
+  auto blackInNewPart = [&](const xdrive::Image &shot) {
+    int black = 0;
+    for (int y = 0; y < after.height; ++y)
+      for (int x = before.width; x < after.width; ++x) black += shot.at(x, y) == 0;
+    return black;
+  };
+  const int area = kWider * after.height;
+  auto end = std::chrono::steady_clock::now() + kPatience;
+  xdrive::Image shot = Photograph(after, "x11-help-resized");
+  while (blackInNewPart(shot) >= area / 10 && std::chrono::steady_clock::now() < end)
+    shot = Photograph(after, "x11-help-resized");
+  EXPECT_LT(blackInNewPart(shot), area / 10) << "the new part of the window stays black";
+  // The Close button keeps its place at the corner.
+  ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "Close is not at the corner";
+  Exit(pid);
+}
+
+TEST_F(X11Program, WindowsTellOtherClientsTheirClassProcessOwnerAndUtf8Title) {
+  // The Japanese title of the about box, in UTF-8.
+  const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
+  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}});
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_CLASS").bytes, std::string("dravik\0Dravik\0", 14));
+  EXPECT_EQ(Word(ReadProperty(display_, mainWindow, "_NET_WM_PID")), pid);
+  ClickIn(mainWindow, kMain, kAboutButton);
+  unsigned long box = Window(title.c_str());
+  ASSERT_NE(box, 0u) << "no window named with the Japanese title";
+  const Property name = ReadProperty(display_, box, "_NET_WM_NAME");
+  EXPECT_EQ(name.type, XInternAtom(display_, "UTF8_STRING", False));
+  EXPECT_EQ(name.bytes, title);
+  EXPECT_EQ(static_cast<unsigned long>(Word(ReadProperty(display_, box, "WM_TRANSIENT_FOR"))), mainWindow);
+  EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_TRANSIENT_FOR").type, static_cast<Atom>(None));
+  ClickIn(box, kAbout, kAboutOk);
+  Exit(pid);
+}
+
+// ---- under a window manager ----
+
+// The window manager: a small one from the distribution (openbox), which
+// announces itself by the desktop conventions. The test command installs
+// it with Xvfb; with Xvfb there and the manager missing the test fails
+// rather than passing untried.
+std::string FindManager() {
+  for (const char *path : {"/usr/bin/openbox", "/usr/local/bin/openbox"})
+    if (::access(path, X_OK) == 0) return path;
+  return "";
+}
+
+class X11ProgramUnderManager : public X11Program {
+ protected:
+  void SetUp() override {
+    X11Program::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string manager = FindManager();
+    ASSERT_FALSE(manager.empty()) << "openbox is not installed (tools/setup.sh installs it)";
+    const std::string home = TestFolder("x11-manager-home");
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      setenv("DISPLAY", displayName_.c_str(), 1);
+      // Its own settings only: none of the user's.
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+      if (std::freopen((home + "/stderr").c_str(), "w", stderr) == nullptr) _exit(125);
+      ::execl(manager.c_str(), "openbox", "--sm-disable", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    // Running once it names its check window on the root.
+    const char *check = "_NET_SUPPORTING_WM_CHECK";
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (ReadProperty(display_, DefaultRootWindow(display_), check).type == None &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    ASSERT_NE(ReadProperty(display_, DefaultRootWindow(display_), check).type, static_cast<Atom>(None))
+        << "the window manager did not start";
+  }
+
+  void TearDown() override {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    X11Program::TearDown();
+  }
+
+  // A request to the manager about window, as pagers and task bars make
+  // them (source 2).
+  void AskManager(unsigned long window, const char *message, std::initializer_list<long> data) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(display_, message, False);
+    ev.xclient.format = 32;
+    int i = 0;
+    for (long v : data) ev.xclient.data.l[i++] = v;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display_, False);
+  }
+
+  // Waits until window's place and size are rect.
+  bool WaitGeometry(unsigned long window, const xdrive::Rect &rect) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      const xdrive::Rect now = xdrive::Geometry(display_, window);
+      if (now.x == rect.x && now.y == rect.y && now.width == rect.width && now.height == rect.height) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  // The manager's state of window (WM_STATE: 1 normal, 3 iconic).
+  long ManagerState(unsigned long window) { return Word(ReadProperty(display_, window, "WM_STATE")); }
+
+  bool WaitState(unsigned long window, long state) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (ManagerState(window) != state && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    return ManagerState(window) == state;
+  }
+
+  pid_t manager_ = -1;
+};
+
+// _NET_MOVERESIZE_WINDOW: north-west gravity, x, y, width and height given,
+// from a pager.
+constexpr long kMoveResizeAll = 1 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 11 | 2 << 12;
+
+TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThroughTheManager) {
+  pid_t pid = Start(Folder("x11-wm"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  EXPECT_TRUE(WaitState(mainWindow, NormalState)) << "the manager does not manage the main window";
+  const xdrive::Rect first = xdrive::Geometry(display_, mainWindow);
+  Photograph(first, "wm-main");
+
+  // Moved by the manager, the program knows its new place: a click on
+  // About there opens the box.
+  AskManager(mainWindow, "_NET_MOVERESIZE_WINDOW", {kMoveResizeAll, 200, 150, first.width, first.height});
+  ASSERT_TRUE(WaitGeometry(mainWindow, {200, 150, first.width, first.height}));
+  ClickIn(mainWindow, kMain, kAboutButton);
+  unsigned long box = Window(kAboutTitle);
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(WaitState(box, NormalState));
+  Photograph(xdrive::Geometry(display_, box), "wm-about");
+  EXPECT_EQ(static_cast<unsigned long>(Word(ReadProperty(display_, box, "WM_TRANSIENT_FOR"))), mainWindow);
+  ClickIn(box, kAbout, kAboutOk);
+  ASSERT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  // Clicks count once the main window is active again (the box was modal).
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+
+  // Resized by the manager, the help window is laid out anew: its Close
+  // button follows the corner.
+  ClickIn(mainWindow, kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect helpFirst = xdrive::Geometry(display_, help);
+  Photograph(helpFirst, "wm-help");
+  constexpr int kWider = 100, kTaller = 60;
+  AskManager(help, "_NET_MOVERESIZE_WINDOW",
+             {kMoveResizeAll, 20, 20, helpFirst.width + kWider, helpFirst.height + kTaller});
+  ASSERT_TRUE(WaitGeometry(help, {20, 20, helpFirst.width + kWider, helpFirst.height + kTaller}));
+  Photograph(xdrive::Geometry(display_, help), "wm-help-resized");
+  ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
+  ASSERT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+
+  // Minimised by its own minimise box, the window is iconified through the
+  // manager; the manager's restore (a task bar's activation) brings it back
+  // where it was, working.
+  const xdrive::Rect placed = xdrive::Geometry(display_, mainWindow);
+  xdrive::Click(display_, placed.x + placed.width - 49, placed.y + 12);
+  EXPECT_TRUE(WaitState(mainWindow, IconicState)) << "minimising did not iconify through the manager";
+  AskManager(mainWindow, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+  EXPECT_TRUE(WaitState(mainWindow, NormalState)) << "the manager did not restore it";
+  ASSERT_TRUE(WaitGeometry(mainWindow, placed));
+  // Iconified by the manager (a task bar's minimise), and restored again.
+  XIconifyWindow(display_, mainWindow, DefaultScreen(display_));
+  XSync(display_, False);
+  EXPECT_TRUE(WaitState(mainWindow, IconicState));
+  AskManager(mainWindow, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+  EXPECT_TRUE(WaitState(mainWindow, NormalState));
+  ASSERT_TRUE(WaitGeometry(mainWindow, placed));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  ClickIn(mainWindow, kMain, kAboutButton);
+  box = Window(kAboutTitle);
+  EXPECT_NE(box, 0u) << "the restored window does not take clicks where it shows";
+  if (box != 0) {
+    ClickIn(box, kAbout, kAboutOk);
+    EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+  }
+
+  // The manager's close (its close request to the program) ends it with 0.
+  AskManager(mainWindow, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_EQ(WaitExit(pid), 0);
 }
 
 }  // namespace

@@ -330,3 +330,38 @@ TEST_F(CtlTest, EditDrawsItsTextAndSelection) {
   DestroyWindow(e);
   DeleteObject(font);
 }
+
+TEST_F(CtlTest, PageKeysScrollAMultiLineEditByAPageAndReadOnlyArrowsByALine) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  auto first = [](HWND e) { return SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0); };
+  auto caret_line = [](HWND e) { return SendMessageA(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0); };
+  HWND e = make("Edit", text.c_str(), ES_MULTILINE | WS_VSCROLL, 10, 10, 150, 100);
+  SetFocus(e);
+  // Page Down: the text moves up by a page and the caret keeps its place
+  // in view (the top line); Page Up brings both back.
+  key(VK_NEXT);
+  const LRESULT page = first(e);
+  EXPECT_GT(page, 2);
+  EXPECT_EQ(caret_line(e), page);
+  key(VK_NEXT);
+  EXPECT_EQ(first(e), 2 * page);
+  key(VK_PRIOR);
+  key(VK_PRIOR);
+  EXPECT_EQ(first(e), 0);
+  EXPECT_EQ(caret_line(e), 0);
+  // In an edited text Down moves the caret within the view.
+  key(VK_DOWN);
+  EXPECT_EQ(first(e), 0);
+  EXPECT_EQ(caret_line(e), 1);
+  // A text only to be read scrolls a line with each arrow.
+  HWND ro = make("Edit", text.c_str(), ES_MULTILINE | WS_VSCROLL | ES_READONLY, 10, 120, 150, 100, 2);
+  SetFocus(ro);
+  key(VK_DOWN);
+  key(VK_DOWN);
+  EXPECT_EQ(first(ro), 2);
+  key(VK_UP);
+  EXPECT_EQ(first(ro), 1);
+  key(VK_NEXT);
+  EXPECT_EQ(first(ro), 1 + page);
+}

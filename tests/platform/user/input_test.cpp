@@ -272,3 +272,73 @@ TEST_F(UserTest, KeyboardLayoutTables) {
   EXPECT_EQ(MapVirtualKeyA('A', 0), 0x1Eu);
   EXPECT_EQ(MapVirtualKeyA(0x1E, 1), static_cast<UINT>('A'));
 }
+
+TEST_F(UserTest, AHeldKeyRepeatsAsKeyDownsWithThePreviousStateAndOneKeyUp) {
+  HWND w = top("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  fetch_all();
+  ASSERT_EQ(GetFocus(), w);
+  // Pressed, repeated twice before the program looks, fetched, repeated
+  // once more, released.
+  plat_inject_key(VK_SPACE, TRUE);
+  std::vector<MSG> first = fetch_all();
+  plat_inject_key(VK_SPACE, TRUE);
+  plat_inject_key(VK_SPACE, TRUE);
+  std::vector<MSG> waiting = fetch_all();
+  plat_inject_key(VK_SPACE, TRUE);
+  plat_inject_key(VK_SPACE, FALSE);
+  std::vector<MSG> last = fetch_all();
+  auto keys = [](const std::vector<MSG> &msgs) {
+    std::vector<std::pair<UINT, LPARAM>> out;  // message, lParam without the scan code
+    for (const MSG &m : msgs)
+      if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) out.push_back({m.message, m.lParam & ~(0xFFL << 16)});
+    return out;
+  };
+  constexpr LPARAM kPrevious = 1L << 30, kUp = 1L << 31;
+  using Keys = std::vector<std::pair<UINT, LPARAM>>;
+  EXPECT_EQ(keys(first), (Keys{{WM_KEYDOWN, 1}}));
+  // Repeats waiting together come as one message counting them.
+  EXPECT_EQ(keys(waiting), (Keys{{WM_KEYDOWN, kPrevious | 2}}));
+  EXPECT_EQ(keys(last), (Keys{{WM_KEYDOWN, kPrevious | 1}, {WM_KEYUP, kUp | kPrevious | 1}}));
+}
+
+TEST_F(UserTest, AnIconicWindowIsRestoredByItsRestoreBoxCaptionDoubleClickAndIcon) {
+  // The iconic window is a caption bar; each of its three ways back opens
+  // it at its earlier place.
+  struct Way {
+    const char *what;
+    int x;  // from the iconic window's left edge
+    bool twice;
+  };
+  const Way ways[] = {{"restore box", -1, false}, {"caption double click", 60, true}, {"icon double click", 8, true}};
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.what);
+    HWND w = top("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    fetch_all();
+    ShowWindow(w, SW_MINIMIZE);
+    fetch_all();
+    ASSERT_TRUE(IsIconic(w));
+    RECT icon;
+    GetWindowRect(w, &icon);
+    const int y = icon.top + (icon.bottom - icon.top) / 2;
+    int x = icon.left + way.x;
+    if (way.x < 0) {
+      // The restore box is where the window answers HTMINBUTTON.
+      for (x = icon.right - 1; x > icon.left; --x)
+        if (SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(x, y)) == HTMINBUTTON) break;
+      ASSERT_GT(x, icon.left) << "no restore box";
+    }
+    if (way.twice) {
+      EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELONG(x, y)), way.x == 8 ? HTSYSMENU : HTCAPTION);
+    }
+    plat_inject_click(x, y, PLAT_BUTTON_LEFT);
+    if (way.twice) plat_inject_click(x, y, PLAT_BUTTON_LEFT);
+    fetch_all();
+    EXPECT_FALSE(IsIconic(w));
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 300);
+    DestroyWindow(w);
+    fetch_all();
+  }
+}

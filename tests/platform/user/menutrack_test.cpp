@@ -298,3 +298,30 @@ TEST_F(UserTest, MenuBarAndPopupAreDrawn) {
   COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
   EXPECT_EQ(highlighted, static_cast<DWORD>((GetRValue(h) << 16) | (GetGValue(h) << 8) | GetBValue(h)));
 }
+
+TEST_F(UserTest, AMenuWithoutRoomBelowOpensUpwardOnTheScreen) {
+  // An iconic window at the bottom edge: its system menu opens above it,
+  // whole, rather than off the screen's foot.
+  MenuFixture f;
+  ShowWindow(f.w, SW_MINIMIZE);
+  pump();
+  const int screen_h = GetSystemMetrics(SM_CYSCREEN);
+  RECT icon;
+  GetWindowRect(f.w, &icon);
+  SetWindowPos(f.w, nullptr, 40, screen_h - (icon.bottom - icon.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(f.w, &icon);
+  HMENU sys = GetSystemMenu(f.w, FALSE);
+  RECT first{}, last{};
+  f.idle = {[&] {
+    const int count = GetMenuItemCount(sys);
+    GetMenuItemRect(f.w, sys, 0, &first);
+    GetMenuItemRect(f.w, sys, static_cast<UINT>(count - 1), &last);
+    tap(VK_ESCAPE);
+  }};
+  plat_inject_click(icon.left + 8, icon.top + (icon.bottom - icon.top) / 2, PLAT_BUTTON_LEFT);
+  pump();
+  EXPECT_GT(last.bottom - first.top, 50) << "the menu is cut";
+  EXPECT_GE(first.top, 0);
+  EXPECT_LE(last.bottom, icon.top) << "the menu does not open above the window";
+  EXPECT_TRUE(IsIconic(f.w));
+}

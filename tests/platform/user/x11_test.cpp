@@ -1,6 +1,7 @@
 // The X11 screen under a private Xvfb: windows become X windows painted from
 // their surfaces, X input becomes messages, and the window manager's close
 // request ends in WM_CLOSE.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,7 @@
 // Xlib's macros (None, Bool ...) would break the test framework's headers, so
 // it comes after them.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 using namespace test_user;
@@ -256,4 +258,210 @@ TEST_F(X11Test, AWindowShownJustAfterAnotherKeepsTheActivationAndTheKeys) {
   EXPECT_EQ(GetActiveWindow(), second);
   EXPECT_EQ(activations, 0) << "the first window took the activation back";
   XCloseDisplay(d);
+}
+
+namespace {
+
+// A property of an X window: its type and bytes (32-bit items as longs).
+struct XProperty {
+  Atom type = 0;
+  std::string bytes;
+};
+
+XProperty read_property(Display *d, ::Window w, const char *name) {
+  XProperty out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 65536, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    out.type = type;
+    out.bytes.assign(reinterpret_cast<const char *>(data), count * (format == 32 ? sizeof(long) : format / 8));
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(X11Test, AMoveOrResizeFromOutsideBecomesTheWindowsOwn) {
+  HWND w = top("Outside", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 90)) != 0; }));
+  std::vector<std::string> seen;
+  for (UINT msg : {WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE})
+    on(w, msg, [&seen, msg](HWND, WPARAM, LPARAM lp, LRESULT *) {
+      if (msg == WM_MOVE) seen.push_back("move " + std::to_string(LOWORD(lp)) + "," + std::to_string(HIWORD(lp)));
+      if (msg == WM_SIZE) seen.push_back("size " + std::to_string(LOWORD(lp)) + "x" + std::to_string(HIWORD(lp)));
+      return false;
+    });
+  bool painted_wider = false;
+  on(w, WM_PAINT, [&](HWND h, WPARAM, LPARAM, LRESULT *) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    painted_wider = ps.rcPaint.right > 192;  // beyond the old client area
+    EndPaint(h, &ps);
+    return true;
+  });
+  // Another client (a window manager, a desktop tool) moves and sizes it.
+  XMoveResizeWindow(d, xw, 100, 80, 300, 200);
+  XSync(d, False);
+  auto at_new_place = [&] {
+    RECT r;
+    GetWindowRect(w, &r);
+    return r.left == 100 && r.top == 80 && r.right == 400 && r.bottom == 280;
+  };
+  ASSERT_TRUE(pump_until(at_new_place));
+  EXPECT_TRUE(pump_until([&] { return painted_wider; })) << "the uncovered part was not repainted";
+  // The client area under the 4-pixel frame and 19-pixel caption.
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "move 104,103"), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "size 292x173"), seen.end());
+  // The layer's own move right after is not undone by the server's report
+  // of the earlier one.
+  SetWindowPos(w, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  for (int i = 0; i < 50; ++i) {
+    pump();
+    usleep(1000);
+  }
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(d, xw, &a));
+  EXPECT_EQ(a.x, 10);
+  EXPECT_EQ(a.width, 300);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, xw, &hints, &supplied));
+  EXPECT_EQ(hints.x, 10) << "the size hints do not follow the window";
+  EXPECT_EQ(hints.width, 300);
+  XCloseDisplay(d);
+}
+
+TEST_F(X11Test, PropertiesNameTheProgramProcessOwnerAndTitleInUtf8) {
+  HWND owner = top("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120);
+  // Code page 1252: é has a Latin-1 byte, € does not, 0x81 is no character.
+  HWND owned = CreateWindowExA(0, "TestWindow", "Caf\xE9", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 20, 200, 120, owner,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(owned, nullptr);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window ownerX = 0, ownedX = 0;
+  ASSERT_TRUE(pump_until([&] { return (ownerX = x_window_at(d, 120, 80)) != 0 && (ownedX = x_window_at(d, 400, 80)) != 0; }));
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  EXPECT_EQ(read_property(d, ownerX, "WM_CLASS").bytes, std::string("test_platform_user\0Test_platform_user\0", 38));
+  const XProperty pid = read_property(d, ownerX, "_NET_WM_PID");
+  ASSERT_EQ(pid.bytes.size(), sizeof(long));
+  EXPECT_EQ(*reinterpret_cast<const long *>(pid.bytes.data()), static_cast<long>(getpid()));
+  const XProperty transient = read_property(d, ownedX, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(transient.bytes.size(), sizeof(long));
+  EXPECT_EQ(*reinterpret_cast<const unsigned long *>(transient.bytes.data()), ownerX);
+  EXPECT_EQ(read_property(d, ownerX, "WM_TRANSIENT_FOR").type, 0u);
+  const struct {
+    const char *title;  // code page 1252
+    std::string utf8;
+    Atom wm_name_type;
+    std::string wm_name;
+  } cases[] = {
+      {"Caf\xE9", "Caf\xC3\xA9", XA_STRING, "Caf\xE9"},
+      {"\x80 5", "\xE2\x82\xAC 5", utf8, "\xE2\x82\xAC 5"},
+      {"a\x81z", "a\xEF\xBF\xBDz", utf8, "a\xEF\xBF\xBDz"},  // marked, the rest kept
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    SetWindowTextA(owned, c.title);
+    EXPECT_TRUE(pump_until([&] { return read_property(d, ownedX, "_NET_WM_NAME").bytes == c.utf8; }));
+    const XProperty net = read_property(d, ownedX, "_NET_WM_NAME");
+    EXPECT_EQ(net.type, utf8);
+    const XProperty name = read_property(d, ownedX, "WM_NAME");
+    EXPECT_EQ(name.type, c.wm_name_type);
+    EXPECT_EQ(name.bytes, c.wm_name);
+  }
+  XCloseDisplay(d);
+}
+
+TEST_F(X11Test, ACloseRequestForAWindowThatIsGoneIsDropped) {
+  HWND gone = top("Gone", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120);
+  HWND stays = top("Stays", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 20, 200, 120);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window goneX = 0;
+  ASSERT_TRUE(pump_until([&] { return (goneX = x_window_at(d, 120, 80)) != 0; }));
+  bool closed = false;
+  on(stays, WM_CLOSE, [&](HWND, WPARAM, LPARAM, LRESULT *) {
+    closed = true;
+    return true;
+  });
+  // The request is on its way when the window goes.
+  XEvent cm{};
+  cm.xclient.type = ClientMessage;
+  cm.xclient.window = goneX;
+  cm.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  cm.xclient.format = 32;
+  cm.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, goneX, False, NoEventMask, &cm);
+  XSync(d, False);
+  DestroyWindow(gone);
+  // A window made now may take the freed record; the request is not its.
+  HWND next = top("Next", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 200, 200, 120);
+  bool next_closed = false;
+  on(next, WM_CLOSE, [&](HWND, WPARAM, LPARAM, LRESULT *) {
+    next_closed = true;
+    return true;
+  });
+  for (int i = 0; i < 100; ++i) {
+    pump();
+    usleep(1000);
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(next_closed);
+  EXPECT_TRUE(IsWindow(stays));
+  EXPECT_TRUE(IsWindow(next));
+  XCloseDisplay(d);
+}
+
+// A display that cannot be reached ends the program with the message, but
+// the headless screen asked for by the setting is used without trying it.
+TEST(X11Display, AnUnreachableDisplayEndsTheProgramUnlessHeadlessWasAskedFor) {
+  // A display whose socket is nowhere: a path in a folder of the test's own
+  // (a display number given up by a stopped server may be taken by another
+  // test's server at once).
+  char folder[] = "/tmp/x11display-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string gone = std::string(folder) + "/no-server:0";
+  for (const char *screen : {"auto", "x11", "headless"}) {
+    SCOPED_TRACE(screen);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(err[1], 2);
+      setenv("DISPLAY", gone.c_str(), 1);
+      plat_setting_set("SCREEN", screen);
+      _exit(std::string(plat_screen_kind()) == "headless" ? 7 : 8);
+    }
+    close(err[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (std::string(screen) == "headless") {
+      EXPECT_EQ(WEXITSTATUS(status), 7);
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(said, "cannot open display " + gone + "\n");
+    }
+  }
+  rmdir(folder);
 }

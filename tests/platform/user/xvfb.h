@@ -40,8 +40,7 @@ class X11Test : public UserTest {
     UserTest::SetUp();
     plat_setting_set("SCREEN", "x11");
     plat_clock_use_real();
-    // The layer falls back to the headless screen when it cannot open the
-    // display; an X11 test must not pass on that screen instead.
+    // An X11 test must not pass on another screen.
     ASSERT_STREQ(plat_screen_kind(), "x11") << "the layer did not open " << display_;
   }
 

@@ -211,6 +211,10 @@ TEST_F(FocusTest, TheFocusRuleByKindAndState) {
   HWND radioOn = Button("On", 2, UIP_TBUT_RADIO);
   HWND readOnly = Edit(2, 3);
   HWND writable = Edit(0, 4);
+  // A read-only text whose edit is a tab stop (a text read by keyboard).
+  HWND readOnlyStop = Edit(2, 5);
+  CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE, 0, 0, 100, 22,
+                  readOnlyStop, nullptr, nullptr, nullptr);
   const Entno areaEnt = Control(KIND_TEXTAREA, win, win);
   HWND area = MakeTArea(areaEnt, top, {10, 150, 110, 170}, "Area");
   HWND disabled = Button("Disabled", 7);
@@ -224,8 +228,8 @@ TEST_F(FocusTest, TheFocusRuleByKindAndState) {
   const struct {
     HWND window;
     int32_t can;
-  } cases[] = {{push, 1},     {radioOff, 0}, {radioOn, 1}, {readOnly, 0}, {writable, 1}, {area, 0},
-               {disabled, 0}, {hidden, 0},   {list, 0},    {nullptr, 0},  {top, 1}};
+  } cases[] = {{push, 1},     {radioOff, 0}, {radioOn, 1}, {readOnly, 0}, {readOnlyStop, 1}, {writable, 1},
+               {area, 0},     {disabled, 0}, {hidden, 0},  {list, 0},     {nullptr, 0},      {top, 1}};
   for (const auto &c : cases) EXPECT_EQ(UIP_win32_CanTakeFocus(c.window), c.can) << c.window;
   // A control inside a hidden panel is hidden too.
   const Entno p = Control(KIND_PANEL, win, win);

@@ -272,7 +272,7 @@ TEST_F(TEditTest, OverwriteShowsABlockCaret) {
 }
 
 TEST_F(TEditTest, AReadOnlyEditShowsNoCaretAndItsChildTakesNoKeys) {
-  HWND edit = Edit(kMulti | ES_READONLY, 0, "one\r\ntwo", 80);
+  HWND edit = Edit(ES_READONLY, 0, "one two", 80);
   Focus(edit);
   pump();
   EXPECT_EQ(GetFocus(), Child(edit));
@@ -281,11 +281,30 @@ TEST_F(TEditTest, AReadOnlyEditShowsNoCaretAndItsChildTakesNoKeys) {
   const int32_t before = UIP_win32_TEditGetCursorPos(info);
   plat_trace_start();
   Key(VK_END);
-  Key(VK_DOWN);
+  Key(VK_RIGHT);
   EXPECT_EQ(UIP_win32_TEditGetCursorPos(info), before);
   EXPECT_EQ(SentOn(WM_KEYDOWN, VK_END), 1);
-  EXPECT_EQ(SentOn(WM_KEYUP, VK_DOWN), 1);
+  EXPECT_EQ(SentOn(WM_KEYUP, VK_RIGHT), 1);
   Type("x");
+  EXPECT_EQ(Text(edit), "one two");
+}
+
+TEST_F(TEditTest, AReadOnlyMultiLineEditIsReadWithTheMovingKeysButNotChanged) {
+  // A help text: the keys that move through it reach its child, which
+  // scrolls; typing changes nothing.
+  HWND edit = Edit(kMulti | ES_READONLY, 0, "one\r\ntwo", 80);
+  Focus(edit);
+  pump();
+  EXPECT_FALSE(InvertedAt(Child(edit), 0));
+  WinInfo *info = UIP_win32_win_info(edit);
+  const int32_t before = UIP_win32_TEditGetCursorPos(info);
+  Key(VK_END);
+  EXPECT_EQ(UIP_win32_TEditGetCursorPos(info), before + 3);
+  Key(VK_DOWN);
+  EXPECT_EQ(UIP_win32_TEditGetCursorPos(info), before + 8);
+  Type("x");
+  Key(VK_DELETE);
+  Key(VK_BACK);
   EXPECT_EQ(Text(edit), "one\r\ntwo");
 }
 
