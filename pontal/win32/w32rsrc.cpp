@@ -338,6 +338,7 @@ void ReleaseSource(IconArchive *a) {
   if (a->module != nullptr && a->module != GetModuleHandleA(nullptr)) FreeLibrary(a->module);
   FreeEntries(a);
   UI_HeapFree(a->name);
+  UI_HeapFree(a->path);
   UI_HeapFree(a->body);
   UI_HeapFree(a);
 }
@@ -482,13 +483,16 @@ int32_t UIP_win32_load_resource_file(const char *path) {
   if (path == nullptr) return -1;
   auto *source = static_cast<IconArchive *>(UI_HeapAlloc(sizeof(IconArchive)));
   char *name = HeapStrdup(UIP_BaseName(path));
-  if (source == nullptr || name == nullptr || !EnsureList()) {
+  char *registered = HeapStrdup(path);
+  if (source == nullptr || name == nullptr || registered == nullptr || !EnsureList()) {
     UI_HeapFree(source);
     UI_HeapFree(name);
+    UI_HeapFree(registered);
     return -1;
   }
   UIP_win32_free_resource_file(path);
   source->name = name;
+  source->path = registered;
   // A file that is no archive is never loaded as code: this system has no
   // resource modules, so it stays a source without module or body.
   UIP_win32_ReadIconArchive(path, source);
@@ -504,6 +508,16 @@ int32_t UIP_win32_free_resource_file(const char *name) {
   for (int32_t pos = Array_GetLen(g_rsrc.sources); pos >= 1; --pos) {
     const IconArchive *a = SourceAt(pos);
     if (a != nullptr && a->name != nullptr && std::strcmp(a->name, name) == 0)
+      return UIP_win32_free_resource_at(pos);
+  }
+  return 0;
+}
+
+int32_t UIP_win32_free_registered_file(const char *path) {
+  if (g_rsrc.sources == nullptr || path == nullptr) return 0;
+  for (int32_t pos = Array_GetLen(g_rsrc.sources); pos >= 1; --pos) {
+    const IconArchive *a = SourceAt(pos);
+    if (a != nullptr && a->path != nullptr && std::strcmp(a->path, path) == 0)
       return UIP_win32_free_resource_at(pos);
   }
   return 0;
