@@ -14,12 +14,14 @@
 // PONTAL_FIRST_FORM set, which makes its main show the form once, timed
 // from before its first toolkit (or GTK) call, and report the time. Library
 // loading (GTK's libraries are loaded in both) is not counted; process_ms
-// counts from fork to the report.
+// counts from fork to the report, cpu_ms the processor time of the copy
+// (steadier than the times on a busy machine).
 //
 // GTK is only this program's: the GTK case is built when the build finds
 // GTK 3 (PONTAL_BENCH_GTK). Without Xvfb the cases report an error.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,7 +227,11 @@ double MsSince(Clock::time_point start) {
 [[noreturn]] void Report(double ms) {
   const char *fd = std::getenv(kReportVariable);
   if (fd != nullptr) {
-    const std::string text = std::to_string(ms) + "\n";
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    const std::string text = std::to_string(ms) + " " + std::to_string(cpu) + "\n";
     if (write(std::atoi(fd), text.data(), text.size()) < 0) _exit(2);
   }
   _exit(0);
@@ -253,8 +259,9 @@ void GtkFirstForm();
 }
 
 // Starts this program again to show its first form: the copy's time, -1 on
-// failure; *processMs the time from fork to the report.
-double FirstFormInFreshProcess(const char *which, double *processMs) {
+// failure; *processMs the time from fork to the report, *cpuMs the
+// processor time the copy used (the X server's is not counted).
+double FirstFormInFreshProcess(const char *which, double *processMs, double *cpuMs) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const Clock::time_point start = Clock::now();
@@ -274,24 +281,29 @@ double FirstFormInFreshProcess(const char *which, double *processMs) {
   *processMs = MsSince(start);
   close(fds[0]);
   if (pid > 0) waitpid(pid, nullptr, 0);
-  return text.empty() ? -1 : std::atof(text.c_str());
+  if (text.empty()) return -1;
+  const size_t space = text.find(' ');
+  *cpuMs = space == std::string::npos ? 0 : std::atof(text.c_str() + space + 1);
+  return std::atof(text.c_str());
 }
 
 void FirstForm(benchmark::State &state, const char *which) {
   if (!Ready(state, [] {})) return;
   ResourceFolder();
-  double process = 0;
+  double process = 0, cpu = 0;
   for (auto _ : state) {
-    double processMs = 0;
-    const double ms = FirstFormInFreshProcess(which, &processMs);
+    double processMs = 0, cpuMs = 0;
+    const double ms = FirstFormInFreshProcess(which, &processMs, &cpuMs);
     if (ms < 0) {
       state.SkipWithError("the copy did not show its form");
       break;
     }
     state.SetIterationTime(ms / 1000.0);
     process += processMs;
+    cpu += cpuMs;
   }
   state.counters["process_ms"] = benchmark::Counter(process, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["controls"] = kColumns * kRows * kControlsPerPanel;
 }
 

@@ -153,6 +153,13 @@ uint32_t pixel_of(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8
 
 uint32_t blank_pixel() { return pixel_of(GetSysColor(COLOR_BTNFACE)); }
 
+void fit_surface(Window *top) {
+  Surface *s = top->surface.get();
+  if (s == nullptr) return;
+  const int w = top->window_rect.right - top->window_rect.left, h = top->window_rect.bottom - top->window_rect.top;
+  if (s->width != std::max(w, 0) || s->height != std::max(h, 0)) s->resize(w, h, blank_pixel());
+}
+
 void set_needs_paint(Window *w) {
   if (w->update.empty()) {
     w->erase_pending = false;
@@ -392,6 +399,7 @@ bool user_window_target(HWND hwnd, bool whole_window, DrawTarget *out) {
     return true;
   }
   Window *top = top_level_of(w);
+  if (top->style & WS_VISIBLE) fit_surface(top);
   out->surface = top->surface.get();
   POINT o = origin_in_top(w);
   if (!whole_window) {

@@ -338,6 +338,9 @@ void update_now(Window *w, bool children);
 void release_window_dcs(Window *w);
 // The colour a new surface starts with (the face colour), as a pixel.
 uint32_t blank_pixel();
+// Gives a top-level window's surface the size of its window rectangle (kept
+// as it is while the window is hidden, see set_window_pos).
+void fit_surface(Window *top);
 uint32_t pixel_of(COLORREF c);
 
 // ---- Screen back ends (screen.cpp, screen_headless.cpp, screen_x11.cpp) ----

@@ -398,8 +398,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   w->normal_rect = w->window_rect;
   tree_changed(w);
   if (is_top_level(w)) {
+    // Its pixels are made when it is first shown (fit_surface): windows are
+    // made hidden and often sized again before they show.
     w->surface = std::make_unique<plat::Surface>();
-    w->surface->resize(width, height, blank_pixel());
     screen().window_created(w);
   }
 

@@ -257,9 +257,9 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
 
   if (top && w->surface) {
-    if (sized) {
-      w->surface->resize(width(new_window), height(new_window), blank_pixel());
-    }
+    // A hidden window's pixels are made to its size when it is shown: a
+    // window laid out before its first showing is sized several times.
+    if ((sized || (flags & SWP_SHOWWINDOW)) && (w->style & WS_VISIBLE)) fit_surface(w);
     if (sized || moved) screen().window_geometry(w);
     if (!(flags & SWP_NOZORDER)) screen().window_restacked();
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) screen().window_shown(w, (flags & SWP_SHOWWINDOW) != 0);
