@@ -308,7 +308,7 @@ void FirstForm(benchmark::State &state, const char *which) {
 }
 
 void BM_ToolkitFirstForm(benchmark::State &state) { FirstForm(state, "toolkit"); }
-BENCHMARK(BM_ToolkitFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ToolkitFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 #ifdef PONTAL_BENCH_GTK
 
@@ -403,7 +403,7 @@ void GtkFirstForm() {
 }
 
 void BM_GtkFirstForm(benchmark::State &state) { FirstForm(state, "gtk"); }
-BENCHMARK(BM_GtkFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_GtkFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 #endif
 
