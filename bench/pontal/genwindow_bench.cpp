@@ -363,20 +363,29 @@ gboolean Drawn(GtkWidget *, cairo_t *, gpointer done) {
   return FALSE;
 }
 
+// Builds the form from its description and shows it until its first paint
+// has reached the server: its window; *builder is the caller's.
+GtkWidget *GtkShowForm(const std::string &ui, GtkBuilder **builder) {
+  *builder = gtk_builder_new_from_string(ui.c_str(), static_cast<gssize>(ui.size()));
+  GtkWidget *window = GTK_WIDGET(gtk_builder_get_object(*builder, "window"));
+  bool drawn = false;
+  const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), &drawn);
+  gtk_widget_show_all(window);
+  while (!drawn) gtk_main_iteration();
+  g_signal_handler_disconnect(window, handler);
+  // The frame is copied to the window when the draw returns; the round
+  // trip makes sure the server has it.
+  while (gtk_events_pending()) gtk_main_iteration();
+  gdk_display_sync(gdk_display_get_default());
+  return window;
+}
+
 void BM_GtkBuilderBuildShow(benchmark::State &state) {
   if (!Ready(state, [] { gtk_init(nullptr, nullptr); })) return;
   const std::string ui = GtkForm();
   for (auto _ : state) {
-    GtkBuilder *builder = gtk_builder_new_from_string(ui.c_str(), static_cast<gssize>(ui.size()));
-    GtkWidget *window = GTK_WIDGET(gtk_builder_get_object(builder, "window"));
-    bool drawn = false;
-    g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), &drawn);
-    gtk_widget_show_all(window);
-    while (!drawn) gtk_main_iteration();
-    // The frame is copied to the window when the draw returns; the round
-    // trip makes sure the server has it.
-    while (gtk_events_pending()) gtk_main_iteration();
-    gdk_display_sync(gdk_display_get_default());
+    GtkBuilder *builder = nullptr;
+    GtkWidget *window = GtkShowForm(ui, &builder);
     state.PauseTiming();
     gtk_widget_destroy(window);
     g_object_unref(builder);
@@ -390,15 +399,8 @@ BENCHMARK(BM_GtkBuilderBuildShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 void GtkFirstForm() {
   const Clock::time_point start = Clock::now();
   gtk_init(nullptr, nullptr);
-  const std::string ui = GtkForm();
-  GtkBuilder *builder = gtk_builder_new_from_string(ui.c_str(), static_cast<gssize>(ui.size()));
-  GtkWidget *window = GTK_WIDGET(gtk_builder_get_object(builder, "window"));
-  bool drawn = false;
-  g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), &drawn);
-  gtk_widget_show_all(window);
-  while (!drawn) gtk_main_iteration();
-  while (gtk_events_pending()) gtk_main_iteration();
-  gdk_display_sync(gdk_display_get_default());
+  GtkBuilder *builder = nullptr;
+  GtkShowForm(GtkForm(), &builder);
   Report(MsSince(start));
 }
 

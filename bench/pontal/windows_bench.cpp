@@ -229,7 +229,32 @@ RECT Scaled(const RECT &box, SIZE from, SIZE to) {
   return RECT{round(box.left * rx), round(box.top * ry), round(box.right * rx), round(box.bottom * ry)};
 }
 
-void PlainWindow(benchmark::State &state) {
+// Moves the plain children (panels from the window's size, their children
+// from the panel's) to their scaled places for the step, each without
+// repainting, then invalidates the window once.
+void MoveInOneBatch(HWND top, const std::vector<HWND> &windows, int panels, int step) {
+  const SIZE base{ClientW(panels), ClientH(panels)};
+  const SIZE size = StepSize(panels, step);
+  size_t w = 0;
+  for (int p = 0; p < panels; ++p) {
+    const RECT pb = Scaled(PanelBox(p), base, size);
+    SetWindowPos(windows[w++], nullptr, pb.left, pb.top, pb.right - pb.left, pb.bottom - pb.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const RECT unscaled = PanelBox(p);
+    const SIZE from{unscaled.right - unscaled.left, unscaled.bottom - unscaled.top};
+    const SIZE to{pb.right - pb.left, pb.bottom - pb.top};
+    for (int c = 0; c < kButtons + kAreas; ++c) {
+      const RECT cb = Scaled(ChildBox(c), from, to);
+      SetWindowPos(windows[w++], nullptr, cb.left, cb.top, cb.right - cb.left, cb.bottom - cb.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+  }
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The plain window grown in steps; with moved, its children follow in one
+// batch per step, else they stay where they are.
+void PlainRelayout(benchmark::State &state, bool moved) {
   const int children = static_cast<int>(state.range(0));
   const int panels = children / kPerPanel;
   Setup();
@@ -246,6 +271,7 @@ void PlainWindow(benchmark::State &state) {
     for (int step = 1; step <= kSteps; ++step) {
       SetWindowPos(top, nullptr, 0, 0, outer.right - outer.left + 40 * step, outer.bottom - outer.top + 30 * step,
                    SWP_NOMOVE | SWP_NOZORDER);
+      if (moved) MoveInOneBatch(top, windows, panels, step);
       Pump();
     }
     phases.relaid += phases.Lap();
@@ -255,54 +281,11 @@ void PlainWindow(benchmark::State &state) {
   }
   ReportRelayout(state, phases, children);
 }
+
+void PlainWindow(benchmark::State &state) { PlainRelayout(state, false); }
 BENCHMARK(PlainWindow)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Every step resizes the window and moves all its children (panels from the
-// window's size, their children from the panel's) to scaled places, each
-// without repainting, then invalidates the window once.
-void PlainBatchMove(benchmark::State &state) {
-  const int children = static_cast<int>(state.range(0));
-  const int panels = children / kPerPanel;
-  Setup();
-  RegisterPlain();
-  Phases phases;
-  for (auto _ : state) {
-    phases.Lap();
-    std::vector<HWND> windows;
-    RECT outer{};
-    HWND top = MakePlain(panels, &windows, &outer);
-    ShowWindow(top, SW_SHOW);
-    Pump();
-    phases.made += phases.Lap();
-    const SIZE base{ClientW(panels), ClientH(panels)};
-    for (int step = 1; step <= kSteps; ++step) {
-      const SIZE size = StepSize(panels, step);
-      SetWindowPos(top, nullptr, 0, 0, outer.right - outer.left + 40 * step, outer.bottom - outer.top + 30 * step,
-                   SWP_NOMOVE | SWP_NOZORDER);
-      size_t w = 0;
-      for (int p = 0; p < panels; ++p) {
-        const RECT pb = Scaled(PanelBox(p), base, size);
-        SetWindowPos(windows[w++], nullptr, pb.left, pb.top, pb.right - pb.left, pb.bottom - pb.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        const RECT unscaled = PanelBox(p);
-        const SIZE from{unscaled.right - unscaled.left, unscaled.bottom - unscaled.top};
-        const SIZE to{pb.right - pb.left, pb.bottom - pb.top};
-        for (int c = 0; c < kButtons + kAreas; ++c) {
-          const RECT cb = Scaled(ChildBox(c), from, to);
-          SetWindowPos(windows[w++], nullptr, cb.left, cb.top, cb.right - cb.left, cb.bottom - cb.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        }
-      }
-      RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-      Pump();
-    }
-    phases.relaid += phases.Lap();
-    DestroyWindow(top);
-    Pump();
-    phases.destroyed += phases.Lap();
-  }
-  ReportRelayout(state, phases, children);
-}
+void PlainBatchMove(benchmark::State &state) { PlainRelayout(state, true); }
 BENCHMARK(PlainBatchMove)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -503,25 +503,25 @@ int32_t UIP_win32_load_resource_file(const char *path) {
   return Array_GetLen(g_rsrc.sources);
 }
 
-int32_t UIP_win32_free_resource_file(const char *name) {
-  if (g_rsrc.sources == nullptr || name == nullptr) return 0;
+namespace {
+
+// Unregisters the newest source whose field (its stored name or its
+// registered path) equals text; 0.
+int32_t FreeNewestWith(char *IconArchive::*field, const char *text) {
+  if (g_rsrc.sources == nullptr || text == nullptr) return 0;
   for (int32_t pos = Array_GetLen(g_rsrc.sources); pos >= 1; --pos) {
     const IconArchive *a = SourceAt(pos);
-    if (a != nullptr && a->name != nullptr && std::strcmp(a->name, name) == 0)
+    if (a != nullptr && a->*field != nullptr && std::strcmp(a->*field, text) == 0)
       return UIP_win32_free_resource_at(pos);
   }
   return 0;
 }
 
-int32_t UIP_win32_free_registered_file(const char *path) {
-  if (g_rsrc.sources == nullptr || path == nullptr) return 0;
-  for (int32_t pos = Array_GetLen(g_rsrc.sources); pos >= 1; --pos) {
-    const IconArchive *a = SourceAt(pos);
-    if (a != nullptr && a->path != nullptr && std::strcmp(a->path, path) == 0)
-      return UIP_win32_free_resource_at(pos);
-  }
-  return 0;
-}
+}  // namespace
+
+int32_t UIP_win32_free_resource_file(const char *name) { return FreeNewestWith(&IconArchive::name, name); }
+
+int32_t UIP_win32_free_registered_file(const char *path) { return FreeNewestWith(&IconArchive::path, path); }
 
 int32_t UIP_win32_free_resource_at(int32_t position) {
   IconArchive *a = SourceAt(position);
