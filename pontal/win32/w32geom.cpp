@@ -108,6 +108,7 @@ void UIP_win32_BeginChildMoves(UIP_ChildMoves *batch, HWND container) {
   batch->container = container;
   batch->area = RECT{0, 0, 0, 0};
   batch->moved = 0;
+  batch->moving = nullptr;
   batch->outer = g_childMoves;
   g_childMoves = batch;
 }
@@ -115,7 +116,10 @@ void UIP_win32_BeginChildMoves(UIP_ChildMoves *batch, HWND container) {
 void UIP_win32_EndChildMoves(UIP_ChildMoves *batch) {
   if (batch == nullptr || g_childMoves != batch) return;
   g_childMoves = batch->outer;
-  if (batch->moved != 0 && IsWindow(batch->container))
+  // A container that its parent's batch is moving is invalidated whole,
+  // children included, when that batch ends.
+  const bool coveredByOuter = batch->outer != nullptr && batch->outer->moving == batch->container;
+  if (batch->moved != 0 && !coveredByOuter && IsWindow(batch->container))
     RedrawWindow(batch->container, &batch->area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -130,7 +134,9 @@ void UIP_win32_MoveChild(HWND child, int32_t x, int32_t y, int32_t width, int32_
   RECT old{};
   GetWindowRect(child, &old);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&old), 2);
+  batch->moving = child;
   MoveWindow(child, x, y, width, height, FALSE);
+  batch->moving = nullptr;
   AddToArea(&batch->area, old);
   AddToArea(&batch->area, RECT{x, y, x + width, y + height});
   batch->moved = 1;

@@ -93,6 +93,7 @@ typedef struct UIP_ChildMoves {
   HWND container;
   RECT area; /* old and new places of the moved children, container client coordinates */
   int32_t moved;
+  HWND moving; /* the child being moved now: its own batch need not invalidate */
   struct UIP_ChildMoves *outer;
 } UIP_ChildMoves;
 void UIP_win32_BeginChildMoves(UIP_ChildMoves *batch, HWND container);
