@@ -1,6 +1,8 @@
 // Running-copy count over /proc, the version record and the build date.
 // The count reads each process's "stat" file once: it holds both the name
-// and the state, so a process is judged on one consistent reading.
+// and the state, so a process is judged on one consistent reading. Only
+// the calling user's copies count: counting every user's would let anyone
+// keep everyone else's copy from starting by running a program of the name.
 #include "dravik/instance.h"
 
 #include <dirent.h>
@@ -16,6 +18,9 @@
 namespace {
 
 VersionRecord gVersion = {5, 2, 1};
+
+// The longest command name the system keeps for a process.
+constexpr size_t kProcessNameMax = 15;
 
 const char *const kBuildDateText = "May 12 2016";
 
@@ -59,33 +64,51 @@ bool running_process_name(const char *statPath, std::string &name) {
   return true;
 }
 
-}  // namespace
+// The real user id of a process from the first number of the "Uid:" line
+// of its status file; false when the file is gone or does not read so.
+bool process_real_user(const char *statusPath, uid_t *user) {
+  FILE *f = std::fopen(statusPath, "re");
+  if (f == nullptr) return false;
+  char line[256];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned long id = 0;
+    if (std::strncmp(line, "Uid:", 4) == 0 && std::sscanf(line + 4, "%lu", &id) == 1) {
+      *user = static_cast<uid_t>(id);
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found;
+}
 
-size_t ComparedNameLength(size_t n) { return n >= 8 ? n - 2 : n; }
+}  // namespace
 
 bool ProcessNameMatches(const char *programName, const char *processName) {
   if (programName == nullptr || processName == nullptr) return false;
   std::string program = upper_bytes(programName);
-  std::string process = upper_bytes(processName);
-  return std::strncmp(process.c_str(), program.c_str(), ComparedNameLength(program.size())) == 0;
+  if (program.size() > kProcessNameMax) program.resize(kProcessNameMax);
+  return upper_bytes(processName) == program;
 }
 
-int16_t CountProgramInstancesIn(const char *procRoot, const char *name) {
+int16_t CountProgramInstancesIn(const char *procRoot, const char *name, uid_t user) {
   DIR *dir = ::opendir(procRoot);
   if (dir == nullptr) return -1;
   int count = 0;
   std::string processName;
   while (dirent *entry = ::readdir(dir)) {
     if (!all_digits(entry->d_name)) continue;
-    std::string path = std::string(procRoot) + "/" + entry->d_name + "/stat";
-    if (!running_process_name(path.c_str(), processName)) continue;
-    if (ProcessNameMatches(name, processName.c_str()) && count < INT16_MAX) ++count;
+    const std::string folder = std::string(procRoot) + "/" + entry->d_name;
+    if (!running_process_name((folder + "/stat").c_str(), processName)) continue;
+    if (!ProcessNameMatches(name, processName.c_str())) continue;
+    uid_t owner = 0;
+    if (process_real_user((folder + "/status").c_str(), &owner) && owner == user && count < INT16_MAX) ++count;
   }
   ::closedir(dir);
   return static_cast<int16_t>(count);
 }
 
-int16_t CountProgramInstances(const char *name) { return CountProgramInstancesIn("/proc", name); }
+int16_t CountProgramInstances(const char *name) { return CountProgramInstancesIn("/proc", name, ::getuid()); }
 
 void AccessVersionRecord(int32_t mode, VersionRecord *record) {
   if (record == nullptr) return;

@@ -8,14 +8,28 @@
 // Xvfb that the program starts. Each iteration times description to first
 // paint; closing the window is not timed.
 //
+// The FirstForm cases time the same road in a fresh process, start-up
+// included (the toolkit's environment, fonts and first surfaces; GTK's
+// gtk_init): each iteration starts this program again with
+// PONTAL_FIRST_FORM set, which makes its main show the form once, timed
+// from before its first toolkit (or GTK) call, and report the time. Library
+// loading (GTK's libraries are loaded in both) is not counted; process_ms
+// counts from fork to the report, cpu_ms the processor time of the copy
+// (steadier than the times on a busy machine).
+//
 // GTK is only this program's: the GTK case is built when the build finds
 // GTK 3 (PONTAL_BENCH_GTK). Without Xvfb the cases report an error.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -148,37 +162,44 @@ void Pump() {
   }
 }
 
-void BM_ToolkitLoadGenerateShow(benchmark::State &state) {
-  const bool ready = Ready(state, [] {
-    plat_setting_set("SCREEN", "x11");
-    unsetenv("QVAPPLRESPATH");
-    unsetenv("QVLANG");
-    UI_uiapi_InitEnv();
-    UI_uiapi_SetResourceSearchPath(ResourceFolder().c_str(), "american");
-  });
-  if (!ready) return;
+void ToolkitStart(const std::string &folder) {
+  plat_setting_set("SCREEN", "x11");
+  unsetenv("QVAPPLRESPATH");
+  unsetenv("QVLANG");
+  UI_uiapi_InitEnv();
+  UI_uiapi_SetResourceSearchPath(folder.c_str(), "american");
+}
+
+// Loads, generates and shows the form until its first paint has reached
+// the server: the form's resource-file id and its window, or -1 when it was
+// never painted.
+int32_t ToolkitShowForm(HWND *window) {
   const Box last = PanelBox(kColumns * kRows - 1), edit = ControlBox(kControlsPerPanel - 1);
+  const int32_t rf = UI_uiapi_LoadResourceFile("form");
+  const int32_t w = UI_uiapi_FindWinById(rf, 1);
+  UI_uiapi_InitWindow(w);
+  UI_uiapi_MapObject(w);
+  *window = static_cast<HWND>(DbRecord(1, static_cast<Entno>(w))->handle);
+  POINT origin{0, 0};
+  ClientToScreen(*window, &origin);
+  const int ex = origin.x + last.x + edit.x + edit.w - 6, ey = origin.y + last.y + edit.y + edit.h / 2 + 2;
+  // Every message pumped, nothing is left to paint; plat_screen_pixel
+  // presents what was painted and reads the server's pixels back (a round
+  // trip), so the first paint has reached the server when the last edit's
+  // inside shows white.
+  for (int tries = 0; tries <= 1000; ++tries) {
+    Pump();
+    if (plat_screen_pixel(ex, ey) == 0xFFFFFFu) return rf;
+  }
+  return -1;
+}
+
+void BM_ToolkitLoadGenerateShow(benchmark::State &state) {
+  if (!Ready(state, [] { ToolkitStart(ResourceFolder()); })) return;
   for (auto _ : state) {
-    const int32_t rf = UI_uiapi_LoadResourceFile("form");
-    const int32_t w = UI_uiapi_FindWinById(rf, 1);
-    UI_uiapi_InitWindow(w);
-    UI_uiapi_MapObject(w);
-    HWND window = static_cast<HWND>(DbRecord(1, static_cast<Entno>(w))->handle);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int ex = origin.x + last.x + edit.x + edit.w - 6, ey = origin.y + last.y + edit.y + edit.h / 2 + 2;
-    // Every message pumped, nothing is left to paint; plat_screen_pixel
-    // presents what was painted and reads the server's pixels back (a round
-    // trip), so the first paint has reached the server when the last edit's
-    // inside shows white.
-    for (int tries = 0;; ++tries) {
-      Pump();
-      if (plat_screen_pixel(ex, ey) == 0xFFFFFFu) break;
-      if (tries == 1000) {
-        state.SkipWithError("the form was not painted");
-        break;
-      }
-    }
+    HWND window = nullptr;
+    const int32_t rf = ToolkitShowForm(&window);
+    if (rf < 0) state.SkipWithError("the form was not painted");
     state.PauseTiming();
     DestroyWindow(window);
     UI_uiapi_UnloadResourceFile(rf);
@@ -188,6 +209,106 @@ void BM_ToolkitLoadGenerateShow(benchmark::State &state) {
   state.counters["controls"] = kColumns * kRows * kControlsPerPanel;
 }
 BENCHMARK(BM_ToolkitLoadGenerateShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The first form of a fresh process ----
+
+constexpr const char *kFirstFormVariable = "PONTAL_FIRST_FORM";
+constexpr const char *kReportVariable = "PONTAL_FIRST_FORM_FD";
+constexpr const char *kFolderVariable = "PONTAL_FIRST_FORM_DIR";
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// In the started copy: writes the milliseconds (negative on failure) to
+// the report pipe and ends the process without its teardown.
+[[noreturn]] void Report(double ms) {
+  const char *fd = std::getenv(kReportVariable);
+  if (fd != nullptr) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    const std::string text = std::to_string(ms) + " " + std::to_string(cpu) + "\n";
+    if (write(std::atoi(fd), text.data(), text.size()) < 0) _exit(2);
+  }
+  _exit(0);
+}
+
+void ToolkitFirstForm() {
+  const char *folder = std::getenv(kFolderVariable);
+  const Clock::time_point start = Clock::now();
+  ToolkitStart(folder != nullptr ? folder : "");
+  HWND window = nullptr;
+  Report(ToolkitShowForm(&window) < 0 ? -1.0 : MsSince(start));
+}
+
+#ifdef PONTAL_BENCH_GTK
+void GtkFirstForm();
+#endif
+
+// The work of a copy started with kFirstFormVariable; never returns.
+[[noreturn]] void RunFirstFormCopy(const char *which) {
+  if (std::strcmp(which, "toolkit") == 0) ToolkitFirstForm();
+#ifdef PONTAL_BENCH_GTK
+  if (std::strcmp(which, "gtk") == 0) GtkFirstForm();
+#endif
+  Report(-1.0);
+}
+
+// Starts this program again to show its first form: the copy's time, -1 on
+// failure; *processMs the time from fork to the report, *cpuMs the
+// processor time the copy used (the X server's is not counted).
+double FirstFormInFreshProcess(const char *which, double *processMs, double *cpuMs) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    setenv(kFirstFormVariable, which, 1);
+    setenv(kReportVariable, std::to_string(fds[1]).c_str(), 1);
+    setenv(kFolderVariable, ResourceFolder().c_str(), 1);
+    execl("/proc/self/exe", "first-form", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string text;
+  char c;
+  while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') text += c;
+  *processMs = MsSince(start);
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  if (text.empty()) return -1;
+  const size_t space = text.find(' ');
+  *cpuMs = space == std::string::npos ? 0 : std::atof(text.c_str() + space + 1);
+  return std::atof(text.c_str());
+}
+
+void FirstForm(benchmark::State &state, const char *which) {
+  if (!Ready(state, [] {})) return;
+  ResourceFolder();
+  double process = 0, cpu = 0;
+  for (auto _ : state) {
+    double processMs = 0, cpuMs = 0;
+    const double ms = FirstFormInFreshProcess(which, &processMs, &cpuMs);
+    if (ms < 0) {
+      state.SkipWithError("the copy did not show its form");
+      break;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    process += processMs;
+    cpu += cpuMs;
+  }
+  state.counters["process_ms"] = benchmark::Counter(process, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["controls"] = kColumns * kRows * kControlsPerPanel;
+}
+
+void BM_ToolkitFirstForm(benchmark::State &state) { FirstForm(state, "toolkit"); }
+BENCHMARK(BM_ToolkitFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 #ifdef PONTAL_BENCH_GTK
 
@@ -242,20 +363,29 @@ gboolean Drawn(GtkWidget *, cairo_t *, gpointer done) {
   return FALSE;
 }
 
+// Builds the form from its description and shows it until its first paint
+// has reached the server: its window; *builder is the caller's.
+GtkWidget *GtkShowForm(const std::string &ui, GtkBuilder **builder) {
+  *builder = gtk_builder_new_from_string(ui.c_str(), static_cast<gssize>(ui.size()));
+  GtkWidget *window = GTK_WIDGET(gtk_builder_get_object(*builder, "window"));
+  bool drawn = false;
+  const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), &drawn);
+  gtk_widget_show_all(window);
+  while (!drawn) gtk_main_iteration();
+  g_signal_handler_disconnect(window, handler);
+  // The frame is copied to the window when the draw returns; the round
+  // trip makes sure the server has it.
+  while (gtk_events_pending()) gtk_main_iteration();
+  gdk_display_sync(gdk_display_get_default());
+  return window;
+}
+
 void BM_GtkBuilderBuildShow(benchmark::State &state) {
   if (!Ready(state, [] { gtk_init(nullptr, nullptr); })) return;
   const std::string ui = GtkForm();
   for (auto _ : state) {
-    GtkBuilder *builder = gtk_builder_new_from_string(ui.c_str(), static_cast<gssize>(ui.size()));
-    GtkWidget *window = GTK_WIDGET(gtk_builder_get_object(builder, "window"));
-    bool drawn = false;
-    g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), &drawn);
-    gtk_widget_show_all(window);
-    while (!drawn) gtk_main_iteration();
-    // The frame is copied to the window when the draw returns; the round
-    // trip makes sure the server has it.
-    while (gtk_events_pending()) gtk_main_iteration();
-    gdk_display_sync(gdk_display_get_default());
+    GtkBuilder *builder = nullptr;
+    GtkWidget *window = GtkShowForm(ui, &builder);
     state.PauseTiming();
     gtk_widget_destroy(window);
     g_object_unref(builder);
@@ -266,6 +396,28 @@ void BM_GtkBuilderBuildShow(benchmark::State &state) {
 }
 BENCHMARK(BM_GtkBuilderBuildShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void GtkFirstForm() {
+  const Clock::time_point start = Clock::now();
+  gtk_init(nullptr, nullptr);
+  GtkBuilder *builder = nullptr;
+  GtkShowForm(GtkForm(), &builder);
+  Report(MsSince(start));
+}
+
+void BM_GtkFirstForm(benchmark::State &state) { FirstForm(state, "gtk"); }
+BENCHMARK(BM_GtkFirstForm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 #endif
 
 }  // namespace
+
+// The benchmark library's main, but for a copy started to show its first
+// form.
+int main(int argc, char **argv) {
+  if (const char *which = std::getenv(kFirstFormVariable)) RunFirstFormCopy(which);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

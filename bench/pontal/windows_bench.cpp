@@ -1,13 +1,19 @@
 // Windows per second made, laid out again while their parent is resized in
-// steps, and destroyed: a toolkit window with 1,000 toolkit children (100
-// panels, each nesting 5 text buttons and 4 text areas) made by the back
-// end's create functions, beside a window of the platform with 1,000 plain
-// children of the same layout, on the headless screen. Every step pumps the
-// messages it causes (painting included). The entities are made once; each
+// steps, and destroyed: a toolkit window with 250 to 2,000 toolkit children
+// (panels, each nesting 5 text buttons and 4 text areas, 10 panels to a row)
+// made by the back end's create functions, beside a window of the platform
+// with plain children of the same layout, which either stay where they are
+// (PlainWindow) or are moved by the program to the same proportional places
+// in one batch per step, without repainting, then invalidated once
+// (PlainBatchMove). Every step pumps the messages it causes (painting
+// included), on the headless screen. The entities are made once; each
 // iteration makes, lays out and destroys their native windows.
+// relayout_us_per_child is the relayout time per step and child.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <map>
 #include <vector>
 
 #include "platform/plat.h"
@@ -23,10 +29,11 @@
 
 namespace {
 
-constexpr int kPanels = 100;
 constexpr int kButtons = 5;
 constexpr int kAreas = 4;
+constexpr int kPerPanel = 1 + kButtons + kAreas;
 constexpr int kSteps = 8;
+constexpr int kColumns = 10;
 
 struct Tree {
   Entno window = 0;
@@ -50,16 +57,25 @@ void Pump() {
   }
 }
 
-const Tree &Entities() {
-  static Tree tree;
-  if (tree.window != 0) return tree;
+void Setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   plat_setting_set("SCREEN", "headless");
   plat_clock_use_virtual(100000);
   AllocEntDB(1);
   UIP_win32_HashInit();
+}
+
+// The entities of a window with children windows in all (made once per count).
+const Tree &Entities(int children) {
+  static std::map<int, Tree> trees;
+  Setup();
+  Tree &tree = trees[children];
+  if (tree.window != 0) return tree;
   tree.window = Log(KIND_WINDOW, sizeof(WindowRec), 0, 0);
   DbRecord(1, tree.window)->window = tree.window;
-  for (int p = 0; p < kPanels; ++p) {
+  for (int p = 0; p < children / kPerPanel; ++p) {
     const Entno panel = Log(KIND_PANEL, sizeof(PanelRec), tree.window, tree.window);
     tree.panels.push_back(panel);
     for (int b = 0; b < kButtons; ++b)
@@ -70,14 +86,20 @@ const Tree &Entities() {
   return tree;
 }
 
-// Milliseconds spent in each of the three phases, over all iterations.
+// Milliseconds spent in each of the three phases, over all iterations:
+// processor time of the process (the headless screen runs on this one
+// thread), so that other work on the machine does not blur the figures.
 struct Phases {
-  using Clock = std::chrono::steady_clock;
   double made = 0, relaid = 0, destroyed = 0;
-  Clock::time_point at = Clock::now();
+  double at = Now();
+  static double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
   double Lap() {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - at).count();
+    const double now = Now();
+    const double ms = now - at;
     at = now;
     return ms;
   }
@@ -94,20 +116,40 @@ HWND Stored(Entno slot, HWND window) {
   return window;
 }
 
-// Panels in a 10 x 10 grid of 60 x 45 cells; their children in a row.
-RECT PanelBox(int p) { return RECT{(p % 10) * 60, (p / 10) * 45, (p % 10) * 60 + 58, (p / 10) * 45 + 43}; }
+// Panels in rows of 10 cells of 60 x 45; their children in a row. The
+// window holds every row, so every child is painted whatever their number.
+constexpr int kCellW = 60, kCellH = 45;
+RECT PanelBox(int p) {
+  return RECT{(p % kColumns) * kCellW, (p / kColumns) * kCellH, (p % kColumns) * kCellW + 58,
+              (p / kColumns) * kCellH + 43};
+}
 RECT ChildBox(int c) { return RECT{2 + c * 6, 5, 2 + c * 6 + 5, 40}; }
+int ClientW(int) { return kColumns * kCellW; }
+int ClientH(int panels) { return (panels + kColumns - 1) / kColumns * kCellH; }
+// The client size of a step: the width grows by a fifteenth, the height by
+// a fifteenth of 450 per step, as the window grows by its corner.
+SIZE StepSize(int panels, int step) { return SIZE{ClientW(panels) + 40 * step, ClientH(panels) + 30 * step}; }
+
+void ReportRelayout(benchmark::State &state, const Phases &phases, int children) {
+  phases.Report(state);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["children"] = children;
+  state.counters["relayout_us_per_child"] =
+      phases.relaid * 1000.0 / static_cast<double>(state.iterations()) / kSteps / children;
+}
 
 void ToolkitWindow(benchmark::State &state) {
-  const Tree &tree = Entities();
+  const int children = static_cast<int>(state.range(0));
+  const int panels = children / kPerPanel;
+  const Tree &tree = Entities(children);
   Phases phases;
   for (auto _ : state) {
     phases.Lap();
     const uint32_t winData[2] = {tree.window, 1};
-    HWND top = Stored(tree.window, UIP_win32_CreateWindow(nullptr, winData, 0, 0, 600, 450, nullptr, "Bench", 0, 0,
-                                                          0, 0, nullptr));
+    HWND top = Stored(tree.window, UIP_win32_CreateWindow(nullptr, winData, 0, 0, ClientW(panels), ClientH(panels),
+                                                          nullptr, "Bench", 0, 0, 0, 0, nullptr));
     size_t next = 0;
-    for (int p = 0; p < kPanels; ++p) {
+    for (int p = 0; p < panels; ++p) {
       const RECT pb = PanelBox(p);
       const uint32_t panelData[2] = {tree.panels[static_cast<size_t>(p)], 1};
       HWND panel = Stored(tree.panels[static_cast<size_t>(p)],
@@ -128,7 +170,8 @@ void ToolkitWindow(benchmark::State &state) {
     Pump();
     phases.made += phases.Lap();
     for (int step = 1; step <= kSteps; ++step) {
-      UIP_win32_SetClientSize(top, 600 + 40 * step, 450 + 30 * step);
+      const SIZE size = StepSize(panels, step);
+      UIP_win32_SetClientSize(top, size.cx, size.cy);
       Pump();
     }
     phases.relaid += phases.Lap();
@@ -136,50 +179,99 @@ void ToolkitWindow(benchmark::State &state) {
     Pump();
     phases.destroyed += phases.Lap();
   }
-  phases.Report(state);
-  state.SetItemsProcessed(state.iterations());
-  state.counters["children"] = kPanels * (1 + kButtons + kAreas);
+  ReportRelayout(state, phases, children);
 }
-BENCHMARK(ToolkitWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToolkitWindow)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void PlainWindow(benchmark::State &state) {
-  Entities();
-  Phases phases;
+void RegisterPlain() {
   static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "BenchPlain";
-    RegisterClassA(&wc);
-    registered = true;
+  if (registered) return;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "BenchPlain";
+  RegisterClassA(&wc);
+  registered = true;
+}
+
+// The platform's window with plain children in the toolkit's layout; the
+// panels and their children in order in windows.
+HWND MakePlain(int panels, std::vector<HWND> *windows, RECT *outer) {
+  *outer = RECT{0, 0, ClientW(panels), ClientH(panels)};
+  AdjustWindowRectEx(outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  HWND top = CreateWindowExA(0, "BenchPlain", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, outer->right - outer->left,
+                             outer->bottom - outer->top, nullptr, nullptr, nullptr, nullptr);
+  for (int p = 0; p < panels; ++p) {
+    const RECT pb = PanelBox(p);
+    HWND panel = CreateWindowExA(0, "BenchPlain", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pb.left, pb.top,
+                                 pb.right - pb.left, pb.bottom - pb.top, top, nullptr, nullptr, nullptr);
+    windows->push_back(panel);
+    for (int c = 0; c < kButtons + kAreas; ++c) {
+      const RECT cb = ChildBox(c);
+      windows->push_back(CreateWindowExA(0, c < kButtons ? "BUTTON" : "BenchPlain", c < kButtons ? "B" : "A",
+                                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (c < kButtons ? BS_PUSHBUTTON : 0),
+                                         cb.left, cb.top, cb.right - cb.left, cb.bottom - cb.top, panel, nullptr,
+                                         nullptr, nullptr));
+    }
   }
+  return top;
+}
+
+// A box scaled from its parent's old size to the new one, rounded as the
+// toolkit rounds.
+RECT Scaled(const RECT &box, SIZE from, SIZE to) {
+  const float rx = static_cast<float>(to.cx) / static_cast<float>(from.cx);
+  const float ry = static_cast<float>(to.cy) / static_cast<float>(from.cy);
+  auto round = [](float v) { return static_cast<LONG>(v + 0.5f); };
+  return RECT{round(box.left * rx), round(box.top * ry), round(box.right * rx), round(box.bottom * ry)};
+}
+
+// Moves the plain children (panels from the window's size, their children
+// from the panel's) to their scaled places for the step, each without
+// repainting, then invalidates the window once.
+void MoveInOneBatch(HWND top, const std::vector<HWND> &windows, int panels, int step) {
+  const SIZE base{ClientW(panels), ClientH(panels)};
+  const SIZE size = StepSize(panels, step);
+  size_t w = 0;
+  for (int p = 0; p < panels; ++p) {
+    const RECT pb = Scaled(PanelBox(p), base, size);
+    SetWindowPos(windows[w++], nullptr, pb.left, pb.top, pb.right - pb.left, pb.bottom - pb.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const RECT unscaled = PanelBox(p);
+    const SIZE from{unscaled.right - unscaled.left, unscaled.bottom - unscaled.top};
+    const SIZE to{pb.right - pb.left, pb.bottom - pb.top};
+    for (int c = 0; c < kButtons + kAreas; ++c) {
+      const RECT cb = Scaled(ChildBox(c), from, to);
+      SetWindowPos(windows[w++], nullptr, cb.left, cb.top, cb.right - cb.left, cb.bottom - cb.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+  }
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The plain window grown in steps; with moved, its children follow in one
+// batch per step, else they stay where they are.
+void PlainRelayout(benchmark::State &state, bool moved) {
+  const int children = static_cast<int>(state.range(0));
+  const int panels = children / kPerPanel;
+  Setup();
+  RegisterPlain();
+  Phases phases;
   for (auto _ : state) {
     phases.Lap();
-    RECT outer{0, 0, 600, 450};
-    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND top = CreateWindowExA(0, "BenchPlain", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, outer.right - outer.left,
-                               outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
-    for (int p = 0; p < kPanels; ++p) {
-      const RECT pb = PanelBox(p);
-      HWND panel = CreateWindowExA(0, "BenchPlain", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pb.left, pb.top,
-                                   pb.right - pb.left, pb.bottom - pb.top, top, nullptr, nullptr, nullptr);
-      for (int c = 0; c < kButtons + kAreas; ++c) {
-        const RECT cb = ChildBox(c);
-        CreateWindowExA(0, c < kButtons ? "BUTTON" : "BenchPlain", c < kButtons ? "B" : "A",
-                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (c < kButtons ? BS_PUSHBUTTON : 0), cb.left, cb.top,
-                        cb.right - cb.left, cb.bottom - cb.top, panel, nullptr, nullptr, nullptr);
-      }
-    }
+    std::vector<HWND> windows;
+    RECT outer{};
+    HWND top = MakePlain(panels, &windows, &outer);
     ShowWindow(top, SW_SHOW);
     Pump();
     phases.made += phases.Lap();
     for (int step = 1; step <= kSteps; ++step) {
       SetWindowPos(top, nullptr, 0, 0, outer.right - outer.left + 40 * step, outer.bottom - outer.top + 30 * step,
                    SWP_NOMOVE | SWP_NOZORDER);
+      if (moved) MoveInOneBatch(top, windows, panels, step);
       Pump();
     }
     phases.relaid += phases.Lap();
@@ -187,10 +279,13 @@ void PlainWindow(benchmark::State &state) {
     Pump();
     phases.destroyed += phases.Lap();
   }
-  phases.Report(state);
-  state.SetItemsProcessed(state.iterations());
-  state.counters["children"] = kPanels * (1 + kButtons + kAreas);
+  ReportRelayout(state, phases, children);
 }
-BENCHMARK(PlainWindow)->Unit(benchmark::kMillisecond);
+
+void PlainWindow(benchmark::State &state) { PlainRelayout(state, false); }
+BENCHMARK(PlainWindow)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void PlainBatchMove(benchmark::State &state) { PlainRelayout(state, true); }
+BENCHMARK(PlainBatchMove)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

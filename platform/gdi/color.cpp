@@ -14,6 +14,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/internal/dcbridge.h"
 #include "platform/plat.h"
+#include "platform/winuser.h"
 
 namespace plat::gdi {
 
@@ -92,14 +93,10 @@ bool palette_display() { return plat_setting_int("PALETTE_DISPLAY", 0) != 0; }
 Format display_format() { return palette_display() ? Format::Pal8 : Format::Rgb; }
 
 SIZE screen_size() {
-  std::vector<DrawTarget> targets;
-  user_screen_targets(&targets);
-  SIZE best{0, 0};
-  for (const DrawTarget &t : targets) {
-    if (t.surface == nullptr || t.origin.x != 0 || t.origin.y != 0) continue;
-    if (static_cast<int64_t>(t.surface->width) * t.surface->height > static_cast<int64_t>(best.cx) * best.cy)
-      best = {t.surface->width, t.surface->height};
-  }
+  // The screen's own size: asking for the desktop's drawing targets would
+  // make the desktop's pixels (a whole screen of them) just to read their
+  // size, before any window has been painted.
+  SIZE best{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (best.cx <= 0 || best.cy <= 0)
     best = {static_cast<LONG>(plat_setting_int("SCREEN_WIDTH", 1024)),
             static_cast<LONG>(plat_setting_int("SCREEN_HEIGHT", 768))};

@@ -153,8 +153,18 @@ uint32_t pixel_of(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8
 
 uint32_t blank_pixel() { return pixel_of(GetSysColor(COLOR_BTNFACE)); }
 
+void fit_surface(Window *top) {
+  Surface *s = top->surface.get();
+  if (s == nullptr) return;
+  const int w = top->window_rect.right - top->window_rect.left, h = top->window_rect.bottom - top->window_rect.top;
+  if (s->width != std::max(w, 0) || s->height != std::max(h, 0)) s->resize(w, h, blank_pixel());
+}
+
 void set_needs_paint(Window *w) {
-  if (w->update.empty()) w->erase_pending = false;
+  if (w->update.empty()) {
+    w->erase_pending = false;
+    set_erase_due(w, false);
+  }
   bool need = !w->destroyed && (!w->update.empty() || w->internal_paint);
   if (need == w->needs_paint) return;
   w->needs_paint = need;
@@ -164,6 +174,17 @@ void set_needs_paint(Window *w) {
 
 void count_paint_below(Window *w, int delta) {
   for (Window *p = w->parent; p != nullptr; p = p->parent) p->paint_below += delta;
+}
+
+void count_erase_below(Window *w, int delta) {
+  for (Window *p = w->parent; p != nullptr; p = p->parent) p->erase_below += delta;
+}
+
+void set_erase_due(Window *w, bool due) {
+  if (w->destroyed) due = false;
+  if (due == w->erase_due) return;
+  w->erase_due = due;
+  count_erase_below(w, due ? 1 : -1);
 }
 
 void redraw(Window *w, const Region *rgn_client, UINT flags) {
@@ -182,6 +203,7 @@ void redraw(Window *w, const Region *rgn_client, UINT flags) {
     if (!area.empty()) {
       w->update |= area;
       if (flags & RDW_ERASE) w->erase_pending = true;
+      set_erase_due(w, true);
     }
     if (flags & RDW_INTERNALPAINT) w->internal_paint = true;
   } else if (flags & RDW_VALIDATE) {
@@ -231,9 +253,25 @@ Window *find_paint_window(Queue *q, HWND filter) {
   return nullptr;
 }
 
+// Brings frames and backgrounds up to date where they are due, in w and
+// (with children) its subtree; subtrees without a due erase are passed over.
 void erase_now(Window *w, bool children) {
   WindowPin pin(w);
   if (!is_visible(w)) return;
+  if (w->erase_due) erase_window(w);
+  if (!pin.alive() || !children || w->erase_below <= 0) return;
+  std::vector<Window *> kids;
+  for (Window *c : w->children)
+    if ((c->erase_due || c->erase_below > 0) && (c->style & WS_VISIBLE)) kids.push_back(c);
+  std::vector<std::unique_ptr<WindowPin>> pins;
+  for (Window *c : kids) pins.push_back(std::make_unique<WindowPin>(c));
+  for (Window *c : kids)
+    if (!c->destroyed && (c->style & WS_VISIBLE)) erase_now(c, true);
+}
+
+void erase_window(Window *w) {
+  WindowPin pin(w);
+  set_erase_due(w, false);
   if (!nc_part(w).empty()) {
     w->update -= nc_part(w);
     set_needs_paint(w);
@@ -258,12 +296,6 @@ void erase_now(Window *w, bool children) {
     if (!pin.alive()) return;
     if (!erased) w->erase_pending = true;
   }
-  if (!children) return;
-  std::vector<Window *> kids = w->children;
-  std::vector<std::unique_ptr<WindowPin>> pins;
-  for (Window *c : kids) pins.push_back(std::make_unique<WindowPin>(c));
-  for (Window *c : kids)
-    if (!c->destroyed && (c->style & WS_VISIBLE)) erase_now(c, true);
 }
 
 void update_now(Window *w, bool children) {
@@ -367,6 +399,7 @@ bool user_window_target(HWND hwnd, bool whole_window, DrawTarget *out) {
     return true;
   }
   Window *top = top_level_of(w);
+  if (top->style & WS_VISIBLE) fit_surface(top);
   out->surface = top->surface.get();
   POINT o = origin_in_top(w);
   if (!whole_window) {

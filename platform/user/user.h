@@ -97,6 +97,12 @@ struct Window {
   // Descendants with needs_paint set (never fewer): the search for the next
   // window to paint passes over subtrees without any.
   int paint_below = 0;
+  // The update region grew since the window's frame and background were
+  // last brought up to date (erase_now has work here); erase_below counts
+  // the descendants with it set, so that erasing a subtree passes over the
+  // clean parts of it.
+  bool erase_due = false;
+  int erase_below = 0;
   bool in_paint = false;
   HDC own_dc = nullptr;
 
@@ -254,6 +260,8 @@ void tree_changed(Window *w);
 uint64_t tree_generation();
 // Adds delta to paint_below of every ancestor of w.
 void count_paint_below(Window *w, int delta);
+// Adds delta to erase_below of every ancestor of w.
+void count_erase_below(Window *w, int delta);
 void get_min_max(Window *w, MINMAXINFO *mmi);
 Window *window_at(POINT screen, bool skip_disabled);
 bool show_window(Window *w, int cmd);
@@ -321,12 +329,20 @@ void set_cursor_pos_internal(POINT pt);
 void invalidate(Window *w, const Region *rgn_client, UINT flags);  // rgn in client coords, null = all
 void redraw(Window *w, const Region *rgn_client, UINT flags);
 void set_needs_paint(Window *w);
+// Marks w as having (or no longer having) an erase to do, keeping the
+// ancestors' erase_below counts.
+void set_erase_due(Window *w, bool due);
 Window *find_paint_window(Queue *q, HWND filter);
 void erase_now(Window *w, bool children);
+// Sends w the WM_NCPAINT and WM_ERASEBKGND its update region asks for now.
+void erase_window(Window *w);
 void update_now(Window *w, bool children);
 void release_window_dcs(Window *w);
 // The colour a new surface starts with (the face colour), as a pixel.
 uint32_t blank_pixel();
+// Gives a top-level window's surface the size of its window rectangle (kept
+// as it is while the window is hidden, see set_window_pos).
+void fit_surface(Window *top);
 uint32_t pixel_of(COLORREF c);
 
 // ---- Screen back ends (screen.cpp, screen_headless.cpp, screen_x11.cpp) ----

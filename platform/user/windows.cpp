@@ -285,15 +285,18 @@ void free_window(Window *w) {
   release_window_dcs(w);
   // What waits for painting in this subtree leaves the ancestors' counts.
   const int leaving = (w->needs_paint ? 1 : 0) + w->paint_below;
+  const int erases_leaving = (w->erase_due ? 1 : 0) + w->erase_below;
   if (w->needs_paint) {
     w->needs_paint = false;
     --w->queue->paint_count;
   }
+  w->erase_due = false;
   if (w->surface && w->screen != nullptr) screen().window_destroyed(w);
   for (Window *t : top_levels())
     if (t->owner == w) t->owner = nullptr;
   if (w->parent != nullptr) {
     count_paint_below(w, -leaving);
+    count_erase_below(w, -erases_leaving);
     remove_child(w->parent, w);
   }
   for (Window *c : w->children) c->parent = nullptr;
@@ -395,8 +398,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   w->normal_rect = w->window_rect;
   tree_changed(w);
   if (is_top_level(w)) {
+    // Its pixels are made when it is first shown (fit_surface): windows are
+    // made hidden and often sized again before they show.
     w->surface = std::make_unique<plat::Surface>();
-    w->surface->resize(width, height, blank_pixel());
     screen().window_created(w);
   }
 
@@ -593,11 +597,14 @@ HWND SetParent(HWND hwnd, HWND parent_handle) {
   if (!pin.alive()) return nullptr;
   bool was_top = is_top_level(w);
   const int moving = (w->needs_paint ? 1 : 0) + w->paint_below;
+  const int erases_moving = (w->erase_due ? 1 : 0) + w->erase_below;
   count_paint_below(w, -moving);
+  count_erase_below(w, -erases_moving);
   remove_child(old, w);
   w->parent = np;
   insert_child(np, w, nullptr);
   count_paint_below(w, moving);
+  count_erase_below(w, erases_moving);
   tree_changed(w);
   bool now_top = is_top_level(w);
   if (was_top && !now_top) {

@@ -6,7 +6,10 @@
 // Rectangles are kept relative to the parent's client area (the screen for
 // top-level windows). Top-level windows have surfaces of their own, so moving
 // one repaints nothing; changes of size or of child windows repaint through
-// the update regions of paint.cpp.
+// the update regions of paint.cpp. A move only invalidates: frames and
+// backgrounds are drawn when the windows are painted (BeginPaint), not at
+// every move, so a layout that moves many windows erases each area once
+// (every move behaves as with SWP_DEFERERASE).
 #include <algorithm>
 #include <atomic>
 
@@ -254,9 +257,9 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
 
   if (top && w->surface) {
-    if (sized) {
-      w->surface->resize(width(new_window), height(new_window), blank_pixel());
-    }
+    // A hidden window's pixels are made to its size when it is shown: a
+    // window laid out before its first showing is sized several times.
+    if ((sized || (flags & SWP_SHOWWINDOW)) && (w->style & WS_VISIBLE)) fit_surface(w);
     if (sized || moved) screen().window_geometry(w);
     if (!(flags & SWP_NOZORDER)) screen().window_restacked();
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) screen().window_shown(w, (flags & SWP_SHOWWINDOW) != 0);
@@ -274,6 +277,7 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
       OffsetRect(&c, -new_window.left, -new_window.top);
       nc -= Region(c);
       w->update |= nc;
+      set_erase_due(w, true);
       Region fresh(0, 0, width(new_client), height(new_client));
       fresh -= Region(0, 0, width(old_client), height(old_client));
       redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE);
@@ -287,6 +291,7 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
         OffsetRect(&c, -new_window.left, -new_window.top);
         nc -= Region(c);
         w->update |= nc;
+        set_erase_due(w, true);
         set_needs_paint(w);
       } else {
         redraw(w, nullptr, rdw);
@@ -298,11 +303,6 @@ bool set_window_pos(Window *w, HWND after, int x, int y, int cx, int cy, UINT fl
 
   if ((flags & SWP_SHOWWINDOW) && top && !(flags & SWP_NOACTIVATE)) {
     set_active(w, false, true);
-    if (!pin.alive()) return true;
-  }
-  if (redraw_ok && !(flags & SWP_DEFERERASE)) {
-    Window *root = top ? w : (w->parent != nullptr ? w->parent : w);
-    if (is_visible(root)) erase_now(root, true);
     if (!pin.alive()) return true;
   }
   if (flags & SWP_HIDEWINDOW) {

@@ -75,7 +75,7 @@ int32_t ReAllocResFileDB(int32_t env) {
   if (table == nullptr || table->capacity > kResFileCapacityLimit - kResFileStep) return -1;
   uint16_t old = table->capacity;
   auto capacity = static_cast<uint16_t>(old + kResFileStep);
-  if (!ResizeSlotArrays(old, capacity, &table->name, &table->lmd) ||
+  if (!ResizeSlotArrays(old, capacity, &table->name, &table->lmd, &table->imageFile) ||
       !ResizeSlotArrays(old, capacity, &table->idnum, &table->type, &table->reserved, &table->hlk, &table->lfm) ||
       !ResizeSlotArrays(old, capacity, &table->scw, &table->sch) ||
       !ResizeSlotArrays(old, capacity, &table->language) || !ResizeSlotArrays(old, capacity, &table->used)) {
@@ -131,6 +131,7 @@ int32_t DbUnlinkResFile(int32_t env, uint16_t slot) {
   }
   HeapFreeText(&table->name[slot]);
   HeapFreeText(&table->lmd[slot]);
+  HeapFreeText(&table->imageFile[slot]);
   FreeLanguage(&table->language[slot]);
   table->used[slot] = 0;
   table->idnum[slot] = table->freeHead;

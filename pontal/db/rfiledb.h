@@ -21,6 +21,7 @@ struct ResFileDB {
   int32_t *sch;             // design screen height
   char **lmd;               // date of the last modification "mm/dd/yy", or null
   uint32_t *lfm;            // definitions-header form: 0 C, else Fortran
+  char **imageFile;         // path its image file was registered under at load, or null
   uint16_t capacity;        // 50 at creation, +50 per growth, at most 65500
   uint16_t highest;
   uint16_t freeHead;

@@ -169,16 +169,11 @@ void RemoveAppContents(int32_t env, uint32_t rfid) {
 int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
   RemoveAppContents(env, static_cast<uint32_t>(id));
   if (env == 2) UIP_DbOptimizeFreeList(env);
+  // The image file goes by the path the load registered it under, not by
+  // a name made again: the search path may have changed since, and a file
+  // of the same base name from another folder is another image file.
   ResFileDB *rf = ResFiles(env);
-  const char *name = rf != nullptr && rf->name[id] != nullptr ? rf->name[id] : "";
-  try {
-    // Sources keep the base names of their paths: the image file is named
-    // as the resource file was, so one loaded under a name with a folder
-    // keeps its image file registered.
-    UIP_win32_free_resource_file((std::string(name) + ".icn").c_str());
-  } catch (const std::bad_alloc &) {
-    // Out of memory: the image file's name cannot be made; its images stay.
-  }
+  if (rf != nullptr && rf->imageFile[id] != nullptr) UIP_win32_free_registered_file(rf->imageFile[id]);
   DbUnlinkResFile(env, static_cast<uint16_t>(id));
   return 0;
 }
@@ -294,7 +289,17 @@ int32_t UIP_LoadResourceFile(int32_t env, const char *name) {
     return ReadResourceFile(env, id, res_path->c_str(), txt_path->c_str());
   });
   try {
-    if (id > 0) UIP_win32_load_resource_file(Resolved(name, ".icn").c_str());
+    if (id > 0) {
+      const std::string image = Resolved(name, ".icn");
+      ResFileDB *rf = ResFiles(env);
+      char *kept = HeapStrdup(image.c_str());
+      // Without its path kept the image file could never be unregistered:
+      // the file then loads without it.
+      if (kept != nullptr && UIP_win32_load_resource_file(image.c_str()) > 0)
+        rf->imageFile[id] = kept;
+      else
+        UI_HeapFree(kept);
+    }
   } catch (const std::bad_alloc &) {
     // Out of memory: the file loads without its image file.
   }

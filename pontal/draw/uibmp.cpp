@@ -251,8 +251,9 @@ PONTAL_API int32_t UI_uidsp_Read_MSBMP_File(const char *path, MSBMPImage *image)
       return -1;
     }
   }
-  const int64_t storedPixels = static_cast<int64_t>(rowBytes) * perByte;
-  const int64_t bufferSize = static_cast<int64_t>(height) * (compression == 0 ? storedPixels : width) + 32;
+  // Only width pixels of each row are kept, whatever the stored row's
+  // padding: a narrow picture with very wide padded rows stays small.
+  const int64_t bufferSize = static_cast<int64_t>(height) * width + 32;
   if (compression == 0 && !in.has(static_cast<size_t>(rowBytes) * height)) {
     return -1;  // the file ends before its pixels
   }

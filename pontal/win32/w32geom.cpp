@@ -1,5 +1,10 @@
 // Geometry of toolkit windows (see w32geom.h).
 //
+// A container's children are laid out again as one batch: moved without
+// repainting, then the container invalidated once where they were and are
+// (UIP_win32_BeginChildMoves), so a relayout costs time in proportion to the
+// windows it moves.
+//
 // A hidden window is never moved: a new box or its parent's change of size
 // waits in its record (UIP_WIS_PLACEMENT, UIP_WIS_RELAYOUT and `pending`)
 // until it is shown. Everything that moves a window sets UIP_WIS_MOVING
@@ -87,7 +92,55 @@ WinInfo *RelayoutAndTell(HWND window, WinInfo *info, const int32_t *sizes, bool 
 
 bool IsMdiChild(const WinInfo *info) { return UIP_win32_WindowTypeOf(info) == UIP_WINTYPE_MDICHILD; }
 
+// The innermost batch of child moves under way (one user-interface thread).
+UIP_ChildMoves *g_childMoves = nullptr;
+
+void AddToArea(RECT *area, const RECT &r) {
+  RECT joined;
+  UnionRect(&joined, area, &r);
+  *area = joined;
+}
+
 }  // namespace
+
+void UIP_win32_BeginChildMoves(UIP_ChildMoves *batch, HWND container) {
+  if (batch == nullptr) return;
+  batch->container = container;
+  batch->area = RECT{0, 0, 0, 0};
+  batch->moved = 0;
+  batch->moving = nullptr;
+  batch->outer = g_childMoves;
+  g_childMoves = batch;
+}
+
+void UIP_win32_EndChildMoves(UIP_ChildMoves *batch) {
+  if (batch == nullptr || g_childMoves != batch) return;
+  g_childMoves = batch->outer;
+  // A container that its parent's batch is moving is invalidated whole,
+  // children included, when that batch ends.
+  const bool coveredByOuter = batch->outer != nullptr && batch->outer->moving == batch->container;
+  if (batch->moved != 0 && !coveredByOuter && IsWindow(batch->container))
+    RedrawWindow(batch->container, &batch->area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void UIP_win32_MoveChild(HWND child, int32_t x, int32_t y, int32_t width, int32_t height) {
+  HWND parent = GetParent(child);
+  UIP_ChildMoves *batch = g_childMoves;
+  while (batch != nullptr && batch->container != parent) batch = batch->outer;
+  if (batch == nullptr || parent == nullptr) {
+    MoveWindow(child, x, y, width, height, TRUE);
+    return;
+  }
+  RECT old{};
+  GetWindowRect(child, &old);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&old), 2);
+  batch->moving = child;
+  MoveWindow(child, x, y, width, height, FALSE);
+  batch->moving = nullptr;
+  AddToArea(&batch->area, old);
+  AddToArea(&batch->area, RECT{x, y, x + width, y + height});
+  batch->moved = 1;
+}
 
 int32_t UIP_win32_SetResizeFlags(HWND window, uint32_t flags) {
   WinInfo *info = UIP_win32_win_info(window);
@@ -162,7 +215,7 @@ void UIP_win32_RelayoutChild(HWND child, WinInfo *info, const int32_t *sizes, fl
     // Same pixels: the window's own children still follow their parent.
     SendMessageA(child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw, ph));
   } else {
-    MoveWindow(child, px, py, pw, ph, TRUE);
+    UIP_win32_MoveChild(child, px, py, pw, ph);
   }
   HWND parent = GetParent(child);
   if (IsMdiChild(UIP_win32_win_info(parent)) &&

@@ -80,6 +80,29 @@ PONTAL_API int32_t UIP_win32_UpdateObject(HWND window);
 PONTAL_API int32_t UIP_win32_BringChildToTop(HWND window);
 /* Marks a window's extension for a forced resize. */
 PONTAL_API void UIP_win32_ForceResize(HWND window);
+
+/* A batch of moves of one container's children (a relayout): between its
+ * begin and end, moves of the container's children through
+ * UIP_win32_MoveChild repaint nothing; the end invalidates, once, the part
+ * of the container they changed, children included. Without it every move
+ * would invalidate and walk the container on its own, and a relayout of n
+ * children would cost n walks of n. Batches nest (a moved child lays out
+ * its own children in a batch of its own) and end in the reverse order of
+ * their beginning. */
+typedef struct UIP_ChildMoves {
+  HWND container;
+  RECT area; /* old and new places of the moved children, container client coordinates */
+  int32_t moved;
+  HWND moving; /* the child being moved now: its own batch need not invalidate */
+  struct UIP_ChildMoves *outer;
+} UIP_ChildMoves;
+void UIP_win32_BeginChildMoves(UIP_ChildMoves *batch, HWND container);
+/* Ends the batch (the innermost one) and invalidates what it changed, when
+ * the container still exists. */
+void UIP_win32_EndChildMoves(UIP_ChildMoves *batch);
+/* MoveWindow with repaint, or, inside a batch of the parent's child moves,
+ * without repaint, the old and new places joining the batch's area. */
+void UIP_win32_MoveChild(HWND child, int32_t x, int32_t y, int32_t width, int32_t height);
 PONTAL_END_DECLS
 
 #endif

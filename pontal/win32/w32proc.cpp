@@ -239,9 +239,19 @@ int32_t rounded(float v) { return static_cast<int32_t>(v + 0.5f); }
 // Tells the direct children with records of a container's new client size:
 // visible ones lay out again now, hidden ones keep the change pending (the
 // first old size and the last new size) until they are shown.
+// The children's moves repaint once, when the walk ends however it ends.
+struct ChildMovesScope {
+  UIP_ChildMoves batch;
+  explicit ChildMovesScope(HWND container) { UIP_win32_BeginChildMoves(&batch, container); }
+  ~ChildMovesScope() { UIP_win32_EndChildMoves(&batch); }
+  ChildMovesScope(const ChildMovesScope &) = delete;
+  ChildMovesScope &operator=(const ChildMovesScope &) = delete;
+};
+
 void relayout_children(HWND window, WinInfo *info, const int32_t sizes[4]) {
   const bool page = entity_kind(info) == KIND_PROPERTYPAGE;
   if (page) UIP_xcompat_BeginPageLayout(window);
+  ChildMovesScope moves(window);
   HWND next = nullptr;
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = next) {
     WinInfo *ci = UIP_win32_win_info(child);
@@ -280,7 +290,7 @@ void relayout_children(HWND window, WinInfo *info, const int32_t sizes[4]) {
       ci->y = ci->pending[1];
       ci->w = ci->pending[2];
       ci->h = ci->pending[3];
-      MoveWindow(child, ci->pending[0], ci->pending[1], ci->pending[2], ci->pending[3], TRUE);
+      UIP_win32_MoveChild(child, ci->pending[0], ci->pending[1], ci->pending[2], ci->pending[3]);
     }
     // A child's handler may have destroyed the container.
     if (UIP_win32_win_info(window) != info) return;

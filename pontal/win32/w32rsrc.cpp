@@ -338,6 +338,7 @@ void ReleaseSource(IconArchive *a) {
   if (a->module != nullptr && a->module != GetModuleHandleA(nullptr)) FreeLibrary(a->module);
   FreeEntries(a);
   UI_HeapFree(a->name);
+  UI_HeapFree(a->path);
   UI_HeapFree(a->body);
   UI_HeapFree(a);
 }
@@ -482,13 +483,16 @@ int32_t UIP_win32_load_resource_file(const char *path) {
   if (path == nullptr) return -1;
   auto *source = static_cast<IconArchive *>(UI_HeapAlloc(sizeof(IconArchive)));
   char *name = HeapStrdup(UIP_BaseName(path));
-  if (source == nullptr || name == nullptr || !EnsureList()) {
+  char *registered = HeapStrdup(path);
+  if (source == nullptr || name == nullptr || registered == nullptr || !EnsureList()) {
     UI_HeapFree(source);
     UI_HeapFree(name);
+    UI_HeapFree(registered);
     return -1;
   }
   UIP_win32_free_resource_file(path);
   source->name = name;
+  source->path = registered;
   // A file that is no archive is never loaded as code: this system has no
   // resource modules, so it stays a source without module or body.
   UIP_win32_ReadIconArchive(path, source);
@@ -499,15 +503,25 @@ int32_t UIP_win32_load_resource_file(const char *path) {
   return Array_GetLen(g_rsrc.sources);
 }
 
-int32_t UIP_win32_free_resource_file(const char *name) {
-  if (g_rsrc.sources == nullptr || name == nullptr) return 0;
+namespace {
+
+// Unregisters the newest source whose field (its stored name or its
+// registered path) equals text; 0.
+int32_t FreeNewestWith(char *IconArchive::*field, const char *text) {
+  if (g_rsrc.sources == nullptr || text == nullptr) return 0;
   for (int32_t pos = Array_GetLen(g_rsrc.sources); pos >= 1; --pos) {
     const IconArchive *a = SourceAt(pos);
-    if (a != nullptr && a->name != nullptr && std::strcmp(a->name, name) == 0)
+    if (a != nullptr && a->*field != nullptr && std::strcmp(a->*field, text) == 0)
       return UIP_win32_free_resource_at(pos);
   }
   return 0;
 }
+
+}  // namespace
+
+int32_t UIP_win32_free_resource_file(const char *name) { return FreeNewestWith(&IconArchive::name, name); }
+
+int32_t UIP_win32_free_registered_file(const char *path) { return FreeNewestWith(&IconArchive::path, path); }
 
 int32_t UIP_win32_free_resource_at(int32_t position) {
   IconArchive *a = SourceAt(position);

@@ -34,6 +34,8 @@ typedef struct IconArchiveEntry {
 typedef struct IconArchive {
   HMODULE module;      /* library module; null for an archive and the system source */
   char *name;          /* base name of the registered path; "GDI"; the executable's file name */
+  char *path;          /* the path as registered; null for the built-in sources and for archives
+                          read through the archive interface */
   unsigned char *body; /* the archive file behind its header; null for a library */
   int32_t count;       /* slots in entries */
   IconArchiveEntry *entries;
@@ -93,6 +95,12 @@ PONTAL_API int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *arch
 PONTAL_END_DECLS
 
 #ifdef __cplusplus
+/* Unregisters the newest source registered under exactly path (the path as
+ * given to UIP_win32_load_resource_file, not its base name), destroying
+ * every image made from it; 0 whether or not one was found. Two files of
+ * one base name in different folders are two sources: each is taken back
+ * by its own path. */
+int32_t UIP_win32_free_registered_file(const char *path);
 /* Unregisters every source and forgets the list and the size mode, as the
  * process starts (for tests and fuzzing). */
 void UIP_win32_ResourceSourcesReset(void);

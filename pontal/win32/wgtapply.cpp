@@ -837,7 +837,7 @@ int32_t SetLabelResource(int32_t env, Entno slot, int32_t selector) {
       break;
     default:
       RecordError(env, 4, kUnit, __LINE__, t.kind);
-      return 0;
+      return -1;
   }
   SetWindowTextA(t.window, label != nullptr ? label->text : nullptr);
   if (selector == 6800 && t.kind == KIND_PROPERTYPAGETAB) {

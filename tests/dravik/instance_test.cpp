@@ -1,7 +1,7 @@
 // Running copies: the name rule, counting over a process list laid out as
-// /proc (fixtures for zombies, vanished and odd entries) and over the real
-// one with processes started under chosen names; the version record and
-// the build date.
+// /proc (fixtures for zombies, vanished and odd entries, other users) and
+// over the real one with processes started under chosen names; the version
+// record and the build date.
 #include "dravik/instance.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +21,23 @@
 
 namespace {
 
-TEST(NameRule, ComparesNOrNMinusTwoCharacters) {
-  struct Case {
-    size_t n, compared;
-  } cases[] = {{2, 2}, {6, 6}, {7, 7}, {8, 6}, {10, 8}, {15, 13}};
-  for (const Case &c : cases) EXPECT_EQ(ComparedNameLength(c.n), c.compared) << c.n;
-}
-
-TEST(NameRule, MatchesUpperCasedPrefixesIncludingTheTerminator) {
+TEST(NameRule, MatchesTheWholeNameWithoutRegardToCase) {
   struct Case {
     const char *program, *process;
     bool matches;
   } cases[] = {
       {"dravik", "dravik", true},
       {"dravik", "DRAVIK", true},
-      {"dravik", "dravikX", true},       // longer, beginning with the name
-      {"dravik", "dravik-helper", true},
-      {"dravik", "dravi", false},        // shorter: its terminator differs
+      {"dravik", "DrAvIk", true},
+      {"dravik", "dravik.sh", false},    // a launcher script is not a copy
+      {"dravik", "dravikX", false},
+      {"dravik", "dravi", false},
       {"dravik", "drav1k", false},
       {"dravik", "xdravik", false},
       {"dravik", "", false},
-      {"longname", "longna", true},      // 8 characters: the first 6 compared
-      {"longname", "longnaXY", true},
-      {"longname", "longn", false},
-      {"abcdefghij", "ABCDEFGH", true},  // 10 characters: the first 8
-      {"abcdefghij", "abcdefgX", false},
+      {"longname", "longna", false},
+      {"a-name-of-20-bytes-x", "A-NAME-OF-20-BY", true},  // as the system cuts it
+      {"a-name-of-20-bytes-x", "a-name-of-20-by_", false},
       {"ab", "ab", true},
       {"ab", "a", false},
   };
@@ -59,16 +51,26 @@ class FakeProc : public ::testing::Test {
  protected:
   void SetUp() override { root_ = TestFolder("dravik-proc"); }
 
-  void process(const std::string &pid, const std::string &stat) const {
+  // A process folder with its stat line and, when user is given, a status
+  // file naming that real user (and another effective one).
+  void process(const std::string &pid, const std::string &stat, long user = kMe) const {
     std::string dir = root_ + "/" + pid;
     ::mkdir(dir.c_str(), 0755);
     std::ofstream(dir + "/stat") << stat;
+    if (user >= 0)
+      std::ofstream(dir + "/status") << "Name:\tx\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t" << user << "\t"
+                                     << user + 7 << "\t" << user << "\t" << user << "\nGid:\t0\t0\t0\t0\n";
+  }
+  int16_t count(const char *name, uid_t user = kMe) const {
+    return CountProgramInstancesIn(root_.c_str(), name, user);
   }
 
+  static constexpr long kMe = 1000;
+  static constexpr long kOther = 1001;
   std::string root_;
 };
 
-TEST_F(FakeProc, CountsRunningProcessesByTheirStatName) {
+TEST_F(FakeProc, CountsRunningProcessesOfTheUserByTheirStatName) {
   process("1", "1 (init) S 0 1 1 0 -1\n");
   process("100", "100 (dravik) S 1 100 100 0 -1\n");
   process("101", "101 (dravikX) R 1 101 101 0 -1\n");
@@ -81,20 +83,25 @@ TEST_F(FakeProc, CountsRunningProcessesByTheirStatName) {
   process("108", "");
   ::mkdir((root_ + "/109").c_str(), 0755);  // ended while listed: no stat file
   process("self", "110 (dravik) S 1 110 110 0 -1\n");  // not a process id
-  EXPECT_EQ(CountProgramInstancesIn(root_.c_str(), "dravik"), 4);
-  EXPECT_EQ(CountProgramInstancesIn(root_.c_str(), "init"), 1);
-  EXPECT_EQ(CountProgramInstancesIn(root_.c_str(), "absent"), 0);
+  process("111", "111 (dravik.sh) S 1 111 111 0 -1\n");
+  process("112", "112 (dravik) S 1 112 112 0 -1\n", kOther);  // another user's
+  process("113", "113 (dravik) S 1 113 113 0 -1\n", -1);      // ended before its status was read
+  EXPECT_EQ(count("dravik"), 2);
+  EXPECT_EQ(count("init"), 1);
+  EXPECT_EQ(count("absent"), 0);
+  EXPECT_EQ(count("dravik", kOther), 1);
+  EXPECT_EQ(count("dravik", kMe + 7), 0);  // the effective user does not count
 }
 
 TEST_F(FakeProc, UnreadableListGivesMinusOne) {
-  EXPECT_EQ(CountProgramInstancesIn((root_ + "/missing").c_str(), "dravik"), -1);
+  EXPECT_EQ(CountProgramInstancesIn((root_ + "/missing").c_str(), "dravik", kMe), -1);
 }
 
 // A child process running (or ended, when zombie) under a chosen name.
-pid_t StartNamed(const char *name, bool zombie) {
+pid_t StartNamed(const std::string &name, bool zombie) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::prctl(PR_SET_NAME, name, 0, 0, 0);
+    ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
     if (zombie) _exit(0);
     while (true) ::pause();
   }
@@ -118,21 +125,28 @@ void AwaitState(pid_t pid, const std::string &name, char state) {
   FAIL() << "process " << pid << " never showed " << name;
 }
 
-TEST(RunningCopies, CountsProcessesStartedUnderMatchingNames) {
-  EXPECT_EQ(CountProgramInstances("dravik"), 0);  // this test program is not one
-  pid_t matching = StartNamed("dravikX", false);
-  pid_t shorter = StartNamed("dravi", false);
-  pid_t ended = StartNamed("dravik", true);
-  AwaitState(matching, "dravikX", 0);
-  AwaitState(shorter, "dravi", 0);
-  AwaitState(ended, "dravik", 'Z');
-  EXPECT_EQ(CountProgramInstances("dravik"), 1);
-  pid_t exact = StartNamed("dravik", false);
-  AwaitState(exact, "dravik", 0);
-  EXPECT_EQ(CountProgramInstances("dravik"), 2);
-  for (pid_t pid : {matching, shorter, exact}) ::kill(pid, SIGKILL);
-  for (pid_t pid : {matching, shorter, ended, exact}) ::waitpid(pid, nullptr, 0);
-  EXPECT_EQ(CountProgramInstances("dravik"), 0);
+// The real process list, under a name made of this test's process id that
+// no other process carries, so whatever else runs does not count.
+TEST(RunningCopies, CountsTheUsersProcessesStartedUnderTheName) {
+  const std::string name = "cpy" + std::to_string(::getpid());
+  std::string upper = name;
+  upper[0] = 'C';
+  EXPECT_EQ(CountProgramInstances(name.c_str()), 0);
+  pid_t longer = StartNamed(name + "X", false);
+  pid_t shorter = StartNamed(name.substr(0, name.size() - 1), false);
+  pid_t ended = StartNamed(name, true);
+  pid_t other = StartNamed(upper, false);
+  AwaitState(longer, name + "X", 0);
+  AwaitState(shorter, name.substr(0, name.size() - 1), 0);
+  AwaitState(ended, name, 'Z');
+  AwaitState(other, upper, 0);
+  EXPECT_EQ(CountProgramInstances(name.c_str()), 1);
+  pid_t exact = StartNamed(name, false);
+  AwaitState(exact, name, 0);
+  EXPECT_EQ(CountProgramInstances(name.c_str()), 2);
+  for (pid_t pid : {longer, shorter, other, exact}) ::kill(pid, SIGKILL);
+  for (pid_t pid : {longer, shorter, ended, other, exact}) ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(CountProgramInstances(name.c_str()), 0);
 }
 
 TEST(VersionRecord, HoldsFiveTwoOneUntilStored) {

@@ -387,3 +387,34 @@ TEST_F(UserTest, KeptClipsAndPendingPaintsFollowRandomChangesOfTheWindows) {
   DestroyWindow(p);
   DestroyWindow(q);
 }
+
+// Moving children only invalidates: the parent's uncovered area and the
+// moved children are erased as each is painted, parent first, once however
+// many moves came before; RDW_ERASENOW still erases at once, and only where
+// an erase is due.
+TEST_F(UserTest, MovesEraseWhenPaintingAndErasingNowPassesOverCleanWindows) {
+  HWND p = top("P", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND a = child(p, 10, 10, 30, 30);
+  HWND b = child(p, 60, 10, 30, 30);
+  pump();
+  plat_trace_start();
+  for (int i = 1; i <= 5; ++i) {
+    MoveWindow(a, 10 + i, 10, 30, 30, TRUE);
+    MoveWindow(b, 60 + i, 10, 30, 30, TRUE);
+  }
+  const std::map<HWND, std::string> who{{p, "p"}, {a, "a"}, {b, "b"}};
+  EXPECT_EQ(names(trace({WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_NCCALCSIZE, WM_GETMINMAXINFO}), who),
+            std::vector<std::string>{});
+  pump();
+  const std::vector<std::string> painted = names(trace({WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE,
+                                                        WM_NCCALCSIZE, WM_GETMINMAXINFO, WM_NCPAINT}),
+                                                 who);
+  EXPECT_EQ(painted, (std::vector<std::string>{"WM_PAINT@p", "WM_ERASEBKGND@p", "WM_PAINT@a", "WM_ERASEBKGND@a",
+                                               "WM_PAINT@b", "WM_ERASEBKGND@b"}));
+  plat_trace_start();
+  RECT inB{0, 0, 5, 5};
+  InvalidateRect(b, &inB, TRUE);
+  RedrawWindow(p, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(names(trace({WM_NCPAINT}), who), std::vector<std::string>{"WM_ERASEBKGND@b"});
+  pump();
+}

@@ -127,8 +127,8 @@ TEST_F(Loading, HeaderWithoutFileShowsItsBoxAndFails) {
   EXPECT_EQ(rf()->used[1], 0);
 }
 
-// An image file of one 16-pixel icon named "Pic", written byte by byte.
-std::string OneIconArchive() {
+// An image file of one 16-pixel icon of that name, written byte by byte.
+std::string OneIconArchive(const std::string &name = "Pic") {
   std::string icon;
   auto le = [&icon](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) icon += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -139,7 +139,7 @@ std::string OneIconArchive() {
   for (int i = 0; i < 6; ++i) le(0, 4);
   icon += std::string(16 * 48, '\x7f') + std::string(16 * 4, '\0');  // pixels, mask
   std::string archive = "\x0f\x0e\x0d\x0c";
-  archive += std::string("\0\0\0\x01", 4) + "IPic" + std::string(1, '\0');
+  archive += std::string("\0\0\0\x01", 4) + "I" + name + std::string(1, '\0');
   const uint32_t n = static_cast<uint32_t>(icon.size());
   for (int shift = 24; shift >= 0; shift -= 8) archive += static_cast<char>((n >> shift) & 0xFF);
   return archive + icon;
@@ -156,15 +156,48 @@ TEST_F(Loading, TheImageFileComesAndGoesWithItsResourceFile) {
   EXPECT_EQ(UIP_win32_load_resource("Pic", 1, 0), nullptr);
 }
 
-TEST_F(Loading, AnImageFileLoadedWithAFolderInTheNameStaysRegistered) {
-  testutil::write_file("sub/app.res", ";; Version 1; File Type 1;\n");
-  testutil::write_file("sub/app.txt", ";; Version 1;\n");
-  testutil::write_file("sub/app.icn", OneIconArchive());
-  const int32_t id = UI_uiapi_LoadResourceFile("sub/app");
-  ASSERT_GT(id, 0);
+// Two resource files of one base name from two folders: each unload takes
+// back its own image file, whichever was loaded last.
+TEST_F(Loading, ImageFilesOfOneBaseNameInTwoFoldersGoWithTheirOwnResourceFile) {
+  for (const char *folder : {"one", "two"}) {
+    testutil::write_file(std::string(folder) + "/app.res", ";; Version 1; File Type 1;\n");
+    testutil::write_file(std::string(folder) + "/app.txt", ";; Version 1;\n");
+  }
+  testutil::write_file("one/app.icn", OneIconArchive("First"));
+  testutil::write_file("two/app.icn", OneIconArchive("Second"));
+  const int32_t one = UI_uiapi_LoadResourceFile("one/app");
+  const int32_t two = UI_uiapi_LoadResourceFile("two/app");
+  ASSERT_GT(one, 0);
+  ASSERT_GT(two, 0);
+  EXPECT_NE(UIP_win32_load_resource("First", 1, 0), nullptr);
+  EXPECT_NE(UIP_win32_load_resource("Second", 1, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(one), 0);
+  EXPECT_EQ(UIP_win32_load_resource("First", 1, 0), nullptr);
+  EXPECT_NE(UIP_win32_load_resource("Second", 1, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(two), 0);
+  EXPECT_EQ(UIP_win32_load_resource("Second", 1, 0), nullptr);
+}
+
+// A file loaded from memory registers no image file, so its unload leaves
+// alone the one a file of the same name on disk registered.
+TEST_F(Loading, UnloadingAFileFromMemoryLeavesTheImageFileOfItsNamesake) {
+  testutil::write_file("app.res", ";; Version 1; File Type 1;\n");
+  testutil::write_file("app.txt", ";; Version 1;\n");
+  testutil::write_file("app.icn", OneIconArchive());
+  const int32_t disk = UI_uiapi_LoadResourceFile("app");
+  ASSERT_GT(disk, 0);
+  const std::string res = ";; Version 1; File Type 1;\n", txt = ";; Version 1;\n";
+  ResMemoryPair pair{};
+  pair.res = res.data();
+  pair.resSize = res.size();
+  pair.txt = txt.data();
+  pair.txtSize = txt.size();
+  const int32_t memory = UIP_LoadResourceMemory(1, "app", &pair);
+  ASSERT_GT(memory, 0);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(memory), 0);
   EXPECT_NE(UIP_win32_load_resource("Pic", 1, 0), nullptr);
-  EXPECT_EQ(UI_uiapi_UnloadResourceFile(id), 0);
-  EXPECT_NE(UIP_win32_load_resource("Pic", 1, 0), nullptr);
+  EXPECT_EQ(UI_uiapi_UnloadResourceFile(disk), 0);
+  EXPECT_EQ(UIP_win32_load_resource("Pic", 1, 0), nullptr);
 }
 
 TEST_F(Loading, ResourceFileWithoutItsPairIsError15) {

@@ -2,6 +2,7 @@
 // coding, files the reader must refuse without touching the record, the
 // writer's exact bytes, and files exchanged with ImageMagick.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,6 +207,28 @@ TEST(BmpRead, ReadingAgainReplacesThePixelBuffer) {
   EXPECT_EQ(rec.image.width, 2);
   EXPECT_EQ(rec.image.pixels[0], 9);
   EXPECT_EQ(rec.image.pixels[1], 8);
+}
+
+// One pixel per row stored in rows of 4 KiB: the buffer holds the pixels
+// (height x width + 32 bytes), not the padding, which a file can make
+// gigabytes wide.
+TEST(BmpRead, NarrowPictureWithWidePaddedRowsKeepsOnlyItsPixels) {
+  constexpr int32_t kHeight = 64;
+  constexpr uint32_t kRowBytes = 4096;
+  std::vector<uint8_t> data(static_cast<size_t>(kRowBytes) * kHeight, 0xFF);
+  std::vector<uint8_t> expected(kHeight);
+  for (int32_t row = 0; row < kHeight; ++row) {
+    // Stored rows run bottom-up; the first pixel is bit 7 of the row's first byte.
+    const bool on = row % 3 == 0;
+    data[static_cast<size_t>(row) * kRowBytes] = on ? 0x80 : 0x7F;
+    expected[static_cast<size_t>(kHeight - 1 - row)] = on ? 1 : 0;
+  }
+  MSBMPRecord rec;
+  ASSERT_EQ(ReadBytes(Bmp({1, kHeight, 1, 0, kRowBytes * kHeight, 0, data}), &rec.image), 0);
+  EXPECT_EQ(rec.image.width, 1);
+  EXPECT_EQ(rec.image.rowLength, 1);
+  EXPECT_EQ(std::vector<uint8_t>(rec.image.pixels, rec.image.pixels + kHeight), expected);
+  EXPECT_LT(malloc_usable_size(rec.image.pixels), size_t{1024});
 }
 
 TEST(BmpRead, ColoursUsedZeroReadsTheFullPaletteOfTheDepth) {

@@ -394,9 +394,10 @@ TEST_F(GenTest, LabelsGoToTheirWindowsAndBadRequestsAreRecorded) {
   EXPECT_STREQ(text, "&OK");
   As<WindowRec>(w)->label = nullptr;
   EXPECT_TRUE(Codes().empty());
-  EXPECT_EQ(SetLabelResource(kEnv, ok, 6403), 0);
+  SetWindowTextA(Native(ok), "kept");
+  EXPECT_EQ(SetLabelResource(kEnv, ok, 6403), -1);  // a selector no kind takes changes nothing
   GetWindowTextA(Native(ok), text, sizeof text);
-  EXPECT_STREQ(text, "&OK");
+  EXPECT_STREQ(text, "kept");
   EXPECT_EQ(Codes(), std::vector<int32_t>{4});
   UIT_error_ClearErrors();
   EXPECT_EQ(SetLabelResource(kEnv, 0, 5500), -1);
