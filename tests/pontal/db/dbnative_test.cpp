@@ -68,13 +68,6 @@ TEST(DbNative, TheseSlotsAreStillEmpty) {
   ASSERT_LE(count, 64);
   const std::vector<std::string> empty(names, names + count);
   EXPECT_EQ(empty, (std::vector<std::string>{"GetMenuItemPosition",
-                                             "UIP_win32_CBoxClear",
-                                             "UIP_win32_CBoxInsertItem",
-                                             "UIP_win32_LBoxClear",
-                                             "UIP_win32_LBoxGoTo",
-                                             "UIP_win32_LBoxCurReplace",
-                                             "UIP_win32_LBoxCurSelect",
-                                             "UIP_win32_LBoxUpdateVertScroll",
                                              "UI_uiapi_DestroyHMenuData",
                                              "UI_uiapi_CopyHMenuData"}));
 }
