@@ -15,6 +15,8 @@
 #include "pontal/win32/w32lbint.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32tedit.h"
+#include "pontal/win32/w32cbox.h"
+#include "tests/platform/user/shot.h"
 #include "tests/pontal/win32/w32test.h"
 
 namespace {
@@ -733,6 +735,37 @@ TEST_F(LBoxTest, TheEditorOpensOverItsCellAndHidesOnScroll) {
   EXPECT_EQ(ext->editWnd, nullptr);
 }
 
+// A handler's rectangle is relative to the cell; without a width the
+// cell's own rectangle is taken.
+TEST_F(LBoxTest, AHandlersEditorRectangleIsPlacedRelativeToTheCell) {
+  Spec s;
+  s.cols = 1;
+  HWND list = Make(s);
+  Fill(list, 4);
+  NLBoxPane *pane = Ext(list)->bodyPanes[0];
+  const int32_t rect[4] = {5, 2, 60, 18};
+  HWND editor = UIP_win32_NLBoxOpenEditor(pane, 2, "typed", rect);
+  ASSERT_NE(editor, nullptr);
+  RECT r;
+  GetWindowRect(editor, &r);
+  POINT origin{5, 42};
+  ClientToScreen(pane->wnd, &origin);
+  EXPECT_EQ(r.left, origin.x);
+  EXPECT_EQ(r.top, origin.y);
+  EXPECT_EQ(r.right - r.left, 60);
+  EXPECT_EQ(r.bottom - r.top, 18);
+  const int32_t noWidth[4] = {5, 2, 0, 18};
+  ASSERT_EQ(UIP_win32_NLBoxOpenEditor(pane, 2, "typed", noWidth), editor);
+  GetWindowRect(editor, &r);
+  EXPECT_EQ(r.right - r.left, pane->w);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  // The text is limited to 255 characters.
+  const std::string longText(300, 'x');
+  SetWindowTextA(UIP_win32_win_info(editor)->inner, "");
+  SendMessageA(UIP_win32_win_info(editor)->inner, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  EXPECT_EQ(GetWindowTextLengthA(UIP_win32_win_info(editor)->inner), 255);
+}
+
 TEST_F(LBoxTest, CustomDrawnListsRaiseDrawingThroughACallerPacket) {
   Spec s;
   s.custom = 1;
@@ -823,6 +856,112 @@ TEST_F(LBoxTest, APressOffEveryCellTracksUntilTheRelease) {
   pump();
   EXPECT_EQ(Selected(list), (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// ---------------------------------------------------------------- the look
+
+// A screenshot of the looks side by side (kept in the build folder as
+// lbox_look.bmp): a grid with header, row labels, cell frames, right-aligned
+// and centred columns, a selected row, the focus rectangle and a vertical
+// bar; a disabled list; a custom-drawn list; an opened drop-down combo.
+TEST_F(LBoxTest, TheLooksOnTheScreen) {
+  constexpr COLORREF kCustom = RGB(200, 30, 30);
+  Spec grid;
+  grid.w = 260;
+  grid.h = 140;
+  grid.header = 22;
+  grid.label = 30;
+  grid.sb = 4;
+  grid.sel = UIP_LBSEL_ROWS;
+  grid.starts = {1, 2, 3, 0};
+  grid.widths = {60, 70, 70, 0};
+  grid.justs = {1, 2, 4, 0};
+  HWND list = Make(grid);
+  UIP_win32_LBoxSetCellPen(list, 1);
+  WinInfo *info = Info(list);
+  UIP_win32_LBoxAppendRows(info, 0);
+  for (int32_t c = 1; c <= 3; ++c) {
+    UIP_win32_LBoxGoTo(info, 0, c);
+    const std::string title = "Col " + std::to_string(c);
+    UIP_win32_LBoxCurReplace(info, title.c_str(), 0, 0);
+  }
+  Fill(list, 9);
+  for (int32_t r = 1; r <= 9; ++r) {
+    UIP_win32_LBoxGoTo(info, r, 0);
+    UIP_win32_LBoxCurReplace(info, std::to_string(r).c_str(), 0, 0);
+  }
+  Click(list, 2, 2);
+
+  Spec off;
+  off.w = 120;
+  off.h = 80;
+  off.cols = 1;
+  HWND disabled = UIP_win32_CreateLBox(top_, client_, 280, 10, 120, 80, w32test::recording_hook, nullptr, 0, 0, 1,
+                                       nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
+  Fill(disabled, 2);
+  UIP_win32_LBoxGoTo(Info(disabled), 1, 1);
+  UIP_win32_LBoxCurSelect(Info(disabled), 1);
+  EnableWindow(disabled, FALSE);
+
+  hook_log().act = [&](const w32test::HookCall &c, uint32_t *) -> uint32_t {
+    if (c.phase == 1 && c.message == UIP_WM_LBOX_DRAWCELL && c.lParam != 0) {
+      const auto *p = reinterpret_cast<const LBoxNotifyParam *>(c.lParam);
+      if (p->cell->dc != nullptr && p->cell->action == 0) {
+        HBRUSH brush = CreateSolidBrush(kCustom);
+        const RECT r{p->cell->x + 2, p->cell->y + 2, p->cell->x + p->cell->width - 2,
+                     p->cell->y + p->cell->height - 2};
+        FillRect(p->cell->dc, &r, brush);
+        DeleteObject(brush);
+      }
+    }
+    return 0;
+  };
+  HWND custom = UIP_win32_CreateLBox(top_, client_, 280, 100, 120, 60, w32test::recording_hook, nullptr, 1, 0, 2,
+                                     nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
+  Fill(custom, 2);
+
+  HWND combo = UIP_win32_CreateCBox(top_, client_, 10, 170, 150, 120, w32test::recording_hook, nullptr, 2);
+  for (const char *item : {"Red", "Green", "Blue"}) UIP_win32_CBoxInsertItem(Info(combo), item, -1);
+  SendMessageA(Info(combo)->inner, CB_SETCURSEL, 1, 0);
+  SendMessageA(Info(combo)->inner, CB_SHOWDROPDOWN, TRUE, 0);
+  pump();
+
+  const std::string path = std::string(PONTAL_BINARY_DIR) + "/lbox_look.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(path.c_str()));
+  test_user::Shot shot;
+  ASSERT_TRUE(shot.load(path));
+  auto onScreen = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return r;
+  };
+  LBoxExt *ext = Ext(list);
+  // The selected row is highlighted in every column, the others are not.
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  for (int32_t c = 1; c <= 3; ++c) {
+    const RECT pane = onScreen(ext->bodyPanes[c - 1]->wnd);
+    EXPECT_GT(shot.count(highlight, RECT{pane.left, pane.top + 20, pane.right, pane.top + 40}), 100) << c;
+    EXPECT_EQ(shot.count(highlight, RECT{pane.left, pane.top + 60, pane.right, pane.top + 80}), 0) << c;
+  }
+  // Header and row labels carry their texts.
+  const RECT header = onScreen(ext->headerPanes[0]->wnd);
+  EXPECT_GT(shot.count(GetSysColor(COLOR_WINDOWTEXT), header), 10);
+  const RECT labels = onScreen(ext->rowLabelPane->wnd);
+  EXPECT_GT(shot.count(GetSysColor(COLOR_WINDOWTEXT), labels), 10);
+  // Right-aligned text sits at the right end of its cell, centred text in
+  // the middle.
+  const RECT right = onScreen(ext->bodyPanes[1]->wnd);
+  const RECT row1{right.left + 3, right.top + 3, right.right - 3, right.top + 17};  // inside the cell frame
+  EXPECT_EQ(shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.left, row1.top, row1.left + 25, row1.bottom}), 0);
+  EXPECT_GT(shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.right - 30, row1.top, row1.right, row1.bottom}), 5);
+  // The combo's list opens right below its closed field.
+  const RECT field = onScreen(combo);
+  EXPECT_EQ(field.bottom - field.top, Info(combo)->h);
+  EXPECT_EQ(shot.count(highlight, RECT{field.left, field.bottom, field.right, field.bottom + 60}) > 100, true);
+  // The disabled list writes grey.
+  EXPECT_GT(shot.count(GetSysColor(COLOR_GRAYTEXT), onScreen(disabled)), 5);
+  // The custom-drawn cells are the handler's.
+  EXPECT_GT(shot.count(kCustom, onScreen(custom)), 500);
 }
 
 }  // namespace
