@@ -55,12 +55,15 @@ bool IsCombo(const Target &t) { return t.kind == KIND_CHOICEBOX && t.info != nul
 
 int32_t Columns(const Target &t) { return UIP_win32_LBoxNumCols(t.info); }
 
-// The i-th string of a buffer of consecutive strings.
-const char *Nth(const char *texts, int32_t i) {
-  const char *p = texts;
-  for (int32_t k = 0; k < i; ++k) p += std::strlen(p) + 1;
-  return p;
-}
+// Walks a buffer of consecutive strings one item at a time.
+struct Texts {
+  const char *at;
+  const char *Next() {
+    const char *text = at;
+    at += std::strlen(at) + 1;
+    return text;
+  }
+};
 
 char *Copy(const char *text) {
   const size_t n = std::strlen(text);
@@ -169,6 +172,7 @@ int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr
       Error(2, __LINE__, mode);
       return -1;
     }
+    Texts items{texts};
     if (mode >= 0 && mode <= 2) {
       for (int32_t i = 0, k = 0; i < count; ++i, k += stride) {
         const int32_t used = UIP_win32_LBoxUsedRows(info);
@@ -198,7 +202,7 @@ int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr
         } else {
           UIP_win32_LBoxGoTo(info, used + 1, 1);
         }
-        UIP_win32_LBoxCurReplace(info, Nth(texts, i), data != nullptr ? data[i] : 0, 0);
+        UIP_win32_LBoxCurReplace(info, items.Next(), data != nullptr ? data[i] : 0, 0);
         if ((info = UIP_win32_win_info(t.window)) == nullptr) return -1;
         if (select != 0 && count == 1) {
           UIP_win32_LBoxCurSelect(info, 1);
@@ -213,7 +217,7 @@ int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr
       }
       for (int32_t i = 0, k = 0; i < count; ++i, k += stride) {
         if (mode == 3) UIP_win32_LBoxGoTo(info, positions[k], columns >= 2 ? positions[k + 1] : 1);
-        UIP_win32_LBoxCurReplace(info, Nth(texts, i), data != nullptr ? data[i] : 0, 1);
+        UIP_win32_LBoxCurReplace(info, items.Next(), data != nullptr ? data[i] : 0, 1);
         if ((info = UIP_win32_win_info(t.window)) == nullptr) return -1;
       }
     } else {
@@ -232,17 +236,18 @@ int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr
     return -1;
   }
   WinInfo *info = t.info;
+  Texts items{texts};
   if (mode == 0 || mode == 3) {
     for (int32_t i = 0; i < count; ++i) {
       if (mode == 3 && positions[i] >= 0 && positions[i] < UIP_win32_CBoxGetCount(info))
         UIP_win32_CBoxDeleteItem(info, positions[i]);
-      UIP_win32_CBoxInsertItem(info, Nth(texts, i), positions[i]);
+      UIP_win32_CBoxInsertItem(info, items.Next(), positions[i]);
       UIP_win32_CBoxSetCurPos(info, positions[i]);
     }
   } else if (mode == 2) {
     int32_t n = UIP_win32_CBoxGetCount(info);
     for (int32_t i = 0; i < count; ++i, ++n) {
-      UIP_win32_CBoxInsertItem(info, Nth(texts, i), n + 1);
+      UIP_win32_CBoxInsertItem(info, items.Next(), n + 1);
       UIP_win32_CBoxSetCurPos(info, n + 1);
     }
   }
