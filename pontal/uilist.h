@@ -33,15 +33,19 @@ typedef struct ListInfo {
 } ListInfo;
 
 PONTAL_BEGIN_DECLS
-PONTAL_API int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr_t *data, int32_t count,
-                                             int32_t select, int32_t mode, const int32_t *positions);
+PONTAL_API int32_t UI_uiapi_ListAddItemsData(int32_t list, const char *texts, const uintptr_t *data,
+                                             int32_t count, int32_t select, int32_t mode,
+                                             const int32_t *positions);
 PONTAL_API int32_t UI_uiapi_ListAddItems(int32_t list, const char *texts, int32_t count, int32_t select,
                                          int32_t mode, const int32_t *positions);
-PONTAL_API int32_t UI_uiapi_ListDeleteItems(int32_t list, int32_t count, int32_t mode, const int32_t *positions);
-PONTAL_API int32_t UI_uiapi_ListSelectItems(int32_t list, int32_t count, int32_t mode, const int32_t *positions);
+PONTAL_API int32_t UI_uiapi_ListDeleteItems(int32_t list, int32_t count, int32_t mode,
+                                            const int32_t *positions);
+PONTAL_API int32_t UI_uiapi_ListSelectItems(int32_t list, int32_t count, int32_t mode,
+                                            const int32_t *positions);
 /* Makes a cell current: mode 0 the first row holding text, mode 1 the cell
  * pair {row, column}. */
-PONTAL_API int32_t UI_uiapi_ListSetPosition(int32_t list, const char *text, const int32_t *pair, int32_t mode);
+PONTAL_API int32_t UI_uiapi_ListSetPosition(int32_t list, const char *text, const int32_t *pair,
+                                            int32_t mode);
 /* Scrolls the current cell to the top left; -2 for a choice box. */
 PONTAL_API int32_t UI_uiapi_ListMoveCurrentToTop(int32_t list);
 /* Mode 0 puts the focus cell on the current cell, 1 takes it away. */
@@ -91,7 +95,8 @@ PONTAL_API int32_t UI_uiapi_LBoxValidDataPos(int32_t list, int32_t row, int32_t 
 PONTAL_API int32_t UI_uiapi_LBoxAllocAtPos(int32_t list, int32_t row, int32_t column);
 PONTAL_API int32_t UI_uiapi_LBoxSetCellPen(int32_t list, int32_t pen);
 PONTAL_API int32_t UI_uiapi_LBoxGetViewRange(int32_t list, int32_t *range);
-PONTAL_API int32_t UI_uiapi_LBoxGetItemFromPos(int32_t list, int32_t x, int32_t y, int32_t *row, int32_t *column);
+PONTAL_API int32_t UI_uiapi_LBoxGetItemFromPos(int32_t list, int32_t x, int32_t y, int32_t *row,
+                                               int32_t *column);
 PONTAL_API int32_t UI_uiapi_LBoxGetSelCount(int32_t list);
 PONTAL_API int32_t UI_uiapi_LBoxSetHighlightNotify(int32_t list, int32_t on);
 /* The entry count of a choice box shown as a combo box. */

@@ -22,7 +22,8 @@ constexpr int32_t kRows = 100000, kColumns = 3;
 constexpr const char kRes[] =
     ";; Version 1; File Type 1;\n"
     "WINDOW (nam=\"MAIN\", oid=1, lab=1, rbx=40, rby=40, rbw=400, rbh=420, dec=63);\n{\n"
-    "  LIST_BOX (nam=\"MAIN_LIST\", oid=2, col=3, sel=1, hvf=4, rht=20, rbx=10, rby=10, rbw=360, rbh=382);\n}\n";
+    "  LIST_BOX (nam=\"MAIN_LIST\", oid=2, col=3, sel=1, hvf=4, rht=20, rbx=10, rby=10, rbw=360, "
+    "rbh=382);\n}\n";
 constexpr const char kTxt[] = ";; Version 1;\nid= 1, lab= \"Main\";\n";
 
 int32_t g_list = 0;
@@ -115,7 +116,8 @@ void BM_SelectionWalk(benchmark::State &state) {
   UI_uiapi_LBoxSelectAll(list, 1);
   for (auto _ : state) {
     int32_t cells = 0;
-    for (int32_t more = UI_uiapi_LBoxGoSelFirst(list); more == 1; more = UI_uiapi_LBoxGoSelNext(list)) ++cells;
+    for (int32_t more = UI_uiapi_LBoxGoSelFirst(list); more == 1; more = UI_uiapi_LBoxGoSelNext(list))
+      ++cells;
     if (cells != kRows * kColumns) state.SkipWithError("cells missing");
   }
   state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);

@@ -28,7 +28,9 @@ struct ListState {
 };
 ListState g_list;
 
-void Error(int32_t code, int line, int64_t value) { RecordError(kEnv, code, kUnit, line, value); }
+void Error(int32_t code, int line, int64_t value) {
+  RecordError(kEnv, code, kUnit, line, value);
+}
 
 struct Target {
   EntType kind = 0;
@@ -50,10 +52,16 @@ bool Open(int32_t list, Target *t, int line) {
   return true;
 }
 
-bool IsListBox(const Target &t) { return t.kind == KIND_LISTBOX; }
-bool IsCombo(const Target &t) { return t.kind == KIND_CHOICEBOX && t.info != nullptr && t.info->kind == UIP_WI_CBOX; }
+bool IsListBox(const Target &t) {
+  return t.kind == KIND_LISTBOX;
+}
+bool IsCombo(const Target &t) {
+  return t.kind == KIND_CHOICEBOX && t.info != nullptr && t.info->kind == UIP_WI_CBOX;
+}
 
-int32_t Columns(const Target &t) { return UIP_win32_LBoxNumCols(t.info); }
+int32_t Columns(const Target &t) {
+  return UIP_win32_LBoxNumCols(t.info);
+}
 
 // Walks a buffer of consecutive strings one item at a time.
 struct Texts {
@@ -290,7 +298,8 @@ int32_t UI_uiapi_ListDeleteItems(int32_t list, int32_t count, int32_t mode, cons
       std::vector<std::pair<int32_t, int32_t>> pairs;
       for (int32_t i = 0; i < count; ++i)
         pairs.emplace_back(positions[i * stride], stride == 2 ? positions[i * stride + 1] : 1);
-      std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+      std::stable_sort(pairs.begin(), pairs.end(),
+                       [](const auto &a, const auto &b) { return a.first > b.first; });
       for (const auto &[row, column] : pairs) {
         if ((info = UIP_win32_win_info(t.window)) == nullptr) return -1;
         if (UIP_win32_LBoxValidPos(info, row, column) == 0) {
@@ -634,14 +643,19 @@ int32_t UI_uiapi_ListInPlaceEdit(int32_t list, int32_t on, EventHandlerProc call
 
 // ---------------------------------------------------------------- wrappers
 
-#define LIST_WRAP(expr) return Wrap(list, __LINE__, [&](WinInfo *info, HWND window) -> int32_t { \
-  (void)info;                                                                                     \
-  (void)window;                                                                                   \
-  return expr;                                                                                    \
-})
+#define LIST_WRAP(expr)                                                    \
+  return Wrap(list, __LINE__, [&](WinInfo *info, HWND window) -> int32_t { \
+    (void)info;                                                            \
+    (void)window;                                                          \
+    return expr;                                                           \
+  })
 
-int32_t UI_uiapi_LBoxCurRow(int32_t list) { LIST_WRAP(UIP_win32_LBoxCurRow(info)); }
-int32_t UI_uiapi_LBoxCurCol(int32_t list) { LIST_WRAP(UIP_win32_LBoxCurCol(info)); }
+int32_t UI_uiapi_LBoxCurRow(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxCurRow(info));
+}
+int32_t UI_uiapi_LBoxCurCol(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxCurCol(info));
+}
 int32_t UI_uiapi_LBoxTextLength(int32_t list, int32_t row, int32_t column) {
   LIST_WRAP(UIP_win32_LBoxTextLength(info, row, column));
 }
@@ -654,32 +668,66 @@ int32_t UI_uiapi_LBoxGetText(int32_t list, int32_t row, int32_t column, char **t
 int32_t UI_uiapi_LBoxClientData(int32_t list, int32_t row, int32_t column, uintptr_t *data) {
   LIST_WRAP(UIP_win32_LBoxClientData(info, row, column, data));
 }
-int32_t UI_uiapi_LBoxNumCols(int32_t list) { LIST_WRAP(UIP_win32_LBoxNumCols(info)); }
-int32_t UI_uiapi_LBoxNumRows(int32_t list) { LIST_WRAP(UIP_win32_LBoxNumRows(info)); }
-int32_t UI_uiapi_LBoxUsedRows(int32_t list) { LIST_WRAP(UIP_win32_LBoxUsedRows(info)); }
-int32_t UI_uiapi_LBoxGoTo(int32_t list, int32_t row, int32_t column) { LIST_WRAP(UIP_win32_LBoxGoTo(info, row, column)); }
-int32_t UI_uiapi_LBoxGoSelNext(int32_t list) { LIST_WRAP(UIP_win32_LBoxGoSelNext(info)); }
-int32_t UI_uiapi_LBoxGoSelFirst(int32_t list) { LIST_WRAP(UIP_win32_LBoxGoSelFirst(info)); }
-int32_t UI_uiapi_LBoxGoToItem(int32_t list, const char *text) { LIST_WRAP(UIP_win32_LBoxGoToItem(info, text)); }
-int32_t UI_uiapi_LBoxAppendRows(int32_t list, int32_t row) { LIST_WRAP(UIP_win32_LBoxAppendRows(info, row)); }
-int32_t UI_uiapi_LBoxInsertRow(int32_t list, int32_t row) { LIST_WRAP(UIP_win32_LBoxInsertRow(info, row)); }
+int32_t UI_uiapi_LBoxNumCols(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxNumCols(info));
+}
+int32_t UI_uiapi_LBoxNumRows(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxNumRows(info));
+}
+int32_t UI_uiapi_LBoxUsedRows(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxUsedRows(info));
+}
+int32_t UI_uiapi_LBoxGoTo(int32_t list, int32_t row, int32_t column) {
+  LIST_WRAP(UIP_win32_LBoxGoTo(info, row, column));
+}
+int32_t UI_uiapi_LBoxGoSelNext(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxGoSelNext(info));
+}
+int32_t UI_uiapi_LBoxGoSelFirst(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxGoSelFirst(info));
+}
+int32_t UI_uiapi_LBoxGoToItem(int32_t list, const char *text) {
+  LIST_WRAP(UIP_win32_LBoxGoToItem(info, text));
+}
+int32_t UI_uiapi_LBoxAppendRows(int32_t list, int32_t row) {
+  LIST_WRAP(UIP_win32_LBoxAppendRows(info, row));
+}
+int32_t UI_uiapi_LBoxInsertRow(int32_t list, int32_t row) {
+  LIST_WRAP(UIP_win32_LBoxInsertRow(info, row));
+}
 int32_t UI_uiapi_LBoxCurReplace(int32_t list, const char *text, uintptr_t data, int32_t notify) {
   LIST_WRAP(UIP_win32_LBoxCurReplace(info, text, data, notify));
 }
-int32_t UI_uiapi_LBoxCurInsertRow(int32_t list) { LIST_WRAP(UIP_win32_LBoxCurInsertRow(info)); }
-int32_t UI_uiapi_LBoxCurDeleteRow(int32_t list) { LIST_WRAP(UIP_win32_LBoxCurDeleteRow(info)); }
-int32_t UI_uiapi_LBoxClear(int32_t list) { LIST_WRAP(UIP_win32_LBoxClear(info)); }
+int32_t UI_uiapi_LBoxCurInsertRow(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxCurInsertRow(info));
+}
+int32_t UI_uiapi_LBoxCurDeleteRow(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxCurDeleteRow(info));
+}
+int32_t UI_uiapi_LBoxClear(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxClear(info));
+}
 int32_t UI_uiapi_LBoxIsSelected(int32_t list, int32_t row, int32_t column) {
   LIST_WRAP(UIP_win32_LBoxIsSelected(info, row, column));
 }
-int32_t UI_uiapi_LBoxCurSelect(int32_t list, int32_t on) { LIST_WRAP(UIP_win32_LBoxCurSelect(info, on)); }
-int32_t UI_uiapi_LBoxSelectAll(int32_t list, int32_t on) { LIST_WRAP(UIP_win32_LBoxSelectAll(info, on)); }
-int32_t UI_uiapi_LBoxCurSetFocus(int32_t list, int32_t on) { LIST_WRAP(UIP_win32_LBoxCurSetFocus(info, on)); }
+int32_t UI_uiapi_LBoxCurSelect(int32_t list, int32_t on) {
+  LIST_WRAP(UIP_win32_LBoxCurSelect(info, on));
+}
+int32_t UI_uiapi_LBoxSelectAll(int32_t list, int32_t on) {
+  LIST_WRAP(UIP_win32_LBoxSelectAll(info, on));
+}
+int32_t UI_uiapi_LBoxCurSetFocus(int32_t list, int32_t on) {
+  LIST_WRAP(UIP_win32_LBoxCurSetFocus(info, on));
+}
 int32_t UI_uiapi_LBoxSetTopLeft(int32_t list, int32_t row, int32_t column) {
   LIST_WRAP(UIP_win32_LBoxSetTopLeft(info, row, column));
 }
-int32_t UI_uiapi_LBoxSetRedraw(int32_t list, int32_t on) { LIST_WRAP(UIP_win32_LBoxSetRedraw(info, on)); }
-int32_t UI_uiapi_LBoxUpdate(int32_t list) { LIST_WRAP(UIP_win32_LBoxUpdate(info)); }
+int32_t UI_uiapi_LBoxSetRedraw(int32_t list, int32_t on) {
+  LIST_WRAP(UIP_win32_LBoxSetRedraw(info, on));
+}
+int32_t UI_uiapi_LBoxUpdate(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxUpdate(info));
+}
 int32_t UI_uiapi_LBoxUpdateHorzScroll(int32_t list, int32_t reset) {
   LIST_WRAP(UIP_win32_LBoxUpdateHorzScroll(info, reset));
 }
@@ -695,14 +743,18 @@ int32_t UI_uiapi_LBoxValidDataPos(int32_t list, int32_t row, int32_t column) {
 int32_t UI_uiapi_LBoxAllocAtPos(int32_t list, int32_t row, int32_t column) {
   LIST_WRAP(UIP_win32_LBoxAllocAtPos(info, row, column));
 }
-int32_t UI_uiapi_LBoxSetCellPen(int32_t list, int32_t pen) { LIST_WRAP(UIP_win32_LBoxSetCellPen(window, pen)); }
+int32_t UI_uiapi_LBoxSetCellPen(int32_t list, int32_t pen) {
+  LIST_WRAP(UIP_win32_LBoxSetCellPen(window, pen));
+}
 int32_t UI_uiapi_LBoxGetViewRange(int32_t list, int32_t *range) {
   LIST_WRAP(UIP_win32_LBoxGetViewRange(window, range));
 }
 int32_t UI_uiapi_LBoxGetItemFromPos(int32_t list, int32_t x, int32_t y, int32_t *row, int32_t *column) {
   LIST_WRAP(UIP_win32_LBoxGetElementFromPos(window, x, y, row, column));
 }
-int32_t UI_uiapi_LBoxGetSelCount(int32_t list) { LIST_WRAP(UIP_win32_LBoxGetSelCount(info)); }
+int32_t UI_uiapi_LBoxGetSelCount(int32_t list) {
+  LIST_WRAP(UIP_win32_LBoxGetSelCount(info));
+}
 int32_t UI_uiapi_LBoxSetHighlightNotify(int32_t list, int32_t on) {
   return Wrap(list, __LINE__, [&](WinInfo *info, HWND) -> int32_t {
     if (UIP_win32_LBoxSetHighlightNotify(info, static_cast<uint8_t>(on != 0)) == 0) {

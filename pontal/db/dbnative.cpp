@@ -119,12 +119,16 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.UIP_win32_LBoxClear = [](WinInfo *info) { UIP_win32_LBoxClear(info); };
   ops.UIP_win32_CBoxClear = [](WinInfo *info) { UIP_win32_CBoxClear(info); };
   ops.UIP_win32_CBoxInsertItem = UIP_win32_CBoxInsertItem;
-  ops.UIP_win32_LBoxGoTo = [](WinInfo *info, int32_t row, int32_t column) { UIP_win32_LBoxGoTo(info, row, column); };
+  ops.UIP_win32_LBoxGoTo = [](WinInfo *info, int32_t row, int32_t column) {
+    UIP_win32_LBoxGoTo(info, row, column);
+  };
   ops.UIP_win32_LBoxCurReplace = [](WinInfo *info, const char *text, uintptr_t data, uintptr_t notify) {
     UIP_win32_LBoxCurReplace(info, text, data, notify != 0 ? 1 : 0);
   };
   ops.UIP_win32_LBoxCurSelect = [](WinInfo *info, int32_t on) { UIP_win32_LBoxCurSelect(info, on); };
-  ops.UIP_win32_LBoxUpdateVertScroll = [](WinInfo *info, int32_t reset) { UIP_win32_LBoxUpdateVertScroll(info, reset); };
+  ops.UIP_win32_LBoxUpdateVertScroll = [](WinInfo *info, int32_t reset) {
+    UIP_win32_LBoxUpdateVertScroll(info, reset);
+  };
   return ops;
 }
 

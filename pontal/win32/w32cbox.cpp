@@ -58,7 +58,9 @@ CBoxExt *ExtOf(const WinInfo *info) {
   return info != nullptr && info->kind == UIP_WI_CBOX ? static_cast<CBoxExt *>(info->ext) : nullptr;
 }
 
-HWND ComboOf(const WinInfo *info) { return info != nullptr && info->kind == UIP_WI_CBOX ? info->inner : nullptr; }
+HWND ComboOf(const WinInfo *info) {
+  return info != nullptr && info->kind == UIP_WI_CBOX ? info->inner : nullptr;
+}
 
 uint8_t *EnterFlag(WinInfo *info) {
   CBoxExt *ext = ExtOf(info);
@@ -160,34 +162,43 @@ bool RegisterComboClass() {
   return true;
 }
 
-LRESULT Consumed(UINT message) { return message == WM_QUERYENDSESSION ? 0 : 1; }
+LRESULT Consumed(UINT message) {
+  return message == WM_QUERYENDSESSION ? 0 : 1;
+}
 
-bool IsMouse(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
-bool EndsHere(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+bool IsMouse(UINT m) {
+  return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK;
+}
+bool EndsHere(WPARAM key) {
+  return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+}
 
 }  // namespace
 
-WNDPROC UIP_win32_CBoxClassProc(void) { return g_cbox.comboProc; }
+WNDPROC UIP_win32_CBoxClassProc(void) {
+  return g_cbox.comboProc;
+}
 
 HWND UIP_win32_CreateCBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                           int32_t height, NfyProc hook, const char *label, int32_t style) {
   if (!RegisterComboClass()) return nullptr;
   if (style == 0) style = 2;
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  HWND container = CreateWindowExA(0, kClassName, label != nullptr ? label : "",
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent, nullptr,
-                                   instance, nullptr);
+  HWND container =
+      CreateWindowExA(0, kClassName, label != nullptr ? label : "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                      x, y, width, height, parent, nullptr, instance, nullptr);
   if (container == nullptr) return nullptr;
   WinInfo *info = UIP_win32_create_win_info(container);
   if (info == nullptr) return container;
-  const DWORD comboStyle = static_cast<DWORD>(style) | CBS_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS |
-                           WS_VSCROLL;
-  HWND combo = CreateWindowExA(0, "COMBOBOX", "", comboStyle, 0, 0, width, height, container, nullptr, instance,
-                               nullptr);
+  const DWORD comboStyle =
+      static_cast<DWORD>(style) | CBS_AUTOHSCROLL | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL;
+  HWND combo = CreateWindowExA(0, "COMBOBOX", "", comboStyle, 0, 0, width, height, container, nullptr,
+                               instance, nullptr);
   int32_t stored = height;
   if (combo != nullptr) {
     info->inner = combo;
-    const auto field = static_cast<int32_t>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const auto field =
+        static_cast<int32_t>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UIP_win32_CBoxComboProc)));
     if (previous != UIP_win32_CBoxComboProc) g_cbox.comboProc = previous;
@@ -547,8 +558,9 @@ int32_t UIP_win32_CBoxSetText(WinInfo *info, const char *text) {
     return 1;
   }
   if (text == nullptr) return 1;
-  return ComboCall(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != CB_ERR ? 1
-                                                                                                               : 0;
+  return ComboCall(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != CB_ERR
+             ? 1
+             : 0;
 }
 
 int32_t UIP_win32_CBoxSetMaxLen(WinInfo *info, int32_t length) {

@@ -23,22 +23,23 @@ struct WinInfo;
  * has its own, so that the edit field's key filter and the Enter handling
  * work on both. */
 typedef struct CBoxExt {
-  int32_t curPos;                 /* current item kept for the list interface */
-  int32_t comboX, comboY;         /* the combo's place in the container: the frame width */
-  int32_t comboW, comboH;         /* comboH: the height given (the opened list's for drop-downs) */
-  HWND editWnd;                   /* the combo's edit child; null for a drop-down list */
-  uint32_t overwrite;             /* typing replaces the character behind the caret */
-  uint32_t imeOff;                /* always 0 */
-  uint8_t enterTaken;             /* Enter went to the activate handler */
+  int32_t curPos;         /* current item kept for the list interface */
+  int32_t comboX, comboY; /* the combo's place in the container: the frame width */
+  int32_t comboW, comboH; /* comboH: the height given (the opened list's for drop-downs) */
+  HWND editWnd;           /* the combo's edit child; null for a drop-down list */
+  uint32_t overwrite;     /* typing replaces the character behind the caret */
+  uint32_t imeOff;        /* always 0 */
+  uint8_t enterTaken;     /* Enter went to the activate handler */
   uint8_t unused;
-  uint32_t style;                 /* 1 simple, 2 drop-down, 3 drop-down list */
+  uint32_t style; /* 1 simple, 2 drop-down, 3 drop-down list */
 } CBoxExt;
 
 PONTAL_BEGIN_DECLS
 /* Creation: the container, or 0 when the class cannot be registered or the
  * container cannot be made. Style 0 counts as 2. */
-PONTAL_API HWND UIP_win32_CreateCBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, NfyProc hook, const char *label, int32_t style);
+PONTAL_API HWND UIP_win32_CreateCBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y,
+                                     int32_t width, int32_t height, NfyProc hook, const char *label,
+                                     int32_t style);
 PONTAL_API LRESULT CALLBACK UIP_win32_CBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_API LRESULT CALLBACK UIP_win32_CBoxComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_API LRESULT CALLBACK UIP_win32_CBoxEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);

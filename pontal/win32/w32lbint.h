@@ -18,13 +18,13 @@ struct LBoxExt {
   uint32_t customDraw;
   int32_t maxRows;
   int32_t numCols;
-  int32_t *widths;     // per column specification, 0-terminated
-  int32_t *aligns;     // TextOut alignment: 0 left, TA_RIGHT, TA_CENTER
+  int32_t *widths;  // per column specification, 0-terminated
+  int32_t *aligns;  // TextOut alignment: 0 left, TA_RIGHT, TA_CENTER
   int32_t *startCols;
   uint32_t selFlagsSet;
   int32_t rowLabelWidth;
   int32_t headerHeight;
-  uint32_t sbFlags;    // 1 horizontal, 4 vertical
+  uint32_t sbFlags;  // 1 horizontal, 4 vertical
   int32_t cellPen;
   uint32_t userFlags;
   uint32_t selMode;
@@ -94,7 +94,8 @@ void UIP_win32_LBoxPanePos(const NLBoxPane *pane, int32_t index, int32_t *row, i
 // Layout and scrolling internals.
 void UIP_win32_LBoxSetVertPos(LBoxExt *ext, int32_t top);
 void UIP_win32_LBoxSetHorzPos(LBoxExt *ext, int32_t position);
-void UIP_win32_LBoxMakeVisible(LBoxExt *ext, int32_t row, int32_t column, int32_t horizontal, int32_t vertical);
+void UIP_win32_LBoxMakeVisible(LBoxExt *ext, int32_t row, int32_t column, int32_t horizontal,
+                               int32_t vertical);
 int32_t UIP_win32_LBoxHitTest(LBoxExt *ext, int32_t x, int32_t y, int32_t *row, int32_t *column);
 void UIP_win32_LBoxScroll(WinInfo *info, LBoxExt *ext, UINT message, WPARAM wParam);
 void UIP_win32_LBoxRelayout(HWND window, WinInfo *info);

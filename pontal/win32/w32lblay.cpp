@@ -28,8 +28,12 @@ int32_t SumWidths(const LBoxExt *ext, int32_t upTo) {
   return sum;
 }
 
-bool HasV(const LBoxExt *ext) { return (ext->sbPresent & 2) != 0; }
-bool HasH(const LBoxExt *ext) { return (ext->sbPresent & 1) != 0; }
+bool HasV(const LBoxExt *ext) {
+  return (ext->sbPresent & 2) != 0;
+}
+bool HasH(const LBoxExt *ext) {
+  return (ext->sbPresent & 1) != 0;
+}
 
 void EnableBar(HWND body, int bar, bool on) {
   UIP_xcompat_EnableScrollBar(body, bar, on ? 1 : 0);
@@ -85,8 +89,8 @@ void FillBack(const LBoxExt *ext, HDC dc, const RECT &r) {
   if (ext->backBrush != nullptr) FillRect(dc, &r, ext->backBrush);
 }
 
-void DrawCell(WinInfo *info, LBoxExt *ext, HWND lbox, const NLBoxDrawItem *item, bool selected, const char *text,
-              int32_t length, int32_t column) {
+void DrawCell(WinInfo *info, LBoxExt *ext, HWND lbox, const NLBoxDrawItem *item, bool selected,
+              const char *text, int32_t length, int32_t column) {
   HDC dc = item->dc;
   if (info->font != nullptr) SelectObject(dc, info->font);
   if (ext->customDraw != 0) return;
@@ -116,7 +120,8 @@ void DrawCell(WinInfo *info, LBoxExt *ext, HWND lbox, const NLBoxDrawItem *item,
                         static_cast<uint32_t>(ext->cellPen));
   }
   if (IsWindowEnabled(lbox) == FALSE) colour = GetSysColor(COLOR_GRAYTEXT);
-  DrawCellText(ext, info, dc, r, text, length, labelOrHeader ? 0 : UIP_win32_LBoxColumnAlign(ext, column), colour);
+  DrawCellText(ext, info, dc, r, text, length, labelOrHeader ? 0 : UIP_win32_LBoxColumnAlign(ext, column),
+               colour);
 }
 
 void DrawFocus(const LBoxExt *ext, const NLBoxDrawItem *item) {
@@ -296,13 +301,24 @@ void UIP_win32_LBoxScroll(WinInfo *info, LBoxExt *ext, UINT message, WPARAM wPar
     if (!HasH(ext)) return;
     int32_t n = ext->hPos;
     switch (code) {
-      case SB_LINEUP: n -= kLineStep; break;
-      case SB_LINEDOWN: n += kLineStep; break;
-      case SB_PAGEUP: n -= ext->hPage; break;
-      case SB_PAGEDOWN: n += ext->hPage; break;
+      case SB_LINEUP:
+        n -= kLineStep;
+        break;
+      case SB_LINEDOWN:
+        n += kLineStep;
+        break;
+      case SB_PAGEUP:
+        n -= ext->hPage;
+        break;
+      case SB_PAGEDOWN:
+        n += ext->hPage;
+        break;
       case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: n = static_cast<int16_t>(HIWORD(wParam)); break;
-      default: break;
+      case SB_THUMBTRACK:
+        n = static_cast<int16_t>(HIWORD(wParam));
+        break;
+      default:
+        break;
     }
     UIP_win32_LBoxSetHorzPos(ext, n);
     return;
@@ -310,10 +326,18 @@ void UIP_win32_LBoxScroll(WinInfo *info, LBoxExt *ext, UINT message, WPARAM wPar
   if (!HasV(ext)) return;
   int32_t n = ext->vPos;
   switch (code) {
-    case SB_LINEUP: n -= 1; break;
-    case SB_LINEDOWN: n += 1; break;
-    case SB_PAGEUP: n -= ext->vPage; break;
-    case SB_PAGEDOWN: n += ext->vPage; break;
+    case SB_LINEUP:
+      n -= 1;
+      break;
+    case SB_LINEDOWN:
+      n += 1;
+      break;
+    case SB_PAGEUP:
+      n -= ext->vPage;
+      break;
+    case SB_PAGEDOWN:
+      n += ext->vPage;
+      break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
       SCROLLINFO si{};
@@ -322,13 +346,15 @@ void UIP_win32_LBoxScroll(WinInfo *info, LBoxExt *ext, UINT message, WPARAM wPar
       if (GetScrollInfo(ext->bodyWnd, SB_VERT, &si) != FALSE) n = si.nTrackPos;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   UIP_win32_LBoxSetVertPos(ext, n);
   (void)info;
 }
 
-void UIP_win32_LBoxMakeVisible(LBoxExt *ext, int32_t row, int32_t column, int32_t horizontal, int32_t vertical) {
+void UIP_win32_LBoxMakeVisible(LBoxExt *ext, int32_t row, int32_t column, int32_t horizontal,
+                               int32_t vertical) {
   if (horizontal != 0 && HasH(ext) && ext->hMax >= 2 && column >= 1) {
     const int32_t s = 1 + SumWidths(ext, column - 1);
     const int32_t width = UIP_win32_LBoxColumnWidth(ext, column);
@@ -549,7 +575,8 @@ uint32_t UIP_win32_LBoxPaint(WinInfo *info, LBoxExt *ext, NLBoxPane *pane, uint3
   if (item->action != 2) return 1;
   if ((info = UIP_win32_win_info(lbox)) == nullptr || (ext = UIP_win32_LBoxExtOf(info)) == nullptr) return 1;
   if (ext->highlightNotify != 0)
-    UIP_win32_LBoxNotify(info, lbox, item->wnd, item->dc, selected ? UIP_WM_LBOX_SELECTED : UIP_WM_LBOX_DESELECTED,
-                         row, column, &item->rect, item->state, 1);
+    UIP_win32_LBoxNotify(info, lbox, item->wnd, item->dc,
+                         selected ? UIP_WM_LBOX_SELECTED : UIP_WM_LBOX_DESELECTED, row, column, &item->rect,
+                         item->state, 1);
   return 1;
 }

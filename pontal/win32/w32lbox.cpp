@@ -89,7 +89,8 @@ int32_t CountSpecs(const uint32_t *starts, const uint32_t *widths, const uint32_
   return n;
 }
 
-bool FillSpecs(LBoxExt *ext, int32_t n, const uint32_t *starts, const uint32_t *widths, const uint32_t *justs) {
+bool FillSpecs(LBoxExt *ext, int32_t n, const uint32_t *starts, const uint32_t *widths,
+               const uint32_t *justs) {
   const size_t size = static_cast<size_t>(std::max(n + 1, 2));
   ext->widths = static_cast<int32_t *>(std::calloc(size, sizeof(int32_t)));
   ext->aligns = static_cast<int32_t *>(std::calloc(size, sizeof(int32_t)));
@@ -143,8 +144,12 @@ void ResetSelFocus(LBoxExt *ext) {
   ext->focusRow = ext->focusCol = 0;
 }
 
-bool ColumnSelection(uint32_t mode) { return (mode & (UIP_LBSEL_COLUMNS | 32)) != 0; }
-bool RowSelection(uint32_t mode) { return (mode & (UIP_LBSEL_ROWS | 16)) != 0; }
+bool ColumnSelection(uint32_t mode) {
+  return (mode & (UIP_LBSEL_COLUMNS | 32)) != 0;
+}
+bool RowSelection(uint32_t mode) {
+  return (mode & (UIP_LBSEL_ROWS | 16)) != 0;
+}
 
 // Header cells are made once, one per header pane.
 int32_t AddHeaderCells(LBoxExt *ext) {
@@ -183,7 +188,8 @@ bool OwnMessage(HWND window, WinInfo *info, LBoxExt *ext, UINT message, WPARAM w
       ext->enabled = on;
       for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
         EnableWindow(c, on);
-        for (HWND g = GetWindow(c, GW_CHILD); g != nullptr; g = GetWindow(g, GW_HWNDNEXT)) EnableWindow(g, on);
+        for (HWND g = GetWindow(c, GW_CHILD); g != nullptr; g = GetWindow(g, GW_HWNDNEXT))
+          EnableWindow(g, on);
       }
       InvalidateRect(window, nullptr, TRUE);
       if (on != 0) {
@@ -201,7 +207,8 @@ bool OwnMessage(HWND window, WinInfo *info, LBoxExt *ext, UINT message, WPARAM w
       *result = DefWindowProcA(window, message, wParam, lParam);
       return true;
     case WM_DESTROY: {
-      if (GetCapture() != nullptr && UIP_win32_LBoxFind(GetCapture(), nullptr, nullptr) == window) ReleaseCapture();
+      if (GetCapture() != nullptr && UIP_win32_LBoxFind(GetCapture(), nullptr, nullptr) == window)
+        ReleaseCapture();
       UIP_win32_LBoxForgetCapture(window);
       // Every cell is reported before the panes free it.
       for (int32_t c = ext->rowLabelPane != nullptr ? 0 : 1; c <= ext->numCols; ++c) {
@@ -359,7 +366,8 @@ uint32_t UIP_win32_LBoxNotify(WinInfo *info, HWND lbox, HWND pane, HDC dc, UINT 
   info->nfy(1, lbox, message, 0, reinterpret_cast<LPARAM>(&param), &handled);
   // The packet goes with the list box: a handler that destroyed it closed
   // nothing left open.
-  if (canvas && UIP_win32_LBoxExtOf(UIP_win32_win_info(lbox)) == ext) UI_uidsp_CloseDrawingCanvas(object, packet);
+  if (canvas && UIP_win32_LBoxExtOf(UIP_win32_win_info(lbox)) == ext)
+    UI_uidsp_CloseDrawingCanvas(object, packet);
   return handled;
 }
 
@@ -391,8 +399,8 @@ uint32_t UIP_win32_LBoxPaneCallback(NLBoxPane *pane, uint32_t code, WPARAM wPara
 // ------------------------------------------------------------ creation
 
 HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
-                          int32_t height, NfyProc hook, const char *label, int32_t customDraw, int32_t maxRows,
-                          int32_t numCols, const uint32_t *startCols, const uint32_t *widths,
+                          int32_t height, NfyProc hook, const char *label, int32_t customDraw,
+                          int32_t maxRows, int32_t numCols, const uint32_t *startCols, const uint32_t *widths,
                           const uint32_t *justifications, int32_t rowHeight, int32_t rowLabelWidth,
                           int32_t headerHeight, uint32_t selFlags, uint32_t sbFlags) {
   if (!RegisterLBoxClass()) return nullptr;
@@ -406,7 +414,8 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
   if (ext == nullptr) return nullptr;
   ext->numCols = numCols;
   ext->bodyPanes = static_cast<NLBoxPane **>(std::calloc(static_cast<size_t>(numCols), sizeof(NLBoxPane *)));
-  ext->headerPanes = static_cast<NLBoxPane **>(std::calloc(static_cast<size_t>(numCols), sizeof(NLBoxPane *)));
+  ext->headerPanes =
+      static_cast<NLBoxPane **>(std::calloc(static_cast<size_t>(numCols), sizeof(NLBoxPane *)));
   if (ext->bodyPanes == nullptr || ext->headerPanes == nullptr ||
       !FillSpecs(ext, specs, startCols, widths, justifications)) {
     FreeExt(ext);
@@ -414,8 +423,8 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
   }
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  HWND window = CreateWindowExA(0, kClassName, label != nullptr ? label : "", WS_CHILD | WS_CLIPSIBLINGS, x, y,
-                                width, height, parent, nullptr, instance, nullptr);
+  HWND window = CreateWindowExA(0, kClassName, label != nullptr ? label : "", WS_CHILD | WS_CLIPSIBLINGS, x,
+                                y, width, height, parent, nullptr, instance, nullptr);
   if (window == nullptr) {
     FreeExt(ext);
     return nullptr;
@@ -460,8 +469,8 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
     ok = ext->drawPacket != nullptr;
   }
   if (ok && rowLabelWidth > 0) {
-    ext->rowLabelPane = UIP_win32_CreateNLBox(instance, window, info->bgColor, UIP_win32_LBoxPaneCallback, -1, 0,
-                                              0, rowLabelWidth, height, ext->rowHeight, 1, 0, window);
+    ext->rowLabelPane = UIP_win32_CreateNLBox(instance, window, info->bgColor, UIP_win32_LBoxPaneCallback, -1,
+                                              0, 0, rowLabelWidth, height, ext->rowHeight, 1, 0, window);
     ok = ext->rowLabelPane != nullptr;
   }
   if (ok) {
@@ -474,12 +483,12 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
       style |= WS_HSCROLL;
       ext->sbPresent |= 1;
     }
-    ext->bodyWnd = CreateWindowExA(0, kClassName, "", style, 0, 0, width, height, window, nullptr, instance,
-                                   nullptr);
+    ext->bodyWnd =
+        CreateWindowExA(0, kClassName, "", style, 0, 0, width, height, window, nullptr, instance, nullptr);
     ok = ext->bodyWnd != nullptr;
     if (ok && headerHeight > 0) {
-      ext->headerWnd = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER, 0,
-                                       0, width, headerHeight, window, nullptr, instance, nullptr);
+      ext->headerWnd = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER,
+                                       0, 0, width, headerHeight, window, nullptr, instance, nullptr);
       ok = ext->headerWnd != nullptr;
     }
     for (HWND inner : {ext->bodyWnd, ext->headerWnd})
@@ -490,13 +499,14 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
       }
   }
   for (int32_t c = 1; ok && c <= numCols; ++c) {
-    ext->bodyPanes[c - 1] = UIP_win32_CreateNLBox(instance, ext->bodyWnd, info->bgColor, UIP_win32_LBoxPaneCallback,
-                                                  -(c + 1), 0, 0, 10, 10, ext->rowHeight, 0, 1, window);
+    ext->bodyPanes[c - 1] =
+        UIP_win32_CreateNLBox(instance, ext->bodyWnd, info->bgColor, UIP_win32_LBoxPaneCallback, -(c + 1), 0,
+                              0, 10, 10, ext->rowHeight, 0, 1, window);
     ok = ext->bodyPanes[c - 1] != nullptr;
     if (ok && ext->headerWnd != nullptr) {
-      ext->headerPanes[c - 1] = UIP_win32_CreateNLBox(instance, ext->headerWnd, info->bgColor,
-                                                      UIP_win32_LBoxPaneCallback, -(10001 + c), 0, 0, 10,
-                                                      headerHeight, headerHeight, 0, 1, window);
+      ext->headerPanes[c - 1] =
+          UIP_win32_CreateNLBox(instance, ext->headerWnd, info->bgColor, UIP_win32_LBoxPaneCallback,
+                                -(10001 + c), 0, 0, 10, headerHeight, headerHeight, 0, 1, window);
       ok = ext->headerPanes[c - 1] != nullptr;
     }
   }
@@ -620,7 +630,9 @@ int32_t UIP_win32_LBoxNumCols(WinInfo *info) {
   return ext != nullptr ? ext->numCols : 0;
 }
 
-int32_t UIP_win32_LBoxUsedCols(WinInfo *info) { return UIP_win32_LBoxNumCols(info); }
+int32_t UIP_win32_LBoxUsedCols(WinInfo *info) {
+  return UIP_win32_LBoxNumCols(info);
+}
 
 int32_t UIP_win32_LBoxNumRows(WinInfo *info) {
   LBoxExt *ext = UIP_win32_LBoxExtOf(info);

@@ -51,12 +51,12 @@ PONTAL_BEGIN_DECLS
 /* Creation: the list box window, or 0 (nothing left behind). The three
  * column lists run in parallel, each ending with 0; null lists give every
  * column 50 pixels, left-aligned. */
-PONTAL_API HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, NfyProc hook, const char *label, int32_t customDraw,
-                                     int32_t maxRows, int32_t numCols, const uint32_t *startCols,
-                                     const uint32_t *widths, const uint32_t *justifications, int32_t rowHeight,
-                                     int32_t rowLabelWidth, int32_t headerHeight, uint32_t selFlags,
-                                     uint32_t sbFlags);
+PONTAL_API HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, int32_t y,
+                                     int32_t width, int32_t height, NfyProc hook, const char *label,
+                                     int32_t customDraw, int32_t maxRows, int32_t numCols,
+                                     const uint32_t *startCols, const uint32_t *widths,
+                                     const uint32_t *justifications, int32_t rowHeight, int32_t rowLabelWidth,
+                                     int32_t headerHeight, uint32_t selFlags, uint32_t sbFlags);
 PONTAL_API LRESULT CALLBACK UIP_win32_LBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_API LRESULT CALLBACK UIP_win32_LBoxInnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* The list box of any of its windows (panes included), with its record and
@@ -79,12 +79,14 @@ PONTAL_API int32_t UIP_win32_LBoxGoToItem(struct WinInfo *info, const char *text
 PONTAL_API int32_t UIP_win32_LBoxTextLength(struct WinInfo *info, int32_t row, int32_t column);
 PONTAL_API int32_t UIP_win32_LBoxText(struct WinInfo *info, int32_t row, int32_t column, char *buffer);
 PONTAL_API int32_t UIP_win32_LBoxGetText(struct WinInfo *info, int32_t row, int32_t column, char **text);
-PONTAL_API int32_t UIP_win32_LBoxClientData(struct WinInfo *info, int32_t row, int32_t column, uintptr_t *data);
+PONTAL_API int32_t UIP_win32_LBoxClientData(struct WinInfo *info, int32_t row, int32_t column,
+                                            uintptr_t *data);
 /* Rows (W). */
 PONTAL_API int32_t UIP_win32_LBoxAppendRows(struct WinInfo *info, int32_t count);
 PONTAL_API int32_t UIP_win32_LBoxInsertRow(struct WinInfo *info, int32_t row);
 PONTAL_API int32_t UIP_win32_LBoxCurInsertRow(struct WinInfo *info);
-PONTAL_API int32_t UIP_win32_LBoxCurReplace(struct WinInfo *info, const char *text, uintptr_t data, int32_t notify);
+PONTAL_API int32_t UIP_win32_LBoxCurReplace(struct WinInfo *info, const char *text, uintptr_t data,
+                                            int32_t notify);
 PONTAL_API int32_t UIP_win32_LBoxCurDeleteRow(struct WinInfo *info);
 PONTAL_API int32_t UIP_win32_LBoxClear(struct WinInfo *info);
 /* Settings. */

@@ -35,9 +35,15 @@ struct InputState {
 };
 InputState g_in;
 
-bool Multiple(uint32_t mode) { return (mode & UIP_LBSEL_MULTIPLE) != 0; }
-bool Rows(uint32_t mode) { return (mode & (UIP_LBSEL_ROWS | 16)) != 0; }
-bool Columns(uint32_t mode) { return (mode & (UIP_LBSEL_COLUMNS | 32)) != 0; }
+bool Multiple(uint32_t mode) {
+  return (mode & UIP_LBSEL_MULTIPLE) != 0;
+}
+bool Rows(uint32_t mode) {
+  return (mode & (UIP_LBSEL_ROWS | 16)) != 0;
+}
+bool Columns(uint32_t mode) {
+  return (mode & (UIP_LBSEL_COLUMNS | 32)) != 0;
+}
 
 WinInfo *Again(HWND lbox, LBoxExt **ext) {
   WinInfo *info = UIP_win32_win_info(lbox);
@@ -57,7 +63,8 @@ void SelectColumnCells(LBoxExt *ext, int32_t column, int32_t state) {
 }
 
 void SelectRowCells(LBoxExt *ext, int32_t row, int32_t state) {
-  for (int32_t c = 1; c <= ext->numCols; ++c) UIP_win32_NLBoxSelectRange(ext->bodyPanes[c - 1], row - 1, row - 1, state);
+  for (int32_t c = 1; c <= ext->numCols; ++c)
+    UIP_win32_NLBoxSelectRange(ext->bodyPanes[c - 1], row - 1, row - 1, state);
 }
 
 void DeselectEverything(LBoxExt *ext) {
@@ -68,7 +75,9 @@ int32_t ColumnState(LBoxExt *ext, int32_t column) {
   return UIP_win32_NLBoxIsSelected(UIP_win32_LBoxColumnPane(ext, column), 0);
 }
 
-int32_t RowState(LBoxExt *ext, int32_t row) { return UIP_win32_NLBoxIsSelected(ext->bodyPanes[0], row - 1); }
+int32_t RowState(LBoxExt *ext, int32_t row) {
+  return UIP_win32_NLBoxIsSelected(ext->bodyPanes[0], row - 1);
+}
 
 void SetSelCell(LBoxExt *ext, int32_t action, int32_t row, int32_t column, int32_t state) {
   if (action == 5 || (Multiple(ext->selMode) && state == 0)) {
@@ -86,13 +95,17 @@ int32_t ActionState(int32_t action, int32_t current) {
     case 1:
       g_in.toggle = current != 0 ? 0 : 1;
       return g_in.toggle;
-    case 4: return 1;
-    case 5: return 0;
-    default: return g_in.toggle;
+    case 4:
+      return 1;
+    case 5:
+      return 0;
+    default:
+      return g_in.toggle;
   }
 }
 
-int32_t SingleStep(LBoxExt *ext, NLBoxPane *pane, int32_t index, int32_t row, int32_t column, int32_t action) {
+int32_t SingleStep(LBoxExt *ext, NLBoxPane *pane, int32_t index, int32_t row, int32_t column,
+                   int32_t action) {
   if (UIP_win32_NLBoxFindCell(pane, index) == nullptr) return -1;
   const bool isSelected = row == ext->selRow && column == ext->selCol;
   if (action != 5 && isSelected) return 1;
@@ -117,7 +130,8 @@ int32_t ColumnStep(LBoxExt *ext, int32_t row, int32_t column, int32_t action, in
     if (!position) return -1;
     *state = ActionState(action, ColumnState(ext, column));
     const int32_t from = action == 2 && g_in.anchorCol >= 1 ? g_in.anchorCol : column;
-    for (int32_t c = std::min(from, column); c <= std::max(from, column); ++c) SelectColumnCells(ext, c, *state);
+    for (int32_t c = std::min(from, column); c <= std::max(from, column); ++c)
+      SelectColumnCells(ext, c, *state);
     return 2;
   }
   if (!position && action != 5) return -1;
@@ -227,16 +241,44 @@ uint32_t KeyDown(WinInfo *info, LBoxExt *ext, WPARAM key, LPARAM lParam) {
     int32_t row = ext->focusRow, column = ext->focusCol;
     bool h = false, v = false;
     switch (key) {
-      case VK_SPACE: break;
-      case VK_PRIOR: row = std::max(1, row - ext->vPage); v = true; break;
-      case VK_NEXT: row = std::min(ext->usedRows, row + ext->vPage); v = true; break;
-      case VK_END: row = ext->usedRows; column = ext->numCols; h = v = true; break;
-      case VK_HOME: row = 1; column = 1; h = v = true; break;
-      case VK_LEFT: if (column >= 2) --column; h = true; break;
-      case VK_UP: row = std::max(1, row - 1); v = true; break;
-      case VK_RIGHT: if (column < ext->numCols) ++column; h = true; break;
-      case VK_DOWN: if (row < ext->usedRows) ++row; v = true; break;
-      default: return 1;
+      case VK_SPACE:
+        break;
+      case VK_PRIOR:
+        row = std::max(1, row - ext->vPage);
+        v = true;
+        break;
+      case VK_NEXT:
+        row = std::min(ext->usedRows, row + ext->vPage);
+        v = true;
+        break;
+      case VK_END:
+        row = ext->usedRows;
+        column = ext->numCols;
+        h = v = true;
+        break;
+      case VK_HOME:
+        row = 1;
+        column = 1;
+        h = v = true;
+        break;
+      case VK_LEFT:
+        if (column >= 2) --column;
+        h = true;
+        break;
+      case VK_UP:
+        row = std::max(1, row - 1);
+        v = true;
+        break;
+      case VK_RIGHT:
+        if (column < ext->numCols) ++column;
+        h = true;
+        break;
+      case VK_DOWN:
+        if (row < ext->usedRows) ++row;
+        v = true;
+        break;
+      default:
+        return 1;
     }
     if (ext->cleared != 0) {
       row = ext->focusRow;
@@ -284,7 +326,8 @@ uint32_t TypeAhead(WinInfo *info, LBoxExt *ext, WPARAM wParam, bool ime) {
     return false;
   };
   int32_t row = 0, column = 0;
-  if (!search(ext->focusRow + 1, ext->usedRows, &row, &column) && !search(1, ext->focusRow - 1, &row, &column))
+  if (!search(ext->focusRow + 1, ext->usedRows, &row, &column) &&
+      !search(1, ext->focusRow - 1, &row, &column))
     return 1;
   UIP_win32_LBoxMakeVisible(ext, row, column, 1, 1);
   KeyStep(info, ext, row, column, false);
@@ -299,7 +342,8 @@ int32_t DragScroll(WinInfo *info, LBoxExt *ext, int32_t x, int32_t y, const RECT
   if (y >= r.bottom) ++row;
   row = std::clamp(row, 1, std::max(ext->usedRows, 1));
   column = std::clamp(column, 1, ext->numCols);
-  UIP_win32_LBoxMakeVisible(ext, row, column, column != g_in.anchorCol ? 1 : 0, row != g_in.anchorRow ? 1 : 0);
+  UIP_win32_LBoxMakeVisible(ext, row, column, column != g_in.anchorCol ? 1 : 0,
+                            row != g_in.anchorRow ? 1 : 0);
   return UIP_win32_LBoxSelect(info, row, column, 2);
 }
 
@@ -440,7 +484,8 @@ void UIP_win32_LBoxDropFocus(WinInfo *info, LBoxExt *ext) {
   HWND lbox = ext->wnd;
   MoveFocusOn(info, ext);
   if ((info = Again(lbox, &ext)) == nullptr) return;
-  if (NLBoxPane *pane = UIP_win32_LBoxColumnPane(ext, ext->focusCol); pane != nullptr && pane->focusCell != nullptr)
+  if (NLBoxPane *pane = UIP_win32_LBoxColumnPane(ext, ext->focusCol);
+      pane != nullptr && pane->focusCell != nullptr)
     UIP_win32_NLBoxSetFocus(pane, pane->focusCell->index, 0);
   if ((info = Again(lbox, &ext)) == nullptr) return;
   ext->focusRow = ext->focusCol = 0;
@@ -641,7 +686,8 @@ int32_t UIP_win32_LBoxGoSelNext(WinInfo *info) {
   for (; row <= ext->usedRows && found == 0; ++row, column = 1) {
     const bool rowSelected = rows && cursor[0] != nullptr && cursor[0]->selected != 0;
     for (; column <= ext->numCols; ++column) {
-      const bool selected = rows ? rowSelected : cursor[column - 1] != nullptr && cursor[column - 1]->selected != 0;
+      const bool selected =
+          rows ? rowSelected : cursor[column - 1] != nullptr && cursor[column - 1]->selected != 0;
       if (selected) {
         found = 1;
         break;
@@ -728,8 +774,8 @@ void UIP_win32_LBoxReset() {
 
 // ------------------------------------------------------------ in-place editing
 
-int32_t UIP_win32_LBoxInPlaceEditText(WinInfo *info, int32_t row, int32_t column, UIP_LBoxEditCallback callback,
-                                      uintptr_t clientData) {
+int32_t UIP_win32_LBoxInPlaceEditText(WinInfo *info, int32_t row, int32_t column,
+                                      UIP_LBoxEditCallback callback, uintptr_t clientData) {
   LBoxExt *ext = UIP_win32_LBoxExtOf(info);
   if (ext == nullptr) return 0;
   HWND lbox = ext->wnd;

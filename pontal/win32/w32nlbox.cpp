@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kClassName[] = "UIP_NLBox";
 constexpr UINT kClassStyle = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;  // 43
-constexpr uint32_t kEditorStyle = ES_AUTOHSCROLL | ES_AUTOVSCROLL;            // 0xC0
+constexpr uint32_t kEditorStyle = ES_AUTOHSCROLL | ES_AUTOVSCROLL;             // 0xC0
 constexpr int32_t kEditorLimit = 255;
 constexpr uint8_t kEditorFrame = 11;
 
@@ -33,9 +33,13 @@ struct PaneState {
 };
 PaneState g_pane;
 
-bool Alive(HWND window) { return IsWindow(window) != FALSE; }
+bool Alive(HWND window) {
+  return IsWindow(window) != FALSE;
+}
 
-int32_t TopIndex(const NLBoxPane *p) { return p->top != nullptr ? p->top->index : 0; }
+int32_t TopIndex(const NLBoxPane *p) {
+  return p->top != nullptr ? p->top->index : 0;
+}
 
 bool Visible(const NLBoxPane *p, int32_t index) {
   if (p->top == nullptr) return false;
@@ -467,11 +471,21 @@ int32_t UIP_win32_NLBoxSetFocus(NLBoxPane *p, int32_t index, int32_t state) {
   return 1;
 }
 
-int32_t UIP_win32_NLBoxSelCount(NLBoxPane *p) { return p != nullptr ? p->selCount : 0; }
-int32_t UIP_win32_NLBoxCount(NLBoxPane *p) { return p != nullptr ? p->cellCount : 0; }
-int32_t UIP_win32_NLBoxId(NLBoxPane *p) { return p != nullptr ? p->id : -1; }
-HWND UIP_win32_NLBoxOwner(NLBoxPane *p) { return p != nullptr ? p->lbox : nullptr; }
-HWND UIP_win32_NLBoxWindow(NLBoxPane *p) { return p != nullptr ? p->wnd : nullptr; }
+int32_t UIP_win32_NLBoxSelCount(NLBoxPane *p) {
+  return p != nullptr ? p->selCount : 0;
+}
+int32_t UIP_win32_NLBoxCount(NLBoxPane *p) {
+  return p != nullptr ? p->cellCount : 0;
+}
+int32_t UIP_win32_NLBoxId(NLBoxPane *p) {
+  return p != nullptr ? p->id : -1;
+}
+HWND UIP_win32_NLBoxOwner(NLBoxPane *p) {
+  return p != nullptr ? p->lbox : nullptr;
+}
+HWND UIP_win32_NLBoxWindow(NLBoxPane *p) {
+  return p != nullptr ? p->wnd : nullptr;
+}
 
 int32_t UIP_win32_NLBoxGoTo(NLBoxPane *p, int32_t index) {
   NLBoxCell *c = UIP_win32_NLBoxFindCell(p, index);
@@ -593,7 +607,9 @@ int32_t UIP_win32_NLBoxPaint(NLBoxPane *p, const RECT *clip) {
   return 1;
 }
 
-int32_t UIP_win32_NLBoxRepaint(NLBoxPane *p) { return UIP_win32_NLBoxPaint(p, nullptr); }
+int32_t UIP_win32_NLBoxRepaint(NLBoxPane *p) {
+  return UIP_win32_NLBoxPaint(p, nullptr);
+}
 
 int32_t UIP_win32_NLBoxErase(NLBoxPane *p) {
   if (p == nullptr || p->callback == nullptr) return 0;
@@ -620,7 +636,9 @@ int32_t UIP_win32_NLBoxUpdate(NLBoxPane *p) {
   return 1;
 }
 
-int32_t UIP_win32_NLBoxHasFocus(NLBoxPane *p) { return p != nullptr && GetFocus() == p->wnd ? 1 : 0; }
+int32_t UIP_win32_NLBoxHasFocus(NLBoxPane *p) {
+  return p != nullptr && GetFocus() == p->wnd ? 1 : 0;
+}
 
 int32_t UIP_win32_NLBoxGetRect(NLBoxPane *p, RECT *rect) {
   if (p == nullptr || rect == nullptr) return 0;
@@ -636,20 +654,34 @@ int32_t UIP_win32_NLBoxTakeFocus(NLBoxPane *p) {
 
 UINT UIP_win32_NLBoxCodeToMessage(uint32_t code) {
   switch (code) {
-    case 2: return WM_MOUSEMOVE;
-    case 3: return WM_KEYDOWN;
-    case 4: return WM_KEYUP;
-    case 5: return WM_LBUTTONDOWN;
-    case 6: return WM_LBUTTONUP;
-    case 7: return WM_LBUTTONDBLCLK;
-    case 8: return WM_SETFOCUS;
-    case 13: return WM_MBUTTONDOWN;
-    case 14: return WM_MBUTTONUP;
-    case 15: return WM_MBUTTONDBLCLK;
-    case 16: return WM_RBUTTONDOWN;
-    case 17: return WM_RBUTTONUP;
-    case 18: return WM_RBUTTONDBLCLK;
-    default: return 0;
+    case 2:
+      return WM_MOUSEMOVE;
+    case 3:
+      return WM_KEYDOWN;
+    case 4:
+      return WM_KEYUP;
+    case 5:
+      return WM_LBUTTONDOWN;
+    case 6:
+      return WM_LBUTTONUP;
+    case 7:
+      return WM_LBUTTONDBLCLK;
+    case 8:
+      return WM_SETFOCUS;
+    case 13:
+      return WM_MBUTTONDOWN;
+    case 14:
+      return WM_MBUTTONUP;
+    case 15:
+      return WM_MBUTTONDBLCLK;
+    case 16:
+      return WM_RBUTTONDOWN;
+    case 17:
+      return WM_RBUTTONUP;
+    case 18:
+      return WM_RBUTTONDBLCLK;
+    default:
+      return 0;
   }
 }
 
@@ -680,8 +712,8 @@ HWND UIP_win32_NLBoxOpenEditor(NLBoxPane *p, int32_t index, const char *text, co
   WinInfo *listInfo = UIP_win32_win_info(p->lbox);
   if (p->editWnd == nullptr || !Alive(p->editWnd)) {
     const uint32_t *clientData = UIP_win32_GetClientData(p->lbox);
-    p->editWnd = UIP_win32_CreateTextEdit(p->wnd, clientData, ex, ey, ew, eh, ExecInPlaceTEdNfy, text,
-                                          kEditorStyle);
+    p->editWnd =
+        UIP_win32_CreateTextEdit(p->wnd, clientData, ex, ey, ew, eh, ExecInPlaceTEdNfy, text, kEditorStyle);
     if (p->editWnd == nullptr) return nullptr;
     WinInfo *editInfo = UIP_win32_win_info(p->editWnd);
     if (editInfo != nullptr && listInfo != nullptr) {
@@ -734,7 +766,9 @@ void UIP_win32_NLBoxHideEditor(NLBoxPane *p) {
   if (IsWindowVisible(p->editWnd) != FALSE) ShowWindow(p->editWnd, SW_HIDE);
 }
 
-void UIP_win32_NLBoxReset() { g_pane.swallow = 0; }
+void UIP_win32_NLBoxReset() {
+  g_pane.swallow = 0;
+}
 
 // ------------------------------------------------------------ procedure
 
@@ -778,18 +812,42 @@ LRESULT CALLBACK UIP_win32_NLBoxProc(HWND window, UINT message, WPARAM wParam, L
   }
   uint32_t code = 0;
   switch (message) {
-    case WM_KEYDOWN: code = NLB_KEYDOWN; break;
-    case WM_KEYUP: code = NLB_KEYUP; break;
-    case WM_MOUSEMOVE: code = NLB_MOUSEMOVE; break;
-    case WM_LBUTTONDOWN: code = NLB_LBUTTONDOWN; break;
-    case WM_LBUTTONUP: code = NLB_LBUTTONUP; break;
-    case WM_LBUTTONDBLCLK: code = NLB_LBUTTONDBLCLK; break;
-    case WM_MBUTTONDOWN: code = 13; break;
-    case WM_MBUTTONUP: code = 14; break;
-    case WM_MBUTTONDBLCLK: code = 15; break;
-    case WM_RBUTTONDOWN: code = 16; break;
-    case WM_RBUTTONUP: code = 17; break;
-    case WM_RBUTTONDBLCLK: code = 18; break;
+    case WM_KEYDOWN:
+      code = NLB_KEYDOWN;
+      break;
+    case WM_KEYUP:
+      code = NLB_KEYUP;
+      break;
+    case WM_MOUSEMOVE:
+      code = NLB_MOUSEMOVE;
+      break;
+    case WM_LBUTTONDOWN:
+      code = NLB_LBUTTONDOWN;
+      break;
+    case WM_LBUTTONUP:
+      code = NLB_LBUTTONUP;
+      break;
+    case WM_LBUTTONDBLCLK:
+      code = NLB_LBUTTONDBLCLK;
+      break;
+    case WM_MBUTTONDOWN:
+      code = 13;
+      break;
+    case WM_MBUTTONUP:
+      code = 14;
+      break;
+    case WM_MBUTTONDBLCLK:
+      code = 15;
+      break;
+    case WM_RBUTTONDOWN:
+      code = 16;
+      break;
+    case WM_RBUTTONUP:
+      code = 17;
+      break;
+    case WM_RBUTTONDBLCLK:
+      code = 18;
+      break;
     case WM_CHAR:
       if (g_pane.swallow > 0) {
         --g_pane.swallow;

@@ -16,7 +16,7 @@
 struct NLBoxPane;
 
 struct NLBoxCell {
-  char *text;         // own heap copy; null for an empty cell
+  char *text;  // own heap copy; null for an empty cell
   uint8_t selected;
   uint8_t focus;
   uint8_t focusDrawn;  // a focus rectangle is on the screen

@@ -46,11 +46,11 @@ class CBoxTest : public w32test::W32Test {
     StdEnv std{};
     GetDefaultStdEnv(KIND_CHOICEBOX, &std);
     const ResBox box{10, 10, 150, static_cast<int16_t>(height)};
-    const Entno slot =
-        DbAddChoiceBox(1, window_, window_, &box, "c", nullptr, 1, 0, limit, 0, userFlags, 0, 0, 0, 0, 0, &std);
+    const Entno slot = DbAddChoiceBox(1, window_, window_, &box, "c", nullptr, 1, 0, limit, 0, userFlags, 0,
+                                      0, 0, 0, 0, &std);
     clients_.push_back({slot, 1});
-    HWND combo = UIP_win32_CreateCBox(top_, clients_.back().data(), 10, 10, 150, height, w32test::recording_hook,
-                                      nullptr, style);
+    HWND combo = UIP_win32_CreateCBox(top_, clients_.back().data(), 10, 10, 150, height,
+                                      w32test::recording_hook, nullptr, style);
     EXPECT_NE(combo, nullptr);
     for (const std::string &item : items) Insert(combo, item.c_str());
     return combo;
@@ -118,10 +118,8 @@ TEST_F(CBoxTest, EnterMovesTheEntryToTheTopOfADropDownOnly) {
     std::vector<std::string> items;
     LRESULT selection;
   } cases[] = {
-      {2, "beta", {"beta", "alpha"}, 0},
-      {1, "beta", {"alpha", "beta"}, 1},
-      {2, "gamma", {"gamma", "alpha", "beta"}, 0},
-      {1, "gamma", {"gamma", "alpha", "beta"}, 0},
+      {2, "beta", {"beta", "alpha"}, 0},           {1, "beta", {"alpha", "beta"}, 1},
+      {2, "gamma", {"gamma", "alpha", "beta"}, 0}, {1, "gamma", {"gamma", "alpha", "beta"}, 0},
       {2, "", {"alpha", "beta"}, CB_ERR},
   };
   for (const auto &c : cases) {
@@ -141,10 +139,11 @@ TEST_F(CBoxTest, TheExactSearchComparesWholeTextsWithoutWrapping) {
     WPARAM start;
     std::string text;
     LRESULT found;
-  } cases[] = {{1, "A", 2},      {2, "A", CB_ERR}, {static_cast<WPARAM>(-1), "A", 0}, {0, "a", CB_ERR},
-               {0, "", CB_ERR},  {9, "A", CB_ERR}, {0, std::string(2000, 'x') + "2", 4}};
+  } cases[] = {{1, "A", 2},     {2, "A", CB_ERR}, {static_cast<WPARAM>(-1), "A", 0},   {0, "a", CB_ERR},
+               {0, "", CB_ERR}, {9, "A", CB_ERR}, {0, std::string(2000, 'x') + "2", 4}};
   for (const auto &c : cases) {
-    EXPECT_EQ(SendMessageA(inner, CB_FINDSTRINGEXACT, c.start, reinterpret_cast<LPARAM>(c.text.c_str())), c.found)
+    EXPECT_EQ(SendMessageA(inner, CB_FINDSTRINGEXACT, c.start, reinterpret_cast<LPARAM>(c.text.c_str())),
+              c.found)
         << c.start << " " << c.text.size();
     EXPECT_EQ(SendMessageA(inner, CB_FINDSTRING, c.start, reinterpret_cast<LPARAM>(c.text.c_str())), c.found);
   }

@@ -60,8 +60,8 @@ class LBoxTest : public w32test::W32Test {
     hook_log().act = [](const w32test::HookCall &c, uint32_t *) -> uint32_t {
       if (c.phase == 1 && IsNotification(c.message) && c.lParam != 0) {
         const auto *p = reinterpret_cast<const LBoxNotifyParam *>(c.lParam);
-        notes().push_back({c.message, p->cell->row, p->cell->col, p->cell->state, p->cell->action, p->customDraw,
-                           p->packet != nullptr});
+        notes().push_back({c.message, p->cell->row, p->cell->col, p->cell->state, p->cell->action,
+                           p->customDraw, p->packet != nullptr});
       }
       return 0;
     };
@@ -182,8 +182,8 @@ TEST_F(LBoxTest, ColumnSpecificationsGiveWidthsAndAlignments) {
   ASSERT_NE(list, nullptr);
   const struct {
     int32_t column, width, align;
-  } cases[] = {{1, 80, TA_RIGHT}, {2, 80, TA_RIGHT}, {3, 40, TA_CENTER}, {4, 40, TA_CENTER},
-               {5, 40, TA_CENTER}, {0, 0, 0},        {6, 0, 0}};
+  } cases[] = {{1, 80, TA_RIGHT},  {2, 80, TA_RIGHT}, {3, 40, TA_CENTER}, {4, 40, TA_CENTER},
+               {5, 40, TA_CENTER}, {0, 0, 0},         {6, 0, 0}};
   for (const auto &c : cases) {
     EXPECT_EQ(UIP_win32_LBoxColumnWidth(Ext(list), c.column), c.width) << c.column;
     EXPECT_EQ(UIP_win32_LBoxColumnAlign(Ext(list), c.column), c.align) << c.column;
@@ -571,7 +571,7 @@ TEST_F(LBoxTest, NavigationKeys) {
     std::vector<int32_t> focus;
     int32_t top;
   } steps[] = {{VK_NEXT, {6, 2}, 3}, {VK_END, {10, 3}, 7}, {VK_LEFT, {10, 2}, 7}, {VK_PRIOR, {6, 2}, 6},
-               {VK_HOME, {1, 1}, 1},  {VK_UP, {1, 1}, 1},   {VK_RIGHT, {1, 2}, 1}};
+               {VK_HOME, {1, 1}, 1}, {VK_UP, {1, 1}, 1},   {VK_RIGHT, {1, 2}, 1}};
   for (const auto &st : steps) {
     Key(st.key);
     EXPECT_EQ(Focus(list), st.focus) << st.key;
@@ -762,7 +762,8 @@ TEST_F(LBoxTest, AHandlersEditorRectangleIsPlacedRelativeToTheCell) {
   // The text is limited to 255 characters.
   const std::string longText(300, 'x');
   SetWindowTextA(UIP_win32_win_info(editor)->inner, "");
-  SendMessageA(UIP_win32_win_info(editor)->inner, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  SendMessageA(UIP_win32_win_info(editor)->inner, EM_REPLACESEL, 0,
+               reinterpret_cast<LPARAM>(longText.c_str()));
   EXPECT_EQ(GetWindowTextLengthA(UIP_win32_win_info(editor)->inner), 255);
 }
 
@@ -896,8 +897,8 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) {
   off.w = 120;
   off.h = 80;
   off.cols = 1;
-  HWND disabled = UIP_win32_CreateLBox(top_, client_, 280, 10, 120, 80, w32test::recording_hook, nullptr, 0, 0, 1,
-                                       nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
+  HWND disabled = UIP_win32_CreateLBox(top_, client_, 280, 10, 120, 80, w32test::recording_hook, nullptr, 0,
+                                       0, 1, nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
   Fill(disabled, 2);
   UIP_win32_LBoxGoTo(Info(disabled), 1, 1);
   UIP_win32_LBoxCurSelect(Info(disabled), 1);
@@ -916,8 +917,8 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) {
     }
     return 0;
   };
-  HWND custom = UIP_win32_CreateLBox(top_, client_, 280, 100, 120, 60, w32test::recording_hook, nullptr, 1, 0, 2,
-                                     nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
+  HWND custom = UIP_win32_CreateLBox(top_, client_, 280, 100, 120, 60, w32test::recording_hook, nullptr, 1, 0,
+                                     2, nullptr, nullptr, nullptr, 20, 0, 0, 0, 0);
   Fill(custom, 2);
 
   HWND combo = UIP_win32_CreateCBox(top_, client_, 10, 170, 150, 120, w32test::recording_hook, nullptr, 2);
@@ -952,12 +953,15 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) {
   // the middle.
   const RECT right = onScreen(ext->bodyPanes[1]->wnd);
   const RECT row1{right.left + 3, right.top + 3, right.right - 3, right.top + 17};  // inside the cell frame
-  EXPECT_EQ(shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.left, row1.top, row1.left + 25, row1.bottom}), 0);
-  EXPECT_GT(shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.right - 30, row1.top, row1.right, row1.bottom}), 5);
+  EXPECT_EQ(shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.left, row1.top, row1.left + 25, row1.bottom}),
+            0);
+  EXPECT_GT(
+      shot.count(GetSysColor(COLOR_WINDOWTEXT), RECT{row1.right - 30, row1.top, row1.right, row1.bottom}), 5);
   // The combo's list opens right below its closed field.
   const RECT field = onScreen(combo);
   EXPECT_EQ(field.bottom - field.top, Info(combo)->h);
-  EXPECT_EQ(shot.count(highlight, RECT{field.left, field.bottom, field.right, field.bottom + 60}) > 100, true);
+  EXPECT_EQ(shot.count(highlight, RECT{field.left, field.bottom, field.right, field.bottom + 60}) > 100,
+            true);
   // The disabled list writes grey.
   EXPECT_GT(shot.count(GetSysColor(COLOR_GRAYTEXT), onScreen(disabled)), 5);
   // The custom-drawn cells are the handler's.
