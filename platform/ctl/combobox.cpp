@@ -375,6 +375,17 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if ((c = rec(hwnd)) != nullptr) layout(hwnd, *c);
       return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+      // A drop-down combo box sized taller keeps its closed height: the
+      // rest is the height its list opens to.
+      auto *pos = reinterpret_cast<WINDOWPOS *>(lp);
+      if (pos != nullptr && c->kind != CBS_SIMPLE && (pos->flags & SWP_NOSIZE) == 0 &&
+          pos->cy > closed_height(*c)) {
+        c->list_h = std::max(c->item_h + 2, pos->cy - closed_height(*c));
+        pos->cy = closed_height(*c);
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
+    }
     case WM_SIZE: layout(hwnd, *c); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:

@@ -11,11 +11,13 @@
 #include "pontal/draw/lookpref.h"
 #include "pontal/uihmenu.h"
 #include "pontal/win32/w32attr.h"
+#include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32menu.h"
 #include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32lbox.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wgtlookup.h"
@@ -123,6 +125,19 @@ constexpr DbNativeOps MakeLibraryOps() {
   ops.UIP_win32_GiveFocus = GiveFocus;
   ops.UIP_xcompat_PrepareDC = UIP_xcompat_PrepareDC;
   ops.UIP_xcompat_HiliteMenuItem = UIP_xcompat_HiliteMenuItem;
+  ops.UIP_win32_LBoxClear = [](WinInfo *info) { UIP_win32_LBoxClear(info); };
+  ops.UIP_win32_CBoxClear = [](WinInfo *info) { UIP_win32_CBoxClear(info); };
+  ops.UIP_win32_CBoxInsertItem = UIP_win32_CBoxInsertItem;
+  ops.UIP_win32_LBoxGoTo = [](WinInfo *info, int32_t row, int32_t column) {
+    UIP_win32_LBoxGoTo(info, row, column);
+  };
+  ops.UIP_win32_LBoxCurReplace = [](WinInfo *info, const char *text, uintptr_t data, uintptr_t notify) {
+    UIP_win32_LBoxCurReplace(info, text, data, notify != 0 ? 1 : 0);
+  };
+  ops.UIP_win32_LBoxCurSelect = [](WinInfo *info, int32_t on) { UIP_win32_LBoxCurSelect(info, on); };
+  ops.UIP_win32_LBoxUpdateVertScroll = [](WinInfo *info, int32_t reset) {
+    UIP_win32_LBoxUpdateVertScroll(info, reset);
+  };
   return ops;
 }
 

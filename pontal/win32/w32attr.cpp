@@ -8,6 +8,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32msgs.h"
@@ -202,6 +203,9 @@ WNDPROC UIP_win32_GetOrigProc(HWND window) {
   // A text edit's default processing is its edit child's class procedure.
   if (UIP_win32_IsEditKind(info->kind))
     if (WNDPROC proc = UIP_win32_TEditClassProcOf(info->kind)) return proc;
+  // A combo box's default processing is the ComboBox class's procedure.
+  if (info->kind == UIP_WI_CBOX)
+    if (WNDPROC proc = UIP_win32_CBoxClassProc()) return proc;
   return info->origProc != nullptr ? info->origProc : DefWindowProcA;
 }
 

@@ -572,7 +572,7 @@ int32_t SetOptFlagsResource(int32_t env, Entno slot) {
   } else if (t.kind == KIND_CHOICEBOX) {
     const WinInfo *info = UIP_win32_win_info(t.window);
     uint32_t style = 0;
-    if (info == nullptr || info->kind != UIP_WI_CBOX || UIP_win32_CBoxGetStyle(t.window, &style) != 0) return 0;
+    if (info == nullptr || info->kind != UIP_WI_CBOX || UIP_win32_CBoxGetStyle(t.window, &style) != 1) return 0;
     if ((As<ChoiceBoxRec>(t).userFlags & 1) != 0)
       style |= 8;
     else
@@ -591,7 +591,7 @@ int32_t SetMaxlenResource(int32_t env, Entno slot) {
     UIP_win32_TEditSetMaxLength(info, static_cast<int32_t>(As<TextEditRec>(t).maxLength));
   } else if (t.kind == KIND_CHOICEBOX) {
     const auto length = static_cast<int32_t>(As<ChoiceBoxRec>(t).maxLength);
-    if (info->kind == UIP_WI_CBOX) UIP_win32_CBoxSetMaxLen(t.window, length);
+    if (info->kind == UIP_WI_CBOX) UIP_win32_CBoxSetMaxLen(info, length);
     else if (info->kind == UIP_WI_SBUT) UIP_win32_SButSetMaxLength(t.window, length);
   }
   return 0;

@@ -4,7 +4,7 @@
 // native menus.
 //
 // kCreate holds the create function of every kind's window code. Kinds
-// whose windows are still to come (list boxes, choice boxes, scroll bars,
+// whose windows are still to come (spin-style choice boxes, scroll bars,
 // sliders, plain scrolled panels, tabs and shift buttons, pull-up menu bars,
 // tree views, splitters, dock servers, toolbars) have none there: their
 // entities keep native handle 0 and every later step does nothing. Plugging
@@ -107,8 +107,8 @@ constexpr CreateFunctions kCreate{
     .textArea = UIP_win32_CreateTArea,
     .textButton = UIP_win32_CreateTButton,
     .textEdit = UIP_win32_CreateTextEdit,
-    .listBox = nullptr,
-    .comboBox = nullptr,
+    .listBox = UIP_win32_CreateLBox,
+    .comboBox = UIP_win32_CreateCBox,
     .spinBox = nullptr,
     .scrollBar = nullptr,
     .slider = nullptr,
@@ -308,7 +308,6 @@ constexpr GenKind kTextEdit{KIND_TEXTEDIT, ExecTEdNfy, true, true, nullptr, Make
 constexpr int32_t kMaxColumns = 100;
 
 HWND MakeListBox(GenCall &call) {
-  if (kCreate.listBox == nullptr) return nullptr;
   const auto &list = As<ListBoxRec>(call);
   // The three column lists side by side, each closed by 0: they end
   // together at the shortest list or the first 0 of any of them.

@@ -4,6 +4,7 @@
 #include "pontal/uiheap.h"
 #include "pontal/uihmenu.h"
 #include "pontal/uilang.h"
+#include "pontal/uilist.h"
 
 int pontal_c_headers_compile(void) {
   ErrorList list = {0, 0};

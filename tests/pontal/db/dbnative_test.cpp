@@ -60,20 +60,14 @@ TEST(DbNative, StandardCursorsAndTheSystemFontComeFromThePlatform) {
   EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(fonts[0].object)), static_cast<DWORD>(OBJ_FONT));
 }
 
-// The slots the native back end has still to fill. Each one the back end
-// fills leaves this list; when it is empty every native call is carried.
+// Every native call the database makes is carried by the back end: no slot
+// is left empty.
 TEST(DbNative, TheseSlotsAreStillEmpty) {
   const char *names[64] = {};
   const int32_t count = DbNativeEmptySlots(names, 64);
   ASSERT_LE(count, 64);
   const std::vector<std::string> empty(names, names + count);
-  EXPECT_EQ(empty, (std::vector<std::string>{"UIP_win32_CBoxClear",
-                                             "UIP_win32_CBoxInsertItem",
-                                             "UIP_win32_LBoxClear",
-                                             "UIP_win32_LBoxGoTo",
-                                             "UIP_win32_LBoxCurReplace",
-                                             "UIP_win32_LBoxCurSelect",
-                                             "UIP_win32_LBoxUpdateVertScroll"}));
+  EXPECT_EQ(empty, std::vector<std::string>{});
 }
 
 // A call whose slot is empty is never reported as done: the caller fails and

@@ -227,7 +227,9 @@ TEST_F(GenTest, KindsWithoutCreateFunctionStayWindowlessQuietly) {
   DbGenWindow(kEnv, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
-  for (int32_t n = 1; n <= 5; ++n) {
+  // The list box has its window by now; the others are still to come.
+  EXPECT_NE(Rec(Obj(w, 1))->handle, nullptr);
+  for (int32_t n = 2; n <= 5; ++n) {
     const Entno slot = Obj(w, n);
     SCOPED_TRACE(DbKind(kEnv, slot));
     EXPECT_EQ(Rec(slot)->handle, nullptr);
