@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
@@ -134,9 +135,9 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
   assoc->endpoint = nullptr;
   assoc->frag_waiters = 0;
   ReleaseQueuedFrags(assoc);
-  // Presentation and security contexts come with their module; none is
-  // ever attached yet.
-  assoc->syntaxes.first = assoc->syntaxes.last = nullptr;
+  rpc__cn_assoc_syntax_free_all(assoc);
+  // Security contexts come with an authentication module; none is ever
+  // attached yet.
   memset(&assoc->security, 0, sizeof assoc->security);
   if (assoc->saved_request) {
     rpc__cn_fragbuf_free_large(assoc->saved_request);

@@ -2,7 +2,15 @@
 // know, or gives none for, reads as unspecified.
 #include "rpc/cn/cnctx.h"
 
+#include <string.h>
+
 #include "rpc/cn/cnsts.h"
+#include "rpc/comlist.h"
+#include "rpc/cominit.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+
+rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
 
 namespace {
 
@@ -48,4 +56,81 @@ unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason) {
     default:
       return kUnspecified;
   }
+}
+
+// ---- Presentation contexts ----
+
+void rpc__cn_syntax_list_init(void) {
+  rpc__list_desc_init(&rpc_g_cn_syntax_lookaside_list, RPC_C_CN_SYNTAX_KEPT, sizeof(rpc_cn_syntax_t),
+                      RPC_C_MEM_CN_SYNTAX, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);
+}
+
+rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *status) {
+  auto *syntax = static_cast<rpc_cn_syntax_p_t>(rpc__list_element_alloc(&rpc_g_cn_syntax_lookaside_list, TRUE));
+  if (!syntax) {
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  syntax->flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED);
+  syntax->status = rpc_s_ok;
+  syntax->abstract_uuid = if_r->id;
+  syntax->abstract_version = if_r->vers;
+  syntax->syntax_vector = &if_r->syntax_vector;
+  syntax->conversion_epv = nullptr;
+  *status = rpc_s_ok;
+  return syntax;
+}
+
+void rpc__cn_assoc_syntax_free(rpc_cn_syntax_p_t *syntax) {
+  rpc__list_element_free(&rpc_g_cn_syntax_lookaside_list, *syntax);
+  *syntax = nullptr;
+}
+
+void rpc__cn_assoc_syntax_free_all(rpc_cn_assoc_p_t assoc) {
+  auto *head = reinterpret_cast<rpc_list_t *>(&assoc->syntaxes);
+  while (head->next) {
+    auto *syntax = static_cast<rpc_cn_syntax_p_t>(head->next);
+    rpc__list_remove(head, syntax);
+    rpc__cn_assoc_syntax_free(&syntax);
+  }
+}
+
+namespace {
+
+template <typename Match>
+rpc_cn_syntax_p_t FindSyntax(rpc_cn_assoc_p_t assoc, Match match) {
+  for (auto *s = static_cast<rpc_cn_syntax_p_t>(assoc->syntaxes.first); s;
+       s = static_cast<rpc_cn_syntax_p_t>(s->link.next))
+    if (match(s)) return s;
+  return nullptr;
+}
+
+unsigned CallAddr(rpc_cn_assoc_p_t assoc) {
+  return static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc->call));
+}
+
+unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status) {
+  *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->context_id == context_id; });
+  *status = *syntax ? rpc_s_ok : rpc_s_context_id_not_found;
+  if (!*syntax)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x presentation context for context id given not found "
+                    "context_id->%x\n",
+                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), context_id));
+}
+
+void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status) {
+  *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->call_id == call_id; });
+  *status = *syntax ? rpc_s_ok : rpc_s_call_id_not_found;
+  if (!*syntax)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x presentation context for call id given not found "
+                    "call_id->%x\n",
+                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), call_id));
 }

@@ -5,6 +5,7 @@
 // until that routine exists, tests and the fuzz target call it after the
 // runtime has started. It runs once.
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnctx.h"
 #include "rpc/cn/cnfbuf.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cominit.h"
@@ -18,6 +19,7 @@ void MakeLists() {
   RPC_COND_INIT(rpc_g_cn_lookaside_cond);
   rpc__cn_fragbuf_init();
   rpc__cn_assoc_lists_init();
+  rpc__cn_syntax_list_init();
   rpc__cn_local_id_seed();
   rpc__cn_assoc_grp_tbl_init();
 }
