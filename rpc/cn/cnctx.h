@@ -59,6 +59,16 @@ unsigned32 rpc__cn_assoc_nak_reason_to_status(unsigned16 reason);
 // The client's status for a rejected presentation context's reason.
 unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason);
 
+// Server: answers each proposal of a bind's or alter context's
+// presentation context list (native order, list .. list_end) in the result
+// list, accepting the first proposed transfer syntax the registered
+// interface has and adding its context to the association. *size: in, the
+// bytes the answer has room for; out, the bytes written, or 0 with
+// RPC_C_CN_RESULT_LIST_TOO_BIG. A list running past list_end gives
+// rpc_s_protocol_error. Rejections are results, not statuses.
+void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *list, const unsigned8 *list_end,
+                                    unsigned32 *size, unsigned8 *results, unsigned32 *status);
+
 RPC_END_DECLS
 
 #endif
