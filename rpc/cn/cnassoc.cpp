@@ -13,6 +13,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cominit.h"
@@ -133,9 +135,9 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
   assoc->endpoint = nullptr;
   assoc->frag_waiters = 0;
   ReleaseQueuedFrags(assoc);
-  // Presentation and security contexts come with their module; none is
-  // ever attached yet.
-  assoc->syntaxes.first = assoc->syntaxes.last = nullptr;
+  rpc__cn_assoc_syntax_free_all(assoc);
+  // Security contexts come with an authentication module; none is ever
+  // attached yet.
   memset(&assoc->security, 0, sizeof assoc->security);
   if (assoc->saved_request) {
     rpc__cn_fragbuf_free_large(assoc->saved_request);
@@ -210,7 +212,7 @@ void rpc__cn_assoc_dealloc(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep,
   RPC_CN_STATS_INCR(dealloced_assocs);
   assoc->status = rpc_s_ok;
   *status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_DEALLOCATE_REQ, call_rep);
-  // Association groups and their waiters come with the group module.
+  if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) rpc__cn_assoc_grp_signal_freed(assoc->grp_id);
   if (assoc->call == call_rep || (!assoc->call && call_rep && !call_rep->assoc)) ReleaseQueuedFrags(assoc);
   rpc__cn_assoc_acb_dealloc(assoc);
 }
@@ -233,14 +235,21 @@ void rpc__cn_assoc_post_error(rpc_cn_assoc_p_t assoc, unsigned32 st) {
 }
 
 void rpc__cn_assoc_push_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_r) {
-  // The group's call count comes with the group module; no association has
-  // a group yet.
   assoc->call = call_r;
+  rpc__cn_assoc_grp_call_added(assoc->grp_id);
 }
 
 rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep) {
   if (!assoc) return nullptr;
   rpc_cn_call_rep_p_t current = assoc->call;
+  // A server association leaves its group when its connection goes, maybe
+  // while its call still runs: that call then reaches the group through
+  // its binding, which names the client's group, so that the group's last
+  // call still runs the client's context handles down.
+  rpc_cn_local_id_t grp_id = assoc->grp_id;
+  if (!RPC_CN_LOCAL_ID_VALID(grp_id) && (assoc->flags & RPC_C_CN_ASSOC_SERVER) && call_rep && call_rep->binding)
+    grp_id = reinterpret_cast<rpc_cn_binding_rep_p_t>(call_rep->binding)->grp_id;
+  rpc__cn_assoc_grp_call_removed(grp_id);
   if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
     assoc->status = rpc_s_ok;
     rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_CALLS_DONE, nullptr);

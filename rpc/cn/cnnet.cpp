@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <sys/socket.h>
 
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
@@ -70,20 +71,11 @@ int AwaitConnect(rpc_socket_t desc) {
   }
 }
 
-void MonStandIn(rpc_binding_rep_p_t, rpc_client_handle_t, rpc_network_rundown_fn_t, unsigned32 *status) {
-  *status = rpc_s_assoc_grp_not_found;
-}
-void StopMonStandIn(rpc_binding_rep_p_t, rpc_client_handle_t, unsigned32 *status) {
-  *status = rpc_s_assoc_grp_not_found;
-}
-void MaintStandIn(rpc_binding_rep_p_t, unsigned32 *status) { *status = rpc_s_assoc_grp_not_found; }
-
 }  // namespace
 
-// The liveness slots need association groups, which come later: until then
-// no group is ever found.
 rpc_protocol_network_vector_t rpc_g_cn_network_epv = {
-    rpc__cn_network_use_protseq, MonStandIn, StopMonStandIn, MaintStandIn, MaintStandIn,
+    rpc__cn_network_use_protseq, rpc__cn_network_mon, rpc__cn_network_stop_mon, rpc__cn_network_maint,
+    rpc__cn_network_stop_maint,
     rpc__cn_network_select_dispatch, rpc__cn_network_inq_prot_vers};
 
 int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms) {

@@ -298,12 +298,4 @@ TEST_F(CnNet, VersionAndBufferSizesAnswerAsStored) {
   EXPECT_EQ(rx, 16384u);
 }
 
-TEST_F(CnNet, LivenessSlotsFindNoGroupUntilGroupsExist) {
-  unsigned32 st = 0;
-  rpc_g_cn_network_epv.network_maint(nullptr, &st);
-  EXPECT_EQ(st, 0x16c9a038u);
-  rpc_g_cn_network_epv.network_mon(nullptr, nullptr, nullptr, &st);
-  EXPECT_EQ(st, 0x16c9a038u);
-}
-
 }  // namespace

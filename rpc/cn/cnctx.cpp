@@ -1,0 +1,239 @@
+// The refusals' mappings. A bind refused for a reason this side does not
+// know, or gives none for, reads as unspecified.
+#include "rpc/cn/cnctx.h"
+
+#include <string.h>
+
+#include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnsts.h"
+#include "rpc/comlist.h"
+#include "rpc/cominit.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+
+rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
+
+namespace {
+
+constexpr unsigned32 kNoGroupSpace = 0x16c9a052u;       // the group allows no further association
+constexpr unsigned32 kProviderRejection = 0x16c9a070u;  // the server refused: a limit or a reason of its own
+constexpr unsigned32 kNoSyntax = 0x16c9a057u;           // no proposed transfer syntax supported
+constexpr unsigned32 kUnspecified = 0x16c9a060u;        // refused with no reason this side knows
+
+}  // namespace
+
+unsigned16 rpc__cn_assoc_status_to_nak_reason(unsigned32 status) {
+  switch (status) {
+    case RPC_C_CN_RESULT_LIST_TOO_BIG:
+    case kNoGroupSpace:
+      return 2;
+    case rpc_s_rpc_prot_version_mismatch:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+unsigned32 rpc__cn_assoc_nak_reason_to_status(unsigned16 reason) {
+  switch (reason) {
+    case 1:
+    case 2:
+      return kProviderRejection;
+    case 4:
+      return rpc_s_rpc_prot_version_mismatch;
+    default:
+      return kUnspecified;
+  }
+}
+
+unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason) {
+  switch (reason) {
+    case 1:
+      return rpc_s_unknown_if;
+    case 2:
+      return kNoSyntax;
+    case 3:
+      return kProviderRejection;
+    default:
+      return kUnspecified;
+  }
+}
+
+// ---- Presentation contexts ----
+
+void rpc__cn_syntax_list_init(void) {
+  rpc__list_desc_init(&rpc_g_cn_syntax_lookaside_list, RPC_C_CN_SYNTAX_KEPT, sizeof(rpc_cn_syntax_t),
+                      RPC_C_MEM_CN_SYNTAX, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);
+}
+
+rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *status) {
+  auto *syntax = static_cast<rpc_cn_syntax_p_t>(rpc__list_element_alloc(&rpc_g_cn_syntax_lookaside_list, TRUE));
+  if (!syntax) {
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  syntax->flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED);
+  syntax->status = rpc_s_ok;
+  syntax->abstract_uuid = if_r->id;
+  syntax->abstract_version = if_r->vers;
+  syntax->syntax_vector = &if_r->syntax_vector;
+  syntax->conversion_epv = nullptr;
+  *status = rpc_s_ok;
+  return syntax;
+}
+
+void rpc__cn_assoc_syntax_free(rpc_cn_syntax_p_t *syntax) {
+  rpc__list_element_free(&rpc_g_cn_syntax_lookaside_list, *syntax);
+  *syntax = nullptr;
+}
+
+void rpc__cn_assoc_syntax_free_all(rpc_cn_assoc_p_t assoc) {
+  auto *head = reinterpret_cast<rpc_list_t *>(&assoc->syntaxes);
+  while (head->next) {
+    auto *syntax = static_cast<rpc_cn_syntax_p_t>(head->next);
+    rpc__list_remove(head, syntax);
+    rpc__cn_assoc_syntax_free(&syntax);
+  }
+}
+
+namespace {
+
+template <typename Match>
+rpc_cn_syntax_p_t FindSyntax(rpc_cn_assoc_p_t assoc, Match match) {
+  for (auto *s = static_cast<rpc_cn_syntax_p_t>(assoc->syntaxes.first); s;
+       s = static_cast<rpc_cn_syntax_p_t>(s->link.next))
+    if (match(s)) return s;
+  return nullptr;
+}
+
+unsigned CallAddr(rpc_cn_assoc_p_t assoc) {
+  return static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc->call));
+}
+
+unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status) {
+  *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->context_id == context_id; });
+  *status = *syntax ? rpc_s_ok : rpc_s_context_id_not_found;
+  if (!*syntax)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x presentation context for context id given not found "
+                    "context_id->%x\n",
+                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), context_id));
+}
+
+void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status) {
+  *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->call_id == call_id; });
+  *status = *syntax ? rpc_s_ok : rpc_s_call_id_not_found;
+  if (!*syntax)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x presentation context for call id given not found "
+                    "call_id->%x\n",
+                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), call_id));
+}
+
+// ---- Server negotiation ----
+
+namespace {
+
+static_assert(sizeof(uuid_t) == 16, "a syntax id on the wire is the UUID's 16 bytes, then its version");
+
+constexpr unsigned32 kElemHead = 4 + RPC_C_CN_SYNTAX_ID_SIZE;
+constexpr unsigned32 kResult = 4 + RPC_C_CN_SYNTAX_ID_SIZE;
+
+void Reject(unsigned8 *r, unsigned16 reason) {
+  const unsigned16 provider_rejection = 2;
+  memcpy(r, &provider_rejection, 2);
+  memcpy(r + 2, &reason, 2);
+}
+
+}  // namespace
+
+void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *list, const unsigned8 *list_end,
+                                    unsigned32 *size, unsigned8 *results, unsigned32 *status) {
+  if (list_end - list < 4) {
+    *size = 0;
+    *status = rpc_s_protocol_error;
+    return;
+  }
+  unsigned32 n = list[0];
+  unsigned32 required = 4 + kResult * n;
+  if (*size < required) {
+    *size = 0;
+    *status = RPC_C_CN_RESULT_LIST_TOO_BIG;
+    return;
+  }
+  // The answer's reserved bytes and an accepted result's reason are 0, not
+  // what the buffer held before.
+  memset(results, 0, required);
+  results[0] = static_cast<unsigned8>(n);
+  const unsigned8 *p = list + 4;
+  for (unsigned32 i = 0; i < n; i++) {
+    unsigned8 *r = results + 4 + i * kResult;
+    if (list_end - p < static_cast<ptrdiff_t>(kElemHead) ||
+        static_cast<size_t>(list_end - p - kElemHead) < p[2] * size_t{RPC_C_CN_SYNTAX_ID_SIZE}) {
+      *size = 0;
+      *status = rpc_s_protocol_error;
+      return;
+    }
+    unsigned16 context_id;
+    memcpy(&context_id, p, 2);
+    unsigned32 n_syntaxes = p[2];
+    uuid_t if_uuid;
+    unsigned32 if_version;
+    memcpy(&if_uuid, p + 4, 16);
+    memcpy(&if_version, p + 20, 4);
+    const unsigned8 *proposed = p + kElemHead;
+    p = proposed + n_syntaxes * RPC_C_CN_SYNTAX_ID_SIZE;
+
+    unsigned16 ihint = RPC_C_INVALID_IHINT;
+    rpc_if_rep_p_t if_r = nullptr;
+    pointer_t sepv = nullptr, mepv = nullptr;
+    unsigned32 st;
+    rpc__if_lookup(&if_uuid, if_version, nullptr, &ihint, &if_r, &sepv, &mepv, &st);
+    if (rpc__dbg_level(25) == 6) st = rpc_s_unknown_if;
+    if (st != rpc_s_ok) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - abstract syntax not "
+                      "registered - st = %x\n",
+                      CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), st));
+      Reject(r, 1);
+      continue;
+    }
+    bool accepted = false;
+    for (unsigned32 j = 0; j < n_syntaxes && !accepted; j++) {
+      const unsigned8 *ts = proposed + j * RPC_C_CN_SYNTAX_ID_SIZE;
+      for (unsigned32 k = 0; k < if_r->syntax_vector.count && !accepted; k++) {
+        const rpc_syntax_id_t &have = if_r->syntax_vector.syntax_id[k];
+        unsigned32 version;
+        memcpy(&version, ts + 16, 4);
+        if (memcmp(ts, &have.id, 16) != 0 || version != have.version) continue;
+        if (rpc__dbg_level(25) == 7) continue;
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: call_rep->%x assoc->%x desc->%x presentation syntax negotiated\n", CallAddr(assoc),
+                        Addr(assoc), static_cast<unsigned>(assoc->socket)));
+        rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(if_r, &st);
+        syntax->if_hint = ihint;
+        syntax->context_id = context_id;
+        syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
+        syntax->syntax_index = static_cast<unsigned16>(k);
+        rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->syntaxes), syntax);
+        memcpy(r + 4, ts, RPC_C_CN_SYNTAX_ID_SIZE);
+        accepted = true;
+      }
+    }
+    if (!accepted) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - no matching transfer "
+                      "syntax\n",
+                      CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket)));
+      Reject(r, 2);
+    }
+  }
+  *size = required;
+  *status = rpc_s_ok;
+}

@@ -1,0 +1,74 @@
+// Presentation contexts: what the server's answer to a proposed context,
+// and a refused bind, mean as statuses on either side.
+#ifndef RPC_CN_CNCTX_H
+#define RPC_CN_CNCTX_H
+
+#include "rpc/cn/cnassoc.h"
+#include "rpc/comif.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+#define RPC_C_MEM_CN_SYNTAX 47
+#define RPC_C_CN_SYNTAX_KEPT 16
+
+// flags
+#define RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED 0x1
+
+#define rpc_s_context_id_not_found 0x16c9a058u
+#define rpc_s_call_id_not_found 0x16c9a0e4u
+
+// A presentation context: an interface with the transfer syntax agreed for
+// it, named on the wire by its context id. Kept on its association's list.
+typedef struct rpc_cn_syntax_t {
+  rpc_list_t link;
+  uuid_t abstract_uuid;
+  unsigned32 abstract_version;  // major in the low 16 bits
+  unsigned16 context_id;
+  unsigned16 syntax_index;  // into the interface's syntax vector
+  rpc_syntax_vector_t *syntax_vector;
+  pointer_t conversion_epv;  // always null here
+  unsigned16 if_hint;        // server: the registry's hint for dispatch
+  unsigned32 flags;
+  unsigned32 status;   // client: the server's rejection
+  unsigned32 call_id;  // client: the packet that proposed it
+} rpc_cn_syntax_t, *rpc_cn_syntax_p_t;
+
+extern rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
+
+// Prepares the list (the protocol's start-up, after its condition exists).
+void rpc__cn_syntax_list_init(void);
+// A context for the interface, not yet negotiated; fields negotiation sets
+// keep what the element held.
+rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *status);
+void rpc__cn_assoc_syntax_free(rpc_cn_syntax_p_t *syntax);
+// Unlinks and frees every context of the association.
+void rpc__cn_assoc_syntax_free_all(rpc_cn_assoc_p_t assoc);
+void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status);
+void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,
+                                     unsigned32 *status);
+
+// The server's result list would not fit its answer.
+#define RPC_C_CN_RESULT_LIST_TOO_BIG 0x1beefu
+
+// The provider's reason for refusing a bind, from the status that refused it.
+unsigned16 rpc__cn_assoc_status_to_nak_reason(unsigned32 status);
+// The client's status for a refused bind's reason.
+unsigned32 rpc__cn_assoc_nak_reason_to_status(unsigned16 reason);
+// The client's status for a rejected presentation context's reason.
+unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason);
+
+// Server: answers each proposal of a bind's or alter context's
+// presentation context list (native order, list .. list_end) in the result
+// list, accepting the first proposed transfer syntax the registered
+// interface has and adding its context to the association. *size: in, the
+// bytes the answer has room for; out, the bytes written, or 0 with
+// RPC_C_CN_RESULT_LIST_TOO_BIG. A list running past list_end gives
+// rpc_s_protocol_error. Rejections are results, not statuses.
+void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *list, const unsigned8 *list_end,
+                                    unsigned32 *size, unsigned8 *results, unsigned32 *status);
+
+RPC_END_DECLS
+
+#endif
