@@ -23,6 +23,7 @@
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrbase.h"
 #include "rpc/ndr/ndrcvt.h"
+#include "rpc/ndr/ndrrecv.h"
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubchar.h"

@@ -14,22 +14,13 @@
 
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrcvt.h"
+#include "tests/rpc/ndr/ndr_fixture.h"
 
 namespace {
 
 constexpr unsigned32 kArith = 0x177db011, kOverflow = 0x177db018, kUnderflow = 0x177db01a;
 
-// Runs one conversion; the raised status or 0.
-unsigned32 raised_by(const std::function<void()> &fn) {
-  volatile unsigned32 status = 0;
-  const std::function<void()> *f = &fn;
-  TRY
-    (*f)();
-  CATCH_ALL
-    status = THIS_CATCH->value.status;
-  ENDTRY
-  return status;
-}
+using ndrtest::raised_by;
 
 uint64_t le_value(const unsigned8 *p, int n) {
   uint64_t v = 0;
