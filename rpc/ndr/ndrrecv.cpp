@@ -4,6 +4,7 @@
 // current one is used up.
 #include "rpc/ndr/ndrrecv.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "rpc/ndr/ndrcvt.h"
@@ -91,7 +92,8 @@ void rpc__ndr_recv_next_buffer(rpc_ss_marsh_state_t *state) {
   if (state->encoding_handle) rpc__stub_raise(rpc_s_coding_error);
   rpc_iovector_elt_t *elt = state->received_elt;
   if (!elt) fail_no_data(state);
-  if (elt->buff_dealloc && elt->data_len != 0) rpc__iovector_elt_release(elt);
+  // Released even when it held no data: its buffer is still the receiver's.
+  if (elt->buff_dealloc) rpc__iovector_elt_release(elt);
   // Nothing of the released element may be freed or read again, whatever
   // the receive leaves in it.
   elt->buff_dealloc = nullptr;
@@ -162,7 +164,7 @@ void rpc__ndr_recv_end(rpc_ss_marsh_state_t *state) {
     return;
   }
   rpc_iovector_elt_t *elt = state->received_elt;
-  if (elt && elt->buff_dealloc && elt->data_len != 0) rpc__iovector_elt_release(elt);
+  if (elt && elt->buff_dealloc) rpc__iovector_elt_release(elt);
   state->received_elt = nullptr;
   state->mp = nullptr;
   state->space_left = 0;
@@ -185,6 +187,7 @@ void rpc__ndr_unmarshall_scalars(unsigned8 type, size_t count, size_t element_si
                        : !swapped(state) && (type != NDR_T_FLOAT && type != NDR_T_DOUBLE
                                              ? true
                                              : state->sender_drep.float_rep == NDR_C_FLOAT_IEEE));
+  if (count > SIZE_MAX / n) rpc__stub_raise(rpc_s_fault_invalid_bound);
   if (plain && count) {
     rpc__ndr_recv_align(static_cast<unsigned32>(n), state);
     rpc__ndr_recv_bytes(out, count * n, state);
