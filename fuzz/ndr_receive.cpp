@@ -21,6 +21,7 @@
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrcvt.h"
 #include "rpc/ndr/ndrrecv.h"
+#include "rpc/rpcsts.h"
 
 namespace {
 
