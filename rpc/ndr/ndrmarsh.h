@@ -98,6 +98,7 @@ typedef struct rpc_ss_marsh_state_t {
   unsigned32 buffer_mode;
   unsigned8 *inline_buffer;                 /* 256 bytes in the stub's frame, or null */
   pointer_t walker_word;
+  size_t recv_pos;                          /* stream bytes read so far: alignment goes by it */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across

@@ -22,6 +22,8 @@
 #include "rpc/dce_time.h"
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrbase.h"
+#include "rpc/ndr/ndrcvt.h"
+#include "rpc/ndr/ndrrecv.h"
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubchar.h"

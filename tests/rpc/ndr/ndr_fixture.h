@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -207,6 +208,18 @@ struct Run {
     return gather();
   }
 };
+
+// Runs fn under a TRY frame: the status it raised, or 0.
+inline unsigned32 raised_by(const std::function<void()> &fn) {
+  volatile unsigned32 status = 0;
+  const std::function<void()> *f = &fn;
+  TRY
+    (*f)();
+  CATCH_ALL
+    status = THIS_CATCH->value.status;
+  ENDTRY
+  return status;
+}
 
 inline std::vector<unsigned8> hex(std::initializer_list<unsigned8> list) { return std::vector<unsigned8>(list); }
 
