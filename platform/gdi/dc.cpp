@@ -17,6 +17,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/printer.h"
 #include "platform/internal/dcbridge.h"
+#include "platform/winuser.h"
 
 namespace plat::gdi {
 
@@ -212,8 +213,11 @@ Drawing::Drawing(DC &dc, bool source) {
       break;
     }
     case DcKind::Window: {
+      if (!source && open_kept(dc)) break;
+      const uint64_t generation = user_tree_generation();
       DrawTarget t;
       if (user_window_target(dc.hwnd, dc.whole_window, &t)) add_target(canvases_, t, clip);
+      if (!source && canvases_.size() == 1 && dc.hwnd != GetDesktopWindow()) keep(dc, generation);
       break;
     }
     case DcKind::Screen: {
@@ -225,6 +229,45 @@ Drawing::Drawing(DC &dc, bool source) {
     default:
       break;
   }
+}
+
+bool Drawing::open_kept(DC &dc) {
+  KeptCanvas *k = dc.kept.get();
+  if (k == nullptr || k->lent || k->generation == 0 || k->generation != user_tree_generation() ||
+      k->hwnd != dc.hwnd || k->whole_window != dc.whole_window || k->surface->width != k->width ||
+      k->surface->height != k->height || k->dc_clip != dc.s.clip || k->system_clip != dc.system_clip)
+    return false;
+  Canvas c;
+  c.px = k->surface->pixels.data();
+  c.width = k->width;
+  c.height = k->height;
+  c.format = display_format();
+  c.org = k->org;
+  c.surface = k->surface;
+  c.clip = std::move(k->clip);
+  canvases_.push_back(std::move(c));
+  k->lent = true;
+  kept_ = k;
+  return true;
+}
+
+void Drawing::keep(DC &dc, uint64_t generation) {
+  if (!dc.kept) dc.kept = std::make_unique<KeptCanvas>();
+  KeptCanvas *k = dc.kept.get();
+  if (k->lent) return;
+  const Canvas &c = canvases_.front();
+  k->generation = generation;
+  k->hwnd = dc.hwnd;
+  k->whole_window = dc.whole_window;
+  k->dc_clip = dc.s.clip;
+  k->system_clip = dc.system_clip;
+  k->surface = c.surface;
+  k->width = c.width;
+  k->height = c.height;
+  k->org = c.org;
+  k->clip = Region();
+  k->lent = true;
+  kept_ = k;
 }
 
 Drawing::~Drawing() {
@@ -240,6 +283,10 @@ Drawing::~Drawing() {
       if (d.left < d.right && d.top < d.bottom) c.surface->add_damage(d);
     }
     if (c.bitmap != nullptr && c.bitmap->dib) dib_export(*c.bitmap);
+  }
+  if (kept_ != nullptr) {
+    kept_->clip = std::move(canvases_.front().clip);
+    kept_->lent = false;
   }
 }
 

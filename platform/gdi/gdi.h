@@ -171,6 +171,8 @@ struct RecorderDeleter {
 
 enum class DcKind : uint8_t { Memory, Window, Screen, Printer, Meta, EnhMeta, Info };
 
+struct KeptCanvas;
+
 struct DCState {
   HPEN pen = nullptr;
   HBRUSH brush = nullptr;
@@ -209,6 +211,7 @@ struct DC : Object {
   std::unique_ptr<Printer, PrinterDeleter> printer;
   std::unique_ptr<Recorder, RecorderDeleter> recorder;
   HFONT own_font = nullptr;  // a default font the DC made for itself, deleted with it
+  std::unique_ptr<KeptCanvas> kept;  // a window DC's canvas between drawing calls
   ~DC() override;
   // Logical -> device.
   int dx() const { return s.viewport_org.x - s.window_org.x; }
@@ -313,6 +316,25 @@ struct Canvas {
   void touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };
 
+// A window DC's canvas as its last drawing call found it. A paint draws a
+// dozen frames, lines and fills one after another, and finding the
+// window's visible part and cutting it by the DC's clips costs more than
+// most of them: it is kept while the window tree (by its generation), the
+// DC's clip, its system clip and the surface's size stay as they were.
+struct KeptCanvas {
+  uint64_t generation = 0;  // the window tree's, when the clip was found; 0: none
+  HWND hwnd = nullptr;
+  bool whole_window = false;
+  std::optional<Region> dc_clip;
+  std::optional<Region> system_clip;
+  Surface *surface = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  POINT org{0, 0};
+  Region clip;
+  bool lent = false;  // in a drawing call's hands
+};
+
 // The canvases a drawing call on dc paints, opened for the call and closed
 // (damage marked, DIB sections written back) when it ends. A source opens
 // the canvases a transfer reads from: the DC's own clip does not limit them.
@@ -326,7 +348,10 @@ class Drawing {
   bool empty() const { return canvases_.empty(); }
 
  private:
+  bool open_kept(DC &dc);
+  void keep(DC &dc, uint64_t generation);
   std::vector<Canvas> canvases_;
+  KeptCanvas *kept_ = nullptr;  // takes canvases_[0]'s clip back when the call ends
 };
 
 // The clip of a DC in device coordinates (DC clip and system clip), or

@@ -5,6 +5,7 @@
 #include "platform/gdi/geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -460,9 +461,96 @@ std::vector<std::vector<FPoint>> dashes_of(const std::vector<FPoint> &pts, bool 
 
 }  // namespace
 
+namespace {
+
+// A solid cosmetic pen along level and upright segments covers whole runs:
+// the toolkit's frames and separators are all of this kind, and walking
+// them pixel by pixel, then sorting the pixels back into runs, costs far
+// more than the painting. Gives false, adding nothing, when any segment is
+// slanted; otherwise adds the same sorted, merged runs the pixel walk gives.
+bool axis_runs(const std::vector<std::vector<POINT>> &paths, bool closed, const RECT &limit, std::vector<Run> &out) {
+  struct Column {
+    int32_t x, y0, y1;
+  };
+  std::vector<Run> level;
+  std::vector<Column> upright;
+  for (const auto &path : paths) {
+    const size_t n = path.size();
+    if (n < 2) continue;
+    const size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+      const POINT a = path[i], b = path[(i + 1) % n];
+      if (a.x != b.x && a.y != b.y) return false;
+      // The pixels from a towards b, b itself excluded.
+      if (a.y == b.y) {
+        if (a.y < limit.top || a.y >= limit.bottom) continue;
+        const int32_t x0 = std::max(a.x < b.x ? a.x : b.x + 1, limit.left);
+        const int32_t x1 = std::min(a.x < b.x ? b.x : a.x + 1, limit.right);
+        if (x0 < x1) level.push_back({a.y, x0, x1});
+      } else {
+        if (a.x < limit.left || a.x >= limit.right) continue;
+        const int32_t y0 = std::max(a.y < b.y ? a.y : b.y + 1, limit.top);
+        const int32_t y1 = std::min(a.y < b.y ? b.y : a.y + 1, limit.bottom);
+        if (y0 < y1) upright.push_back({a.x, y0, y1});
+      }
+    }
+  }
+  // Many upright segments: rows times segments would outgrow a sort.
+  if (upright.size() > 16) {
+    for (const Column &c : upright)
+      for (int32_t y = c.y0; y < c.y1; ++y) level.push_back({y, c.x, c.x + 1});
+    out.insert(out.end(), level.begin(), level.end());
+    normalize_runs(out);
+    return true;
+  }
+  std::sort(level.begin(), level.end(), [](const Run &p, const Run &q) { return p.y != q.y ? p.y < q.y : p.x0 < q.x0; });
+  std::sort(upright.begin(), upright.end(), [](const Column &p, const Column &q) { return p.x < q.x; });
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (const Run &r : level) {
+    top = std::min(top, r.y);
+    bottom = std::max(bottom, r.y + 1);
+  }
+  for (const Column &c : upright) {
+    top = std::min(top, c.y0);
+    bottom = std::max(bottom, c.y1);
+  }
+  const size_t first = out.size();
+  auto add = [&](int32_t y, int32_t x0, int32_t x1) {
+    if (out.size() > first && out.back().y == y && x0 <= out.back().x1) {
+      out.back().x1 = std::max(out.back().x1, x1);
+    } else {
+      out.push_back({y, x0, x1});
+    }
+  };
+  size_t next = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    // Both lists are in order of x on the row: merge them.
+    size_t c = 0;
+    while (true) {
+      while (c < upright.size() && (y < upright[c].y0 || y >= upright[c].y1)) ++c;
+      const bool have_level = next < level.size() && level[next].y == y;
+      const bool have_column = c < upright.size();
+      if (!have_level && !have_column) break;
+      if (have_level && (!have_column || level[next].x0 <= upright[c].x)) {
+        add(y, level[next].x0, level[next].x1);
+        ++next;
+      } else {
+        add(y, upright[c].x, upright[c].x + 1);
+        ++c;
+      }
+    }
+  }
+  // Runs added before these (none from the stroke itself) keep the order.
+  if (first > 0) normalize_runs(out);
+  return true;
+}
+
+}  // namespace
+
 void stroke_polylines(const PenInfo &pen, const std::vector<std::vector<POINT>> &paths, bool closed, Stroke &out,
                       const RECT &limit) {
   if (pen.null) return;
+  if (!pen.wide && pen.style.empty() && axis_runs(paths, closed, limit, out.on)) return;
   if (!pen.wide) {
     std::vector<POINT> on, off;
     for (const auto &path : paths) {

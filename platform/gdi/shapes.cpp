@@ -63,6 +63,27 @@ void clip_runs(std::vector<Run> &runs, const RECT &limit) {
   runs.swap(out);
 }
 
+// A rectangle with no pen or a solid thin one: the fill is a rectangle of
+// its own, painted through the clip without a run per row, inside an
+// outline that never overlaps it.
+void draw_plain_rect(DC &dc, Drawing &d, const RECT &box, const Pen &pen, const PenInfo &info, const RECT &limit) {
+  const RECT inner = info.null ? RECT{box.left, box.top, box.right - 1, box.bottom - 1}
+                               : RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  if (!empty_rect(inner)) {
+    Brush *brush = dc_brush(dc);
+    for (Canvas &c : d.canvases()) {
+      std::optional<Paint> p = brush_paint(dc, c, brush, dc.s.rop2);
+      if (p) paint_rect(c, *p, inner);
+    }
+  }
+  if (info.null) return;
+  const std::vector<POINT> loop = {
+      {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
+  Stroke stroke;
+  stroke_polylines(info, {loop}, true, stroke, limit);
+  paint_stroke(dc, d, pen, stroke);
+}
+
 // Draws a closed shape given as a fill area and an outline.
 void draw_closed(DC &dc, const RECT &box, const Curve *curve) {
   Drawing d(dc);
@@ -70,6 +91,10 @@ void draw_closed(DC &dc, const RECT &box, const Curve *curve) {
   if (empty_rect(limit)) return;
   Pen *pen = dc_pen(dc);
   PenInfo info = pen_info(*pen);
+  if (curve == nullptr && (info.null || (!info.wide && info.style.empty()))) {
+    draw_plain_rect(dc, d, box, *pen, info, limit);
+    return;
+  }
   std::vector<Run> fill;
   Stroke stroke;
   if (info.null) {

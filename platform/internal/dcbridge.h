@@ -34,6 +34,11 @@ struct DrawTarget {
 // screen. False for a handle that names no window.
 bool user_window_target(HWND hwnd, bool whole_window, DrawTarget *out);
 
+// The window tree's generation: it moves on whenever a window's place, size,
+// shown state, style, parent or stacking changes, so a target found at one
+// generation stays right while the generation stays.
+uint64_t user_tree_generation();
+
 // The targets of a display DC (CreateDCA("DISPLAY"), GetDC(NULL)): the
 // desktop and every shown top-level window, each with its origin at the
 // screen's (0, 0) and clipped to its visible part, so a drawing call lands

@@ -412,6 +412,8 @@ bool user_window_target(HWND hwnd, bool whole_window, DrawTarget *out) {
   return out->surface != nullptr;
 }
 
+uint64_t user_tree_generation() { return tree_generation(); }
+
 void user_screen_targets(std::vector<DrawTarget> *out) {
   if (out == nullptr) return;
   out->clear();
