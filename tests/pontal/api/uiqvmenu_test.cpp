@@ -193,6 +193,15 @@ TEST_F(QVLayout, ASecondGroupContinuesWithAFramedRadioMenuAndATogglePair) {
   EXPECT_EQ(i10.y, i11.y);
   EXPECT_FALSE(Shown("I10"));
   EXPECT_TRUE(Shown("I11"));
+  // The pair shows the first item's label: checked on the first, clear on
+  // the second.
+  char text[32] = "";
+  GetWindowTextA(static_cast<HWND>(DbRecord(kEnv, Named("I11"))->handle), text, sizeof text);
+  EXPECT_STREQ(text, "Grid on");
+  EXPECT_EQ(SendMessageA(static_cast<HWND>(DbRecord(kEnv, Named("I11"))->handle), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(static_cast<HWND>(DbRecord(kEnv, Named("I10"))->handle), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_NE(GetWindowLongA(static_cast<HWND>(DbRecord(kEnv, Named("I11"))->handle), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(GetWindowLongA(static_cast<HWND>(DbRecord(kEnv, Named("I10"))->handle), GWL_STYLE) & WS_VISIBLE, 0);
 
   // Unmapped, G1 stays until the next update hides it and drops its entry.
   const int32_t before = Array_GetLen(GetMappedGroups());

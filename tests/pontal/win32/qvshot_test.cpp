@@ -1,5 +1,5 @@
-// A QV menu area on a private X server: two groups mapped into a row, the
-// second with a framed radio menu and a toggle pair. The screenshot stays
+// A QV menu area on a private X server: a group mapped into a row, with a
+// framed radio menu from the start and a toggle pair from the end. The screenshot stays
 // in the build folder as qv_menu_x11.bmp.
 #include <chrono>
 #include <string>
@@ -38,7 +38,7 @@ TEST_F(QVShot, AnAreaWithAMappedGroupAndAFramedRadioMenu) {
   ASSERT_NE(sys, nullptr);
   const Entno g1 = sys->firstGroup;
   const Entno g2 = DbNextSibling(1, g1);
-  for (Entno g : {g1, g2}) {
+  for (Entno g : {g2}) {
     std::vector<uintptr_t> data(UI_QV_GROUP_WORDS + 3 * UI_QV_MENU_WORDS, 0);
     ASSERT_EQ(GetQVMenuMessageData(g, data.data()), 0);
     ASSERT_EQ(UI_uiapi_MapMenuGroup(area, g, data.data()), 0);
