@@ -82,6 +82,21 @@ PONTAL_API int32_t UI_uiapi_SetPopupTrackButton(int32_t root, int32_t button);
  * the root's parent window. */
 PONTAL_API int32_t UI_uiapi_SetPopupOwner(int32_t root, int32_t owner);
 
+
+/* QV menu layout. A mapped group's items are made text buttons (a mode-1
+ * menu also gets a framing panel) and laid out in one row or column of a
+ * QV menu area: menus placed from the start left to right (top to bottom)
+ * from 6 pixels in, menus placed from the end back from the far edge, items
+ * 2 apart and menus the area's separation apart; a group mapped after
+ * others continues where they ended. data is the group's QV data record
+ * (UI_ATTR_QV_DATA). 0, or -1 with error 2 for a bad area or group. */
+PONTAL_API int32_t UI_uiapi_InitQVMenuSystem(void);
+PONTAL_API int32_t UI_uiapi_MapMenuGroup(int32_t area, int32_t group, const uintptr_t *data);
+/* Marks the group: it stays visible until the next UI_uiapi_UpdateQVMenus
+ * or UI_uiapi_MapMenuGroup hides it. */
+PONTAL_API int32_t UI_uiapi_UnmapMenuGroup(int32_t area, int32_t group);
+PONTAL_API int32_t UI_uiapi_UpdateQVMenus(void);
+
 PONTAL_END_DECLS
 
 #endif

@@ -16,6 +16,7 @@
 #include "platform/plat.h"
 #include "platform/winuser.h"
 #include "pontal/api/uievent.h"
+#include "pontal/api/uiqvmenu.h"
 #include "pontal/db/binfile.h"
 #include "pontal/db/database.h"
 #include "pontal/db/dbgen.h"
@@ -179,6 +180,7 @@ int32_t UIP_UnloadAppResourceFile(int32_t env, int32_t id) {
 }
 
 int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
+  UpdateMappedGroups(QV_GROUPS_PURGE, 0);
   EntDB *db = DbEnv(env);
   uint32_t rfid = static_cast<uint32_t>(id);
   DeleteChain(env, &db->firstQVSysBlock, rfid, false);

@@ -185,12 +185,18 @@ enum { kOwnPanelVisibility, kOwnPanelRzFlags };
 
 bool UnderQVMenu(const GenCall &call) { return DbKind(call.env, call.rec->parent) == KIND_QVMENU; }
 
+// The area a QV menu is shown in hosts the menu's framing panel.
+HWND QVMenuHost(const GenCall &call, Entno menu) {
+  const auto *rec = DbRecOfKind<QVMenuRec>(call.env, menu, KIND_QVMENU);
+  return rec != nullptr ? HandleOf(call.env, static_cast<Entno>(rec->areaLink)) : nullptr;
+}
+
 bool PreparePanel(GenCall &call) {
-  // A panel inside a QV menu goes into the window of its host entity, which
-  // the QV menu layout gives it; the entity records keep none yet, so such
-  // a panel has no parent window.
-  if (UnderQVMenu(call)) call.parent = nullptr;
-  return true;
+  if (!UnderQVMenu(call)) return true;
+  call.parent = QVMenuHost(call, call.rec->parent);
+  if (call.parent != nullptr) return true;
+  RecordError(call.env, 2, kUnit, __LINE__, call.slot);
+  return false;
 }
 
 HWND MakePanel(GenCall &call) { return Make(call, kCreate.panel, Text(As<PanelRec>(call).label)); }
@@ -699,10 +705,13 @@ constexpr GenKind kTab{KIND_PROPERTYPAGETAB, ExecPropertyPageTabNfy, true, true,
 
 // ---- QV menu items ----
 
+// An item goes into its menu's framing panel, else into the area it is
+// mapped into; an item mapped nowhere has no window to be made in.
 bool PrepareQVMenuItem(GenCall &call) {
-  // An item is made in the window of its host entity, which the QV menu
-  // layout gives it; the entity records keep none yet, so no item has a
-  // window to be made in.
+  const auto *menu = DbRecOfKind<QVMenuRec>(call.env, call.rec->parent, KIND_QVMENU);
+  HWND frame = menu != nullptr ? HandleOf(call.env, menu->firstPanel) : nullptr;
+  call.parent = frame != nullptr ? frame : HandleOf(call.env, static_cast<Entno>(As<QVMenuItemRec>(call).areaLink));
+  if (call.parent != nullptr) return true;
   RecordError(call.env, 2, kUnit, __LINE__, call.slot);
   return false;
 }
