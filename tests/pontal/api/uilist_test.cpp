@@ -337,4 +337,42 @@ TEST_F(ListApi, AttributesReachTheListBox) {
   EXPECT_EQ(UIP_win32_LBoxExtOf(Info(one_))->redrawOff, 0u);
 }
 
+// A list box whose pane was wiped and invalidated, as when a window over
+// it goes away, shows its cells again, with a text changed just before,
+// once UpdateObject paints it: nothing is pumped in between.
+TEST_F(ListApi, UpdateObjectRepaintsTheListBox) {
+  ASSERT_EQ(UI_uiapi_ListAddItems(one_, "i\0i\0", 2, 0, 2, nullptr), 0);
+  Pump();
+  HWND body = UIP_win32_LBoxExtOf(Info(one_))->bodyPanes[0]->wnd;
+  RECT pane;
+  GetWindowRect(body, &pane);
+  const int32_t rowHeight = UIP_win32_LBoxExtOf(Info(one_))->rowHeight;
+  auto ink = [&] {
+    int n = 0;
+    for (LONG y = pane.top + 1; y < pane.top + rowHeight - 1; ++y)
+      for (LONG x = pane.left + 1; x < pane.right - 1; ++x)
+        n += plat_screen_pixel(static_cast<int>(x), static_cast<int>(y)) == GetSysColor(COLOR_WINDOWTEXT);
+    return n;
+  };
+  const int before = ink();
+  ASSERT_GT(before, 0);
+  const int32_t first[1] = {1};
+  ASSERT_EQ(UI_uiapi_ListAddItemsData(one_, "WWWWWWWW\0", nullptr, 1, 0, 3, first), 0);
+  const int changed = ink();
+  ASSERT_GT(changed, 4 * before);
+
+  HDC dc = GetDC(body);
+  RECT all;
+  GetClientRect(body, &all);
+  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  ReleaseDC(body, dc);
+  InvalidateRect(body, nullptr, FALSE);
+  ASSERT_LT(ink(), before);  // the frame outside the client area stays
+  ASSERT_EQ(UI_uiapi_UpdateObject(one_), 0);
+  EXPECT_EQ(ink(), changed);
+  char text[16] = "";
+  UI_uiapi_LBoxText(one_, 1, 1, text);
+  EXPECT_STREQ(text, "WWWWWWWW");
+}
+
 }  // namespace

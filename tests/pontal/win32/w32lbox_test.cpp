@@ -17,6 +17,8 @@
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32cbox.h"
 #include "tests/platform/user/shot.h"
+#include "tests/xvfbstart.h"
+#include "tools/png.h"
 #include "tests/pontal/win32/w32test.h"
 
 namespace {
@@ -54,6 +56,8 @@ class LBoxTest : public w32test::W32Test {
  protected:
   void SetUp() override {
     W32Test::SetUp();
+    OpenScreen();
+    if (HasFatalFailure() || IsSkipped()) return;
     UIP_win32_LBoxReset();
     notes().clear();
     top_ = make(UIP_WI_WINDOW, nullptr, {100, 100, 600, 500});
@@ -72,6 +76,13 @@ class LBoxTest : public w32test::W32Test {
     pump();
     W32Test::TearDown();
   }
+
+  // The screen the test draws on: the headless one unless a test asks for
+  // another.
+  virtual void OpenScreen() {}
+
+  // The looks side by side, photographed to bmp and checked.
+  void ShootTheLooks(const std::string &path);
 
   HWND Make(const Spec &s) {
     const uint32_t *st = s.starts.empty() ? nullptr : s.starts.data();
@@ -865,7 +876,9 @@ TEST_F(LBoxTest, APressOffEveryCellTracksUntilTheRelease) {
 // lbox_look.bmp): a grid with header, row labels, cell frames, right-aligned
 // and centred columns, a selected row, the focus rectangle and a vertical
 // bar; a disabled list; a custom-drawn list; an opened drop-down combo.
-TEST_F(LBoxTest, TheLooksOnTheScreen) {
+TEST_F(LBoxTest, TheLooksOnTheScreen) { ShootTheLooks(std::string(PONTAL_BINARY_DIR) + "/lbox_look.bmp"); }
+
+void LBoxTest::ShootTheLooks(const std::string &path) {
   constexpr COLORREF kCustom = RGB(200, 30, 30);
   Spec grid;
   grid.w = 260;
@@ -927,7 +940,6 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) {
   SendMessageA(Info(combo)->inner, CB_SHOWDROPDOWN, TRUE, 0);
   pump();
 
-  const std::string path = std::string(PONTAL_BINARY_DIR) + "/lbox_look.bmp";
   ASSERT_TRUE(plat_write_screen_bmp(path.c_str()));
   test_user::Shot shot;
   ASSERT_TRUE(shot.load(path));
@@ -966,6 +978,42 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) {
   EXPECT_GT(shot.count(GetSysColor(COLOR_GRAYTEXT), onScreen(disabled)), 5);
   // The custom-drawn cells are the handler's.
   EXPECT_GT(shot.count(kCustom, onScreen(custom)), 500);
+}
+
+// The same looks on a private X server, kept in the build folder as
+// lbox_look_x11.png for a look by eye.
+class LBoxX11Test : public LBoxTest {
+ protected:
+  void OpenScreen() override {
+    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+    display_ = xvfb::start("800x600x24", &server_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
+    setenv("DISPLAY", display_.c_str(), 1);
+    plat_setting_set("SCREEN", "x11");
+    plat_clock_use_real();
+    ASSERT_STREQ(plat_screen_kind(), "x11");
+  }
+  void TearDown() override {
+    LBoxTest::TearDown();
+    xvfb::stop(server_);
+  }
+  pid_t server_ = -1;
+  std::string display_;
+};
+
+TEST_F(LBoxX11Test, TheLooksOnAPrivateXServer) {
+  const std::string bmp = std::string(PONTAL_BINARY_DIR) + "/lbox_look_x11.bmp";
+  ShootTheLooks(bmp);
+  test_user::Shot shot;
+  ASSERT_TRUE(shot.load(bmp));
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const COLORREF c = shot.at(x, y);
+      pixels.push_back((uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c));
+    }
+  EXPECT_TRUE(xdrive::WritePng(std::string(PONTAL_BINARY_DIR) + "/lbox_look_x11.png", shot.width, shot.height,
+                               pixels));
 }
 
 }  // namespace
