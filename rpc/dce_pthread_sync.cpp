@@ -9,7 +9,6 @@
  *
  * Lock order: a condition's lock before a waiter's block lock. A cancel
  * raised out of a wait leaves the mutex held, as after a normal return. */
-#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -76,8 +75,11 @@ bool wake_first(dce_pthread_cond_rec *c) {
       dce_thd_unlock(b);
       continue;
     }
+    /* No yield to the woken thread here: it could not run far, since the
+     * signaller holds the caller's mutex (and this block and condition
+     * lock), and on a busy machine a yield can hand the processor to
+     * another process for a whole time slice. */
     dce_event_set(&b->wake);
-    sched_yield();
     dce_thd_unlock(b);
     return true;
   }
@@ -276,9 +278,9 @@ int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) 
   dce_pthread_cond_rec *c = *cond;
   enqueue_self(c, self);
   dce_pthread_mutex_unlock(mutex);
+  /* Without a time limit every return is a wake-up, so the bookkeeping
+   * after it need not know whether the event had been set. */
   dce_event_wait(&self->wake, kDceInfinite);
-  /* The event was taken by the wait: note that before the bookkeeping. */
-  dce_event_set(&self->wake);
   dce_pthread_mutex_lock(mutex);
   if (dequeue_self(c, self, nullptr)) act_or_die(self, "pthread_cond_wait()");
   return 0;

@@ -126,8 +126,13 @@ void dce_event_init(DceEvent *event) {
 void dce_event_set(DceEvent *event) {
   pthread_mutex_lock(&event->lock);
   event->set = true;
-  pthread_cond_signal(&event->cond);
   pthread_mutex_unlock(&event->lock);
+  /* Signalled after the unlock, so the woken owner does not wake only to
+   * block on the event's lock. Events live in thread control blocks, which
+   * are recycled but never freed, so the signal never reaches freed memory;
+   * at worst it wakes the block's next owner, whose wait looks at the flag
+   * again. */
+  pthread_cond_signal(&event->cond);
 }
 
 bool dce_event_reset(DceEvent *event) {
