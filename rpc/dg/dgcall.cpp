@@ -262,12 +262,12 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
       queued = true;
     }
   } else if (RPC_DG_FRAGNUM_IS_LT(f, n)) {
-    rpc_g_dg_stats.dups_rcvd++;
+    RPC_DG_STATS_INCR(dups_rcvd);
   } else {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
                    ("(rpc__dg_call_recvq_insert) recv out of order %lu.%u, next_fragnum = .%u\n",
                     (unsigned long)hdrp->seq, (unsigned)f, (unsigned)n));
-    rpc_g_dg_stats.oo_rcvd++;
+    RPC_DG_STATS_INCR(oo_rcvd);
     unsigned16 oldest = rq->head && RPC_DG_FRAGNUM_IS_LT(rq->head->hdrp->fragnum, n) ? rq->head->hdrp->fragnum : n;
     if (rationing) {
       RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 1,

@@ -204,7 +204,7 @@ void rpc__dg_call_xmit(rpc_dg_call_p_t call, boolean32 block) {
       sent++;
     }
     if (rexmit)
-      rpc_g_dg_stats.dups_sent++;
+      RPC_DG_STATS_INCR(dups_sent);
     else if (xqe == xq->first_unsent)
       xq->first_unsent = xqe->next;
     rpc__dg_xmitq_elt_xmit(xqe, call, block);

@@ -90,8 +90,8 @@ bool consume_fwd_prefix(rpc_dg_recvq_elt_p_t rqe) {
 }
 
 void count_sent(unsigned32 ptype) {
-  rpc_g_dg_stats.pkts_sent++;
-  if (ptype <= RPC_C_DG_PT_MAX_TYPE) rpc_g_dg_stats.pstats[ptype].sent++;
+  RPC_DG_STATS_INCR(pkts_sent);
+  if (ptype <= RPC_C_DG_PT_MAX_TYPE) RPC_DG_STATS_INCR(pstats[ptype].sent);
 }
 
 }  // namespace
@@ -154,13 +154,15 @@ boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
 }
 
 void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+  /* The listener's receives and the calls' sends count on one socket from
+   * different threads, so the count is kept with atomic operations. */
   if (error == RPC_C_SOCKET_OK) {
-    sp->error_cnt = 0;
+    if (__atomic_load_n(&sp->error_cnt, __ATOMIC_RELAXED) != 0) __atomic_store_n(&sp->error_cnt, 0, __ATOMIC_RELAXED);
     return;
   }
   if (!rpc__dg_sock_error_counts(error)) return;
-  sp->error_cnt++;
-  if (sp->error_cnt >= RPC_C_DG_MAX_RECV_ERRORS) rpc__dg_network_disable_desc(sp);
+  const unsigned8 count = __atomic_add_fetch(&sp->error_cnt, 1, __ATOMIC_RELAXED);
+  if (count >= RPC_C_DG_MAX_RECV_ERRORS) rpc__dg_network_disable_desc(sp);
 }
 
 boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
@@ -238,8 +240,8 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad pkt type (%d)\n", (int)ptype));
     return false;
   }
-  rpc_g_dg_stats.pkts_rcvd++;
-  rpc_g_dg_stats.pstats[ptype].rcvd++;
+  RPC_DG_STATS_INCR(pkts_rcvd);
+  RPC_DG_STATS_INCR(pstats[ptype].rcvd);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("(recv_pkt) pkt if_id: %s opnum: %d\n", rpc__uuid_string(&hdrp->if_id), (int)hdrp->opnum));
   if (hdrp->flags & RPC_C_DG_PF_FORWARDED) {

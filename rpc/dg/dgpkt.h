@@ -174,8 +174,9 @@ typedef struct rpc_dg_xmitq_elt_t {
   unsigned8 body_area[RPC_C_DG_XQE_BODY_MAX];
 } rpc_dg_xmitq_elt_t, *rpc_dg_xmitq_elt_p_t;
 
-/* The protocol's statistics; updated without a lock (approximate under
- * concurrency). */
+/* The protocol's statistics; counted without a lock, each count a relaxed
+ * atomic add (RPC_DG_STATS_INCR), so threads counting at once lose
+ * nothing. */
 typedef struct rpc_dg_stats_t {
   unsigned32 calls_sent;
   unsigned32 calls_rcvd;
@@ -191,6 +192,7 @@ typedef struct rpc_dg_stats_t {
   } pstats[RPC_C_DG_PT_COUNT];
 } rpc_dg_stats_t;
 extern rpc_dg_stats_t rpc_g_dg_stats;
+#define RPC_DG_STATS_INCR(field) ((void)__atomic_fetch_add(&rpc_g_dg_stats.field, 1u, __ATOMIC_RELAXED))
 
 /* Trace switches of the protocol. */
 #define rpc_es_dbg_dg_state 5

@@ -52,8 +52,8 @@ void send_broadcast(rpc_dg_call_p_t call, rpc_socket_iovec_t *iov, int iovlen) {
                      ("(send_broadcast) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n", total, cc, error));
       break;
     }
-    rpc_g_dg_stats.pkts_sent++;
-    rpc_g_dg_stats.brds_sent++;
+    RPC_DG_STATS_INCR(pkts_sent);
+    RPC_DG_STATS_INCR(brds_sent);
   }
   rpc__mem_free(endpoint, RPC_C_MEM_STRING);
 }
@@ -214,8 +214,8 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
       }
       rpc__dg_sock_count_error(sp, error);
       if (error == RPC_C_SOCKET_OK && cc == total) {
-        rpc_g_dg_stats.pkts_sent++;
-        rpc_g_dg_stats.pstats[ptype].sent++;
+        RPC_DG_STATS_INCR(pkts_sent);
+        RPC_DG_STATS_INCR(pstats[ptype].sent);
         break;
       }
       if (error != RPC_C_SOCKET_EWOULDBLOCK) {

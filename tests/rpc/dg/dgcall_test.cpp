@@ -218,13 +218,16 @@ TEST_F(DgCall, StubDataBecomesFragmentsWithTheLastMarkedOnlyWhenFragmented) {
     for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<uint8_t>(i * 7);
     unsigned32 sst = 1, rst = 1;
     std::vector<uint8_t> got;
-    std::atomic<bool> sent{false};
+    std::atomic<bool> sent{false}, received{false};
     std::thread sender([&] {
       Wire::stub_send(&w->ccall, data, &sst);
       sent = true;
     });
-    std::thread receiver([&] { Wire::stub_receive(&w->scall, &got, &rst); });
-    EXPECT_TRUE(w->run_until([&] { return sent.load() && got.size() == data.size() && w->scall.rq.all_pkts_recvd; }));
+    std::thread receiver([&] {
+      Wire::stub_receive(&w->scall, &got, &rst);
+      received = true;
+    });
+    EXPECT_TRUE(w->run_until([&] { return sent.load() && received.load(); }));
     sender.join();
     receiver.join();
     EXPECT_EQ(sst, rpc_s_ok);

@@ -53,6 +53,15 @@ struct TestCall {
   }
 };
 
+// Whether a call waits on the pool's list, read under the call's lock (the
+// waiter writes it under that lock and leaves the lock while it waits).
+bool InPktChain(TestCall *t) {
+  RPC_DG_CALL_LOCK(&t->c);
+  const bool in = t->c.is_in_pkt_chain != 0;
+  RPC_DG_CALL_UNLOCK(&t->c);
+  return in;
+}
+
 TEST_F(DgPool, StartsWithItsBlocksAndLimits) {
   rpc__dg_pkt_pool_init();
   EXPECT_EQ(pool.max_pkt_count, 100000u);
@@ -159,9 +168,9 @@ TEST_F(DgPool, RationingHoldsBackOnlyCallsWithQueuedData) {
     out->store(e);
   };
   std::thread tx(waiter, &x, &got_x);
-  ASSERT_TRUE(eventually([&] { return x.c.is_in_pkt_chain != 0; }));
+  ASSERT_TRUE(eventually([&] { return InPktChain(&x); }));
   std::thread ty(waiter, &y, &got_y);
-  ASSERT_TRUE(eventually([&] { return y.c.is_in_pkt_chain != 0; }));
+  ASSERT_TRUE(eventually([&] { return InPktChain(&y); }));
   EXPECT_EQ(pool.blocked_alloc_xqe, 2u);
   EXPECT_EQ(x.c.refcnt, 2);  // the waiter list's reference
 
@@ -174,7 +183,7 @@ TEST_F(DgPool, RationingHoldsBackOnlyCallsWithQueuedData) {
   tx.join();
   EXPECT_NE(got_x.load(), nullptr);
   EXPECT_EQ(x.c.refcnt, 1);
-  EXPECT_TRUE(y.c.is_in_pkt_chain);
+  EXPECT_TRUE(InPktChain(&y));
   EXPECT_EQ(got_y.load(), nullptr);
 
   // Packets coming back end the rationing: the scanner wakes y.
@@ -208,7 +217,7 @@ TEST_F(DgPool, AFailedWaitLeavesTheWaiterList) {
     result = s;
     RPC_DG_CALL_UNLOCK(&x.c);
   });
-  ASSERT_TRUE(eventually([&] { return x.c.is_in_pkt_chain != 0; }));
+  ASSERT_TRUE(eventually([&] { return InPktChain(&x); }));
   RPC_DG_CALL_LOCK(&x.c);
   rpc__dg_call_signal_failure(&x.c, rpc_s_comm_failure);
   RPC_DG_CALL_UNLOCK(&x.c);
