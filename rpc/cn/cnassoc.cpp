@@ -6,8 +6,9 @@
 // cancelled and joined (or, when the receiver itself releases it, ends at
 // its next cancellation point).
 //
-// The association machines are stand-ins: one state, every event without
-// action, so posting works by the rule and the statuses stay as they are.
+// The server association machine is a stand-in: one state, every event
+// without action, so posting works by the rule and the statuses stay as
+// they are.
 #include "rpc/cn/cnassoc.h"
 
 #include <stdio.h>
@@ -39,9 +40,6 @@ const char *Side(const rpc_cn_assoc_p_t assoc) {
 
 }  // namespace
 
-const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[] = {kStandInRow};
-const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[] = {rpc__cn_assoc_sm_protocol_error};
-const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[] = {nullptr};
 const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[] = {kStandInRow};
 const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {rpc__cn_assoc_sm_protocol_error};
 const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[] = {nullptr};

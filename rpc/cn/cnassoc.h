@@ -42,13 +42,22 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_SEND_IN_PROGRESS 0x2
 #define RPC_C_CN_ASSOC_RCVR_WAITING 0x4
 
-// Events of the association machines the operations here raise.
+// Events of the association machines.
+#define RPC_C_ASSOC_REQ 0
 #define RPC_C_ASSOC_ABORT_REQ 1
+#define RPC_C_ASSOC_CONN_ACK 2
+#define RPC_C_ASSOC_CONN_NACK 3
 #define RPC_C_ASSOC_NO_CONN_IND 4
+#define RPC_C_ASSOC_ACC_CONF 5
+#define RPC_C_ASSOC_REJ_CONF 6
+#define RPC_C_ASSOC_ALT_CONT_REQ 7
+#define RPC_C_ASSOC_ALT_CONT_CONF 8
 #define RPC_C_ASSOC_ALLOCATE_REQ 9
 #define RPC_C_ASSOC_DEALLOCATE_REQ 10
 #define RPC_C_ASSOC_SHUTDOWN_REQ 11
+#define RPC_C_ASSOC_LOCAL_ERROR 12
 #define RPC_C_ASSOC_CALLS_DONE 13
+#define RPC_C_ASSOC_SHUTDOWN_IND 14
 #define RPC_C_ASSOC_EVENT_COUNT 16
 
 // An association group's id: 0 none.
@@ -126,9 +135,19 @@ extern rpc_list_desc_t rpc_g_cn_assoc_lookaside_list;
 // global mutex.
 extern dce_pthread_cond_t rpc_g_cn_lookaside_cond;
 
-// The association machines' tables. Until the machines are built every
-// event leaves the association in its state and runs no action.
-extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[];
+// The client machine's states.
+#define RPC_C_CLIENT_ASSOC_CLOSED 0
+#define RPC_C_CLIENT_ASSOC_CONNECT_WAIT 1
+#define RPC_C_CLIENT_ASSOC_INIT_WAIT 2
+#define RPC_C_CLIENT_ASSOC_OPEN 3
+#define RPC_C_CLIENT_ASSOC_ACTIVE 4
+#define RPC_C_CLIENT_ASSOC_CALL_DONE_WAIT 5
+#define RPC_C_CLIENT_ASSOC_STATE_COUNT 6
+
+// The association machines' tables (client: rpc/cn/cnclsm.cpp). Until the
+// server machine is built every event leaves a server association in its
+// state and runs no action.
+extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[RPC_C_CLIENT_ASSOC_STATE_COUNT];
 extern const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[];
 extern const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[];
 extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[];

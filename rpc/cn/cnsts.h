@@ -76,6 +76,9 @@
 #define rpc_s_call_orphaned 0x16c9a05eu
 #endif
 #ifndef rpc_s_rpc_prot_version_mismatch
+/* a client association closed because its server asked for a shutdown */
+#define rpc_s_assoc_shutdown 0x16c9a056u
+
 #define rpc_s_rpc_prot_version_mismatch 0x16c9a072u
 #endif
 

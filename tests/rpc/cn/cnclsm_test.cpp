@@ -1,0 +1,241 @@
+// The client association machine: its table against the protocol's
+// table written out as text, and its actions run through the engine on
+// associations without a connection, in groups with and without
+// references.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "cn_fixture.h"
+#include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngrp.h"
+#include "rpc/cn/cnsts.h"
+#include "rpc/comlist.h"
+#include "rpc/rpcmutex.h"
+
+namespace {
+
+const char *const kStates[] = {"CLOSED", "CONNECT_WAIT", "INIT_WAIT", "OPEN", "ACTIVE", "CALL_DONE_WAIT"};
+const char *const kPreds[] = {"shutdown_requested", "shutdown_allowed", "client_active", "shutdown_allowed_req"};
+const char *const kActions[] = {
+    "init_assoc",      "request_conn",     "mark_assoc",       "add_assoc_to_grp", "rem_assoc_from_grp",
+    "set_secondary_addr", "authent3",      "send_alt_context_req", "abort_assoc", "set_shutdown_request",
+    "discon_calls",    "incr_active",      "decr_active",      "mark_syntax_and_sec", "mark_abort",
+    "add_mark_set",    "rem_mark_abort",   "rem_mark",         "rem_mark_discon",  "decr_rem_mark_abort",
+    "protocol_error"};
+
+// One cell per (event, state), columns CLOSED .. CALL_DONE_WAIT. "stay",
+// "error", "STATE/action", "STATE" (no action), or
+// "pred: STATE/action; STATE/action[; STATE/action]".
+const char *const kExpected[15][6] = {
+    /* REQ */ {"CONNECT_WAIT/request_conn", "error", "error", "error", "error", "error"},
+    /* ABORT_REQ */
+    {"stay", "CLOSED/abort_assoc", "CLOSED/mark_abort", "CLOSED/rem_mark_abort", "CLOSED/rem_mark_abort", "error"},
+    /* CONN_ACK */ {"stay", "INIT_WAIT/init_assoc", "error", "error", "error", "error"},
+    /* CONN_NACK */ {"stay", "CLOSED/mark_assoc", "error", "error", "error", "error"},
+    /* NO_CONN_IND */
+    {"stay", "error", "CLOSED/mark_assoc", "CLOSED/rem_mark", "CALL_DONE_WAIT/rem_mark_discon", "error"},
+    /* ACC_CONF */ {"stay", "error", "OPEN/add_mark_set", "error", "error", "error"},
+    /* REJ_CONF */ {"stay", "error", "CLOSED/mark_abort", "error", "error", "error"},
+    /* ALT_CONT_REQ */ {"stay", "error", "error", "error", "ACTIVE/send_alt_context_req", "error"},
+    /* ALT_CONT_CONF */ {"stay", "error", "error", "stay", "ACTIVE/mark_syntax_and_sec", "error"},
+    /* ALLOC_REQ */ {"stay", "error", "error", "ACTIVE/incr_active", "ACTIVE/incr_active", "error"},
+    /* DEALLOC_REQ */
+    {"stay", "error", "error", "error",
+     "shutdown_allowed_req: OPEN/decr_active; CLOSED/decr_rem_mark_abort; ACTIVE/decr_active", "stay"},
+    /* SHUTDOWN_REQ */
+    {"stay", "error", "error", "shutdown_allowed: OPEN/set_shutdown_request; CLOSED/rem_mark_abort",
+     "ACTIVE/set_shutdown_request", "error"},
+    /* LOCAL_ERROR */
+    {"stay", "CLOSED/mark_assoc", "CLOSED/mark_abort", "CLOSED/rem_mark_abort", "CLOSED/rem_mark_abort", "error"},
+    /* CALLS_DONE */ {"stay", "error", "error", "error", "stay", "CLOSED"},
+    /* SHUTDOWN_IND */
+    {"stay", "stay", "stay", "shutdown_allowed: OPEN/set_shutdown_request; CLOSED/rem_mark_abort",
+     "ACTIVE/set_shutdown_request", "stay"},
+};
+
+std::string Pair(unsigned8 state, unsigned8 action) {
+  if (state == 255 && action == 20) return "error";
+  std::string s = state < 6 ? kStates[state] : "state " + std::to_string(state);
+  if (action != RPC_C_SM_NO_ACTION) s += std::string("/") + (action < 21 ? kActions[action] : "?");
+  return s;
+}
+
+// The table's entry in the notation of kExpected.
+std::string Describe(const rpc_cn_sm_state_entry_t &e, unsigned8 state) {
+  if (e.predicate == RPC_C_SM_NO_PREDICATE) {
+    if (e.next_state0 == state && e.action0 == RPC_C_SM_NO_ACTION) return "stay";
+    return Pair(e.next_state0, e.action0);
+  }
+  std::string s = std::string(e.predicate < 4 ? kPreds[e.predicate] : "?") + ": " + Pair(e.next_state0, e.action0) +
+                  "; " + Pair(e.next_state1, e.action1);
+  std::string third = Pair(e.next_state2, e.action2);
+  if (third != "error") s += "; " + third;
+  return s;
+}
+
+TEST(CnClientAssocTable, TheTableMatchesTheProtocolCellByCell) {
+  for (unsigned8 state = 0; state < RPC_C_CLIENT_ASSOC_STATE_COUNT; state++) {
+    for (unsigned8 event = 0; event < 15; event++)
+      EXPECT_EQ(Describe(rpc_g_cn_client_assoc_sm[state][event], state), kExpected[event][state])
+          << "state " << kStates[state] << " event " << int(event);
+    // An event no client receives is refused like any illegal one.
+    EXPECT_EQ(Describe(rpc_g_cn_client_assoc_sm[state][15], state), "error") << kStates[state];
+  }
+  // A predicate with two outcomes leaves its third slot to the protocol
+  // error, which is the last action.
+  EXPECT_EQ(rpc_g_cn_client_assoc_act_tbl[20], rpc__cn_assoc_sm_protocol_error);
+}
+
+class CnClientAssocSm : public cntest::CnTest {
+ protected:
+  void SetUp() override {
+    cntest::CnTest::SetUp();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  }
+  void TearDown() override { RPC_MUTEX_UNLOCK(rpc_g_global_mutex); }
+
+  rpc_cn_assoc_p_t Assoc(unsigned8 state) {
+    rpc_cn_assoc_t &a = assocs.emplace_back();
+    memset(&a, 0, sizeof a);
+    a.flags = RPC_C_CN_ASSOC_CLIENT;
+    a.ref_count = 1;
+    a.conn_state = RPC_C_CN_CLOSED;
+    rpc__cn_sm_init(rpc_g_cn_client_assoc_sm, rpc_g_cn_client_assoc_pred_tbl, rpc_g_cn_client_assoc_act_tbl,
+                    &a.state);
+    a.state.cur_state = state;
+    return &a;
+  }
+
+  std::deque<rpc_cn_assoc_t> assocs;
+};
+
+bool InGroup(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_grp_p_t grp) {
+  for (auto *p = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); p; p = static_cast<rpc_cn_assoc_p_t>(p->link.next))
+    if (p == assoc) return true;
+  return false;
+}
+
+TEST_F(CnClientAssocSm, ShutdownsLossesAndCountsEndWhereTheTableSays) {
+  struct Case {
+    const char *what;
+    unsigned8 state;
+    bool shutdown_requested;
+    unsigned16 grp_refs;
+    bool second_assoc;
+    unsigned16 active;
+    unsigned8 event;
+    unsigned8 want_state;
+    unsigned32 want_status;
+    bool want_in_group;
+    bool want_shutdown_flag;
+    unsigned16 want_active;
+  } cases[] = {
+      {"release after a shutdown, no references", 4, true, 0, false, 1, RPC_C_ASSOC_DEALLOCATE_REQ, 0, 0, false,
+       true, 0},
+      {"release after a shutdown, references held", 4, true, 1, false, 1, RPC_C_ASSOC_DEALLOCATE_REQ, 3, 0, true,
+       true, 0},
+      {"release after a shutdown, references, a second association", 4, true, 1, true, 1,
+       RPC_C_ASSOC_DEALLOCATE_REQ, 0, 0, false, true, 0},
+      {"release without a shutdown", 4, false, 0, false, 1, RPC_C_ASSOC_DEALLOCATE_REQ, 3, 0, true, false, 0},
+      {"server shutdown, idle, references held", 3, false, 1, false, 0, RPC_C_ASSOC_SHUTDOWN_IND, 3, 0, true, true,
+       0},
+      {"server shutdown, idle, no references", 3, false, 0, false, 0, RPC_C_ASSOC_SHUTDOWN_IND, 0, 0x16c9a056, false,
+       false, 0},
+      {"server shutdown while a call runs", 4, false, 0, false, 1, RPC_C_ASSOC_SHUTDOWN_IND, 4, 0, true, true, 1},
+      {"reclaimer's shutdown, idle, no references", 3, false, 0, false, 0, RPC_C_ASSOC_SHUTDOWN_REQ, 0, 0, false,
+       false, 0},
+      {"abort of an open association", 3, false, 0, false, 0, RPC_C_ASSOC_ABORT_REQ, 0, 0x16c9a035, false, false, 0},
+      {"connection lost while idle", 3, false, 0, false, 0, RPC_C_ASSOC_NO_CONN_IND, 0, 0x16c9a036, false, false, 0},
+      {"connection lost under a call", 4, false, 0, false, 1, RPC_C_ASSOC_NO_CONN_IND, 5, 0x16c9a036, false, false,
+       1},
+      {"a second call", 4, false, 0, false, 1, RPC_C_ASSOC_ALLOCATE_REQ, 4, 0, true, false, 2},
+      {"a first call", 3, false, 0, false, 0, RPC_C_ASSOC_ALLOCATE_REQ, 4, 0, true, false, 1},
+  };
+  for (const Case &c : cases) {
+    unsigned32 st = 1;
+    rpc_cn_local_id_t id = rpc__cn_assoc_grp_alloc(nullptr, RPC_C_CN_ASSOC_CLIENT, 7, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(id);
+    rpc_cn_assoc_p_t a = Assoc(c.state);
+    a->grp_id = id;
+    rpc__cn_assoc_grp_add_assoc(id, a);
+    rpc_cn_assoc_p_t other = nullptr;
+    if (c.second_assoc) {
+      other = Assoc(3);
+      other->grp_id = id;
+      rpc__cn_assoc_grp_add_assoc(id, other);
+    }
+    grp->ref_count = c.grp_refs;
+    if (c.shutdown_requested) a->flags |= RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED;
+    a->active_calls = c.active;
+    rpc__cn_assoc_post_event(a, c.event, nullptr);
+    EXPECT_EQ(a->state.cur_state, c.want_state) << c.what;
+    EXPECT_EQ(a->status, c.want_status) << c.what;
+    EXPECT_EQ(InGroup(a, grp), c.want_in_group) << c.what;
+    EXPECT_EQ((a->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED) != 0, c.want_shutdown_flag) << c.what;
+    EXPECT_EQ(a->active_calls, c.want_active) << c.what;
+    grp->ref_count = 0;
+    if (InGroup(a, grp)) rpc__cn_assoc_grp_rem_assoc(id, a);
+    if (other) rpc__cn_assoc_grp_rem_assoc(id, other);
+  }
+}
+
+TEST_F(CnClientAssocSm, AfterALostConnectionOnlyTheCallsEndCloses) {
+  rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_CALL_DONE_WAIT);
+  a->active_calls = 1;
+  // A release and a late shutdown are absorbed; the machine waits for the
+  // call to be popped.
+  rpc__cn_sm_evaluate(RPC_C_ASSOC_DEALLOCATE_REQ, nullptr, a, &a->state);
+  rpc__cn_sm_evaluate(RPC_C_ASSOC_SHUTDOWN_IND, nullptr, a, &a->state);
+  EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_CALL_DONE_WAIT);
+  EXPECT_EQ(a->active_calls, 1);
+  rpc__cn_sm_evaluate(RPC_C_ASSOC_CALLS_DONE, nullptr, a, &a->state);
+  EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED);
+}
+
+TEST_F(CnClientAssocSm, ALocalErrorCarriesItsStatusAndAShutdownReleaseDropsTheLastCall) {
+  // A failure queued by an action ends in CLOSED with the local status.
+  rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_CONNECT_WAIT);
+  a->local_status = 0x16c9a042;
+  rpc__cn_assoc_post_event(a, RPC_C_ASSOC_LOCAL_ERROR, nullptr);
+  EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED);
+  EXPECT_EQ(a->status, 0x16c9a042u);
+  // Every event but REQ leaves a closed association where it is.
+  for (unsigned8 event = 1; event < 15; event++) {
+    rpc_cn_assoc_p_t closed = Assoc(RPC_C_CLIENT_ASSOC_CLOSED);
+    EXPECT_EQ(rpc__cn_assoc_post_event(closed, event, nullptr), 0u) << int(event);
+    EXPECT_EQ(closed->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED) << int(event);
+  }
+}
+
+TEST_F(CnClientAssocSm, ABindNakClosesWithTheMappedReasonAndDropsTheProposedContext) {
+  struct Case {
+    unsigned16 reason;
+    unsigned32 status;
+  } cases[] = {{1, 0x16c9a070}, {2, 0x16c9a070}, {4, 0x16c9a072}, {0, 0x16c9a060}};
+  for (const Case &c : cases) {
+    rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_INIT_WAIT);
+    unsigned32 st = 1;
+    rpc_if_rep_t if_r = {};
+    rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(&if_r, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    syntax->call_id = 0x1234;
+    rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&a->syntaxes), syntax);
+    // A bind_nak with call id 0x1234, the reason, no versions.
+    unsigned8 pkt[] = {5, 0, 13, 3, 0x10, 0, 0, 0, 20, 0, 0, 0, 0x34, 0x12, 0, 0,
+                       static_cast<unsigned8>(c.reason), static_cast<unsigned8>(c.reason >> 8), 0, 0};
+    rpc_cn_fragbuf_t frag = {};
+    frag.data_p = pkt;
+    frag.data_size = sizeof pkt;
+    rpc__cn_assoc_post_event(a, RPC_C_ASSOC_REJ_CONF, &frag);
+    EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED) << c.reason;
+    EXPECT_EQ(a->status, c.status) << c.reason;
+    EXPECT_EQ(a->syntaxes.first, nullptr) << c.reason;
+  }
+}
+
+}  // namespace
