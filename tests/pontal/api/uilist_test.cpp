@@ -15,6 +15,7 @@
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbint.h"
 #include "pontal/win32/wininfo.h"
+#include "platform/wingdi.h"
 #include "tests/pontal/api/objtest.h"
 
 namespace {
@@ -347,11 +348,16 @@ TEST_F(ListApi, UpdateObjectRepaintsTheListBox) {
   RECT pane;
   GetWindowRect(body, &pane);
   const int32_t rowHeight = UIP_win32_LBoxExtOf(Info(one_))->rowHeight;
+  // Read through the pane's own window DC: asking the screen for each pixel
+  // composes the whole screen every time, which the sanitizer build takes
+  // minutes over.
   auto ink = [&] {
     int n = 0;
-    for (LONG y = pane.top + 1; y < pane.top + rowHeight - 1; ++y)
-      for (LONG x = pane.left + 1; x < pane.right - 1; ++x)
-        n += plat_screen_pixel(static_cast<int>(x), static_cast<int>(y)) == GetSysColor(COLOR_WINDOWTEXT);
+    HDC window = GetWindowDC(body);
+    for (LONG y = 1; y < rowHeight - 1; ++y)
+      for (LONG x = 1; x < pane.right - pane.left - 1; ++x)
+        n += GetPixel(window, static_cast<int>(x), static_cast<int>(y)) == GetSysColor(COLOR_WINDOWTEXT);
+    ReleaseDC(body, window);
     return n;
   };
   const int before = ink();
