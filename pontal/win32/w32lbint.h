@@ -18,7 +18,7 @@ struct LBoxExt {
   uint32_t customDraw;
   int32_t maxRows;
   int32_t numCols;
-  int32_t *widths;  // per column specification, 0-terminated
+  int32_t *widths;  // one per column layout, 0-terminated
   int32_t *aligns;  // TextOut alignment: 0 left, TA_RIGHT, TA_CENTER
   int32_t *startCols;
   uint32_t selFlagsSet;

@@ -78,7 +78,7 @@ int32_t FontRowHeight(HWND parent) {
   return tm.tmHeight + 6;
 }
 
-// Counts the column specifications, -1 when the lists disagree.
+// Counts the column layouts, -1 when the lists disagree.
 int32_t CountSpecs(const uint32_t *starts, const uint32_t *widths, const uint32_t *justs) {
   if (starts == nullptr || widths == nullptr || justs == nullptr) return 0;
   int32_t n = 0;
@@ -109,7 +109,7 @@ bool FillSpecs(LBoxExt *ext, int32_t n, const uint32_t *starts, const uint32_t *
   return true;
 }
 
-// The index of the specification that covers column c.
+// The index of the column layout that covers column c.
 int32_t SpecOf(const int32_t *starts, int32_t column) {
   int32_t k = 0;
   if (starts == nullptr) return 0;

@@ -1,6 +1,6 @@
 // Toolkit list boxes made with the create function on a toolkit window of
 // the headless screen and driven by injected clicks, drags and keys and by
-// posted messages: creation and column specifications, layout and scroll
+// posted messages: creation and column layouts, layout and scroll
 // bars, rows, the selection engine per mode with the notifications it
 // raises, keys and type-ahead, the in-place editor, custom drawing, and
 // handlers that take the list box away under its feet.
@@ -44,7 +44,7 @@ bool IsNotification(UINT m) {
   return (m >= 4029 && m <= 4035) || m == 4038 || m == 4039 || m == 4047;
 }
 
-struct Spec {
+struct ListSetup {
   int32_t w = 200, h = 120;
   int32_t custom = 0, maxRows = 0, cols = 3;
   std::vector<uint32_t> starts, widths, justs;
@@ -84,7 +84,7 @@ class LBoxTest : public w32test::W32Test {
   // The looks side by side, photographed to bmp and checked.
   void ShootTheLooks(const std::string &path);
 
-  HWND Make(const Spec &s) {
+  HWND Make(const ListSetup &s) {
     const uint32_t *st = s.starts.empty() ? nullptr : s.starts.data();
     const uint32_t *wd = s.widths.empty() ? nullptr : s.widths.data();
     const uint32_t *js = s.justs.empty() ? nullptr : s.justs.data();
@@ -152,15 +152,15 @@ class LBoxTest : public w32test::W32Test {
 // ---------------------------------------------------------------- creation
 
 TEST_F(LBoxTest, CreationRefusesBadColumnsAndRaisesSmallBoxes) {
-  Spec none;
+  ListSetup none;
   none.cols = 0;
   EXPECT_EQ(Make(none), nullptr);
-  Spec shortWidths;
+  ListSetup shortWidths;
   shortWidths.starts = {1, 3, 0};
   shortWidths.widths = {80, 0, 0};
   shortWidths.justs = {2, 4, 0};
   EXPECT_EQ(Make(shortWidths), nullptr);
-  Spec tooLong;
+  ListSetup tooLong;
   tooLong.starts = {1, 0, 0};
   tooLong.widths = {80, 40, 0};
   tooLong.justs = {2, 0, 0};
@@ -168,7 +168,7 @@ TEST_F(LBoxTest, CreationRefusesBadColumnsAndRaisesSmallBoxes) {
   // Nothing made is left behind.
   EXPECT_EQ(GetWindow(top_, GW_CHILD), nullptr);
 
-  Spec tiny;
+  ListSetup tiny;
   tiny.w = 4;
   tiny.h = 3;
   HWND list = Make(tiny);
@@ -182,8 +182,8 @@ TEST_F(LBoxTest, CreationRefusesBadColumnsAndRaisesSmallBoxes) {
   EXPECT_NE(Ext(list)->backBrush, nullptr);
 }
 
-TEST_F(LBoxTest, ColumnSpecificationsGiveWidthsAndAlignments) {
-  Spec s;
+TEST_F(LBoxTest, ColumnLayoutsGiveWidthsAndAlignments) {
+  ListSetup s;
   s.cols = 5;
   s.sb = 1;  // a horizontal bar keeps the widths as given
   s.starts = {1, 3, 0};
@@ -199,7 +199,7 @@ TEST_F(LBoxTest, ColumnSpecificationsGiveWidthsAndAlignments) {
     EXPECT_EQ(UIP_win32_LBoxColumnWidth(Ext(list), c.column), c.width) << c.column;
     EXPECT_EQ(UIP_win32_LBoxColumnAlign(Ext(list), c.column), c.align) << c.column;
   }
-  Spec plain;
+  ListSetup plain;
   plain.sb = 1;
   HWND defaults = Make(plain);
   EXPECT_EQ(UIP_win32_LBoxColumnWidth(Ext(defaults), 3), 50);
@@ -207,7 +207,7 @@ TEST_F(LBoxTest, ColumnSpecificationsGiveWidthsAndAlignments) {
 }
 
 TEST_F(LBoxTest, PanesAndContainersCarryTheirIds) {
-  Spec s;
+  ListSetup s;
   s.label = 30;
   s.header = 22;
   s.cols = 2;
@@ -234,7 +234,7 @@ TEST_F(LBoxTest, ColumnsAreScaledOnceToFillTheWidth) {
     std::vector<int32_t> want;
   } cases[] = {{{50, 50, 100, 0}, {50, 50, 100}}, {{30, 30, 40, 0}, {60, 60, 80}}};
   for (const auto &c : cases) {
-    Spec s;
+    ListSetup s;
     s.starts = {1, 2, 3, 0};
     s.widths = c.widths;
     s.justs = {1, 1, 1, 0};
@@ -253,7 +253,7 @@ TEST_F(LBoxTest, ColumnsAreScaledOnceToFillTheWidth) {
 }
 
 TEST_F(LBoxTest, AFixedRowCountCapsThePage) {
-  Spec s;
+  ListSetup s;
   s.maxRows = 5;
   s.sb = 4;
   s.h = 200 + 2;  // the body's border takes a pixel on each side
@@ -269,7 +269,7 @@ TEST_F(LBoxTest, AFixedRowCountCapsThePage) {
 }
 
 TEST_F(LBoxTest, VerticalScrollingPagesToTheLastTopRow) {
-  Spec s;
+  ListSetup s;
   s.sb = 4;
   s.h = 5 * 20 + 2;
   HWND list = Make(s);
@@ -299,7 +299,7 @@ TEST_F(LBoxTest, VerticalScrollingPagesToTheLastTopRow) {
 }
 
 TEST_F(LBoxTest, ViewRangesAndHitTests) {
-  Spec s;
+  ListSetup s;
   s.sb = 5;
   s.h = 4 * 20 + 2 + 16;
   s.w = 120 + 2 + 16;
@@ -329,7 +329,7 @@ TEST_F(LBoxTest, ViewRangesAndHitTests) {
 }
 
 TEST_F(LBoxTest, SpaceBelowTheLastRowHoldsNoCellButTheRowLabelsCount) {
-  Spec s;
+  ListSetup s;
   s.label = 30;
   s.h = 200;
   HWND list = Make(s);
@@ -347,7 +347,7 @@ TEST_F(LBoxTest, SpaceBelowTheLastRowHoldsNoCellButTheRowLabelsCount) {
 // ---------------------------------------------------------------- positions and rows
 
 TEST_F(LBoxTest, PositionChecks) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 2);
   WinInfo *info = Info(list);
@@ -376,7 +376,7 @@ TEST_F(LBoxTest, PositionChecks) {
 }
 
 TEST_F(LBoxTest, HeaderCellsAreMadeOnce) {
-  Spec s;
+  ListSetup s;
   s.header = 20;
   HWND list = Make(s);
   EXPECT_EQ(UIP_win32_LBoxAppendRows(Info(list), 0), 1);
@@ -388,12 +388,12 @@ TEST_F(LBoxTest, HeaderCellsAreMadeOnce) {
   char text[8];
   EXPECT_EQ(UIP_win32_LBoxText(Info(list), 0, 2, text), 1);
   EXPECT_STREQ(text, "Name");
-  Spec plain;
+  ListSetup plain;
   EXPECT_EQ(UIP_win32_LBoxAppendRows(Info(Make(plain)), 0), 0);
 }
 
 TEST_F(LBoxTest, InsertingMovesTheSelectionAndFocusDown) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 4);
   WinInfo *info = Info(list);
@@ -412,7 +412,7 @@ TEST_F(LBoxTest, InsertingMovesTheSelectionAndFocusDown) {
 
 TEST_F(LBoxTest, DeletingTheFocusRowUnderSingleSelection) {
   for (const bool focused : {false, true}) {
-    Spec s;
+    ListSetup s;
     HWND list = Make(s);
     Fill(list, 4);
     WinInfo *info = Info(list);
@@ -435,7 +435,7 @@ TEST_F(LBoxTest, DeletingTheFocusRowUnderSingleSelection) {
 }
 
 TEST_F(LBoxTest, RemovedCellsAreReportedBeforeTheyGo) {
-  Spec s;
+  ListSetup s;
   s.cols = 2;
   s.label = 20;
   HWND list = Make(s);
@@ -459,7 +459,7 @@ TEST_F(LBoxTest, RemovedCellsAreReportedBeforeTheyGo) {
 // ---------------------------------------------------------------- selection
 
 TEST_F(LBoxTest, SingleSelectionClicksRaiseDeselectedThenSelected) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 5);
   Click(list, 2, 3);
@@ -484,7 +484,7 @@ TEST_F(LBoxTest, SingleSelectionClicksRaiseDeselectedThenSelected) {
 }
 
 TEST_F(LBoxTest, MultipleSelectionDragDeselectsFromASelectedCell) {
-  Spec s;
+  ListSetup s;
   s.sel = UIP_LBSEL_MULTIPLE;
   HWND list = Make(s);
   Fill(list, 5);
@@ -506,7 +506,7 @@ TEST_F(LBoxTest, MultipleSelectionDragDeselectsFromASelectedCell) {
 }
 
 TEST_F(LBoxTest, ShiftModeExtendsWhileShiftIsHeld) {
-  Spec s;
+  ListSetup s;
   s.sel = UIP_LBSEL_SHIFT;
   HWND list = Make(s);
   Fill(list, 6);
@@ -536,7 +536,7 @@ TEST_F(LBoxTest, RowAndColumnSelectionCountAndWalk) {
       {UIP_LBSEL_MULTIPLE, {{1, 2}, {3, 1}, {3, 3}}, 3, 3},
   };
   for (const auto &c : cases) {
-    Spec s;
+    ListSetup s;
     s.sel = c.sel;
     HWND list = Make(s);
     Fill(list, 3);
@@ -559,7 +559,7 @@ TEST_F(LBoxTest, RepeatCountsMoveTheFocusByTheirLowFourBits) {
     int32_t row;
   } cases[] = {{1, 3}, {3, 5}, {16, 2}, {17, 3}};
   for (const auto &c : cases) {
-    Spec s;
+    ListSetup s;
     HWND list = Make(s);
     Fill(list, 8);
     Click(list, 2, 1);
@@ -571,7 +571,7 @@ TEST_F(LBoxTest, RepeatCountsMoveTheFocusByTheirLowFourBits) {
 }
 
 TEST_F(LBoxTest, NavigationKeys) {
-  Spec s;
+  ListSetup s;
   s.sb = 4;
   s.h = 4 * 20 + 2;
   HWND list = Make(s);
@@ -591,7 +591,7 @@ TEST_F(LBoxTest, NavigationKeys) {
 }
 
 TEST_F(LBoxTest, TypeAheadSearchesBelowThenFromTheTop) {
-  Spec s;
+  ListSetup s;
   s.cols = 1;
   HWND list = Make(s);
   Fill(list, 5, {"apple", "berry", "avocado", "\xe9tude", "almond"});
@@ -614,7 +614,7 @@ TEST_F(LBoxTest, TypeAheadSearchesBelowThenFromTheTop) {
 
 TEST_F(LBoxTest, ImeCharactersSearchBothBytesAndSwallowTheirChars) {
   plat_setting_set("ACP", "932");
-  Spec s;
+  ListSetup s;
   s.cols = 1;
   HWND list = Make(s);
   Fill(list, 3, {"\x82\xa0x", "\x82\xa2y", "b"});
@@ -631,7 +631,7 @@ TEST_F(LBoxTest, ImeCharactersSearchBothBytesAndSwallowTheirChars) {
 }
 
 TEST_F(LBoxTest, DeselectingAllUnderSingleSelectionClearsTheFocus) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 3);
   Click(list, 2, 2);
@@ -650,7 +650,7 @@ TEST_F(LBoxTest, DeselectingAllUnderSingleSelectionClearsTheFocus) {
 }
 
 TEST_F(LBoxTest, SkipEmptyRefusesEmptyCells) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 2);
   UIP_win32_LBoxGoTo(Info(list), 2, 2);
@@ -664,7 +664,7 @@ TEST_F(LBoxTest, SkipEmptyRefusesEmptyCells) {
 }
 
 TEST_F(LBoxTest, CurSelectAndCurSetFocus) {
-  Spec s;
+  ListSetup s;
   HWND list = Make(s);
   Fill(list, 3);
   WinInfo *info = Info(list);
@@ -683,7 +683,7 @@ TEST_F(LBoxTest, CurSelectAndCurSetFocus) {
 }
 
 TEST_F(LBoxTest, RedrawOffDefersPaintingAndScrolling) {
-  Spec s;
+  ListSetup s;
   s.sb = 4;
   s.h = 3 * 20 + 2;
   HWND list = Make(s);
@@ -700,7 +700,7 @@ TEST_F(LBoxTest, RedrawOffDefersPaintingAndScrolling) {
 // ---------------------------------------------------------------- editing and drawing
 
 TEST_F(LBoxTest, TheEditorOpensOverItsCellAndHidesOnScroll) {
-  Spec s;
+  ListSetup s;
   s.sb = 4;
   s.h = 3 * 20 + 2;
   s.cols = 2;
@@ -749,7 +749,7 @@ TEST_F(LBoxTest, TheEditorOpensOverItsCellAndHidesOnScroll) {
 // A handler's rectangle is relative to the cell; without a width the
 // cell's own rectangle is taken.
 TEST_F(LBoxTest, AHandlersEditorRectangleIsPlacedRelativeToTheCell) {
-  Spec s;
+  ListSetup s;
   s.cols = 1;
   HWND list = Make(s);
   Fill(list, 4);
@@ -779,7 +779,7 @@ TEST_F(LBoxTest, AHandlersEditorRectangleIsPlacedRelativeToTheCell) {
 }
 
 TEST_F(LBoxTest, CustomDrawnListsRaiseDrawingThroughACallerPacket) {
-  Spec s;
+  ListSetup s;
   s.custom = 1;
   HWND list = Make(s);
   ASSERT_NE(list, nullptr);
@@ -806,7 +806,7 @@ TEST_F(LBoxTest, CustomDrawnListsRaiseDrawingThroughACallerPacket) {
 TEST_F(LBoxTest, HandlersMayDeleteRowsOrTheListDuringRemoval) {
   enum Action { kDeleteRow, kDestroy };
   for (const Action action : {kDeleteRow, kDestroy}) {
-    Spec s;
+    ListSetup s;
     HWND list = Make(s);
     Fill(list, 4);
     bool busy = false;
@@ -837,7 +837,7 @@ TEST_F(LBoxTest, HandlersMayDeleteRowsOrTheListDuringRemoval) {
 }
 
 TEST_F(LBoxTest, AClickHandlerMayDestroyTheListInTheDragLoop) {
-  Spec s;
+  ListSetup s;
   s.sel = UIP_LBSEL_MULTIPLE;
   HWND list = Make(s);
   Fill(list, 4);
@@ -856,7 +856,7 @@ TEST_F(LBoxTest, AClickHandlerMayDestroyTheListInTheDragLoop) {
 }
 
 TEST_F(LBoxTest, APressOffEveryCellTracksUntilTheRelease) {
-  Spec s;
+  ListSetup s;
   s.h = 200;
   HWND list = Make(s);
   Fill(list, 2);
@@ -880,7 +880,7 @@ TEST_F(LBoxTest, TheLooksOnTheScreen) { ShootTheLooks(std::string(PONTAL_BINARY_
 
 void LBoxTest::ShootTheLooks(const std::string &path) {
   constexpr COLORREF kCustom = RGB(200, 30, 30);
-  Spec grid;
+  ListSetup grid;
   grid.w = 260;
   grid.h = 140;
   grid.header = 22;
@@ -906,7 +906,7 @@ void LBoxTest::ShootTheLooks(const std::string &path) {
   }
   Click(list, 2, 2);
 
-  Spec off;
+  ListSetup off;
   off.w = 120;
   off.h = 80;
   off.cols = 1;
