@@ -134,6 +134,19 @@ void set_top(HWND hwnd, Tree &t, int top) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// The font of an item's label: the bold form of the tree's font (made on
+// first use when no font was set) for bold items.
+HFONT label_font(Tree &t, const Node *n) {
+  if (!(n->state & TVIS_BOLD)) return font_or_system(t.font);
+  if (t.bold == nullptr) {
+    LOGFONTA lf{};
+    GetObjectA(font_or_system(t.font), sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    t.bold = CreateFontIndirectA(&lf);
+  }
+  return t.bold != nullptr ? t.bold : font_or_system(t.font);
+}
+
 // ---- geometry of a row ----
 
 struct RowParts {
@@ -169,7 +182,7 @@ RowParts parts(HWND hwnd, Tree &t, Node *n, int row) {
     x += cx + 3;
   }
   HDC hdc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(hdc, (n->state & TVIS_BOLD) && t.bold != nullptr ? t.bold : font_or_system(t.font));
+  HGDIOBJ old = SelectObject(hdc, label_font(t, n));
   std::string text = label_of(hwnd, t, n);
   int w = text_width(hdc, text.c_str(), static_cast<int>(text.size()));
   SelectObject(hdc, old);
@@ -477,6 +490,18 @@ void paint(HWND hwnd, HDC hdc) {
     RowParts p = parts(hwnd, *t, n, static_cast<int>(i));
     if (p.row.top >= rc.bottom) break;
     int mid = (p.row.top + p.row.bottom) / 2;
+    if (style & TVS_HASLINES) {
+      // The lines of the ancestors that have later siblings run on through
+      // this row.
+      bool root_space = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
+      for (const Node *a = n->parent; a != nullptr && a->parent != nullptr; a = a->parent) {
+        int k = depth(a);
+        if ((k == 0 && !root_space) || a->parent->children.back().get() == a) continue;
+        int cx = k * t->indent + t->indent / 2;
+        MoveToEx(hdc, cx, p.row.top, nullptr);
+        LineTo(hdc, cx, p.row.bottom);
+      }
+    }
     if (!IsRectEmpty(&p.button)) {
       int cx = (p.button.left + p.button.right) / 2;
       if (style & TVS_HASLINES) {
@@ -517,7 +542,7 @@ void paint(HWND hwnd, HDC hdc) {
       FillRect(hdc, &p.label, b);
       DeleteObject(b);
     }
-    SelectObject(hdc, (n->state & TVIS_BOLD) && t->bold != nullptr ? t->bold : font_or_system(t->font));
+    SelectObject(hdc, label_font(*t, n));
     COLORREF text_color = t->text_color != CLR_NONE ? t->text_color : GetSysColor(COLOR_WINDOWTEXT);
     SetTextColor(hdc, selected && (t->focus || n == t->drop) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text_color);
     std::string text = label_of(hwnd, *t, n);
