@@ -134,19 +134,6 @@ void set_top(HWND hwnd, Tree &t, int top) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// The font of an item's label: the bold form of the tree's font (made on
-// first use when no font was set) for bold items.
-HFONT label_font(Tree &t, const Node *n) {
-  if (!(n->state & TVIS_BOLD)) return font_or_system(t.font);
-  if (t.bold == nullptr) {
-    LOGFONTA lf{};
-    GetObjectA(font_or_system(t.font), sizeof lf, &lf);
-    lf.lfWeight = FW_BOLD;
-    t.bold = CreateFontIndirectA(&lf);
-  }
-  return t.bold != nullptr ? t.bold : font_or_system(t.font);
-}
-
 // ---- geometry of a row ----
 
 struct RowParts {
@@ -182,7 +169,7 @@ RowParts parts(HWND hwnd, Tree &t, Node *n, int row) {
     x += cx + 3;
   }
   HDC hdc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(hdc, label_font(t, n));
+  HGDIOBJ old = SelectObject(hdc, (n->state & TVIS_BOLD) && t.bold != nullptr ? t.bold : font_or_system(t.font));
   std::string text = label_of(hwnd, t, n);
   int w = text_width(hdc, text.c_str(), static_cast<int>(text.size()));
   SelectObject(hdc, old);
@@ -542,7 +529,7 @@ void paint(HWND hwnd, HDC hdc) {
       FillRect(hdc, &p.label, b);
       DeleteObject(b);
     }
-    SelectObject(hdc, label_font(*t, n));
+    SelectObject(hdc, (n->state & TVIS_BOLD) && t->bold != nullptr ? t->bold : font_or_system(t->font));
     COLORREF text_color = t->text_color != CLR_NONE ? t->text_color : GetSysColor(COLOR_WINDOWTEXT);
     SetTextColor(hdc, selected && (t->focus || n == t->drop) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text_color);
     std::string text = label_of(hwnd, *t, n);

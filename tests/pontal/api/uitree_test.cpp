@@ -354,6 +354,32 @@ TEST_F(TreeApi, AnExpandedFlagOnAChildlessItemShowsLaterChildrenAtOnce) {
   EXPECT_EQ(out.flags & UI_TREE_ITEM_EXPANDED, static_cast<uint32_t>(UI_TREE_ITEM_EXPANDED));
 }
 
+TEST_F(TreeApi, PointsGiveTheirItemAndHitFlags) {
+  const intptr_t a = Add(-1, "A");
+  RECT client;
+  GetClientRect(Ctl(), &client);
+  POINT on = PointOn(a, UI_TREE_HIT_LABEL);
+  ScreenToClient(Ctl(), &on);
+  struct Row {
+    const char *what;
+    POINT at;
+    uint32_t flags;
+    intptr_t item;
+  } rows[] = {{"on the label", on, UI_TREE_HIT_ON_ITEM | UI_TREE_HIT_LABEL, a},
+              {"right of the label", {client.right - 2, on.y}, UI_TREE_HIT_RIGHT_OF_LABEL, a},
+              {"below the last item", {on.x, client.bottom - 2}, UI_TREE_HIT_NOWHERE, 0},
+              {"above the tree", {on.x, -3}, UI_TREE_HIT_ABOVE, 0},
+              {"below the tree", {on.x, client.bottom + 3}, UI_TREE_HIT_BELOW, 0},
+              {"left of the tree", {-3, on.y}, UI_TREE_HIT_LEFT, 0},
+              {"right of the tree", {client.right + 3, on.y}, UI_TREE_HIT_RIGHT, 0}};
+  for (const Row &r : rows) {
+    uint32_t flags = 0xFFFF;
+    EXPECT_EQ(UI_uiapi_GetTreeItemFromPos(tree_, r.at.x, r.at.y, &flags), r.item) << r.what;
+    EXPECT_EQ(flags, r.flags) << r.what;
+  }
+  EXPECT_EQ(UI_uiapi_GetTreeItemFromPos(tree_, on.x, on.y, nullptr), a);
+}
+
 TEST_F(TreeApi, DeletingOneItemAllItemsOrTheImages) {
   const intptr_t a = Add(-1, "A");
   Add(a, "A1");
