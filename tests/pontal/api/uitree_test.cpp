@@ -244,12 +244,15 @@ TEST_F(TreeApi, ATreeViewTakesThePlaceholdersPlaceAndIsGeneratedAsItWas) {
   const auto list = reinterpret_cast<HIMAGELIST>(SendMessageA(Ctl(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
   ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
   EXPECT_EQ(cx, 16);
-  // The tree fills the container's client area.
-  RECT client, inner;
-  GetClientRect(container, &client);
-  GetWindowRect(Ctl(), &inner);
-  EXPECT_EQ(inner.right - inner.left, client.right);
-  EXPECT_EQ(inner.bottom - inner.top, client.bottom);
+  // The tree fills the container's client area, also after a resize.
+  for (int grow : {0, 30}) {
+    if (grow != 0) SetWindowPos(container, nullptr, 0, 0, 200 + grow, 152 + grow, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client, inner;
+    GetClientRect(container, &client);
+    GetWindowRect(Ctl(), &inner);
+    EXPECT_EQ(inner.right - inner.left, client.right) << grow;
+    EXPECT_EQ(inner.bottom - inner.top, client.bottom) << grow;
+  }
 }
 
 TEST_F(TreeApi, AnUngeneratedPlaceholderGivesTheEntityOnlyUntilItsWindowIsGenerated) {
