@@ -611,9 +611,14 @@ TEST_F(TreeApi, ADropOnAnswerOneMovesTheItemAfterTheTarget) {
   const Call &begin = g_handler.calls[2];
   EXPECT_EQ(begin.item(), a);
   EXPECT_EQ(begin.w[2], 1u);  // a move
-  MoveTo(PointOn(b, UI_TREE_HIT_LABEL));
+  const POINT over = PointOn(b, UI_TREE_HIT_LABEL);
+  MoveTo(over);
   EXPECT_EQ(DropTarget(), b);
   EXPECT_EQ(GetCapture(), Container());
+  POINT image{0, 0};
+  ASSERT_NE(ImageList_GetDragImage(&image, nullptr), nullptr);  // the drag image follows the pointer
+  EXPECT_EQ(image.x, over.x);
+  EXPECT_EQ(image.y, over.y);
   g_handler.calls.clear();
   Release();
   EXPECT_FALSE(Dragging());
