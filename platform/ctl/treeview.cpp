@@ -477,6 +477,18 @@ void paint(HWND hwnd, HDC hdc) {
     RowParts p = parts(hwnd, *t, n, static_cast<int>(i));
     if (p.row.top >= rc.bottom) break;
     int mid = (p.row.top + p.row.bottom) / 2;
+    if (style & TVS_HASLINES) {
+      // The lines of the ancestors that have later siblings run on through
+      // this row.
+      bool root_space = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
+      for (const Node *a = n->parent; a != nullptr && a->parent != nullptr; a = a->parent) {
+        int k = depth(a);
+        if ((k == 0 && !root_space) || a->parent->children.back().get() == a) continue;
+        int cx = k * t->indent + t->indent / 2;
+        MoveToEx(hdc, cx, p.row.top, nullptr);
+        LineTo(hdc, cx, p.row.bottom);
+      }
+    }
     if (!IsRectEmpty(&p.button)) {
       int cx = (p.button.left + p.button.right) / 2;
       if (style & TVS_HASLINES) {

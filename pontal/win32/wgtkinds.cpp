@@ -36,6 +36,7 @@
 #include "pontal/win32/w32split.h"
 #include "pontal/win32/w32tbut.h"
 #include "pontal/win32/w32tedit.h"
+#include "pontal/win32/w32treev.h"
 #include "pontal/win32/w32window.h"
 #include "pontal/win32/wgtapply.h"
 #include "pontal/win32/wgtlookup.h"
@@ -117,7 +118,7 @@ constexpr CreateFunctions kCreate{
     .tab = nullptr,
     .shift = nullptr,
     .pullUp = UIP_win32_CreatePUMenu,
-    .treeView = nullptr,
+    .treeView = UIP_win32_CreateTreeView,
     .splitter = nullptr,
     .dockServer = nullptr,
     .toolbar = nullptr,

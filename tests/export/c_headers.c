@@ -5,6 +5,7 @@
 #include "pontal/uihmenu.h"
 #include "pontal/uilang.h"
 #include "pontal/uilist.h"
+#include "pontal/uitree.h"
 
 int pontal_c_headers_compile(void) {
   ErrorList list = {0, 0};
@@ -12,7 +13,8 @@ int pontal_c_headers_compile(void) {
   EventRecord record = {{0}};
   CallbackStructure node = {0, 0, 0, 0, 0};
   HMenuItem item;
+  TreeItemDesc tree;
   return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN + sizeof record + sizeof node +
                UI_CB_ALARM + UI_EV_ALARM + UI_HELP_FOCUS + sizeof item + UI_DRAG_WORDS +
-               UI_HELP_VALIDATE_SLOTS);
+               UI_HELP_VALIDATE_SLOTS + sizeof tree + UI_TREE_CHECK_CHANGED);
 }

@@ -170,7 +170,13 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_GetCapture", "UI_uiapi_SendObjectActivate", "UI_uiapi_Drag_Process", "UIP_fs_cursor_utility",
            "UI_uiapi_SetHelpValidateCallback", "UI_uiapi_GetHelpValidateCallbacks",
            "UI_uiapi_SetHelpValidateCallbacks", "UIP_uiapi_ValidateHelp", "UIP_uiapi_HideQuickHelp",
-           "UIP_uiapi_QuickHelpActive"}) {
+           "UIP_uiapi_QuickHelpActive",
+           // tree views
+           "UI_uiapi_CreateTreeview", "UI_uiapi_AddTreeItem", "UI_uiapi_CopyTreeItem", "UI_uiapi_DeleteTreeItem",
+           "UI_uiapi_GetTreeItem", "UI_uiapi_GetTreeItemFromPos", "UI_uiapi_GetTreeItemData",
+           "UI_uiapi_SetTreeItemData", "UI_uiapi_EditTreeItemLabel", "UI_uiapi_GetTreeItemCheckState",
+           "UI_uiapi_SetTreeItemCheckState", "UI_uiapi_AddTreeviewImage", "UIP_win32_CreateTreeView",
+           "UIP_win32_TreeViewProc", "UIP_win32_TreeSubclassProc", "UIP_win32_AddTreeItem"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }

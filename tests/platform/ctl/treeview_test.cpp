@@ -377,3 +377,16 @@ TEST_F(TreeTest, RowsAreDrawnWithImagesAndTheSelection) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
 }
+
+TEST_F(TreeTest, LinesOfAncestorsWithLaterSiblingsRunThroughTheRowsBelowThem) {
+  SendMessageA(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a));
+  UpdateWindow(tv);
+  // Alpha's line at the root column goes on down to Beta through its
+  // children's rows.
+  const int indent = static_cast<int>(SendMessageA(tv, TVM_GETINDENT, 0, 0));
+  const RECT one = label(tv, a1);
+  int dots = 0;
+  for (int y = one.top; y < one.bottom; ++y) dots += pixel(tv, indent / 2, y) == GetSysColor(COLOR_BTNSHADOW);
+  EXPECT_GT(dots, 2);
+}
+

@@ -227,9 +227,11 @@ TEST_F(GenTest, KindsWithoutCreateFunctionStayWindowlessQuietly) {
   DbGenWindow(kEnv, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
-  // The list box has its window by now; the others are still to come.
+  // The list box and the tree view have their windows by now; the others
+  // are still to come.
   EXPECT_NE(Rec(Obj(w, 1))->handle, nullptr);
-  for (int32_t n = 2; n <= 5; ++n) {
+  EXPECT_NE(Rec(Obj(w, 3))->handle, nullptr);
+  for (int32_t n : {2, 4, 5}) {
     const Entno slot = Obj(w, n);
     SCOPED_TRACE(DbKind(kEnv, slot));
     EXPECT_EQ(Rec(slot)->handle, nullptr);
