@@ -374,8 +374,18 @@ void TipTick(HWND window, const WgtRecord *rec, const char *looked, bool changed
   if (hidden) g_qh.rest = 0;
 }
 
+// A tip destroyed from outside (a map window closed by its close box) is
+// forgotten, so that the next show makes or initialises it again.
+void ForgetDeadTip() {
+  if (g_qh.tip != nullptr && IsWindow(g_qh.tip) == FALSE) {
+    g_qh.tip = nullptr;
+    g_qh.mapChild = nullptr;
+  }
+}
+
 void OnTimer(uint32_t id) {
   if (id != UIP_QUICK_HELP_TIMER) return;
+  ForgetDeadTip();
   WgtRecord *rec = nullptr;
   char *text = nullptr;
   HWND window = UIP_uiapi_ObjectUnderCursor(&rec, &text);
@@ -503,6 +513,7 @@ int32_t UI_uiapi_SetQuickHelpMode(int32_t mode, int32_t object, uint32_t delay, 
 
 int32_t UIP_uiapi_ActivateQuickHelpMap(void) {
   if (g_qh.mode != UI_QHELP_MAP) return 0;
+  ForgetDeadTip();
   WgtRecord *rec = nullptr;
   char *text = nullptr;
   HWND window = UIP_uiapi_ObjectUnderCursor(&rec, &text);
@@ -527,6 +538,7 @@ int32_t UIP_uiapi_ActivateQuickHelpMap(void) {
 
 int32_t UIP_uiapi_HideQuickHelp(int32_t keep) {
   g_qh.rest = 0;
+  ForgetDeadTip();
   if (keep != 0 || g_qh.tip == nullptr || g_qh.mode == UI_QHELP_MAP) return 0;
   HideTip(g_qh.current);
   g_qh.due = false;
@@ -534,4 +546,7 @@ int32_t UIP_uiapi_HideQuickHelp(int32_t keep) {
   return 0;
 }
 
-int32_t UIP_uiapi_QuickHelpActive(void) { return g_qh.tip != nullptr ? 1 : 0; }
+int32_t UIP_uiapi_QuickHelpActive(void) {
+  ForgetDeadTip();
+  return g_qh.tip != nullptr ? 1 : 0;
+}

@@ -358,6 +358,18 @@ TEST_F(QuickHelp, TheMapWindowShowsOverTheObjectAndAgainAfterItWasHidden) {
     EXPECT_FALSE(IsWindow(shown));
     ASSERT_NE(Rec(map), nullptr);
   }
+  // A map closed from outside is made again by the next show.
+  UIP_uiapi_ActivateQuickHelpMap();
+  ASSERT_NE(Rec(map)->handle, nullptr);
+  DestroyWindow(static_cast<HWND>(Rec(map)->handle));
+  Pump();
+  EXPECT_EQ(UIP_uiapi_QuickHelpActive(), 0);
+  ASSERT_EQ(UIP_uiapi_ActivateQuickHelpMap(), 0);
+  ASSERT_NE(Rec(map)->handle, nullptr);
+  EXPECT_TRUE(IsWindowVisible(static_cast<HWND>(Rec(map)->handle)));
+  ASSERT_EQ(UI_uiapi_SendObjectActivate(choice), 0);
+  Pump();
+  EXPECT_EQ(UIP_uiapi_QuickHelpActive(), 0);
   // Over an object without help id nothing shows; a shown map goes once
   // the pointer reaches another object.
   MoveTo(hc_);
