@@ -13,10 +13,12 @@
 #include "pontal/api/uiqhelp.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/draw/lookpref.h"
 #include "pontal/uiattr.h"
 #include "pontal/uihelp.h"
 #include "pontal/uiobject.h"
 #include "pontal/win32/w32modal.h"
+#include "pontal/win32/w32util.h"
 #include "tests/pontal/api/nfytest.h"
 
 namespace {
@@ -171,6 +173,45 @@ TEST_F(QuickHelp, ATipComesUpOnceTheRestPassesTheDelayAndGoesAfterSixDelays) {
   // Resting on the same object brings it back no more.
   Tick(10, 100);
   EXPECT_EQ(UIP_uiapi_QuickHelpActive(), 0);
+}
+
+TEST_F(QuickHelp, ThePreferencesTipRowColoursTheTipWhenItsColoursDiffer) {
+  struct Row {
+    COLORREF back, fore;
+    COLORREF painted;  // the tip's background
+  };
+  const COLORREF green = RGB(0, 128, 0), white = RGB(255, 255, 255);
+  // Without preferences (or with equal colours) the system's tooltip
+  // colours hold: this platform has tooltip controls in its OS family.
+  const Row rows[] = {{green, white, green}, {green, green, GetSysColor(COLOR_INFOBK)}};
+  UI_uiapi_SetQuickHelpMode(UI_QHELP_TIPS, -1, 200, nullptr);
+  HWND over[] = {ha_, hb_};
+  for (size_t i = 0; i < 2; ++i) {
+    LookPreferences prefs{};
+    prefs.row[24].bgc = rows[i].back;
+    prefs.row[24].fgc = rows[i].fore;
+    LookPreferences *previous = SetLookPreferencesForTest(&prefs);
+    MoveTo(over[i]);
+    ASSERT_GT(TicksUntilShown(10, 40), 0);
+    HDC dc = GetDC(Tip());
+    EXPECT_EQ(GetPixel(dc, 1, 1), rows[i].painted) << i;
+    ReleaseDC(Tip(), dc);
+    nfytest::Click(over[i], 10, 10);  // hides the tip: the next one is made anew
+    SetLookPreferencesForTest(previous);
+  }
+}
+
+TEST_F(QuickHelp, WithoutTooltipControlsTheTipTakesTheWindowColours) {
+  // NT 3 has no tooltip control: the window colours and the system font.
+  plat_setting_set("OS", "nt351");
+  ASSERT_EQ(UIP_win32_GetOS(), UIP_OS_NT3);
+  UI_uiapi_SetQuickHelpMode(UI_QHELP_TIPS, -1, 200, nullptr);
+  MoveTo(ha_);
+  ASSERT_GT(TicksUntilShown(10, 40), 0);
+  HDC dc = GetDC(Tip());
+  EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(Tip(), dc);
+  plat_setting_set("OS", nullptr);
 }
 
 TEST_F(QuickHelp, AnotherObjectTakesTheTipAtOnceAndOneWithoutTextHidesIt) {
