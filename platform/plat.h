@@ -116,6 +116,15 @@ PLATFORM_API BOOL plat_message_box_last(const char **caption, const char **text,
  * program that answers very many boxes headless, such as a fuzz target. */
 PLATFORM_API void plat_message_box_forget(void);
 
+/* ---- Help requests ----
+ * WinHelpA records every request (owner, file, command, data) in order and
+ * answers FALSE: there is no help engine to take it. */
+PLATFORM_API UINT plat_winhelp_count(void);
+/* Request index (from 0); the file is null when the request had none and
+ * stays valid until plat_winhelp_forget. FALSE for an index not recorded. */
+PLATFORM_API BOOL plat_winhelp_get(UINT index, HWND *owner, const char **file, UINT *command, ULONG_PTR *data);
+PLATFORM_API void plat_winhelp_forget(void);
+
 /* ---- Graphics ----
  * The display is true colour (32 bits per pixel) unless the setting
  * PALETTE_DISPLAY is 1: then it is an emulated 8-bit palette display

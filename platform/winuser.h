@@ -1828,6 +1828,16 @@ typedef struct tagMSGBOXPARAMSA {
 typedef const MSGBOXPARAMSA *LPCMSGBOXPARAMSA;
 PLATFORM_API int MessageBoxIndirectA(const MSGBOXPARAMSA *params);
 
+/* WinHelp: this system has no help engine. Each request is recorded (see
+ * plat.h), nothing is shown, and the answer is FALSE. */
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_HELPONHELP 0x0004
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_CONTEXTMENU 0x000A
+#define HELP_FINDER 0x000B
+PLATFORM_API BOOL WinHelpA(HWND owner, LPCSTR file, UINT command, ULONG_PTR data);
+
 
 /* ------------------------------------------------------------------ */
 /* Graphics part: drawing with a device context, icons and cursors     */

@@ -57,6 +57,36 @@ PONTAL_API int32_t UI_uiapi_GetHelpValidateCallbacks(int32_t count, HelpValidate
  * clears a slot. 0. */
 PONTAL_API int32_t UI_uiapi_SetHelpValidateCallbacks(int32_t count, const HelpValidateProc *callbacks);
 
+/* Help requests. The help-activate callback is called with the help
+ * object (an Entno, -1 for the desktop), the help file's path, the command
+ * and the help context; its result is not read. The default one hands the
+ * request to WinHelp, which this system does not have: a program shows its
+ * own help by installing a callback. */
+typedef int32_t (*HelpActivateProc)(int32_t object, const char *path, uint32_t command, uint32_t context);
+
+/* Asks for help with command on object (-1: the desktop) from the help file
+ * file, found along the resource search path: 0 after calling the
+ * help-activate callback, -1 without a file name or callback. */
+PONTAL_API int32_t UI_uiapi_HelpControl(int32_t object, const char *file, uint32_t command);
+/* The same request to HTML Help: 0, or -1 without a file name, and for
+ * commands 2 to 9 when HTML Help cannot be used. */
+PONTAL_API int32_t UI_uiapi_HtmlHelpControl(int32_t object, const char *file, uint32_t command);
+PONTAL_API HelpActivateProc UI_uiapi_GetHelpActivateCallback(void);
+/* Installs callback; null restores the WinHelp launcher. 0. */
+PONTAL_API int32_t UI_uiapi_SetHelpActivateCallback(HelpActivateProc callback);
+
+/* Quick help: a short text for the object under the mouse cursor. Modes:
+ * 0 a tip window after the cursor rested for the delay (milliseconds), 1 a
+ * status line (object's label takes the text), 2 off, 3 a map window
+ * (object, a window shown centred on the cursor when the application asks).
+ * The callback gets (object or its window, help id, text or string id) when
+ * a text is shown. */
+enum { UI_QHELP_TIPS = 0, UI_QHELP_STATUS_LINE = 1, UI_QHELP_OFF = 2, UI_QHELP_MAP = 3 };
+typedef int32_t (*QuickHelpProc)(uintptr_t object, uint32_t helpId, uintptr_t text);
+/* Sets the mode (any other value means off) with delay (0 keeps the
+ * current one) and stores object and callback. 0. */
+PONTAL_API int32_t UI_uiapi_SetQuickHelpMode(int32_t mode, int32_t object, uint32_t delay, QuickHelpProc callback);
+
 PONTAL_END_DECLS
 
 #endif

@@ -1,5 +1,6 @@
 /* Help: the stack of help-context records, one per modality level, that the
- * modality stack pushes and pops. */
+ * modality stack pushes and pops; the validate callbacks; the two launchers
+ * of help requests. */
 #ifndef PONTAL_API_UIHELP_H
 #define PONTAL_API_UIHELP_H
 
@@ -22,6 +23,16 @@ int32_t UIP_HelpContextDepth(void);
 PONTAL_API int32_t UIP_uiapi_ValidateHelp(uint32_t object, EventRecord *record, uint32_t *command);
 /* 1 when any validate slot holds a callback. */
 int32_t UIP_HelpValidateSet(void);
+/* The default help-activate callback: WinHelp with the command's request
+ * for path (under the folder HHDATA names, when it is set), owned by the
+ * object's window (the desktop for -1). 0, or -1 without a path. */
+PONTAL_API int32_t UIP_uiapi_WinHelpActivate(int32_t object, const char *path, uint32_t command, uint32_t context);
+/* The same request to HTML Help: 0, or -1 without a path and for commands
+ * 2 to 9 when the shell's browser control is missing or older than
+ * 4.70.1300 (asked once per process). */
+PONTAL_API int32_t UIP_uiapi_HtmlHelpActivate(int32_t object, const char *path, uint32_t command, uint32_t context);
+/* The object of the last help request (-1 the desktop). */
+int32_t UIP_HelpObject(void);
 PONTAL_END_DECLS
 
 #endif
