@@ -107,6 +107,7 @@ typedef struct rpc_ndr_pointee_desc_t {
   unsigned8 type;
   unsigned8 has_pointers;
   unsigned8 already_unmarshalled;
+  unsigned8 is_string;               /* receiving side: the referent is a string */
   const unsigned8 *element;          /* element type behind the descriptors */
   unsigned32 dimensionality;
   unsigned32 capacity;               /* dimensions the work block holds */

@@ -45,6 +45,7 @@ const unsigned8 *build(TypeVector &tv) {
   // The tower: its length, then a conformant byte array sized by it.
   tv.at(0x480).word(26).word(0x4a3).bytes({13}).entry(22, 0, {0x4a3, 0x4a3}).byte(254);
   tv.at(0x4a3).byte(1).desc(0, 0, 0).desc(3, 13, 1).byte(2);
+  EXPECT_FALSE(tv.overran());
   return tv.finish();
 }
 
