@@ -102,6 +102,24 @@ inline unsigned32 recv_u32(rpc_ss_marsh_state_t *state) {
  * follows an output-only reference pointer's code. */
 void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state);
 
+/* A structure made only of scalars, as one list of stores: arrays of such
+ * structures are the common large case and go without reading the type
+ * vector per element. */
+constexpr unsigned32 kPlanMax = 32;
+struct Store {
+  unsigned8 align;  /* 0: a scalar store */
+  unsigned8 size;   /* wire bytes */
+  unsigned8 code;
+  unsigned32 offset;
+};
+struct Plan {
+  unsigned32 count;
+  size_t worst;  /* most bytes one element can take, padding included */
+  Store stores[kPlanMax];
+};
+/* False when the structure holds more than scalars and alignments. */
+bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state);
+
 /* Elements in the product of dims bound pairs; above a u32 raises
  * 0x16c9a07d. */
 uint64_t element_count(unsigned32 dims, const signed32 *bounds);

@@ -213,20 +213,9 @@ bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
 
 namespace {
 
-/* A structure made only of scalars, as one list of stores: arrays of such
- * structures are the common large case and are written without reading
- * the type vector per element. */
-constexpr unsigned32 kPlanMax = 32;
-struct Store {
-  unsigned8 align;  /* 0: a scalar store */
-  unsigned8 size;   /* wire bytes */
-  unsigned32 offset;
-};
-struct Plan {
-  unsigned32 count;
-  size_t worst;  /* most bytes one element can take, padding included */
-  Store stores[kPlanMax];
-};
+}  // namespace
+
+namespace ndr {
 
 bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = tv_at(state, definition);
@@ -237,6 +226,7 @@ bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
     if (plan->count == kPlanMax) return false;
     Store &s = plan->stores[plan->count];
+    s.code = static_cast<unsigned8>(code);
     if (is_scalar(code)) {
       s.align = 0;
       s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(p - 1, state));
@@ -255,6 +245,10 @@ bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   }
   return true;
 }
+
+}  // namespace ndr
+
+namespace {
 
 void marshall_planned(const Plan &plan, size_t count, size_t element_size, const unsigned8 *at,
                       rpc_ss_marsh_state_t *state) {

@@ -307,6 +307,77 @@ void rpc__ndr_unmarshall_by_copying(size_t count, size_t element_size, pointer_t
   rpc__ndr_recv_bytes(dest, count * element_size, state);
 }
 
+namespace {
+
+/* How a planned value is stored: copied, byte-swapped, or converted. */
+enum StoreKind : unsigned8 { kCopy, kSwap, kConvert };
+
+StoreKind store_kind(unsigned32 code, rpc_ss_marsh_state_t *state) {
+  const rpc_ndr_format_t &f = state->sender_drep;
+  bool same_order = f.int_rep == NDR_C_INT_LITTLE_ENDIAN;
+  switch (code) {
+    case NDR_T_ENUM:
+      return kConvert;
+    case NDR_T_CHAR:
+      return f.char_rep == NDR_C_CHAR_ASCII ? kCopy : kConvert;
+    case NDR_T_FLOAT: case NDR_T_DOUBLE:
+      return same_order && f.float_rep == NDR_C_FLOAT_IEEE ? kCopy : kConvert;
+    default:
+      return same_order ? kCopy : kSwap;
+  }
+}
+
+void store_value(StoreKind kind, const Store &s, const unsigned8 *src, unsigned8 *to, rpc_ss_marsh_state_t *state) {
+  if (kind == kConvert) {
+    rpc__ndr_convert_value(s.code, src, to, state);
+    return;
+  }
+  switch (s.size) {  // fixed sizes: each copy is one move
+    case 1: *to = *src; break;
+    case 2: { unsigned16 v; memcpy(&v, src, 2); if (kind == kSwap) v = __builtin_bswap16(v); memcpy(to, &v, 2); break; }
+    case 4: { unsigned32 v; memcpy(&v, src, 4); if (kind == kSwap) v = __builtin_bswap32(v); memcpy(to, &v, 4); break; }
+    default: { uint64_t v; memcpy(&v, src, 8); if (kind == kSwap) v = __builtin_bswap64(v); memcpy(to, &v, 8); break; }
+  }
+}
+
+/* Structures of scalars by their list of stores: while the current element
+ * holds a whole structure, its values are stored straight from it without
+ * a buffer test per member. */
+void read_planned(const Plan &plan, size_t count, size_t element_size, unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  StoreKind kinds[kPlanMax];
+  for (unsigned32 k = 0; k < plan.count; k++) kinds[k] = store_kind(plan.stores[k].code, state);
+  for (size_t i = 0; i < count; i++, at += element_size) {
+    if (state->space_left >= plan.worst) {
+      const unsigned8 *mp = state->mp;
+      size_t pos = state->recv_pos;
+      for (unsigned32 k = 0; k < plan.count; k++) {
+        const Store &s = plan.stores[k];
+        size_t pad = (0 - pos) & ((s.align ? s.align : s.size) - 1u);
+        mp += pad;
+        pos += pad;
+        if (!s.size) continue;
+        store_value(kinds[k], s, mp, at + s.offset, state);
+        mp += s.size;
+        pos += s.size;
+      }
+      size_t used = pos - state->recv_pos;
+      state->mp += used;
+      state->space_left -= used;
+      state->recv_pos = pos;
+      continue;
+    }
+    for (unsigned32 k = 0; k < plan.count; k++) {
+      const Store &s = plan.stores[k];
+      if (s.align)
+        rpc__ndr_recv_align(s.align, state);
+      else
+        rpc__ndr_unmarshall_scalar(s.code, at + s.offset, state);
+    }
+  }
+}
+
+}  // namespace
+
 void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointer_t dest, size_t element_size,
                                   rpc_ss_marsh_state_t *state) {
   unsigned8 *at = static_cast<unsigned8 *>(dest);
@@ -314,6 +385,14 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
   if (is_scalar(type)) {
     rpc__ndr_unmarshall_scalars(static_cast<unsigned8>(type), count, element_size, at, state);
     return;
+  }
+  if (type == NDR_T_FIXED_STRUCT && count > 1) {
+    const unsigned8 *q = element + 1;
+    Plan plan;
+    if (make_plan(entry_with_one(&q, state).first, &plan, state)) {
+      read_planned(plan, count, element_size, at, state);
+      return;
+    }
   }
   for (size_t i = 0; i < count; i++, at += element_size) {
     const unsigned8 *p = element + 1;

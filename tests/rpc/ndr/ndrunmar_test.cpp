@@ -601,6 +601,42 @@ TEST_F(NdrUnmarshall, ArraysConvertElementByElementOnlyWhenTheFormsDiffer) {
   }
 }
 
+TEST_F(NdrUnmarshall, BigEndianRunsReadTheSameAtEverySplit) {
+  // Structures of scalars and integer runs, converted straight from the
+  // element while it holds them and value by value across element ends.
+  struct R {
+    signed32 a;
+    signed16 b;
+    double d;
+  };
+  const unsigned32 offsets[] = {sizeof(R), offsetof(R, a), offsetof(R, b), offsetof(R, d)};
+  TypeVector tv;
+  size_t rd = tv.align(4).here();
+  tv.word(0).bytes({40, 9, 8, 4, 254});
+  size_t rarr = tv.array_def(1);
+  tv.bounds(0, 2).entry(15, 0, {u(rd)});
+  size_t harr = tv.array_def(1);
+  tv.bounds(0, 4).byte(14);
+  size_t list = tv.here();
+  tv.word(1).entry(20, 0, {0, u(rarr)}).byte(254).word(2).bytes({2, 254}).word(3).entry(20, 0, {0, u(harr)}).byte(254);
+  const unsigned8 *v = tv.finish();
+  Ndr w(true);
+  for (int i = 0; i < 3; i++) w.align(8).u32(100 + i).u16(static_cast<unsigned16>(-i)).f64(i + 0.5);
+  w.u8(9);
+  for (int i = 0; i < 5; i++) w.u64(0x0102030405060708ull * (i + 1));
+  for (size_t split = 0; split <= w.bytes().size(); split++) {
+    R r[3];
+    unsigned8 b;
+    uint64_t h[5];
+    pointer_t params[] = {nullptr, r, &b, h};
+    Unmarshall run(v, offsets, params, w.bytes(), 1, kBig, split ? std::vector<size_t>{split} : std::vector<size_t>{});
+    ASSERT_EQ(run.run(3, list), 0u) << split;
+    for (int i = 0; i < 3; i++) EXPECT_TRUE(r[i].a == 100 + i && r[i].b == -i && r[i].d == i + 0.5) << split;
+    EXPECT_EQ(b, 9);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(h[i], 0x0102030405060708ull * (i + 1)) << split;
+  }
+}
+
 // ---- Structures ----
 
 TEST_F(NdrUnmarshall, AStructuresReferenceMemberTakesFourBytes) {
