@@ -35,6 +35,10 @@ extern size_t rpc_g_ndr_wire_alloc_limit;
 /* Node numbers above five tree levels (50^5) are refused. */
 #define NDR_MAX_NODE_NUMBER 312500000u
 
+/* Referents read inside each other (a list sent node by node) deeper than
+ * this are refused: each level is a frame of the reader's stack. */
+#define NDR_MAX_REFERENT_DEPTH 4096u
+
 /* A pointer field whose referent is still to be allocated. */
 #define NDR_ALLOC_MARKER ((pointer_t)~(uintptr_t)0)
 

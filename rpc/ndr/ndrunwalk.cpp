@@ -256,8 +256,21 @@ void rpc__ndr_unmarshall_pointee_desc(unsigned32 code, const unsigned8 *referent
   }
 }
 
+namespace {
+void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
+                  rpc_ss_marsh_state_t *state);
+}  // namespace
+
 void rpc__ndr_unmarshall_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc,
                                  pointer_t *field, rpc_ss_marsh_state_t *state) {
+  if (++state->referent_depth > NDR_MAX_REFERENT_DEPTH) raise_bound();
+  read_pointee(code, referent, desc, field, state);
+  state->referent_depth--;
+}
+
+namespace {
+void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
+                  rpc_ss_marsh_state_t *state) {
   if (code == NDR_T_FULL_PTR && desc->already_unmarshalled) return;
   if (!*field) {
     if (code == NDR_T_REF_PTR) rpc__stub_raise(rpc_s_invalid_arg);
@@ -416,6 +429,8 @@ void rpc__ndr_unmarshall_pointee(unsigned32 code, const unsigned8 *referent, rpc
       raise_coding();
   }
 }
+
+}  // namespace
 
 void rpc__ndr_unmarshall_referent(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc,
                                   pointer_t *field, pointer_t struct_addr, const unsigned32 *struct_offsets,

@@ -728,6 +728,45 @@ TEST_F(NdrUnmarshall, ReferenceReferentsArePreparedBeforeTheyAreFilled) {
   EXPECT_NE(s->r, nullptr);
 }
 
+TEST_F(NdrUnmarshall, AListSentNodeByNodeIsReadUpToTheDepthLimit) {
+  // Each node's referent is read inside the one before: a list deeper
+  // than the limit is refused, not read until the stack gives out.
+  struct Node {
+    signed32 v;
+    Node *next;
+  };
+  const unsigned32 offsets[] = {sizeof(Node), offsetof(Node, v), offsetof(Node, next)};
+  TypeVector tv;
+  size_t sref = tv.here();
+  tv.entry(15, 8, {0});
+  size_t sd = tv.align(4).here();
+  tv.word(0).byte(9).entry(30, 0, {u(sref)}).byte(254);
+  TypeVector full = tv;
+  size_t list = full.here();
+  full.word(1).entry(30, 0, {u(sref)}).byte(254);
+  std::vector<unsigned8> bytes(full.finish(), full.finish() + full.here());
+  // The referent entry names the definition that follows it.
+  unsigned32 def = u(sd);
+  memcpy(bytes.data() + sref + 4, &def, 4);
+  for (unsigned32 n : {NDR_MAX_REFERENT_DEPTH, NDR_MAX_REFERENT_DEPTH + 1}) {
+    Ndr w;
+    w.u32(1);
+    for (unsigned32 i = 0; i < n; i++) w.u32(i).u32(i + 1 < n ? 1 : 0);
+    Node *head = nullptr;
+    pointer_t params[] = {nullptr, &head};
+    Unmarshall run(bytes.data(), offsets, params, w.bytes(), 1);
+    unsigned32 status = run.run(1, list);
+    if (n > NDR_MAX_REFERENT_DEPTH) {
+      EXPECT_EQ(status, rpc_s_fault_invalid_bound);
+      continue;
+    }
+    ASSERT_EQ(status, 0u);
+    unsigned32 length = 0;
+    for (Node *p = head; p; p = p->next) EXPECT_EQ(p->v, static_cast<signed32>(length++));
+    EXPECT_EQ(length, n);
+  }
+}
+
 TEST_F(NdrUnmarshall, DeletedNodesAreFreedOnceAndUnknownOnesSkipped) {
   TypeVector tv;
   size_t list = tv.here();
