@@ -14,6 +14,7 @@
 #include "rpc/comprot.h"
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/stubexc.h"
+#include "bench/rpc/ndr_bench.h"
 
 #ifdef PONTAL_BENCH_TIRPC
 #include <rpc/xdr.h>
@@ -21,15 +22,7 @@
 
 namespace {
 
-constexpr unsigned32 kInts = 1000000;
-constexpr unsigned32 kStructs = 100000;
-
-struct Record {
-  signed32 a;
-  signed16 b;
-  signed16 c;
-  double d;
-};
+using namespace ndrbench;
 
 // ---- The gathering transmit ----
 std::vector<unsigned8> gathered;
@@ -48,25 +41,11 @@ rpc_protocol_call_vector_t gather_vector = {nullptr, gather,  nullptr, nullptr, 
                                             nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // ---- Type vector: a fixed array of longs, a fixed array of records ----
-struct Vector {
-  std::vector<unsigned8> b;
-  void byte(unsigned8 v) { b.push_back(v); }
-  void word(unsigned32 w) {
-    while (b.size() % 4) b.push_back(0);
-    for (int i = 0; i < 4; i++) b.push_back(static_cast<unsigned8>(w >> (8 * i)));
-  }
-};
-
 struct Interface {
   std::vector<unsigned8> tv;
   unsigned32 ints_list = 0, structs_list = 0;
   Interface() {
     Vector v;
-    v.word(0xFFFFFFFFu);
-    for (unsigned8 x : {1, 0, 0xFF, 0xFF, 3, 0, 1, 0}) v.byte(x);
-    for (int i = 0; i < 7; i++) v.word(i == 5 ? 4 : 0);
-    for (int i = 0; i < 16; i++) v.byte(0xFF);
-    v.word(0);
     auto array_def = [&v](signed32 upper) {
       while ((v.b.size() + 1) % 4) v.byte(0);
       unsigned32 at = static_cast<unsigned32>(v.b.size());
@@ -77,9 +56,7 @@ struct Interface {
     };
     unsigned32 ints = array_def(kInts - 1);
     v.byte(9);
-    v.word(0);
-    unsigned32 record = static_cast<unsigned32>(v.b.size() - 4);
-    for (unsigned8 x : {40, 9, 8, 8, 4, 254}) v.byte(x);
+    unsigned32 record = v.record();
     unsigned32 records = array_def(kStructs - 1);
     v.byte(15);
     v.byte(0);
@@ -98,15 +75,9 @@ struct Interface {
     v.word(0);
     v.word(records);
     v.byte(254);
-    v.word(16);
-    unsigned32 flags = static_cast<unsigned32>(v.b.size() - 4);
-    memcpy(v.b.data() + 40, &flags, 4);
-    tv = v.b;
+    tv = v.finish();
   }
 };
-
-const unsigned32 kOffsets[] = {sizeof(Record), offsetof(Record, a), offsetof(Record, b), offsetof(Record, c),
-                               offsetof(Record, d)};
 
 void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t ndr_size) {
   rpc__stub_init_once();
@@ -136,18 +107,6 @@ void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t 
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ndr_size));
 }
 
-std::vector<signed32> ints() {
-  std::vector<signed32> v(kInts);
-  for (unsigned32 i = 0; i < kInts; i++) v[i] = static_cast<signed32>(i * 2654435761u);
-  return v;
-}
-std::vector<Record> records() {
-  std::vector<Record> v(kStructs);
-  for (unsigned32 i = 0; i < kStructs; i++)
-    v[i] = {static_cast<signed32>(i), static_cast<signed16>(i), static_cast<signed16>(-i), i * 0.5};
-  return v;
-}
-
 void BM_NdrInts(benchmark::State &state) {
   std::vector<signed32> data = ints();
   marshall(state, 0, data.data(), kInts * 4);
@@ -161,10 +120,6 @@ void BM_NdrStructs(benchmark::State &state) {
 BENCHMARK(BM_NdrStructs)->Unit(benchmark::kMicrosecond);
 
 #ifdef PONTAL_BENCH_TIRPC
-bool_t xdr_record(XDR *x, Record *r) {
-  return xdr_int(x, &r->a) && xdr_short(x, &r->b) && xdr_short(x, &r->c) && xdr_double(x, &r->d);
-}
-
 template <typename T>
 void encode(benchmark::State &state, std::vector<T> &data, xdrproc_t element, size_t xdr_size) {
   std::vector<char> buffer(xdr_size + 64);

@@ -7,6 +7,9 @@
 #define RPC_NDR_NDRINT_H
 
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrrecv.h"
+#include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
 
 namespace ndr {
 
@@ -44,6 +47,88 @@ template <typename T>
 void drop_work_vector(T *v, T *local, rpc_ss_marsh_state_t *state) {
   if (v != local) rpc__stub_mem_free(&state->mem.memory, v);
 }
+
+/* Walks the runs of the last dimension of an array slice (ranges as
+ * [first, limit) per dimension): row(byte offset of the run, elements in
+ * it) for every combination of the outer indexes, the outer ones advancing
+ * like an odometer; nothing when any range is empty. */
+template <typename Row>
+void for_each_row(unsigned32 dims, const unsigned32 *extents, const unsigned32 *ranges, size_t size,
+                  rpc_ss_marsh_state_t *state, Row row) {
+  for (unsigned32 k = 0; k < dims; k++)
+    if (ranges[2 * k] >= ranges[2 * k + 1]) return;
+  unsigned32 local_index[kLocalDims];
+  uint64_t local_stride[kLocalDims];
+  unsigned32 *index = work_vector<unsigned32>(dims, 1, local_index, state);
+  uint64_t *stride = work_vector<uint64_t>(dims, 1, local_stride, state);
+  stride[dims - 1] = size;
+  for (unsigned32 k = dims - 1; k > 0; k--) stride[k - 1] = stride[k] * extents[k];
+  for (unsigned32 k = 0; k < dims; k++) index[k] = ranges[2 * k];
+  for (;;) {
+    uint64_t offset = static_cast<uint64_t>(ranges[2 * (dims - 1)]) * size;
+    for (unsigned32 k = 0; k + 1 < dims; k++) offset += index[k] * stride[k];
+    row(offset, ranges[2 * dims - 1] - ranges[2 * dims - 2]);
+    int k = static_cast<int>(dims) - 2;
+    for (; k >= 0; k--) {
+      if (++index[k] < ranges[2 * k + 1]) break;
+      index[k] = ranges[2 * k];
+    }
+    if (k < 0) break;
+  }
+  drop_work_vector(stride, local_stride, state);
+  drop_work_vector(index, local_index, state);
+}
+
+/* The element description of an array definition whose dimension byte was
+ * just passed: per dimension 8 (fixed), 24 (varying), 16 (conformant) or
+ * 32 (conformant varying) bytes of bounds and limits come first. */
+inline const unsigned8 *element_of(const unsigned8 *after_dims, unsigned32 dims, unsigned32 code) {
+  uintptr_t p = (reinterpret_cast<uintptr_t>(after_dims) + 3) & ~static_cast<uintptr_t>(3);
+  unsigned32 per = code == NDR_T_FIXED_ARRAY ? 8 : code == NDR_T_VARYING_ARRAY ? 24 : code == NDR_T_CONF_ARRAY ? 16 : 32;
+  return reinterpret_cast<const unsigned8 *>(p) + per * dims;
+}
+
+[[noreturn]] inline void raise_bound() { rpc__stub_raise(rpc_s_fault_invalid_bound); }
+[[noreturn]] inline void raise_coding() { rpc__stub_raise(rpc_s_coding_error); }
+
+/* A received unsigned 32-bit value. */
+inline unsigned32 recv_u32(rpc_ss_marsh_state_t *state) {
+  unsigned32 v;
+  rpc__ndr_unmarshall_scalar(NDR_T_ULONG, &v, state);
+  return v;
+}
+
+/* Steps over the structure, array or reference pointer description that
+ * follows an output-only reference pointer's code. */
+void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state);
+
+/* A structure made only of scalars, as one list of stores: arrays of such
+ * structures are the common large case and go without reading the type
+ * vector per element. */
+constexpr unsigned32 kPlanMax = 32;
+struct Store {
+  unsigned8 align;  /* 0: a scalar store */
+  unsigned8 size;   /* wire bytes */
+  unsigned8 code;
+  unsigned32 offset;
+};
+struct Plan {
+  unsigned32 count;
+  size_t worst;  /* most bytes one element can take, padding included */
+  Store stores[kPlanMax];
+};
+/* False when the structure holds more than scalars and alignments. */
+bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state);
+
+/* Elements in the product of dims bound pairs; above a u32 raises
+ * 0x16c9a07d. */
+uint64_t element_count(unsigned32 dims, const signed32 *bounds);
+/* Memory size of an array element as array bodies step it: a string
+ * element is its own array's extent times its character size. */
+size_t element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state);
+/* Steps over one structure member's operands; true when the member takes
+ * a member offset. */
+bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state);
 
 }  // namespace ndr
 

@@ -77,6 +77,10 @@ void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { memcpy(room(4, state),
 
 
 
+}  // namespace
+
+namespace ndr {
+
 uint64_t element_count(unsigned32 dims, const signed32 *bounds) {
   uint64_t count = 1;
   for (unsigned32 i = 0; i < dims; i++) {
@@ -108,6 +112,10 @@ size_t element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
   }
   return rpc__ndr_type_size(element, state);
 }
+
+}  // namespace ndr
+
+namespace {
 
 /* For arrays: aligns the stream to the element and tells whether the
  * elements may go as one block of bytes (their memory and NDR forms agree). */
@@ -173,6 +181,10 @@ void align_empty_v1(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
   }
 }
 
+}  // namespace
+
+namespace ndr {
+
 /* Steps over one member's operands; true when it takes a member offset. */
 bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   unsigned32 type = *(*p)++;
@@ -197,20 +209,13 @@ bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
 }
 
 
-/* A structure made only of scalars, as one list of stores: arrays of such
- * structures are the common large case and are written without reading
- * the type vector per element. */
-constexpr unsigned32 kPlanMax = 32;
-struct Store {
-  unsigned8 align;  /* 0: a scalar store */
-  unsigned8 size;   /* wire bytes */
-  unsigned32 offset;
-};
-struct Plan {
-  unsigned32 count;
-  size_t worst;  /* most bytes one element can take, padding included */
-  Store stores[kPlanMax];
-};
+}  // namespace ndr
+
+namespace {
+
+}  // namespace
+
+namespace ndr {
 
 bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = tv_at(state, definition);
@@ -221,6 +226,7 @@ bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
     if (plan->count == kPlanMax) return false;
     Store &s = plan->stores[plan->count];
+    s.code = static_cast<unsigned8>(code);
     if (is_scalar(code)) {
       s.align = 0;
       s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(p - 1, state));
@@ -239,6 +245,10 @@ bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   }
   return true;
 }
+
+}  // namespace ndr
+
+namespace {
 
 void marshall_planned(const Plan &plan, size_t count, size_t element_size, const unsigned8 *at,
                       rpc_ss_marsh_state_t *state) {
@@ -530,27 +540,9 @@ void rpc__ndr_marshall_varying_body(const void *address, const unsigned32 *exten
       rpc__ndr_copy_bytes(transmitted, size, start, state);
   } else {
     // Runs of the last dimension, the odometer over the others.
-    unsigned32 local_index[kLocalDims];
-    uint64_t local_stride[kLocalDims];
-    unsigned32 *index = work_vector<unsigned32>(dims, 1, local_index, state);
-    uint64_t *stride = work_vector<uint64_t>(dims, 1, local_stride, state);
-    stride[dims - 1] = size;
-    for (unsigned32 k = dims - 1; k > 0; k--) stride[k - 1] = stride[k] * extents[k];
-    for (unsigned32 k = 0; k < dims; k++) index[k] = ranges[2 * k];
-    for (;;) {
-      uint64_t offset = 0;
-      for (unsigned32 k = 0; k + 1 < dims; k++) offset += index[k] * stride[k];
-      offset += static_cast<uint64_t>(ranges[2 * (dims - 1)]) * size;
-      rpc__ndr_marshall_elements(ranges[2 * dims - 1] - ranges[2 * dims - 2], size, base + offset, element, state);
-      int k = static_cast<int>(dims) - 2;
-      for (; k >= 0; k--) {
-        if (++index[k] < ranges[2 * k + 1]) break;
-        index[k] = ranges[2 * k];
-      }
-      if (k < 0) break;
-    }
-    drop_work_vector(stride, local_stride, state);
-    drop_work_vector(index, local_index, state);
+    for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
+      rpc__ndr_marshall_elements(n, size, base + offset, element, state);
+    });
   }
   if (flags & NDR_A_STRING_TERM) {
     static const unsigned8 zeros[8] = {};
@@ -799,6 +791,10 @@ void marshall_referent(const unsigned8 *referent, const void *value, rpc_ss_mars
   rpc__ndr_pointee_desc_free(&desc, state);
 }
 
+}  // namespace
+
+namespace ndr {
+
 void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   switch (*(*p)++) {
     case NDR_T_FIXED_STRUCT: case NDR_T_REF_PTR:
@@ -812,7 +808,7 @@ void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   }
 }
 
-}  // namespace
+}  // namespace ndr
 
 void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params, rpc_ss_marsh_state_t *state) {
   state->pipe_flag = 0;

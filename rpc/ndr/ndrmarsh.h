@@ -99,6 +99,7 @@ typedef struct rpc_ss_marsh_state_t {
   unsigned8 *inline_buffer;                 /* 256 bytes in the stub's frame, or null */
   pointer_t walker_word;
   size_t recv_pos;                          /* stream bytes read so far: alignment goes by it */
+  unsigned32 referent_depth;                /* referents being read inside each other */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across
@@ -107,6 +108,7 @@ typedef struct rpc_ndr_pointee_desc_t {
   unsigned8 type;
   unsigned8 has_pointers;
   unsigned8 already_unmarshalled;
+  unsigned8 is_string;               /* receiving side: the referent is a string */
   const unsigned8 *element;          /* element type behind the descriptors */
   unsigned32 dimensionality;
   unsigned32 capacity;               /* dimensions the work block holds */

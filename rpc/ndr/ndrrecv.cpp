@@ -170,6 +170,10 @@ void rpc__ndr_recv_end(rpc_ss_marsh_state_t *state) {
   state->space_left = 0;
 }
 
+void rpc__ndr_convert_value(unsigned8 type, const unsigned8 *src, void *dest, rpc_ss_marsh_state_t *state) {
+  convert(type, wire_size(type), src, dest, state);
+}
+
 void rpc__ndr_unmarshall_scalar(unsigned8 type, void *dest, rpc_ss_marsh_state_t *state) {
   size_t n = wire_size(type);
   if (n == 0) rpc__stub_raise(rpc_s_coding_error);
@@ -194,6 +198,31 @@ void rpc__ndr_unmarshall_scalars(unsigned8 type, size_t count, size_t element_si
     return;
   }
   unsigned8 scratch[8];
-  for (size_t i = 0; i < count; i++, out += element_size)
+  bool swap_only = swapped(state) && n > 1 && type != NDR_T_ENUM && type != NDR_T_FLOAT && type != NDR_T_DOUBLE &&
+                   element_size == n;
+  size_t i = 0;
+  while (i < count) {
+    if (swap_only && state->space_left >= pad_for(n, state) + n) {
+      // Byte-swapped integers: every whole value of this element at once.
+      rpc__ndr_recv_align(static_cast<unsigned32>(n), state);
+      size_t run = state->space_left / n;
+      if (run > count - i) run = count - i;
+      const unsigned8 *src = state->mp;
+      for (size_t k = 0; k < run; k++, src += n, out += n) {
+        switch (n) {
+          case 2: { unsigned16 v; memcpy(&v, src, 2); v = __builtin_bswap16(v); memcpy(out, &v, 2); break; }
+          case 4: { unsigned32 v; memcpy(&v, src, 4); v = __builtin_bswap32(v); memcpy(out, &v, 4); break; }
+          default: { uint64_t v; memcpy(&v, src, 8); v = __builtin_bswap64(v); memcpy(out, &v, 8); break; }
+        }
+      }
+      state->mp += run * n;
+      state->space_left -= run * n;
+      state->recv_pos += run * n;
+      i += run;
+      continue;
+    }
     convert(type, n, rpc__ndr_recv_take(n, scratch, state), out, state);
+    out += element_size;
+    i++;
+  }
 }

@@ -40,6 +40,10 @@ void rpc__ndr_unmarshall_scalar(unsigned8 type, void *dest, rpc_ss_marsh_state_t
 void rpc__ndr_unmarshall_scalars(unsigned8 type, size_t count, size_t element_size, void *dest,
                                  rpc_ss_marsh_state_t *state);
 
+/* Converts one wire value of a scalar code (its wire size at src) into dest
+ * at its local width. */
+void rpc__ndr_convert_value(unsigned8 type, const unsigned8 *src, void *dest, rpc_ss_marsh_state_t *state);
+
 RPC_END_DECLS
 
 #endif

@@ -85,6 +85,7 @@ void rpc__stub_marsh_state_init(const rpc_stub_type_vector *type_vector, rpc_ss_
   state->buffer = nullptr;
   state->space_left = 0;
   state->recv_pos = 0;
+  state->referent_depth = 0;
   state->carry = 0;
   state->encoding_handle = nullptr;
   state->inline_buffer = nullptr;

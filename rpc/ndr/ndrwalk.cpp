@@ -174,34 +174,14 @@ void rpc__ndr_marshall_conf_array_pointees(const void *address, unsigned32 dims,
 void rpc__ndr_marshall_range_pointees(const void *address, const unsigned32 *extents, unsigned32 dims,
                                       const unsigned32 *ranges, const unsigned8 *element,
                                       rpc_ss_marsh_state_t *state) {
-  for (unsigned32 k = 0; k < dims; k++)
-    if (ranges[2 * k] >= ranges[2 * k + 1]) return;
   size_t size = walk_element_size(element, state);
-  unsigned32 local_index[kLocalDims];
-  uint64_t local_stride[kLocalDims];
-  unsigned32 *index = work_vector<unsigned32>(dims, 1, local_index, state);
-  uint64_t *stride = work_vector<uint64_t>(dims, 1, local_stride, state);
-  stride[dims - 1] = size;
-  for (unsigned32 k = dims - 1; k > 0; k--) stride[k - 1] = stride[k] * extents[k];
-  for (unsigned32 k = 0; k < dims; k++) index[k] = ranges[2 * k];
   const unsigned8 *base = static_cast<const unsigned8 *>(address);
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
-  for (;;) {
-    uint64_t offset = 0;
-    for (unsigned32 k = 0; k + 1 < dims; k++) offset += index[k] * stride[k];
-    for (unsigned32 i = ranges[2 * dims - 2]; i < ranges[2 * dims - 1]; i++)
-      element_pointees(element, base + offset + i * size, &desc, state);
-    int k = static_cast<int>(dims) - 2;
-    for (; k >= 0; k--) {
-      if (++index[k] < ranges[2 * k + 1]) break;
-      index[k] = ranges[2 * k];
-    }
-    if (k < 0) break;
-  }
+  for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
+    for (unsigned32 i = 0; i < n; i++) element_pointees(element, base + offset + i * size, &desc, state);
+  });
   rpc__ndr_pointee_desc_free(&desc, state);
-  drop_work_vector(stride, local_stride, state);
-  drop_work_vector(index, local_index, state);
 }
 
 namespace {
@@ -413,6 +393,36 @@ void rpc__ndr_pointee_desc(const unsigned8 *referent, const void *address, point
   desc->element = def;
 }
 
+namespace {
+/* A node's storage size, so that a reply cannot hand this memory to a
+ * pointer whose referent needs more: the size of the referent sent, when
+ * its type or its descriptor gives one. */
+void note_node_size(const unsigned8 *referent, const void *address, const rpc_ndr_pointee_desc_t *desc,
+                    rpc_ss_marsh_state_t *state) {
+  if (!state->node_table) return;
+  rpc_node_hash_entry_t *e = rpc__node_table_hash_find(state->node_table, const_cast<void *>(address));
+  if (e->address != address) return;
+  if (*referent == NDR_T_STRING) referent++;
+  uint64_t size;
+  switch (*referent) {
+    case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT:
+      return;
+    case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+      if (*desc->element == NDR_T_STRING || *desc->element == NDR_T_V1_STRING) return;
+      size = rpc__ndr_type_size(desc->element, state);
+      if (*desc->element == NDR_T_ENUM) size = 4;
+      for (unsigned32 i = 0; i < desc->dimensionality; i++) size *= desc->extents[i];
+      break;
+    case NDR_T_ENUM:
+      size = 4;
+      break;
+    default:
+      size = rpc__ndr_type_size(referent, state);
+  }
+  if (size < e->size) e->size = static_cast<size_t>(size);
+}
+}  // namespace
+
 void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, unsigned32 full_check,
                                rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
   if (full_check) {
@@ -420,6 +430,7 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
     rpc__ndr_node_for_pointer(state->node_table, address, 1, &already);
     if (already) return;
   }
+  note_node_size(referent, address, desc, state);
   if (*referent == NDR_T_STRING) referent++;
   unsigned32 code = *referent;
   pointer_t at = const_cast<void *>(address);

@@ -4,6 +4,7 @@
  * capacity, so the numbers already held stay under slot 0. */
 #include "rpc/ndr/nodetbl.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "rpc/exc_handling.h"
@@ -107,6 +108,7 @@ void rpc__node_table_insert(rpc_node_table_t table, unsigned32 node_number, poin
   e->node_number = node_number;
   e->marshalled = 0;
   e->unmarshalled = 0;
+  e->size = SIZE_MAX;
   rpc__node_table_set_address(table, node_number, address);
 }
 

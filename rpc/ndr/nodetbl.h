@@ -25,6 +25,7 @@ typedef struct rpc_node_hash_entry_t {
   unsigned32 node_number;
   unsigned8 marshalled;
   unsigned8 unmarshalled;
+  size_t size; /* bytes of storage behind the node; SIZE_MAX when not known */
 } rpc_node_hash_entry_t;
 
 typedef struct rpc_node_deleted_block_t {

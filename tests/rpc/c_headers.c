@@ -25,6 +25,7 @@
 #include "rpc/ndr/ndrcvt.h"
 #include "rpc/ndr/ndrrecv.h"
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubctx.h"

@@ -10,6 +10,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubctx.h"
 #include "rpc/ndr/stubexc.h"
 #include "tests/rpc/echo_interface.h"
@@ -225,6 +226,118 @@ TEST_F(Loopback, AnEmptyElementAndPresentedStreamsInAnyRepresentation) {
   }
   EXPECT_EQ(lengths, (std::vector<unsigned32>{4, 0, 4}));
   rpc_comm_end_call(&call, &status);
+}
+
+// ---- A whole call: each side marshals what the other unmarshals ----
+
+// [in] count, [in] conformant array sized by it, [in, out] unique pointer
+// to {short, unique pointer to long}, [out] long.
+namespace whole {
+struct S {
+  signed16 a;
+  signed32 *p;
+};
+const unsigned32 kOffsets[] = {sizeof(S), offsetof(S, a), offsetof(S, p)};
+TypeVector *tv;
+size_t request_list, response_list;
+
+void build(TypeVector &v) {
+  size_t lng = v.here();
+  v.byte(9);
+  size_t sd = v.align(4).here();
+  v.word(0).byte(8).entry(30, 0, {static_cast<unsigned32>(lng)}).byte(254);
+  size_t sref = v.here();
+  v.entry(15, 8, {static_cast<unsigned32>(sd)});
+  size_t arr = v.array_def(1);
+  v.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+  // The request's list runs on into the response's first entry: the
+  // pointer goes both ways.
+  request_list = v.align(4).here();
+  v.word(1).bytes({13, 254}).word(2).entry(22, 0, {0, static_cast<unsigned32>(arr)}).byte(254);
+  response_list = v.align(4).here();
+  v.word(3).entry(30, 0, {static_cast<unsigned32>(sref)}).byte(254);
+  v.word(4).bytes({9, 254});
+  v.finish();
+}
+
+rpc_ss_marsh_state_t state_for(rpc_call_handle_t call, pointer_t *params, unsigned32 mode) {
+  rpc_ss_marsh_state_t st;
+  memset(&st, 0, sizeof st);
+  rpc__stub_marsh_state_init(tv->data(), &st);
+  st.offset_vector = kOffsets;
+  st.param_vector = params;
+  st.mode = mode;
+  st.call = call;
+  return st;
+}
+
+// The manager adds the array and the long behind the pointer, bumps the
+// short and doubles the long.
+void server_stub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t drep,
+                 rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  unsigned32 count = 0;
+  S *s = nullptr;
+  signed32 sum = 0;
+  pointer_t params[] = {nullptr, &count, nullptr, &s, &sum};
+  rpc_ss_marsh_state_t in = state_for(call, params, 1);
+  in.received_elt = elt;
+  in.sender_drep = rpc__ndr_unpack_drep(static_cast<unsigned8 *>(drep));
+  rpc__ndr_unmarshall_interp(3, static_cast<unsigned32>(request_list), params, &in);
+  for (unsigned32 i = 0; i < count; i++) sum += static_cast<signed32 *>(params[2])[i];
+  sum += *s->p;
+  s->a++;
+  *s->p *= 2;
+  rpc_ss_marsh_state_t out = state_for(call, params, 1);
+  rpc__ndr_marshall_interp(2, static_cast<unsigned32>(response_list), params, &out);
+  rpc_comm_transmit(call, &out.iovec, status);
+  rpc__stub_marsh_state_cleanup(&out);
+  rpc__stub_mem_free_all(&in.mem.memory);
+  rpc__stub_mem_free_all(&out.mem.memory);
+}
+}  // namespace whole
+
+TEST_F(Loopback, AWholeCallReadsBackOnBothSidesAtEverySplit) {
+  TypeVector tv;
+  whole::build(tv);
+  whole::tv = &tv;
+  loop::options.server_stub = whole::server_stub;
+  for (size_t split = 0; split <= 16; split++) {
+    loop::options.splits = {split};
+    loop::options.congruent = split % 2 == 0;
+    unsigned32 status;
+    rpc_call_handle_t call = start(&status);
+    ASSERT_EQ(status, rpc_s_ok);
+    unsigned32 count = 3;
+    signed32 a[3] = {1, 2, 3};
+    signed32 target = 10;
+    whole::S s = {5, &target};
+    whole::S *sp = &s;
+    signed32 sum = 0;
+    pointer_t params[] = {nullptr, &count, a, &sp, &sum};
+    ndrtest::Run run(tv.data(), whole::kOffsets, params);
+    run.state.call = call;
+    rpc__ndr_marshall_interp(3, static_cast<unsigned32>(whole::request_list), params, &run.state);
+    rpc_iovector_elt_t elt;
+    unsigned8 drep[4];
+    rpc_comm_transceive(call, &run.state.iovec, &elt, reinterpret_cast<rpc_drep_p_t>(drep), &status);
+    ASSERT_EQ(status, rpc_s_ok);
+    rpc_ss_marsh_state_t in = whole::state_for(call, params, 0);
+    in.received_elt = &elt;
+    in.sender_drep = rpc__ndr_unpack_drep(drep);
+    rpc_ss_marsh_state_t *st = &in;
+    unsigned32 raised = ndrtest::raised_by(
+        [&] { rpc__ndr_unmarshall_interp(2, static_cast<unsigned32>(whole::response_list), params, st); });
+    EXPECT_EQ(raised, 0u) << split;
+    // The caller's own storage, filled in place.
+    EXPECT_EQ(sp, &s);
+    EXPECT_EQ(s.p, &target);
+    EXPECT_EQ(s.a, 6);
+    EXPECT_EQ(target, 20);
+    EXPECT_EQ(sum, 16);
+    rpc__stub_marsh_state_cleanup(&in);
+    rpc__stub_mem_free_all(&in.mem.memory);
+    rpc_comm_end_call(&call, &status);
+  }
 }
 
 TEST_F(Loopback, KeepAlivesOfContextsAreRecorded) {

@@ -1,8 +1,6 @@
-// Fixtures of the NDR tests: a type-vector builder (header, parameter
-// lists, definitions at chosen offsets, words in either byte order), an
-// NDR stream writer for expected streams (values and zero padding by stream
-// position, either byte order), and a marshalling run that gathers what the
-// interpreter produced.
+// Fixtures of the NDR tests: the builders of ndr_build.h, a marshalling run
+// that gathers what the interpreter produced, a received stream fed in
+// pieces, and an unmarshalling run over it.
 #ifndef TESTS_RPC_NDR_NDR_FIXTURE_H
 #define TESTS_RPC_NDR_NDR_FIXTURE_H
 
@@ -14,148 +12,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "rpc/comprot.h"
+#include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/ndr/ndr_build.h"
 
 namespace ndrtest {
-
-// A type vector. Words go in the chosen order; the header's two versions are
-// always little-endian, as stored vectors carry them.
-class TypeVector {
- public:
-  explicit TypeVector(bool big_endian = false, unsigned16 minor = 1) : big_(big_endian) {
-    word(0xFFFFFFFFu);
-    byte(big_endian ? 0 : 1);
-    byte(0);
-    byte(0xFF);
-    byte(0xFF);
-    byte(3);
-    byte(0);
-    byte(static_cast<unsigned8>(minor));
-    byte(static_cast<unsigned8>(minor >> 8));
-    word(0x00000001);  // interface version
-    for (int i = 0; i < 16; i++) byte(static_cast<unsigned8>(0x40 + i));
-    word(0);
-    word(4);
-    flags_at_ = here();
-    word(0);
-    for (int i = 0; i < 16; i++) byte(0xFF);
-    word(0);  // no operation table: stubs name their lists directly
-  }
-
-  size_t here() const { return bytes_.size(); }
-  TypeVector &byte(unsigned8 b) {
-    bytes_.push_back(b);
-    return *this;
-  }
-  TypeVector &bytes(std::initializer_list<unsigned8> list) {
-    for (unsigned8 b : list) byte(b);
-    return *this;
-  }
-  TypeVector &align(size_t n) {
-    while (here() % n) byte(0);
-    return *this;
-  }
-  TypeVector &word(unsigned32 w) {
-    align(4);
-    for (int i = 0; i < 4; i++) byte(static_cast<unsigned8>(big_ ? w >> (24 - 8 * i) : w >> (8 * i)));
-    return *this;
-  }
-  // Pads up to an exact offset (definitions placed where a stub has them).
-  TypeVector &at(size_t offset) {
-    EXPECT_LE(here(), offset);
-    while (here() < offset) byte(0);
-    return *this;
-  }
-  // An array definition: its dimension byte placed so that what follows
-  // is 4-aligned. Returns the definition's offset.
-  size_t array_def(unsigned8 dims) {
-    while ((here() + 1) % 4) byte(0);
-    size_t offset = here();
-    byte(dims);
-    return offset;
-  }
-  // A bound or limit descriptor.
-  TypeVector &desc(unsigned8 kind, unsigned8 type, unsigned32 value) {
-    align(4);
-    bytes({kind, type, 0, 0});
-    return word(value);
-  }
-  TypeVector &bounds(signed32 lower, signed32 upper) {
-    word(static_cast<unsigned32>(lower));
-    return word(static_cast<unsigned32>(upper));
-  }
-  // code, flags, then words.
-  TypeVector &entry(unsigned8 code, unsigned8 flags, std::initializer_list<unsigned32> words) {
-    byte(code);
-    byte(flags);
-    for (unsigned32 w : words) word(w);
-    return *this;
-  }
-  // A union arm: case value and its 12-byte type entry.
-  TypeVector &arm(unsigned32 value, unsigned8 code, unsigned8 flags = 0, unsigned32 first = 0, unsigned32 second = 0) {
-    word(value);
-    return default_arm(code, flags, first, second);
-  }
-  TypeVector &default_arm(unsigned8 code, unsigned8 flags = 0, unsigned32 first = 0, unsigned32 second = 0) {
-    align(4);
-    bytes({code, flags, 0, 0});
-    word(first);
-    return word(second);
-  }
-  // The interface flags word, last in the vector.
-  const unsigned8 *finish(unsigned32 if_flags = 16) {
-    align(4);
-    unsigned32 offset = static_cast<unsigned32>(here());
-    word(if_flags);
-    bool big = big_;
-    for (int i = 0; i < 4; i++)
-      bytes_[flags_at_ + i] = static_cast<unsigned8>(big ? offset >> (24 - 8 * i) : offset >> (8 * i));
-    return bytes_.data();
-  }
-  const unsigned8 *data() const { return bytes_.data(); }
-
- private:
-  std::vector<unsigned8> bytes_;
-  bool big_;
-  size_t flags_at_ = 0;
-};
-
-// An NDR stream as a receiver expects it: each value aligned to its size by
-// its position in the stream, pad bytes zero.
-class Ndr {
- public:
-  explicit Ndr(bool big_endian = false) : big_(big_endian) {}
-  Ndr &align(size_t n) {
-    while (b_.size() % n) b_.push_back(0);
-    return *this;
-  }
-  Ndr &value(uint64_t v, size_t n) {
-    align(n);
-    for (size_t i = 0; i < n; i++) b_.push_back(static_cast<unsigned8>(big_ ? v >> (8 * (n - 1 - i)) : v >> (8 * i)));
-    return *this;
-  }
-  Ndr &u8(unsigned8 v) { return value(v, 1); }
-  Ndr &u16(unsigned16 v) { return value(v, 2); }
-  Ndr &u32(unsigned32 v) { return value(v, 4); }
-  Ndr &u64(uint64_t v) { return value(v, 8); }
-  Ndr &f64(double d) {
-    uint64_t v;
-    memcpy(&v, &d, 8);
-    return u64(v);
-  }
-  Ndr &raw(const void *p, size_t n) {
-    const unsigned8 *s = static_cast<const unsigned8 *>(p);
-    b_.insert(b_.end(), s, s + n);
-    return *this;
-  }
-  Ndr &text(const char *s) { return raw(s, strlen(s) + 1); }
-  const std::vector<unsigned8> &bytes() const { return b_; }
-
- private:
-  std::vector<unsigned8> b_;
-  bool big_;
-};
 
 // One marshalling run over a state set up as a client stub sets it up.
 struct Run {
@@ -220,6 +85,152 @@ inline unsigned32 raised_by(const std::function<void()> &fn) {
   ENDTRY
   return status;
 }
+
+// A received stream: the pieces a call's receives deliver, each in a
+// buffer of exactly its size (so a read past one is a sanitizer fault),
+// counted out and back.
+class Feed {
+ public:
+  Feed(const std::vector<unsigned8> &stream, const std::vector<size_t> &splits) {
+    size_t at = 0;
+    for (size_t s : splits) {
+      size_t n = s < stream.size() - at ? s : stream.size() - at;
+      pieces_.emplace_back(stream.begin() + static_cast<ptrdiff_t>(at), stream.begin() + static_cast<ptrdiff_t>(at + n));
+      at += n;
+    }
+    pieces_.emplace_back(stream.begin() + static_cast<ptrdiff_t>(at), stream.end());
+    current() = this;
+    vector_.call_receive = receive;
+    saved_ = rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].call_epv;
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].call_epv = &vector_;
+    memset(&call_, 0, sizeof call_);
+    call_.protocol_id = RPC_C_PROTOCOL_ID_NCACN;
+  }
+  ~Feed() {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].call_epv = saved_;
+    current() = nullptr;
+  }
+  rpc_call_rep_t *call() { return &call_; }
+  // The first piece, as a transceive or a server stub hands it over.
+  void first(rpc_iovector_elt_t *elt) {
+    unsigned32 status;
+    receive(&call_, elt, &status);
+  }
+  int outstanding() const { return delivered_ - released_; }
+  size_t delivered() const { return static_cast<size_t>(delivered_); }
+
+ private:
+  static Feed *&current() {
+    static Feed *feed;
+    return feed;
+  }
+  static void release(unsigned8 *buffer) {
+    current()->released_++;
+    free(buffer);
+  }
+  static void receive(rpc_call_rep_p_t, rpc_iovector_elt_t *elt, unsigned32 *status) {
+    Feed *f = current();
+    *elt = rpc_iovector_elt_t{};
+    *status = rpc_s_ok;
+    if (f->next_ >= f->pieces_.size()) return;  // the data has ended
+    const std::vector<unsigned8> &piece = f->pieces_[f->next_++];
+    unsigned8 *buffer = static_cast<unsigned8 *>(malloc(piece.size() ? piece.size() : 1));
+    if (!piece.empty()) memcpy(buffer, piece.data(), piece.size());
+    f->delivered_++;
+    elt->buff_dealloc = release;
+    elt->buff_addr = buffer;
+    elt->buff_len = static_cast<unsigned32>(piece.size());
+    elt->data_addr = buffer;
+    elt->data_len = static_cast<unsigned32>(piece.size());
+  }
+
+  std::vector<std::vector<unsigned8>> pieces_;
+  size_t next_ = 0;
+  int delivered_ = 0, released_ = 0;
+  rpc_protocol_call_vector_t vector_ = {};
+  rpc_protocol_call_vector_t *saved_ = nullptr;
+  rpc_call_rep_t call_;
+};
+
+// One unmarshalling run over a state set up as a stub sets it up: mode 0
+// (client, with malloc and free as its allocate and free routines) or 1
+// (server, stub memory), a node table, the stream fed in pieces.
+struct Unmarshall {
+  rpc_ss_marsh_state_t state;
+  rpc_iovector_elt_t elt = {};
+  Feed feed;
+  std::vector<pointer_t> client_blocks;  // freed with the run
+
+  Unmarshall(const unsigned8 *tv, const unsigned32 *offsets, pointer_t *params, const std::vector<unsigned8> &stream,
+             unsigned32 mode, rpc_ndr_format_t drep = {1, 0, 0, 0}, const std::vector<size_t> &splits = {})
+      : feed(stream, splits) {
+    memset(&state, 0, sizeof state);
+    rpc__stub_marsh_state_init(tv, &state);
+    state.offset_vector = offsets;
+    state.param_vector = params;
+    state.mode = mode;
+    state.sender_drep = drep;
+    state.call = feed.call();
+    rpc__stub_node_table_init(&state.node_table, &state.mem);
+    if (mode == 0) {
+      state.p_allocate = client_alloc;
+      state.p_free = client_free;
+      clients() = this;
+    }
+    feed.first(&elt);
+    state.received_elt = &elt;
+  }
+  ~Unmarshall() {
+    finish();
+    rpc__stub_mem_free_all(&state.mem.memory);
+    for (pointer_t p : client_blocks) free(p);
+    if (clients() == this) clients() = nullptr;
+  }
+  // Runs the interpreter; the status it raised, or 0.
+  unsigned32 run(unsigned32 count, size_t list) {
+    volatile unsigned32 status = 0;
+    rpc_ss_marsh_state_t *s = &state;
+    TRY
+      rpc__ndr_unmarshall_interp(count, static_cast<unsigned32>(list), s->param_vector, s);
+    CATCH_ALL
+      status = THIS_CATCH->value.status;
+    ENDTRY
+    return status;
+  }
+  // Ends the run as the stub's clean-up does; the received buffers still
+  // held afterwards (0 when every one went back).
+  int finish() {
+    rpc__stub_marsh_state_cleanup(&state);
+    if (elt.buff_dealloc && elt.data_len == 0) elt.buff_dealloc(elt.buff_addr);
+    elt.buff_dealloc = nullptr;
+    return feed.outstanding();
+  }
+  // Client blocks the run freed through the free routine, and the sizes it
+  // asked the allocate routine for.
+  std::vector<pointer_t> freed;
+  std::vector<size_t> sizes;
+
+ private:
+  static Unmarshall *&clients() {
+    static Unmarshall *run;
+    return run;
+  }
+  static pointer_t client_alloc(size_t size) {
+    pointer_t p = malloc(size);
+    clients()->client_blocks.push_back(p);
+    clients()->sizes.push_back(size);
+    return p;
+  }
+  static void client_free(pointer_t p) {
+    Unmarshall *u = clients();
+    u->freed.push_back(p);
+    for (pointer_t &b : u->client_blocks)
+      if (b == p) {
+        free(p);
+        b = nullptr;
+      }
+  }
+};
 
 inline std::vector<unsigned8> hex(std::initializer_list<unsigned8> list) { return std::vector<unsigned8>(list); }
 

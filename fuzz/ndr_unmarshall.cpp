@@ -1,0 +1,284 @@
+// Received stub data through the unmarshalling interpreter: the input picks
+// one of a set of parameter lists (scalars, conformant and varying arrays,
+// strings, structures with pointers, unions, full pointers, version-1.5
+// forms, deleted nodes, output-only storage), the type vector's byte order,
+// the sender's representation, the side (client storage or server
+// allocation) and the split points; the rest is the stream. The run goes
+// under a TRY frame with a lowered allocation limit; every received buffer,
+// stub block and client block must go back.
+// Input: byte 0 the list (low 3 bits) and the vector's byte order (bit 3);
+// byte 1 the sender's integer (bit 0), character (bit 1) and floating-point
+// (bits 2-3) representation; byte 2 the side (bit 0) and the number of
+// splits (bits 1-2); then the split sizes and the stream.
+// Seeds: fuzz/corpus/ndr_unmarshall
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <vector>
+
+#include "rpc/comprot.h"
+#include "rpc/exc_handling.h"
+#include "rpc/ndr/ndrunmar.h"
+#include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/ndr/ndr_build.h"
+
+namespace {
+
+using ndrtest::TypeVector;
+
+unsigned32 u(size_t v) { return static_cast<unsigned32>(v); }
+
+// Layouts: a structure {short; unique, reference and full pointers} at 0,
+// a conformant structure {size, length, short[]} at 5, a union {short;
+// body at 8} at 9, a structure {switch long; union at 8} at 11.
+const unsigned32 kOffsets[] = {32, 0, 8, 16, 24, 8, 0, 4, 8, 40, 8, 24, 0, 8};
+
+struct List {
+  std::vector<unsigned8> bytes;
+  size_t list;
+  unsigned32 count;
+};
+List lists[2][8];
+
+// Parameter 1 is a count of 4 that sizes the conformant arrays; the other
+// parameters are 256-byte blocks of the caller (client side) or of the
+// server stub.
+void build(List *out, bool big) {
+  for (int k = 0; k < 8; k++) {
+    TypeVector tv(big);
+    size_t lng = tv.here();
+    tv.byte(9);
+    size_t list = 0;
+    unsigned32 count = 0;
+    switch (k) {
+      case 0:
+        list = tv.align(4).here();
+        for (unsigned32 i = 0; i < 8; i++) tv.word(i + 2).bytes({static_cast<unsigned8>("\x02\x08\x09\x0a\x05\x04\x03\x06"[i]), 254});
+        count = 8;
+        break;
+      case 1: {
+        size_t ca = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+        size_t cs = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+        list = tv.here();
+        tv.word(2).entry(22, 0, {0, u(ca)}).byte(254).word(3).byte(33).entry(23, 0, {0, u(cs)}).byte(254);
+        count = 2;
+        break;
+      }
+      case 2: {
+        size_t two = tv.array_def(2);
+        tv.bounds(0, 3).bounds(0, 4).desc(0, 0, 0).desc(0, 0, 0).desc(0, 0, 0).desc(0, 0, 0).byte(9);
+        size_t str = tv.array_def(1);
+        tv.bounds(0, 15).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+        list = tv.here();
+        tv.word(2).entry(21, 0, {0, u(two)}).byte(254).word(3).byte(33).entry(21, 0, {0, u(str)}).byte(254);
+        count = 2;
+        break;
+      }
+      case 3: {
+        size_t sd = tv.align(4).here();
+        tv.word(0).byte(8).entry(30, 0, {u(lng)}).entry(31, 0, {u(lng)}).entry(29, 0, {u(lng)}).byte(254);
+        size_t arr = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 2).byte(8);
+        size_t cd = tv.align(4).here();
+        tv.word(5).word(u(arr)).bytes({13, 13}).entry(23, 0, {0, u(arr)}).byte(254);
+        list = tv.here();
+        tv.word(2).entry(15, 8, {u(sd)}).byte(254).word(3).entry(16, 0, {u(cd)}).byte(254);
+        count = 2;
+        break;
+      }
+      case 4: {
+        size_t sd = tv.align(4).here();
+        tv.word(0).byte(8).entry(30, 0, {u(lng)}).entry(31, 0, {u(lng)}).entry(29, 0, {u(lng)}).byte(254);
+        size_t ud = tv.align(4).here();
+        tv.word(9).byte(8).word(3).arm(1, 9).arm(2, 15, 8, u(sd)).arm(0xffffffffu, 29, 0, u(lng)).default_arm(26);
+        size_t nd = tv.align(4).here();
+        tv.word(9).byte(7).word(2).arm(0, 27).arm(3, 10).default_arm(8);
+        size_t sw = tv.align(4).here();
+        tv.word(11).byte(9).entry(25, 0, {1, u(nd)}).byte(254);
+        list = tv.here();
+        tv.word(2).entry(24, 8, {u(ud)}).byte(254).word(3).entry(15, 0, {u(sw)}).byte(254);
+        count = 2;
+        break;
+      }
+      case 5: {
+        size_t arr = tv.array_def(1);
+        tv.bounds(0, 3).bytes({30, 9});
+        size_t pp = tv.here();
+        tv.bytes({30, 9});
+        size_t ca = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+        size_t cref = tv.here();
+        tv.entry(22, 0, {0, u(ca)});
+        list = tv.here();
+        tv.word(2).entry(29, 0, {u(lng)}).byte(254).word(3).entry(29, 0, {u(lng)}).byte(254);
+        tv.word(4).entry(20, 8, {0, u(arr)}).byte(254).word(5).entry(30, 0, {u(pp)}).byte(254);
+        tv.word(6).entry(30, 0, {u(cref)}).byte(254);
+        count = 5;
+        break;
+      }
+      case 6: {
+        size_t sdef = tv.array_def(1);
+        tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+        size_t names = tv.array_def(2);
+        tv.bounds(0, 1).bounds(0, 7).byte(33).entry(21, 0, {0, u(sdef)});
+        size_t va = tv.array_def(1);
+        tv.bounds(0, 3).desc(0, 0, 0).desc(0, 0, 0).byte(9);
+        size_t cva = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(8);
+        list = tv.here();
+        tv.word(2).entry(20, 0, {0, u(names)}).byte(254).word(3).byte(46).entry(21, 0, {0, u(va)}).byte(254);
+        tv.word(4).byte(46).entry(23, 0, {0, u(cva)}).byte(254).word(5).byte(47).entry(21, 0, {0, u(sdef)}).byte(254);
+        count = 4;
+        break;
+      }
+      default: {
+        size_t ca = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+        size_t cref = tv.here();
+        tv.entry(22, 0, {0, u(ca)});
+        size_t sd = tv.align(4).here();
+        tv.word(0).byte(8).entry(30, 0, {u(lng)}).entry(31, 0, {u(lng)}).entry(29, 0, {u(lng)}).byte(254);
+        list = tv.here();
+        tv.word(2).entry(31, 0, {u(cref)}).byte(254).word(3).byte(36).entry(22, 0, {0, u(ca)}).byte(254);
+        tv.word(4).byte(37).entry(15, 8, {u(sd)}).byte(254).word(5).bytes({51, 254});
+        count = 4;
+        break;
+      }
+    }
+    tv.finish(2);
+    out[k].bytes.assign(tv.data(), tv.data() + tv.here());
+    out[k].list = list;
+    out[k].count = count;
+  }
+}
+
+struct Feed {
+  std::vector<std::vector<unsigned8>> pieces;
+  size_t next = 0;
+  int outstanding = 0;
+};
+Feed *feed;
+
+void release(unsigned8 *buffer) {
+  feed->outstanding--;
+  free(buffer);
+}
+
+void receive(rpc_call_rep_p_t, rpc_iovector_elt_t *elt, unsigned32 *status) {
+  *elt = rpc_iovector_elt_t{};
+  *status = rpc_s_ok;
+  if (feed->next >= feed->pieces.size()) return;
+  const std::vector<unsigned8> &piece = feed->pieces[feed->next++];
+  unsigned8 *buffer = static_cast<unsigned8 *>(malloc(piece.size() ? piece.size() : 1));
+  if (!piece.empty()) memcpy(buffer, piece.data(), piece.size());
+  feed->outstanding++;
+  elt->buff_dealloc = release;
+  elt->buff_addr = buffer;
+  elt->buff_len = static_cast<unsigned32>(piece.size());
+  elt->data_addr = buffer;
+  elt->data_len = static_cast<unsigned32>(piece.size());
+}
+
+std::vector<pointer_t> *client_blocks;
+pointer_t client_alloc(size_t size) {
+  pointer_t p = malloc(size);
+  client_blocks->push_back(p);
+  return p;
+}
+void client_free(pointer_t p) {
+  for (pointer_t &b : *client_blocks)
+    if (b == p) {
+      free(p);
+      b = nullptr;
+    }
+}
+
+rpc_protocol_call_vector_t vector = {};
+rpc_call_rep_t call_rep;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  vector.call_receive = receive;
+  memset(&call_rep, 0, sizeof call_rep);
+  call_rep.protocol_id = RPC_C_PROTOCOL_ID_NCACN;
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].call_epv = &vector;
+  rpc__stub_init_once();
+  build(lists[0], false);
+  build(lists[1], true);
+  rpc_g_ndr_wire_alloc_limit = 1 << 16;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 3) return 0;
+  const List &l = lists[(data[0] >> 3) & 1][data[0] & 7];
+  rpc_ndr_format_t drep = {static_cast<unsigned8>(data[1] & 1), static_cast<unsigned8>((data[1] >> 1) & 1),
+                           static_cast<unsigned8>((data[1] >> 2) & 3), 0};
+  unsigned32 mode = data[2] & 1;
+  unsigned splits = (data[2] >> 1) & 3;
+  size_t at = 3;
+  Feed f;
+  std::vector<size_t> sizes;
+  for (unsigned i = 0; i < splits && at < size; i++) sizes.push_back(data[at++]);
+  std::vector<unsigned8> stream(data + at, data + size);
+  size_t pos = 0;
+  for (size_t s : sizes) {
+    size_t n = s < stream.size() - pos ? s : stream.size() - pos;
+    f.pieces.emplace_back(stream.begin() + static_cast<ptrdiff_t>(pos), stream.begin() + static_cast<ptrdiff_t>(pos + n));
+    pos += n;
+  }
+  f.pieces.emplace_back(stream.begin() + static_cast<ptrdiff_t>(pos), stream.end());
+  feed = &f;
+  std::vector<pointer_t> blocks;
+  client_blocks = &blocks;
+
+  alignas(8) unsigned8 storage[12][256];
+  memset(storage, 0, sizeof storage);
+  unsigned32 four = 4;
+  pointer_t params[12];
+  params[0] = nullptr;
+  params[1] = &four;
+  for (int i = 2; i < 12; i++) params[i] = storage[i];
+  // A client's reference pointers point at its own storage.
+  pointer_t spare = storage[11];
+  switch (data[0] & 7) {
+    case 3: memcpy(storage[2] + 16, &spare, sizeof spare); break;
+    case 4: memcpy(storage[2] + 24, &spare, sizeof spare); break;
+    case 7: memcpy(storage[2], &spare, sizeof spare); break;
+    default: break;
+  }
+
+  rpc_ss_marsh_state_t state;
+  memset(&state, 0, sizeof state);
+  rpc__stub_marsh_state_init(l.bytes.data(), &state);
+  state.offset_vector = kOffsets;
+  state.param_vector = params;
+  state.mode = mode;
+  state.sender_drep = drep;
+  state.call = &call_rep;
+  if (mode == 0) {
+    state.p_allocate = client_alloc;
+    state.p_free = client_free;
+  }
+  rpc_iovector_elt_t elt = {};
+  unsigned32 status;
+  receive(&call_rep, &elt, &status);
+  state.received_elt = &elt;
+  rpc_ss_marsh_state_t *s = &state;
+  TRY
+    rpc__stub_node_table_init(&s->node_table, &s->mem);
+    rpc__ndr_unmarshall_interp(l.count, static_cast<unsigned32>(l.list), params, s);
+  CATCH_ALL
+  ENDTRY
+  rpc__stub_marsh_state_cleanup(&state);
+  if (elt.buff_dealloc && elt.data_len == 0) elt.buff_dealloc(elt.buff_addr);
+  rpc__stub_mem_free_all(&state.mem.memory);
+  for (pointer_t b : blocks) free(b);
+  if (f.outstanding != 0) abort();  // a received buffer was never given back
+  return 0;
+}

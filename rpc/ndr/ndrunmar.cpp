@@ -1,0 +1,906 @@
+/* The unmarshalling interpreter, structures and arrays, storage for objects
+ * sized on the wire, the version-1.5 counted forms and the deleted-nodes
+ * list. Every byte comes through the receive cursor (ndrrecv.cpp); this file
+ * decides where it goes and checks, before any allocation or copy, that
+ * what the stream claims fits: received sizes are 64-bit products refused
+ * above rpc_g_ndr_wire_alloc_limit, variance lies inside its extents,
+ * strings end inside their room, and storage the caller already holds is
+ * never written past the bounds its own attributes give.
+ *
+ * Unions, pointer referents, the preparation of new storage and the
+ * referent walks are ndrunwalk.cpp. Raises cross these frames: nothing here
+ * holds an object with a destructor. */
+#include "rpc/ndr/ndrunmar.h"
+
+#include <string.h>
+
+#include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
+
+using namespace ndr;
+
+size_t rpc_g_ndr_wire_alloc_limit = NDR_WIRE_ALLOC_LIMIT;
+
+namespace {
+
+unsigned32 get_u16(rpc_ss_marsh_state_t *state) {
+  unsigned16 v;
+  rpc__ndr_unmarshall_scalar(NDR_T_USHORT, &v, state);
+  return v;
+}
+
+bool is_string_element(const unsigned8 *element) { return *element == NDR_T_STRING || *element == NDR_T_V1_STRING; }
+
+/* Dimensions that carry variance: an array of strings leaves the strings'
+ * own out. */
+unsigned32 variance_dims(unsigned32 dims, const unsigned8 *element) {
+  return is_string_element(element) && dims > 0 ? dims - 1 : dims;
+}
+
+uint64_t product(unsigned32 dims, const unsigned32 *extents) {
+  uint64_t n = 1;
+  for (unsigned32 i = 0; i < dims; i++) {
+    n *= extents[i];
+    if (n > 0xFFFFFFFFu) raise_bound();
+  }
+  return n;
+}
+
+bool all_zero(const unsigned8 *p, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (p[i]) return false;
+  return true;
+}
+
+/* For runs of scalars, and fixed arrays of scalars one level deep: the
+ * base code and how many base values one element holds; 0 for elements
+ * read one by one. */
+unsigned32 run_code(const unsigned8 *element, uint64_t *per_element, rpc_ss_marsh_state_t *state) {
+  *per_element = 1;
+  if (*element == NDR_T_FIXED_ARRAY) {
+    const unsigned8 *p = element + 1;
+    Entry e = entry_with_two(&p, state);
+    const unsigned8 *def = tv_at(state, e.second);
+    unsigned32 dims = *def++;
+    signed32 local[2 * kLocalDims];
+    signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
+    rpc__ndr_read_bounds(dims, &def, bounds, state);
+    *per_element = element_count(dims, bounds);
+    drop_work_vector(bounds, local, state);
+    element = def;
+  }
+  return is_scalar(*element) ? *element : 0;
+}
+
+/* count consecutive elements, element_size apart. */
+void read_run(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  if (count == 0 || *element == NDR_T_REF_PTR) return;
+  uint64_t per = 1;
+  if (unsigned32 code = run_code(element, &per, state)) {
+    const unsigned8 base[1] = {static_cast<unsigned8>(code)};
+    size_t base_size = code == NDR_T_ENUM ? 4 : rpc__ndr_type_size(base, state);
+    rpc__ndr_unmarshall_scalars(static_cast<unsigned8>(code), count * per, base_size, at, state);
+    return;
+  }
+  rpc__ndr_unmarshall_elements(count, element, at, size, state);
+}
+
+/* One string of an array of strings: first index (ignored), count, then
+ * count characters that must fit the element and end in a zero one. */
+void read_string_element(const unsigned8 *element, unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = element + 2;
+  Entry e = entry_with_two(&p, state);
+  const unsigned8 *def = tv_at(state, e.second);
+  unsigned32 dims = *def++;
+  signed32 bounds[2];
+  const unsigned8 *q = def;
+  rpc__ndr_read_bounds(1, &q, bounds, state);
+  // The character size is the type of the last limit descriptor; the base
+  // code follows the limits.
+  const unsigned8 *limits = element_of(def, dims, NDR_T_FIXED_ARRAY);
+  const unsigned8 *last_limit = limits + 16 * (dims - 1) + 8;
+  size_t char_size = last_limit[1] ? last_limit[1] : 1;
+  unsigned32 base = *element_of(def, dims, NDR_T_VARYING_ARRAY);
+  uint64_t room = element_count(1, bounds);
+  recv_u32(state);
+  unsigned32 count = recv_u32(state);
+  if (count > room) raise_bound();
+  if (count == 0) {
+    if (room) memset(at, 0, char_size);
+    return;
+  }
+  bool convert = (base == NDR_T_CHAR && state->sender_drep.char_rep != NDR_C_CHAR_ASCII) ||
+                 ((base == NDR_T_USHORT || base == NDR_T_ULONG) && state->sender_drep.int_rep != NDR_C_INT_LITTLE_ENDIAN);
+  if (convert)
+    rpc__ndr_unmarshall_scalars(static_cast<unsigned8>(base), count, char_size, at, state);
+  else
+    rpc__ndr_recv_bytes(at, static_cast<size_t>(count) * char_size, state);
+  if (!all_zero(at + (count - 1) * char_size, char_size)) raise_bound();
+}
+
+/* The caller's bound descriptors of a conformant array give the extents
+ * of storage the caller holds. */
+void caller_extents(const unsigned8 *def, unsigned32 dims, const void *address, pointer_t struct_addr,
+                    const unsigned32 *struct_offsets, unsigned32 *out, rpc_ss_marsh_state_t *state) {
+  signed32 local[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
+  rpc__ndr_conf_bounds(&def, address, struct_addr, struct_offsets, dims, bounds, state);
+  rpc__ndr_extents_from_bounds(bounds, dims, out);
+  drop_work_vector(bounds, local, state);
+}
+
+void compat_align_empty(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  // A sender of the older version still aligned before an empty array.
+  bool older = rpc__ndr_if_flag_set(2, state);
+  if (!older && !rpc__ndr_if_flag_set(4, state)) return;
+  unsigned32 type = *element;
+  if (type == NDR_T_ENUM) raise_coding();
+  if (is_scalar(type))
+    rpc__ndr_recv_align(rpc__ndr_type_size(element, state), state);
+  else if (older && (type == NDR_T_FIXED_STRUCT || type == NDR_T_ENC_UNION || type == NDR_T_XMIT_AS))
+    rpc__ndr_recv_align(rpc__ndr_type_alignment(element, state), state);
+}
+
+/* The room of a version-1.5 string or array described by the array entry
+ * at p (code 21 or 23, flags, word, word): the product of a varying
+ * array's extents, or the caller's conformant extents. */
+struct V1Entry {
+  unsigned32 code;
+  unsigned32 flags;
+  const unsigned8 *def;  // behind the dimension byte
+  unsigned32 dims;
+  const unsigned8 *element;
+};
+V1Entry v1_entry(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
+  V1Entry v;
+  v.code = *(*p)++;
+  if (v.code != NDR_T_VARYING_ARRAY && v.code != NDR_T_OPEN_ARRAY) raise_coding();
+  Entry e = entry_with_two(p, state);
+  v.flags = e.flags;
+  v.def = tv_at(state, e.second);
+  v.dims = *v.def++;
+  v.element = element_of(v.def, v.dims, v.code);
+  return v;
+}
+uint64_t fixed_room(const V1Entry &v, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = v.def;
+  signed32 local[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(v.dims, 2, local, state);
+  rpc__ndr_read_bounds(v.dims, &def, bounds, state);
+  uint64_t n = element_count(v.dims, bounds);
+  drop_work_vector(bounds, local, state);
+  return n;
+}
+uint64_t caller_room(const V1Entry &v, const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
+                     rpc_ss_marsh_state_t *state) {
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(v.dims, 1, local, state);
+  caller_extents(v.def, v.dims, address, struct_addr, struct_offsets, extents, state);
+  uint64_t n = product(v.dims, extents);
+  drop_work_vector(extents, local, state);
+  return n;
+}
+
+/* A version-1.5 string: its 16-bit length n, then n + 1 characters. With a
+ * slot the storage is allocated for them (server side, conformant form). */
+void v1_string(pointer_t dest, uint64_t room, pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  unsigned32 n = get_u16(state);
+  if (slot) {
+    dest = rpc__ndr_alloc_bytes(n + 1, state);
+    *slot = dest;
+  } else if (n + 1 > room) {
+    raise_bound();
+  }
+  unsigned8 *at = static_cast<unsigned8 *>(dest);
+  rpc__ndr_unmarshall_scalars(NDR_T_CHAR, n + 1, 1, at, state);
+  if (at[n] != 0) raise_bound();
+}
+
+/* A version-1.5 string as a parameter or member: the array entry follows
+ * the code. */
+void v1_string_entry(const unsigned8 **p, pointer_t address, pointer_t *slot, pointer_t struct_addr,
+                     const unsigned32 *struct_offsets, rpc_ss_marsh_state_t *state) {
+  V1Entry v = v1_entry(p, state);
+  if (v.code == NDR_T_VARYING_ARRAY) {
+    v1_string(address, fixed_room(v, state), nullptr, state);
+  } else if (state->mode == 1) {
+    if (!slot) raise_coding();  // a member's storage is the structure's own
+    v1_string(nullptr, 0, slot, state);
+  } else {
+    v1_string(address, caller_room(v, address, struct_addr, struct_offsets, state), nullptr, state);
+  }
+}
+
+}  // namespace
+
+// ---- Storage ----
+
+size_t rpc__ndr_alloc_size(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                           rpc_ss_marsh_state_t *state) {
+  if (dims == 0) return fixed;
+  size_t size;
+  if (is_string_element(element)) {
+    size = element_size(element, state);
+    dims--;
+  } else {
+    size = rpc__ndr_type_size(element, state);
+  }
+  uint64_t total = size;
+  for (unsigned32 i = 0; i < dims; i++) {
+    total *= extents[i];
+    if (total > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  }
+  total += fixed;
+  if (total > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  return static_cast<size_t>(total);
+}
+
+pointer_t rpc__ndr_alloc_bytes(size_t size, rpc_ss_marsh_state_t *state) {
+  if (size > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  if (size == 0) size = 1;
+  if (state->mode == 0 && state->p_allocate) {
+    pointer_t p = state->p_allocate(size);
+    if (!p) rpc__stub_raise(rpc_s_no_memory);
+    return p;
+  }
+  return rpc__stub_mem_alloc(&state->mem.memory, static_cast<unsigned32>(size));
+}
+
+pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                                 pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  pointer_t p = rpc__ndr_alloc_bytes(rpc__ndr_alloc_size(fixed, dims, extents, element, state), state);
+  *slot = p;
+  return p;
+}
+
+void rpc__ndr_check_caller_extents(const unsigned8 *def, unsigned32 dims, const unsigned32 *extents,
+                                   const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
+                                   rpc_ss_marsh_state_t *state) {
+  unsigned32 local[kLocalDims];
+  unsigned32 *held = work_vector<unsigned32>(dims, 1, local, state);
+  caller_extents(def, dims, address, struct_addr, struct_offsets, held, state);
+  bool fits = true;
+  for (unsigned32 i = 0; i < dims; i++) fits = fits && extents[i] <= held[i];
+  drop_work_vector(held, local, state);
+  if (!fits) raise_bound();
+}
+
+void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = *cursor;
+  if (*p == NDR_T_STRING || *p == NDR_T_V1_ARRAY) p++;
+  unsigned32 code = *p++;
+  if (code != NDR_T_CONF_ARRAY && code != NDR_T_OPEN_ARRAY) raise_coding();
+  Entry e = entry_with_two(&p, state);
+  *cursor = p;
+  const unsigned8 *def = tv_at(state, e.second);
+  unsigned32 dims = *def++;
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
+  caller_extents(def, dims, nullptr, nullptr, nullptr, extents, state);
+  const unsigned8 *element = element_of(def, dims, code);
+  pointer_t at = rpc__ndr_alloc_storage(0, dims, extents, element, slot, state);
+  if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_array_ptrs(dims, extents, element, at, state);
+  drop_work_vector(extents, local, state);
+}
+
+// ---- Sizing information ----
+
+void rpc__ndr_unmarshall_conformance(unsigned32 dims, unsigned32 *extents, rpc_ss_marsh_state_t *state) {
+  for (unsigned32 i = 0; i < dims; i++) extents[i] = recv_u32(state);
+}
+
+void rpc__ndr_unmarshall_variance(unsigned32 dims, const unsigned32 *extents, unsigned32 *ranges,
+                                  rpc_ss_marsh_state_t *state) {
+  for (unsigned32 i = 0; i < dims; i++) {
+    unsigned32 first = recv_u32(state);
+    unsigned32 count = recv_u32(state);
+    if (static_cast<uint64_t>(first) + count > extents[i]) raise_bound();
+    ranges[2 * i] = first;
+    ranges[2 * i + 1] = first + count;
+  }
+}
+
+// ---- Array bodies ----
+
+void rpc__ndr_unmarshall_by_copying(size_t count, size_t element_size, pointer_t dest, rpc_ss_marsh_state_t *state) {
+  rpc__ndr_recv_bytes(dest, count * element_size, state);
+}
+
+namespace {
+
+/* How a planned value is stored: copied, byte-swapped, or converted. */
+enum StoreKind : unsigned8 { kCopy, kSwap, kConvert };
+
+StoreKind store_kind(unsigned32 code, rpc_ss_marsh_state_t *state) {
+  const rpc_ndr_format_t &f = state->sender_drep;
+  bool same_order = f.int_rep == NDR_C_INT_LITTLE_ENDIAN;
+  switch (code) {
+    case NDR_T_ENUM:
+      return kConvert;
+    case NDR_T_CHAR:
+      return f.char_rep == NDR_C_CHAR_ASCII ? kCopy : kConvert;
+    case NDR_T_FLOAT: case NDR_T_DOUBLE:
+      return same_order && f.float_rep == NDR_C_FLOAT_IEEE ? kCopy : kConvert;
+    default:
+      return same_order ? kCopy : kSwap;
+  }
+}
+
+void store_value(StoreKind kind, const Store &s, const unsigned8 *src, unsigned8 *to, rpc_ss_marsh_state_t *state) {
+  if (kind == kConvert) {
+    rpc__ndr_convert_value(s.code, src, to, state);
+    return;
+  }
+  switch (s.size) {  // fixed sizes: each copy is one move
+    case 1: *to = *src; break;
+    case 2: { unsigned16 v; memcpy(&v, src, 2); if (kind == kSwap) v = __builtin_bswap16(v); memcpy(to, &v, 2); break; }
+    case 4: { unsigned32 v; memcpy(&v, src, 4); if (kind == kSwap) v = __builtin_bswap32(v); memcpy(to, &v, 4); break; }
+    default: { uint64_t v; memcpy(&v, src, 8); if (kind == kSwap) v = __builtin_bswap64(v); memcpy(to, &v, 8); break; }
+  }
+}
+
+/* Structures of scalars by their list of stores: while the current element
+ * holds a whole structure, its values are stored straight from it without
+ * a buffer test per member. */
+void read_planned(const Plan &plan, size_t count, size_t element_size, unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  StoreKind kinds[kPlanMax];
+  for (unsigned32 k = 0; k < plan.count; k++) kinds[k] = store_kind(plan.stores[k].code, state);
+  for (size_t i = 0; i < count; i++, at += element_size) {
+    if (state->space_left >= plan.worst) {
+      const unsigned8 *mp = state->mp;
+      size_t pos = state->recv_pos;
+      for (unsigned32 k = 0; k < plan.count; k++) {
+        const Store &s = plan.stores[k];
+        size_t pad = (0 - pos) & ((s.align ? s.align : s.size) - 1u);
+        mp += pad;
+        pos += pad;
+        if (!s.size) continue;
+        store_value(kinds[k], s, mp, at + s.offset, state);
+        mp += s.size;
+        pos += s.size;
+      }
+      size_t used = pos - state->recv_pos;
+      state->mp += used;
+      state->space_left -= used;
+      state->recv_pos = pos;
+      continue;
+    }
+    for (unsigned32 k = 0; k < plan.count; k++) {
+      const Store &s = plan.stores[k];
+      if (s.align)
+        rpc__ndr_recv_align(s.align, state);
+      else
+        rpc__ndr_unmarshall_scalar(s.code, at + s.offset, state);
+    }
+  }
+}
+
+}  // namespace
+
+void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointer_t dest, size_t element_size,
+                                  rpc_ss_marsh_state_t *state) {
+  unsigned8 *at = static_cast<unsigned8 *>(dest);
+  unsigned32 type = *element;
+  if (is_scalar(type)) {
+    rpc__ndr_unmarshall_scalars(static_cast<unsigned8>(type), count, element_size, at, state);
+    return;
+  }
+  if (type == NDR_T_FIXED_STRUCT && count > 1) {
+    const unsigned8 *q = element + 1;
+    Plan plan;
+    if (make_plan(entry_with_one(&q, state).first, &plan, state)) {
+      read_planned(plan, count, element_size, at, state);
+      return;
+    }
+  }
+  for (size_t i = 0; i < count; i++, at += element_size) {
+    const unsigned8 *p = element + 1;
+    switch (type) {
+      case NDR_T_FIXED_STRUCT:
+        rpc__ndr_unmarshall_struct(type, entry_with_one(&p, state).first, at, nullptr, state);
+        break;
+      case NDR_T_FIXED_ARRAY:
+        rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, at, state);
+        break;
+      case NDR_T_ENC_UNION:
+        rpc__ndr_unmarshall_enc_union(at, entry_with_one(&p, state).first, 0, state);
+        break;
+      case NDR_T_FULL_PTR: {
+        unsigned32 id = recv_u32(state);
+        if (id > NDR_MAX_NODE_NUMBER) raise_bound();
+        pointer_t v = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id));
+        memcpy(at, &v, sizeof v);
+        break;
+      }
+      case NDR_T_UNIQUE_PTR: {
+        pointer_t v;
+        memcpy(&v, at, sizeof v);
+        if (recv_u32(state) == 0)
+          v = nullptr;
+        else if (!v)
+          v = NDR_ALLOC_MARKER;
+        memcpy(at, &v, sizeof v);
+        break;
+      }
+      case NDR_T_REF_PTR:
+        break;
+      case NDR_T_STRING:
+        read_string_element(element, at, state);
+        break;
+      case NDR_T_V1_STRING: {
+        const unsigned8 *q = element + 1;
+        v1_string_entry(&q, at, nullptr, nullptr, nullptr, state);
+        break;
+      }
+      default:  // converted types too, until they are read here
+        raise_coding();
+    }
+  }
+}
+
+void rpc__ndr_unmarshall_array_body(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                                    pointer_t address, rpc_ss_marsh_state_t *state) {
+  if (is_string_element(element)) dims--;
+  uint64_t count = product(dims, extents);
+  read_run(count, element, element_size(element, state), static_cast<unsigned8 *>(address), state);
+}
+
+void rpc__ndr_unmarshall_varying_body(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                                      pointer_t address, const unsigned32 *ranges, unsigned32 flags,
+                                      rpc_ss_marsh_state_t *state) {
+  unsigned32 d = variance_dims(dims, element);
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  size_t size = element_size(element, state);
+  bool empty = d == 0;
+  for (unsigned32 i = 0; i < d; i++) empty = empty || ranges[2 * i] == ranges[2 * i + 1];
+  if (empty) {
+    // A string sent with no characters reads as the empty string.
+    if ((flags & NDR_A_STRING_TERM) && d == 1 && ranges[0] < extents[0]) memset(base + ranges[0] * size, 0, size);
+    return;
+  }
+  bool contiguous = true;
+  for (unsigned32 i = 1; i < d; i++) contiguous = contiguous && ranges[2 * i] == 0 && ranges[2 * i + 1] == extents[i];
+  if (contiguous) {
+    uint64_t row = product(d - 1, extents + 1);
+    uint64_t rows = ranges[1] - ranges[0];
+    read_run(rows * row, element, size, base + ranges[0] * row * size, state);
+  } else {
+    for_each_row(d, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
+      read_run(n, element, size, base + offset, state);
+    });
+  }
+  if ((flags & NDR_A_STRING_TERM) && d == 1 && !all_zero(base + (ranges[1] - 1) * size, size)) raise_bound();
+}
+
+void rpc__ndr_unmarshall_fixed_array(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  signed32 local_bounds[2 * kLocalDims];
+  unsigned32 local_extents[kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
+  rpc__ndr_read_bounds(dims, &def, bounds, state);
+  rpc__ndr_extents_from_bounds(bounds, dims, extents);
+  rpc__ndr_unmarshall_array_body(dims, extents, def, address, state);
+  drop_work_vector(extents, local_extents, state);
+  drop_work_vector(bounds, local_bounds, state);
+}
+
+void rpc__ndr_unmarshall_varying_array(unsigned32 definition, unsigned32 has_pointers, pointer_t address,
+                                       pointer_t, const unsigned32 *, unsigned32 flags,
+                                       rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  const unsigned8 *element = element_of(def, dims, NDR_T_VARYING_ARRAY);
+  signed32 local_bounds[2 * kLocalDims];
+  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
+  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  rpc__ndr_read_bounds(dims, &def, bounds, state);
+  rpc__ndr_extents_from_bounds(bounds, dims, extents);
+  if (has_pointers && state->mode == 1) rpc__ndr_init_array_ptrs(dims, extents, element, address, state);
+  rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
+  rpc__ndr_unmarshall_varying_body(dims, extents, element, address, ranges, flags, state);
+  if (has_pointers) rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
+  drop_work_vector(ranges, local_ranges, state);
+  drop_work_vector(extents, local_extents, state);
+  drop_work_vector(bounds, local_bounds, state);
+}
+
+// ---- Version-1.5 counted forms ----
+
+void rpc__ndr_unmarshall_v1_string(pointer_t dest, size_t room, rpc_ss_marsh_state_t *state) {
+  v1_string(dest, room, nullptr, state);
+}
+
+void rpc__ndr_unmarshall_v1_array(pointer_t dest, const unsigned8 *element, size_t room,
+                                  rpc_ss_marsh_state_t *state) {
+  unsigned32 count = get_u16(state);
+  if (count > room) raise_bound();
+  if (count == 0) {
+    compat_align_empty(element, state);
+    return;
+  }
+  read_run(count, element, element_size(element, state), static_cast<unsigned8 *>(dest), state);
+}
+
+// ---- Structures ----
+
+namespace {
+
+/* The trailing conformant array of a structure definition whose member
+ * list starts at p: its code (22 or 23) and member slot. */
+struct Trailing {
+  unsigned32 code = 0;
+  unsigned32 slot = 0;
+};
+Trailing trailing_array(const unsigned8 *p, rpc_ss_marsh_state_t *state) {
+  Trailing t;
+  while (*p != NDR_T_EOL) {
+    unsigned32 code = *p;
+    if (skip_member(&p, state)) {
+      t.slot++;
+      if (code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY) t.code = code;
+    }
+  }
+  if (!t.code) raise_coding();
+  return t;
+}
+
+}  // namespace
+
+void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
+                                rpc_ss_marsh_state_t *state) {
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  const unsigned8 *p = tv_at(state, definition);
+  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
+  unsigned32 slot = 1;
+  bool string = false, v1 = false;
+  for (;;) {
+    unsigned32 code = *p++;
+    if (code == NDR_T_EOL) break;
+    if (is_scalar(code)) {
+      rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), base + offsets[slot++], state);
+      continue;
+    }
+    switch (code) {
+      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED:
+        break;
+      case NDR_T_STRING:
+        string = true;
+        break;
+      case NDR_T_V1_ARRAY:
+        v1 = true;
+        break;
+      case NDR_T_FIXED_ARRAY:
+        rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, base + offsets[slot++], state);
+        break;
+      case NDR_T_VARYING_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (v1) {
+          const unsigned8 *def = tv_at(state, e.second);
+          unsigned32 dims = *def++;
+          V1Entry v = {code, e.flags, def, dims, element_of(def, dims, code)};
+          rpc__ndr_unmarshall_v1_array(at, v.element, fixed_room(v, state), state);
+        } else {
+          rpc__ndr_unmarshall_varying_array(e.second, 0, at, base, offsets, string ? NDR_A_STRING_TERM : 0, state);
+        }
+        string = v1 = false;
+        break;
+      }
+      case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
+        // The trailing array: its offset is the last one, not taken.
+        if (!extents) raise_coding();
+        Entry e = entry_with_two(&p, state);
+        const unsigned8 *def = tv_at(state, e.second);
+        unsigned32 dims = *def++;
+        const unsigned8 *element = element_of(def, dims, code);
+        unsigned8 *at = base + offsets[slot];
+        if (type == NDR_T_V1_CONF_STRUCT && dims != 1) raise_coding();
+        if (code == NDR_T_CONF_ARRAY) {
+          rpc__ndr_unmarshall_array_body(dims, extents, element, at, state);
+        } else if (v1) {
+          rpc__ndr_unmarshall_v1_array(at, element, extents[0], state);
+        } else {
+          unsigned32 local[2 * kLocalDims];
+          unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local, state);
+          rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
+          rpc__ndr_unmarshall_varying_body(dims, extents, element, at, ranges, string ? NDR_A_STRING_TERM : 0, state);
+          drop_work_vector(ranges, local, state);
+        }
+        string = v1 = false;
+        break;
+      }
+      case NDR_T_ENC_UNION:
+        rpc__ndr_unmarshall_enc_union(base + offsets[slot++], entry_with_one(&p, state).first, 0, state);
+        break;
+      case NDR_T_NE_UNION:
+        rpc__ndr_unmarshall_ne_union(base + offsets[slot++], entry_with_two(&p, state).second, state);
+        break;
+      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: {
+        entry_with_one(&p, state);
+        const unsigned8 element[1] = {static_cast<unsigned8>(code)};
+        rpc__ndr_unmarshall_elements(1, element, base + offsets[slot++], sizeof(pointer_t), state);
+        break;
+      }
+      case NDR_T_REF_PTR:
+        entry_with_one(&p, state);
+        [[fallthrough]];
+      case NDR_T_IGNORE:
+        recv_u32(state);  // the member's four bytes carry nothing
+        slot++;
+        break;
+      case NDR_T_ALIGN_2:
+        rpc__ndr_recv_align(2, state);
+        break;
+      case NDR_T_ALIGN_4:
+        rpc__ndr_recv_align(4, state);
+        break;
+      case NDR_T_ALIGN_8:
+        rpc__ndr_recv_align(8, state);
+        break;
+      case NDR_T_V1_STRING:
+        v1_string_entry(&p, base + offsets[slot], nullptr, base, offsets, state);
+        slot++;
+        break;
+      default:  // converted types and code-set groups too, until they are read here
+        raise_coding();
+    }
+  }
+}
+
+// ---- Deleted nodes ----
+
+void rpc__ndr_unmarshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
+  unsigned32 total = recv_u32(state);
+  if (total == 0) return;
+  if (static_cast<uint64_t>(total) * 4 > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  unsigned32 *numbers = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, total * 4));
+  rpc__ndr_unmarshall_scalars(NDR_T_ULONG, total, 4, numbers, state);
+  rpc_node_table_t table = state->mem.node_table;
+  for (unsigned32 i = 0; table && i < total; i++) {
+    unsigned32 n = numbers[i];
+    pointer_t address = rpc__node_table_lookup_by_number(table, n);
+    if (!address) continue;  // unknown, or freed already
+    // Forget the node before freeing it, so a repeated number finds nothing.
+    rpc__node_table_set_address(table, n, nullptr);
+    rpc_node_hash_entry_t *e = rpc__node_table_hash_find(table, address);
+    if (e->address == address) e->address = nullptr;
+    if (state->p_free) state->p_free(address);
+  }
+  rpc__stub_mem_free(&state->mem.memory, numbers);
+}
+
+// ---- The interpreter ----
+
+namespace {
+
+unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
+  unsigned32 id = recv_u32(state);
+  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
+  return id;
+}
+
+/* A parameter-level pointer: its wire form, then its referent. */
+void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, rpc_ss_marsh_state_t *state) {
+  if (code == NDR_T_FULL_PTR) {
+    *field = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(read_node_id(state)));
+    if (!*field) return;
+  } else if (code == NDR_T_UNIQUE_PTR) {
+    if (recv_u32(state) == 0) {
+      *field = nullptr;
+      return;
+    }
+  } else if (state->mode == 1) {
+    rpc__ndr_alloc_ref_pointee(referent, field, state);
+  }
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
+  // The server's own variable never names storage of the caller.
+  if (code == NDR_T_UNIQUE_PTR && (state->mode == 1 || !*field)) *field = NDR_ALLOC_MARKER;
+  rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+/* A conformant structure parameter (codes 16, 48). */
+void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, e.first);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
+  if (*p == NDR_T_CS_OPEN_GROUP) raise_coding();  // code-set groups are not read here yet
+  Trailing t = trailing_array(p, state);
+  unsigned32 dims = *def++;
+  const unsigned8 *element = element_of(def, dims, t.code);
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
+  if (code == NDR_T_V1_CONF_STRUCT) {
+    if (dims != 1) raise_coding();
+    extents[0] = get_u16(state);
+  } else {
+    rpc__ndr_unmarshall_conformance(dims, extents, state);
+  }
+  pointer_t address = *slot;
+  if (state->mode == 1) {
+    address = rpc__ndr_alloc_storage(state->offset_vector[index], dims, extents, element, slot, state);
+    if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(NDR_T_CONF_STRUCT, e.first, address, extents, state);
+  } else {
+    const unsigned32 *offsets = state->offset_vector + index;
+    unsigned8 *base = static_cast<unsigned8 *>(address);
+    rpc__ndr_check_caller_extents(def, dims, extents, base + offsets[t.slot], base, offsets, state);
+  }
+  rpc__ndr_unmarshall_struct(code, e.first, address, extents, state);
+  if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_struct_pointees(NDR_T_CONF_STRUCT, e.first, address, extents, state);
+  drop_work_vector(extents, local, state);
+}
+
+/* A conformant or conformant varying array parameter (codes 22, 23). */
+void unmarshall_conf_array(unsigned32 code, Entry e, bool string, pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, e.second);
+  unsigned32 dims = *def++;
+  const unsigned8 *element = element_of(def, dims, code);
+  bool pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
+  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
+  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  rpc__ndr_unmarshall_conformance(dims, extents, state);
+  pointer_t address = *slot;
+  if (state->mode == 1) {
+    address = rpc__ndr_alloc_storage(0, dims, extents, element, slot, state);
+    if (pointers) rpc__ndr_init_array_ptrs(dims, extents, element, address, state);
+  } else {
+    rpc__ndr_check_caller_extents(def, dims, extents, address, nullptr, nullptr, state);
+  }
+  if (code == NDR_T_CONF_ARRAY) {
+    rpc__ndr_unmarshall_array_body(dims, extents, element, address, state);
+    if (pointers) rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element, address, state);
+  } else {
+    rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
+    rpc__ndr_unmarshall_varying_body(dims, extents, element, address, ranges, string ? NDR_A_STRING_TERM : 0, state);
+    if (pointers) rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
+  }
+  drop_work_vector(ranges, local_ranges, state);
+  drop_work_vector(extents, local_extents, state);
+}
+
+/* A version-1.5 array parameter (code 46 and the array entry after it). */
+void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  V1Entry v = v1_entry(p, state);
+  uint64_t room;
+  pointer_t address = *slot;
+  if (v.code == NDR_T_VARYING_ARRAY) {
+    room = fixed_room(v, state);
+  } else {
+    unsigned32 extent = get_u16(state);
+    if (state->mode == 1) {
+      address = rpc__ndr_alloc_storage(0, 1, &extent, v.element, slot, state);
+    } else if (extent > caller_room(v, address, nullptr, nullptr, state)) {
+      raise_bound();
+    }
+    room = extent;
+  }
+  rpc__ndr_unmarshall_v1_array(address, v.element, room, state);
+}
+
+}  // namespace
+
+void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params,
+                                rpc_ss_marsh_state_t *state) {
+  if (!state->encoding_handle) rpc__ndr_recv_start(state);
+  const unsigned8 *p = tv_at(state, list_offset);
+  for (unsigned32 n = 0; n < count; n++) {
+    unsigned32 index = rpc__ndr_tv_word(&p, state);
+    pointer_t *slot = &params[index];
+    bool string = false;
+    for (bool more = true; more;) {
+      unsigned32 code = *p++;
+      pointer_t address = *slot;
+      if (is_scalar(code)) {
+        rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), address, state);
+        continue;
+      }
+      switch (code) {
+        case NDR_T_EOL:
+          more = false;
+          break;
+        case NDR_T_FIXED_STRUCT: {
+          Entry e = entry_with_one(&p, state);
+          bool pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
+          if (pointers && state->mode == 1) rpc__ndr_init_struct_ptrs(code, e.first, address, nullptr, state);
+          rpc__ndr_unmarshall_struct(code, e.first, address, nullptr, state);
+          if (pointers) rpc__ndr_unmarshall_struct_pointees(code, e.first, address, nullptr, state);
+          break;
+        }
+        case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT:
+          unmarshall_conf_struct(code, entry_with_one(&p, state), slot, state);
+          break;
+        case NDR_T_FIXED_ARRAY: {
+          Entry e = entry_with_two(&p, state);
+          if (e.flags & NDR_F_HAS_POINTERS) {
+            if (state->mode == 1) rpc__ndr_init_new_storage(code, tv_at(state, e.second), address, nullptr, state);
+            rpc__ndr_unmarshall_fixed_array(e.second, address, state);
+            rpc__ndr_unmarshall_fixed_array_pointees(e.second, address, state);
+          } else {
+            rpc__ndr_unmarshall_fixed_array(e.second, address, state);
+          }
+          break;
+        }
+        case NDR_T_VARYING_ARRAY: {
+          Entry e = entry_with_two(&p, state);
+          rpc__ndr_unmarshall_varying_array(e.second, e.flags & NDR_F_HAS_POINTERS, address, nullptr, nullptr,
+                                            string ? NDR_A_STRING_TERM : 0, state);
+          string = false;
+          break;
+        }
+        case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+          unmarshall_conf_array(code, entry_with_two(&p, state), string, slot, state);
+          string = false;
+          break;
+        case NDR_T_ENC_UNION: {
+          Entry e = entry_with_one(&p, state);
+          rpc__ndr_unmarshall_enc_union(address, e.first, 0, state);
+          if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(address, e.first, 1, state);
+          break;
+        }
+        case NDR_T_NE_UNION: {
+          Entry e = entry_with_two(&p, state);
+          unsigned32 value = rpc__ndr_unmarshall_ne_union(address, e.second, state);
+          if (e.flags & NDR_F_HAS_POINTERS)
+            rpc__ndr_unmarshall_ne_union_pointees(address, value, e.first, e.second, nullptr, nullptr, state);
+          break;
+        }
+        case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+          const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
+          unmarshall_pointer(code, referent, static_cast<pointer_t *>(address), state);
+          break;
+        }
+        case NDR_T_NOP:
+          break;
+        case NDR_T_STRING:
+          string = true;
+          break;
+        case NDR_T_OUT_CONF_ARRAY:
+          if (state->mode == 1) {
+            rpc__ndr_alloc_out_array(&p, slot, state);
+          } else {
+            if (*p == NDR_T_STRING || *p == NDR_T_V1_ARRAY) p++;
+            p += 2;
+            rpc__ndr_tv_word(&p, state);
+            rpc__ndr_tv_word(&p, state);
+          }
+          break;
+        case NDR_T_OUT_REF:
+          if (state->mode == 1)
+            rpc__ndr_init_out_param(&p, address, state);
+          else
+            skip_description(&p, state);
+          break;
+        case NDR_T_PIPE:
+          // The server's pipe routines read on from here; the rest of the
+          // list is theirs.
+          if (state->mode == 1) return;
+          raise_coding();  // client-side pipes are not read here yet
+        case NDR_T_V1_ARRAY:
+          unmarshall_v1_array_param(&p, slot, state);
+          string = false;
+          break;
+        case NDR_T_V1_STRING:
+          v1_string_entry(&p, address, state->mode == 1 ? slot : nullptr, nullptr, nullptr, state);
+          break;
+        case NDR_T_CALL_ROUTINE:
+          rpc__ndr_tv_word(&p, state);
+          break;
+        case NDR_T_DELETED_NODES:
+          rpc__ndr_unmarshall_deleted_nodes(state);
+          break;
+        default:  // converted types, context handles, code-set groups: not read here yet
+          raise_coding();
+      }
+    }
+  }
+  rpc__ndr_recv_end(state);
+}

@@ -1,0 +1,764 @@
+/* The unmarshalling walkers: both union kinds, pointer referents (full
+ * pointers through the call's node table, unique and reference pointers,
+ * pointers to pointers), the preparation of storage the receiver creates,
+ * and the referent walks of structures and arrays.
+ *
+ * A pointer field after the data pass holds 0 (null), a node number (full
+ * pointers), NDR_ALLOC_MARKER (storage still to be allocated) or an address
+ * the caller already holds; the referent pass turns each into an address.
+ * New storage gets its pointers defined before it is filled: unique and
+ * full pointers null, reference pointers their referent storage. Storage
+ * the caller already holds is filled in place only as far as the caller's
+ * own attributes say it reaches, and a node's storage is handed to a later
+ * pointer only when that pointer's referent fits it. */
+#include <string.h>
+
+#include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrunmar.h"
+#include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
+
+using namespace ndr;
+
+namespace {
+
+unsigned32 node_id(pointer_t field) { return static_cast<unsigned32>(reinterpret_cast<uintptr_t>(field)); }
+pointer_t as_field(unsigned32 id) { return reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id)); }
+
+unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
+  unsigned32 id = recv_u32(state);
+  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
+  return id;
+}
+
+void store(void *at, pointer_t v) { memcpy(at, &v, sizeof v); }
+
+/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
+Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arm + 4;
+  Entry e = {arm[1], 0, 0};
+  e.first = rpc__ndr_tv_word(&p, state);
+  e.second = rpc__ndr_tv_word(&p, state);
+  return e;
+}
+
+/* The integer codes a discriminant may have. */
+bool discriminant_code(unsigned32 code) {
+  switch (code) {
+    case NDR_T_BOOLEAN: case NDR_T_CHAR: case NDR_T_ENUM: case NDR_T_SMALL: case NDR_T_SHORT: case NDR_T_LONG:
+    case NDR_T_USMALL: case NDR_T_USHORT: case NDR_T_ULONG: case NDR_T_ERROR_STATUS: case NDR_T_ULONG_2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/* Extents of a definition's constant bounds (dims byte already read). */
+void constant_extents(const unsigned8 **def, unsigned32 dims, unsigned32 *extents, rpc_ss_marsh_state_t *state) {
+  signed32 local[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
+  rpc__ndr_read_bounds(dims, def, bounds, state);
+  rpc__ndr_extents_from_bounds(bounds, dims, extents);
+  drop_work_vector(bounds, local, state);
+}
+
+uint64_t count_of(unsigned32 dims, const unsigned32 *extents) {
+  uint64_t n = 1;
+  for (unsigned32 i = 0; i < dims; i++) n *= extents[i];
+  return n;
+}
+
+/* Memory step of an array element in a referent walk or preparation. */
+size_t walk_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  if (*element == NDR_T_FIXED_STRUCT || *element == NDR_T_ENC_UNION) return rpc__ndr_type_size(element, state);
+  return sizeof(pointer_t);
+}
+
+/* Referents of one array element. */
+void element_pointees(const unsigned8 *element, unsigned8 *at, rpc_ndr_pointee_desc_t *desc,
+                      rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = element + 1;
+  switch (*element) {
+    case NDR_T_FIXED_STRUCT:
+      rpc__ndr_unmarshall_struct_pointees(NDR_T_FIXED_STRUCT, entry_with_one(&p, state).first, at, nullptr, state);
+      break;
+    case NDR_T_ENC_UNION:
+      rpc__ndr_unmarshall_enc_union(at, entry_with_one(&p, state).first, 1, state);
+      break;
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+      pointer_t *field = reinterpret_cast<pointer_t *>(at);
+      if (*element == NDR_T_REF_PTR || *field)
+        rpc__ndr_unmarshall_referent(*element, element + 1, desc, field, nullptr, nullptr, state);
+      break;
+    }
+    default:
+      raise_coding();
+  }
+}
+
+/* The work block of a descriptor: extents, range pairs, and room for the
+ * caller's extents, 5 words per dimension. */
+void desc_room(rpc_ndr_pointee_desc_t *desc, unsigned32 dims, rpc_ss_marsh_state_t *state) {
+  if (dims > desc->capacity) {
+    rpc__ndr_pointee_desc_free(desc, state);
+    desc->extents = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, 5 * dims * sizeof(unsigned32)));
+    desc->capacity = dims;
+  }
+  desc->dimensionality = dims;
+  desc->ranges = desc->extents + dims;
+}
+
+}  // namespace
+
+// ---- Unions ----
+
+void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t body,
+                                   rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  unsigned32 code = *arm;
+  if (is_scalar(code)) {
+    rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), body, state);
+    return;
+  }
+  Entry e = arm_entry(arm, state);
+  switch (code) {
+    case NDR_T_FIXED_STRUCT:
+      rpc__ndr_unmarshall_struct(code, e.first, body, nullptr, state);
+      break;
+    case NDR_T_FIXED_ARRAY:
+      rpc__ndr_unmarshall_fixed_array(e.second, body, state);
+      break;
+    case NDR_T_ENC_UNION:
+      rpc__ndr_unmarshall_enc_union(body, e.first, 0, state);
+      break;
+    case NDR_T_EMPTY_ARM:
+      break;
+    case NDR_T_FULL_PTR:
+      store(body, as_field(read_node_id(state)));
+      break;
+    case NDR_T_STRING:
+      rpc__ndr_unmarshall_varying_array(e.second, 0, body, nullptr, nullptr, NDR_A_STRING_TERM, state);
+      break;
+    case NDR_T_NO_DEFAULT:
+      rpc__stub_raise(rpc_s_fault_invalid_tag);
+    default:  // converted types, code-set characters and bare version-1.5 strings: not read here yet
+      raise_coding();
+  }
+}
+
+void rpc__ndr_unmarshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t body,
+                                      rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  unsigned32 code = *arm;
+  if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
+    return;
+  Entry e = arm_entry(arm, state);
+  switch (code) {
+    case NDR_T_FIXED_STRUCT:
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_struct_pointees(code, e.first, body, nullptr, state);
+      break;
+    case NDR_T_FIXED_ARRAY:
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_fixed_array_pointees(e.second, body, state);
+      break;
+    case NDR_T_ENC_UNION:
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(body, e.first, 1, state);
+      break;
+    default: {
+      pointer_t *field = static_cast<pointer_t *>(body);
+      if (!*field) break;
+      rpc_ndr_pointee_desc_t desc;
+      memset(&desc, 0, sizeof desc);
+      rpc__ndr_unmarshall_referent(NDR_T_FULL_PTR, tv_at(state, e.first), &desc, field, nullptr, nullptr, state);
+      rpc__ndr_pointee_desc_free(&desc, state);
+    }
+  }
+}
+
+void rpc__ndr_unmarshall_enc_union(pointer_t address, unsigned32 definition, unsigned32 pointees,
+                                   rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  unsigned32 discriminant = *p++;
+  if (!discriminant_code(discriminant)) raise_coding();
+  if (!pointees) rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(discriminant), address, state);
+  unsigned32 value = rpc__ndr_read_int_value(discriminant, address, state);
+  unsigned8 *body = static_cast<unsigned8 *>(address) + state->offset_vector[index + 1];
+  if (pointees)
+    rpc__ndr_unmarshall_arm_pointees(p, value, body, state);
+  else
+    rpc__ndr_unmarshall_union_arm(p, value, body, state);
+}
+
+unsigned32 rpc__ndr_unmarshall_ne_union(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  rpc__ndr_tv_word(&p, state);
+  unsigned32 discriminant = *p++;
+  if (!discriminant_code(discriminant)) raise_coding();
+  alignas(8) unsigned8 wire[8];
+  rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(discriminant), wire, state);
+  unsigned32 value = rpc__ndr_read_int_value(discriminant, wire, state);
+  rpc__ndr_unmarshall_union_arm(p, value, address, state);
+  return value;
+}
+
+void rpc__ndr_unmarshall_ne_union_pointees(pointer_t address, unsigned32 value, unsigned32 attribute,
+                                           unsigned32 definition, pointer_t struct_addr,
+                                           const unsigned32 *struct_offsets, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  rpc__ndr_tv_word(&p, state);
+  unsigned32 discriminant = *p++;
+  if (struct_addr) value = rpc__ndr_attr_value(attribute, discriminant, struct_addr, struct_offsets, state);
+  rpc__ndr_unmarshall_arm_pointees(p, value, address, state);
+}
+
+// ---- Pointers and referents ----
+
+void rpc__ndr_unmarshall_pointee_desc(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc,
+                                      pointer_t *field, rpc_ss_marsh_state_t *state) {
+  desc->is_string = *referent == NDR_T_STRING;
+  if (desc->is_string) referent++;
+  desc->type = *referent;
+  desc->already_unmarshalled = 0;
+  unsigned32 rc = desc->type;
+  if (rc != NDR_T_CONF_STRUCT && rc != NDR_T_VARYING_ARRAY && rc != NDR_T_CONF_ARRAY && rc != NDR_T_OPEN_ARRAY) return;
+  if (code == NDR_T_FULL_PTR) {
+    if (!*field) return;
+    if (!state->node_table) raise_coding();
+    unsigned8 mark = 0;
+    pointer_t known = rpc__node_table_inq_unmarshalled(state->node_table, node_id(*field), &mark);
+    if (mark) {
+      // Sent once, at its first pointer: nothing of it follows here.
+      *field = known;
+      desc->already_unmarshalled = 1;
+      return;
+    }
+  }
+  if (rc == NDR_T_CONF_STRUCT) return;
+  const unsigned8 *p = referent + 1;
+  Entry e = entry_with_two(&p, state);
+  desc->has_pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
+  const unsigned8 *def = tv_at(state, e.second);
+  unsigned32 dims = *def++;
+  desc_room(desc, dims, state);
+  desc->element = element_of(def, dims, rc);
+  if (rc == NDR_T_VARYING_ARRAY) {
+    constant_extents(&def, dims, desc->extents, state);
+  } else {
+    rpc__ndr_unmarshall_conformance(dims, desc->extents, state);
+  }
+  if (rc != NDR_T_CONF_ARRAY) {
+    unsigned32 vdims = (*desc->element == NDR_T_STRING || *desc->element == NDR_T_V1_STRING) ? dims - 1 : dims;
+    rpc__ndr_unmarshall_variance(vdims, desc->extents, desc->ranges, state);
+  }
+}
+
+namespace {
+void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
+                  rpc_ss_marsh_state_t *state);
+}  // namespace
+
+void rpc__ndr_unmarshall_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc,
+                                 pointer_t *field, rpc_ss_marsh_state_t *state) {
+  if (++state->referent_depth > NDR_MAX_REFERENT_DEPTH) raise_bound();
+  read_pointee(code, referent, desc, field, state);
+  state->referent_depth--;
+}
+
+namespace {
+void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
+                  rpc_ss_marsh_state_t *state) {
+  if (code == NDR_T_FULL_PTR && desc->already_unmarshalled) return;
+  if (!*field) {
+    if (code == NDR_T_REF_PTR) rpc__stub_raise(rpc_s_invalid_arg);
+    return;
+  }
+  if (*referent == NDR_T_STRING) referent++;
+  unsigned32 rc = *referent;
+  const unsigned8 *p = referent + 1;
+  Entry e = {0, 0, 0};
+  if (rc == NDR_T_FIXED_STRUCT || rc == NDR_T_CONF_STRUCT || rc == NDR_T_ENC_UNION)
+    e = entry_with_one(&p, state);
+  else if (rc == NDR_T_FIXED_ARRAY || rc == NDR_T_NE_UNION)
+    e = entry_with_two(&p, state);
+
+  // A conformant structure's conformance comes first.
+  unsigned32 local[kLocalDims];
+  unsigned32 *conformance = nullptr;
+  unsigned32 conf_dims = 0;
+  size_t size;
+  const unsigned8 *conf_def = nullptr;
+  const unsigned32 *offsets = nullptr;
+  unsigned32 last_slot = 0;
+  if (rc == NDR_T_CONF_STRUCT) {
+    const unsigned8 *d = tv_at(state, e.first);
+    unsigned32 index = rpc__ndr_tv_word(&d, state);
+    offsets = state->offset_vector + index;
+    conf_def = tv_at(state, rpc__ndr_tv_word(&d, state));
+    if (*d == NDR_T_CS_OPEN_GROUP) raise_coding();  // code-set groups are not read here yet
+    unsigned32 array_code = 0;
+    for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
+      unsigned32 c = *q;
+      if (skip_member(&q, state)) {
+        last_slot++;
+        if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) array_code = c;
+      }
+    }
+    if (!array_code) raise_coding();
+    conf_dims = *conf_def++;
+    conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
+    rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
+    size = rpc__ndr_alloc_size(offsets[0], conf_dims, conformance, element_of(conf_def, conf_dims, array_code), state);
+  } else if (rc == NDR_T_VARYING_ARRAY || rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
+    size = rpc__ndr_alloc_size(0, desc->dimensionality, desc->extents, desc->element, state);
+  } else {
+    size = rpc__ndr_type_size(referent, state);
+    if (rc == NDR_T_ENUM) size = 4;
+  }
+
+  bool fresh = false;
+  unsigned8 *target;
+  if (code == NDR_T_FULL_PTR) {
+    if (!state->node_table) raise_coding();
+    unsigned8 already = 0, created = 0;
+    target = static_cast<unsigned8 *>(rpc__node_table_address_for_node(
+        state->node_table, node_id(*field), static_cast<unsigned32>(size),
+        state->mode == 0 ? state->p_allocate : nullptr, &already, &created));
+    rpc_node_hash_entry_t *entry = rpc__node_table_hash_find(state->node_table, target);
+    if (entry->address == target) {
+      // A node number names one block: a pointer whose referent needs more
+      // than the block holds is refused, whatever it was first sent as.
+      if (created)
+        entry->size = size;
+      else if (size > entry->size)
+        raise_bound();
+    }
+    *field = target;
+    if (already) {
+      if (conformance) drop_work_vector(conformance, local, state);
+      return;
+    }
+    fresh = created != 0;
+  } else if (*field == NDR_ALLOC_MARKER) {
+    target = static_cast<unsigned8 *>(rpc__ndr_alloc_bytes(size, state));
+    *field = target;
+    fresh = true;
+  } else {
+    target = static_cast<unsigned8 *>(*field);
+  }
+
+  // Storage the caller holds is filled only as far as its own attributes
+  // say it reaches.
+  if (!fresh && (code != NDR_T_FULL_PTR || state->mode == 0)) {
+    if (rc == NDR_T_CONF_STRUCT) {
+      rpc__ndr_check_caller_extents(conf_def, conf_dims, conformance, target + offsets[last_slot], target, offsets,
+                                    state);
+    } else if (rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
+      const unsigned8 *q = referent + 1;
+      const unsigned8 *def = tv_at(state, entry_with_two(&q, state).second) + 1;
+      rpc__ndr_check_caller_extents(def, desc->dimensionality, desc->extents, target, desc->struct_addr,
+                                    desc->struct_offsets, state);
+    }
+  }
+
+  if (fresh) {
+    switch (rc) {
+      case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT:
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(rc, e.first, target, conformance, state);
+        break;
+      case NDR_T_FIXED_ARRAY:
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(rc, tv_at(state, e.second), target, nullptr, state);
+        break;
+      case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+        if (desc->has_pointers) rpc__ndr_init_array_ptrs(desc->dimensionality, desc->extents, desc->element, target, state);
+        break;
+      case NDR_T_UNIQUE_PTR: case NDR_T_FULL_PTR:
+        store(target, rc == NDR_T_UNIQUE_PTR ? NDR_ALLOC_MARKER : nullptr);
+        break;
+      case NDR_T_REF_PTR:
+        rpc__ndr_alloc_ref_pointee(referent + 1, reinterpret_cast<pointer_t *>(target), state);
+        break;
+      default:
+        break;
+    }
+  }
+
+  if ((rc >= NDR_T_BOOLEAN && rc <= NDR_T_UHYPER) || rc == NDR_T_ULONG_2) {
+    rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(rc), target, state);
+    return;
+  }
+  switch (rc) {
+    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT:
+      rpc__ndr_unmarshall_struct(rc, e.first, target, conformance, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_struct_pointees(rc, e.first, target, conformance, state);
+      if (conformance) drop_work_vector(conformance, local, state);
+      break;
+    case NDR_T_FIXED_ARRAY:
+      rpc__ndr_unmarshall_fixed_array(e.second, target, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_fixed_array_pointees(e.second, target, state);
+      break;
+    case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY:
+      rpc__ndr_unmarshall_varying_body(desc->dimensionality, desc->extents, desc->element, target, desc->ranges,
+                                       desc->is_string ? NDR_A_STRING_TERM : 0, state);
+      if (desc->has_pointers)
+        rpc__ndr_unmarshall_range_pointees(desc->dimensionality, desc->extents, desc->element, target, desc->ranges,
+                                           state);
+      break;
+    case NDR_T_CONF_ARRAY:
+      rpc__ndr_unmarshall_array_body(desc->dimensionality, desc->extents, desc->element, target, state);
+      if (desc->has_pointers)
+        rpc__ndr_unmarshall_conf_array_pointees(desc->dimensionality, desc->extents, desc->element, target, state);
+      break;
+    case NDR_T_ENC_UNION:
+      rpc__ndr_unmarshall_enc_union(target, e.first, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(target, e.first, 1, state);
+      break;
+    case NDR_T_NE_UNION: {
+      unsigned32 value = rpc__ndr_unmarshall_ne_union(target, e.second, state);
+      if (e.flags & NDR_F_HAS_POINTERS)
+        rpc__ndr_unmarshall_ne_union_pointees(target, value, e.first, e.second, nullptr, nullptr, state);
+      break;
+    }
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
+      rpc__ndr_unmarshall_ptr_pointee(rc, reinterpret_cast<pointer_t *>(target), referent + 1, state);
+      break;
+    default:  // 45, converted types and code-set characters: not referents here
+      raise_coding();
+  }
+}
+
+}  // namespace
+
+void rpc__ndr_unmarshall_referent(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc,
+                                  pointer_t *field, pointer_t struct_addr, const unsigned32 *struct_offsets,
+                                  rpc_ss_marsh_state_t *state) {
+  desc->struct_addr = struct_addr;
+  desc->struct_offsets = struct_offsets;
+  rpc__ndr_unmarshall_pointee_desc(code, referent, desc, field, state);
+  rpc__ndr_unmarshall_pointee(code, referent, desc, field, state);
+}
+
+void rpc__ndr_unmarshall_ptr_pointee(unsigned32 code, pointer_t *field, const unsigned8 *referent,
+                                     rpc_ss_marsh_state_t *state) {
+  if (code == NDR_T_FULL_PTR) {
+    *field = as_field(read_node_id(state));
+    if (!*field) return;
+  } else if (code == NDR_T_UNIQUE_PTR) {
+    if (recv_u32(state) == 0) {
+      *field = nullptr;
+      return;
+    }
+  }
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
+  if (code == NDR_T_UNIQUE_PTR && !*field) *field = NDR_ALLOC_MARKER;
+  rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+// ---- Preparing new storage ----
+
+void rpc__ndr_alloc_ref_pointee(const unsigned8 *referent, pointer_t *field, rpc_ss_marsh_state_t *state) {
+  unsigned32 rc = *referent;
+  if (rc == NDR_T_CONF_STRUCT || rc == NDR_T_STRING || rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
+    // Sized by its conformance: allocated when that has been read.
+    *field = NDR_ALLOC_MARKER;
+    return;
+  }
+  size_t size = rc == NDR_T_ENUM ? 4 : rpc__ndr_type_size(referent, state);
+  pointer_t at = rpc__ndr_alloc_bytes(size, state);
+  *field = at;
+  const unsigned8 *p = referent + 1;
+  switch (rc) {
+    case NDR_T_FIXED_STRUCT: {
+      Entry e = entry_with_one(&p, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(rc, tv_at(state, e.first), at, nullptr, state);
+      break;
+    }
+    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
+      Entry e = entry_with_two(&p, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(rc, tv_at(state, e.second), at, nullptr, state);
+      break;
+    }
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
+      rpc__ndr_init_new_storage(rc, referent + 1, at, nullptr, state);
+      break;
+    case NDR_T_ENC_UNION: case NDR_T_NE_UNION: case NDR_T_ERROR_STATUS: case NDR_T_ULONG_2:
+      break;
+    default:
+      if (!(rc >= NDR_T_BOOLEAN && rc <= NDR_T_UHYPER)) raise_coding();
+  }
+}
+
+void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
+                               rpc_ss_marsh_state_t *state) {
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  const unsigned8 *p = tv_at(state, definition);
+  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
+  unsigned32 slot = 1;
+  for (;;) {
+    unsigned32 code = *p++;
+    if (code == NDR_T_EOL) break;
+    if (is_scalar(code) || code == NDR_T_IGNORE) {
+      slot++;
+      continue;
+    }
+    switch (code) {
+      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING:
+      case NDR_T_CS_ARRAY: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_CS_ATTRIBUTE:
+      case NDR_T_CS_CLOSE_GROUP:
+        break;
+      case NDR_T_CS_OPEN_GROUP:
+        rpc__ndr_tv_word(&p, state);
+        break;
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(code, tv_at(state, e.second), at, nullptr, state);
+        break;
+      }
+      case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        if (!extents) raise_coding();
+        const unsigned8 *def = tv_at(state, e.second);
+        unsigned32 dims = *def++;
+        rpc__ndr_init_array_ptrs(dims, extents, element_of(def, dims, code), base + offsets[slot], state);
+        break;
+      }
+      case NDR_T_FULL_PTR:
+        // Left null, so that no later walk takes what memory held for a
+        // node number.
+        entry_with_one(&p, state);
+        store(base + offsets[slot++], nullptr);
+        break;
+      case NDR_T_ENC_UNION: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
+        entry_with_one(&p, state);
+        slot++;
+        break;
+      case NDR_T_NE_UNION:
+        entry_with_two(&p, state);
+        slot++;
+        break;
+      case NDR_T_UNIQUE_PTR:
+        entry_with_one(&p, state);
+        store(base + offsets[slot++], nullptr);
+        break;
+      case NDR_T_REF_PTR:
+        rpc__ndr_alloc_ref_pointee(tv_at(state, entry_with_one(&p, state).first),
+                                   reinterpret_cast<pointer_t *>(base + offsets[slot++]), state);
+        break;
+      default:
+        raise_coding();
+    }
+  }
+}
+
+void rpc__ndr_init_array_ptrs(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                              pointer_t address, rpc_ss_marsh_state_t *state) {
+  uint64_t count = count_of(dims, extents);
+  unsigned8 *at = static_cast<unsigned8 *>(address);
+  unsigned32 code = *element;
+  if (code == NDR_T_ENC_UNION) return;
+  const unsigned8 *p = element + 1;
+  if (code == NDR_T_FIXED_STRUCT) {
+    unsigned32 definition = entry_with_one(&p, state).first;
+    size_t size = rpc__ndr_type_size(element, state);
+    for (uint64_t i = 0; i < count; i++, at += size) rpc__ndr_init_struct_ptrs(code, definition, at, nullptr, state);
+    return;
+  }
+  for (uint64_t i = 0; i < count; i++, at += sizeof(pointer_t)) {
+    if (code == NDR_T_FULL_PTR)
+      store(at, nullptr);
+    else
+      rpc__ndr_init_new_storage(code, element + 1, at, nullptr, state);
+  }
+}
+
+void rpc__ndr_init_new_storage(unsigned32 type, const unsigned8 *position, pointer_t address,
+                               const unsigned32 *extents, rpc_ss_marsh_state_t *state) {
+  switch (type) {
+    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT:
+      rpc__ndr_init_struct_ptrs(type, static_cast<unsigned32>(position - state->type_vector), address, extents, state);
+      break;
+    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
+      const unsigned8 *def = position;
+      unsigned32 dims = *def++;
+      const unsigned8 *element = element_of(def, dims, type);
+      unsigned32 local[kLocalDims];
+      unsigned32 *ext = work_vector<unsigned32>(dims, 1, local, state);
+      constant_extents(&def, dims, ext, state);
+      rpc__ndr_init_array_ptrs(dims, ext, element, address, state);
+      drop_work_vector(ext, local, state);
+      break;
+    }
+    case NDR_T_UNIQUE_PTR: case NDR_T_FULL_PTR:
+      store(address, nullptr);
+      break;
+    case NDR_T_REF_PTR:
+      rpc__ndr_alloc_ref_pointee(position, static_cast<pointer_t *>(address), state);
+      break;
+    default:
+      raise_coding();
+  }
+}
+
+void rpc__ndr_init_out_param(const unsigned8 **cursor, pointer_t address, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = *cursor;
+  unsigned32 code = *p++;
+  const unsigned8 *position;
+  switch (code) {
+    case NDR_T_FIXED_STRUCT:
+      position = tv_at(state, entry_with_one(&p, state).first);
+      break;
+    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY:
+      position = tv_at(state, entry_with_two(&p, state).second);
+      break;
+    case NDR_T_REF_PTR:
+      position = tv_at(state, entry_with_one(&p, state).first);
+      break;
+    default:
+      raise_coding();
+  }
+  *cursor = p;
+  rpc__ndr_init_new_storage(code, position, address, nullptr, state);
+}
+
+// ---- Referent walks ----
+
+void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
+                                         const unsigned32 *extents, rpc_ss_marsh_state_t *state) {
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  const unsigned8 *p = tv_at(state, definition);
+  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
+  unsigned32 slot = 1;
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (;;) {
+    unsigned32 code = *p++;
+    if (code == NDR_T_EOL) break;
+    if (is_scalar(code) || code == NDR_T_IGNORE) {
+      slot++;
+      continue;
+    }
+    switch (code) {
+      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4:
+      case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
+      case NDR_T_CS_CLOSE_GROUP:
+        break;
+      case NDR_T_CS_OPEN_GROUP:
+        rpc__ndr_tv_word(&p, state);
+        break;
+      case NDR_T_FIXED_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_fixed_array_pointees(e.second, at, state);
+        break;
+      }
+      case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[code == NDR_T_OPEN_ARRAY ? slot : slot++];
+        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        // The slice comes again from the structure's own length fields,
+        // which were read with it; it must lie inside what was received.
+        const unsigned8 *def = tv_at(state, e.second);
+        unsigned32 dims = *def++;
+        signed32 local_bounds[2 * kLocalDims];
+        unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+        signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+        unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
+        unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+        if (code == NDR_T_VARYING_ARRAY) {
+          rpc__ndr_read_bounds(dims, &def, bounds, state);
+        } else {
+          if (!extents) raise_coding();
+          rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
+        }
+        rpc__ndr_extents_from_bounds(bounds, dims, ext);
+        bool fits = true;
+        for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
+        if (!fits) raise_bound();
+        rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
+        rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
+        drop_work_vector(ranges, local_ranges, state);
+        drop_work_vector(ext, local_extents, state);
+        drop_work_vector(bounds, local_bounds, state);
+        break;
+      }
+      case NDR_T_CONF_ARRAY: {
+        Entry e = entry_with_two(&p, state);
+        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        if (!extents) raise_coding();
+        const unsigned8 *def = tv_at(state, e.second);
+        unsigned32 dims = *def++;
+        rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element_of(def, dims, code), base + offsets[slot], state);
+        break;
+      }
+      case NDR_T_ENC_UNION: {
+        Entry e = entry_with_one(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(at, e.first, 1, state);
+        break;
+      }
+      case NDR_T_NE_UNION: {
+        Entry e = entry_with_two(&p, state);
+        unsigned8 *at = base + offsets[slot++];
+        if (e.flags & NDR_F_HAS_POINTERS)
+          rpc__ndr_unmarshall_ne_union_pointees(at, 0, e.first, e.second, base, offsets, state);
+        break;
+      }
+      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+        const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
+        pointer_t *field = reinterpret_cast<pointer_t *>(base + offsets[slot++]);
+        if (code == NDR_T_REF_PTR || *field) rpc__ndr_unmarshall_referent(code, referent, &desc, field, base, offsets, state);
+        break;
+      }
+      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
+        entry_with_one(&p, state);
+        slot++;
+        break;
+      default:
+        raise_coding();
+    }
+  }
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+void rpc__ndr_unmarshall_conf_array_pointees(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                                             pointer_t address, rpc_ss_marsh_state_t *state) {
+  uint64_t count = count_of(dims, extents);
+  size_t size = walk_size(element, state);
+  unsigned8 *at = static_cast<unsigned8 *>(address);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (uint64_t i = 0; i < count; i++, at += size) element_pointees(element, at, &desc, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
+void rpc__ndr_unmarshall_fixed_array_pointees(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
+  constant_extents(&def, dims, extents, state);
+  rpc__ndr_unmarshall_conf_array_pointees(dims, extents, def, address, state);
+  drop_work_vector(extents, local, state);
+}
+
+void rpc__ndr_unmarshall_range_pointees(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
+                                        pointer_t address, const unsigned32 *ranges, rpc_ss_marsh_state_t *state) {
+  size_t size = walk_size(element, state);
+  unsigned8 *base = static_cast<unsigned8 *>(address);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
+    for (unsigned32 i = 0; i < n; i++) element_pointees(element, base + offset + i * size, &desc, state);
+  });
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
