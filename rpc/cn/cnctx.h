@@ -17,6 +17,7 @@ RPC_BEGIN_DECLS
 
 #define rpc_s_context_id_not_found 0x16c9a058u
 #define rpc_s_call_id_not_found 0x16c9a0e4u
+#define rpc_s_key_id_not_found 0x16c9a0e5u
 
 // A presentation context: an interface with the transfer syntax agreed for
 // it, named on the wire by its context id. Kept on its association's list.
