@@ -282,9 +282,16 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
   return assoc->status;
 }
 
+// The send releases the global mutex: the association status must not
+// read as anything but its real value meanwhile, so the send reports into
+// a status of its own.
 unsigned32 SendAnswer(rpc_cn_assoc_p_t assoc, pointer_t param, rpc_cn_sec_context_t *sec) {
-  rpc__cn_assoc_send_fragbuf(assoc, F(param), sec, &assoc->status);
-  if (assoc->status != rpc_s_ok) return LocalError(assoc, assoc->status);
+  unsigned32 st;
+  rpc__cn_assoc_send_fragbuf(assoc, F(param), sec, &st);
+  if (st != rpc_s_ok) {
+    assoc->status = st;
+    return LocalError(assoc, st);
+  }
   return assoc->status;
 }
 
