@@ -223,6 +223,25 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
 // status is 0; the evaluation's status, else the association status.
 unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, pointer_t param);
 
+// ---- The client's search for an association (rpc/cn/cnasreq.cpp) ----
+// An association to the binding's server, allocated to the call, with the
+// interface negotiated: an idle one of the server's group, else a new
+// connection (to the group's secondary address when the group exists),
+// backing off while the group is full or the server unreachable; null with
+// the status otherwise. Entered and left with the global mutex held.
+rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_rep_p_t binding_r,
+                                       rpc_if_rep_p_t if_r, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
+                                       rpc_cn_sec_context_t **sec, unsigned32 *st);
+// Connects a new client association and binds it (used by the search).
+void rpc__cn_assoc_open(rpc_cn_assoc_p_t assoc, rpc_addr_p_t rpc_addr, rpc_if_rep_p_t if_r, unsigned32 rem_grp_id,
+                        rpc_auth_info_p_t auth_info, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
+                        rpc_cn_sec_context_t **sec, unsigned32 *st);
+// Makes sure the interface is negotiated on an association the caller's
+// call holds, proposing it in an alter context when it is not.
+void rpc__cn_assoc_alter_context(rpc_cn_assoc_p_t assoc, rpc_if_rep_p_t if_r, rpc_auth_info_p_t auth_info,
+                                 rpc_transfer_syntax_t *syntax, unsigned16 *context_id, rpc_cn_sec_context_t **sec,
+                                 unsigned32 *st);
+
 // ---- Fragment input and output ----
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal);
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comauth.h"
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/rpcmem.h"
@@ -41,6 +43,33 @@ class CnTest : public RpcTest {
     rpc__cn_lists_init();
   }
 };
+
+// The address 127.0.0.1 with the port as endpoint (0: none).
+inline rpc_addr_p_t Loopback(unsigned port) {
+  unsigned32 st;
+  rpc_addr_p_t addr = nullptr;
+  std::string ep = std::to_string(port);
+  rpc__naf_addr_alloc(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, rpc_g_protseq_id[RPC_C_PROTSEQ_ID_NCACN_IP_TCP].naf_id,
+                      port ? reinterpret_cast<const unsigned char *>(ep.c_str()) : nullptr,
+                      reinterpret_cast<const unsigned char *>("127.0.0.1"), nullptr, &addr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  return addr;
+}
+
+// Registers a test interface of the uuid and version (major in the low
+// half) whose only transfer syntax is *xfer.
+inline void RegisterTestIf(rpc_if_rep_t *r, const uuid_t &id, unsigned32 version, rpc_syntax_id_t *xfer) {
+  static pointer_t mgr[1] = {reinterpret_cast<pointer_t>(1)};
+  r->ifspec_vers = 1;
+  r->opcnt = 1;
+  r->vers = version;
+  r->id = id;
+  r->stub_rtl_if_vers = 2;
+  r->syntax_vector = {1, xfer};
+  unsigned32 st = 1;
+  rpc_server_register_if(r, nullptr, mgr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+}
 
 // A server on loopback: the runtime's real listener accepting connections
 // with the connection protocol's network vector in the test row, on an

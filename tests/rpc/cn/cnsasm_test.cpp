@@ -226,7 +226,6 @@ class CnSasm : public cntest::CnServer {
  protected:
   rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
   rpc_if_rep_t if_a = {}, if_b = {};
-  pointer_t mgr[1] = {reinterpret_cast<pointer_t>(1)};
 
   void SetUp() override {
     cntest::CnServer::SetUp();
@@ -235,18 +234,12 @@ class CnSasm : public cntest::CnServer {
   }
 
   void Register(rpc_if_rep_t *r, const Syntax &s) {
-    r->ifspec_vers = 1;
-    r->opcnt = 1;
-    r->vers = s.version;
-    r->id.time_low = s.time_low;
-    r->id.time_mid = s.mid;
-    r->id.time_hi_and_version = s.hi;
-    memcpy(&r->id.clock_seq_hi_and_reserved, s.rest, 8);
-    r->stub_rtl_if_vers = 2;
-    r->syntax_vector = {1, &ndr};
-    unsigned32 st = 1;
-    rpc_server_register_if(r, nullptr, mgr, &st);
-    ASSERT_EQ(st, rpc_s_ok);
+    uuid_t id;
+    id.time_low = s.time_low;
+    id.time_mid = s.mid;
+    id.time_hi_and_version = s.hi;
+    memcpy(&id.clock_seq_hi_and_reserved, s.rest, 8);
+    cntest::RegisterTestIf(r, id, s.version, &ndr);
   }
 
   std::string PortText() const { return std::to_string(port); }
