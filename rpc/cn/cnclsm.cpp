@@ -567,10 +567,13 @@ unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
       return LocalError(assoc, st);
     }
   }
+  // A step that queued a local error has failed too.
+  assoc->local_status = rpc_s_ok;
+  auto ok = [&] { return assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok; };
   client_add_assoc_to_grp_action_rtn(spc, param);
-  if (assoc->status == rpc_s_ok) mark_syntax_and_sec_action_rtn(spc, param);
-  if (assoc->status == rpc_s_ok) set_secondary_addr_action_rtn(spc, param);
-  if (assoc->status == rpc_s_ok) {
+  if (ok()) mark_syntax_and_sec_action_rtn(spc, param);
+  if (ok()) set_secondary_addr_action_rtn(spc, param);
+  if (ok()) {
     assoc->max_xmit_frag = peer_recv;
     assoc->max_recv_frag = peer_xmit;
   }
