@@ -353,3 +353,20 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, DebugSwitch25AtLevel9FailsTheOpenAfterItsBind) {
+  To(port);
+  unsigned32 st;
+  for (unsigned8 level : {9, 8}) {
+    rpc__dbg_set_switches(("25." + std::to_string(level)).c_str(), &st);
+    Result r = Request(&if_a);
+    rpc__dbg_clear_switches();
+    EXPECT_EQ(r.st, level == 9 ? 0xdeadbeefu : rpc_s_ok) << int(level);
+    EXPECT_EQ(r.assoc == nullptr, level == 9) << int(level);
+    if (r.assoc) Release(r.assoc);
+  }
+}
+
+}  // namespace

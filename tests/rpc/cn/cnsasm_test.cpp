@@ -438,3 +438,52 @@ TEST_F(CnSasm, PacketsOfTheWrongSideOrOutOfTurnEndOnlyTheirConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CnSasm, DebugSwitch25InjectsEachFailureAtItsOwnLevelOnly) {
+  int fd = -1;
+  Bytes ack = Exchange(Bind(BindSpec{}), &fd);
+  ASSERT_GE(ack.size(), 24u);
+  unsigned32 grp = Read32(ack, 20);
+  BindSpec quoting = With([&](BindSpec &b) { b.grp = grp; });
+  // What a fresh bind and a bind quoting the open group get at each level:
+  // a nak reason, or an acknowledge with the result (-1 accepted, else
+  // refused with that reason). Levels 8 and 9 inject on other paths.
+  constexpr int kAccepted = -1;
+  struct Answer {
+    bool nak;
+    int reason;
+  };
+  struct Case {
+    unsigned8 level;
+    Answer fresh, quoted;
+  } cases[] = {
+      {1, {true, 4}, {true, 4}},                 {2, {false, kAccepted}, {true, 0}},
+      {3, {true, 0}, {false, kAccepted}},        {4, {true, 2}, {true, 2}},
+      {5, {false, kAccepted}, {true, 2}},        {6, {false, 1}, {false, 1}},
+      {7, {false, 2}, {false, 2}},               {8, {false, kAccepted}, {false, kAccepted}},
+      {9, {false, kAccepted}, {false, kAccepted}},
+  };
+  auto expect = [&](const Answer &want, const Bytes &got, const char *which, int level) {
+    if (want.nak) {
+      EXPECT_EQ(got, Nak(7, static_cast<unsigned16>(want.reason))) << which << " at level " << level;
+      return;
+    }
+    ASSERT_GE(got.size(), 24u) << which << " at level " << level;
+    Bytes result = want.reason == kAccepted ? Accepted(kNdr) : Refused(static_cast<unsigned16>(want.reason));
+    EXPECT_EQ(got, Ack(7, 4096, 4096, Read32(got, 20), {result})) << which << " at level " << level;
+  };
+  for (const Case &c : cases) {
+    unsigned32 st;
+    rpc__dbg_set_switches(("25." + std::to_string(c.level)).c_str(), &st);
+    Bytes fresh = Exchange(Bind(BindSpec{}));
+    Bytes quoted = Exchange(Bind(quoting));
+    rpc__dbg_clear_switches();
+    expect(c.fresh, fresh, "fresh", c.level);
+    expect(c.quoted, quoted, "quoting", c.level);
+  }
+  close(fd);
+}
+
+}  // namespace
