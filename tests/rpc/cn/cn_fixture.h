@@ -26,6 +26,7 @@
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
+#include "rpc/dce_time.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpctimer.h"
@@ -79,8 +80,12 @@ class CnServer : public CnTest {
   unsigned port = 0;
   std::thread listener;
   unsigned32 listen_status = 1;
+  // Started under the fake clock, the reclaim timers never act on their own
+  // (the tests run the reclaimer's passes themselves).
+  bool fake_clock = false;
 
   void SetUp() override {
+    if (fake_clock) dce_time_use_fake(1000000, 0);
     CnTest::SetUp();
     fakeprot::cn_network = rpc_g_cn_network_epv;
     unsigned32 st;
@@ -108,6 +113,7 @@ class CnServer : public CnTest {
     if (listener.joinable()) listener.join();
     cancel_rpc_thread();
     cancel_timer_thread();
+    if (dce_time_is_fake()) dce_time_use_real();
   }
 
   int Connect() {

@@ -66,6 +66,7 @@ class CnAsReq : public cntest::CnServer {
   rpc_cn_binding_rep_t binding = {};
 
   void SetUp() override {
+    fake_clock = true;
     cntest::CnServer::SetUp();
     uuid_t a = {0x12345678, 0x1111, 0x2222, 1, 2, {3, 4, 5, 6, 7, 8}};
     uuid_t b = {0x0badf00d, 0x3333, 0x4444, 8, 7, {6, 5, 4, 3, 2, 1}};
@@ -79,7 +80,6 @@ class CnAsReq : public cntest::CnServer {
   void TearDown() override {
     unsigned32 st;
     if (binding.common.rpc_addr) rpc__naf_addr_free(&binding.common.rpc_addr, &st);
-    if (dce_time_is_fake()) dce_time_use_real();
     cntest::CnServer::TearDown();
   }
 
@@ -366,6 +366,55 @@ TEST_F(CnAsReq, DebugSwitch25AtLevel9FailsTheOpenAfterItsBind) {
     EXPECT_EQ(r.st, level == 9 ? 0xdeadbeefu : rpc_s_ok) << int(level);
     EXPECT_EQ(r.assoc == nullptr, level == 9) << int(level);
     if (r.assoc) Release(r.assoc);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, AnIdleClientClosesOnTheServersShutdownUnlessItAloneHoldsTheGroupsReferences) {
+  To(port);
+  for (bool refs : {true, false}) {
+    Result r = Request(&if_a);
+    ASSERT_EQ(r.st, rpc_s_ok);
+    rpc_cn_local_id_t grp_id = r.assoc->grp_id;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(grp_id)->ref_count = refs ? 1 : 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    Release(r.assoc);
+    unsigned32 shutdowns = rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd;
+    // The server's reclaimer: the first pass marks, the second asks.
+    for (int pass = 0; pass < 2; pass++) {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      rpc__cn_assoc_reclaim(rpc_cn_local_id_t{0}, RPC_C_CN_ASSOC_SERVER, TRUE);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    }
+    ASSERT_TRUE(eventually([&] { return rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd == shutdowns + 1; }));
+    auto group_open = [&] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      unsigned32 st;
+      bool open = RPC_CN_LOCAL_ID_VALID(rpc__cn_assoc_grp_lkup_by_id(grp_id, RPC_C_CN_ASSOC_GRP_CLIENT, &st));
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return open;
+    };
+    if (refs) {
+      EXPECT_TRUE(group_open());
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(grp_id);
+      auto *kept = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->state.cur_state, RPC_C_CLIENT_ASSOC_OPEN);
+      EXPECT_NE(kept->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED, 0);
+      // Dropping the references lets the association go.
+      grp->ref_count = 0;
+      unsigned32 st;
+      rpc__cn_assoc_abort(kept, &st);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    } else {
+      EXPECT_TRUE(eventually([&] { return !group_open(); }));
+    }
+    ASSERT_TRUE(eventually([&] { return !group_open(); }));
   }
 }
 

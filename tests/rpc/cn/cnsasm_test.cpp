@@ -3,6 +3,7 @@
 // listener with a registered interface: every answer is compared with
 // bytes written out here.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string.h>
 
 #include <string>
@@ -228,6 +229,7 @@ class CnSasm : public cntest::CnServer {
   rpc_if_rep_t if_a = {}, if_b = {};
 
   void SetUp() override {
+    fake_clock = true;
     cntest::CnServer::SetUp();
     Register(&if_a, kIfA);
     Register(&if_b, kIfB);
@@ -483,6 +485,32 @@ TEST_F(CnSasm, DebugSwitch25InjectsEachFailureAtItsOwnLevelOnly) {
     expect(c.fresh, fresh, "fresh", c.level);
     expect(c.quoted, quoted, "quoting", c.level);
   }
+  close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// True when a whole shutdown packet is waiting on fd.
+bool ShutdownWaiting(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  if (poll(&p, 1, 200) != 1) return false;
+  return ReadPdu(fd) == Bytes{5, 0, 17, 0, 0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+}
+
+TEST_F(CnSasm, AnIdleClientIsAskedToShutDownOnPasses246AndAbortedOn8) {
+  int fd = -1;
+  ASSERT_GE(Exchange(Bind(BindSpec{}), &fd).size(), 24u);
+  std::vector<int> shutdowns;
+  for (int pass = 1; pass <= 8; pass++) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_reclaim(rpc_cn_local_id_t{0}, RPC_C_CN_ASSOC_SERVER, TRUE);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    if (pass < 8 && ShutdownWaiting(fd)) shutdowns.push_back(pass);
+  }
+  EXPECT_EQ(shutdowns, (std::vector<int>{2, 4, 6}));
+  EXPECT_TRUE(ClosedByServer(fd));
   close(fd);
 }
 
