@@ -21,6 +21,7 @@
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnauth.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comauth.h"
 #include "rpc/comif.h"
@@ -127,6 +128,25 @@ class CnServer : public CnTest {
   }
 
   static bool Send(int fd, const Bytes &b) { return fakeprot::write_all(fd, b.data(), b.size()); }
+
+  // Waits until every association of the server's groups has finished
+  // its last event (its answer may be on the wire before its machine has
+  // left the action that sent it).
+  static bool ServerSettled() {
+    return eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      bool settled = true;
+      for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+        rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+        if (!(g->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+        for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+          if (a->state.cur_state != RPC_C_SERVER_ASSOC_OPEN || (a->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS))
+            settled = false;
+      }
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return settled;
+    });
+  }
 
   // True when the server closed the connection (end of file or a reset)
   // within the wait limit.

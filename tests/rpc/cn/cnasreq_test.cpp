@@ -383,6 +383,7 @@ TEST_F(CnAsReq, AnIdleClientClosesOnTheServersShutdownUnlessItAloneHoldsTheGroup
     rpc__cn_assoc_grp_from_id(grp_id)->ref_count = refs ? 1 : 0;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     Release(r.assoc);
+    ASSERT_TRUE(ServerSettled());
     unsigned32 shutdowns = rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd;
     // The server's reclaimer: the first pass marks, the second asks.
     for (int pass = 0; pass < 2; pass++) {

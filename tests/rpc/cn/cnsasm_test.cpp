@@ -502,6 +502,7 @@ bool ShutdownWaiting(int fd) {
 TEST_F(CnSasm, AnIdleClientIsAskedToShutDownOnPasses246AndAbortedOn8) {
   int fd = -1;
   ASSERT_GE(Exchange(Bind(BindSpec{}), &fd).size(), 24u);
+  ASSERT_TRUE(ServerSettled());
   std::vector<int> shutdowns;
   for (int pass = 1; pass <= 8; pass++) {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
