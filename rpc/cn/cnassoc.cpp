@@ -124,8 +124,7 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
   assoc->frag_waiters = 0;
   ReleaseQueuedFrags(assoc);
   rpc__cn_assoc_syntax_free_all(assoc);
-  // Security contexts come with an authentication module; none is ever
-  // attached yet.
+  rpc__cn_assoc_sec_free_all(assoc);
   memset(&assoc->security, 0, sizeof assoc->security);
   if (assoc->saved_request) {
     rpc__cn_fragbuf_free_large(assoc->saved_request);

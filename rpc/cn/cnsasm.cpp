@@ -19,6 +19,7 @@
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/comauth.h"
+#include "rpc/comlist.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcsts.h"
 
@@ -497,23 +498,102 @@ const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {
 void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req, unsigned32 req_len,
                                     unsigned8 *resp, unsigned32 *resp_len, unsigned32 *resp_auth_len,
                                     rpc_cn_sec_context_t **sec_context, unsigned32 *status) {
-  (void)resp;
-  (void)resp_len;
-  (void)sec_context;
   *resp_auth_len = 0;
   *status = rpc_s_ok;
   unsigned16 auth_len = Get16(req + RPC_C_CN_OFF_AUTH_LEN);
   if (auth_len != 0) {
+    rpc_cn_sec_context_t *sec = nullptr;
+    bool created = false;
+    unsigned32 v = rpc_s_ok;
+    rpc_cn_auth_epv_t *epv = nullptr;
+    const unsigned8 *trailer = nullptr;
     if (req_len < RPC_C_CN_OFF_CONTEXT_LIST + 0u + auth_len + RPC_C_CN_AUTH_TRL_SIZE) {
       *status = rpc_s_protocol_error;
     } else {
-      const unsigned8 *trailer = req + req_len - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
-      unsigned32 st;
-      unsigned32 api = rpc__auth_cvt_id_wire_to_api(trailer[RPC_C_CN_OFF_AUTH_TYPE], &st);
-      // Security contexts come with an authentication module; with none
-      // loaded every trailer is refused here.
-      (void)api;
-      *status = rpc_s_unknown_authn_service;
+      trailer = req + req_len - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
+      unsigned32 wst;
+      unsigned32 api = rpc__auth_cvt_id_wire_to_api(trailer[RPC_C_CN_OFF_AUTH_TYPE], &wst);
+      if (wst == rpc_s_ok && rpc__auth_inq_supported(api))
+        epv = static_cast<rpc_cn_auth_epv_t *>(rpc__auth_rpc_prot_epv(api, 0));
+      if (!epv) *status = rpc_s_unknown_authn_service;
+    }
+    if (*status == rpc_s_ok) {
+      unsigned32 key_id = Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
+      unsigned32 lst;
+      rpc__cn_assoc_sec_lkup_by_id(assoc, key_id, &sec, &lst);
+      if (!sec) {
+        rpc_auth_info_p_t info = nullptr;
+        epv->create_info(trailer[RPC_C_CN_OFF_AUTH_LEVEL], &info, status);
+        if (*status != rpc_s_ok) {
+          fprintf(stderr, "(RPC_CN_AUTH_CREATE_INFO) failed status = %x\n", *status);
+        } else {
+          sec = rpc__cn_assoc_sec_alloc(info, status);
+          created = sec != nullptr;
+        }
+      }
+    }
+    if (*status == rpc_s_ok) {
+      sec->sec_key_id = Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
+      auto *value = const_cast<unsigned8 *>(trailer + RPC_C_CN_AUTH_TRL_SIZE);
+      epv->trailer_crc(value, auth_len, &assoc->security.uuid_crc);
+      epv->vfy_client_req(&assoc->security, sec, value, auth_len, &v);
+      if (v == rpc_s_ok) {
+        auto *pkt = const_cast<unsigned8 *>(req);
+        unsigned32 len = req_len;
+        if (assoc->saved_request) {
+          pkt = assoc->saved_request->data_p;
+          len = assoc->saved_request->data_size;
+        }
+        unsigned16 key_info = auth_len >= 8 ? Get16(value + 6) : 0;
+        RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, const_cast<unsigned8 *>(trailer),
+                               FALSE, &v);
+      }
+      // The answer's trailer: aligned to 4 with zeros, the request's type,
+      // level and key id, then what the module writes into the room left.
+      unsigned32 at = (*resp_len + 3) & ~3u;
+      if (at + RPC_C_CN_AUTH_TRL_SIZE > rpc_g_cn_max_frag_size) {
+        *status = RPC_C_CN_RESULT_LIST_TOO_BIG;
+      } else {
+        memset(resp + *resp_len, 0, at - *resp_len);
+        unsigned8 *out = resp + at;
+        out[RPC_C_CN_OFF_AUTH_TYPE] = trailer[RPC_C_CN_OFF_AUTH_TYPE];
+        out[RPC_C_CN_OFF_AUTH_LEVEL] = trailer[RPC_C_CN_OFF_AUTH_LEVEL];
+        out[RPC_C_CN_OFF_AUTH_PAD_LEN] = static_cast<unsigned8>(at - *resp_len);
+        out[RPC_C_CN_OFF_AUTH_PAD_LEN + 1] = 0;
+        Put32(out + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
+        unsigned32 room = rpc_g_cn_max_frag_size - at - RPC_C_CN_AUTH_TRL_SIZE;
+        unsigned32 written = room;
+        epv->build_server_resp(v, &assoc->security, sec, value, auth_len, out + RPC_C_CN_AUTH_TRL_SIZE, &written);
+        // A module claiming more than its room would send bytes it never
+        // wrote.
+        if (written > room || written > 0xffff) {
+          *status = rpc_s_coding_error;
+        } else {
+          *resp_len = at + RPC_C_CN_AUTH_TRL_SIZE + written;
+          *resp_auth_len = written;
+        }
+      }
+    }
+    if (*status == rpc_s_ok) {
+      if (v != rpc_s_ok) {
+        fprintf(stderr, "(RPC_CN_AUTH_VFY_CLIENT_REQ) on server failed status = %x\n", v);
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: call_rep->%x assoc->%x desc->%x client verifcation failed security_context->%x "
+                        "auth_type->%x auth_level->%x auth_len->%x st->%xn",
+                        Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket), Addr(sec),
+                        trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, v));
+      }
+      if (created)
+        rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->security.sec_contexts), sec);
+      // A client the module refused is neither established nor counted as
+      // authenticated; the module's verdict still goes out in the answer.
+      if (v == rpc_s_ok) {
+        sec->sec_state |= RPC_C_SEC_STATE_COMPLETE;
+        assoc->security.sec_flags |= 0x1;
+      }
+      *sec_context = sec;
+    } else if (created) {
+      rpc__cn_assoc_sec_free(&sec);
     }
   }
   if (assoc->saved_request) {

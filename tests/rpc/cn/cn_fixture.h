@@ -165,6 +165,9 @@ constexpr unsigned32 kFakeRow = 1;
 constexpr unsigned8 kFakeWireId = 10;
 
 struct FakeModule {
+  unsigned32 verify_status = 0;  // the verdict on a client's bind
+  int contexts = 0;              // module contexts alive
+  int recv_checks = 0;
   int swaps = 0;
   unsigned8 *swapped_trailer = nullptr;
   int pre_sends = 0;
@@ -191,8 +194,56 @@ inline void fake_pre_send(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, rpc_cn_i
   }
 }
 
+// The server's hooks: a static server auth info, module contexts counted,
+// the client's verdict from verify_status, and an answer's auth value of
+// AA BB CC DD (EE BB CC DD after a refused verification).
+inline rpc_auth_info_t fake_server_info = {};
+inline void fake_create_info(unsigned32 level, rpc_auth_info_p_t *info, unsigned32 *status) {
+  fake_server_info.refcount = 1;
+  fake_server_info.authn_level = level;
+  fake_server_info.authn_protocol = 1;
+  fake_server_info.is_server = 1;
+  *info = &fake_server_info;
+  *status = 0;
+}
+inline void fake_get_prot_info(rpc_auth_info_p_t, pointer_t *cn_info, unsigned32 *status) {
+  *cn_info = new pointer_t[2]();
+  fake_module.contexts++;
+  *status = 0;
+}
+inline void fake_free_context(rpc_auth_info_p_t, pointer_t *cn_info) {
+  delete[] static_cast<pointer_t *>(*cn_info);
+  *cn_info = nullptr;
+  fake_module.contexts--;
+}
+inline void fake_trailer_crc(pointer_t, unsigned16, unsigned32 *crc) { *crc = 0xc0ffee; }
+inline void fake_vfy_client_req(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                unsigned32 *status) {
+  *status = fake_module.verify_status;
+}
+inline void fake_recv_check(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, unsigned8 *, unsigned32, unsigned16,
+                            unsigned8 *, boolean32, unsigned32 *status) {
+  fake_module.recv_checks++;
+  *status = 0;
+}
+inline void fake_build_server_resp(unsigned32 v, rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                   pointer_t value, unsigned32 *len) {
+  const unsigned8 answer[4] = {static_cast<unsigned8>(v == 0 ? 0xaa : 0xee), 0xbb, 0xcc, 0xdd};
+  memcpy(value, answer, sizeof answer);
+  *len = sizeof answer;
+}
+inline boolean32 fake_needs_auth3(void) { return FALSE; }
+
 inline rpc_cn_auth_epv_t fake_cn_epv = [] {
   rpc_cn_auth_epv_t epv = {};
+  epv.needs_auth3 = fake_needs_auth3;
+  epv.create_info = fake_create_info;
+  epv.get_prot_info = fake_get_prot_info;
+  epv.free_context = fake_free_context;
+  epv.trailer_crc = fake_trailer_crc;
+  epv.vfy_client_req = fake_vfy_client_req;
+  epv.recv_check = fake_recv_check;
+  epv.build_server_resp = fake_build_server_resp;
   epv.swap_trailer = fake_swap_trailer;
   epv.pre_send = fake_pre_send;
   return epv;
@@ -206,6 +257,14 @@ inline void install_fake_module() {
   row.epv = &fake_epv;
   row.dce_rpc_authn_protocol_id = kFakeWireId;
   row.rpc_prot_epv_tbl = fake_prot_epvs;
+}
+
+// The fake module loaded as well: the runtime then takes it as supported.
+inline void fake_auth_init(rpc_auth_epv_p_t *, rpc_auth_rpc_prot_epv_tbl_t *, unsigned32 *status) { *status = 0; }
+inline void load_fake_module() {
+  install_fake_module();
+  rpc_g_authn_protocol_id[kFakeRow].auth_init = fake_auth_init;
+  rpc_g_authn_protocol_id[kFakeRow].authn_protocol_id = kFakeRow;
 }
 
 // A security context whose module is the fake one.

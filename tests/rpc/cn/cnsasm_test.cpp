@@ -516,3 +516,48 @@ TEST_F(CnSasm, AnIdleClientIsAskedToShutDownOnPasses246AndAbortedOn8) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CnSasm, ABindWithALoadedModulesTrailerIsAnsweredWithTheModulesTrailer) {
+  cntest::load_fake_module();
+  // type, level 2, no pad, key id 5; an auth value of 8 bytes.
+  Bytes trailer = {cntest::kFakeWireId, 2, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  for (unsigned32 verdict : {0u, 0x16c9a0e3u}) {
+    cntest::fake_module.verify_status = verdict;
+    int fd = -1;
+    Bytes got = Exchange(Bind(With([&](BindSpec &b) { b.trailer = trailer; })), &fd);
+    ASSERT_GE(got.size(), 24u) << std::hex << verdict;
+    unsigned32 grp = Read32(got, 20);
+    Bytes ack = Ack(7, 4096, 4096, grp, {Accepted(kNdr)});
+    Bytes value = {static_cast<unsigned8>(verdict == 0 ? 0xaa : 0xee), 0xbb, 0xcc, 0xdd};
+    Bytes want = Cat({ack, Bytes{cntest::kFakeWireId, 2, 0, 0, 5, 0, 0, 0}, value});
+    want[8] = static_cast<unsigned8>(want.size());
+    want[10] = 4;
+    EXPECT_EQ(got, want) << std::hex << verdict;
+    ASSERT_TRUE(ServerSettled());
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_cn_assoc_grp_p_t g = rpc__cn_assoc_grp_from_id(rpc_cn_local_id_t{grp});
+    ASSERT_NE(g, nullptr);
+    auto *assoc = static_cast<rpc_cn_assoc_p_t>(g->assocs.first);
+    ASSERT_NE(assoc, nullptr);
+    rpc_cn_sec_context_t *sec = assoc->security.cur_sec_context;
+    ASSERT_NE(sec, nullptr);
+    EXPECT_EQ(sec->sec_key_id, 5u);
+    EXPECT_EQ(assoc->security.uuid_crc, 0xc0ffeeu);
+    // A refused client is neither established nor counted as authenticated.
+    EXPECT_EQ(sec->sec_state & RPC_C_SEC_STATE_COMPLETE, verdict == 0 ? 1u : 0u);
+    EXPECT_EQ(assoc->security.sec_flags & 1, verdict == 0 ? 1u : 0u);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    close(fd);
+    // The context goes with the association.
+    EXPECT_TRUE(eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      bool gone = cntest::fake_module.contexts == 0;
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return gone;
+    })) << std::hex << verdict;
+  }
+}
+
+}  // namespace
