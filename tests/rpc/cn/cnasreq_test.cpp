@@ -420,3 +420,58 @@ TEST_F(CnAsReq, AnIdleClientClosesOnTheServersShutdownUnlessItAloneHoldsTheGroup
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, ASecondOpenerWaitsForTheFirstThenJoinsItsGroupOnASecondConnection) {
+  RawServer raw;
+  To(raw.port);
+  const std::string ep = std::to_string(raw.port);
+  Result a, b;
+  rpc_cn_call_rep_t other = {};
+  cntest::Worker wa, wb;
+  wa.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    a.assoc = rpc__cn_assoc_request(&call, &binding.common, &if_a, &a.xfer, &a.context_id, &sec, &a.st);
+    return a.st;
+  };
+  wb.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    b.assoc = rpc__cn_assoc_request(&other, &binding.common, &if_a, &b.xfer, &b.context_id, &sec, &b.st);
+    return b.st;
+  };
+  wa.Start();
+  int fd1 = raw.Accept();
+  ASSERT_GE(fd1, 0);
+  Bytes bind1 = ReadPdu(fd1);
+  ASSERT_EQ(bind1.size(), 72u);
+  // The first opener waits for its answer; the second waits for the first.
+  wb.Start();
+  ASSERT_TRUE(eventually([] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool waiting = rpc_g_cn_assoc_open_waiters == 1;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return waiting;
+  }));
+  Bytes ack1 = AckFor(bind1, ep, 0x1234);
+  ASSERT_TRUE(fakeprot::write_all(fd1, ack1.data(), ack1.size()));
+  wa.Join();
+  ASSERT_EQ(a.st, rpc_s_ok);
+  // The first still holds its association: the second connects again,
+  // quoting the group's id.
+  int fd2 = raw.Accept();
+  ASSERT_GE(fd2, 0);
+  Bytes bind2 = ReadPdu(fd2);
+  ASSERT_EQ(bind2.size(), 72u);
+  EXPECT_EQ(Bytes(bind2.begin() + 20, bind2.begin() + 24), Le32(0x1234));
+  Bytes ack2 = AckFor(bind2, ep, 0x1234);
+  ASSERT_TRUE(fakeprot::write_all(fd2, ack2.data(), ack2.size()));
+  wb.Join();
+  ASSERT_EQ(b.st, rpc_s_ok);
+  EXPECT_NE(b.assoc, a.assoc);
+  EXPECT_EQ(b.assoc->grp_id.all, a.assoc->grp_id.all);
+  Release(a.assoc);
+  Release(b.assoc, &other);
+}
+
+}  // namespace
