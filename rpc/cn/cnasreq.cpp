@@ -5,9 +5,10 @@
 // reached. Delays and timed waits read the runtime's clock, so the fake
 // clock drives them in tests.
 //
-// Security contexts come with an authentication module; none is present,
-// so a binding carrying authentication is refused here with
-// rpc_s_unknown_authn_service before anything is sent.
+// An authenticated binding gets a security context on the association,
+// made and verified by its authentication module; with no module for its
+// protocol the context cannot be made and the search fails with the
+// module look-up's status before anything is sent.
 #include <string.h>
 
 #include "rpc/cn/cnassoc.h"
@@ -51,15 +52,23 @@ void DropSyntax(rpc_cn_assoc_p_t assoc, rpc_cn_syntax_p_t syntax) {
   rpc__cn_assoc_syntax_free(&syntax);
 }
 
-// Waits, taking the machine's wake-ups, until the context is negotiated:
-// 0 with the outputs set, or the first failure. A failure of the
-// association is seen before the context is read again, as a refused bind
-// may have freed it.
-unsigned32 AwaitNegotiated(rpc_cn_assoc_p_t assoc, rpc_cn_syntax_p_t syntax, rpc_transfer_syntax_t *out,
-                           unsigned16 *context_id, rpc_cn_sec_context_t **sec) {
+void DropSec(rpc_cn_assoc_p_t assoc, rpc_cn_sec_context_t *sec) {
+  if (!sec) return;
+  auto *head = reinterpret_cast<rpc_list_t *>(&assoc->security.sec_contexts);
+  rpc__list_remove(head, sec);
+  rpc__cn_assoc_sec_free(&sec);
+}
+
+// Waits, taking the machine's wake-ups, until the context is negotiated
+// and, with authentication, the security context established: 0 with the
+// outputs set, or the first failure. A failure of the association is seen
+// before the context is read again, as a refused bind may have freed it.
+unsigned32 AwaitNegotiated(rpc_cn_assoc_p_t assoc, rpc_cn_syntax_p_t syntax, rpc_cn_sec_context_t *secx,
+                           rpc_transfer_syntax_t *out, unsigned16 *context_id, rpc_cn_sec_context_t **sec) {
   for (;;) {
-    if (syntax->flags & RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED) {
-      if (sec) *sec = nullptr;
+    if ((syntax->flags & RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED) &&
+        (!secx || (secx->sec_state & RPC_C_SEC_STATE_COMPLETE))) {
+      if (sec) *sec = secx;
       if (out) {
         out->index = syntax->syntax_index;
         out->convert_epv = syntax->conversion_epv;
@@ -70,6 +79,7 @@ unsigned32 AwaitNegotiated(rpc_cn_assoc_p_t assoc, rpc_cn_syntax_p_t syntax, rpc
       return rpc_s_ok;
     }
     if (syntax->status != rpc_s_ok) return syntax->status;
+    if (secx && secx->sec_status != rpc_s_ok) return secx->sec_status;
     rpc_cn_fragbuf_p_t fb = nullptr;
     unsigned32 st;
     rpc__cn_assoc_receive_frag(assoc, &fb, &st);
@@ -95,23 +105,49 @@ void rpc__cn_assoc_alter_context(rpc_cn_assoc_p_t assoc, rpc_if_rep_p_t if_r, rp
     *st = pres->status;
     return;
   }
-  if (Authenticated(auth_info)) {
-    *st = rpc_s_unknown_authn_service;
-    return;
+  bool auth = Authenticated(auth_info);
+  rpc_cn_sec_context_t *secx = nullptr;
+  bool stale = false;
+  if (auth) {
+    for (auto *s = static_cast<rpc_cn_sec_context_t *>(assoc->security.sec_contexts.first); s && !secx;
+         s = static_cast<rpc_cn_sec_context_t *>(s->link[0]))
+      if (s->sec_info == auth_info) secx = s;
+    if (secx) {
+      auto *epv = static_cast<rpc_cn_auth_epv_t *>(secx->sec_cn_info[0]);
+      unsigned32 sst = rpc_s_ok;
+      stale = epv->creds_stale && epv->creds_stale(secx, &sst);
+    }
   }
-  if (!pres) {
-    pres = rpc__cn_assoc_syntax_alloc(if_r, st);
-    if (!pres) return;
-    rpc__list_add_tail(Syntaxes(assoc), pres);
-    rpc_cn_assoc_sm_work_t work = {0, pres, nullptr};
+  if (!pres || (auth && !secx) || stale) {
+    rpc_cn_assoc_sm_work_t work = {0, nullptr, nullptr};
+    rpc_cn_syntax_p_t new_pres = nullptr;
+    rpc_cn_sec_context_t *new_sec = nullptr;
+    if (!pres) {
+      pres = new_pres = rpc__cn_assoc_syntax_alloc(if_r, st);
+      if (!pres) return;
+      rpc__list_add_tail(Syntaxes(assoc), pres);
+      work.pres_context = pres;
+    }
+    if (auth && !secx) {
+      secx = new_sec = rpc__cn_assoc_sec_alloc(auth_info, st);
+      if (!secx) {
+        if (new_pres) DropSyntax(assoc, new_pres);
+        return;
+      }
+      rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->security.sec_contexts), secx);
+      work.sec_context = secx;
+    } else if (secx && (secx->sec_status != rpc_s_ok || stale)) {
+      work.sec_context = secx;
+    }
     rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_ALT_CONT_REQ, &work);
     if (assoc->status != rpc_s_ok) {
-      DropSyntax(assoc, pres);
+      if (new_pres) DropSyntax(assoc, new_pres);
+      DropSec(assoc, new_sec);
       *st = assoc->status;
       return;
     }
   }
-  *st = AwaitNegotiated(assoc, pres, syntax, context_id, sec);
+  *st = AwaitNegotiated(assoc, pres, auth ? secx : nullptr, syntax, context_id, sec);
 }
 
 void rpc__cn_assoc_open(rpc_cn_assoc_p_t assoc, rpc_addr_p_t rpc_addr, rpc_if_rep_p_t if_r, unsigned32 rem_grp_id,
@@ -120,25 +156,30 @@ void rpc__cn_assoc_open(rpc_cn_assoc_p_t assoc, rpc_addr_p_t rpc_addr, rpc_if_re
   rpc_cn_syntax_p_t pres = rpc__cn_assoc_syntax_alloc(if_r, st);
   if (!pres) return;
   rpc__list_add_tail(Syntaxes(assoc), pres);
+  rpc_cn_sec_context_t *secx = nullptr;
   if (Authenticated(auth_info)) {
-    DropSyntax(assoc, pres);
-    *st = rpc_s_unknown_authn_service;
-    return;
+    secx = rpc__cn_assoc_sec_alloc(auth_info, st);
+    if (!secx) {
+      DropSyntax(assoc, pres);
+      return;
+    }
+    rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->security.sec_contexts), secx);
   }
   rpc__naf_addr_copy(rpc_addr, &assoc->remote_addr, st);
   if (*st != rpc_s_ok) {
     assoc->remote_addr = nullptr;
     return;
   }
-  rpc_cn_assoc_sm_work_t work = {rem_grp_id, pres, nullptr};
+  rpc_cn_assoc_sm_work_t work = {rem_grp_id, pres, secx};
   rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_REQ, &work);
   if (rpc__dbg_level(25) == 9) assoc->status = 0xdeadbeefu;
   if (assoc->status != rpc_s_ok) {
     DropSyntax(assoc, pres);
+    DropSec(assoc, secx);
     *st = assoc->status;
     return;
   }
-  *st = AwaitNegotiated(assoc, pres, syntax, context_id, sec);
+  *st = AwaitNegotiated(assoc, pres, secx, syntax, context_id, sec);
 }
 
 namespace {

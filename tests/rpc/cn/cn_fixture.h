@@ -166,6 +166,8 @@ constexpr unsigned8 kFakeWireId = 10;
 
 struct FakeModule {
   unsigned32 verify_status = 0;  // the verdict on a client's bind
+  unsigned32 server_verify_status = 0;  // a client's verdict on the server's answer
+  int client_reqs = 0;
   int contexts = 0;              // module contexts alive
   int recv_checks = 0;
   int swaps = 0;
@@ -233,10 +235,31 @@ inline void fake_build_server_resp(unsigned32 v, rpc_cn_sec_block_t *, rpc_cn_se
   *len = sizeof answer;
 }
 inline boolean32 fake_needs_auth3(void) { return FALSE; }
+// The client's hooks: an auth value of 11 22 33 44 in binds and alter
+// contexts, the server's answer judged by server_verify_status.
+inline void fake_build_client_req(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t value, unsigned32 *len,
+                                  unsigned32 *status) {
+  const unsigned8 req[4] = {0x11, 0x22, 0x33, 0x44};
+  memcpy(value, req, sizeof req);
+  *len = sizeof req;
+  fake_module.client_reqs++;
+  *status = 0;
+}
+inline void fake_verify_server_resp(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                    unsigned32 *status) {
+  *status = fake_module.server_verify_status;
+}
+inline boolean32 fake_creds_stale(rpc_cn_sec_context_t *, unsigned32 *status) {
+  *status = 0;
+  return FALSE;
+}
 
 inline rpc_cn_auth_epv_t fake_cn_epv = [] {
   rpc_cn_auth_epv_t epv = {};
   epv.needs_auth3 = fake_needs_auth3;
+  epv.build_client_req = fake_build_client_req;
+  epv.verify_server_resp = fake_verify_server_resp;
+  epv.creds_stale = fake_creds_stale;
   epv.create_info = fake_create_info;
   epv.get_prot_info = fake_get_prot_info;
   epv.free_context = fake_free_context;

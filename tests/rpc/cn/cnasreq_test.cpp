@@ -94,6 +94,7 @@ class CnAsReq : public cntest::CnServer {
     rpc_transfer_syntax_t xfer = {};
     unsigned16 context_id = 0;
     unsigned32 st = 1;
+    rpc_cn_sec_context_t *sec = nullptr;
   };
 
   // One search on a runtime thread, for call c.
@@ -101,8 +102,7 @@ class CnAsReq : public cntest::CnServer {
     Result r;
     cntest::Worker w;
     w.body = [&] {
-      rpc_cn_sec_context_t *sec = nullptr;
-      r.assoc = rpc__cn_assoc_request(c ? c : &call, &binding.common, if_r, &r.xfer, &r.context_id, &sec, &r.st);
+      r.assoc = rpc__cn_assoc_request(c ? c : &call, &binding.common, if_r, &r.xfer, &r.context_id, &r.sec, &r.st);
       return r.st;
     };
     w.Start();
@@ -472,6 +472,56 @@ TEST_F(CnAsReq, ASecondOpenerWaitsForTheFirstThenJoinsItsGroupOnASecondConnectio
   EXPECT_EQ(b.assoc->grp_id.all, a.assoc->grp_id.all);
   Release(a.assoc);
   Release(b.assoc, &other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, AnAuthenticatedBindingGetsAVerifiedSecurityContextOrTheModulesRefusal) {
+  cntest::load_fake_module();
+  // Outliving the test: the associations drop their references later.
+  static rpc_auth_info_t info = {};
+  info.refcount = 100;
+  info.authn_protocol = cntest::kFakeRow;
+  info.authn_level = 2;
+  binding.common.auth_info = &info;
+  To(port);
+  unsigned32 key_id = rpc_g_cn_next_key_id;
+  Result r = Request(&if_a);
+  ASSERT_EQ(r.st, rpc_s_ok);
+  ASSERT_NE(r.sec, nullptr);
+  EXPECT_EQ(r.sec->sec_key_id, key_id);
+  EXPECT_EQ(r.sec->sec_state & RPC_C_SEC_STATE_COMPLETE, 1u);
+  EXPECT_EQ(cntest::fake_module.client_reqs, 1);
+  Release(r.assoc);
+  // The same auth info on the association: nothing more is negotiated.
+  Result again = Request(&if_a);
+  EXPECT_EQ(again.st, rpc_s_ok);
+  EXPECT_EQ(again.sec, r.sec);
+  EXPECT_EQ(cntest::fake_module.client_reqs, 1);
+  Release(again.assoc);
+
+  // A server answer the module refuses fails the search with its status.
+  static rpc_auth_info_t other_info = info;
+  binding.common.auth_info = &other_info;
+  binding.grp_id.all = 0;
+  cntest::fake_module.server_verify_status = 0x16c9a0e3;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  rpc__cn_assoc_abort(r.assoc, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 lst;
+    bool gone = !RPC_CN_LOCAL_ID_VALID(rpc__cn_assoc_grp_lkup_by_addr(binding.common.rpc_addr, 1, &lst));
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return gone;
+  }));
+  Result refused = Request(&if_a);
+  EXPECT_EQ(refused.st, 0x16c9a0e3u);
+  EXPECT_EQ(refused.assoc, nullptr);
+  binding.common.auth_info = nullptr;
 }
 
 }  // namespace
