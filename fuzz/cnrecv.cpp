@@ -3,15 +3,25 @@
 // one seam, the socket read, cut into reads of the sizes a socket might
 // deliver (the input's first byte picks them), and runs the fragment
 // reader, the checks, the unpacker and the queueing of the dispatch loop
-// until the bytes run out. Every fragment queued must be whole, within the
-// maximum size and in local byte order.
+// until the bytes run out. Association packets reach the server association
+// machine, with an interface registered for their binds and alter contexts
+// to negotiate, and its answers go out on a socket the target drains. Every
+// fragment queued must be whole, within the maximum size and in local byte
+// order.
 // Seeds: fuzz/corpus/cnrecv
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/comif.h"
+#include "rpc/exc_handling.h"
 #include "rpc/comprot.h"
 #include "rpc/cominit.h"
 #include "rpc/dce_pthread.h"
@@ -73,6 +83,17 @@ int FeedRead(rpc_cn_assoc_p_t, unsigned8 *buf, unsigned32 len, int *cc) {
 }
 
 rpc_cn_assoc_t assoc;
+int answers[2] = {-1, -1};  // the association's end, the end drained here
+
+rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+rpc_if_rep_t test_if = {};
+pointer_t test_mgr[1] = {nullptr};
+
+void DrainAnswers() {
+  unsigned8 buf[4096];
+  while (recv(answers[1], buf, sizeof buf, MSG_DONTWAIT) > 0) {
+  }
+}
 
 }  // namespace
 
@@ -85,6 +106,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rpc_g_cn_socket_read = FeedRead;
   RPC_COND_INIT(assoc.frag_cond);
   RPC_COND_INIT(assoc.rcvr_cond);
+  // Reclaiming is left to the inputs: the timers would post events of their
+  // own between reads.
+  rpc__timer_clear(&rpc_g_cn_assoc_grp_tbl.grp_client_timer);
+  rpc__timer_clear(&rpc_g_cn_assoc_grp_tbl.grp_server_timer);
+  socketpair(AF_UNIX, SOCK_STREAM, 0, answers);
+  // The bytes 12 34 56 78 ... as a little-endian interface 1.0 and NDR.
+  test_if.ifspec_vers = 1;
+  test_if.opcnt = 1;
+  test_if.vers = 1;
+  test_if.id = {0x78563412, 0xbc9a, 0xf0de, 0x12, 0x34, {0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0}};
+  test_if.stub_rtl_if_vers = 2;
+  test_if.syntax_vector = {1, &ndr};
+  test_mgr[0] = &test_if;
+  unsigned32 st;
+  rpc_server_register_if(&test_if, nullptr, test_mgr, &st);
   return 0;
 }
 
@@ -96,17 +132,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   feed.left = size - 1;
   assoc.flags = RPC_C_CN_ASSOC_SERVER;
   assoc.conn_state = RPC_C_CN_OPEN;
-  assoc.socket = -1;
+  assoc.socket = answers[0];
   assoc.status = 0;
+  assoc.local_status = 0;
+  assoc.active_calls = 0;
+  assoc.next_context_id = 0;
+  assoc.grp_id.all = 0;
+  // The machine's aborts cancel the association's receiver: this thread.
+  assoc.rcvr_thread = dce_pthread_self();
   rpc__cn_sm_init(rpc_g_cn_server_assoc_sm, rpc_g_cn_server_assoc_pred_tbl, rpc_g_cn_server_assoc_act_tbl,
                   &assoc.state);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   receive_dispatch(&assoc);
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+  ENDTRY
+  dce_pthread_cancel_wakeup_drain();
   for (;;) {
     rpc_cn_fragbuf_p_t fb = nullptr;
     if (!assoc.frags.first) break;
     unsigned32 st;
     rpc__cn_assoc_receive_frag(&assoc, &fb, &st);
+    if (!fb || fb == &assoc.dummy_frag) continue;
     const unsigned8 *p = fb->data_p;
     unsigned32 frag_len = p[8] | p[9] << 8;
     if (fb->data_size > rpc_g_cn_max_frag_size || fb->data_size < RPC_C_CN_COMMON_HDR_SIZE ||
@@ -114,10 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       abort();
     RPC_CN_FRAGBUF_RELEASE(fb);
   }
+  // What the input left: no group may outlive its association.
+  if (RPC_CN_LOCAL_ID_VALID(assoc.grp_id)) rpc__cn_assoc_grp_rem_assoc(assoc.grp_id, &assoc);
+  rpc__cn_assoc_syntax_free_all(&assoc);
   if (assoc.saved_request) {
     rpc__cn_fragbuf_free_large(assoc.saved_request);
     assoc.saved_request = nullptr;
   }
+  DrainAnswers();
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return 0;
 }

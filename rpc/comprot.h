@@ -12,6 +12,7 @@
 #ifndef RPC_COMPROT_H
 #define RPC_COMPROT_H
 
+#include "rpc/comif.h"
 #include "rpc/comnaf.h"
 #include "rpc/rpcbase.h"
 
@@ -25,7 +26,13 @@ RPC_BEGIN_DECLS
  * owns it. */
 typedef struct rpc_binding_rep_t *rpc_binding_rep_p_t;
 typedef struct rpc_call_rep_t *rpc_call_rep_p_t;
-typedef struct rpc_transfer_syntax_t *rpc_transfer_syntax_p_t;
+/* The transfer syntax a call marshals with: its id, its index in the
+ * interface's syntax vector and its conversion entry (null: none). */
+typedef struct rpc_transfer_syntax_t {
+  rpc_syntax_id_t syntax_id;
+  unsigned32 index;
+  pointer_t convert_epv;
+} rpc_transfer_syntax_t, *rpc_transfer_syntax_p_t;
 typedef struct rpc_drep_t *rpc_drep_p_t;
 typedef pointer_t rpc_client_handle_t;
 typedef void (*rpc_network_rundown_fn_t)(rpc_client_handle_t client);

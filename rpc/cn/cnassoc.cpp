@@ -5,10 +5,6 @@
 // the list does not keep is destroyed: its receiver is told to exit,
 // cancelled and joined (or, when the receiver itself releases it, ends at
 // its next cancellation point).
-//
-// The server association machine is a stand-in: one state, every event
-// without action, so posting works by the rule and the statuses stay as
-// they are.
 #include "rpc/cn/cnassoc.h"
 
 #include <stdio.h>
@@ -27,22 +23,16 @@
 rpc_list_desc_t rpc_g_cn_assoc_lookaside_list;
 dce_pthread_cond_t rpc_g_cn_lookaside_cond;
 
-namespace {
+unsigned32 rpc_g_cn_next_call_id;
+unsigned32 rpc_g_cn_next_key_id;
 
-constexpr rpc_cn_sm_state_entry_t kStay = {RPC_C_SM_NO_PREDICATE, 0, RPC_C_SM_NO_ACTION, 0,
-                                           RPC_C_SM_NO_ACTION,    0, RPC_C_SM_NO_ACTION};
-constexpr rpc_cn_sm_state_entry_t kStandInRow[RPC_C_ASSOC_EVENT_COUNT] = {
-    kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay, kStay};
+namespace {
 
 const char *Side(const rpc_cn_assoc_p_t assoc) {
   return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) ? "CLIENT" : "SERVER";
 }
 
 }  // namespace
-
-const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[] = {kStandInRow};
-const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {rpc__cn_assoc_sm_protocol_error};
-const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[] = {nullptr};
 
 void rpc__cn_assoc_lists_init(void) {
   rpc__list_desc_init(&rpc_g_cn_assoc_lookaside_list, RPC_C_ASSOC_LOOKASIDE_MAX, sizeof(rpc_cn_assoc_t),
@@ -134,8 +124,7 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
   assoc->frag_waiters = 0;
   ReleaseQueuedFrags(assoc);
   rpc__cn_assoc_syntax_free_all(assoc);
-  // Security contexts come with an authentication module; none is ever
-  // attached yet.
+  rpc__cn_assoc_sec_free_all(assoc);
   memset(&assoc->security, 0, sizeof assoc->security);
   if (assoc->saved_request) {
     rpc__cn_fragbuf_free_large(assoc->saved_request);

@@ -144,13 +144,46 @@ extern dce_pthread_cond_t rpc_g_cn_lookaside_cond;
 #define RPC_C_CLIENT_ASSOC_CALL_DONE_WAIT 5
 #define RPC_C_CLIENT_ASSOC_STATE_COUNT 6
 
-// The association machines' tables (client: rpc/cn/cnclsm.cpp). Until the
-// server machine is built every event leaves a server association in its
-// state and runs no action.
+// The server machine's states and the events only a server takes.
+#define RPC_C_SERVER_ASSOC_CLOSED 0
+#define RPC_C_SERVER_ASSOC_REQUESTED 1
+#define RPC_C_SERVER_ASSOC_AUTH3_WAIT 2
+#define RPC_C_SERVER_ASSOC_AUTH3 3
+#define RPC_C_SERVER_ASSOC_OPEN 4
+#define RPC_C_SERVER_ASSOC_STATE_COUNT 5
+#define RPC_C_ASSOC_IND 0
+#define RPC_C_ASSOC_REJECT_RESP 2
+#define RPC_C_ASSOC_ALTER_CONTEXT_IND 3
+#define RPC_C_ASSOC_ALTER_CONTEXT_RESP 5
+#define RPC_C_ASSOC_AUTH3_IND 6
+#define RPC_C_ASSOC_AUTH3_ACK 7
+#define RPC_C_ASSOC_AUTH3_NACK 8
+#define RPC_C_ASSOC_ACCEPT_RESP 13
+
+typedef struct rpc_cn_syntax_t rpc_cn_syntax_t;
+
+// The parameter of a client's REQ and ALT_CONT_REQ: the group's remote id
+// to quote (0 for a server's first association, and for alter context),
+// the presentation context to propose and the security context, each
+// possibly null.
+typedef struct rpc_cn_assoc_sm_work_t {
+  unsigned32 grp_id;
+  rpc_cn_syntax_t *pres_context;
+  rpc_cn_sec_context_t *sec_context;
+} rpc_cn_assoc_sm_work_t;
+
+// The call id counter shared by binds, alter contexts and requests, and the
+// key id counter of the client's security contexts; both under the global
+// mutex.
+extern unsigned32 rpc_g_cn_next_call_id;
+extern unsigned32 rpc_g_cn_next_key_id;
+
+// The association machines' tables (client: rpc/cn/cnclsm.cpp, server:
+// rpc/cn/cnsasm.cpp).
 extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[RPC_C_CLIENT_ASSOC_STATE_COUNT];
 extern const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[];
 extern const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[];
-extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[];
+extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[RPC_C_SERVER_ASSOC_STATE_COUNT];
 extern const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[];
 extern const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[];
 
@@ -177,9 +210,37 @@ rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_r
 // packet it ends only this association (status rpc_s_protocol_error, the
 // connection closed) and returns that status.
 unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t event_param);
+// Server: handles the authentication trailer of a bind or alter context
+// (req, req_len bytes, local order) and appends the answer's trailer to
+// resp at *resp_len (in: the answer's length so far; out: with the
+// trailer). Without a trailer: *resp_auth_len 0, status 0. A trailer naming
+// no loaded module: rpc_s_unknown_authn_service. *sec_context:
+// the context the answer is for, or null.
+void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req, unsigned32 req_len,
+                                    unsigned8 *resp, unsigned32 *resp_len, unsigned32 *resp_auth_len,
+                                    rpc_cn_sec_context_t **sec_context, unsigned32 *status);
 // Posts an event by the posting rule: evaluated only while the association
 // status is 0; the evaluation's status, else the association status.
 unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, pointer_t param);
+
+// ---- The client's search for an association (rpc/cn/cnasreq.cpp) ----
+// An association to the binding's server, allocated to the call, with the
+// interface negotiated: an idle one of the server's group, else a new
+// connection (to the group's secondary address when the group exists),
+// backing off while the group is full or the server unreachable; null with
+// the status otherwise. Entered and left with the global mutex held.
+rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_rep_p_t binding_r,
+                                       rpc_if_rep_p_t if_r, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
+                                       rpc_cn_sec_context_t **sec, unsigned32 *st);
+// Connects a new client association and binds it (used by the search).
+void rpc__cn_assoc_open(rpc_cn_assoc_p_t assoc, rpc_addr_p_t rpc_addr, rpc_if_rep_p_t if_r, unsigned32 rem_grp_id,
+                        rpc_auth_info_p_t auth_info, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
+                        rpc_cn_sec_context_t **sec, unsigned32 *st);
+// Makes sure the interface is negotiated on an association the caller's
+// call holds, proposing it in an alter context when it is not.
+void rpc__cn_assoc_alter_context(rpc_cn_assoc_p_t assoc, rpc_if_rep_p_t if_r, rpc_auth_info_p_t auth_info,
+                                 rpc_transfer_syntax_t *syntax, unsigned16 *context_id, rpc_cn_sec_context_t **sec,
+                                 unsigned32 *st);
 
 // ---- Fragment input and output ----
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal);

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
@@ -162,17 +164,131 @@ unsigned32 request_conn_action_rtn(pointer_t spc, pointer_t param) {
   return assoc->status;
 }
 
-// The bind itself is built by send_pdu, which this machine does not have
-// yet: the association fails with a local error rather than wait for an
-// answer to a bind never sent.
-unsigned32 init_assoc_action_rtn(pointer_t spc, pointer_t) {
+unsigned16 Get16(const unsigned8 *p) {
+  unsigned16 v;
+  memcpy(&v, p, 2);
+  return v;
+}
+
+unsigned32 Get32(const unsigned8 *p) {
+  unsigned32 v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+void Put16(unsigned8 *p, unsigned32 v) {
+  auto w = static_cast<unsigned16>(v);
+  memcpy(p, &w, 2);
+}
+
+void Put32(unsigned8 *p, unsigned32 v) { memcpy(p, &v, 4); }
+
+unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+// The bind-family packets this side builds: the common header, the two
+// fragment sizes and the group id, then the presentation context list.
+constexpr unsigned32 kBodyStart = RPC_C_CN_OFF_CONTEXT_LIST;
+constexpr unsigned32 kListArea = 48;  // the list's head and one element with one syntax
+
+// Builds and sends one bind or alter context proposing syntax (null: an
+// empty list) with the remote group id and, with sec, its trailer; the
+// buffer goes back whatever the outcome.
+void send_pdu(rpc_cn_assoc_p_t assoc, unsigned8 ptype, rpc_cn_syntax_p_t syntax, unsigned32 rem_grp_id,
+              rpc_cn_sec_context_t *sec, unsigned32 *st) {
+  rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(rpc_g_cn_max_frag_size > RPC_C_CN_SMALL_FRAG_SIZE);
+  if (!fb) {
+    *st = rpc_s_no_memory;
+    return;
+  }
+  unsigned32 room = rpc_g_cn_max_frag_size < fb->max_data_size ? rpc_g_cn_max_frag_size : fb->max_data_size;
+  unsigned8 *pkt = fb->data_p;
+  unsigned32 length = kBodyStart;
+  memset(pkt + kBodyStart, 0, kListArea);
+  if (!syntax) {
+    length += 4;
+  } else {
+    unsigned32 count = syntax->syntax_vector->count;
+    // n_transfer_syn is one byte, and the list must fit the fragment.
+    if (count > 0xff || length + 4 + 4 + RPC_C_CN_SYNTAX_ID_SIZE * (1 + count) > room) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      *st = rpc_s_coding_error;
+      return;
+    }
+    pkt[length] = 1;
+    unsigned8 *elem = pkt + length + 4;
+    syntax->context_id = static_cast<unsigned16>(++assoc->next_context_id);
+    Put16(elem, syntax->context_id);
+    elem[2] = static_cast<unsigned8>(count);
+    elem[3] = 0;
+    memcpy(elem + 4, &syntax->abstract_uuid, 16);
+    Put32(elem + 20, syntax->abstract_version);
+    for (unsigned32 i = 0; i < count; i++) {
+      const rpc_syntax_id_t &ts = syntax->syntax_vector->syntax_id[i];
+      memcpy(elem + 24 + i * RPC_C_CN_SYNTAX_ID_SIZE, &ts.id, 16);
+      Put32(elem + 24 + i * RPC_C_CN_SYNTAX_ID_SIZE + 16, ts.version);
+    }
+    length += 4 + 4 + RPC_C_CN_SYNTAX_ID_SIZE * (1 + count);
+    syntax->call_id = rpc_g_cn_next_call_id;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x negotiating for abstract syntax->%08x,%x context_id->%x "
+                    "call_id->%x\n",
+                    Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket),
+                    syntax->abstract_uuid.time_low, syntax->abstract_version, syntax->context_id, syntax->call_id));
+  }
+  unsigned32 auth_len = 0;
+  if (sec) {
+    if (length + RPC_C_CN_AUTH_TRL_SIZE > room) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      *st = rpc_s_coding_error;
+      return;
+    }
+    unsigned8 *trailer = pkt + length;
+    unsigned32 wire_st;
+    trailer[RPC_C_CN_OFF_AUTH_TYPE] =
+        static_cast<unsigned8>(rpc__auth_cvt_id_api_to_wire(sec->sec_info->authn_protocol, &wire_st));
+    trailer[RPC_C_CN_OFF_AUTH_LEVEL] = static_cast<unsigned8>(sec->sec_info->authn_level);
+    trailer[RPC_C_CN_OFF_AUTH_PAD_LEN] = 0;
+    trailer[RPC_C_CN_OFF_AUTH_PAD_LEN + 1] = 0;
+    sec->sec_key_id = rpc_g_cn_next_key_id++;
+    Put32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
+    length += RPC_C_CN_AUTH_TRL_SIZE;
+    auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
+    auth_len = room - length;
+    epv->build_client_req(&assoc->security, sec, pkt + length, &auth_len, st);
+    // The module may not claim more than the room it was given, nor more
+    // than the header's field holds.
+    if (*st == rpc_s_ok && (auth_len > room - length || auth_len > 0xffff)) *st = rpc_s_coding_error;
+    if (*st != rpc_s_ok) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      return;
+    }
+    length += auth_len;
+  }
+  fb->data_size = length;
+  rpc__cn_pkt_format_hdr(pkt, ptype, 0, static_cast<unsigned16>(length), static_cast<unsigned16>(auth_len),
+                         rpc_g_cn_next_call_id);
+  Put16(pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG, rpc_g_cn_max_frag_size);
+  Put16(pkt + RPC_C_CN_OFF_MAX_RECV_FRAG, rpc_g_cn_max_frag_size);
+  Put32(pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID, rem_grp_id);
+  rpc_g_cn_next_call_id++;
+  rpc__cn_assoc_send_fragbuf(assoc, fb, sec, st);
+}
+
+const rpc_cn_assoc_sm_work_t *Work(pointer_t param) { return static_cast<const rpc_cn_assoc_sm_work_t *>(param); }
+
+unsigned32 init_assoc_action_rtn(pointer_t spc, pointer_t param) {
   Trace("init_assoc_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   uuid_t id;
   uuid_create(&id, &assoc->status);
   if (assoc->status != rpc_s_ok) return LocalError(assoc, assoc->status);
   assoc->security.uuid_crc = rpc__cn_pkt_crc32(reinterpret_cast<const unsigned8 *>(&id), sizeof id);
-  return LocalError(assoc, rpc_s_coding_error);
+  const rpc_cn_assoc_sm_work_t *work = Work(param);
+  unsigned32 st;
+  send_pdu(assoc, RPC_C_CN_PKT_BIND, work ? work->pres_context : nullptr, work ? work->grp_id : 0,
+           work ? work->sec_context : nullptr, &st);
+  if (st != rpc_s_ok) return LocalError(assoc, st);
+  return assoc->status;
 }
 
 unsigned32 client_mark_assoc_action_rtn(pointer_t spc, pointer_t param) {
@@ -229,12 +345,69 @@ unsigned32 client_rem_assoc_from_grp_action_rtn(pointer_t spc, pointer_t) {
   return A(spc)->status;
 }
 
-// Reading the acknowledge's secondary address, its results and its sizes
-// comes with the bind exchange; until then an acknowledge fails the
-// association instead of leaving it open with nothing negotiated.
-unsigned32 set_secondary_addr_action_rtn(pointer_t spc, pointer_t) {
+// An answer to a bind or alter context (local order, checked by the
+// receiver against its length): where its secondary address and its
+// result list are. False when either passes the packet's body.
+struct Answer {
+  const unsigned8 *pkt = nullptr;
+  unsigned32 length = 0;
+  unsigned16 sec_addr_len = 0;
+  const unsigned8 *sec_addr = nullptr;
+  const unsigned8 *results = nullptr;
+  unsigned32 n_results = 0;
+};
+
+bool ReadAnswer(rpc_cn_fragbuf_p_t frag, Answer *a) {
+  a->pkt = frag->data_p;
+  a->length = frag->data_size;
+  if (a->length < RPC_C_CN_OFF_SEC_ADDR + 2) return false;
+  unsigned32 body_end = a->length;
+  unsigned16 auth_len = Get16(a->pkt + RPC_C_CN_OFF_AUTH_LEN);
+  if (auth_len != 0) {
+    if (body_end < RPC_C_CN_OFF_SEC_ADDR + 2u + auth_len + RPC_C_CN_AUTH_TRL_SIZE) return false;
+    body_end -= auth_len + RPC_C_CN_AUTH_TRL_SIZE;
+  }
+  auto *pkt = const_cast<unsigned8 *>(a->pkt);
+  const unsigned8 *end = pkt + body_end;
+  unsigned8 *p = rpc__cn_unpack_sec_addr(pkt + RPC_C_CN_OFF_SEC_ADDR, end, false, false, false);
+  if (!p) return false;
+  a->sec_addr_len = Get16(pkt + RPC_C_CN_OFF_SEC_ADDR);
+  a->sec_addr = pkt + RPC_C_CN_OFF_SEC_ADDR + 2;
+  rpc__cn_align_ptr(&p, pkt, 4);
+  if (!rpc__cn_swap_pres_result_list(p, end, false, false)) return false;
+  a->results = p;
+  a->n_results = p[0];
+  return true;
+}
+
+unsigned32 set_secondary_addr_action_rtn(pointer_t spc, pointer_t param) {
   Trace("set_secondary_addr_action_rtn");
-  return LocalError(A(spc), rpc_s_coding_error);
+  rpc_cn_assoc_p_t assoc = A(spc);
+  Answer ack;
+  if (!ReadAnswer(static_cast<rpc_cn_fragbuf_p_t>(param), &ack)) return LocalError(assoc, rpc_s_protocol_error);
+  rpc_cn_assoc_grp_p_t grp = Group(assoc);
+  if (!grp || grp->assoc_count != 1) return assoc->status;
+  if (ack.sec_addr_len < 2) {
+    grp->max_assocs = 1;
+    return assoc->status;
+  }
+  // The endpoint text ends at its NUL or at the field's end, whichever
+  // comes first.
+  std::string endpoint(reinterpret_cast<const char *>(ack.sec_addr),
+                       strnlen(reinterpret_cast<const char *>(ack.sec_addr), ack.sec_addr_len));
+  unsigned32 st;
+  if (grp->sec_address && grp->sec_address != grp->address) rpc__naf_addr_free(&grp->sec_address, &st);
+  grp->sec_address = nullptr;
+  rpc__naf_addr_copy(grp->address, &grp->sec_address, &assoc->status);
+  if (assoc->status != rpc_s_ok) {
+    grp->sec_address = nullptr;
+    return assoc->status;
+  }
+  rpc__naf_addr_set_endpoint(reinterpret_cast<const unsigned char *>(endpoint.c_str()), &grp->sec_address,
+                             &assoc->status);
+  if (assoc->status != rpc_s_ok) return assoc->status;
+  grp->max_assocs = 0xffff;
+  return assoc->status;
 }
 
 unsigned32 authent3_action_rtn(pointer_t spc, pointer_t) {
@@ -242,9 +415,15 @@ unsigned32 authent3_action_rtn(pointer_t spc, pointer_t) {
   return A(spc)->status;
 }
 
-unsigned32 send_alt_context_req_action_rtn(pointer_t spc, pointer_t) {
+unsigned32 send_alt_context_req_action_rtn(pointer_t spc, pointer_t param) {
   Trace("send_alt_context_req_action_rtn");
-  return LocalError(A(spc), rpc_s_coding_error);
+  rpc_cn_assoc_p_t assoc = A(spc);
+  const rpc_cn_assoc_sm_work_t *work = Work(param);
+  unsigned32 st;
+  send_pdu(assoc, RPC_C_CN_PKT_ALTER_CONTEXT, work ? work->pres_context : nullptr, 0,
+           work ? work->sec_context : nullptr, &st);
+  if (st != rpc_s_ok) return LocalError(assoc, st);
+  return assoc->status;
 }
 
 unsigned32 client_abort_assoc_action_rtn(pointer_t spc, pointer_t) {
@@ -281,9 +460,79 @@ unsigned32 client_decr_active_action_rtn(pointer_t spc, pointer_t) {
   return A(spc)->status;
 }
 
-unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t) {
+// Finds the security context a trailer names.
+rpc_cn_sec_context_t *SecByKey(rpc_cn_assoc_p_t assoc, unsigned32 key_id) {
+  for (auto *sec = static_cast<rpc_cn_sec_context_t *>(assoc->security.sec_contexts.first); sec;
+       sec = static_cast<rpc_cn_sec_context_t *>(sec->link[0]))
+    if (sec->sec_key_id == key_id) return sec;
+  return nullptr;
+}
+
+// The server's answer to what this side proposed, and its verdict on this
+// side's credentials. An answer accepting a transfer syntax that was never
+// proposed is the peer's fault: it ends the association, not the process.
+unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   Trace("mark_syntax_and_sec_action_rtn");
-  return LocalError(A(spc), rpc_s_coding_error);
+  rpc_cn_assoc_p_t assoc = A(spc);
+  auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
+  Answer ans;
+  if (!ReadAnswer(frag, &ans)) return LocalError(assoc, rpc_s_protocol_error);
+  if (ans.n_results >= 1) {
+    rpc_cn_syntax_p_t syntax = nullptr;
+    rpc__cn_assoc_syntax_lkup_by_cl(assoc, Get32(ans.pkt + RPC_C_CN_OFF_CALL_ID), &syntax, &assoc->status);
+    if (assoc->status != rpc_s_ok) return assoc->status;
+    const unsigned8 *r = ans.results + 4;
+    unsigned16 result = Get16(r);
+    if (result == 0) {
+      const rpc_syntax_vector_t *vec = syntax->syntax_vector;
+      unsigned32 k = 0;
+      for (; k < vec->count; k++)
+        if (memcmp(r + 4, &vec->syntax_id[k].id, 16) == 0 && Get32(r + 20) == vec->syntax_id[k].version) break;
+      if (k == vec->count) {
+        rpc__printf("(mark_syntax_and_sec_action_rtn) negotiated transfer syntax not found in presentation context "
+                    "element\n");
+        return LocalError(assoc, rpc_s_protocol_error);
+      }
+      syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
+      syntax->syntax_index = static_cast<unsigned16>(k);
+    } else {
+      syntax->status = rpc__cn_assoc_pres_reason_to_status(Get16(r + 2));
+    }
+  }
+  unsigned16 auth_len = Get16(ans.pkt + RPC_C_CN_OFF_AUTH_LEN);
+  if (auth_len != 0) {
+    unsigned8 *trailer = frag->data_p + ans.length - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
+    rpc_cn_sec_context_t *sec = SecByKey(assoc, Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID));
+    if (!sec) {
+      assoc->status = rpc_s_key_id_not_found;
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x server verifcation failed security_context->%x "
+                      "auth_type->%x auth_level->%x auth_len->%x st->%x\n",
+                      Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket), 0u,
+                      trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, assoc->status));
+    } else {
+      auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
+      unsigned8 *value = trailer + RPC_C_CN_AUTH_TRL_SIZE;
+      epv->verify_server_resp(&assoc->security, sec, value, auth_len, &sec->sec_status);
+      if (sec->sec_status == rpc_s_ok) {
+        unsigned8 *pkt = frag->data_p;
+        unsigned32 len = ans.length;
+        if (assoc->saved_request) {
+          pkt = assoc->saved_request->data_p;
+          len = assoc->saved_request->data_size;
+        }
+        unsigned16 key_info = auth_len >= 8 ? Get16(value + 6) : 0;
+        RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, trailer, FALSE, &sec->sec_status);
+      }
+      if (sec->sec_status == rpc_s_ok) sec->sec_state |= 0x1;
+    }
+  }
+  if (assoc->saved_request) {
+    rpc__cn_fragbuf_free_large(assoc->saved_request);
+    assoc->saved_request = nullptr;
+  }
+  rpc__cn_assoc_queue_dummy_frag(assoc);
+  return assoc->status;
 }
 
 unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
@@ -292,9 +541,43 @@ unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
   return client_mark_assoc_action_rtn(spc, param);
 }
 
-unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t) {
+// A peer's fragment size below what the network layer demands would leave
+// a fragment no room for its own header: such an answer ends the
+// association.
+unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
   Trace("add_mark_set_action_rtn");
-  return LocalError(A(spc), rpc_s_coding_error);
+  rpc_cn_assoc_p_t assoc = A(spc);
+  auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
+  Answer ack;
+  if (!ReadAnswer(frag, &ack)) return LocalError(assoc, rpc_s_protocol_error);
+  unsigned16 peer_recv = Get16(ack.pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
+  unsigned16 peer_xmit = Get16(ack.pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
+  if (peer_recv == 0) peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
+  if (peer_xmit == 0) peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
+  if (peer_recv < RPC_C_CN_MIN_RCV_BUFFERING || peer_xmit < RPC_C_CN_MIN_RCV_BUFFERING)
+    return LocalError(assoc, rpc_s_protocol_error);
+  unsigned32 rem_id = Get32(ack.pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID);
+  unsigned32 st;
+  assoc->grp_id = rpc__cn_assoc_grp_lkup_by_remid(rem_id, RPC_C_CN_ASSOC_GRP_CLIENT, assoc->remote_addr, &st);
+  if (!RPC_CN_LOCAL_ID_VALID(assoc->grp_id)) {
+    assoc->grp_id = rpc__cn_assoc_grp_alloc(assoc->remote_addr, RPC_C_CN_ASSOC_GRP_CLIENT, rem_id, &assoc->status);
+    if (assoc->status != rpc_s_ok) {
+      st = assoc->status;
+      assoc->status = rpc_s_ok;
+      return LocalError(assoc, st);
+    }
+  }
+  // A step that queued a local error has failed too.
+  assoc->local_status = rpc_s_ok;
+  auto ok = [&] { return assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok; };
+  client_add_assoc_to_grp_action_rtn(spc, param);
+  if (ok()) mark_syntax_and_sec_action_rtn(spc, param);
+  if (ok()) set_secondary_addr_action_rtn(spc, param);
+  if (ok()) {
+    assoc->max_xmit_frag = peer_recv;
+    assoc->max_recv_frag = peer_xmit;
+  }
+  return assoc->status;
 }
 
 unsigned32 client_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {

@@ -2,16 +2,19 @@
 // know, or gives none for, reads as unspecified.
 #include "rpc/cn/cnctx.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
+#include "rpc/comauth.h"
 #include "rpc/comlist.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 
 rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
+rpc_list_desc_t rpc_g_cn_sec_lookaside_list;
 
 namespace {
 
@@ -64,6 +67,65 @@ unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason) {
 void rpc__cn_syntax_list_init(void) {
   rpc__list_desc_init(&rpc_g_cn_syntax_lookaside_list, RPC_C_CN_SYNTAX_KEPT, sizeof(rpc_cn_syntax_t),
                       RPC_C_MEM_CN_SYNTAX, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);
+  rpc__list_desc_init(&rpc_g_cn_sec_lookaside_list, RPC_C_CN_SYNTAX_KEPT, sizeof(rpc_cn_sec_context_t),
+                      RPC_C_MEM_CN_SEC_CONTEXT, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);
+}
+
+// ---- Security contexts ----
+
+rpc_cn_sec_context_t *rpc__cn_assoc_sec_alloc(rpc_auth_info_p_t info, unsigned32 *status) {
+  if (rpc__dbg_level(25) == 8) {
+    *status = 0xdeadbeefu;
+    return nullptr;
+  }
+  auto *epv = static_cast<rpc_cn_auth_epv_t *>(rpc__auth_rpc_prot_epv(info->authn_protocol, 0));
+  if (!epv || !epv->get_prot_info) {
+    *status = rpc_s_unknown_authn_service;
+    return nullptr;
+  }
+  pointer_t cn_info = nullptr;
+  epv->get_prot_info(info, &cn_info, status);
+  if (*status != rpc_s_ok || !cn_info) {
+    if (*status == rpc_s_ok) *status = rpc_s_no_memory;
+    if (info->is_server & 1) fprintf(stderr, "(RPC_CN_AUTH_GET_PROT_INFO) on server failed status = %x\n", *status);
+    return nullptr;
+  }
+  static_cast<pointer_t *>(cn_info)[0] = epv;
+  auto *sec = static_cast<rpc_cn_sec_context_t *>(rpc__list_element_alloc(&rpc_g_cn_sec_lookaside_list, TRUE));
+  if (!sec) {
+    epv->free_context(info, &cn_info);
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  sec->link[0] = sec->link[1] = nullptr;
+  sec->sec_state &= ~static_cast<unsigned32>(RPC_C_SEC_STATE_COMPLETE);
+  sec->sec_status = rpc_s_ok;
+  sec->sec_key_id = 0;
+  sec->sec_info = info;
+  sec->sec_cn_info = static_cast<pointer_t *>(cn_info);
+  rpc__auth_info_reference(info);
+  *status = rpc_s_ok;
+  return sec;
+}
+
+void rpc__cn_assoc_sec_free(rpc_cn_sec_context_t **sec) {
+  rpc_cn_sec_context_t *s = *sec;
+  auto *epv = static_cast<rpc_cn_auth_epv_t *>(s->sec_cn_info[0]);
+  pointer_t cn_info = s->sec_cn_info;
+  epv->free_context(s->sec_info, &cn_info);
+  rpc__auth_info_release(&s->sec_info);
+  rpc__list_element_free(&rpc_g_cn_sec_lookaside_list, s);
+  *sec = nullptr;
+}
+
+void rpc__cn_assoc_sec_free_all(rpc_cn_assoc_p_t assoc) {
+  auto *head = reinterpret_cast<rpc_list_t *>(&assoc->security.sec_contexts);
+  while (head->next) {
+    auto *sec = static_cast<rpc_cn_sec_context_t *>(head->next);
+    rpc__list_remove(head, sec);
+    rpc__cn_assoc_sec_free(&sec);
+  }
+  assoc->security.cur_sec_context = nullptr;
 }
 
 rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *status) {
@@ -123,6 +185,20 @@ void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_
                    ("CN: call_rep->%x assoc->%x desc->%x presentation context for context id given not found "
                     "context_id->%x\n",
                     CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), context_id));
+}
+
+void rpc__cn_assoc_sec_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 key_id, rpc_cn_sec_context_t **sec,
+                                  unsigned32 *status) {
+  *sec = nullptr;
+  for (auto *s = static_cast<rpc_cn_sec_context_t *>(assoc->security.sec_contexts.first); s && !*sec;
+       s = static_cast<rpc_cn_sec_context_t *>(s->link[0]))
+    if (s->sec_key_id == key_id) *sec = s;
+  *status = *sec ? rpc_s_ok : rpc_s_key_id_not_found;
+  if (!*sec)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x no matching security context element for key id "
+                    "key_id->%x\n",
+                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), key_id));
 }
 
 void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,

@@ -10,6 +10,7 @@
 RPC_BEGIN_DECLS
 
 #define RPC_C_MEM_CN_SYNTAX 47
+#define RPC_C_MEM_CN_SEC_CONTEXT 73
 #define RPC_C_CN_SYNTAX_KEPT 16
 
 // flags
@@ -17,6 +18,7 @@ RPC_BEGIN_DECLS
 
 #define rpc_s_context_id_not_found 0x16c9a058u
 #define rpc_s_call_id_not_found 0x16c9a0e4u
+#define rpc_s_key_id_not_found 0x16c9a0e5u
 
 // A presentation context: an interface with the transfer syntax agreed for
 // it, named on the wire by its context id. Kept on its association's list.
@@ -36,8 +38,27 @@ typedef struct rpc_cn_syntax_t {
 
 extern rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
 
-// Prepares the list (the protocol's start-up, after its condition exists).
+extern rpc_list_desc_t rpc_g_cn_sec_lookaside_list;
+
+// Prepares the lists (the protocol's start-up, after its condition exists).
 void rpc__cn_syntax_list_init(void);
+
+// ---- Security contexts ----
+// The security context flag: the module has verified the peer.
+#define RPC_C_SEC_STATE_COMPLETE 0x1
+// A context for the auth info, with the module's own context made by its
+// module (the first word of which is the module's vector); it holds a
+// reference to the auth info. Null with the module's status on failure.
+rpc_cn_sec_context_t *rpc__cn_assoc_sec_alloc(rpc_auth_info_p_t info, unsigned32 *status);
+// Lets the module free its context, drops the auth info reference and
+// returns the element; *sec becomes null.
+void rpc__cn_assoc_sec_free(rpc_cn_sec_context_t **sec);
+// Unlinks and frees every security context of the association.
+void rpc__cn_assoc_sec_free_all(rpc_cn_assoc_p_t assoc);
+// The association's first context with the key id, or null and
+// rpc_s_key_id_not_found.
+void rpc__cn_assoc_sec_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 key_id, rpc_cn_sec_context_t **sec,
+                                  unsigned32 *status);
 // A context for the interface, not yet negotiated; fields negotiation sets
 // keep what the element held.
 rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *status);

@@ -37,6 +37,36 @@ unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<ui
 
 // Packet classes: 0 call packet, 1 association packet, 2 not accepted.
 constexpr unsigned8 kClass[RPC_C_CN_PKT_TYPE_COUNT] = {0, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+// The event each packet raises in its machine.
+constexpr unsigned8 kEvent[RPC_C_CN_PKT_TYPE_COUNT] = {1, 0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6, 3, 8, 6, 14, 6, 7};
+// The association packets each side takes (by type, from 11): a client
+// gets answers and shutdowns, a server binds, alter contexts and AUTH3s.
+// The event numbers of one machine mean other things in the other, so a
+// packet of the wrong side must never reach a machine.
+constexpr bool kForClient[7] = {false, true, true, false, true, false, true};
+
+bool ForThisSide(rpc_cn_assoc_p_t assoc, unsigned8 ptype) {
+  bool client = (assoc->flags & RPC_C_CN_ASSOC_CLIENT) != 0;
+  return kForClient[ptype - RPC_C_CN_PKT_BIND] == client;
+}
+
+// Runs an association packet through the association's machine. An event
+// the table refuses in the current state ends the association (the machine
+// keeps the state it was in, so that the lost connection is then handled
+// there): rpc_s_protocol_error; else 0.
+unsigned32 DispatchAssocPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  unsigned8 before = assoc->state.cur_state;
+  assoc->rcvd_packet_eval = 1;
+  rpc__cn_assoc_post_event(assoc, kEvent[fb->data_p[RPC_C_CN_OFF_PTYPE]], fb);
+  assoc->rcvd_packet_eval = 0;
+  assoc->flags = static_cast<unsigned16>(assoc->flags & ~RPC_C_CN_ASSOC_SCANNED);
+  if (assoc->state.cur_state == RPC_C_SM_NO_NSTATE) {
+    assoc->state.cur_state = before;
+    rpc__cn_sm_clear_event_list(&assoc->state);
+    return rpc_s_protocol_error;
+  }
+  return assoc->status == rpc_s_protocol_error ? rpc_s_protocol_error : rpc_s_ok;
+}
 
 void TracePacket(const unsigned8 *p, unsigned32 size) {
   if (!RPC_DBG(14, 1)) return;
@@ -285,17 +315,34 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
       memcpy(assoc->saved_request->data_p, pkt, fb->data_size);
       assoc->saved_request->data_size = fb->data_size;
     }
-    if (swap) {
+    bool assoc_packet = kClass[ptype] == 1;
+    if (assoc_packet && !ForThisSide(assoc, ptype)) {
+      st = rpc_s_protocol_error;
+      break;
+    }
+    // Association packets have their lists measured whatever their byte
+    // order: the machines read them.
+    if (swap || assoc_packet) {
       st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
       if (st != rpc_s_ok) break;
     }
-    rpc__cn_assoc_queue_frag(assoc, fb, TRUE);
-    fb = nullptr;
+    if (assoc_packet) {
+      st = DispatchAssocPacket(assoc, fb);
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      fb = nullptr;
+      if (st != rpc_s_ok) break;
+    } else {
+      rpc__cn_assoc_queue_frag(assoc, fb, TRUE);
+      fb = nullptr;
+    }
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     dce_pthread_yield();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
   }
   rpc__cn_assoc_post_error(assoc, st);
+  // The peer's fault stays what the association reports, not the loss of
+  // the connection it caused.
+  if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;
   // A connection ended by its peer's packet is closed here: the thread
   // routine closes the socket once this returns.
   if (fb) RPC_CN_FRAGBUF_RELEASE(fb);

@@ -5,8 +5,15 @@
 #ifndef TESTS_RPC_CN_CN_FIXTURE_H
 #define TESTS_RPC_CN_CN_FIXTURE_H
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "../fake_protocols.h"
@@ -14,10 +21,16 @@
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnauth.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cngrp.h"
+#include "rpc/cn/cnnet.h"
 #include "rpc/comauth.h"
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/dce_time.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
+#include "rpc/rpctimer.h"
 
 namespace cntest {
 
@@ -33,11 +46,130 @@ class CnTest : public RpcTest {
   }
 };
 
+// The address 127.0.0.1 with the port as endpoint (0: none).
+inline rpc_addr_p_t Loopback(unsigned port) {
+  unsigned32 st;
+  rpc_addr_p_t addr = nullptr;
+  std::string ep = std::to_string(port);
+  rpc__naf_addr_alloc(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, rpc_g_protseq_id[RPC_C_PROTSEQ_ID_NCACN_IP_TCP].naf_id,
+                      port ? reinterpret_cast<const unsigned char *>(ep.c_str()) : nullptr,
+                      reinterpret_cast<const unsigned char *>("127.0.0.1"), nullptr, &addr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  return addr;
+}
+
+// Registers a test interface of the uuid and version (major in the low
+// half) whose only transfer syntax is *xfer.
+inline void RegisterTestIf(rpc_if_rep_t *r, const uuid_t &id, unsigned32 version, rpc_syntax_id_t *xfer) {
+  static pointer_t mgr[1] = {reinterpret_cast<pointer_t>(1)};
+  r->ifspec_vers = 1;
+  r->opcnt = 1;
+  r->vers = version;
+  r->id = id;
+  r->stub_rtl_if_vers = 2;
+  r->syntax_vector = {1, xfer};
+  unsigned32 st = 1;
+  rpc_server_register_if(r, nullptr, mgr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+}
+
+// A server on loopback: the runtime's real listener accepting connections
+// with the connection protocol's network vector in the test row, on an
+// ephemeral port; clients are plain TCP sockets.
+class CnServer : public CnTest {
+ protected:
+  unsigned port = 0;
+  std::thread listener;
+  unsigned32 listen_status = 1;
+  // Started under the fake clock, the reclaim timers never act on their own
+  // (the tests run the reclaimer's passes themselves).
+  bool fake_clock = false;
+
+  void SetUp() override {
+    if (fake_clock) dce_time_use_fake(1000000, 0);
+    CnTest::SetUp();
+    fakeprot::cn_network = rpc_g_cn_network_epv;
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 1, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == RPC_C_PROTOCOL_ID_NCACN) {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(port, 0u);
+    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+  }
+
+  void TearDown() override {
+    unsigned32 st;
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    cancel_rpc_thread();
+    cancel_timer_thread();
+    if (dce_time_is_fake()) dce_time_use_real();
+  }
+
+  int Connect() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    return fd;
+  }
+
+  static bool Send(int fd, const Bytes &b) { return fakeprot::write_all(fd, b.data(), b.size()); }
+
+  // Waits until every association of the server's groups has finished
+  // its last event (its answer may be on the wire before its machine has
+  // left the action that sent it).
+  static bool ServerSettled() {
+    return eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      bool settled = true;
+      for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+        rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+        if (!(g->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+        for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+          if (a->state.cur_state != RPC_C_SERVER_ASSOC_OPEN || (a->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS))
+            settled = false;
+      }
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return settled;
+    });
+  }
+
+  // True when the server closed the connection (end of file or a reset)
+  // within the wait limit.
+  static bool ClosedByServer(int fd) {
+    char buf[64];
+    for (;;) {
+      if (!fakeprot::wait_readable(fd)) return false;
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return true;
+    }
+  }
+};
+
 // The fake module: wire id 10 in row 1.
 constexpr unsigned32 kFakeRow = 1;
 constexpr unsigned8 kFakeWireId = 10;
 
 struct FakeModule {
+  unsigned32 verify_status = 0;  // the verdict on a client's bind
+  unsigned32 server_verify_status = 0;  // a client's verdict on the server's answer
+  int client_reqs = 0;
+  int contexts = 0;              // module contexts alive
+  int recv_checks = 0;
   int swaps = 0;
   unsigned8 *swapped_trailer = nullptr;
   int pre_sends = 0;
@@ -64,8 +196,77 @@ inline void fake_pre_send(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, rpc_cn_i
   }
 }
 
+// The server's hooks: a static server auth info, module contexts counted,
+// the client's verdict from verify_status, and an answer's auth value of
+// AA BB CC DD (EE BB CC DD after a refused verification).
+inline rpc_auth_info_t fake_server_info = {};
+inline void fake_create_info(unsigned32 level, rpc_auth_info_p_t *info, unsigned32 *status) {
+  fake_server_info.refcount = 1;
+  fake_server_info.authn_level = level;
+  fake_server_info.authn_protocol = 1;
+  fake_server_info.is_server = 1;
+  *info = &fake_server_info;
+  *status = 0;
+}
+inline void fake_get_prot_info(rpc_auth_info_p_t, pointer_t *cn_info, unsigned32 *status) {
+  *cn_info = new pointer_t[2]();
+  fake_module.contexts++;
+  *status = 0;
+}
+inline void fake_free_context(rpc_auth_info_p_t, pointer_t *cn_info) {
+  delete[] static_cast<pointer_t *>(*cn_info);
+  *cn_info = nullptr;
+  fake_module.contexts--;
+}
+inline void fake_trailer_crc(pointer_t, unsigned16, unsigned32 *crc) { *crc = 0xc0ffee; }
+inline void fake_vfy_client_req(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                unsigned32 *status) {
+  *status = fake_module.verify_status;
+}
+inline void fake_recv_check(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, unsigned8 *, unsigned32, unsigned16,
+                            unsigned8 *, boolean32, unsigned32 *status) {
+  fake_module.recv_checks++;
+  *status = 0;
+}
+inline void fake_build_server_resp(unsigned32 v, rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                   pointer_t value, unsigned32 *len) {
+  const unsigned8 answer[4] = {static_cast<unsigned8>(v == 0 ? 0xaa : 0xee), 0xbb, 0xcc, 0xdd};
+  memcpy(value, answer, sizeof answer);
+  *len = sizeof answer;
+}
+inline boolean32 fake_needs_auth3(void) { return FALSE; }
+// The client's hooks: an auth value of 11 22 33 44 in binds and alter
+// contexts, the server's answer judged by server_verify_status.
+inline void fake_build_client_req(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t value, unsigned32 *len,
+                                  unsigned32 *status) {
+  const unsigned8 req[4] = {0x11, 0x22, 0x33, 0x44};
+  memcpy(value, req, sizeof req);
+  *len = sizeof req;
+  fake_module.client_reqs++;
+  *status = 0;
+}
+inline void fake_verify_server_resp(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
+                                    unsigned32 *status) {
+  *status = fake_module.server_verify_status;
+}
+inline boolean32 fake_creds_stale(rpc_cn_sec_context_t *, unsigned32 *status) {
+  *status = 0;
+  return FALSE;
+}
+
 inline rpc_cn_auth_epv_t fake_cn_epv = [] {
   rpc_cn_auth_epv_t epv = {};
+  epv.needs_auth3 = fake_needs_auth3;
+  epv.build_client_req = fake_build_client_req;
+  epv.verify_server_resp = fake_verify_server_resp;
+  epv.creds_stale = fake_creds_stale;
+  epv.create_info = fake_create_info;
+  epv.get_prot_info = fake_get_prot_info;
+  epv.free_context = fake_free_context;
+  epv.trailer_crc = fake_trailer_crc;
+  epv.vfy_client_req = fake_vfy_client_req;
+  epv.recv_check = fake_recv_check;
+  epv.build_server_resp = fake_build_server_resp;
   epv.swap_trailer = fake_swap_trailer;
   epv.pre_send = fake_pre_send;
   return epv;
@@ -79,6 +280,14 @@ inline void install_fake_module() {
   row.epv = &fake_epv;
   row.dce_rpc_authn_protocol_id = kFakeWireId;
   row.rpc_prot_epv_tbl = fake_prot_epvs;
+}
+
+// The fake module loaded as well: the runtime then takes it as supported.
+inline void fake_auth_init(rpc_auth_epv_p_t *, rpc_auth_rpc_prot_epv_tbl_t *, unsigned32 *status) { *status = 0; }
+inline void load_fake_module() {
+  install_fake_module();
+  rpc_g_authn_protocol_id[kFakeRow].auth_init = fake_auth_init;
+  rpc_g_authn_protocol_id[kFakeRow].authn_protocol_id = kFakeRow;
 }
 
 // A security context whose module is the fake one.

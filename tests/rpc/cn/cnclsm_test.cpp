@@ -15,6 +15,7 @@
 #include "rpc/cn/cnsts.h"
 #include "rpc/comlist.h"
 #include "rpc/rpcmutex.h"
+#include "rpc/rpcstr.h"
 
 namespace {
 
@@ -236,6 +237,140 @@ TEST_F(CnClientAssocSm, ABindNakClosesWithTheMappedReasonAndDropsTheProposedCont
     EXPECT_EQ(a->status, c.status) << c.reason;
     EXPECT_EQ(a->syntaxes.first, nullptr) << c.reason;
   }
+}
+
+}  // namespace
+
+namespace {
+
+cntest::Bytes L16(unsigned32 v) { return {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8)}; }
+cntest::Bytes L32(unsigned32 v) { return cntest::Bytes{static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8),
+                                                       static_cast<unsigned8>(v >> 16), static_cast<unsigned8>(v >> 24)}; }
+cntest::Bytes Cat(std::initializer_list<cntest::Bytes> parts) {
+  cntest::Bytes out;
+  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+cntest::Bytes Raw(const void *p, size_t n) {
+  return cntest::Bytes(static_cast<const unsigned8 *>(p), static_cast<const unsigned8 *>(p) + n);
+}
+
+rpc_syntax_id_t kNdr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+rpc_syntax_id_t kOtherSyntax = {{0x71710533, 0xbeba, 0x4937, 0x83, 0x19, {0xb5, 0xdb, 0xef, 0x9c, 0xcc, 0x36}}, 1};
+
+TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociationWhenItIsBad) {
+  rpc_if_rep_t if_r = {};
+  if_r.id.time_low = 0x12345678;
+  if_r.vers = 1;
+  if_r.syntax_vector = {1, &kNdr};
+  struct Case {
+    const char *what;
+    unsigned16 xmit, recv;
+    std::string sec_addr;
+    cntest::Bytes results;
+    bool truncate;  // the result list runs past the packet
+    unsigned8 want_state;
+    unsigned32 want_status;
+    unsigned16 want_xmit;
+    unsigned16 want_max_assocs;
+    bool want_negotiated;
+    unsigned32 want_ctx_status;
+  } cases[] = {
+      {"accepted with a secondary address", 4096, 2048, "1234", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), false,
+       RPC_C_CLIENT_ASSOC_OPEN, 0, 2048, 0xffff, true, 0},
+      {"accepted without secondary address", 4096, 4096, "", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), false,
+       RPC_C_CLIENT_ASSOC_OPEN, 0, 4096, 1, true, 0},
+      {"a receive size of 0", 4096, 0, "1234", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), false,
+       RPC_C_CLIENT_ASSOC_OPEN, 0, 1432, 0xffff, true, 0},
+      {"the interface refused", 4096, 4096, "1234", Cat({L16(2), L16(1), cntest::Bytes(20, 0)}), false,
+       RPC_C_CLIENT_ASSOC_OPEN, 0, 4096, 0xffff, false, 0x16c9a02c},
+      {"a syntax that was never proposed", 4096, 4096, "1234", Cat({L16(0), L16(0), Raw(&kOtherSyntax, 20)}), false,
+       RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, 0, 0, false, 0},
+      {"a receive size below 1432", 4096, 100, "1234", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), false,
+       RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, 0, 0, false, 0},
+      {"a result list past the end", 4096, 4096, "1234", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), true,
+       RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, 0, 0, false, 0},
+  };
+  rpc_addr_p_t server = cntest::Loopback(1234);
+  for (const Case &c : cases) {
+    rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_INIT_WAIT);
+    a->remote_addr = server;
+    unsigned32 st = 1;
+    rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(&if_r, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    syntax->call_id = 0x77;
+    rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&a->syntaxes), syntax);
+    cntest::Bytes sec = L16(c.sec_addr.empty() ? 0 : static_cast<unsigned32>(c.sec_addr.size() + 1));
+    sec.insert(sec.end(), c.sec_addr.begin(), c.sec_addr.end());
+    if (!c.sec_addr.empty()) sec.push_back(0);
+    while ((24 + sec.size()) % 4) sec.push_back(0);
+    cntest::Bytes body = Cat({L16(c.xmit), L16(c.recv), L32(0x00050007), sec, cntest::Bytes{1, 0, 0, 0}, c.results});
+    if (c.truncate) body.resize(body.size() - 4);
+    cntest::Bytes pkt = Cat({cntest::Bytes{5, 0, 12, 3, 0x10, 0, 0, 0}, L16(static_cast<unsigned32>(16 + body.size())),
+                             L16(0), L32(0x77), body});
+    rpc_cn_fragbuf_t frag = {};
+    frag.data_p = pkt.data();
+    frag.data_size = static_cast<unsigned32>(pkt.size());
+    rpc__cn_assoc_post_event(a, RPC_C_ASSOC_ACC_CONF, &frag);
+    EXPECT_EQ(a->state.cur_state, c.want_state) << c.what;
+    EXPECT_EQ(a->status, c.want_status) << c.what;
+    rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(a->grp_id);
+    if (c.want_status == 0) {
+      ASSERT_NE(grp, nullptr) << c.what;
+      EXPECT_EQ(grp->remote_id, 0x00050007u) << c.what;
+      EXPECT_TRUE(InGroup(a, grp)) << c.what;
+      EXPECT_EQ(grp->max_assocs, c.want_max_assocs) << c.what;
+      EXPECT_EQ(a->max_xmit_frag, c.want_xmit) << c.what;
+      EXPECT_EQ((syntax->flags & RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED) != 0, c.want_negotiated) << c.what;
+      EXPECT_EQ(syntax->status, c.want_ctx_status) << c.what;
+      if (c.sec_addr == "1234") {
+        unsigned_char_p_t ep = nullptr;
+        rpc__naf_addr_inq_endpoint(grp->sec_address, &ep, &st);
+        EXPECT_STREQ(reinterpret_cast<const char *>(ep), "1234") << c.what;
+        if (ep) rpc_string_free(&ep, &st);
+      }
+      rpc__cn_assoc_grp_rem_assoc(a->grp_id, a);
+    } else {
+      EXPECT_TRUE(grp == nullptr || !InGroup(a, grp)) << c.what;
+    }
+    a->remote_addr = nullptr;
+    rpc__cn_assoc_syntax_free_all(a);
+  }
+  unsigned32 st;
+  rpc__naf_addr_free(&server, &st);
+}
+
+TEST_F(CnClientAssocSm, AnAlterContextRequestSendsTheNextContextIdWithGroup0) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_ACTIVE);
+  a->socket = sv[0];
+  a->conn_state = RPC_C_CN_OPEN;
+  a->next_context_id = 1;
+  rpc_if_rep_t if_r = {};
+  if_r.id.time_low = 0x0badf00d;
+  if_r.vers = 0x00020003;
+  rpc_syntax_id_t two[2] = {kOtherSyntax, kNdr};
+  if_r.syntax_vector = {2, two};
+  unsigned32 st = 1;
+  rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(&if_r, &st);
+  rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&a->syntaxes), syntax);
+  unsigned32 call_id = rpc_g_cn_next_call_id;
+  rpc_cn_assoc_sm_work_t work = {0, syntax, nullptr};
+  EXPECT_EQ(rpc__cn_assoc_post_event(a, RPC_C_ASSOC_ALT_CONT_REQ, &work), 0u);
+  EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_ACTIVE);
+  EXPECT_EQ(syntax->context_id, 2);
+  EXPECT_EQ(syntax->call_id, call_id);
+  EXPECT_EQ(rpc_g_cn_next_call_id, call_id + 1);
+  cntest::Bytes want = Cat({cntest::Bytes{5, 0, 14, 0, 0x10, 0, 0, 0, 92, 0, 0, 0}, L32(call_id), L16(4096), L16(4096),
+                            L32(0), cntest::Bytes{1, 0, 0, 0}, L16(2), cntest::Bytes{2, 0}, Raw(&if_r.id, 16),
+                            L32(0x00020003), Raw(&kOtherSyntax, 20), Raw(&kNdr, 20)});
+  cntest::Bytes got(want.size());
+  ASSERT_TRUE(fakeprot::read_all(sv[1], got.data(), got.size()));
+  EXPECT_EQ(got, want);
+  rpc__cn_assoc_syntax_free_all(a);
+  close(sv[0]);
+  close(sv[1]);
 }
 
 }  // namespace

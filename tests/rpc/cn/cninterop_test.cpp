@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "cn_fixture.h"
 #include "rpc/rpcmutex.h"
+#include "rpc/cn/cngrp.h"
 
 extern char **environ;
 
@@ -166,6 +168,46 @@ struct Capture {
   ~Capture() { Stop(); }
 };
 
+// A capture of a port that has been seen working: connects to a bound
+// socket that does not listen are refused at once, and probe the capture
+// until it sees them.
+struct Live {
+  std::unique_ptr<Capture> capture;
+  bool ok = false;
+  std::string why;
+  int quiet = -1;
+  Live(unsigned port, const std::string &path) {
+    quiet = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in q = {};
+    q.sin_family = AF_INET;
+    q.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof q;
+    if (bind(quiet, reinterpret_cast<sockaddr *>(&q), sizeof q) != 0) {
+      why = "no probe socket";
+      return;
+    }
+    getsockname(quiet, reinterpret_cast<sockaddr *>(&q), &len);
+    const unsigned probe_port = ntohs(q.sin_port);
+    capture = std::make_unique<Capture>(
+        "tcp port " + std::to_string(port) + " or tcp port " + std::to_string(probe_port), path);
+    if (!capture->started) {
+      why = "the capture did not start: " + capture->said;
+      return;
+    }
+    const std::string probe_seen = "tshark -n -r '" + path + "' -Y tcp.port==" + std::to_string(probe_port) +
+                                   " 2>/dev/null";
+    for (int i = 0; i < 100 && !ok; i++) {
+      int probe = socket(AF_INET, SOCK_STREAM, 0);
+      connect(probe, reinterpret_cast<sockaddr *>(&q), sizeof q);
+      close(probe);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ok = !Shell(probe_seen).empty();
+    }
+    if (!ok) why = "the capture saw nothing: " + capture->said;
+  }
+  ~Live() { close(quiet); }
+};
+
 class CnInterop : public cntest::CnTest {};
 
 TEST_F(CnInterop, TsharkDecodesEveryPacketTypeThisSystemSendsAsSent) {
@@ -181,27 +223,8 @@ TEST_F(CnInterop, TsharkDecodesEveryPacketTypeThisSystemSendsAsSent) {
   std::string dir = test_directory();
   ASSERT_FALSE(dir.empty());
   const std::string path = dir + "/cn.pcapng";
-  // Connects to a bound socket that does not listen are refused at once;
-  // they probe the capture until it sees them.
-  int quiet = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in q = a;
-  q.sin_port = 0;
-  ASSERT_EQ(bind(quiet, reinterpret_cast<sockaddr *>(&q), sizeof q), 0);
-  getsockname(quiet, reinterpret_cast<sockaddr *>(&q), &len);
-  const unsigned probe_port = ntohs(q.sin_port);
-  Capture capture("tcp port " + std::to_string(port) + " or tcp port " + std::to_string(probe_port), path);
-  ASSERT_TRUE(capture.started) << "the capture did not start: " << capture.said;
-  const std::string probe_seen = "tshark -n -r '" + path + "' -Y tcp.port==" + std::to_string(probe_port) +
-                                 " 2>/dev/null";
-  bool live = false;
-  for (int i = 0; i < 100 && !live; i++) {
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    connect(probe, reinterpret_cast<sockaddr *>(&q), sizeof q);
-    close(probe);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    live = !Shell(probe_seen).empty();
-  }
-  ASSERT_TRUE(live) << "the capture saw nothing: " << capture.said;
+  Live live(port, path);
+  ASSERT_TRUE(live.ok) << live.why;
 
   int client = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
@@ -243,11 +266,11 @@ TEST_F(CnInterop, TsharkDecodesEveryPacketTypeThisSystemSendsAsSent) {
     lines.clear();
     for (std::string line; std::getline(out, line);) lines.push_back(line);
   }
-  capture.Stop();
+  live.capture->Stop();
   std::istringstream out(Shell(decode));
   lines.clear();
   for (std::string line; std::getline(out, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), packets.size()) << path << "\n" << capture.said;
+  ASSERT_EQ(lines.size(), packets.size()) << path << "\n" << live.capture->said;
   for (size_t i = 0; i < packets.size(); i++) EXPECT_EQ(lines[i], packets[i].fields) << "packet " << i;
   const std::string malformed = Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                     ",dcerpc -Y 'tcp.port==" + std::to_string(port) + " && _ws.malformed' 2>/dev/null");
@@ -263,8 +286,142 @@ TEST_F(CnInterop, TsharkDecodesEveryPacketTypeThisSystemSendsAsSent) {
   close(client);
   close(server);
   close(listener);
-  close(quiet);
   (void)total;
+}
+
+}  // namespace
+
+namespace {
+
+// This system's client and server on loopback while tshark captures: the
+// bind and its acknowledge, an alter context and its answer, a nak for a
+// raw peer's version 5.1, and the server's shutdown of the idle client.
+class CnInteropLoopback : public cntest::CnServer {
+ protected:
+  void SetUp() override {
+    fake_clock = true;
+    cntest::CnServer::SetUp();
+  }
+};
+
+std::string Hex8(unsigned32 v) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "0x%08x", v);
+  return buf;
+}
+
+TEST_F(CnInteropLoopback, TsharkDecodesTheBindExchangeFieldByField) {
+  rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+  rpc_if_rep_t if_a = {}, if_b = {};
+  cntest::RegisterTestIf(&if_a, {0x12345678, 0x1111, 0x2222, 0x01, 0x02, {3, 4, 5, 6, 7, 8}}, 0x00020001, &ndr);
+  cntest::RegisterTestIf(&if_b, {0x0badf00d, 0x3333, 0x4444, 0x08, 0x07, {6, 5, 4, 3, 2, 1}}, 3, &ndr);
+  std::string dir = test_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/cnbind.pcapng";
+  Live live(port, path);
+  ASSERT_TRUE(live.ok) << live.why;
+
+  rpc_cn_binding_rep_t binding = {};
+  binding.common.rpc_addr = cntest::Loopback(port);
+  binding.common.timeout = 5;
+  rpc_cn_call_rep_t call = {};
+  unsigned32 first_call = rpc_g_cn_next_call_id;
+  auto request = [&](rpc_if_rep_t *if_r) {
+    rpc_cn_assoc_p_t assoc = nullptr;
+    cntest::Worker w;
+    w.body = [&] {
+      rpc_transfer_syntax_t xfer;
+      unsigned16 ctx;
+      rpc_cn_sec_context_t *sec = nullptr;
+      unsigned32 st;
+      assoc = rpc__cn_assoc_request(&call, &binding.common, if_r, &xfer, &ctx, &sec, &st);
+      return st;
+    };
+    w.Start();
+    w.Join();
+    EXPECT_EQ(w.st, rpc_s_ok);
+    return assoc;
+  };
+  auto release = [&](rpc_cn_assoc_p_t assoc) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 st;
+    rpc__cn_assoc_pop_call(assoc, &call);
+    rpc__cn_assoc_dealloc(assoc, &call, &st);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  };
+  rpc_cn_assoc_p_t assoc = request(&if_a);
+  ASSERT_NE(assoc, nullptr);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 server_grp = rpc__cn_assoc_grp_from_id(assoc->grp_id)->remote_id;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  release(assoc);
+  assoc = request(&if_b);
+  ASSERT_NE(assoc, nullptr);
+  release(assoc);
+
+  Bytes v51 = ContextBind(11, 0x99, 1);
+  v51[1] = 1;
+  int raw = Connect();
+  ASSERT_TRUE(Send(raw, v51));
+  Bytes nak(21);
+  ASSERT_TRUE(fakeprot::read_all(raw, nak.data(), nak.size()));
+  close(raw);
+
+  ASSERT_TRUE(ServerSettled());
+  unsigned32 shutdowns = rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd;
+  for (int pass = 0; pass < 2; pass++) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_reclaim(rpc_cn_local_id_t{0}, RPC_C_CN_ASSOC_SERVER, TRUE);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  ASSERT_TRUE(eventually([&] { return rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd == shutdowns + 1; }));
+
+  const std::string if_a_text = "12345678-1111-2222-0102-030405060708";
+  const std::string if_b_text = "0badf00d-3333-4444-0807-060504030201";
+  const std::string ndr_text = "8a885d04-1ceb-11c9-9fe8-08002b104860";
+  const std::string grp = Hex8(server_grp);
+  const std::string c0 = std::to_string(first_call), c1 = std::to_string(first_call + 1);
+  const std::string ep = std::to_string(port);
+  // type|frag_len|call_id|ctx_id|max_xmit|max_recv|group|n_ctx|if uuid|if ver|if minor|trans id|trans ver|
+  // sec addr|n_results|result|reason (shown only for a refusal)|ack trans id|nak reason
+  const std::vector<std::string> want = {
+      "11|72|" + c0 + "|1|4096|4096|0x00000000|1|" + if_a_text + "|1|2|" + ndr_text + "|2||||||",
+      "12|60|" + c0 + "||4096|4096|" + grp + "|||||||" + ep + "|1|0||" + ndr_text + "|",
+      "14|72|" + c1 + "|2|4096|4096|0x00000000|1|" + if_b_text + "|3|0|" + ndr_text + "|2||||||",
+      "15|56|" + c1 + "||4096|4096|" + grp + "||||||||1|0||" + ndr_text + "|",
+      "11|72|153|1|4096|4096|0x00000000|1|12345778-1234-abcd-ef00-0123456789ab|1|0|" + ndr_text + "|2||||||",
+      "13|21|153||||||||||||||||4",
+      "17|16|0||||||||||||||||",
+  };
+  const char *const fields[] = {"dcerpc.pkt_type",        "dcerpc.cn_frag_len",     "dcerpc.cn_call_id",
+                                "dcerpc.cn_ctx_id",       "dcerpc.cn_max_xmit",     "dcerpc.cn_max_recv",
+                                "dcerpc.cn_assoc_group",  "dcerpc.cn_num_ctx_items", "dcerpc.cn_bind_to_uuid",
+                                "dcerpc.cn_bind_if_ver",  "dcerpc.cn_bind_if_ver_minor", "dcerpc.cn_bind_trans_id",
+                                "dcerpc.cn_bind_trans_ver", "dcerpc.cn_sec_addr",   "dcerpc.cn_num_results",
+                                "dcerpc.cn_ack_result",   "dcerpc.cn_ack_reason",   "dcerpc.cn_ack_trans_id",
+                                "dcerpc.cn_reject_reason"};
+  std::string args;
+  for (const char *f : fields) args += std::string(" -e ") + f;
+  const std::string decode = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                             ",dcerpc -Y 'dcerpc && !_ws.malformed' -T fields -E separator='|'" + args + " 2>/dev/null";
+  auto lines_of = [&] {
+    std::vector<std::string> lines;
+    std::istringstream out(Shell(decode));
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
+  };
+  std::vector<std::string> lines;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((lines = lines_of()).size() < want.size() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  live.capture->Stop();
+  lines = lines_of();
+  EXPECT_EQ(lines, want) << path;
+  const std::string malformed = Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                                      ",dcerpc -Y '_ws.malformed' 2>/dev/null");
+  EXPECT_EQ(malformed, "");
+  unsigned32 st;
+  rpc__naf_addr_free(&binding.common.rpc_addr, &st);
 }
 
 }  // namespace

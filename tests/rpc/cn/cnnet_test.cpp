@@ -22,6 +22,8 @@
 
 namespace {
 
+using cntest::Loopback;
+
 // The accept queue limit the kernel keeps for a listening TCP socket on
 // 127.0.0.1:port, or -1.
 int ListenBacklog(unsigned port) {
@@ -68,17 +70,6 @@ unsigned PortOf(int fd) {
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
   return ntohs(a.sin_port);
-}
-
-rpc_addr_p_t Loopback(unsigned port) {
-  unsigned32 st;
-  rpc_addr_p_t addr = nullptr;
-  std::string ep = std::to_string(port);
-  rpc__naf_addr_alloc(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, rpc_g_protseq_id[RPC_C_PROTSEQ_ID_NCACN_IP_TCP].naf_id,
-                      port ? reinterpret_cast<const unsigned char *>(ep.c_str()) : nullptr,
-                      reinterpret_cast<const unsigned char *>("127.0.0.1"), nullptr, &addr, &st);
-  EXPECT_EQ(st, rpc_s_ok);
-  return addr;
 }
 
 // The server sockets in the listener table, in table order.

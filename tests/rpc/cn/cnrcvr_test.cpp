@@ -49,64 +49,11 @@ Bytes Join(const Bytes &a, const Bytes &b) {
   return out;
 }
 
-class CnRcvr : public cntest::CnTest {
+class CnRcvr : public cntest::CnServer {
  protected:
-  unsigned port = 0;
-  std::thread listener;
-  unsigned32 listen_status = 1;
-
   void SetUp() override {
-    cntest::CnTest::SetUp();
-    fakeprot::cn_network = rpc_g_cn_network_epv;
     rpc_g_cn_socket_read = CountingRead;
-    unsigned32 st;
-    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 1, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == RPC_C_PROTOCOL_ID_NCACN) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-    ASSERT_NE(port, 0u);
-    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
-    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
-  }
-
-  void TearDown() override {
-    unsigned32 st;
-    rpc__server_stop_listening(&st);
-    if (listener.joinable()) listener.join();
-    cancel_rpc_thread();
-    cancel_timer_thread();
-  }
-
-  int Connect() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-    return fd;
-  }
-
-  static bool Send(int fd, const Bytes &b) { return fakeprot::write_all(fd, b.data(), b.size()); }
-
-  // True when the server closed the connection (end of file or a reset)
-  // within the wait limit.
-  static bool ClosedByServer(int fd) {
-    char buf[64];
-    for (;;) {
-      if (!fakeprot::wait_readable(fd)) return false;
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) return true;
-    }
+    cntest::CnServer::SetUp();
   }
 
   // Waits for a fragment on the association that read last, and takes it.

@@ -1,0 +1,527 @@
+// The client's search for an association, through rpc__cn_assoc_request on
+// runtime threads: against this system's own server on loopback (open,
+// reuse, alter context, a second connection joining the group) and against
+// raw servers written here (the exact bind sent, a group limited to one
+// association, a nak, a refused connect), the waits under the fake clock.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cn_fixture.h"
+#include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngrp.h"
+#include "rpc/cn/cnsts.h"
+#include "rpc/dce_time.h"
+#include "rpc/rpcdbg.h"
+
+namespace {
+
+using cntest::Bytes;
+
+Bytes Le16(unsigned32 v) { return {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8)}; }
+Bytes Le32(unsigned32 v) {
+  return {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8), static_cast<unsigned8>(v >> 16),
+          static_cast<unsigned8>(v >> 24)};
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes Raw(const void *p, size_t n) { return Bytes(static_cast<const unsigned8 *>(p), static_cast<const unsigned8 *>(p) + n); }
+
+Bytes ReadPdu(int fd) {
+  Bytes hdr(16);
+  if (!fakeprot::read_all(fd, hdr.data(), 16)) return {};
+  unsigned32 len = hdr[8] | hdr[9] << 8;
+  if (len <= 16) return hdr;
+  Bytes rest(len - 16);
+  if (!fakeprot::read_all(fd, rest.data(), rest.size())) return {};
+  return Cat({hdr, rest});
+}
+
+// A listening TCP socket on an ephemeral loopback port.
+int Listen(unsigned *port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  EXPECT_EQ(listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+class CnAsReq : public cntest::CnServer {
+ protected:
+  rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+  rpc_if_rep_t if_a = {}, if_b = {}, if_none = {};
+  rpc_cn_call_rep_t call = {};
+  rpc_cn_binding_rep_t binding = {};
+
+  void SetUp() override {
+    fake_clock = true;
+    cntest::CnServer::SetUp();
+    uuid_t a = {0x12345678, 0x1111, 0x2222, 1, 2, {3, 4, 5, 6, 7, 8}};
+    uuid_t b = {0x0badf00d, 0x3333, 0x4444, 8, 7, {6, 5, 4, 3, 2, 1}};
+    cntest::RegisterTestIf(&if_a, a, 0x00020001, &ndr);
+    cntest::RegisterTestIf(&if_b, b, 3, &ndr);
+    if_none = if_a;
+    if_none.id.time_low = 0xdeadbeef;
+    binding.common.timeout = 5;
+  }
+
+  void TearDown() override {
+    unsigned32 st;
+    if (binding.common.rpc_addr) rpc__naf_addr_free(&binding.common.rpc_addr, &st);
+    cntest::CnServer::TearDown();
+  }
+
+  void To(unsigned to_port) {
+    unsigned32 st;
+    if (binding.common.rpc_addr) rpc__naf_addr_free(&binding.common.rpc_addr, &st);
+    binding.common.rpc_addr = cntest::Loopback(to_port);
+  }
+
+  struct Result {
+    rpc_cn_assoc_p_t assoc = nullptr;
+    rpc_transfer_syntax_t xfer = {};
+    unsigned16 context_id = 0;
+    unsigned32 st = 1;
+    rpc_cn_sec_context_t *sec = nullptr;
+  };
+
+  // One search on a runtime thread, for call c.
+  Result Request(rpc_if_rep_t *if_r, rpc_cn_call_rep_t *c = nullptr) {
+    Result r;
+    cntest::Worker w;
+    w.body = [&] {
+      r.assoc = rpc__cn_assoc_request(c ? c : &call, &binding.common, if_r, &r.xfer, &r.context_id, &r.sec, &r.st);
+      return r.st;
+    };
+    w.Start();
+    w.Join();
+    return r;
+  }
+
+  void Release(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_t *c = nullptr) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 st;
+    rpc__cn_assoc_pop_call(assoc, c ? c : &call);
+    rpc__cn_assoc_dealloc(assoc, c ? c : &call, &st);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  static unsigned32 Sent(unsigned8 ptype) { return rpc_g_cn_stats.pstats[ptype].sent; }
+};
+
+TEST_F(CnAsReq, AnOpenBindsAnIdleAssociationIsReusedAndASecondInterfaceIsAlteredIn) {
+  To(port);
+  unsigned32 binds = Sent(RPC_C_CN_PKT_BIND), alters = Sent(RPC_C_CN_PKT_ALTER_CONTEXT);
+  Result first = Request(&if_a);
+  ASSERT_EQ(first.st, rpc_s_ok);
+  ASSERT_NE(first.assoc, nullptr);
+  EXPECT_EQ(first.context_id, 1);
+  EXPECT_EQ(first.xfer.index, 0u);
+  EXPECT_EQ(first.xfer.syntax_id.version, 2u);
+  EXPECT_EQ(Sent(RPC_C_CN_PKT_BIND), binds + 1);
+  EXPECT_TRUE(RPC_CN_LOCAL_ID_VALID(binding.grp_id));
+  EXPECT_EQ(first.assoc->grp_id.all, binding.grp_id.all);
+  EXPECT_EQ(first.assoc->state.cur_state, RPC_C_CLIENT_ASSOC_ACTIVE);
+  EXPECT_EQ(first.assoc->max_xmit_frag, 4096);
+  Release(first.assoc);
+
+  Result second = Request(&if_b);
+  ASSERT_EQ(second.st, rpc_s_ok);
+  EXPECT_EQ(second.assoc, first.assoc) << "the idle association is reused";
+  EXPECT_EQ(second.context_id, 2);
+  EXPECT_EQ(Sent(RPC_C_CN_PKT_ALTER_CONTEXT), alters + 1);
+  Release(second.assoc);
+
+  Result again = Request(&if_b);
+  ASSERT_EQ(again.st, rpc_s_ok);
+  EXPECT_EQ(again.context_id, 2);
+  EXPECT_EQ(Sent(RPC_C_CN_PKT_ALTER_CONTEXT), alters + 1) << "a negotiated interface sends nothing";
+  Release(again.assoc);
+
+  Result none = Request(&if_none);
+  EXPECT_EQ(none.st, 0x16c9a02cu);
+  EXPECT_EQ(none.assoc, nullptr);
+  Result still = Request(&if_a);
+  EXPECT_EQ(still.st, rpc_s_ok);
+  EXPECT_EQ(still.assoc, first.assoc) << "the refusal left the association usable";
+  EXPECT_EQ(Sent(RPC_C_CN_PKT_BIND), binds + 1);
+  if (still.assoc) Release(still.assoc);
+}
+
+TEST_F(CnAsReq, ABusyAssociationMakesASecondConnectionJoinTheGroup) {
+  To(port);
+  Result first = Request(&if_a);
+  ASSERT_EQ(first.st, rpc_s_ok);
+  rpc_cn_call_rep_t other = {};
+  Result second = Request(&if_a, &other);
+  ASSERT_EQ(second.st, rpc_s_ok);
+  EXPECT_NE(second.assoc, first.assoc);
+  EXPECT_EQ(second.assoc->grp_id.all, first.assoc->grp_id.all);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(first.assoc->grp_id);
+  ASSERT_NE(grp, nullptr);
+  EXPECT_EQ(grp->assoc_count, 2);
+  // The server put both connections in one group of its own.
+  unsigned32 server_groups = 0;
+  for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+    rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+    if ((g->flags & RPC_C_CN_ASSOC_GRP_SERVER) && g->state.cur_state != 0) {
+      server_groups++;
+      EXPECT_EQ(g->assoc_count, 2);
+    }
+  }
+  EXPECT_EQ(server_groups, 1u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Release(first.assoc);
+  Release(second.assoc, &other);
+}
+
+// ---- Raw servers ----
+
+class RawServer {
+ public:
+  unsigned port = 0;
+  int listen_fd = -1;
+  std::vector<int> conns;
+  RawServer() { listen_fd = Listen(&port); }
+  ~RawServer() {
+    for (int fd : conns) close(fd);
+    close(listen_fd);
+  }
+  int Accept() {
+    if (!fakeprot::wait_readable(listen_fd)) return -1;
+    int fd = accept(listen_fd, nullptr, nullptr);
+    conns.push_back(fd);
+    return fd;
+  }
+};
+
+// A bind_ack with the given secondary address text (empty: length 0) and
+// one accepted NDR result.
+Bytes AckFor(const Bytes &bind, const std::string &sec_addr, unsigned32 grp) {
+  Bytes sec = Le16(sec_addr.empty() ? 0 : static_cast<unsigned32>(sec_addr.size() + 1));
+  sec.insert(sec.end(), sec_addr.begin(), sec_addr.end());
+  if (!sec_addr.empty()) sec.push_back(0);
+  while ((24 + sec.size()) % 4) sec.push_back(0);
+  Bytes ndr_id(bind.end() - 20, bind.end());
+  Bytes body = Cat({Le16(4096), Le16(4096), Le32(grp), sec, Bytes{1, 0, 0, 0}, Le16(0), Le16(0), ndr_id});
+  return Cat({Bytes{5, 0, 12, 3, 0x10, 0, 0, 0}, Le16(static_cast<unsigned32>(16 + body.size())), Le16(0),
+              Bytes(bind.begin() + 12, bind.begin() + 16), body});
+}
+
+TEST_F(CnAsReq, TheFirstBindIsExactAndAGroupWithoutSecondaryAddressWaitsForARelease) {
+  RawServer raw;
+  To(raw.port);
+  binding.common.timeout = 10;  // the wait for the release is not cut short
+  dce_time_use_fake(1000000, 0);
+  unsigned32 call_id = rpc_g_cn_next_call_id;
+  Bytes bind;
+  std::thread peer([&] {
+    int fd = raw.Accept();
+    bind = ReadPdu(fd);
+    if (bind.size() >= 72) fakeprot::write_all(fd, AckFor(bind, "", 0x5a5a).data(), AckFor(bind, "", 0x5a5a).size());
+  });
+  Result first = Request(&if_a);
+  peer.join();
+  ASSERT_EQ(first.st, rpc_s_ok);
+  Bytes want = Cat({Bytes{5, 0, 11, 0, 0x10, 0, 0, 0, 72, 0, 0, 0}, Le32(call_id), Le16(4096), Le16(4096), Le32(0),
+                    Bytes{1, 0, 0, 0}, Le16(1), Bytes{1, 0}, Raw(&if_a.id, 16), Le32(0x00020001), Raw(&ndr.id, 16),
+                    Le32(2)});
+  EXPECT_EQ(bind, want);
+
+  // The group allows one association: a second call waits until the
+  // first releases it, then takes it.
+  rpc_cn_call_rep_t other = {};
+  Result second;
+  cntest::Worker w;
+  w.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    second.assoc = rpc__cn_assoc_request(&other, &binding.common, &if_a, &second.xfer, &second.context_id, &sec,
+                                         &second.st);
+    return second.st;
+  };
+  w.Start();
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() >= 1; }));
+  EXPECT_FALSE(w.done);
+  Release(first.assoc);
+  w.Join();
+  EXPECT_EQ(second.st, rpc_s_ok);
+  EXPECT_EQ(second.assoc, first.assoc);
+  if (second.assoc) Release(second.assoc, &other);
+}
+
+TEST_F(CnAsReq, AFullGroupWithTimeout5GivesUpAfterTheFifthWait) {
+  RawServer raw;
+  To(raw.port);
+  dce_time_use_fake(1000000, 0);
+  std::thread peer([&] {
+    int fd = raw.Accept();
+    Bytes bind = ReadPdu(fd);
+    if (bind.size() >= 72) fakeprot::write_all(fd, AckFor(bind, "", 1).data(), AckFor(bind, "", 1).size());
+  });
+  Result first = Request(&if_a);
+  peer.join();
+  ASSERT_EQ(first.st, rpc_s_ok);
+  rpc_cn_call_rep_t other = {};
+  Result second;
+  cntest::Worker w;
+  w.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    second.assoc = rpc__cn_assoc_request(&other, &binding.common, &if_a, &second.xfer, &second.context_id, &sec,
+                                         &second.st);
+    return second.st;
+  };
+  // Each back-off traces once; a drawn delay of 0 does not sleep, so the
+  // passes are counted from the trace, the sleeping ones woken by the clock.
+  unsigned32 dst;
+  rpc__dbg_set_switches("0.1", &dst);
+  testing::internal::CaptureStderr();
+  w.Start();
+  while (!w.done) {
+    if (dce_time_fake_waiters() >= 1) dce_time_fake_advance(101000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  w.Join();
+  std::string text = testing::internal::GetCapturedStderr();
+  rpc__dbg_clear_switches();
+  int waits = 0;
+  for (size_t at = text.find("backing off"); at != std::string::npos; at = text.find("backing off", at + 1)) waits++;
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(second.st, 0x16c9a052u);
+  EXPECT_EQ(second.assoc, nullptr);
+  Release(first.assoc);
+}
+
+TEST_F(CnAsReq, ANakWithReason4GivesTheVersionMismatch) {
+  RawServer raw;
+  To(raw.port);
+  std::thread peer([&] {
+    int fd = raw.Accept();
+    Bytes bind = ReadPdu(fd);
+    Bytes nak = Cat({Bytes{5, 0, 13, 3, 0x10, 0, 0, 0, 21, 0, 0, 0}, Bytes(bind.begin() + 12, bind.begin() + 16),
+                     Le16(4), Bytes{1, 5, 0}});
+    if (bind.size() >= 16) fakeprot::write_all(fd, nak.data(), nak.size());
+  });
+  Result r = Request(&if_a);
+  peer.join();
+  EXPECT_EQ(r.st, 0x16c9a072u);
+  EXPECT_EQ(r.assoc, nullptr);
+}
+
+TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10UntilCancelled) {
+  unsigned dead_port = 0;
+  close(Listen(&dead_port));
+  To(dead_port);
+  Result r = Request(&if_a);
+  EXPECT_EQ(r.st, 0x16c9a042u);
+  EXPECT_EQ(r.assoc, nullptr);
+
+  binding.common.timeout = 10;
+  dce_time_use_fake(1000000, 0);
+  Result retried;
+  cntest::Worker w;
+  w.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    retried.assoc = rpc__cn_assoc_request(&call, &binding.common, &if_a, &retried.xfer, &retried.context_id, &sec,
+                                          &retried.st);
+    return retried.st;
+  };
+  w.Start();
+  for (int i = 0; i < 8; i++) {
+    ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
+    dce_time_fake_advance(101000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(w.done) << "retry " << i;
+  }
+  ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
+  dce_pthread_cancel(w.thread);
+  w.Join();
+  EXPECT_EQ(retried.assoc, nullptr);
+  EXPECT_EQ(retried.st, rpc_s_call_cancelled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, DebugSwitch25AtLevel9FailsTheOpenAfterItsBind) {
+  To(port);
+  unsigned32 st;
+  for (unsigned8 level : {9, 8}) {
+    rpc__dbg_set_switches(("25." + std::to_string(level)).c_str(), &st);
+    Result r = Request(&if_a);
+    rpc__dbg_clear_switches();
+    EXPECT_EQ(r.st, level == 9 ? 0xdeadbeefu : rpc_s_ok) << int(level);
+    EXPECT_EQ(r.assoc == nullptr, level == 9) << int(level);
+    if (r.assoc) Release(r.assoc);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, AnIdleClientClosesOnTheServersShutdownUnlessItAloneHoldsTheGroupsReferences) {
+  To(port);
+  for (bool refs : {true, false}) {
+    Result r = Request(&if_a);
+    ASSERT_EQ(r.st, rpc_s_ok);
+    rpc_cn_local_id_t grp_id = r.assoc->grp_id;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(grp_id)->ref_count = refs ? 1 : 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    Release(r.assoc);
+    ASSERT_TRUE(ServerSettled());
+    unsigned32 shutdowns = rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd;
+    // The server's reclaimer: the first pass marks, the second asks.
+    for (int pass = 0; pass < 2; pass++) {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      rpc__cn_assoc_reclaim(rpc_cn_local_id_t{0}, RPC_C_CN_ASSOC_SERVER, TRUE);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    }
+    ASSERT_TRUE(eventually([&] { return rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd == shutdowns + 1; }));
+    auto group_open = [&] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      unsigned32 st;
+      bool open = RPC_CN_LOCAL_ID_VALID(rpc__cn_assoc_grp_lkup_by_id(grp_id, RPC_C_CN_ASSOC_GRP_CLIENT, &st));
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return open;
+    };
+    if (refs) {
+      EXPECT_TRUE(group_open());
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(grp_id);
+      auto *kept = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->state.cur_state, RPC_C_CLIENT_ASSOC_OPEN);
+      EXPECT_NE(kept->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED, 0);
+      // Dropping the references lets the association go.
+      grp->ref_count = 0;
+      unsigned32 st;
+      rpc__cn_assoc_abort(kept, &st);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    } else {
+      EXPECT_TRUE(eventually([&] { return !group_open(); }));
+    }
+    ASSERT_TRUE(eventually([&] { return !group_open(); }));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, ASecondOpenerWaitsForTheFirstThenJoinsItsGroupOnASecondConnection) {
+  RawServer raw;
+  To(raw.port);
+  const std::string ep = std::to_string(raw.port);
+  Result a, b;
+  rpc_cn_call_rep_t other = {};
+  cntest::Worker wa, wb;
+  wa.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    a.assoc = rpc__cn_assoc_request(&call, &binding.common, &if_a, &a.xfer, &a.context_id, &sec, &a.st);
+    return a.st;
+  };
+  wb.body = [&] {
+    rpc_cn_sec_context_t *sec = nullptr;
+    b.assoc = rpc__cn_assoc_request(&other, &binding.common, &if_a, &b.xfer, &b.context_id, &sec, &b.st);
+    return b.st;
+  };
+  wa.Start();
+  int fd1 = raw.Accept();
+  ASSERT_GE(fd1, 0);
+  Bytes bind1 = ReadPdu(fd1);
+  ASSERT_EQ(bind1.size(), 72u);
+  // The first opener waits for its answer; the second waits for the first.
+  wb.Start();
+  ASSERT_TRUE(eventually([] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool waiting = rpc_g_cn_assoc_open_waiters == 1;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return waiting;
+  }));
+  Bytes ack1 = AckFor(bind1, ep, 0x1234);
+  ASSERT_TRUE(fakeprot::write_all(fd1, ack1.data(), ack1.size()));
+  wa.Join();
+  ASSERT_EQ(a.st, rpc_s_ok);
+  // The first still holds its association: the second connects again,
+  // quoting the group's id.
+  int fd2 = raw.Accept();
+  ASSERT_GE(fd2, 0);
+  Bytes bind2 = ReadPdu(fd2);
+  ASSERT_EQ(bind2.size(), 72u);
+  EXPECT_EQ(Bytes(bind2.begin() + 20, bind2.begin() + 24), Le32(0x1234));
+  Bytes ack2 = AckFor(bind2, ep, 0x1234);
+  ASSERT_TRUE(fakeprot::write_all(fd2, ack2.data(), ack2.size()));
+  wb.Join();
+  ASSERT_EQ(b.st, rpc_s_ok);
+  EXPECT_NE(b.assoc, a.assoc);
+  EXPECT_EQ(b.assoc->grp_id.all, a.assoc->grp_id.all);
+  Release(a.assoc);
+  Release(b.assoc, &other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnAsReq, AnAuthenticatedBindingGetsAVerifiedSecurityContextOrTheModulesRefusal) {
+  cntest::load_fake_module();
+  // Outliving the test: the associations drop their references later.
+  static rpc_auth_info_t info = {};
+  info.refcount = 100;
+  info.authn_protocol = cntest::kFakeRow;
+  info.authn_level = 2;
+  binding.common.auth_info = &info;
+  To(port);
+  unsigned32 key_id = rpc_g_cn_next_key_id;
+  Result r = Request(&if_a);
+  ASSERT_EQ(r.st, rpc_s_ok);
+  ASSERT_NE(r.sec, nullptr);
+  EXPECT_EQ(r.sec->sec_key_id, key_id);
+  EXPECT_EQ(r.sec->sec_state & RPC_C_SEC_STATE_COMPLETE, 1u);
+  EXPECT_EQ(cntest::fake_module.client_reqs, 1);
+  Release(r.assoc);
+  // The same auth info on the association: nothing more is negotiated.
+  Result again = Request(&if_a);
+  EXPECT_EQ(again.st, rpc_s_ok);
+  EXPECT_EQ(again.sec, r.sec);
+  EXPECT_EQ(cntest::fake_module.client_reqs, 1);
+  Release(again.assoc);
+
+  // A server answer the module refuses fails the search with its status.
+  static rpc_auth_info_t other_info = info;
+  binding.common.auth_info = &other_info;
+  binding.grp_id.all = 0;
+  cntest::fake_module.server_verify_status = 0x16c9a0e3;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 st;
+  rpc__cn_assoc_abort(r.assoc, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 lst;
+    bool gone = !RPC_CN_LOCAL_ID_VALID(rpc__cn_assoc_grp_lkup_by_addr(binding.common.rpc_addr, 1, &lst));
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return gone;
+  }));
+  Result refused = Request(&if_a);
+  EXPECT_EQ(refused.st, 0x16c9a0e3u);
+  EXPECT_EQ(refused.assoc, nullptr);
+  binding.common.auth_info = nullptr;
+}
+
+}  // namespace
