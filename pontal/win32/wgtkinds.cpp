@@ -32,7 +32,9 @@
 #include "pontal/win32/w32panel.h"
 #include "pontal/win32/w32ptab.h"
 #include "pontal/win32/w32pumenu.h"
+#include "pontal/win32/w32sbar.h"
 #include "pontal/win32/w32sbut.h"
+#include "pontal/win32/w32slider.h"
 #include "pontal/win32/w32split.h"
 #include "pontal/win32/w32tbut.h"
 #include "pontal/win32/w32tedit.h"
@@ -110,8 +112,8 @@ constexpr CreateFunctions kCreate{
     .listBox = UIP_win32_CreateLBox,
     .comboBox = UIP_win32_CreateCBox,
     .spinBox = nullptr,
-    .scrollBar = nullptr,
-    .slider = nullptr,
+    .scrollBar = UIP_win32_CreateSBar,
+    .slider = UIP_win32_CreateSlider,
     .scrolledPanel = nullptr,
     .mdiClient = UIP_win32_CreateMDIClient,
     .tab = nullptr,

@@ -227,12 +227,13 @@ TEST_F(GenTest, KindsWithoutCreateFunctionStayWindowlessQuietly) {
   DbGenWindow(kEnv, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
-  // The list box has its window by now; the others are still to come.
-  EXPECT_NE(Rec(Obj(w, 1))->handle, nullptr);
-  for (int32_t n = 2; n <= 5; ++n) {
+  // The list box, scroll bar and slider have their windows by now; the
+  // tree view and spin box are still to come.
+  for (int32_t n = 1; n <= 5; ++n) {
     const Entno slot = Obj(w, n);
     SCOPED_TRACE(DbKind(kEnv, slot));
-    EXPECT_EQ(Rec(slot)->handle, nullptr);
+    if (n == 3 || n == 4) EXPECT_EQ(Rec(slot)->handle, nullptr);
+    else EXPECT_NE(Rec(slot)->handle, nullptr);
     EXPECT_EQ(Rec(slot)->genState, GEN_GENERATED);
   }
 }
