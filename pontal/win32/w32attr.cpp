@@ -14,6 +14,7 @@
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32sbar.h"
+#include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
@@ -206,6 +207,9 @@ WNDPROC UIP_win32_GetOrigProc(HWND window) {
   // A combo box's default processing is the ComboBox class's procedure.
   if (info->kind == UIP_WI_CBOX)
     if (WNDPROC proc = UIP_win32_CBoxClassProc()) return proc;
+  // A spin box's is the EDIT class's, under its field.
+  if (info->kind == UIP_WI_SBUT)
+    if (WNDPROC proc = UIP_win32_SButEditClassProc()) return proc;
   return info->origProc != nullptr ? info->origProc : DefWindowProcA;
 }
 

@@ -111,7 +111,7 @@ constexpr CreateFunctions kCreate{
     .textEdit = UIP_win32_CreateTextEdit,
     .listBox = UIP_win32_CreateLBox,
     .comboBox = UIP_win32_CreateCBox,
-    .spinBox = nullptr,
+    .spinBox = UIP_win32_CreateSBut,
     .scrollBar = UIP_win32_CreateSBar,
     .slider = UIP_win32_CreateSlider,
     .scrolledPanel = nullptr,

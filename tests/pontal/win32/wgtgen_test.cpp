@@ -227,12 +227,12 @@ TEST_F(GenTest, KindsWithoutCreateFunctionStayWindowlessQuietly) {
   DbGenWindow(kEnv, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
-  // The list box, scroll bar and slider have their windows by now; the
-  // tree view and spin box are still to come.
+  // The list box, scroll bar, spin box and slider have their windows by
+  // now; the tree view is still to come.
   for (int32_t n = 1; n <= 5; ++n) {
     const Entno slot = Obj(w, n);
     SCOPED_TRACE(DbKind(kEnv, slot));
-    if (n == 3 || n == 4) EXPECT_EQ(Rec(slot)->handle, nullptr);
+    if (n == 3) EXPECT_EQ(Rec(slot)->handle, nullptr);
     else EXPECT_NE(Rec(slot)->handle, nullptr);
     EXPECT_EQ(Rec(slot)->genState, GEN_GENERATED);
   }
