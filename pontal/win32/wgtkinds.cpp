@@ -116,8 +116,8 @@ constexpr CreateFunctions kCreate{
     .slider = UIP_win32_CreateSlider,
     .scrolledPanel = nullptr,
     .mdiClient = UIP_win32_CreateMDIClient,
-    .tab = nullptr,
-    .shift = nullptr,
+    .tab = UIP_win32_CreatePTab,
+    .shift = UIP_win32_CreatePShift,
     .pullUp = UIP_win32_CreatePUMenu,
     .treeView = nullptr,
     .splitter = nullptr,
@@ -546,14 +546,14 @@ void GenerateSeam(int32_t env, Entno sheetSlot) {
   sheet->seamWindow = seam;
 }
 
-// The shift buttons take a box computed from their sheet for creation only.
+// The shift buttons take a box computed from their sheet for creation only:
+// the sheet's first button left of its second.
 bool PrepareShift(GenCall &call) {
-  const auto &shift = As<PropertyPageShiftRec>(call);
   const auto *sheet = DbRecOfKind<PropertySheetRec>(call.env, call.rec->parent, KIND_PROPERTYSHEET);
   if (sheet == nullptr) return false;
   const int32_t width = sheet->hd.box.w;
   const WgtRecord *first = DbRecord(call.env, sheet->firstPage);
-  call.box.x = static_cast<int16_t>(width - (shift.direction == 1 ? 39 : 25));
+  call.box.x = static_cast<int16_t>(width - (call.slot == sheet->leftShift ? 39 : 25));
   call.box.y = static_cast<int16_t>(first != nullptr ? first->box.y - 15 : call.rec->box.y);
   call.box.w = 15;
   call.box.h = 15;
@@ -561,7 +561,6 @@ bool PrepareShift(GenCall &call) {
 }
 
 HWND MakeShift(GenCall &call) {
-  if (kCreate.shift == nullptr) return nullptr;
   return kCreate.shift(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                        As<PropertyPageShiftRec>(call).direction, call.row->hook);
 }
