@@ -35,6 +35,7 @@
 #include "pontal/win32/w32sbar.h"
 #include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32slider.h"
+#include "pontal/win32/w32spanel.h"
 #include "pontal/win32/w32split.h"
 #include "pontal/win32/w32tbut.h"
 #include "pontal/win32/w32tedit.h"
@@ -114,7 +115,7 @@ constexpr CreateFunctions kCreate{
     .spinBox = UIP_win32_CreateSBut,
     .scrollBar = UIP_win32_CreateSBar,
     .slider = UIP_win32_CreateSlider,
-    .scrolledPanel = nullptr,
+    .scrolledPanel = UIP_win32_CreateSPanel,
     .mdiClient = UIP_win32_CreateMDIClient,
     .tab = UIP_win32_CreatePTab,
     .shift = UIP_win32_CreatePShift,
