@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/winuser.h"
 #include "pontal/api/defprocs.h"
@@ -121,7 +122,7 @@ constexpr CreateFunctions kCreate{
     .shift = UIP_win32_CreatePShift,
     .pullUp = UIP_win32_CreatePUMenu,
     .treeView = nullptr,
-    .splitter = nullptr,
+    .splitter = UIP_win32_CreateSplitter,
     .dockServer = nullptr,
     .toolbar = nullptr,
 };
@@ -460,13 +461,21 @@ HWND PaneWindow(const GenCall &call, const uint32_t *panes, uint32_t count, uint
   return panes != nullptr && index < count ? HandleOf(call.env, static_cast<Entno>(panes[index])) : nullptr;
 }
 
+// The splitter's creation value is a float kept as its bits: its whole
+// part is the drag grid, at least 1.
+int32_t SplitterStep(uint32_t bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  if (!(value >= 1.0f)) return 1;
+  return value < 32767.0f ? static_cast<int32_t>(value) : 32767;
+}
+
 HWND MakeSplitter(GenCall &call) {
-  if (kCreate.splitter == nullptr) return nullptr;
   const auto &split = As<SplitterRec>(call);
   return kCreate.splitter(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                           PaneWindow(call, split.panes1, split.paneCount1, 0),
                           PaneWindow(call, split.panes2, split.paneCount2, 0), static_cast<int32_t>(split.thickness),
-                          static_cast<int32_t>(split.floatBits), split.flags, call.row->hook);
+                          SplitterStep(split.floatBits), split.flags, call.row->hook);
 }
 
 void SplitterCreated(GenCall &call) {

@@ -5,6 +5,7 @@
 #include "pontal/uihmenu.h"
 #include "pontal/uilang.h"
 #include "pontal/uilist.h"
+#include "pontal/uisplit.h"
 
 int pontal_c_headers_compile(void) {
   ErrorList list = {0, 0};
