@@ -110,6 +110,12 @@ TEST_F(Splitters, TheInterfaceRefusesBadIdsAndPanesOfDifferentParents) {
   EXPECT_EQ(UI_uiapi_SplitterAdd(left_, right_, 8), -1);
   EXPECT_EQ(UI_uiapi_SplitterAdd(-1, right_, 8), -1);
   EXPECT_EQ(UI_uiapi_SplitterRemove(60000, right_), -1);
+  // The native splitter's operations on windows that are no splitters.
+  EXPECT_EQ(UIP_win32_SplitterAdd(hwin_, Native(right_), 8), -1);
+  EXPECT_EQ(UIP_win32_SplitterRemove(Native(left_), Native(right_)), -1);
+  EXPECT_EQ(UIP_win32_GetSplitterExt(nullptr), nullptr);
+  const uint32_t data[2] = {0, kEnv};
+  EXPECT_EQ(UIP_win32_CreateSplitter(hwin_, data, 0, 0, 0, 0, Native(left_), nullptr, 6, 1, 1, nullptr), nullptr);
 }
 
 TEST_F(Splitters, PanesMoveBetweenSidesAndAnAddedPaneLiesAgainstTheBar) {

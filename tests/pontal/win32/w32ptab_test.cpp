@@ -224,3 +224,26 @@ TEST_F(TabEditor, ASecondEditEndsTheFirstAndANullTextEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PTabTest, BadSlotsChangeNothingAndGiveTheirResults) {
+  Build(3);
+  const Entno beyond = static_cast<Entno>(DbEnv(kEnv)->highest + 1);
+  EXPECT_EQ(UIP_PTabRePosition(kEnv, 0), 0);
+  EXPECT_EQ(UIP_PTabRePosition(kEnv, beyond), 0);
+  EXPECT_EQ(UIP_PTabRePosition(kEnv, pages_[0]), 0);  // not a sheet
+  EXPECT_EQ(UIP_PTabRePositionPage(kEnv, beyond), -1);
+  EXPECT_EQ(UIP_PTabRePositionPage(kEnv, 0), -1);
+  EXPECT_EQ(UIP_PTabRePositionPage(kEnv, sheet_), 0);  // not a page: ignored
+  EXPECT_EQ(UIP_PTabShift(kEnv, beyond), 0);
+  EXPECT_EQ(UIP_PTabPagePlacement(kEnv, beyond), 0);
+  EXPECT_EQ(UIP_PTabFirstVisible(kEnv, 0), 0);
+  EXPECT_EQ(UIP_PTabUpdateShiftButtons(kEnv, beyond), -1);
+  EXPECT_EQ(UIP_PTabEditLabel(kEnv, beyond, 10, "x"), -1);
+  EXPECT_EQ(UIP_PTabEditor(), nullptr);
+  EXPECT_EQ(Sheet()->firstShownPage, pages_[0]);
+  EXPECT_EQ(Placed(0), (std::array<int32_t, 2>{10, 102}));
+}
+
+}  // namespace
