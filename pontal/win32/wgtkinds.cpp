@@ -4,11 +4,10 @@
 // native menus.
 //
 // kCreate holds the create function of every kind's window code. Kinds
-// whose windows are still to come (spin-style choice boxes, scroll bars,
-// sliders, plain scrolled panels, tabs and shift buttons, pull-up menu bars,
-// tree views, splitters, dock servers, toolbars) have none there: their
-// entities keep native handle 0 and every later step does nothing. Plugging
-// a kind's create function in is all its code needs to be generated.
+// whose windows are still to come (tree views, dock servers, toolbars) have
+// none there: their entities keep native handle 0 and every later step does
+// nothing. Plugging a kind's create function in is all its code needs to be
+// generated.
 #include "pontal/win32/wgtkinds.h"
 
 #include <algorithm>
