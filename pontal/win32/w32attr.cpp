@@ -14,6 +14,7 @@
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32paint.h"
 #include "pontal/win32/w32sbar.h"
+#include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wininfo.h"
 #include "pontal/win32/xcompat.h"
@@ -206,6 +207,9 @@ WNDPROC UIP_win32_GetOrigProc(HWND window) {
   // A combo box's default processing is the ComboBox class's procedure.
   if (info->kind == UIP_WI_CBOX)
     if (WNDPROC proc = UIP_win32_CBoxClassProc()) return proc;
+  // A spin box's is the EDIT class's, under its field.
+  if (info->kind == UIP_WI_SBUT)
+    if (WNDPROC proc = UIP_win32_SButEditClassProc()) return proc;
   return info->origProc != nullptr ? info->origProc : DefWindowProcA;
 }
 
@@ -213,6 +217,12 @@ int32_t UIP_win32_SBarSetInfo(HWND window, int32_t minimum, int32_t maximum, int
   const WinInfo *info = UIP_win32_win_info(window);
   if (info == nullptr || info->kind != UIP_WI_SBAR || info->inner == nullptr || info->ext == nullptr) return -1;
   auto *sb = static_cast<ScrollBarInfo *>(info->ext);
+  // The bar counts in signed 16-bit positions.
+  const auto clamp16 = [](int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; };
+  minimum = clamp16(minimum);
+  maximum = clamp16(maximum);
+  position = clamp16(position);
+  step = clamp16(step);
   *sb = ScrollBarInfo{minimum, maximum, position, step};
   SetScrollRange(info->inner, SB_CTL, minimum, maximum, TRUE);
   SetScrollPos(info->inner, SB_CTL, position, TRUE);

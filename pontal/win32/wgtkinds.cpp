@@ -4,15 +4,15 @@
 // native menus.
 //
 // kCreate holds the create function of every kind's window code. Kinds
-// whose windows are still to come (spin-style choice boxes, scroll bars,
-// sliders, plain scrolled panels, tabs and shift buttons, pull-up menu bars,
-// tree views, splitters, dock servers, toolbars) have none there: their
-// entities keep native handle 0 and every later step does nothing. Plugging
-// a kind's create function in is all its code needs to be generated.
+// whose windows are still to come (dock servers, toolbars) have none there:
+// their entities keep native handle 0 and every later step does nothing.
+// Plugging a kind's create function in is all its code needs to be
+// generated.
 #include "pontal/win32/wgtkinds.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/winuser.h"
 #include "pontal/api/defprocs.h"
@@ -32,7 +32,10 @@
 #include "pontal/win32/w32panel.h"
 #include "pontal/win32/w32ptab.h"
 #include "pontal/win32/w32pumenu.h"
+#include "pontal/win32/w32sbar.h"
 #include "pontal/win32/w32sbut.h"
+#include "pontal/win32/w32slider.h"
+#include "pontal/win32/w32spanel.h"
 #include "pontal/win32/w32split.h"
 #include "pontal/win32/w32tbut.h"
 #include "pontal/win32/w32tedit.h"
@@ -110,16 +113,16 @@ constexpr CreateFunctions kCreate{
     .textEdit = UIP_win32_CreateTextEdit,
     .listBox = UIP_win32_CreateLBox,
     .comboBox = UIP_win32_CreateCBox,
-    .spinBox = nullptr,
-    .scrollBar = nullptr,
-    .slider = nullptr,
-    .scrolledPanel = nullptr,
+    .spinBox = UIP_win32_CreateSBut,
+    .scrollBar = UIP_win32_CreateSBar,
+    .slider = UIP_win32_CreateSlider,
+    .scrolledPanel = UIP_win32_CreateSPanel,
     .mdiClient = UIP_win32_CreateMDIClient,
-    .tab = nullptr,
-    .shift = nullptr,
+    .tab = UIP_win32_CreatePTab,
+    .shift = UIP_win32_CreatePShift,
     .pullUp = UIP_win32_CreatePUMenu,
     .treeView = UIP_win32_CreateTreeView,
-    .splitter = nullptr,
+    .splitter = UIP_win32_CreateSplitter,
     .dockServer = nullptr,
     .toolbar = nullptr,
 };
@@ -458,13 +461,21 @@ HWND PaneWindow(const GenCall &call, const uint32_t *panes, uint32_t count, uint
   return panes != nullptr && index < count ? HandleOf(call.env, static_cast<Entno>(panes[index])) : nullptr;
 }
 
+// The splitter's creation value is a float kept as its bits: its whole
+// part is the drag grid, at least 1.
+int32_t SplitterStep(uint32_t bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  if (!(value >= 1.0f)) return 1;
+  return value < 32767.0f ? static_cast<int32_t>(value) : 32767;
+}
+
 HWND MakeSplitter(GenCall &call) {
-  if (kCreate.splitter == nullptr) return nullptr;
   const auto &split = As<SplitterRec>(call);
   return kCreate.splitter(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                           PaneWindow(call, split.panes1, split.paneCount1, 0),
                           PaneWindow(call, split.panes2, split.paneCount2, 0), static_cast<int32_t>(split.thickness),
-                          static_cast<int32_t>(split.floatBits), split.flags, call.row->hook);
+                          SplitterStep(split.floatBits), split.flags, call.row->hook);
 }
 
 void SplitterCreated(GenCall &call) {
@@ -545,14 +556,14 @@ void GenerateSeam(int32_t env, Entno sheetSlot) {
   sheet->seamWindow = seam;
 }
 
-// The shift buttons take a box computed from their sheet for creation only.
+// The shift buttons take a box computed from their sheet for creation only:
+// the sheet's first button left of its second.
 bool PrepareShift(GenCall &call) {
-  const auto &shift = As<PropertyPageShiftRec>(call);
   const auto *sheet = DbRecOfKind<PropertySheetRec>(call.env, call.rec->parent, KIND_PROPERTYSHEET);
   if (sheet == nullptr) return false;
   const int32_t width = sheet->hd.box.w;
   const WgtRecord *first = DbRecord(call.env, sheet->firstPage);
-  call.box.x = static_cast<int16_t>(width - (shift.direction == 1 ? 39 : 25));
+  call.box.x = static_cast<int16_t>(width - (call.slot == sheet->leftShift ? 39 : 25));
   call.box.y = static_cast<int16_t>(first != nullptr ? first->box.y - 15 : call.rec->box.y);
   call.box.w = 15;
   call.box.h = 15;
@@ -560,7 +571,6 @@ bool PrepareShift(GenCall &call) {
 }
 
 HWND MakeShift(GenCall &call) {
-  if (kCreate.shift == nullptr) return nullptr;
   return kCreate.shift(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                        As<PropertyPageShiftRec>(call).direction, call.row->hook);
 }

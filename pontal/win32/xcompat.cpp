@@ -13,6 +13,9 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/uilang.h"
+#include "pontal/win32/w32paint.h"
+#include "pontal/win32/w32sbut.h"
+#include "pontal/win32/wininfo.h"
 
 void UIP_xcompat_InitDisplay(void) {}
 void UIP_xcompat_CloseDisplay(void) {}
@@ -159,3 +162,13 @@ void UIP_xcompat_ApplyWindowParts(HWND window, int32_t, int32_t, int32_t, int32_
 }
 
 int32_t UI_SetErrorHandler(void *) { return 0; }
+
+void UIP_xcompat_DrawSpinFrames(HWND window, WinInfo *info, SpinExt *ext) {
+  if (window == nullptr || info == nullptr || ext == nullptr) return;
+  RECT whole;
+  GetClientRect(window, &whole);
+  UIP_win32_DrawFrame(window, nullptr, 0, &whole, info->bgColor, info->fgColor, 1);
+  RECT arrows = whole;
+  arrows.left = ext->head.width + 1;
+  UIP_win32_DrawFrame(window, nullptr, 0, &arrows, info->bgColor, info->fgColor, 1);
+}

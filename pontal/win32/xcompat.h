@@ -12,6 +12,7 @@
 
 struct InputHandlerRecord;
 struct WinInfo;
+struct SpinExt;
 struct LookPreferences;
 
 PONTAL_BEGIN_DECLS
@@ -101,6 +102,9 @@ PONTAL_API HBITMAP UIP_xcompat_CreateMonoBitmap(int32_t ignored, int32_t ignored
  * with move set recompute it by moving the window. */
 PONTAL_API void UIP_xcompat_ApplyWindowParts(HWND window, int32_t ignored, int32_t ignored2, int32_t ignored3,
                                              int32_t move, const RECT *rect, int32_t redraw);
+/* The spin box's two frames (style 1 in its record's colours): around the
+ * whole client area and around the arrows, from the field's width + 1. */
+PONTAL_API void UIP_xcompat_DrawSpinFrames(HWND window, struct WinInfo *info, struct SpinExt *ext);
 /* Accepts nothing; 0. */
 PONTAL_API int32_t UI_SetErrorHandler(void *handler);
 PONTAL_END_DECLS

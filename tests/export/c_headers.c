@@ -5,6 +5,7 @@
 #include "pontal/uihmenu.h"
 #include "pontal/uilang.h"
 #include "pontal/uilist.h"
+#include "pontal/uisplit.h"
 #include "pontal/uitree.h"
 
 int pontal_c_headers_compile(void) {

@@ -218,23 +218,20 @@ TEST_F(GenTest, AppliersRunInTheirKindsOrder) {
   EXPECT_FALSE(IsWindowEnabled(Native(edit)));
 }
 
-// Kinds whose window code is still to come are generated without window:
-// nothing is recorded or printed, and generating again tries again.
-TEST_F(GenTest, KindsWithoutCreateFunctionStayWindowlessQuietly) {
+// The controls of this window are generated quietly: nothing is recorded or
+// printed.
+TEST_F(GenTest, ControlKindsGenerateQuietly) {
   const Entno w = Win(3);
   testing::internal::CaptureStdout();
   Generate(3);
   DbGenWindow(kEnv, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(dbtest::Errors(kEnv).empty());
-  // The list box and the tree view have their windows by now; the others
-  // are still to come.
-  EXPECT_NE(Rec(Obj(w, 1))->handle, nullptr);
-  EXPECT_NE(Rec(Obj(w, 3))->handle, nullptr);
-  for (int32_t n : {2, 4, 5}) {
+  // Every kind of this window has its window by now.
+  for (int32_t n = 1; n <= 5; ++n) {
     const Entno slot = Obj(w, n);
     SCOPED_TRACE(DbKind(kEnv, slot));
-    EXPECT_EQ(Rec(slot)->handle, nullptr);
+    EXPECT_NE(Rec(slot)->handle, nullptr);
     EXPECT_EQ(Rec(slot)->genState, GEN_GENERATED);
   }
 }
