@@ -25,6 +25,7 @@
 #include "pontal/uiattr.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
+#include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbox.h"
@@ -34,6 +35,7 @@
 #include "pontal/win32/w32pumenu.h"
 #include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32split.h"
+#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32tbut.h"
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32window.h"
@@ -119,8 +121,8 @@ constexpr CreateFunctions kCreate{
     .pullUp = UIP_win32_CreatePUMenu,
     .treeView = nullptr,
     .splitter = nullptr,
-    .dockServer = nullptr,
-    .toolbar = nullptr,
+    .dockServer = UIP_win32_CreateDockServer,
+    .toolbar = UIP_win32_CreateToolbar,
 };
 
 // ---- Shared helpers ----
@@ -476,7 +478,6 @@ void SplitterCreated(GenCall &call) {
 HWND MakeDockServer(GenCall &call) { return Make(call, kCreate.dockServer); }
 
 HWND MakeToolbar(GenCall &call) {
-  if (kCreate.toolbar == nullptr) return nullptr;
   const auto &bar = As<ToolbarRec>(call);
   return kCreate.toolbar(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                          Text(bar.nameRec), bar.style, static_cast<int32_t>(bar.layout2),
