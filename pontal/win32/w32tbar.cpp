@@ -347,11 +347,11 @@ namespace {
 void DrawSeparator(HWND window, const WinInfo *info, const RECT &r) {
   RECT line;
   if (r.right - r.left >= r.bottom - r.top) {
-    const int32_t cx = (r.left + r.right) / 2;
-    line = RECT{cx - 2, r.top, cx, r.bottom};
-  } else {
     const int32_t cy = (r.top + r.bottom) / 2;
     line = RECT{r.left, cy - 2, r.right, cy};
+  } else {
+    const int32_t cx = (r.left + r.right) / 2;
+    line = RECT{cx - 2, r.top, cx, r.bottom};
   }
   UIP_win32_DrawFrame(window, nullptr, 0, &line, info->bgColor, info->fgColor, 11);
 }

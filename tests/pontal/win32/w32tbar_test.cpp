@@ -128,7 +128,7 @@ class Toolbars : public ::testing::Test {
     UI_uiapi_EventUpdate();
   }
   void TearDown() override {
-    SetLookPreferencesForTest(nullptr);
+    PlainLook();
     if (IsWindow(window_)) DestroyWindow(window_);
     for (HWND w : floating_)
       if (IsWindow(w)) DestroyWindow(w);
@@ -181,10 +181,17 @@ class Toolbars : public ::testing::Test {
     for (const Seen &s : Log().seen) out.emplace_back(s.reason, s.state);
     return out;
   }
-  static void Flat(LookPreferences *look) {
+  // The flat look until the test ends, the read preferences kept aside.
+  void Flat(LookPreferences *look) {
     *look = LookPreferences{};
     look->row[LOOK_ROW_MFCLOOK].rev = 5;
-    SetLookPreferencesForTest(look);
+    LookPreferences *was = SetLookPreferencesForTest(look);
+    if (!lookSaved_) previousLook_ = was;
+    lookSaved_ = true;
+  }
+  void PlainLook() {
+    if (lookSaved_) SetLookPreferencesForTest(previousLook_);
+    lookSaved_ = false;
   }
 
   int32_t rf_ = 0;
@@ -192,6 +199,8 @@ class Toolbars : public ::testing::Test {
   HWND window_ = nullptr;
   Entno area_ = 0;
   std::vector<HWND> floating_;
+  LookPreferences *previousLook_ = nullptr;
+  bool lookSaved_ = false;
 };
 
 // ---- Layout ----
@@ -237,7 +246,7 @@ TEST_F(Toolbars, LayoutPlacesRowsColumnsAndSingleItems) {
       EXPECT_EQ(x, 1) << "a position of 0 becomes 1";
     }
     FreeChain(chain);
-    SetLookPreferencesForTest(nullptr);
+    PlainLook();
   }
 }
 
@@ -453,6 +462,32 @@ TEST_F(Toolbars, AFloatingToolbarWhoseCloseHandlerRefusesStays) {
   EXPECT_FALSE(IsWindow(bar));
 }
 
+TEST_F(Toolbars, ChangingAMenuItemGivesTheToolbarsShowingItOneDeferredRepaint) {
+  const int32_t cut = UI_uiapi_FindObjectByWin(w_, 4);
+  HMenuItem n = Node("cut");
+  n.object = static_cast<uint32_t>(cut);
+  HMenuItem *tree = UI_uiapi_AddHMenuItem(nullptr, &n, 0);
+  const HMenuItem other = Node("other");
+  UI_uiapi_AddHMenuItem(&tree, &other, 0);
+  const ToolbarData data{0, "Cut", kB, kB, tree};
+  const int32_t id = UI_uiapi_CreateToolbar(w_, 0, 0, 0, 0, &data);
+  FreeChain(tree);
+  const int32_t unrelated = Make(w_, {"x"});
+  UI_uiapi_EventUpdate();
+  UI_uiapi_VaSetValues(cut, UI_ATTR_ENABLED, 0, 0);
+  UI_uiapi_VaSetValues(cut, UI_ATTR_ENABLED, 0, 0);
+  auto waiting = [](HWND w) {
+    int count = 0;
+    MSG m;
+    while (PeekMessageA(&m, w, 4055, 4055, PM_REMOVE)) ++count;
+    return count;
+  };
+  EXPECT_EQ(waiting(Hwnd(id)), 1);
+  EXPECT_EQ(waiting(Hwnd(unrelated)), 0);
+  EXPECT_EQ(TbEnabledTest(Hwnd(id), Buttons(id)->items[0], 1), 0);
+  EXPECT_EQ(UIP_win32_UpdateToolbarItems(-1), -1);
+}
+
 // ---- Dock servers ----
 
 TEST_F(Toolbars, ADockServerLiesBesideItsOwnerAndIsFoundBySide) {
@@ -609,10 +644,18 @@ TEST_F(Toolbars, AMoveIsAskedAndRefusalsAndEscapeLeaveEverythingAsItWas) {
   Log().answerFor2 = 1;
   Press(background);
   EXPECT_EQ(TbGestures().moveState, 1);
+  // The outline is drawn over the screen with XOR and erased by Escape.
+  MoveTo(POINT{background.x + 1, background.y + 1});
+  MoveTo(POINT{background.x + 30, background.y + 100});
+  const RECT outline = TbGestures().moveOutline;
+  const int32_t edgeY = (outline.top + outline.bottom) / 2;
+  const DWORD drawn = plat_screen_pixel(outline.left, edgeY);
   plat_inject_key(VK_ESCAPE, TRUE);
   plat_inject_key(VK_ESCAPE, FALSE);
   UI_uiapi_EventUpdate();
   EXPECT_EQ(TbGestures().moveState, 0);
+  EXPECT_NE(plat_screen_pixel(outline.left, edgeY), drawn);
+  EXPECT_EQ(plat_screen_pixel(outline.left, edgeY), plat_screen_pixel(outline.left - 6, edgeY));
   Release(background);
   EXPECT_EQ(Hwnd(id), bar);
   // Locked toolbars never move.
