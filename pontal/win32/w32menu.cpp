@@ -17,6 +17,7 @@
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32odraw.h"
+#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wgtapply.h"
 #include "pontal/win32/wgtgen.h"
@@ -415,6 +416,7 @@ void UIP_wgtgen_ResetMenus() {
 
 int32_t SetCheckedResource(int32_t env, Entno slot) {
   const auto *item = slot != 0 ? DbRecOfKind<MenuItemRec>(env, slot, KIND_MENUITEM) : nullptr;
+  if (item != nullptr && env == 1) UIP_win32_UpdateToolbarItems(slot);
   if (item == nullptr || item->hd.handle == nullptr || (item->hd.flags & MENU_FLAG_PULLDOWN) == 0) return 0;
   if (!Visible(&item->hd)) return 0;
   HMENU menu = MenuOf(&item->hd);

@@ -21,6 +21,7 @@
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32dock.h"
+#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"
@@ -788,7 +789,11 @@ bool Captures(EntType kind) {
 
 int32_t SetEnabledResource(int32_t env, Entno slot) {
   const Target t = TargetOf(env, slot);
-  if (IsMenuKind(t.kind)) return UIP_wgtgen_MenuEnabled(env, slot);
+  if (IsMenuKind(t.kind)) {
+    // Toolbars showing the item repaint later.
+    if (env == 1 && t.kind == KIND_MENUITEM) UIP_win32_UpdateToolbarItems(slot);
+    return UIP_wgtgen_MenuEnabled(env, slot);
+  }
   if (t.window == nullptr) return 0;
   const uint16_t enabled = t.rec->std.enabled;
   if (Captures(t.kind) && enabled == 0) {
