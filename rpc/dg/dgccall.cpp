@@ -251,16 +251,23 @@ rpc_dg_ccall_p_t ccall_reinit(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec
   return ccall;
 }
 
-/* The binding lets go of its cached call: under the global mutex, the
- * call forgets the binding (which may go away) and drops the cache's
- * reference. */
+/* The binding lets go of its cached call: the call forgets the binding
+ * (which may go away) and drops the cache's reference. The global mutex
+ * is taken here (it may be held already): a binding is freed without it,
+ * and the call's timer may be uncaching the call at the same moment. */
 void release_cached_ccall(struct rpc_dg_ccall_t **ccallp) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_dg_ccall_p_t ccall = *ccallp;
   *ccallp = nullptr;
+  if (!ccall) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
   RPC_DG_CALL_LOCK(&ccall->c);
   ccall->h = nullptr;
   if (ccall->c.refcnt == 0) RPC_FATAL("(*(&h->ccall))->c.refcnt > 0");
   release(ccall);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
 /* A cancel caught on the stub's thread while the call waits (call

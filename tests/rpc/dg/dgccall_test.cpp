@@ -144,7 +144,7 @@ class DgClient : public RpcTest {
     rpc__init();
     r = std::make_unique<Responder>();
     h = bind_to(*r);
-    sent_base = rpc_g_dg_stats.pkts_sent;
+    sent_base = sent_to_responder();
   }
   void TearDown() override {
     unsigned32 st;
@@ -175,8 +175,10 @@ class DgClient : public RpcTest {
       ASSERT_TRUE(eventually([&] { return r->got().size() >= sent_to_responder(); }));
     }
   }
+  // Everything the client sent but its broadcasts went to the responder.
   unsigned32 sent_to_responder() const {
-    return __atomic_load_n(&rpc_g_dg_stats.pkts_sent, __ATOMIC_RELAXED) - sent_base;
+    return __atomic_load_n(&rpc_g_dg_stats.pkts_sent, __ATOMIC_RELAXED) -
+           __atomic_load_n(&rpc_g_dg_stats.brds_sent, __ATOMIC_RELAXED) - sent_base;
   }
   // The listener has had the moment it needs to handle what arrived (it
   // takes the global mutex for every packet).
@@ -489,7 +491,7 @@ TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
     advance(1);
     // Each ping's working answer is taken in before the clock moves on.
     size_t n = r->count(RPC_C_DG_PT_PING);
-    ASSERT_TRUE(eventually([&] { return rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd >= n; }));
+    ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) >= n; }));
     settle_listener();
   }
   // Pings at 2 (working: +3), 5 (+3), 8 (+3), 11 (+10), 21 (+10), 31 (+30),
@@ -640,6 +642,37 @@ TEST_F(DgClient, OnceBoundACallTakesAnswersOnlyFromItsServer) {
   real.body = {0x60, 0x0D};
   r->answer(q, real);
   EXPECT_EQ(call.join().data, (std::vector<uint8_t>{0x60, 0x0D}));
+}
+
+TEST_F(DgClient, ABroadcastRefusesASecondFragmentAndExpiresAfterThreeSeconds) {
+  // Ending a call whose answer never came takes its orphan quits.
+  auto finish = [&](AsyncCall &call) {
+    for (int i = 0; i < 8 && !call.done(); i++) {
+      size_t quits = r->count(RPC_C_DG_PT_QUIT);
+      advance(1);
+      if (!call.done()) eventually([&] { return r->count(RPC_C_DG_PT_QUIT) > quits || call.done(); }, 200);
+    }
+    return call.join().status;
+  };
+  AsyncCall big(h, rpc_c_call_brdcst, std::vector<uint8_t>(1000, 1));
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; }));
+  EXPECT_EQ(finish(big), rpc_s_dg_bcast_too_big);
+
+  // Its datagram need reach no one: three seconds after the start the call
+  // gives up, and its orphan quit goes to the binding's address.
+  unsigned32 start = now_second();
+  size_t quits = r->count(RPC_C_DG_PT_QUIT);
+  unsigned32 calls = __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED);
+  AsyncCall small(h, rpc_c_call_brdcst, {1});
+  ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED) == calls + 1; }));
+  advance(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_QUIT), quits);
+  advance(1);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == quits + 1; }));
+  EXPECT_EQ(r->last(RPC_C_DG_PT_QUIT).second, start + 3);
+  EXPECT_EQ(finish(small), rpc_s_comm_failure);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 0u);
 }
 
 }  // namespace

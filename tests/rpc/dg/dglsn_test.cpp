@@ -44,9 +44,9 @@ TEST_F(DgDispatch, ABurstWithoutFackRequestsIsReadInOneDispatchThatStopsAfterIts
   peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0E, 2));
   peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 3));
   ASSERT_TRUE(client.readable(1000));
-  unsigned32 before = rpc_g_dg_stats.pkts_rcvd;
+  unsigned32 before = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
   dispatch();
-  EXPECT_EQ(rpc_g_dg_stats.pkts_rcvd - before, 3u);
+  EXPECT_EQ(__atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) - before, 3u);
   std::vector<uint8_t> left = client.recv_raw();
   ASSERT_FALSE(left.empty());
   EXPECT_EQ(le16(&left[76]), 3u);
