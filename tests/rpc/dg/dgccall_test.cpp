@@ -33,6 +33,7 @@ struct CallOut {
   std::vector<uint8_t> fault;
   unsigned8 drep[4] = {};
   bool cancel_reposted = false;
+  bool mgr_may_have_run = false;
 };
 
 // Runs one call start to end on the calling thread; after_transceive runs
@@ -72,6 +73,7 @@ void run_call(rpc_binding_handle_t h, unsigned32 options, const std::vector<uint
   }
   out->status = st;
   unsigned32 est;
+  out->mgr_may_have_run = rpc_comm_did_mgr_execute(call, &est);
   rpc_comm_end_call(&call, &est);
   volatile bool caught = false;
   TRY
@@ -402,6 +404,7 @@ TEST_F(DgClient, ASilentServerIsPingedUntilTheCallFailsThenOrphanQuitsGoOutForTh
   EXPECT_FALSE(call.done());
   advance(1);
   EXPECT_EQ(call.join().status, rpc_s_comm_failure);
+  EXPECT_FALSE(call.join().mgr_may_have_run);  // it never heard from its server
   EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 1u);
   std::vector<Pkt> pings = r->of_type(RPC_C_DG_PT_PING);
   EXPECT_EQ(seconds_of(pings), (std::vector<unsigned32>{2, 4, 8, 16, 24}));
@@ -414,16 +417,23 @@ TEST_F(DgClient, ASilentServerIsPingedUntilTheCallFailsThenOrphanQuitsGoOutForTh
 }
 
 TEST_F(DgClient, EveryRejectStatusFailsTheCallWithItsOwnStatus) {
+  // The status, and whether the server's manager may have run for it.
   struct Case {
     std::vector<uint8_t> body;
     unsigned32 status;
+    bool mgr_may_have_run;
   };
   const Case cases[] = {
-      {body32(0x1c010003), rpc_s_unknown_if},          {body32(0x1c010001), rpc_s_comm_failure},
-      {body32(0x1c00000b), rpc_s_unsupported_type},    {body32(0x1c00000c, true), rpc_s_manager_not_entered},
-      {body32(0x1c010002), rpc_s_op_rng_error},        {body32(0x1c010006), rpc_s_wrong_boot_time},
-      {body32(0x1c01000b), rpc_s_protocol_error},      {body32(0x1c010017), rpc_s_who_are_you_failed},
-      {body32(0x1c000001), rpc_s_unknown_reject},      {{0x01, 0x00}, rpc_s_unknown_reject},
+      {body32(0x1c010003), rpc_s_unknown_if, false},
+      {body32(0x1c010001), rpc_s_comm_failure, true},
+      {body32(0x1c00000b), rpc_s_unsupported_type, false},
+      {body32(0x1c00000c, true), rpc_s_manager_not_entered, false},
+      {body32(0x1c010002), rpc_s_op_rng_error, false},
+      {body32(0x1c010006), rpc_s_wrong_boot_time, false},
+      {body32(0x1c01000b), rpc_s_protocol_error, true},
+      {body32(0x1c010017), rpc_s_who_are_you_failed, false},
+      {body32(0x1c000001), rpc_s_unknown_reject, true},
+      {{0x01, 0x00}, rpc_s_unknown_reject, true},
   };
   for (const Case &c : cases) {
     Answer a;
@@ -434,6 +444,7 @@ TEST_F(DgClient, EveryRejectStatusFailsTheCallWithItsOwnStatus) {
     CallOut out;
     run_call(h, 0, {1}, &out);
     EXPECT_EQ(out.status, c.status) << std::hex << le32(c.body.data());
+    EXPECT_EQ(out.mgr_may_have_run, c.mgr_may_have_run) << std::hex << le32(c.body.data());
   }
 }
 
