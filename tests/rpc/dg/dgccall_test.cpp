@@ -686,4 +686,43 @@ TEST_F(DgClient, ABroadcastRefusesASecondFragmentAndExpiresAfterThreeSeconds) {
   EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 0u);
 }
 
+TEST_F(DgClient, OnlyAWholeCancelQuackAcknowledgesACancel) {
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> quack;  // empty: none sent
+    bool reposted;
+  };
+  const Case cases[] = {
+      {"a quack for cancel 1", {0, 0, 0, 0, 1, 0, 0, 0, 1}, false},
+      {"a quack body one byte short", {0, 0, 0, 0, 1, 0, 0, 0}, true},
+      {"a quack of another version", {1, 0, 0, 0, 1, 0, 0, 0, 1}, true},
+      {"no quack", {}, true},
+  };
+  for (const Case &c : cases) {
+    std::atomic<bool> quacked{false};
+    r->set_recipe([&](Responder &rr, const Pkt &p) {
+      if (!p.is(RPC_C_DG_PT_QUIT) || p.len() != 8) return;
+      if (!c.quack.empty()) {
+        Answer q;
+        q.ptype = RPC_C_DG_PT_QUACK;
+        q.body = c.quack;
+        rr.answer(p, q);
+      }
+      quacked = true;
+    });
+    size_t reqs = r->count(RPC_C_DG_PT_REQUEST);
+    AsyncCall call(h, 0, {1});
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == reqs + 1; })) << c.what;
+    call.cancel();
+    ASSERT_TRUE(eventually([&] { return quacked.load(); })) << c.what;
+    settle_listener();
+    Answer resp;
+    resp.body = {1};
+    r->answer(r->last(RPC_C_DG_PT_REQUEST), resp);
+    const CallOut &out = call.join();
+    EXPECT_EQ(out.status, rpc_s_ok) << c.what;
+    EXPECT_EQ(out.cancel_reposted, c.reposted) << c.what;
+  }
+}
+
 }  // namespace
