@@ -684,6 +684,13 @@ TEST_F(DgClient, ABroadcastRefusesASecondFragmentAndExpiresAfterThreeSeconds) {
   EXPECT_EQ(r->last(RPC_C_DG_PT_QUIT).second, start + 3);
   EXPECT_EQ(finish(small), rpc_s_comm_failure);
   EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 0u);
+  // The broadcast went out flagged broadcast and idempotent (the binding
+  // keeps the call for the next one).
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_dg_ccall_p_t cached = reinterpret_cast<rpc_dg_binding_client_p_t>(h)->ccall;
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(cached->c.xq.base_flags, RPC_C_DG_PF_BROADCAST | RPC_C_DG_PF_IDEMPOTENT);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
 TEST_F(DgClient, OnlyAWholeCancelQuackAcknowledgesACancel) {
