@@ -372,10 +372,6 @@ void rpc__dg_ccall_install(void) {
   rpc_g_dg_release_cached_ccall = release_cached_ccall;
 }
 
-signed32 rpc__dg_thread_cancel_timeout(void) {
-  return rpc__thread_cancel_timeout();
-}
-
 rpc_call_rep_p_t rpc__dg_call_start(rpc_binding_rep_p_t binding, unsigned32 options, rpc_if_rep_p_t ifspec,
                                     unsigned32 opnum, rpc_transfer_syntax_p_t *, unsigned32 *status) {
   if (binding->is_server) {

@@ -109,8 +109,6 @@ void rpc__dg_ccall_reset_ping(rpc_dg_ccall_p_t ccall, unsigned32 interval);
 /* Installs the client call layer's hooks into the common call and the
  * bindings (rpc__dg_init does this). */
 void rpc__dg_ccall_install(void);
-/* The calling thread's cancel timeout in seconds, -1 for none. */
-signed32 rpc__dg_thread_cancel_timeout(void);
 
 /* ---- The client call table ---- */
 void rpc__dg_ccallt_insert(rpc_dg_ccall_p_t ccall);
@@ -124,9 +122,6 @@ void rpc__dg_cct_get(struct rpc_auth_info_t *auth_info, rpc_dg_ccall_p_t ccall, 
 void rpc__dg_cct_release(rpc_dg_ccall_p_t ccall);
 void rpc__dg_cct_new_actid(uuid_t *actid);
 void rpc__dg_cct_fork_handler(unsigned32 stage);
-/* The table's entry count and generation (tests and traces). */
-unsigned32 rpc__dg_cct_count(void);
-unsigned32 rpc__dg_cct_generation(void);
 
 /* ---- Handlers of packets for a client call (listener thread, global
  * mutex and the call's lock held; true: the listener frees the packet;

@@ -235,11 +235,3 @@ void rpc__dg_cct_fork_handler(unsigned32 stage) {
   cct().gc_count = 0;
   for (CctBucket &b : cct().buckets) b.head = b.tail = nullptr;
 }
-
-unsigned32 rpc__dg_cct_count(void) {
-  return cct().num_entries;
-}
-
-unsigned32 rpc__dg_cct_generation(void) {
-  return cct().gc_count;
-}
