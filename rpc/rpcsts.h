@@ -80,6 +80,17 @@
 #define rpc_s_dg_sock_disabled 0x16c9a0dfu   /* the call's socket failed for good */
 #define rpc_s_dg_auth_keep 0x16c9a10cu       /* a module's receive check: good, as it stands */
 #define nca_s_invalid_auth_trailer 0x1c01000bu /* a trailer missing or of another module */
+/* Client calls: how a call ended, and the statuses a server's reject
+ * maps to. */
+#define rpc_s_op_rng_error 0x16c9a001u        /* no such operation in the interface */
+#define rpc_s_wrong_boot_time 0x16c9a006u     /* the server restarted during the call */
+#define rpc_s_who_are_you_failed 0x16c9a02du
+#define rpc_s_cancel_timeout 0x16c9a030u      /* a cancelled call's server did not answer in time */
+#define rpc_s_protocol_error 0x16c9a03eu
+#define rpc_s_unsupported_type 0x16c9a05fu
+#define rpc_s_unknown_reject 0x16c9a060u      /* a reject whose status is not known */
+#define rpc_s_call_timeout 0x16c9a06cu        /* the binding's call timeout ran out */
+#define rpc_s_manager_not_entered 0x16c9a06eu
 
 /* The UUID routines. */
 #define uuid_s_ok 0x0u

@@ -1,6 +1,6 @@
-// The socket pool behind the listener, and the datagram binding records.
-// Until the protocol's own row exists, the test installs a datagram row
-// whose select-dispatch reads each datagram with the packet receiver.
+// The socket pool behind the listener, and the datagram binding records,
+// under the protocol's own row: its select-dispatch reads what the
+// listener finds readable.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,47 +15,10 @@
 
 namespace {
 
-std::atomic<int> dispatched{0}, dispatched_good{0};
-
-void test_select_dispatch(rpc_socket_t, pointer_t priv, boolean32, unsigned32 *status) {
-  rpc_dg_sock_pool_elt_p_t sp = static_cast<rpc_dg_sock_pool_elt_p_t>(priv);
-  rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
-  if (rqe) {
-    if (recv_pkt(sp, rqe)) dispatched_good++;
-    rpc__dg_pkt_free_rqe(rqe, nullptr);
-  }
-  dispatched++;
-  *status = rpc_s_ok;
-}
-
-void test_inq_prot_vers(unsigned8 *prot_id, unsigned32 *major, unsigned32 *minor, unsigned32 *status) {
-  *prot_id = 10;
-  *major = 4;
-  *minor = 0;
-  *status = rpc_s_ok;
-}
-
-rpc_protocol_network_vector_t test_network_epv = {
-    rpc__dg_network_use_protseq, nullptr, nullptr, nullptr, nullptr, test_select_dispatch, test_inq_prot_vers};
-
-void test_dg_init(rpc_protocol_call_vector_p_t *call_epv, rpc_protocol_mgmt_vector_p_t *mgmt_epv,
-                  rpc_protocol_binding_vector_p_t *binding_epv, rpc_protocol_network_vector_p_t *network_epv,
-                  rpc_prot_fork_handler_fn_t *fork_handler, unsigned32 *status) {
-  *call_epv = nullptr;
-  *mgmt_epv = nullptr;
-  *binding_epv = &rpc_g_dg_binding_epv;
-  *network_epv = &test_network_epv;
-  *fork_handler = nullptr;
-  rpc__dg_pkt_pool_init();
-  rpc__dg_network_sock_init();
-  *status = rpc_s_ok;
-}
-
 class DgSock : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = test_dg_init;
     rpc__init();
   }
 };
@@ -117,10 +80,11 @@ TEST_F(DgSock, TenSocketErrorsDisableItButOversizeDatagramsDoNot) {
   HdrFields h;
   std::vector<uint8_t> good = h.bytes();
   std::vector<uint8_t> big(1700, 4);
+  const unsigned32 received = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
   for (int i = 0; i < 10; i++)
     sendto(peer.elt.sock, big.data(), big.size(), 0, reinterpret_cast<struct sockaddr *>(sin), sizeof *sin);
   sendto(peer.elt.sock, good.data(), good.size(), 0, reinterpret_cast<struct sockaddr *>(sin), sizeof *sin);
-  ASSERT_TRUE(eventually([&] { return dispatched_good.load() == 1; }));
+  ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) == received + 1; }));
   EXPECT_EQ(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
   EXPECT_EQ(sp->error_cnt, 0);
 

@@ -1,0 +1,183 @@
+/* The listener's side of the datagram protocol: select-dispatch reads a
+ * readable socket (on through a burst sent without fack requests), and
+ * the demultiplexer finds the call a packet belongs to and hands it to its
+ * type's handler, all under the global runtime mutex.
+ *
+ * Packets for server calls (requests, pings, acks, quits, facks on a
+ * server socket, conversation requests on a client socket) have no
+ * handler until the server call layer exists: they are freed unanswered.
+ * Once a client call is bound to its server instance, packets for it
+ * from any other address are dropped: the activity UUID travels in clear,
+ * so anyone could otherwise answer for the server. */
+#include <string.h>
+
+#include <atomic>
+
+#include "rpc/cominit.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+
+namespace {
+
+std::atomic<unsigned32> discards{0};
+
+/* The conversation interface: the who-are-you questions a server asks its
+ * clients. */
+const uuid_t kConvIfUuid = {0x333a2276, 0x0000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}};
+
+bool uuid_same(const uuid_t &a, const uuid_t &b) {
+  return memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool is_server_sock(rpc_dg_sock_pool_elt_p_t sp) {
+  return (sp->flags & RPC_C_DG_SOCK_IS_SERVER) != 0;
+}
+
+/* May the packet speak for the call's server? */
+bool from_call_server(rpc_dg_ccall_p_t ccall, rpc_dg_recvq_elt_p_t rqe) {
+  if (!ccall->server_bound) return true;
+  unsigned32 st;
+  if (rpc__naf_addr_compare(&rqe->from.a, ccall->c.addr, &st)) return true;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(rpc__dg_dispatch_pkt) %s not from the call's server; Dropped [%s]\n",
+                  rpc__dg_pkt_name(RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)), rpc__dg_act_seq_string(rqe->hdrp)));
+  return false;
+}
+
+void release(rpc_dg_ccall_p_t ccall) {
+  rpc_dg_call_p_t c = &ccall->c;
+  rpc__dg_call_release(&c);
+}
+
+boolean32 do_bad_pkt(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(do_bad_pkt) Bad packet; ptype = %u\n", RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)));
+  return true;
+}
+
+}  // namespace
+
+unsigned32 rpc__dg_dispatch_discards(void) {
+  return discards.load(std::memory_order_relaxed);
+}
+
+void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boolean32 is_active,
+                                     unsigned32 *status) {
+  rpc_dg_sock_pool_elt_p_t sp = static_cast<rpc_dg_sock_pool_elt_p_t>(priv_info);
+  if (sp->sock != desc) RPC_FATAL("sp->sock == desc");
+  if (sp->flags & RPC_C_DG_SOCK_IS_DISABLED) {
+    *status = rpc_s_dg_sock_disabled;
+    return;
+  }
+  *status = rpc_s_ok;
+  for (;;) {
+    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+    if (!rqe) {
+      /* No buffer: the datagram is read and lost (its sender will send
+       * it again), so the listener does not spin on a readable socket. */
+      discards.fetch_add(1, std::memory_order_relaxed);
+      unsigned8 scratch[16];
+      rpc_addr_t from{};
+      from.len = sizeof from.sa;
+      int cc;
+      rpc__socket_recvfrom(desc, scratch, sizeof scratch, &from, &cc);
+      return;
+    }
+    if (!recv_pkt(sp, rqe)) {
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+      return;
+    }
+    unsigned flags = rqe->hdrp->flags;
+    bool more = (flags & RPC_C_DG_PF_FRAG) && (flags & RPC_C_DG_PF_NO_FACK) && !(flags & RPC_C_DG_PF_LAST_FRAG);
+    if (!is_active) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 10, ("(rpc__dg_network_select_dispatch) not active\n"));
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+    } else if (rpc__dg_dispatch_pkt(sp, rqe) & 1) {
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+    }
+    if (!more) return;
+  }
+}
+
+boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  bool client_sock = !is_server_sock(sp);
+  if (client_sock && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK ||
+                      ptype == RPC_C_DG_PT_QUIT) &&
+      uuid_same(hdrp->if_id, kConvIfUuid)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_dispatch_pkt) conversation %s not served; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
+                    rpc__dg_act_seq_string(hdrp)));
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return true;
+  }
+  rpc_dg_ccall_p_t ccall = nullptr;
+  if (client_sock && ptype != RPC_C_DG_PT_REQUEST && ptype != RPC_C_DG_PT_FACK && ptype <= RPC_C_DG_PT_MAX_TYPE) {
+    ccall = rpc__dg_ccallt_lookup(&hdrp->actuid, 0xFFFF);
+    if (ccall && !from_call_server(ccall, rqe)) {
+      release(ccall);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return true;
+    }
+  }
+  if (ccall) {
+    ccall->c.last_rcv_timestamp = rpc__clock_stamp();
+    if (ptype != RPC_C_DG_PT_NOCALL && !RPC_DG_SEQ_IS_LT(hdrp->seq, ccall->c.xq.hdr.seq)) ccall->c.xq.awaiting_ack = 0;
+  }
+  boolean32 result = true;
+  switch (ptype) {
+    case RPC_C_DG_PT_RESPONSE:
+      result = rpc__dg_do_response(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_FAULT:
+      result = rpc__dg_do_fault(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_WORKING:
+      result = rpc__dg_do_working(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_NOCALL:
+      result = rpc__dg_do_nocall(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_REJECT:
+      result = rpc__dg_do_reject(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_QUACK:
+      result = rpc__dg_do_quack(sp, rqe, ccall);
+      break;
+    case RPC_C_DG_PT_FACK:
+      result = rpc__dg_do_fack(sp, rqe);
+      break;
+    case RPC_C_DG_PT_REQUEST:
+    case RPC_C_DG_PT_PING:
+    case RPC_C_DG_PT_ACK:
+    case RPC_C_DG_PT_QUIT:
+      /* A server call's packets: no server calls are served here. */
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_dispatch_pkt) %s for a server call; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
+                      rpc__dg_act_seq_string(hdrp)));
+      result = true;
+      break;
+    default:
+      result = do_bad_pkt(sp, rqe);
+      break;
+  }
+  if (ccall) release(ccall);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return result;
+}
+
+boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  if (is_server_sock(sp)) return true;
+  rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(&rqe->hdrp->actuid, 0xFFFF);
+  if (!ccall) return true;
+  if (from_call_server(ccall, rqe) && rpc__dg_do_common_response(sp, rqe, ccall)) {
+    boolean32 sent_any = false;
+    rpc__dg_do_fack_call(sp, rqe, &ccall->c, &sent_any);
+  }
+  release(ccall);
+  return true;
+}

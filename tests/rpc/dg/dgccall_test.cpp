@@ -1,0 +1,735 @@
+// Client calls through the runtime's call interface against a scripted
+// responder (tests/rpc/dg/responder.h): the request on the wire, options,
+// fragments, reuse of the cached call and activity, acks, pings, orphan
+// quits, rejects, faults, working and nocall answers, cancels and the
+// serialisation of calls on an unbound binding. Time is the fake clock's:
+// a scaled second is a second.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "rpc/combind.h"
+#include "rpc/comcall.h"
+#include "rpc/cominit.h"
+#include "rpc/comthctx.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+#include "tests/rpc/dg/responder.h"
+
+namespace {
+
+rpc_if_rep_t kIfspec = {1, 4, 0x00020001u, {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {1, 2, 3, 4, 5, 6}}, 2, {0, nullptr},
+                        {0, nullptr}, nullptr, nullptr};
+
+// What one call saw.
+struct CallOut {
+  unsigned32 status = 0xFFFFFFFFu;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> fault;
+  unsigned8 drep[4] = {};
+  bool cancel_reposted = false;
+  bool mgr_may_have_run = false;
+};
+
+// Runs one call start to end on the calling thread; after_transceive runs
+// between the first answer and the rest.
+void run_call(rpc_binding_handle_t h, unsigned32 options, const std::vector<uint8_t> &in, CallOut *out,
+              const std::function<void()> &after_transceive = nullptr) {
+  rpc_call_handle_t call = nullptr;
+  rpc_transfer_syntax_p_t syntax = nullptr;
+  unsigned32 st;
+  rpc_comm_start_call(h, options, &kIfspec, 1, &call, &syntax, &st);
+  if (st != rpc_s_ok) {
+    out->status = st;
+    return;
+  }
+  rpc_iovector_t iov;
+  iov.num_elt = 1;
+  iov.elt[0] = {};
+  iov.elt[0].flags = 1;
+  iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
+  iov.elt[0].data_len = static_cast<unsigned32>(in.size());
+  rpc_iovector_elt_t e{};
+  rpc_comm_transceive(call, &iov, &e, reinterpret_cast<rpc_drep_p_t>(out->drep), &st);
+  if (after_transceive) after_transceive();
+  while (st == rpc_s_ok && e.data_len > 0) {
+    out->data.insert(out->data.end(), e.data_addr, e.data_addr + e.data_len);
+    rpc__iovector_elt_release(&e);
+    rpc_comm_receive(call, &e, &st);
+  }
+  if (st == rpc_s_call_faulted) {
+    rpc_iovector_elt_t f{};
+    unsigned32 fst;
+    rpc_comm_receive_fault(call, &f, reinterpret_cast<rpc_drep_p_t>(out->drep), &fst);
+    if (fst == rpc_s_ok) {
+      out->fault.assign(f.data_addr, f.data_addr + f.data_len);
+      rpc__iovector_elt_release(&f);
+    }
+  }
+  out->status = st;
+  unsigned32 est;
+  out->mgr_may_have_run = rpc_comm_did_mgr_execute(call, &est);
+  rpc_comm_end_call(&call, &est);
+  volatile bool caught = false;
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+    caught = true;
+  ENDTRY
+  out->cancel_reposted = caught;
+}
+
+// A call on a thread of the runtime's threads layer (so that it can be
+// cancelled).
+class AsyncCall {
+ public:
+  AsyncCall(rpc_binding_handle_t h, unsigned32 options, std::vector<uint8_t> in, signed32 cancel_timeout = -1,
+            std::function<void()> after = nullptr)
+      : h_(h), options_(options), in_(std::move(in)), tmo_(cancel_timeout), after_(std::move(after)) {
+    dce_pthread_create(&thread_, nullptr, body, this);
+  }
+  ~AsyncCall() { join(); }
+  bool done() const { return done_.load(); }
+  const CallOut &join() {
+    if (!joined_) {
+      unsigned32 st;
+      dce_pthread_join(thread_, &st);
+      dce_pthread_detach(&thread_);
+      joined_ = true;
+    }
+    return out_;
+  }
+  void cancel() { dce_pthread_cancel(thread_); }
+
+ private:
+  rpc_binding_handle_t h_;
+  unsigned32 options_;
+  std::vector<uint8_t> in_;
+  signed32 tmo_;
+  std::function<void()> after_;
+  CallOut out_;
+  dce_pthread_t thread_ = nullptr;
+  std::atomic<bool> done_{false};
+  bool joined_ = false;
+
+  static dce_pthread_addr_t body(dce_pthread_addr_t arg) {
+    auto *self = static_cast<AsyncCall *>(arg);
+    unsigned32 st;
+    rpc_mgmt_set_cancel_timeout(self->tmo_, &st);
+    run_call(self->h_, self->options_, self->in_, &self->out_, self->after_);
+    self->done_ = true;
+    return nullptr;
+  }
+};
+
+// A fack body; the transport size it names keeps fragments at 488 bytes.
+std::vector<uint8_t> fack_body(uint16_t serial, uint16_t window = 8) {
+  std::vector<uint8_t> b(20, 0);
+  b[0] = 1;
+  put16(b, 2, window, false);
+  put32(b, 4, 488, false);
+  put32(b, 8, 488, false);
+  put16(b, 12, serial, false);
+  return b;
+}
+
+class DgClient : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    dce_time_use_fake(kFakeStart, 0);
+    rpc__init();
+    r = std::make_unique<Responder>();
+    h = bind_to(*r);
+    sent_base = sent_to_responder();
+  }
+  void TearDown() override {
+    unsigned32 st;
+    for (rpc_binding_handle_t &b : bindings) rpc_binding_free(&b, &st);
+    r.reset();
+  }
+
+  rpc_binding_handle_t bind_to(Responder &to) {
+    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(to.port()) + "]";
+    rpc_binding_handle_t b = nullptr;
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &b, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+    bindings.push_back(b);
+    return b;
+  }
+
+  // Moves the fake clock on, a second at a time, letting the timer thread
+  // run what falls due in each.
+  void advance(unsigned seconds) {
+    for (unsigned i = 0; i < seconds; i++) {
+      dce_time_fake_advance(1000);
+      rpc__clock_update();
+      rpc_clock_t now = rpc__clock_stamp();
+      ASSERT_TRUE(eventually([&] { return rpc__timer_wakeup() > now; }));
+      // What the second's timer work sent has reached the responder
+      // before the clock moves on.
+      ASSERT_TRUE(eventually([&] { return r->got().size() >= sent_to_responder(); }));
+    }
+  }
+  // Everything the client sent but its broadcasts went to the responder.
+  unsigned32 sent_to_responder() const {
+    return __atomic_load_n(&rpc_g_dg_stats.pkts_sent, __ATOMIC_RELAXED) -
+           __atomic_load_n(&rpc_g_dg_stats.brds_sent, __ATOMIC_RELAXED) - sent_base;
+  }
+  // The listener has had the moment it needs to handle what arrived (it
+  // takes the global mutex for every packet).
+  static void settle_listener() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  static unsigned32 now_second() {
+    dce_timeb_t t;
+    dce_ftime(&t);
+    return t.time - kFakeStart;
+  }
+  static std::vector<unsigned32> seconds_of(const std::vector<Pkt> &v) {
+    std::vector<unsigned32> s;
+    for (const Pkt &p : v) s.push_back(p.second);
+    return s;
+  }
+  // Answers every request at once with a one-packet response.
+  void answer_requests(std::vector<uint8_t> body = {1, 2, 3, 4}, Answer a = {}) {
+    a.body = std::move(body);
+    r->set_recipe([a](Responder &rr, const Pkt &p) {
+      if (p.is(RPC_C_DG_PT_REQUEST)) rr.answer(p, a);
+    });
+  }
+
+  std::unique_ptr<Responder> r;
+  rpc_binding_handle_t h = nullptr;
+  std::vector<rpc_binding_handle_t> bindings;
+  unsigned32 sent_base = 0;
+};
+
+TEST_F(DgClient, TheFirstRequestIsEightyEightBytesForEightAndItsAckFollowsThreeSecondsAfterTheEnd) {
+  answer_requests();
+  CallOut out;
+  run_call(h, 0, {1, 2, 3, 4, 5, 6, 7, 8}, &out);
+  ASSERT_EQ(out.status, rpc_s_ok);
+  EXPECT_EQ(out.data, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(out.drep[0], 0x10);
+  std::vector<Pkt> q = r->of_type(RPC_C_DG_PT_REQUEST);
+  ASSERT_EQ(q.size(), 1u);
+  const std::vector<uint8_t> &b = q[0].b;
+  ASSERT_EQ(b.size(), 88u);
+  EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 8), (std::vector<uint8_t>{4, 0, 0, 0, 0x10, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 8, b.begin() + 24), std::vector<uint8_t>(16, 0));  // nil object
+  const std::vector<uint8_t> if_id = {0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x88, 0x77, 0x99, 0xaa, 1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 24, b.begin() + 40), if_id);
+  EXPECT_EQ(q[0].boot(), 0u);
+  EXPECT_EQ(le32(&b[60]), 0x00020001u);
+  EXPECT_EQ(q[0].seq(), 0u);
+  EXPECT_EQ(q[0].opnum(), 1u);
+  EXPECT_EQ(q[0].ihint(), 0xFFFFu);
+  EXPECT_EQ(q[0].ahint(), 0xFFFFu);
+  EXPECT_EQ(q[0].len(), 8u);
+  EXPECT_EQ(q[0].fragnum(), 0u);
+  EXPECT_EQ(b[78], 0);  // no authentication
+  EXPECT_EQ(q[0].serial(), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 80, b.end()), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  // The activity's version nibble is repeated in bits 4-7, its lowest
+  // nibble in bits 8-11.
+  uint16_t v = le16(&b[46]);
+  EXPECT_EQ((v >> 4) & 0xF, v >> 12);
+  EXPECT_EQ((v >> 8) & 0xF, v & 0xF);
+
+  // A non-idempotent call's ack waits three seconds.
+  advance(2);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 0u);
+  advance(1);
+  Pkt ack = r->last(RPC_C_DG_PT_ACK);
+  EXPECT_EQ(ack.second, 3u);
+  EXPECT_EQ(ack.len(), 0u);
+  EXPECT_EQ(ack.act(), q[0].act());
+  EXPECT_EQ(ack.seq(), 0u);
+  advance(5);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 1u);
+}
+
+TEST_F(DgClient, EachOptionSetsItsFlagsAndAnIdempotentOnePacketAnswerIsNotAcked) {
+  answer_requests();
+  CallOut idem;
+  run_call(h, rpc_c_call_idempotent, {1}, &idem);
+  ASSERT_EQ(idem.status, rpc_s_ok);
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).flags(), 0x20u);
+
+  // A maybe call sends one datagram and returns at once, with no data.
+  r->set_recipe(nullptr);
+  CallOut maybe;
+  run_call(h, rpc_c_call_maybe, {2}, &maybe);
+  EXPECT_EQ(maybe.status, rpc_s_ok);
+  EXPECT_TRUE(maybe.data.empty());
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 2; }));
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).flags(), 0x30u);
+  advance(10);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 0u);
+  EXPECT_EQ(r->got().size(), 2u);
+}
+
+TEST_F(DgClient, AReusedCallKeepsItsActivityAndTheServersHintsAndSendsNoAckForTheFirst) {
+  Answer a;
+  a.boot = 0x5EED0042;
+  answer_requests({9}, a);
+  CallOut one, two;
+  run_call(h, 0, {1}, &one);
+  advance(2);
+  run_call(h, 0, {2}, &two);
+  ASSERT_EQ(two.status, rpc_s_ok);
+  std::vector<Pkt> q = r->of_type(RPC_C_DG_PT_REQUEST);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].act(), q[0].act());
+  EXPECT_EQ(q[1].seq(), 1u);
+  EXPECT_EQ(q[1].ahint(), 0x0304u);
+  EXPECT_EQ(q[1].ihint(), 0x0102u);
+  EXPECT_EQ(q[1].boot(), 0x5EED0042u);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 0u);  // seq 1 acknowledges seq 0
+  advance(3);
+  Pkt ack = r->last(RPC_C_DG_PT_ACK);
+  EXPECT_EQ(ack.seq(), 1u);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 1u);
+
+  // Unused for 900 seconds, the activity is replaced.
+  for (int i = 0; i < 90; i++) advance(10);
+  CallOut three;
+  run_call(h, 0, {3}, &three);
+  ASSERT_EQ(three.status, rpc_s_ok);
+  Pkt q3 = r->last(RPC_C_DG_PT_REQUEST);
+  EXPECT_NE(q3.act(), q[0].act());
+  EXPECT_EQ(q3.seq(), 0u);
+  EXPECT_EQ(q3.ahint(), 0xFFFFu);
+}
+
+TEST_F(DgClient, TwoThreadsCallingAtOnceGetTwoActivities) {
+  std::atomic<int> seen{0};
+  std::mutex lock;
+  std::vector<Pkt> held;
+  r->set_recipe([&](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST)) return;
+    std::lock_guard<std::mutex> g(lock);
+    held.push_back(p);
+    if (++seen == 2)
+      for (const Pkt &x : held) rr.answer(x, Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {7}});
+  });
+  // A bound binding lets both run at once.
+  rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
+  rep->bound_server_instance = 1;
+  AsyncCall a(h, 0, {1}), b(h, 0, {2});
+  EXPECT_EQ(a.join().status, rpc_s_ok);
+  EXPECT_EQ(b.join().status, rpc_s_ok);
+  std::vector<Pkt> q = r->of_type(RPC_C_DG_PT_REQUEST);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_NE(q[0].act(), q[1].act());
+}
+
+TEST_F(DgClient, FragmentsOf408And816And1000BytesGoOutOnlyAfterTheirFacks) {
+  struct Case {
+    size_t bytes;
+    std::vector<unsigned> lens;
+    std::vector<unsigned> flags;
+  };
+  const Case cases[] = {
+      {408, {408}, {0x00}},
+      {816, {408, 408}, {0x04, 0x0E}},
+      {1000, {408, 408, 184}, {0x04, 0x04, 0x0E}},
+  };
+  std::atomic<bool> fack_ok{true};
+  r->set_recipe([&](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST)) return;
+    bool frag = p.flags() & RPC_C_DG_PF_FRAG;
+    bool last = !frag || (p.flags() & RPC_C_DG_PF_LAST_FRAG);
+    if (last) {
+      rr.answer(p, Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {5}});
+    } else if (!(p.flags() & RPC_C_DG_PF_NO_FACK) && fack_ok) {
+      Answer f;
+      f.ptype = RPC_C_DG_PT_FACK;
+      f.fragnum = p.fragnum();
+      f.body = fack_body(static_cast<uint16_t>(p.serial()));
+      rr.answer(p, f);
+    }
+  });
+  size_t before = 0;
+  for (const Case &c : cases) {
+    CallOut out;
+    run_call(h, 0, std::vector<uint8_t>(c.bytes, 0x5A), &out);
+    ASSERT_EQ(out.status, rpc_s_ok) << c.bytes;
+    std::vector<Pkt> q = r->of_type(RPC_C_DG_PT_REQUEST);
+    std::vector<unsigned> lens, flags;
+    for (size_t i = before; i < q.size(); i++) {
+      lens.push_back(q[i].len());
+      flags.push_back(q[i].flags());
+      EXPECT_EQ(q[i].fragnum(), i - before);
+    }
+    EXPECT_EQ(lens, c.lens) << c.bytes;
+    EXPECT_EQ(flags, c.flags) << c.bytes;
+    before = q.size();
+  }
+
+  // Without the fack the second fragment is not sent.
+  fack_ok = false;
+  AsyncCall call(h, 0, std::vector<uint8_t>(816, 1));
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == before + 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), before + 1);
+  Pkt first = r->last(RPC_C_DG_PT_REQUEST);
+  Answer f;
+  f.ptype = RPC_C_DG_PT_FACK;
+  f.body = fack_body(static_cast<uint16_t>(first.serial()));
+  r->answer(first, f);
+  EXPECT_EQ(call.join().status, rpc_s_ok);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), before + 2);
+}
+
+TEST_F(DgClient, ASilentServerIsPingedUntilTheCallFailsThenOrphanQuitsGoOutForThreeSeconds) {
+  AsyncCall call(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  for (unsigned s = 0; s < 31; s++) advance(1);
+  EXPECT_FALSE(call.done());
+  advance(1);  // 32
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; }));
+  advance(1);
+  advance(1);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 3; }));
+  EXPECT_FALSE(call.done());
+  advance(1);
+  EXPECT_EQ(call.join().status, rpc_s_comm_failure);
+  EXPECT_FALSE(call.join().mgr_may_have_run);  // it never heard from its server
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 1u);
+  std::vector<Pkt> pings = r->of_type(RPC_C_DG_PT_PING);
+  EXPECT_EQ(seconds_of(pings), (std::vector<unsigned32>{2, 4, 8, 16, 24}));
+  for (size_t i = 1; i < pings.size(); i++) EXPECT_GT(pings[i].serial(), pings[i - 1].serial());
+  EXPECT_GT(pings[0].serial(), r->of_type(RPC_C_DG_PT_REQUEST)[0].serial());
+  std::vector<Pkt> quits = r->of_type(RPC_C_DG_PT_QUIT);
+  EXPECT_EQ(seconds_of(quits), (std::vector<unsigned32>{32, 33, 34}));
+  for (const Pkt &q : quits) EXPECT_EQ(q.len(), 0u);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 0u);
+}
+
+TEST_F(DgClient, EveryRejectStatusFailsTheCallWithItsOwnStatus) {
+  // The status, and whether the server's manager may have run for it.
+  struct Case {
+    std::vector<uint8_t> body;
+    unsigned32 status;
+    bool mgr_may_have_run;
+  };
+  const Case cases[] = {
+      {body32(0x1c010003), rpc_s_unknown_if, false},
+      {body32(0x1c010001), rpc_s_comm_failure, true},
+      {body32(0x1c00000b), rpc_s_unsupported_type, false},
+      {body32(0x1c00000c, true), rpc_s_manager_not_entered, false},
+      {body32(0x1c010002), rpc_s_op_rng_error, false},
+      {body32(0x1c010006), rpc_s_wrong_boot_time, false},
+      {body32(0x1c01000b), rpc_s_protocol_error, true},
+      {body32(0x1c010017), rpc_s_who_are_you_failed, false},
+      {body32(0x1c000001), rpc_s_unknown_reject, true},
+      {{0x01, 0x00}, rpc_s_unknown_reject, true},
+  };
+  for (const Case &c : cases) {
+    Answer a;
+    a.ptype = RPC_C_DG_PT_REJECT;
+    a.body = c.body;
+    a.big = c.body.size() == 4 && c.body[0] == 0x1c;
+    answer_requests(c.body, a);
+    CallOut out;
+    run_call(h, 0, {1}, &out);
+    EXPECT_EQ(out.status, c.status) << std::hex << le32(c.body.data());
+    EXPECT_EQ(out.mgr_may_have_run, c.mgr_may_have_run) << std::hex << le32(c.body.data());
+  }
+}
+
+TEST_F(DgClient, AFaultsBodyAndDrepReachTheStubAndASecondFaultIsDroppedAndAcked) {
+  Answer a;
+  a.ptype = RPC_C_DG_PT_FAULT;
+  a.big = true;
+  a.body = body32(0x1c000001, true);
+  answer_requests(a.body, a);
+  CallOut out;
+  std::vector<Pkt> reqs;
+  run_call(h, 0, {1}, &out, [&] {
+    // The first fault is the call's; another one is acknowledged.
+    Pkt q = r->last(RPC_C_DG_PT_REQUEST);
+    Answer second = a;
+    second.body = body32(0x1c000002, true);
+    r->answer(q, second);
+    eventually([&] { return r->count(RPC_C_DG_PT_ACK) == 1; });
+  });
+  EXPECT_EQ(out.status, rpc_s_call_faulted);
+  EXPECT_EQ(out.fault, (std::vector<uint8_t>{0x1c, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(out.drep[0], 0x00);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 1u);
+}
+
+TEST_F(DgClient, AnAnswerWithAnotherBootTimeFailsTheCall) {
+  answer_requests();
+  CallOut one, two;
+  run_call(h, 0, {1}, &one);
+  ASSERT_EQ(one.status, rpc_s_ok);
+  Answer a;
+  a.boot = 0x77777777;
+  answer_requests({1}, a);
+  AsyncCall call(h, 0, {2});
+  // The call ends orphaned: its server is not the one it knew.
+  for (int i = 0; i < 4 && !call.done(); i++) {
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) > 0; }));
+    advance(1);
+  }
+  EXPECT_EQ(call.join().status, rpc_s_wrong_boot_time);
+}
+
+TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
+  std::atomic<bool> respond{false};
+  r->set_recipe([&](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_PING)) return;
+    Answer a;
+    a.ptype = respond ? RPC_C_DG_PT_RESPONSE : RPC_C_DG_PT_WORKING;
+    if (respond) a.body = {3};
+    rr.answer(p, a);
+  });
+  AsyncCall call(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  for (int s = 0; s < 61; s++) {
+    advance(1);
+    // Each ping's working answer is taken in before the clock moves on.
+    size_t n = r->count(RPC_C_DG_PT_PING);
+    ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) >= n; }));
+    settle_listener();
+  }
+  // Pings at 2 (working: +3), 5 (+3), 8 (+3), 11 (+10), 21 (+10), 31 (+30),
+  // 61.
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_PING) == 7; }));
+  EXPECT_EQ(seconds_of(r->of_type(RPC_C_DG_PT_PING)), (std::vector<unsigned32>{2, 5, 8, 11, 21, 31, 61}));
+  respond = true;
+  advance(30);
+  EXPECT_EQ(call.join().status, rpc_s_ok);
+  EXPECT_EQ(call.join().data, (std::vector<uint8_t>{3}));
+}
+
+TEST_F(DgClient, ANocallWithoutBodyResendsTheRequestAndOneWithAFackBodyDoesNot) {
+  for (bool with_body : {false, true}) {
+    size_t reqs = r->count(RPC_C_DG_PT_REQUEST);
+    size_t pings = r->count(RPC_C_DG_PT_PING);
+    r->set_recipe([&, with_body](Responder &rr, const Pkt &p) {
+      if (!p.is(RPC_C_DG_PT_PING)) return;
+      Answer a;
+      a.ptype = RPC_C_DG_PT_NOCALL;
+      if (with_body) a.body = fack_body(static_cast<uint16_t>(p.serial()));
+      rr.answer(p, a);
+    });
+    unsigned32 start = now_second();
+    AsyncCall call(h, rpc_c_call_idempotent, {1});
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == reqs + 1; }));
+    advance(2);
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_PING) == pings + 1; }));
+    if (!with_body) {
+      ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == reqs + 2; }));
+      Pkt again = r->last(RPC_C_DG_PT_REQUEST);
+      EXPECT_EQ(again.fragnum(), 0u);
+      EXPECT_GT(again.serial(), r->last(RPC_C_DG_PT_PING).serial());
+    } else {
+      // Everything was acknowledged: the next ping waits three seconds.
+      advance(2);
+      EXPECT_EQ(r->count(RPC_C_DG_PT_PING), pings + 1);
+      advance(1);
+      ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_PING) == pings + 2; }));
+      EXPECT_EQ(r->last(RPC_C_DG_PT_PING).second, start + 5);
+      EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), reqs + 1);
+    }
+    r->set_recipe([](Responder &rr, const Pkt &p) {
+      if (p.is(RPC_C_DG_PT_REQUEST) || p.is(RPC_C_DG_PT_PING)) rr.answer(p, Answer{});
+    });
+    Pkt q = r->last(RPC_C_DG_PT_REQUEST);
+    r->answer(q, Answer{});
+    EXPECT_EQ(call.join().status, rpc_s_ok);
+    advance(4);
+  }
+}
+
+TEST_F(DgClient, ACancelledCallSendsACancelQuitAndFailsAfterAFiniteCancelTimeout) {
+  AsyncCall call(h, 0, {1}, 5);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  call.cancel();
+  Pkt quit = r->last(RPC_C_DG_PT_QUIT);
+  ASSERT_EQ(quit.len(), 8u);
+  EXPECT_EQ(quit.body(), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(quit.flags(), 0u);
+  advance(4);
+  EXPECT_FALSE(call.done());
+  advance(1);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 4; }));  // and the orphan quit
+  // Unanswered, the cancel quit went again every two seconds.
+  std::vector<Pkt> quits = r->of_type(RPC_C_DG_PT_QUIT);
+  EXPECT_EQ(quits[1].second, 2u);
+  EXPECT_EQ(quits[2].second, 4u);
+  for (int i = 0; i < 3 && !call.done(); i++) advance(1);  // the orphan quits
+  const CallOut &out = call.join();
+  EXPECT_EQ(out.status, rpc_s_cancel_timeout);
+  EXPECT_TRUE(out.cancel_reposted);
+}
+
+TEST_F(DgClient, UnderAnInfiniteCancelTimeoutACancelledCallWaitsOnAndAPendingCancelIsPostedAgain) {
+  std::atomic<bool> quacked{false};
+  r->set_recipe([&](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_QUIT) || p.len() != 8) return;
+    Answer q;
+    q.ptype = RPC_C_DG_PT_QUACK;
+    q.body = {0, 0, 0, 0, 1, 0, 0, 0, 1};
+    rr.answer(p, q);
+    quacked = true;
+  });
+  AsyncCall call(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  call.cancel();
+  ASSERT_TRUE(eventually([&] { return quacked.load(); }));
+  advance(5);
+  EXPECT_FALSE(call.done());
+  Answer resp;
+  resp.flags2 = RPC_C_DG_PF2_CANCEL_PENDING;
+  resp.body = {4};
+  r->answer(r->last(RPC_C_DG_PT_REQUEST), resp);
+  const CallOut &out = call.join();
+  EXPECT_EQ(out.status, rpc_s_ok);
+  EXPECT_EQ(out.data, (std::vector<uint8_t>{4}));
+  EXPECT_TRUE(out.cancel_reposted);
+}
+
+TEST_F(DgClient, ASecondCallOnAFreshBindingWaitsForTheFirstAnswerOrForTheFirstCallToFail) {
+  // First: the answer binds the binding and lets the second call go.
+  r->set_recipe(nullptr);
+  AsyncCall a(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  AsyncCall b(h, 0, {2});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 1u);
+  answer_requests();
+  r->answer(r->last(RPC_C_DG_PT_REQUEST), Answer{});
+  EXPECT_EQ(a.join().status, rpc_s_ok);
+  EXPECT_EQ(b.join().status, rpc_s_ok);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 2u);
+
+  // Then: a first call that fails (its call timeout) without an answer.
+  rpc_binding_handle_t fresh = bind_to(*r);
+  reinterpret_cast<rpc_binding_rep_p_t>(fresh)->call_timeout_time = RPC_CLOCK_SEC(2);
+  r->set_recipe(nullptr);
+  AsyncCall c(fresh, 0, {3});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 3; }));
+  AsyncCall d(fresh, 0, {4});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 3u);
+  answer_requests();
+  advance(2);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) > 0; }));
+  for (int i = 0; i < 5 && !c.done(); i++) advance(1);  // its orphan quits
+  EXPECT_EQ(c.join().status, rpc_s_call_timeout);
+  EXPECT_EQ(d.join().status, rpc_s_ok);
+}
+
+TEST_F(DgClient, OnceBoundACallTakesAnswersOnlyFromItsServer) {
+  answer_requests();
+  CallOut first;
+  run_call(h, 0, {1}, &first);
+  ASSERT_EQ(first.status, rpc_s_ok);
+  r->set_recipe(nullptr);
+  Responder intruder;
+  AsyncCall call(h, 0, {2});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 2; }));
+  Pkt q = r->last(RPC_C_DG_PT_REQUEST);
+  Answer fake;
+  fake.body = {0xBA, 0xD0};
+  intruder.answer(q, fake);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(call.done());
+  Answer real;
+  real.body = {0x60, 0x0D};
+  r->answer(q, real);
+  EXPECT_EQ(call.join().data, (std::vector<uint8_t>{0x60, 0x0D}));
+}
+
+TEST_F(DgClient, ABroadcastRefusesASecondFragmentAndExpiresAfterThreeSeconds) {
+  // Ending a call whose answer never came takes its orphan quits.
+  auto finish = [&](AsyncCall &call) {
+    for (int i = 0; i < 8 && !call.done(); i++) {
+      size_t quits = r->count(RPC_C_DG_PT_QUIT);
+      advance(1);
+      if (!call.done()) eventually([&] { return r->count(RPC_C_DG_PT_QUIT) > quits || call.done(); }, 200);
+    }
+    return call.join().status;
+  };
+  AsyncCall big(h, rpc_c_call_brdcst, std::vector<uint8_t>(1000, 1));
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; }));
+  EXPECT_EQ(finish(big), rpc_s_dg_bcast_too_big);
+
+  // Its datagram need reach no one: three seconds after the start the call
+  // gives up, and its orphan quit goes to the binding's address.
+  unsigned32 start = now_second();
+  size_t quits = r->count(RPC_C_DG_PT_QUIT);
+  unsigned32 calls = __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED);
+  AsyncCall small(h, rpc_c_call_brdcst, {1});
+  ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED) == calls + 1; }));
+  advance(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_QUIT), quits);
+  advance(1);
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == quits + 1; }));
+  EXPECT_EQ(r->last(RPC_C_DG_PT_QUIT).second, start + 3);
+  EXPECT_EQ(finish(small), rpc_s_comm_failure);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 0u);
+  // The broadcast went out flagged broadcast and idempotent (the binding
+  // keeps the call for the next one).
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_dg_ccall_p_t cached = reinterpret_cast<rpc_dg_binding_client_p_t>(h)->ccall;
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(cached->c.xq.base_flags, RPC_C_DG_PF_BROADCAST | RPC_C_DG_PF_IDEMPOTENT);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+TEST_F(DgClient, OnlyAWholeCancelQuackAcknowledgesACancel) {
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> quack;  // empty: none sent
+    bool reposted;
+  };
+  const Case cases[] = {
+      {"a quack for cancel 1", {0, 0, 0, 0, 1, 0, 0, 0, 1}, false},
+      {"a quack body one byte short", {0, 0, 0, 0, 1, 0, 0, 0}, true},
+      {"a quack of another version", {1, 0, 0, 0, 1, 0, 0, 0, 1}, true},
+      {"no quack", {}, true},
+  };
+  for (const Case &c : cases) {
+    std::atomic<bool> quacked{false};
+    r->set_recipe([&](Responder &rr, const Pkt &p) {
+      if (!p.is(RPC_C_DG_PT_QUIT) || p.len() != 8) return;
+      if (!c.quack.empty()) {
+        Answer q;
+        q.ptype = RPC_C_DG_PT_QUACK;
+        q.body = c.quack;
+        rr.answer(p, q);
+      }
+      quacked = true;
+    });
+    size_t reqs = r->count(RPC_C_DG_PT_REQUEST);
+    AsyncCall call(h, 0, {1});
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == reqs + 1; })) << c.what;
+    call.cancel();
+    ASSERT_TRUE(eventually([&] { return quacked.load(); })) << c.what;
+    settle_listener();
+    Answer resp;
+    resp.body = {1};
+    r->answer(r->last(RPC_C_DG_PT_REQUEST), resp);
+    const CallOut &out = call.join();
+    EXPECT_EQ(out.status, rpc_s_ok) << c.what;
+    EXPECT_EQ(out.cancel_reposted, c.reposted) << c.what;
+  }
+}
+
+}  // namespace

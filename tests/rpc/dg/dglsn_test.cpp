@@ -1,0 +1,134 @@
+// The listener's side: select-dispatch on a socket of the test's own
+// (outside the listener), draining a burst sent without fack requests,
+// discarding one datagram per readable event when the packet pool is
+// empty, and freeing unanswered the packets that no client call takes.
+#include <gtest/gtest.h>
+
+#include "rpc/cominit.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgtest.h"
+
+namespace {
+
+class DgDispatch : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__init();
+  }
+  // Dispatches what is readable on the client socket once.
+  void dispatch(bool active = true) {
+    unsigned32 st = 0xFFFFFFFFu;
+    rpc__dg_network_select_dispatch(client.elt.sock, &client.elt, active, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+  }
+  static std::vector<uint8_t> packet(uint8_t ptype, uint8_t flags, uint16_t fragnum = 0) {
+    HdrFields h;
+    h.ptype = ptype;
+    h.flags = flags;
+    h.fragnum = fragnum;
+    h.len = 4;
+    std::vector<uint8_t> b = h.bytes();
+    b.insert(b.end(), {1, 2, 3, 4});
+    return b;
+  }
+  LoopSock client, peer;
+};
+
+TEST_F(DgDispatch, ABurstWithoutFackRequestsIsReadInOneDispatchThatStopsAfterItsLastFragment) {
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 0));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 1));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0E, 2));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 3));
+  ASSERT_TRUE(client.readable(1000));
+  unsigned32 before = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
+  dispatch();
+  EXPECT_EQ(__atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) - before, 3u);
+  std::vector<uint8_t> left = client.recv_raw();
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(le16(&left[76]), 3u);
+  EXPECT_FALSE(client.readable(0));
+  // The last fragment of a response nobody waits for is acknowledged.
+  ASSERT_TRUE(peer.readable(1000));
+  std::vector<uint8_t> ack = peer.recv_raw();
+  ASSERT_EQ(ack.size(), 80u);
+  EXPECT_EQ(ack[1], RPC_C_DG_PT_ACK);
+  EXPECT_FALSE(peer.readable(50));
+  EXPECT_EQ(rpc_g_dg_pkt_pool.active_rqes, 0u);
+}
+
+TEST_F(DgDispatch, WithThePoolEmptyEachReadableEventConsumesOneDatagram) {
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  unsigned32 saved = rpc_g_dg_pkt_pool.pkt_count;
+  rpc_g_dg_pkt_pool.pkt_count = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  std::vector<rpc_dg_recvq_elt_p_t> held;
+  while (rpc_dg_recvq_elt_p_t e = rpc__dg_pkt_alloc_rqe()) held.push_back(e);
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 0));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 1));
+  ASSERT_TRUE(client.readable(1000));
+  unsigned32 discards = rpc__dg_dispatch_discards();
+  dispatch();
+  EXPECT_EQ(rpc__dg_dispatch_discards(), discards + 1);
+  EXPECT_TRUE(client.readable(0));
+  dispatch();
+  EXPECT_EQ(rpc__dg_dispatch_discards(), discards + 2);
+  EXPECT_FALSE(client.readable(0));
+  for (rpc_dg_recvq_elt_p_t e : held) rpc__dg_pkt_free_rqe(e, nullptr);
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  rpc_g_dg_pkt_pool.pkt_count = saved;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+}
+
+TEST_F(DgDispatch, PacketsNoClientCallTakesAreFreedUnanswered) {
+  struct Case {
+    const char *what;
+    uint8_t ptype;
+    bool conversation;
+    bool server_socket;
+    bool active;
+  };
+  const Case cases[] = {
+      {"type 11", 11, false, false, true},
+      {"a callback request", RPC_C_DG_PT_REQUEST, false, false, true},
+      {"a conversation request", RPC_C_DG_PT_REQUEST, true, false, true},
+      {"a ping for a server call", RPC_C_DG_PT_PING, false, true, true},
+      {"a quit for a server call", RPC_C_DG_PT_QUIT, false, true, true},
+      {"a fack on a server socket", RPC_C_DG_PT_FACK, false, true, true},
+      {"a nocall for no call", RPC_C_DG_PT_NOCALL, false, false, true},
+      {"a working for no call", RPC_C_DG_PT_WORKING, false, false, true},
+      {"a response on an inactive socket", RPC_C_DG_PT_RESPONSE, false, false, false},
+  };
+  for (const Case &c : cases) {
+    HdrFields h;
+    h.ptype = c.ptype;
+    if (c.conversation) h.if1 = 0x333a2276, h.if2 = 0, h.if3 = 0;
+    std::vector<uint8_t> b = h.bytes();
+    if (c.conversation) {
+      const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
+      memcpy(&b[32], tail, 8);
+    }
+    client.elt.flags = c.server_socket ? RPC_C_DG_SOCK_IS_SERVER : 0;
+    peer.send_to(client, b);
+    ASSERT_TRUE(client.readable(1000)) << c.what;
+    dispatch(c.active);
+    EXPECT_FALSE(client.readable(0)) << c.what;
+    EXPECT_FALSE(peer.readable(50)) << c.what;
+    EXPECT_EQ(rpc_g_dg_pkt_pool.active_rqes, 0u) << c.what;
+  }
+}
+
+TEST_F(DgDispatch, ADisabledSocketIsNotRead) {
+  client.elt.flags = RPC_C_DG_SOCK_IS_DISABLED;
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0));
+  ASSERT_TRUE(client.readable(1000));
+  unsigned32 st = 0;
+  rpc__dg_network_select_dispatch(client.elt.sock, &client.elt, true, &st);
+  EXPECT_EQ(st, rpc_s_dg_sock_disabled);
+  EXPECT_TRUE(client.readable(0));
+}
+
+}  // namespace
