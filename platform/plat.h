@@ -5,7 +5,10 @@
  * system would be configured (code page, screen size, OS family ...). A
  * setting NAME is read from the environment variable PLATFORM_NAME when the
  * program has not set it with plat_setting_set; otherwise the caller's default
- * applies. Tests set them directly. */
+ * applies. Tests set them directly. The layer keeps what it reads at every
+ * drawing call (PALETTE_DISPLAY, and the code pages with the locale variables
+ * they follow) until a setting or the environment changes through
+ * plat_setting_set or SetEnvironmentVariableA. */
 #ifndef PLATFORM_PLAT_H
 #define PLATFORM_PLAT_H
 

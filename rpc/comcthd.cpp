@@ -8,8 +8,19 @@
  * its queued calls are detached from them: they stay queued, counted in
  * the default pool, so that no call points at a freed element. For the
  * same reason a pool that is started again keeps the calls still queued on
- * it instead of forgetting them. */
+ * it instead of forgetting them.
+ *
+ * A call is handed to an idle thread under the call-thread mutex, but the
+ * thread is woken after that mutex is let go: woken under it, the thread
+ * ran only to block on it at once, and again on the call's mutex, which
+ * the caller holds. The wake-up counts on the thread's entry as in flight
+ * until it is done; a pool's table and conditions are freed only when no
+ * wake-up is in flight, so a pool stopped at that moment waits for it. The
+ * listener has its wake-ups held back until a select-dispatch returns, when
+ * it holds no lock (rpc__cthread_defer_wakes). */
 #include "rpc/comcthd.h"
+
+#include <iterator>
 
 #include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
@@ -105,6 +116,32 @@ void pool_free(cthread_pool_elt_p_t pool) {
  * (call-thread mutex held); null when none waits. */
 rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool);
 
+/* True while a wake-up given to thread outside the call-thread mutex is not
+ * done. */
+bool wake_in_flight(const cthread_elt_t &thread) {
+  return __atomic_load_n(&thread.wakes_in_flight, __ATOMIC_ACQUIRE) != 0;
+}
+
+/* Wakes a thread handed a call outside the call-thread mutex; the entry may
+ * be freed once this returns. */
+void wake(cthread_elt_p_t thread) {
+  RPC_COND_SIGNAL(thread->thread_cond);
+  __atomic_sub_fetch(&thread->wakes_in_flight, 1, __ATOMIC_RELEASE);
+}
+
+/* The wake-ups the calling thread holds back (rpc__cthread_defer_wakes). */
+struct DeferredWakes {
+  bool on = false;
+  unsigned count = 0;
+  cthread_elt_p_t threads[16] = {};
+};
+thread_local DeferredWakes deferred;
+
+void wake_deferred() {
+  for (unsigned i = 0; i < deferred.count; i++) wake(deferred.threads[i]);
+  deferred.count = 0;
+}
+
 /* Marks elt active with call (call-thread mutex held). */
 void assign(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
   thread->call_rep = call;
@@ -194,6 +231,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
     pool->ctbl[i].pool = pool;
     pool->ctbl[i].thread_state = rpc_c_no_cthread;
+    pool->ctbl[i].wakes_in_flight = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -239,6 +277,15 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
   for (unsigned32 i = 0; i < pool->n_cthreads; i++)
     while (pool->ctbl[i].thread_state != rpc_c_no_cthread)
       RPC_COND_WAIT(pool->ctbl[i].thread_cond, cts().mutex);
+  /* A wake-up still in flight ends without the call-thread mutex, in a few
+   * instructions: give its thread the processor until it has. */
+  wake_deferred();
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+    while (wake_in_flight(pool->ctbl[i])) {
+      RPC_MUTEX_UNLOCK(cts().mutex);
+      dce_pthread_yield();
+      RPC_MUTEX_LOCK(cts().mutex);
+    }
   dce_pthread_setcancel(previous);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
                  ("(cthread_pool_stop) pool %x (%d threads) stopped\n", low32(pool), pool->n_cthreads));
@@ -331,7 +378,7 @@ cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool) {
 
 bool all_threads_ended(cthread_pool_elt_p_t pool) {
   for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-    if (pool->ctbl[i].thread_state != rpc_c_no_cthread) return false;
+    if (pool->ctbl[i].thread_state != rpc_c_no_cthread || wake_in_flight(pool->ctbl[i])) return false;
   return true;
 }
 
@@ -484,16 +531,28 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
   }
   cthread_elt_p_t thread = take_idle_thread(selected);
   if (!thread) thread = take_idle_thread(cts().default_pool);
-  if (thread) {
-    call->cthread_flags &= ~RPC_C_CALL_QUEUED;
-    assign(thread, call);
-    RPC_COND_SIGNAL(thread->thread_cond);
-    *status = rpc_s_ok;
-  } else {
+  if (!thread) {
     cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    return;
   }
+  call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+  assign(thread, call);
+  __atomic_add_fetch(&thread->wakes_in_flight, 1, __ATOMIC_RELAXED);
+  *status = rpc_s_ok;
   RPC_MUTEX_UNLOCK(cts().mutex);
+  if (deferred.on && deferred.count < std::size(deferred.threads))
+    deferred.threads[deferred.count++] = thread;
+  else
+    wake(thread);
+}
+
+void rpc__cthread_defer_wakes() { deferred.on = true; }
+
+void rpc__cthread_wake_deferred() {
+  deferred.on = false;
+  wake_deferred();
 }
 
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {

@@ -40,6 +40,9 @@ typedef struct cthread_elt_t {
   dce_pthread_cond_t thread_cond; /* the thread waits on it for work */
   cthread_pool_elt_p_t pool;
   rpc_call_rep_p_t call_rep;
+  /* Wake-ups given outside the call-thread mutex and not yet done: the
+   * entry and its condition stay until they are (atomic). */
+  unsigned32 wakes_in_flight;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -102,6 +105,14 @@ void rpc__cthread_stop_all(unsigned32 *status);
 void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid, unsigned32 if_version,
                          unsigned32 opnum, rpc_cthread_executor_fn_t executor, pointer_t arg,
                          unsigned32 *status);
+/* From rpc__cthread_defer_wakes until rpc__cthread_wake_deferred, the
+ * calling thread's rpc__cthread_invoke hands calls over without waking their
+ * threads (up to 16; more are woken at once); rpc__cthread_wake_deferred
+ * wakes them. The listener defers around each select-dispatch: the
+ * protocol holds the call's mutex while it hands the call over, and a call
+ * thread woken then only blocks on it. */
+void rpc__cthread_defer_wakes(void);
+void rpc__cthread_wake_deferred(void);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

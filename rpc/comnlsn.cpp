@@ -22,6 +22,7 @@
 
 #include <atomic>
 
+#include "rpc/comcthd.h"
 #include "rpc/comnet.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
@@ -97,6 +98,15 @@ void lthread_reload(rpc_listener_state_p_t state) {
   RPC_COND_BROADCAST(state->cond);
 }
 
+/* Holds back the wake-ups of call threads given calls while it lives. */
+class DeferredCallWakes {
+ public:
+  DeferredCallWakes() { rpc__cthread_defer_wakes(); }
+  ~DeferredCallWakes() { rpc__cthread_wake_deferred(); }
+  DeferredCallWakes(const DeferredCallWakes &) = delete;
+  DeferredCallWakes &operator=(const DeferredCallWakes &) = delete;
+};
+
 /* Polls and dispatches until the listener is stopped or asked to reload.
  * Without a wake-up descriptor it looks at the flags every tenth of a
  * second instead. */
@@ -132,6 +142,9 @@ void lthread_loop() {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread) lsock busy\n"));
       handled++;
       unsigned32 status = rpc_s_ok;
+      // Call threads given calls are woken once the routine has let go of
+      // the calls' mutexes.
+      const DeferredCallWakes wakes;
       s.network_epv->network_select_dispatch(s.desc, s.priv_info, (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0,
                                              &status);
       if (status != rpc_s_ok)

@@ -14,10 +14,15 @@
 // path: a datagram sent to a socket the listener watches, read by the
 // protocol's select-dispatch and handed to a call thread, whose executor
 // tells the sender (three wake-ups: listener, call thread, sender).
+// "waits" is the times per iteration a thread of the process gave up the
+// processor to wait (voluntary context switches, all threads): unlike the
+// times, it hardly moves with the load on the machine, and every wake-up
+// ends one such wait.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +47,25 @@
 namespace {
 
 std::atomic<unsigned> done{0};
+
+// Waits of the whole process so far.
+int64_t Waits() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_nvcsw;
+}
+
+// Counts the process's waits over the timed loop.
+class WaitCount {
+ public:
+  WaitCount() : start_(Waits()) {}
+  void Report(benchmark::State &state, int64_t items) const {
+    state.counters["waits"] = items ? static_cast<double>(Waits() - start_) / static_cast<double>(items) : 0;
+  }
+
+ private:
+  int64_t start_;
+};
 
 void executor(pointer_t arg, boolean32) {
   auto *call = static_cast<rpc_call_rep_t *>(arg);
@@ -102,6 +126,7 @@ void BM_PlainCondVarHandOff(benchmark::State &state) {
       cv.notify_all();
     }
   });
+  const WaitCount waits;
   for (auto _ : state) {
     std::unique_lock<std::mutex> lock(m);
     turn = 1;
@@ -114,6 +139,7 @@ void BM_PlainCondVarHandOff(benchmark::State &state) {
   }
   cv.notify_all();
   worker.join();
+  waits.Report(state, static_cast<int64_t>(state.iterations()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PlainCondVarHandOff)->UseRealTime();
@@ -137,6 +163,7 @@ void BM_RuntimeCondVarHandOff(benchmark::State &state) {
     }
     RPC_MUTEX_UNLOCK(m);
   });
+  const WaitCount waits;
   for (auto _ : state) {
     RPC_MUTEX_LOCK(m);
     turn = 1;
@@ -151,6 +178,7 @@ void BM_RuntimeCondVarHandOff(benchmark::State &state) {
   worker.join();
   RPC_COND_DELETE(cv);
   RPC_MUTEX_DELETE(m);
+  waits.Report(state, static_cast<int64_t>(state.iterations()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_RuntimeCondVarHandOff)->UseRealTime();
@@ -236,6 +264,7 @@ void BM_ListenerToCallThread(benchmark::State &state) {
   pkt[56] = 1;  // a known server boot time
   done.store(0);
   unsigned expected = 0;
+  const WaitCount waits;
   for (auto _ : state) {
     sendto(sender, pkt.data(), pkt.size(), 0, reinterpret_cast<struct sockaddr *>(&sin), sizeof sin);
     expected++;
@@ -243,6 +272,7 @@ void BM_ListenerToCallThread(benchmark::State &state) {
          seen = done.load(std::memory_order_acquire))
       done.wait(seen);
   }
+  waits.Report(state, static_cast<int64_t>(state.iterations()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   close(sender);
   rpc__cthread_stop_all(&status);

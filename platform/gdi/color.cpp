@@ -9,10 +9,12 @@
 // palette-index colours go through the DC's logical palette to the system
 // entry it was realized into; bitmap colours take the nearest entry of the
 // whole system palette.
+#include <atomic>
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
 #include "platform/internal/dcbridge.h"
+#include "platform/internal/settings.h"
 #include "platform/plat.h"
 #include "platform/winuser.h"
 
@@ -88,7 +90,12 @@ size_t nearest_entry(const Palette &pal, uint32_t rgb) {
 
 }  // namespace
 
-bool palette_display() { return plat_setting_int("PALETTE_DISPLAY", 0) != 0; }
+// Every drawing call asks which display it draws for: kept until a setting
+// changes.
+bool palette_display() {
+  static std::atomic<uint64_t> kept{0};
+  return kept_setting(kept, [] { return plat_setting_int("PALETTE_DISPLAY", 0) != 0 ? 1u : 0u; }) != 0;
+}
 
 Format display_format() { return palette_display() ? Format::Pal8 : Format::Rgb; }
 

@@ -158,7 +158,7 @@ namespace {
 
 // Takes t's clip (t is the caller's own copy): regions are vectors of
 // bands, and every drawing call makes a canvas.
-void add_target(std::vector<Canvas> &out, DrawTarget &t, const std::optional<Region> &clip) {
+void add_target(CanvasList &out, DrawTarget &t, const std::optional<Region> &clip) {
   if (t.surface == nullptr || t.surface->width <= 0 || t.surface->height <= 0) return;
   Canvas c;
   c.px = t.surface->pixels.data();
@@ -183,6 +183,8 @@ void add_target(std::vector<Canvas> &out, DrawTarget &t, const std::optional<Reg
 }  // namespace
 
 Drawing::Drawing(DC &dc, bool source) {
+  // A window DC's kept canvas already holds its clip.
+  if (dc.kind == DcKind::Window && !source && open_kept(dc)) return;
   // A source of a transfer is read whatever its DC's own clip says.
   std::optional<Region> clip = source ? std::nullopt : device_clip(dc);
   switch (dc.kind) {
@@ -213,7 +215,6 @@ Drawing::Drawing(DC &dc, bool source) {
       break;
     }
     case DcKind::Window: {
-      if (!source && open_kept(dc)) break;
       const uint64_t generation = user_tree_generation();
       DrawTarget t;
       if (user_window_target(dc.hwnd, dc.whole_window, &t)) add_target(canvases_, t, clip);

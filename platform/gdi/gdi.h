@@ -316,6 +316,31 @@ struct Canvas {
   void touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };
 
+// The canvases of one drawing call: nearly always one, held in place so
+// that opening a call allocates nothing for the list.
+class CanvasList {
+ public:
+  void push_back(Canvas &&c) {
+    if (count_ == 0) {
+      one_ = std::move(c);
+    } else {
+      if (count_ == 1) more_.push_back(std::move(one_));
+      more_.push_back(std::move(c));
+    }
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Canvas *begin() { return count_ > 1 ? more_.data() : &one_; }
+  Canvas *end() { return begin() + count_; }
+  Canvas &front() { return *begin(); }
+
+ private:
+  Canvas one_;
+  std::vector<Canvas> more_;
+  size_t count_ = 0;
+};
+
 // A window DC's canvas as its last drawing call found it. A paint draws a
 // dozen frames, lines and fills one after another, and finding the
 // window's visible part and cutting it by the DC's clips costs more than
@@ -344,13 +369,13 @@ class Drawing {
   ~Drawing();
   Drawing(const Drawing &) = delete;
   Drawing &operator=(const Drawing &) = delete;
-  std::vector<Canvas> &canvases() { return canvases_; }
+  CanvasList &canvases() { return canvases_; }
   bool empty() const { return canvases_.empty(); }
 
  private:
   bool open_kept(DC &dc);
   void keep(DC &dc, uint64_t generation);
-  std::vector<Canvas> canvases_;
+  CanvasList canvases_;
   KeptCanvas *kept_ = nullptr;  // takes canvases_[0]'s clip back when the call ends
 };
 

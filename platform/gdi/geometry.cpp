@@ -397,6 +397,28 @@ void add_circle(std::vector<Run> &out, double x, double y, int w, const RECT &li
   }
 }
 
+// The body of a level or upright segment is a box with upright sides: its
+// rows are what the polygon filler gives for it (rows whose top lies from
+// its top up to its bottom, pixels whose left lies likewise between its
+// sides), without the filler's edge lists. False, adding nothing, when the
+// corners (in order around the quad) are not such a box.
+bool fill_upright_box(const FPoint (&q)[4], std::vector<Run> &out, const RECT &limit) {
+  const bool sides_upright = q[0].x == q[3].x && q[1].x == q[2].x && q[0].y == q[1].y && q[2].y == q[3].y;
+  const bool sides_level = q[0].x == q[1].x && q[2].x == q[3].x && q[0].y == q[3].y && q[1].y == q[2].y;
+  if (!sides_upright && !sides_level) return false;
+  const double left = std::min(q[0].x, q[2].x), right = std::max(q[0].x, q[2].x);
+  const double top = std::min(q[0].y, q[2].y), bottom = std::max(q[0].y, q[2].y);
+  if (top == bottom) return true;  // no upright edge: the filler paints nothing
+  const int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::ceil(top - kEps)), limit.top);
+  const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(std::ceil(bottom - kEps)), limit.bottom);
+  const int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::ceil(left - kEps)), limit.left);
+  const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::ceil(right - kEps)), limit.right);
+  if (x0 >= x1) return true;
+  for (int64_t y = y0; y < y1; ++y)
+    out.push_back({static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  return true;
+}
+
 // A wide pen along one polyline of float points.
 void stroke_wide(const PenInfo &pen, const std::vector<FPoint> &pts, bool closed, bool caps, std::vector<Run> &out,
                  const RECT &limit) {
@@ -413,8 +435,10 @@ void stroke_wide(const PenInfo &pen, const std::vector<FPoint> &pts, bool closed
     double ext0 = (caps && first && pen.end_cap == PS_ENDCAP_SQUARE) ? half : 0;
     double ext1 = (caps && last && pen.end_cap == PS_ENDCAP_SQUARE) ? half : 0;
     FPoint a2{a.x - ux * ext0, a.y - uy * ext0}, b2{b.x + ux * ext1, b.y + uy * ext1};
-    std::vector<std::vector<FPoint>> quad = {
-        {{a2.x + nx, a2.y + ny}, {b2.x + nx, b2.y + ny}, {b2.x - nx, b2.y - ny}, {a2.x - nx, a2.y - ny}}};
+    const FPoint corners[4] = {
+        {a2.x + nx, a2.y + ny}, {b2.x + nx, b2.y + ny}, {b2.x - nx, b2.y - ny}, {a2.x - nx, a2.y - ny}};
+    if (fill_upright_box(corners, out, limit)) continue;
+    std::vector<std::vector<FPoint>> quad = {{corners[0], corners[1], corners[2], corners[3]}};
     fill_polygons(quad, true, out, limit);
   }
   for (size_t i = 0; i < n; ++i) {
@@ -472,8 +496,15 @@ bool axis_runs(const std::vector<std::vector<POINT>> &paths, bool closed, const 
   struct Column {
     int32_t x, y0, y1;
   };
-  std::vector<Run> level;
-  std::vector<Column> upright;
+  // Scratch lists kept by the thread: a frame is a handful of segments, and
+  // allocating the lists cost as much as filling them.
+  // A long figure's lists are let go by the next call.
+  thread_local std::vector<Run> level;
+  thread_local std::vector<Column> upright;
+  if (level.capacity() > 4096) std::vector<Run>().swap(level);
+  if (upright.capacity() > 4096) std::vector<Column>().swap(upright);
+  level.clear();
+  upright.clear();
   for (const auto &path : paths) {
     const size_t n = path.size();
     if (n < 2) continue;

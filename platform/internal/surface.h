@@ -45,6 +45,7 @@ struct Surface {
     if (coarse_damage && !damage.empty()) {
       if (rect.left >= rect.right || rect.top >= rect.bottom) return;
       const RECT b = damage.bounds();
+      if (rect.left >= b.left && rect.top >= b.top && rect.right <= b.right && rect.bottom <= b.bottom) return;
       damage = Region(b.left < rect.left ? b.left : rect.left, b.top < rect.top ? b.top : rect.top,
                       b.right > rect.right ? b.right : rect.right,
                       b.bottom > rect.bottom ? b.bottom : rect.bottom);

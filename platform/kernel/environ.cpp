@@ -1,9 +1,13 @@
 // Environment variables and code pages over the C library's process
-// environment.
+// environment. The code pages are read again only after a setting or the
+// environment changed through this layer: text drawing asks for them at
+// every call.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/internal/settings.h"
 #include "platform/plat.h"
 #include "platform/winbase.h"
 
@@ -27,11 +31,17 @@ bool japanese_locale() {
 }  // namespace
 
 UINT GetACP(void) {
-  return static_cast<UINT>(plat_setting_int("ACP", japanese_locale() ? 932 : 1252));
+  static std::atomic<uint64_t> kept{0};
+  return plat::kept_setting(kept, [] {
+    return static_cast<uint32_t>(plat_setting_int("ACP", japanese_locale() ? 932 : 1252));
+  });
 }
 
 UINT GetOEMCP(void) {
-  return static_cast<UINT>(plat_setting_int("OEMCP", japanese_locale() ? 932 : 437));
+  static std::atomic<uint64_t> kept{0};
+  return plat::kept_setting(kept, [] {
+    return static_cast<uint32_t>(plat_setting_int("OEMCP", japanese_locale() ? 932 : 437));
+  });
 }
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
@@ -56,5 +66,6 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
     return FALSE;
   }
   int rc = value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  plat::settings_changed();
   return rc == 0 ? TRUE : FALSE;
 }

@@ -1,10 +1,12 @@
 // Process-wide settings of the platform layer: an override table set by the
 // program or its tests, falling back to PLATFORM_<NAME> environment variables.
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "platform/internal/settings.h"
 #include "platform/plat.h"
 
 namespace {
@@ -21,7 +23,20 @@ std::map<std::string, std::string> &settings() {
   return table;
 }
 
+std::atomic<uint64_t> &generation() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
 }  // namespace
+
+namespace plat {
+
+uint64_t settings_generation() { return generation().load(std::memory_order_acquire); }
+
+void settings_changed() { generation().fetch_add(1, std::memory_order_acq_rel); }
+
+}  // namespace plat
 
 const char *plat_setting_get(const char *name, const char *def) {
   if (name == nullptr) return def;
@@ -45,9 +60,12 @@ long plat_setting_int(const char *name, long def) {
 
 void plat_setting_set(const char *name, const char *value) {
   if (name == nullptr) return;
-  std::lock_guard<std::mutex> guard(settings_lock());
-  if (value == nullptr)
-    settings().erase(name);
-  else
-    settings()[name] = value;
+  {
+    std::lock_guard<std::mutex> guard(settings_lock());
+    if (value == nullptr)
+      settings().erase(name);
+    else
+      settings()[name] = value;
+  }
+  plat::settings_changed();
 }

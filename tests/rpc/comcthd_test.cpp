@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "rpc/comcthd.h"
 #include "rpc/rpcclock.h"
@@ -423,6 +426,83 @@ TEST_F(Pools, ACancelRacingTheEndOfTrackingIsNeverLeftPendingOnTheThread) {
   }).join();
   canceller.join();
   EXPECT_EQ(leaked, 0);
+}
+
+TEST_F(Pools, CallsHandedOverWhileWakesAreDeferredRunOnceTheyAreWoken) {
+  unsigned32 status;
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall first, second;
+  rpc__cthread_defer_wakes();
+  EXPECT_EQ(invoke(&first), rpc_s_ok);
+  EXPECT_EQ(invoke(&second), rpc_s_ok);
+  rpc__cthread_wake_deferred();
+  EXPECT_TRUE(eventually([&] { return first.ran.load() && second.ran.load(); }));
+  // A pool stopped by the deferring thread itself wakes what it held back
+  // first, so the stop does not wait for itself.
+  TestCall held;
+  rpc__cthread_defer_wakes();
+  const unsigned32 handed = invoke(&held);
+  EXPECT_TRUE(handed == rpc_s_ok || handed == rpc_s_call_queued);
+  rpc__cthread_stop_all(&status);
+  rpc__cthread_wake_deferred();
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_TRUE(held.ran.load() || handed == rpc_s_call_queued);
+}
+
+std::atomic<rpc_thread_pool_handle_t> racing_pool{nullptr};
+void select_racing(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *pool, unsigned32 *status) {
+  *pool = racing_pool.load();
+  *status = rpc_s_ok;
+}
+
+// A thread is woken after the call-thread mutex is let go; a pool freed
+// with waiting at that moment must not free the thread's entry under the
+// wake-up. The calls are handed over without their mutex held, so nothing
+// keeps their threads from ending at once.
+TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnds) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_set_thread_pool_fn(select_racing, &status);
+  constexpr int kRounds = 200;
+  std::vector<TestCall> calls(kRounds);
+  std::vector<char> handed(kRounds, 0);
+  std::atomic<int> round{0};
+  std::thread invoker([&] {
+    uuid_t nil = {};
+    for (int r = 1; r <= kRounds; r++) {
+      while (round.load() < r) std::this_thread::yield();
+      unsigned32 st;
+      TestCall &call = calls[static_cast<size_t>(r - 1)];
+      rpc__cthread_invoke(&call.head, &nil, &nil, 0x00010002, 0, executor, &call, &st);
+      handed[static_cast<size_t>(r - 1)] = st == rpc_s_ok || st == rpc_s_call_queued;
+    }
+  });
+  for (int r = 1; r <= kRounds; r++) {
+    rpc_thread_pool_handle_t pool = nullptr;
+    rpc_server_create_thread_pool(1, &pool, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+    racing_pool = pool;
+    round = r;
+    if (r % 2) std::this_thread::yield();
+    // The selection routine stops handing the pool out before it goes.
+    racing_pool = nullptr;
+    rpc_server_free_thread_pool(&pool, TRUE, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+  }
+  invoker.join();
+  // Calls left queued by a freed pool wait for the default pool's thread
+  // to end a call: give it one.
+  rpc_server_set_thread_pool_fn(nullptr, &status);
+  TestCall sweeper;
+  EXPECT_NE(invoke(&sweeper), rpc_s_cthread_not_found);
+  EXPECT_TRUE(eventually([&] {
+    for (size_t i = 0; i < calls.size(); i++)
+      if (handed[i] && !calls[i].ran.load()) return false;
+    return sweeper.ran.load();
+  }));
+  EXPECT_GT(std::count(handed.begin(), handed.end(), 1), kRounds / 2);
 }
 
 }  // namespace

@@ -184,3 +184,55 @@ TEST(PlainRectangles, PaintWhatTheGeneralFillAndOutlinePaint) {
                 << " brush " << bc.name << " clip " << clip.name << " mode " << mode;
           }
 }
+
+// A wide geometric pen's level or upright segment without round ends is
+// the box around it; the box drawn as a polygon (no pen, a brush of the
+// pen's colour) goes through the general polygon fill.
+TEST(WideStraightLines, PaintTheBoxTheGeneralPolygonFillPaints) {
+  struct Segment {
+    POINT a, b;
+  };
+  const Segment segments[] = {
+      {{3, 5}, {19, 5}}, {{20, 9}, {2, 9}}, {{7, 2}, {7, 15}}, {{12, 16}, {12, 1}}, {{-8, 6}, {40, 6}}};
+  const DWORD caps[] = {PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE};
+  const COLORREF colour = RGB(200, 40, 90);
+  for (const Clip &clip : kClips)
+    for (int mode : kModes)
+      for (const Segment &s : segments)
+        for (int width : {2, 4})
+          for (DWORD cap : caps) {
+            Bits quick(kW, kH), general(kW, kH);
+            for (Bits *b : {&quick, &general}) {
+              stripes(*b);
+              set_clip(b->dc(), clip);
+              SetROP2(b->dc(), mode);
+            }
+            LOGBRUSH lb{BS_SOLID, colour, 0};
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | cap, static_cast<DWORD>(width), &lb, 0, nullptr);
+            HGDIOBJ old = SelectObject(quick.dc(), pen);
+            MoveToEx(quick.dc(), s.a.x, s.a.y, nullptr);
+            LineTo(quick.dc(), s.b.x, s.b.y);
+            SelectObject(quick.dc(), old);
+            DeleteObject(pen);
+
+            const int half = width / 2, ext = cap == PS_ENDCAP_SQUARE ? half : 0;
+            const int dx = (s.b.x > s.a.x) - (s.b.x < s.a.x), dy = (s.b.y > s.a.y) - (s.b.y < s.a.y);
+            const POINT from{s.a.x - dx * ext, s.a.y - dy * ext}, to{s.b.x + dx * ext, s.b.y + dy * ext};
+            const POINT box[4] = {{from.x - dy * half, from.y + dx * half},
+                                  {to.x - dy * half, to.y + dx * half},
+                                  {to.x + dy * half, to.y - dx * half},
+                                  {from.x + dy * half, from.y - dx * half}};
+            HDC dc = general.dc();
+            HBRUSH brush = CreateSolidBrush(colour);
+            HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+            HGDIOBJ old_brush = SelectObject(dc, brush);
+            SetPolyFillMode(dc, WINDING);
+            ASSERT_TRUE(Polygon(dc, box, 4));
+            SelectObject(dc, old_brush);
+            SelectObject(dc, old_pen);
+            DeleteObject(brush);
+            EXPECT_EQ(quick.pixels(), general.pixels()) << s.a.x << "," << s.a.y << " to " << s.b.x << "," << s.b.y
+                                                        << " width " << width << " cap " << cap << " clip "
+                                                        << clip.name << " mode " << mode;
+          }
+}

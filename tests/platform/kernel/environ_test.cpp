@@ -21,10 +21,12 @@ TEST(Environment, GetReportsLengthOrNeededSizeOrMissing) {
   EXPECT_FALSE(SetEnvironmentVariableA("A=B", "x"));
 }
 
+// The locale changes through the layer, as the code pages are read again
+// only after such a change.
 void clear_locale() {
-  unsetenv("LC_ALL");
-  unsetenv("LC_CTYPE");
-  unsetenv("LANG");
+  SetEnvironmentVariableA("LC_ALL", nullptr);
+  SetEnvironmentVariableA("LC_CTYPE", nullptr);
+  SetEnvironmentVariableA("LANG", nullptr);
 }
 
 TEST(CodePages, DefaultsAndSettings) {
@@ -58,9 +60,9 @@ TEST(CodePages, FollowTheFirstSetLocaleVariable) {
   };
   for (const Case &c : cases) {
     clear_locale();
-    if (c.lc_all != nullptr) setenv("LC_ALL", c.lc_all, 1);
-    if (c.lc_ctype != nullptr) setenv("LC_CTYPE", c.lc_ctype, 1);
-    if (c.lang != nullptr) setenv("LANG", c.lang, 1);
+    if (c.lc_all != nullptr) SetEnvironmentVariableA("LC_ALL", c.lc_all);
+    if (c.lc_ctype != nullptr) SetEnvironmentVariableA("LC_CTYPE", c.lc_ctype);
+    if (c.lang != nullptr) SetEnvironmentVariableA("LANG", c.lang);
     SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + "/" + (c.lc_ctype ? c.lc_ctype : "-") +
                  "/" + (c.lang ? c.lang : "-"));
     EXPECT_EQ(GetACP(), c.acp);
@@ -70,12 +72,12 @@ TEST(CodePages, FollowTheFirstSetLocaleVariable) {
 
 TEST(CodePages, SettingsOverrideTheLocale) {
   clear_locale();
-  setenv("LANG", "ja_JP.UTF-8", 1);
+  SetEnvironmentVariableA("LANG", "ja_JP.UTF-8");
   plat_setting_set("ACP", "1252");
   plat_setting_set("OEMCP", "850");
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_EQ(GetOEMCP(), 850u);
-  unsetenv("LANG");
+  SetEnvironmentVariableA("LANG", nullptr);
   plat_setting_set("ACP", "932");
   plat_setting_set("OEMCP", "932");
   EXPECT_EQ(GetACP(), 932u);
