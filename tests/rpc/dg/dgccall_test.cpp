@@ -629,7 +629,13 @@ TEST_F(DgClient, ASecondCallOnAFreshBindingWaitsForTheFirstAnswerOrForTheFirstCa
   answer_requests();
   advance(2);
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) > 0; }));
-  for (int i = 0; i < 5 && !c.done(); i++) advance(1);  // its orphan quits
+  // Its orphan quits, one tick at a time: the clock must not move on once
+  // the second call has started, or its own call timeout would run out.
+  for (int i = 0; i < 5 && !c.done(); i++) {
+    const size_t quits = r->count(RPC_C_DG_PT_QUIT);
+    advance(1);
+    eventually([&] { return c.done() || r->count(RPC_C_DG_PT_QUIT) > quits; }, 2000);
+  }
   EXPECT_EQ(c.join().status, rpc_s_call_timeout);
   EXPECT_EQ(d.join().status, rpc_s_ok);
 }
