@@ -23,6 +23,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/plat.h"
@@ -64,6 +65,9 @@ struct PersistStore {
 
 struct PersistState {
   PersistStore *stores = nullptr;  // kStoreCount records, made by the first open
+  // The first record of each application id in the first store's list, so
+  // that a put or get of one id does not walk every record.
+  std::unordered_map<int32_t, PersistRecord *> firstById;
 };
 
 PersistState &State() {
@@ -104,6 +108,7 @@ bool EnsureTable() {
 PersistStore *FirstStore() { return State().stores; }
 
 void Empty(PersistStore &s) {
+  if (&s == State().stores) State().firstById.clear();
   FreeRecords(s.records);
   UI_HeapFree(s.body);
   s.file = nullptr;
@@ -241,6 +246,27 @@ PersistRecord *Find(PersistStore &s, int32_t id, Match match) {
 
 bool AnyRecord(const PersistRecord &) { return true; }
 
+// The first record of an application id (the first store's index).
+PersistRecord *FindApplication(int32_t id) {
+  const auto &index = State().firstById;
+  const auto it = index.find(id);
+  return it == index.end() ? nullptr : it->second;
+}
+
+// Indexes the first record of each application id of the first store.
+bool IndexRecords(PersistStore &s) {
+  auto &index = State().firstById;
+  index.clear();
+  try {
+    for (PersistRecord *r = s.records; r != nullptr; r = r->next)
+      if (r->id >= 1) index.emplace(r->id, r);
+    return true;
+  } catch (const std::bad_alloc &) {
+    index.clear();
+    return false;
+  }
+}
+
 // Gives record (or a new one at the head when null) an owned copy of the
 // bytes, freeing what it held: false, and nothing changed, without memory.
 bool StoreCopy(PersistStore &s, PersistRecord *record, int32_t id, const void *bytes, size_t size) {
@@ -348,6 +374,14 @@ bool UIP_PersistAdopt(PersistRecord **list, PersistRecord *record, int32_t id, u
   if (record == nullptr) {
     record = static_cast<PersistRecord *>(UI_HeapAlloc(sizeof(PersistRecord)));
     if (record == nullptr) return false;
+    if (id >= 1 && State().stores != nullptr && list == &State().stores[0].records) {
+      try {
+        State().firstById[id] = record;  // at the head, it is now the first of its id
+      } catch (const std::bad_alloc &) {
+        UI_HeapFree(record);
+        return false;
+      }
+    }
     record->id = id;
     record->next = *list;
     *list = record;
@@ -401,11 +435,23 @@ int32_t UIP_PersistOpenImage(int32_t kind, const char *name, const uint8_t *imag
     return -1;
   }
   // Records put before this open stay behind the image's.
+  PersistRecord *const before = s.records;
   if (records != nullptr) {
     PersistRecord *tail = records;
     while (tail->next != nullptr) tail = tail->next;
     tail->next = s.records;
     s.records = records;
+  }
+  if (!IndexRecords(s)) {
+    for (PersistRecord *r = s.records; r != before;) {
+      PersistRecord *next = r->next;
+      UI_HeapFree(r);
+      r = next;
+    }
+    s.records = before;
+    IndexRecords(s);
+    UI_HeapFree(body);
+    return -1;
   }
   s.body = body;
   s.size = static_cast<int32_t>(bodySize);
@@ -452,7 +498,7 @@ void *UI_uiapi_PersistGet(int32_t id, void *argument) {
   PersistStore *s = FirstStore();
   if (s == nullptr) return nullptr;
   if (id >= 1) {
-    PersistRecord *r = Find(*s, id, AnyRecord);
+    PersistRecord *r = FindApplication(id);
     return r != nullptr ? r->data : nullptr;
   }
   switch (id) {
@@ -475,7 +521,7 @@ int32_t UI_uiapi_PersistPut(int32_t id, int32_t size, const void *data) {
   if (id >= 1) {
     // Ids are stored in 16 bits: a larger one would come back as another.
     if (id > UI_PERSIST_MAX_ID || size < 0 || (data == nullptr && size > 0)) return -1;
-    return StoreCopy(s, Find(s, id, AnyRecord), id, data, static_cast<size_t>(size)) ? 0 : -1;
+    return StoreCopy(s, FindApplication(id), id, data, static_cast<size_t>(size)) ? 0 : -1;
   }
   switch (id) {
     case UI_PERSIST_WINDOW:
