@@ -351,3 +351,130 @@ TEST_F(PersistPlacement, MaximisedAndIconicWindowsComeBackInTheirStateAtTheirRes
     ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
   }
 }
+
+// ---- Toolbar layouts
+
+namespace {
+
+// A reference tree from a shape: "A(B)C" is A with the child B, then C;
+// each node's oid is its letter.
+HMenuItem *Tree(const char *&s, HMenuItem *parent) {
+  HMenuItem *first = nullptr, *last = nullptr;
+  while (*s != '\0' && *s != ')') {
+    HMenuItem item{};
+    item.label[0] = *s;
+    item.objectId = static_cast<uint32_t>(*s == '-' ? -3 : *s);
+    item.type = *s == '-' ? 3 : 0;
+    ++s;
+    HMenuItem *node = last == nullptr ? UI_uiapi_AddHMenuItem(nullptr, &item, 0) : UI_uiapi_AddHMenuItem(&last, &item, -3);
+    if (first == nullptr) first = node;
+    node->parent = parent;
+    last = node;
+    if (*s == '(') {
+      ++s;
+      node->firstChild = Tree(s, node);
+      ++s;
+    }
+  }
+  return first;
+}
+
+HMenuItem *Tree(const char *shape) { return Tree(shape, nullptr); }
+
+std::string Shape(const HMenuItem *n) {
+  std::string out;
+  for (; n != nullptr; n = n->next) {
+    out += n->type == 3 ? '-' : n->label[0];
+    if (n->firstChild != nullptr) out += "(" + Shape(n->firstChild) + ")";
+  }
+  return out;
+}
+
+// The item entries of a tree as the store writes them: depth first, the
+// last entry marked 2.
+void Items(const HMenuItem *n, Bytes &out) {
+  for (; n != nullptr; n = n->next) {
+    out.insert(out.end(), {uint8_t(n->firstChild != nullptr), uint8_t(n->parent != nullptr),
+                           uint8_t(n->previous == nullptr), uint8_t(n->next == nullptr)});
+    const Bytes oid = Le32(n->objectId);
+    out.insert(out.end(), oid.begin(), oid.end());
+    out.insert(out.end(), 16, 0);
+    Items(n->firstChild, out);
+  }
+}
+
+Bytes ToolbarRecord(int32_t x, int32_t y, const char *name, uint32_t colour, const HMenuItem *tree) {
+  Bytes items;
+  Items(tree, items);
+  items[items.size() - 24 + 3] = 2;
+  Bytes rec = Cat({Le32(0x1000), Le32(0), Le32(0), Le32(1), Le32(uint32_t(x)), Le32(uint32_t(y)), Le32(120),
+                   Le32(30)});
+  Bytes nameBytes(200, 0);
+  std::memcpy(nameBytes.data(), name, std::strlen(name));
+  return Cat({rec, nameBytes, Le32(colour), Repeat(52, 0), Le32(uint32_t(items.size())), items});
+}
+
+}  // namespace
+
+TEST_F(PersistStore, ToolbarLayoutsComeBackInTheirStoredShape) {
+  if (plat_setting_get("SCREEN", nullptr) == nullptr) plat_setting_set("SCREEN", "headless");
+  const char *const kShapes[] = {
+      "ABC",          // one level
+      "A(B)C",        // an only child in a fly-out
+      "A(B(C(D)))E",  // back up three levels at once
+      "A(B-C)D(E)",   // a separator, a last toolbar button with children
+      "A",            // one button
+  };
+  for (const char *shape : kShapes) {
+    HMenuItem *reference = Tree(shape);
+    ASSERT_EQ(Shape(reference), shape);
+    const Bytes payload = Cat({Le32(2), ToolbarRecord(10, 20, "Standard", 0x01102030, reference),
+                               ToolbarRecord(-5, 1 << 20, "Mine", 0x02102030, reference)});
+    const Bytes body = Record(UI_PERSIST_TOOLBARS, payload);
+    ASSERT_EQ(OpenBytes("toolbars.img", Image(0x00020000, uint32_t(body.size()), body)), 0) << shape;
+    auto *entries = static_cast<PersistToolbarEntry *>(UI_uiapi_PersistGet(UI_PERSIST_TOOLBARS, reference));
+    ASSERT_NE(entries, nullptr) << shape;
+    EXPECT_EQ(Shape(entries[0].tree), shape);
+    EXPECT_EQ(Shape(entries[1].tree), shape);
+    EXPECT_STREQ(entries[0].name, "Standard");
+    EXPECT_EQ(entries[0].x, 10);
+    EXPECT_EQ(entries[0].y, 20);
+    EXPECT_EQ(entries[0].flags, 0x1000);
+    EXPECT_EQ(entries[0].hidden, 1);
+    EXPECT_EQ(entries[0].colour, 0x01102030u);
+    // Off the screen: at its edge; a flag byte other than 1 is cleared.
+    EXPECT_EQ(entries[1].x, 0);
+    EXPECT_EQ(entries[1].y, 0);
+    EXPECT_EQ(entries[1].colour, 0x00102030u);
+    EXPECT_EQ(entries[2].tree, nullptr);
+    EXPECT_EQ(entries[2].name, nullptr);
+    UI_uiapi_PersistClose(0);
+    UI_uiapi_DestroyHMenuData(&reference);
+  }
+}
+
+TEST_F(PersistStore, ToolbarPayloadsThatOverrunGiveNothing) {
+  HMenuItem *reference = Tree("AB");
+  const Bytes one = ToolbarRecord(0, 0, "T", 0, reference);
+  const struct {
+    const char *what;
+    Bytes payload;
+  } kCases[] = {
+      {"no toolbars", Le32(0)},
+      {"256 toolbars", Cat({Le32(256), one})},
+      {"a count the payload cannot hold", Cat({Le32(2), one})},
+      {"items past the payload", Cat({Le32(1), Bytes(one.begin(), one.end() - 1)})},
+      {"a toolbar record cut short", Cat({Le32(1), Bytes(one.begin(), one.begin() + 100)})},
+      {"items not whole entries", Cat({Le32(1), Bytes(one.begin(), one.begin() + 288), Le32(25), Repeat(25, 0)})},
+  };
+  for (const auto &c : kCases) {
+    const Bytes body = Record(UI_PERSIST_TOOLBARS, c.payload);
+    ASSERT_EQ(OpenBytes("bad-toolbars.img", Image(0x00020000, uint32_t(body.size()), body)), 0) << c.what;
+    EXPECT_EQ(UI_uiapi_PersistGet(UI_PERSIST_TOOLBARS, reference), nullptr) << c.what;
+    UI_uiapi_PersistClose(0);
+  }
+  UI_uiapi_DestroyHMenuData(&reference);
+  // Storing the layout is not possible yet and says so.
+  UI_uiapi_PersistOpen(UI_PERSIST_FILE, TmpPath("no-toolbars.img").c_str());
+  EXPECT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBARS, 0, nullptr), -1);
+}
