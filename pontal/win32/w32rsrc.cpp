@@ -479,6 +479,13 @@ int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *archive) {
   return 0;
 }
 
+void UIP_win32_ClearIconArchiveEntry(IconArchiveEntry *entry) {
+  UI_HeapFree(entry->name);
+  DestroyImages(*entry);
+  if (entry->ownsData != 0) UI_HeapFree(entry->data);
+  *entry = IconArchiveEntry{};
+}
+
 int32_t UIP_win32_load_resource_file(const char *path) {
   if (path == nullptr) return -1;
   auto *source = static_cast<IconArchive *>(UI_HeapAlloc(sizeof(IconArchive)));

@@ -104,6 +104,9 @@ int32_t UIP_win32_free_registered_file(const char *path);
 /* Unregisters every source and forgets the list and the size mode, as the
  * process starts (for tests and fuzzing). */
 void UIP_win32_ResourceSourcesReset(void);
+/* Empties one archive slot: frees its name, destroys every image made from
+ * it, frees its data when the slot owns them, and zero-fills it. */
+void UIP_win32_ClearIconArchiveEntry(IconArchiveEntry *entry);
 #endif
 
 #endif

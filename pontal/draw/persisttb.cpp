@@ -1,0 +1,210 @@
+// The toolbar layout record (-4) of the persistence store: a count of
+// toolbars, then per toolbar a 288-byte record, the byte count of its item
+// entries and the 24-byte item entries of its button tree in depth-first
+// order (a node, its children, its next node). Reading it back gives a
+// PersistToolbarEntry array that the record owns (its decoded form), freed
+// with it or when the record is replaced.
+//
+// The payload is checked whole before anything is built: a count of 0 or
+// of 256 and more, a toolbar record or an item list reaching past the
+// payload, or an item list that is not whole entries gives nothing.
+//
+// A button tree is rebuilt with a stack holding, per level, the node last
+// added there, whether it announced children not yet added and whether it
+// was the last of its siblings; a level is left only once its last sibling
+// is done. So every stored shape comes back, an only child and a return
+// over several levels at once included.
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "pontal/draw/persistint.h"
+#include "pontal/uiattr.h"
+#include "pontal/uiheap.h"
+#include "pontal/uiobject.h"
+
+namespace {
+
+constexpr uint32_t kMaxToolbars = 256;
+constexpr size_t kToolbarBytes = 288;
+constexpr size_t kItemBytes = 24;
+constexpr size_t kNameBytes = 200;
+constexpr uint32_t kSeparatorOid = static_cast<uint32_t>(-3);
+constexpr uint32_t kSeparatorType = 3;
+constexpr uint32_t kVersion2 = 0x00020000;
+
+void FreeEntries(PersistToolbarEntry *entries) {
+  for (PersistToolbarEntry *e = entries; e->tree != nullptr || e->name != nullptr; ++e) {
+    UI_HeapFree(e->name);
+    UI_uiapi_DestroyHMenuData(&e->tree);
+  }
+  UI_HeapFree(entries);
+}
+
+struct Search {
+  uint32_t oid;
+  const HMenuItem *found;
+};
+
+int32_t MatchOid(HMenuItem *node, void *data) {
+  auto *search = static_cast<Search *>(data);
+  if (search->found == nullptr && node->objectId == search->oid) search->found = node;
+  return 0;
+}
+
+// The item a stored entry stands for: the first node of the reference tree
+// with its oid (links dropped), else an empty item (a separator for -3).
+HMenuItem Template(const HMenuItem *reference, uint32_t oid) {
+  HMenuItem item{};
+  Search search{oid, nullptr};
+  if (reference != nullptr) UI_uiapi_IterateHMenu(const_cast<HMenuItem *>(reference), MatchOid, &search);
+  if (search.found != nullptr) {
+    item = *search.found;
+    item.currentChild = item.firstChild = item.parent = item.previous = item.next = nullptr;
+  } else {
+    item.object = static_cast<uint32_t>(-1);
+    item.objectId = oid;
+    if (oid == kSeparatorOid) item.type = kSeparatorType;
+  }
+  return item;
+}
+
+struct Level {
+  HMenuItem *node;
+  bool childrenToCome;
+  bool last;
+};
+
+// The tree of count item entries at items; null when no node can be made or
+// the entries go on past their tree's end.
+HMenuItem *RebuildTree(const uint8_t *items, size_t count, const HMenuItem *reference) {
+  HMenuItem *tree = nullptr;
+  std::vector<Level> stack;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t *e = items + i * kItemBytes;
+    const HMenuItem item = Template(reference, UIP_PersistLe32(e + 4));
+    HMenuItem *node = nullptr;
+    if (stack.empty()) {
+      node = UI_uiapi_AddHMenuItem(nullptr, &item, 0);
+      tree = node;
+    } else if (stack.back().childrenToCome) {
+      HMenuItem *anchor = stack.back().node;
+      stack.back().childrenToCome = false;
+      node = UI_uiapi_AddHMenuItem(&anchor, &item, -2);
+      if (node != nullptr) stack.push_back({node, false, false});
+    } else {
+      while (stack.size() > 1 && stack.back().last) stack.pop_back();
+      if (stack.back().last) break;  // past the last top-level button
+      HMenuItem *anchor = stack.back().node;
+      node = UI_uiapi_AddHMenuItem(&anchor, &item, -3);
+    }
+    if (node == nullptr) {
+      UI_uiapi_DestroyHMenuData(&tree);
+      return nullptr;
+    }
+    if (stack.empty()) stack.push_back({node, false, false});
+    stack.back() = {node, e[0] != 0, e[3] != 0};
+    if (e[3] == 2) break;  // the tree's last entry
+  }
+  return tree;
+}
+
+// The object whose oid is oid, over every loaded resource file; 0 for none.
+int32_t ObjectWithOid(uint32_t oid) {
+  for (int32_t object = UI_uiapi_GetNextObject(-1, 0); object > 0; object = UI_uiapi_GetNextObject(-1, object)) {
+    uint32_t got = 0;
+    if (UI_uiapi_VaGetValues(object, UI_ATTR_OID, &got, 0) == 0 && got == oid) return object;
+  }
+  return 0;
+}
+
+void ScreenSize(int32_t *width, int32_t *height) {
+  HDC dc = GetDC(GetDesktopWindow());
+  *width = GetDeviceCaps(dc, HORZRES);
+  *height = GetDeviceCaps(dc, VERTRES);
+  ReleaseDC(GetDesktopWindow(), dc);
+}
+
+// Checks the payload's structure: true with the toolbar count when every
+// toolbar record and item list lies inside it.
+bool CheckPayload(const uint8_t *data, size_t length, uint32_t *count) {
+  if (length < 4) return false;
+  *count = UIP_PersistLe32(data);
+  if (*count == 0 || *count >= kMaxToolbars) return false;
+  size_t pos = 4;
+  for (uint32_t t = 0; t < *count; ++t) {
+    if (length - pos < kToolbarBytes + 4) return false;
+    const uint32_t itemBytes = UIP_PersistLe32(data + pos + kToolbarBytes);
+    pos += kToolbarBytes + 4;
+    if (itemBytes == 0 || itemBytes % kItemBytes != 0 || itemBytes > length - pos) return false;
+    pos += itemBytes;
+  }
+  return true;
+}
+
+int32_t Signed(const uint8_t *p) { return static_cast<int32_t>(UIP_PersistLe32(p)); }
+
+}  // namespace
+
+void UIP_PersistFreeDecoded(PersistRecord *record) {
+  if (record->decoded != nullptr) FreeEntries(static_cast<PersistToolbarEntry *>(record->decoded));
+  record->decoded = nullptr;
+}
+
+// Storing the layout needs the toolbar interface (descriptions, parents and
+// dock servers), which this toolkit does not have yet: nothing is stored and
+// the failure is reported.
+int32_t UIP_PersistPutToolbars() { return -1; }
+
+void *UIP_PersistGetToolbars(const HMenuItem *reference) {
+  PersistRecord *record = nullptr;
+  PersistRecord **list = UIP_PersistRecordList();
+  for (PersistRecord *r = list != nullptr ? *list : nullptr; r != nullptr && record == nullptr; r = r->next)
+    if (r->id == UI_PERSIST_TOOLBARS && r->data != nullptr) record = r;
+  uint32_t count = 0;
+  if (record == nullptr || !CheckPayload(record->data, record->length, &count)) return nullptr;
+  auto *entries = static_cast<PersistToolbarEntry *>(UI_HeapAlloc((count + 1) * sizeof(PersistToolbarEntry)));
+  if (entries == nullptr) return nullptr;
+  int32_t screenWidth = 0, screenHeight = 0;
+  ScreenSize(&screenWidth, &screenHeight);
+  const bool hasColour = UIP_PersistVersion() >= kVersion2;
+  size_t pos = 4;
+  for (uint32_t t = 0; t < count; ++t) {
+    const uint8_t *rec = record->data + pos;
+    const uint32_t itemBytes = UIP_PersistLe32(rec + kToolbarBytes);
+    PersistToolbarEntry &e = entries[t];
+    e.flags = static_cast<intptr_t>(UIP_PersistLe32(rec));
+    e.hidden = Signed(rec + 12);
+    int32_t x = Signed(rec + 16), y = Signed(rec + 20);
+    // A toolbar stored off this screen comes back at its edge.
+    if (x < 0 || x > screenWidth) x = 0;
+    if (y < 0 || y > screenHeight) y = 0;
+    e.x = x;
+    e.y = y;
+    e.width = Signed(rec + 24);
+    e.height = Signed(rec + 28);
+    e.name = static_cast<char *>(UI_HeapAlloc(kNameBytes));
+    if (e.name != nullptr) std::memcpy(e.name, rec + 32, kNameBytes - 1);  // the last byte stays NUL
+    if (hasColour) {
+      uint32_t colour = UIP_PersistLe32(rec + 232);
+      if ((colour >> 24) != 1) colour &= 0x00FFFFFFu;
+      e.colour = colour;
+    }
+    // The dock server of a docked toolbar cannot be looked up yet: its
+    // parent stays unknown (0), as for a parent that no longer exists.
+    const int32_t parent = ObjectWithOid(UIP_PersistLe32(rec + 4));
+    e.parent = Signed(rec + 8) == 0 ? parent : 0;
+    e.tree = RebuildTree(rec + kToolbarBytes + 4, itemBytes / kItemBytes, reference);
+    if (e.name == nullptr || e.tree == nullptr) {
+      FreeEntries(entries);
+      return nullptr;
+    }
+    pos += kToolbarBytes + 4 + itemBytes;
+  }
+  UIP_PersistFreeDecoded(record);
+  record->decoded = entries;
+  return entries;
+}

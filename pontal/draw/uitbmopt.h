@@ -1,0 +1,20 @@
+// The two settings the toolbar manager keeps for every managed toolbar and
+// the persistence store saves under id -5: the quick-help (tips) switch and
+// the button size. The manager sets them; until it does both are 0 (a
+// button size of 0 is taken as 24 by the manager).
+#ifndef PONTAL_DRAW_UITBMOPT_H
+#define PONTAL_DRAW_UITBMOPT_H
+
+#include <cstdint>
+
+#include "pontal/export.h"
+
+PONTAL_BEGIN_DECLS
+/* Copies the tips switch and the button size out; null pointers are skipped. */
+PONTAL_API void UIP_GetToolbarManagerOptions(int32_t *tips, int32_t *buttonSize);
+PONTAL_END_DECLS
+
+// Stores both settings (the manager, when its dialog changes them).
+void UIP_SetToolbarManagerOptions(int32_t tips, int32_t buttonSize);
+
+#endif
