@@ -1,0 +1,341 @@
+// The common dialogs over their descriptors: message dialogs (type, default,
+// icon and answer codes, refusals, Help, topmost owners), printer set-up,
+// colours and the file dialog's filter string, default-extension hook and
+// both layouts of several names.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/commdlg.h"
+#include "pontal/api/uidlgint.h"
+#include "pontal/uidialog.h"
+#include "pontal/uiheap.h"
+#include "pontal/win32/w32modal.h"
+#include "tests/pontal/api/nfytest.h"
+
+namespace {
+
+using nfytest::kEnv;
+
+class Dialogs : public nfytest::NfyTest {
+ protected:
+  void SetUp() override {
+    NfyTest::SetUp();
+    plat_message_box_forget();
+    win_ = WindowEnt();
+    hwin_ = MakeWindow(win_);
+  }
+  void TearDown() override {
+    plat_setting_set("MESSAGEBOX_ANSWER", nullptr);
+    plat_setting_set("MESSAGEBOX_SHOW", nullptr);
+    NfyTest::TearDown();
+  }
+
+  static MessageDialogData Box(int32_t b0, int32_t b1, int32_t b2, int32_t def, int32_t icon = 0) {
+    MessageDialogData d{};
+    d.message = "Save changes?";
+    d.buttons[0] = b0;
+    d.buttons[1] = b1;
+    d.buttons[2] = b2;
+    d.defaultButton = def;
+    d.icon = icon;
+    return d;
+  }
+
+  Entno win_ = 0;
+  HWND hwin_ = nullptr;
+};
+
+// ---- Message dialogs
+
+TEST_F(Dialogs, MessageDialogsShowTheirTypeDefaultAndIconAndAnswerTheToolkitsCodes) {
+  struct Row {
+    const char *what;
+    int32_t b0, b1, b2, def, icon;
+    const char *answer;  // the button the user picks (unset: the default)
+    UINT type;           // the box shown, without MB_TASKMODAL
+    int32_t result;
+  };
+  const Row rows[] = {
+      {"OK and Cancel, Cancel default", 5, 4, 1, 4, 0, nullptr, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONASTERISK, 4},
+      {"yes-no-cancel, Cancel third", 3, 2, 4, 4, 2, nullptr, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, 4},
+      {"abort-retry-ignore, Ignore", 6, 7, 8, 8, 4, nullptr, MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_ICONHAND, 8},
+      {"retry in abort-retry-ignore", 8, 6, 7, 7, 3, "IDABORT",
+       MB_ABORTRETRYIGNORE | MB_DEFBUTTON2 | MB_ICONEXCLAMATION, 6},
+      {"OK alone, default none", 5, 1, 1, 1, 9, nullptr, MB_OK | MB_DEFBUTTON1 | MB_ICONASTERISK, 5},
+      {"yes-no, No default, Yes picked", 2, 3, 1, 2, 0, "IDYES", MB_YESNO | MB_DEFBUTTON2 | MB_ICONASTERISK, 3},
+      {"yes-no, Yes default, No picked", 3, 2, 1, 3, 0, "IDNO", MB_YESNO | MB_DEFBUTTON1 | MB_ICONASTERISK, 2},
+      {"retry-cancel, Retry", 4, 7, 1, 7, 0, "IDRETRY", MB_RETRYCANCEL | MB_DEFBUTTON1 | MB_ICONASTERISK, 7},
+      {"OK wins over retry-cancel", 7, 4, 5, 5, 0, "IDCANCEL", MB_OKCANCEL | MB_DEFBUTTON1 | MB_ICONASTERISK, 4},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    plat_setting_set("MESSAGEBOX_ANSWER", row.answer != nullptr ? row.answer : "");
+    MessageDialogData d = Box(row.b0, row.b1, row.b2, row.def, row.icon);
+    d.parentObject = win_;
+    d.result = -5;
+    ASSERT_EQ(UI_uiapi_MessageDialog(&d), 0);
+    EXPECT_EQ(d.result, row.result);
+    const char *caption = nullptr;
+    UINT type = 0;
+    ASSERT_TRUE(plat_message_box_last(&caption, nullptr, &type));
+    EXPECT_EQ(type, row.type | MB_TASKMODAL);
+    EXPECT_STREQ(caption, "Message Dialog");
+  }
+  // Every modal level the boxes pushed is gone again.
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+  EXPECT_EQ(UIP_win32_IsModalDisabled(hwin_), 0);
+}
+
+TEST_F(Dialogs, RefusedMessageDialogsRecordTheirErrorThenError2AndShowNothing) {
+  struct Row {
+    int32_t b0, b1, b2, def, icon, error;
+  };
+  const Row rows[] = {{1, 5, 4, 0, 0, 18}, {5, 5, 1, 0, 0, 18}, {5, 4, 4, 0, 0, 18}, {3, 4, 1, 0, 0, 20},
+                      {5, 1, 1, 2, 0, 20}, {5, 1, 1, 0, 5, 20}, {6, 7, 1, 0, 0, 20}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.b0 * 100 + row.b1 * 10 + row.b2);
+    UIT_error_ClearErrors();
+    MessageDialogData d = Box(row.b0, row.b1, row.b2, row.def, row.icon);
+    d.result = 77;
+    EXPECT_EQ(UI_uiapi_MessageDialog(&d), -1);
+    EXPECT_EQ(d.result, 77);
+    const auto errors = dbtest::Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].first, row.error);
+    EXPECT_EQ(errors[1].first, 2);
+    EXPECT_TRUE(dbtest::IsErrorText(errors[0].second, "uidialog", std::to_string(row.b0)));
+  }
+  EXPECT_EQ(plat_message_box_count(), 0u);
+  EXPECT_EQ(UI_uiapi_MessageDialog(nullptr), -1);
+}
+
+TEST_F(Dialogs, AMessageDialogOwnedByAWindowWithUserFlag2StaysOnTop) {
+  plat_setting_set("MESSAGEBOX_ANSWER", "");
+  MessageDialogData d = Box(5, 1, 1, 0);
+  d.title = "Note";
+  d.parentObject = win_;
+  KindRecord<WindowRec>(Rec(win_))->userFlags = 2;
+  ASSERT_EQ(UI_uiapi_MessageDialog(&d), 0);
+  UINT type = 0;
+  const char *caption = nullptr;
+  ASSERT_TRUE(plat_message_box_last(&caption, nullptr, &type));
+  EXPECT_STREQ(caption, "Note");
+  EXPECT_NE(type & MB_TOPMOST, 0u);
+  KindRecord<WindowRec>(Rec(win_))->userFlags = 0;
+  ASSERT_EQ(UI_uiapi_MessageDialog(&d), 0);
+  ASSERT_TRUE(plat_message_box_last(nullptr, nullptr, &type));
+  EXPECT_EQ(type & MB_TOPMOST, 0u);
+}
+
+struct HelpCall {
+  int count = 0;
+  uint32_t context = 0, data = 0;
+};
+HelpCall g_help;
+
+void RecordHelp(uint32_t context, uint32_t data) {
+  ++g_help.count;
+  g_help.context = context;
+  g_help.data = data;
+}
+
+TEST_F(Dialogs, HelpInAShownMessageDialogCallsTheHelpProcedureWithItsContextAndData) {
+  plat_setting_set("MESSAGEBOX_SHOW", "1");
+  MessageDialogData d = Box(5, 4, 1, 4, 3);
+  d.parentObject = win_;
+  d.helpContext = 4711;
+  d.helpData = 99;
+  d.helpProc = RecordHelp;
+  g_help = HelpCall{};
+  // F1 asks for help without closing the box; Enter then takes its
+  // default, Cancel.
+  for (UINT key : {static_cast<UINT>(VK_F1), static_cast<UINT>(VK_RETURN)}) {
+    plat_inject_key(key, TRUE);
+    plat_inject_key(key, FALSE);
+  }
+  ASSERT_EQ(UI_uiapi_MessageDialog(&d), 0);
+  EXPECT_EQ(d.result, 4);
+  EXPECT_EQ(g_help.count, 1);
+  EXPECT_EQ(g_help.context, 4711u);
+  EXPECT_EQ(g_help.data, 99u);
+  UINT type = 0;
+  ASSERT_TRUE(plat_message_box_last(nullptr, nullptr, &type));
+  EXPECT_NE(type & MB_HELP, 0u);
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+}
+
+// ---- Printer set-up and colours
+
+TEST_F(Dialogs, TheSilentPrinterSetUpTakesTheDefaultPrinterWithTheRecordsCopies) {
+  int32_t silent = 1;
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog_flg(1, &silent), 0);
+  silent = 0;
+  UI_uiapi_PrintSetupDialog_flg(0, &silent);
+  EXPECT_EQ(silent, 1);
+  PrintSetupData data{};
+  data.copies = 3;
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
+  PrintDialogState &s = PrintDialog();
+  EXPECT_EQ(data.printDialog, &s);
+  ASSERT_NE(s.dialog.hDC, nullptr);
+  EXPECT_EQ(GetDeviceCaps(s.dialog.hDC, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(s.setupDone, 1);
+  EXPECT_EQ(s.ownerObject, static_cast<int32_t>(win_));
+  EXPECT_EQ(data.copies, 3);
+  const auto *mode = static_cast<const DEVMODEA *>(GlobalLock(s.dialog.hDevMode));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->dmCopies, 3);
+  EXPECT_STREQ(reinterpret_cast<const char *>(mode->dmDeviceName), "Print to File");
+  GlobalUnlock(s.dialog.hDevMode);
+
+  // A shown set-up that the user cancels keeps the printer; copies below 1
+  // count as 1.
+  silent = 0;
+  UI_uiapi_PrintSetupDialog_flg(1, &silent);
+  HDC before = s.dialog.hDC;
+  data.copies = 0;
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog(0, &data), 0);
+  EXPECT_EQ(s.dialog.hDC, before);
+  EXPECT_EQ(data.copies, 1);
+  EXPECT_EQ(UI_uiapi_PrintSetupDialog(0, nullptr), -1);
+  EXPECT_EQ(UI_uiapi_PrinterPageSetupDialog(), 0);
+}
+
+TEST_F(Dialogs, ACancelledColourDialogKeepsTheColourAndBadArgumentsAreRefused) {
+  uint32_t colour[3] = {0x112, 34, 56};
+  EXPECT_EQ(UI_uiapi_ChooseColor(win_, colour), 0);
+  EXPECT_EQ(colour[0], 0x112u);
+  EXPECT_EQ(colour[2], 56u);
+  EXPECT_EQ(UI_uiapi_ChooseColor(0, colour), 0);
+  EXPECT_EQ(UI_uiapi_ChooseColor(win_, nullptr), -1);
+  const Entno unmade = WindowEnt();
+  EXPECT_EQ(UI_uiapi_ChooseColor(unmade, colour), -1);
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+}
+
+// ---- File dialog
+
+TEST_F(Dialogs, ACancelledFileDialogLeavesTheResultAndTheCurrentDirectoryAsTheyWere) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  FileDialogData d{};
+  d.mode = UI_FILEDIALOG_OPEN_MANY;
+  d.parentObject = win_;
+  d.initialDirectory = "/";
+  d.resultCount = -3;
+  EXPECT_EQ(UI_uiapi_FileDialog(&d), 0);
+  EXPECT_EQ(d.resultCount, -3);
+  EXPECT_EQ(d.resultList, nullptr);
+  char now[4096];
+  ASSERT_NE(getcwd(now, sizeof now), nullptr);
+  EXPECT_STREQ(now, cwd);
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+}
+
+TEST(FileDialogFilters, FiltersThatDoNotFitWithRoomToSpareAreLeftOut) {
+  FileDialogData d{};
+  EXPECT_EQ(UIP_uiapi_FileDialogFilters(d), (std::vector<char>{' ', '\0', '\0'}));
+  d.filterCount = 3;
+  const std::string big(1010, 'n');
+  d.filterNames[0] = "Text";
+  d.filterPatterns[0] = "*.txt";
+  d.filterNames[1] = big.c_str();  // 1010 + 3 + 3 does not fit behind the first 11 bytes
+  d.filterPatterns[1] = "*.*";
+  d.filterNames[2] = "All";
+  d.filterPatterns[2] = "*.*";
+  const std::vector<char> f = UIP_uiapi_FileDialogFilters(d);
+  EXPECT_EQ(std::string(f.begin(), f.end()), std::string("Text\0*.txt\0All\0*.*\0\0", 20));
+
+  // A name that fills the buffer leaves no filter at all.
+  const std::string huge(1020, 'x');
+  d.filterCount = 1;
+  d.filterNames[0] = huge.c_str();
+  EXPECT_EQ(UIP_uiapi_FileDialogFilters(d), (std::vector<char>{' ', '\0', '\0'}));
+}
+
+TEST(FileDialogNames, OneOrSeveralNamesBecomeFullPathsInBothLayouts) {
+  struct Row {
+    const char *what;
+    std::string buffer;
+    bool many, explorer;
+    std::string list;
+    int32_t count;
+  };
+  const Row rows[] = {
+      {"one name", std::string("/data/a.txt\0", 12), false, true, std::string("/data/a.txt\0\0", 13), 1},
+      {"explorer, two", std::string("/data\0a.txt\0b.txt\0\0", 19), true, true,
+       std::string("/data/a.txt\0/data/b.txt\0\0", 25), 2},
+      {"explorer, one full path", std::string("/data/a.txt\0\0", 13), true, true,
+       std::string("/data/a.txt\0\0", 13), 1},
+      {"explorer, root", std::string("/\0a\0\0", 5), true, true, std::string("/a\0\0", 4), 1},
+      {"old style, two", std::string("/data a.txt b.txt\0", 18), true, false,
+       std::string("/data/a.txt\0/data/b.txt\0\0", 25), 2},
+      {"old style, one path", std::string("/data/a.txt\0", 12), true, false, std::string("/data/a.txt\0\0", 13), 1},
+      {"empty", std::string("\0\0", 2), true, true, std::string(), 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    int32_t count = -1;
+    const std::string list = UIP_uiapi_FileDialogNames(row.buffer.data(), row.buffer.size(), row.many,
+                                                       row.explorer, &count);
+    EXPECT_EQ(list, row.list);
+    EXPECT_EQ(count, row.count);
+  }
+  // A buffer the dialog filled to its last byte is never read past.
+  const std::string full(16, 'a');
+  int32_t count = 0;
+  EXPECT_EQ(UIP_uiapi_FileDialogNames(full.data(), full.size(), true, true, &count), full + std::string("\0\0", 2));
+  EXPECT_EQ(count, 1);
+}
+
+// The frame of an Explorer dialog: it keeps the default extension the hook
+// sets.
+std::string g_defExt;
+int g_defExtCalls = 0;
+LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == CDM_SETDEFEXT) {
+    ++g_defExtCalls;
+    g_defExt = reinterpret_cast<const char *>(lp);
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST(FileDialogHook, TheSelectedFiltersExtensionBecomesTheDefaultAndAllFilesClearIt) {
+  plat_setting_set("SCREEN", "headless");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = FrameProc;
+  wc.lpszClassName = "DefExtFrame";
+  RegisterClassA(&wc);
+  HWND frame = CreateWindowExA(0, "DefExtFrame", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, "DefExtFrame", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+  const char filters[] = "Text\0*.txt\0All\0*.*\0";
+  OPENFILENAMEA ofn{};
+  ofn.lpstrFilter = filters;
+  OFNOTIFYA note{};
+  note.hdr.hwndFrom = frame;
+  note.lpOFN = &ofn;
+  note.hdr.code = CDN_INITDONE;
+  ofn.nFilterIndex = 2;  // initialisation looks at the first filter whatever is selected
+  UIP_uiapi_DefaultExtensionHook(inner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(g_defExt, "txt");
+  note.hdr.code = CDN_TYPECHANGE;
+  UIP_uiapi_DefaultExtensionHook(inner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(g_defExt, "");
+  ofn.nFilterIndex = 1;
+  UIP_uiapi_DefaultExtensionHook(inner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(g_defExt, "txt");
+  // An index past the filters and other notifications change nothing.
+  const int calls = g_defExtCalls;
+  ofn.nFilterIndex = 7;
+  UIP_uiapi_DefaultExtensionHook(inner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  note.hdr.code = CDN_SELCHANGE;
+  ofn.nFilterIndex = 2;
+  UIP_uiapi_DefaultExtensionHook(inner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(g_defExtCalls, calls);
+  DestroyWindow(frame);
+}
+
+}  // namespace
