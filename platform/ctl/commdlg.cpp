@@ -4,13 +4,17 @@
 // PrintDlgA with PD_RETURNDEFAULT hands out the one printer ("Print to
 // File") without a dialog: a fresh device mode (A4, portrait, the copies
 // asked for), the names block and, with PD_RETURNDC, a device context made
-// from that mode. This layer draws no dialog windows for the four calls:
-// a dialog that would be shown answers at once as cancelled, FALSE with
-// the extended error 0, and touches none of the caller's buffers, so a
-// caller keeps what it had, as when a user closes the dialog at once.
+// from that mode. The colour and printer set-up dialogs are shown
+// (commdlg_window.cpp) on X11, or headless with the setting COMMDLG_SHOW=1;
+// otherwise they answer at once as cancelled, FALSE with the extended error
+// 0, touching none of the caller's buffers, as when a user closes the
+// dialog at once. The file dialogs always answer so: this layer has no
+// window for them yet.
+#include <cstddef>
 #include <cstring>
 
 #include "platform/commdlg.h"
+#include "platform/ctl/commdlg_window.h"
 
 namespace {
 
@@ -39,11 +43,7 @@ constexpr char kPrinter[] = "Print to File";
 constexpr char kDriver[] = "winspool";
 constexpr char kPort[] = "FILE:";
 
-// The default printer's set-up: its device mode, names and, asked for, a
-// device context.
-BOOL return_default(PRINTDLGA *pd) {
-  // The caller must not hand in blocks of its own: they would be lost.
-  if (pd->hDevMode != nullptr || pd->hDevNames != nullptr) return fail(PDERR_RETDEFFAILURE);
+DEVMODEA default_mode(WORD copies) {
   DEVMODEA mode{};
   std::memcpy(mode.dmDeviceName, kPrinter, sizeof kPrinter);
   mode.dmSpecVersion = 0x0401;
@@ -51,8 +51,17 @@ BOOL return_default(PRINTDLGA *pd) {
   mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR;
   mode.dmOrientation = DMORIENT_PORTRAIT;
   mode.dmPaperSize = DMPAPER_A4;
-  mode.dmCopies = static_cast<short>(pd->nCopies > 0 && pd->nCopies <= 0x7fff ? pd->nCopies : 1);
+  mode.dmCopies = static_cast<short>(copies > 0 && copies <= 0x7fff ? copies : 1);
   mode.dmColor = DMCOLOR_COLOR;
+  return mode;
+}
+
+// Hands the printer set up by mode to the caller: the device mode, the
+// names and, asked for, a device context; blocks the caller gave are
+// freed and replaced.
+BOOL hand_out(PRINTDLGA *pd, DEVMODEA mode) {
+  std::memcpy(mode.dmDeviceName, kPrinter, sizeof kPrinter);
+  mode.dmSize = sizeof mode;
 
   char names[sizeof(DEVNAMES) + sizeof kDriver + sizeof kPrinter + sizeof kPort] = {};
   DEVNAMES head{};
@@ -79,6 +88,8 @@ BOOL return_default(PRINTDLGA *pd) {
     if (dc != nullptr) DeleteDC(dc);
     return fail(CDERR_MEMALLOCFAILURE);
   }
+  if (pd->hDevMode != nullptr) GlobalFree(pd->hDevMode);
+  if (pd->hDevNames != nullptr) GlobalFree(pd->hDevNames);
   pd->hDevMode = hmode;
   pd->hDevNames = hnames;
   pd->hDC = dc;
@@ -100,13 +111,36 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return GetOpenFileNameA(ofn); }
 BOOL ChooseColorA(LPCHOOSECOLORA cc) {
   if (cc == nullptr || cc->lStructSize != sizeof(CHOOSECOLORA)) return fail(CDERR_STRUCTSIZE);
   if (cc->lpCustColors == nullptr) return fail(CDERR_INITIALIZATION);
-  return fail(0);
+  if (!plat::ctl::common_dialogs_shown()) return fail(0);
+  COLORREF colour = (cc->Flags & CC_RGBINIT) ? cc->rgbResult & 0xFFFFFF : 0;
+  if (!plat::ctl::colour_dialog(cc->hwndOwner, &colour, cc->lpCustColors)) return fail(0);
+  cc->rgbResult = colour;
+  g_error = 0;
+  return TRUE;
 }
 
 BOOL PrintDlgA(LPPRINTDLGA pd) {
   if (pd == nullptr || pd->lStructSize != sizeof(PRINTDLGA)) return fail(CDERR_STRUCTSIZE);
-  if (pd->Flags & PD_RETURNDEFAULT) return return_default(pd);
-  return fail(0);
+  if (pd->Flags & PD_RETURNDEFAULT) {
+    // The caller must not hand in blocks of its own: they would be lost.
+    if (pd->hDevMode != nullptr || pd->hDevNames != nullptr) return fail(PDERR_RETDEFFAILURE);
+    return hand_out(pd, default_mode(pd->nCopies));
+  }
+  if (!plat::ctl::common_dialogs_shown()) return fail(0);
+  DEVMODEA mode = default_mode(pd->nCopies);
+  if (pd->hDevMode != nullptr) {
+    const auto *given = static_cast<const DEVMODEA *>(GlobalLock(pd->hDevMode));
+    if (given != nullptr) {
+      if (given->dmSize >= offsetof(DEVMODEA, dmFormName)) {
+        if (given->dmFields & DM_PAPERSIZE) mode.dmPaperSize = given->dmPaperSize;
+        if (given->dmFields & DM_ORIENTATION) mode.dmOrientation = given->dmOrientation;
+        if ((given->dmFields & DM_COPIES) && given->dmCopies > 0) mode.dmCopies = given->dmCopies;
+      }
+      GlobalUnlock(pd->hDevMode);
+    }
+  }
+  if (!plat::ctl::print_setup_dialog(pd->hwndOwner, &mode)) return fail(0);
+  return hand_out(pd, mode);
 }
 
 DWORD CommDlgExtendedError(void) { return g_error; }

@@ -420,10 +420,14 @@ int32_t UI_uiapi_PrintSetupDialog(int32_t object, PrintSetupData *data) {
   s.dialog.Flags = s.silent == 1 ? (PD_RETURNDEFAULT | PD_RETURNDC) : (PD_PRINTSETUP | PD_RETURNDC);
   s.dialog.nCopies = static_cast<WORD>(data->copies > 0xffff ? 0xffff : data->copies);
   if (s.dialog.hDC != nullptr && s.dialog.hDevMode != nullptr) SetModeCopies(s, data->copies);
+  const HDC before = s.dialog.hDC;
   {
     ModalDialog modal(object >= 1 ? owner : nullptr);
     PrintDlgA(&s.dialog);
   }
+  // A new printer replaces the old one's device context, which no one
+  // else holds.
+  if (before != nullptr && s.dialog.hDC != before) DeleteDC(before);
   s.setupDone = 1;
   if (s.dialog.hDC != nullptr && s.dialog.hDevMode != nullptr) {
     data->copies = ModeCopies(s, data->copies);

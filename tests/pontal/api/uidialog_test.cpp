@@ -339,3 +339,102 @@ TEST(FileDialogHook, TheSelectedFiltersExtensionBecomesTheDefaultAndAllFilesClea
 }
 
 }  // namespace
+
+// ---- Shown dialogs driven by their owner from WM_ENTERIDLE
+
+namespace driven {
+
+struct Step {
+  enum Kind { kClick, kKey, kType } kind;
+  int x, y;  // client point of the dialog for a click
+  UINT key;
+};
+std::vector<Step> g_steps;
+size_t g_next = 0;
+int g_idles = 0;
+WNDPROC g_ownerProc = nullptr;
+
+// Each idle of the dialog's loop gives it the next piece of input.
+LRESULT CALLBACK DrivingOwner(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_ENTERIDLE && wp == MSGF_DIALOGBOX) {
+    ++g_idles;
+    const HWND dialog = reinterpret_cast<HWND>(lp);
+    if (g_next < g_steps.size()) {
+      const Step s = g_steps[g_next++];
+      if (s.kind == Step::kClick) {
+        POINT p{s.x, s.y};
+        ClientToScreen(dialog, &p);
+        plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+      } else {
+        plat_inject_key(s.key, TRUE);
+        plat_inject_key(s.key, FALSE);
+      }
+    }
+    return 0;
+  }
+  return CallWindowProcA(g_ownerProc, w, m, wp, lp);
+}
+
+}  // namespace driven
+
+class ShownDialogs : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    plat_setting_set("COMMDLG_SHOW", "1");
+    driven::g_steps.clear();
+    driven::g_next = 0;
+    driven::g_idles = 0;
+    driven::g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwin_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(driven::DrivingOwner)));
+  }
+  void TearDown() override {
+    plat_setting_set("COMMDLG_SHOW", nullptr);
+    Dialogs::TearDown();
+  }
+};
+
+TEST_F(ShownDialogs, TheColourDialogGivesTheSwatchClickedAndEscapeKeepsTheColour) {
+  using driven::Step;
+  // The first basic swatch of the second row is pure red.
+  driven::g_steps = {{Step::kClick, 15, 50, 0}, {Step::kKey, 0, 0, VK_RETURN}};
+  uint32_t colour[3] = {1, 2, 3};
+  ASSERT_EQ(UI_uiapi_ChooseColor(win_, colour), 0);
+  EXPECT_EQ(colour[0], 255u);
+  EXPECT_EQ(colour[1], 0u);
+  EXPECT_EQ(colour[2], 0u);
+  EXPECT_GE(driven::g_idles, 2);
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+
+  driven::g_steps = {{Step::kClick, 15, 30, 0}, {Step::kKey, 0, 0, VK_ESCAPE}};
+  driven::g_next = 0;
+  ASSERT_EQ(UI_uiapi_ChooseColor(win_, colour), 0);
+  EXPECT_EQ(colour[0], 255u);
+  EXPECT_EQ(colour[1], 0u);
+}
+
+TEST_F(ShownDialogs, ThePrinterSetUpTakesOrientationAndCopiesFromTheUser) {
+  using driven::Step;
+  driven::g_steps = {{Step::kClick, 30, 115, 0},          // Landscape
+                     {Step::kClick, 100, 150, 0},         // into Copies
+                     {Step::kKey, 0, 0, VK_END},
+                     {Step::kKey, 0, 0, VK_BACK},
+                     {Step::kKey, 0, 0, '3'},
+                     {Step::kKey, 0, 0, VK_RETURN}};
+  PrintSetupData data{};
+  data.copies = 1;
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
+  EXPECT_EQ(data.copies, 3);
+  const PrintDialogState &s = PrintDialog();
+  ASSERT_NE(s.dialog.hDC, nullptr);
+  EXPECT_GT(GetDeviceCaps(s.dialog.hDC, HORZRES), GetDeviceCaps(s.dialog.hDC, VERTRES));
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
+
+  // Cancelled, the printer stays.
+  const HDC before = s.dialog.hDC;
+  driven::g_steps = {{Step::kKey, 0, 0, VK_ESCAPE}};
+  driven::g_next = 0;
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
+  EXPECT_EQ(s.dialog.hDC, before);
+  EXPECT_EQ(data.copies, 3);
+}
