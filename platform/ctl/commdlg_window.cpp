@@ -218,7 +218,7 @@ bool colour_dialog(HWND owner, COLORREF *colour, COLORREF custom[16]) {
   }
   child(h, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kLeft, 215, 75, 25, IDOK);
   child(h, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, kLeft + 85, 215, 75, 25, IDCANCEL);
-  child(h, "BUTTON", "&Add to Custom Colors", BS_PUSHBUTTON | WS_TABSTOP, 215, 215, 120, 25, kAddCustom);
+  child(h, "BUTTON", "&Add to Custom Colors", BS_PUSHBUTTON | WS_TABSTOP, 195, 215, 140, 25, kAddCustom);
   bool updating = false;
   auto show = [&](COLORREF c) {
     current = c;

@@ -4,8 +4,10 @@
 // both layouts of several names.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/commdlg.h"
 #include "pontal/api/uidlgint.h"
@@ -13,6 +15,9 @@
 #include "pontal/uiheap.h"
 #include "pontal/win32/w32modal.h"
 #include "tests/pontal/api/nfytest.h"
+#include "tests/platform/user/shot.h"
+#include "tests/xvfbstart.h"
+#include "tools/png.h"
 
 namespace {
 
@@ -437,4 +442,108 @@ TEST_F(ShownDialogs, ThePrinterSetUpTakesOrientationAndCopiesFromTheUser) {
   ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
   EXPECT_EQ(s.dialog.hDC, before);
   EXPECT_EQ(data.copies, 3);
+}
+
+// ---- The dialogs on a private X server, each kept in the build folder as
+// dialog_<name>_x11.png for a look by eye.
+
+namespace shots {
+
+std::string g_name;
+int g_idles = 0;
+bool g_taken = false;
+WNDPROC g_ownerProc = nullptr;
+
+// Once the dialog has been drawn, the screen is written and Escape closes
+// the dialog.
+LRESULT CALLBACK ShootingOwner(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_ENTERIDLE && wp == MSGF_DIALOGBOX) {
+    // Idle comes once per wait: a null message brings the next one, so
+    // that the X server has drawn the dialog by the fifteenth.
+    usleep(10000);
+    if (++g_idles < 15) PostMessageA(w, WM_NULL, 0, 0);
+    if (g_idles == 15 && !g_taken) {
+      const std::string bmp = std::string(PONTAL_BINARY_DIR) + "/dialog_" + g_name + "_x11.bmp";
+      g_taken = plat_write_screen_bmp(bmp.c_str()) != FALSE;
+      test_user::Shot shot;
+      if (g_taken && shot.load(bmp)) {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < shot.height; ++y)
+          for (int x = 0; x < shot.width; ++x) {
+            const COLORREF c = shot.at(x, y);
+            pixels.push_back((uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c));
+          }
+        xdrive::WritePng(std::string(PONTAL_BINARY_DIR) + "/dialog_" + g_name + "_x11.png", shot.width,
+                         shot.height, pixels);
+      }
+      plat_inject_key(VK_ESCAPE, TRUE);
+      plat_inject_key(VK_ESCAPE, FALSE);
+    }
+    return 0;
+  }
+  return CallWindowProcA(g_ownerProc, w, m, wp, lp);
+}
+
+}  // namespace shots
+
+class DialogsX11 : public nfytest::NfyTest {
+ protected:
+  void SetUp() override {
+    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+    display_ = xvfb::start("640x480x24", &server_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
+    setenv("DISPLAY", display_.c_str(), 1);
+    NfyTest::SetUp();
+    plat_setting_set("SCREEN", "x11");
+    plat_clock_use_real();
+    ASSERT_STREQ(plat_screen_kind(), "x11");
+    win_ = WindowEnt();
+    hwin_ = MakeWindow(win_, {20, 20, 620, 460});
+    shots::g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwin_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(shots::ShootingOwner)));
+  }
+  void TearDown() override {
+    NfyTest::TearDown();
+    if (server_ > 0) xvfb::stop(server_);
+  }
+  void Expect(const char *name) {
+    shots::g_name = name;
+    shots::g_idles = 0;
+    shots::g_taken = false;
+  }
+  pid_t server_ = -1;
+  std::string display_;
+  Entno win_ = 0;
+  HWND hwin_ = nullptr;
+};
+
+void NoHelp(uint32_t, uint32_t) {}
+
+TEST_F(DialogsX11, TheColourPrinterSetUpAndMessageDialogsAreShownAndClosedByEscape) {
+  Expect("colour");
+  uint32_t colour[3] = {0, 128, 192};
+  ASSERT_EQ(UI_uiapi_ChooseColor(win_, colour), 0);
+  EXPECT_TRUE(shots::g_taken);
+  EXPECT_EQ(colour[1], 128u);  // Escape cancels
+
+  Expect("printsetup");
+  PrintSetupData data{};
+  ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
+  EXPECT_TRUE(shots::g_taken);
+
+  Expect("message");
+  MessageDialogData d{};
+  d.message = "The file has changed.\nSave the changes before closing?";
+  d.title = "Editor";
+  d.parentObject = win_;
+  d.icon = UI_MSGICON_EXCLAMATION;
+  d.buttons[0] = UI_MSGBUTTON_YES;
+  d.buttons[1] = UI_MSGBUTTON_NO;
+  d.buttons[2] = UI_MSGBUTTON_CANCEL;
+  d.defaultButton = UI_MSGBUTTON_YES;
+  d.helpProc = NoHelp;
+  ASSERT_EQ(UI_uiapi_MessageDialog(&d), 0);
+  EXPECT_TRUE(shots::g_taken);
+  EXPECT_EQ(d.result, UI_MSGBUTTON_CANCEL);
+  EXPECT_TRUE(IsWindowEnabled(hwin_));
 }
