@@ -3,10 +3,12 @@
  *
  * PrintDlgA with PD_RETURNDEFAULT answers the default printer ("Print to
  * File") at once, without a dialog: its device mode and names in global
- * memory blocks and, with PD_RETURNDC, its device context. Every dialog
- * that would be shown answers at once as cancelled (FALSE, with
- * CommDlgExtendedError 0), as a user who closed it at once would: this
- * system has no dialog windows for them. */
+ * memory blocks and, with PD_RETURNDC, its device context. The dialogs
+ * are modal windows of the standard controls that send WM_ENTERIDLE
+ * (MSGF_DIALOGBOX) to their owner while they wait. They are shown on X11
+ * unless the setting COMMDLG_SHOW is 0, and on the headless screen only
+ * when it is 1; otherwise they answer at once as cancelled (FALSE, with
+ * CommDlgExtendedError 0), as a user who closed them at once would. */
 #ifndef PLATFORM_COMMDLG_H
 #define PLATFORM_COMMDLG_H
 

@@ -8,8 +8,7 @@
 // (commdlg_window.cpp) on X11, or headless with the setting COMMDLG_SHOW=1;
 // otherwise they answer at once as cancelled, FALSE with the extended error
 // 0, touching none of the caller's buffers, as when a user closes the
-// dialog at once. The file dialogs always answer so: this layer has no
-// window for them yet.
+// dialog at once. The file dialogs (filedlg.cpp) are shown likewise.
 #include <cstddef>
 #include <cstring>
 
@@ -100,13 +99,24 @@ BOOL hand_out(PRINTDLGA *pd, DEVMODEA mode) {
 
 }  // namespace
 
-BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+namespace {
+
+BOOL file_names(LPOPENFILENAMEA ofn, bool save) {
   if (ofn == nullptr || ofn->lStructSize != sizeof(OPENFILENAMEA)) return fail(CDERR_STRUCTSIZE);
   if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return fail(CDERR_INITIALIZATION);
-  return fail(0);
+  if (!plat::ctl::common_dialogs_shown()) return fail(0);
+  const int r = plat::ctl::file_dialog(ofn, save);
+  if (r < 0) return fail(static_cast<DWORD>(-r));
+  if (r == 0) return fail(0);
+  g_error = 0;
+  return TRUE;
 }
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return GetOpenFileNameA(ofn); }
+}  // namespace
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return file_names(ofn, false); }
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return file_names(ofn, true); }
 
 BOOL ChooseColorA(LPCHOOSECOLORA cc) {
   if (cc == nullptr || cc->lStructSize != sizeof(CHOOSECOLORA)) return fail(CDERR_STRUCTSIZE);

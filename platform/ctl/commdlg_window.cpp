@@ -19,35 +19,35 @@
 namespace plat::ctl {
 
 namespace {
-
 constexpr const char *kClassName = "PlatformCommonDialog";
+}  // namespace
+
+namespace dlg {
+
 
 // Control ids of the published templates.
 constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708, kAddCustom = 712;
 constexpr int kPrinterCombo = 0x473, kPaperCombo = 0x471, kPortrait = 0x420, kLandscape = 0x421, kCopiesEdit = 0x482;
 
-struct Dialog {
-  HWND hwnd = nullptr;
-  bool done = false;
-  bool ok = false;
-  std::function<void(int id, int code)> command;     // WM_COMMAND of a child
-  std::function<void(HDC)> paint;                    // the dialog's own drawing
-  std::function<void(POINT)> click;                  // a press on the dialog itself
-  std::function<void()> accept;                      // reads the controls back on OK
-};
-
-Dialog *dialog_of(HWND hwnd) { return reinterpret_cast<Dialog *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+namespace {
+// The record lives in a window property: a hook of the caller's may keep
+// its own data in the window's user data, as on a system dialog.
+constexpr const char *kProp = "PlatformCommonDialog";
+Dialog *dialog_of(HWND hwnd) { return static_cast<Dialog *>(GetPropA(hwnd, kProp)); }
 
 LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     const auto *cs = reinterpret_cast<const CREATESTRUCTA *>(lp);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    SetPropA(hwnd, kProp, cs->lpCreateParams);
   }
   Dialog *d = dialog_of(hwnd);
   if (d == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (d->hook && d->hook(msg, wp, lp)) return 0;
   switch (msg) {
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+      if (d->command && (LOWORD(wp) == IDOK || LOWORD(wp) == 3)) {
+        d->command(LOWORD(wp), HIWORD(wp));
+      } else if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         d->ok = LOWORD(wp) == IDOK;
         d->done = true;
       } else if (d->command) {
@@ -72,6 +72,9 @@ LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+}  // namespace
+
+namespace {
 void register_dialog_class() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -84,6 +87,8 @@ void register_dialog_class() {
     plat::user::register_system_class(wc);
   });
 }
+
+}  // namespace
 
 HWND make_dialog(Dialog &d, HWND owner, const char *title, int width, int height) {
   register_dialog_class();
@@ -127,10 +132,13 @@ bool run(Dialog &d, HWND owner) {
     }
     if (got < 0) break;
     const bool ours = m.hwnd == d.hwnd || IsChild(d.hwnd, m.hwnd);
-    if (ours && m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE)) {
-      d.ok = m.wParam == VK_RETURN;
+    if (ours && m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
       d.done = true;
       break;
+    }
+    if (ours && m.message == WM_KEYDOWN && m.wParam == VK_RETURN) {
+      SendMessageA(d.hwnd, WM_COMMAND, IDOK, 0);
+      continue;
     }
     TranslateMessage(&m);
     DispatchMessageA(&m);
@@ -139,7 +147,7 @@ bool run(Dialog &d, HWND owner) {
   const bool ok = d.done && d.ok && IsWindow(d.hwnd);
   if (ok && d.accept) d.accept();
   if (IsWindow(d.hwnd)) {
-    SetWindowLongPtrA(d.hwnd, GWLP_USERDATA, 0);
+    RemovePropA(d.hwnd, kProp);
     DestroyWindow(d.hwnd);
   }
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
@@ -169,6 +177,12 @@ void set_number(HWND dialog, int id, int value) {
   SetWindowTextA(GetDlgItem(dialog, id), text);
 }
 
+}  // namespace dlg
+
+namespace {
+
+using namespace dlg;
+
 // ---- Colours
 
 constexpr COLORREF kBasic[48] = {
@@ -195,6 +209,8 @@ RECT swatch_rect(int index) {  // 0..47 basic, 48..63 custom
 }
 
 }  // namespace
+
+using namespace dlg;
 
 bool common_dialogs_shown() {
   const long show = plat_setting_int("COMMDLG_SHOW", -1);
@@ -257,7 +273,9 @@ bool colour_dialog(HWND owner, COLORREF *colour, COLORREF custom[16]) {
     }
   };
   d.command = [&](int id, int code) {
-    if (id >= kRedEdit && id <= kBlueEdit && code == EN_CHANGE && !updating) {
+    if (id == IDOK) {
+      d.ok = d.done = true;
+    } else if (id >= kRedEdit && id <= kBlueEdit && code == EN_CHANGE && !updating) {
       current = from_edits();
       InvalidateRect(h, &kPreview, FALSE);
     } else if (id == kAddCustom) {

@@ -235,7 +235,8 @@ UINT_PTR CALLBACK UIP_uiapi_DirectoryChooserHook(HWND dialog, UINT message, WPAR
     const int oldWidth = box.right - box.left, height = box.bottom - box.top;
     const int width = oldWidth * 2 / 3, shift = oldWidth / 3 + 10;
     for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-      if (!IsWindowVisible(c)) continue;
+      // The dialog is not shown yet: its own style bit tells what stays.
+      if (!(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
       RECT r{};
       GetWindowRect(c, &r);
       POINT at{r.left, r.top};

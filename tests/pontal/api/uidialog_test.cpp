@@ -2,8 +2,10 @@
 // icon and answer codes, refusals, Help, topmost owners), printer set-up,
 // colours and the file dialog's filter string, default-extension hook and
 // both layouts of several names.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -350,9 +352,10 @@ TEST(FileDialogHook, TheSelectedFiltersExtensionBecomesTheDefaultAndAllFilesClea
 namespace driven {
 
 struct Step {
-  enum Kind { kClick, kKey, kType } kind;
-  int x, y;  // client point of the dialog for a click
-  UINT key;
+  enum Kind { kClick, kKey, kText, kRow } kind;
+  int x, y;  // client point of the dialog for a click; control id and row for a row
+  UINT key;  // kRow: 1 with Ctrl held, 2 a double click
+  const char *text = nullptr;  // kText: put into the name edit
 };
 std::vector<Step> g_steps;
 size_t g_next = 0;
@@ -370,10 +373,28 @@ LRESULT CALLBACK DrivingOwner(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         POINT p{s.x, s.y};
         ClientToScreen(dialog, &p);
         plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+      } else if (s.kind == Step::kText) {
+        SetWindowTextA(GetDlgItem(dialog, edt1), s.text);
+        PostMessageA(w, WM_NULL, 0, 0);
+      } else if (s.kind == Step::kRow) {
+        HWND list = GetDlgItem(dialog, s.x);
+        RECT r{};
+        SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(s.y), reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        if (s.key == 1) plat_inject_key(VK_CONTROL, TRUE);
+        plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+        if (s.key == 2) plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+        if (s.key == 1) plat_inject_key(VK_CONTROL, FALSE);
       } else {
         plat_inject_key(s.key, TRUE);
         plat_inject_key(s.key, FALSE);
       }
+    } else {
+      // Out of steps with the dialog still up: close it, so that the test
+      // fails on what it got instead of waiting for ever.
+      plat_inject_key(VK_ESCAPE, TRUE);
+      plat_inject_key(VK_ESCAPE, FALSE);
     }
     return 0;
   }
@@ -442,6 +463,117 @@ TEST_F(ShownDialogs, ThePrinterSetUpTakesOrientationAndCopiesFromTheUser) {
   ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
   EXPECT_EQ(s.dialog.hDC, before);
   EXPECT_EQ(data.copies, 3);
+}
+
+class FileDialogs : public ShownDialogs {
+ protected:
+  void SetUp() override {
+    ShownDialogs::SetUp();
+    char pattern[] = "/tmp/uidialog-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char real[4096];
+    ASSERT_NE(realpath(pattern, real), nullptr);
+    dir_ = real;
+    for (const char *name : {"a.txt", "b.txt", "c.doc"}) std::fclose(std::fopen((dir_ + "/" + name).c_str(), "w"));
+    mkdir((dir_ + "/sub").c_str(), 0700);
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+  }
+  void TearDown() override {
+    char now[4096];
+    EXPECT_STREQ(getcwd(now, sizeof now), cwd_);  // the dialogs' folders never stay current
+    for (const char *name : {"a.txt", "b.txt", "c.doc", "d.txt"}) std::remove((dir_ + "/" + name).c_str());
+    rmdir((dir_ + "/sub").c_str());
+    rmdir(dir_.c_str());
+    ShownDialogs::TearDown();
+  }
+  FileDialogData Data(int32_t mode) {
+    FileDialogData d{};
+    d.mode = mode;
+    d.parentObject = win_;
+    d.initialDirectory = dir_.c_str();
+    d.filterCount = 2;
+    d.filterNames[0] = "Text files";
+    d.filterPatterns[0] = "*.txt";
+    d.filterNames[1] = "All files";
+    d.filterPatterns[1] = "*.*";
+    return d;
+  }
+  static std::string List(const FileDialogData &d) {
+    std::string out;
+    for (const char *p = d.resultList; p != nullptr && *p != '\0'; p += std::strlen(p) + 1) out += std::string(p) + "|";
+    return out;
+  }
+  std::string dir_;
+  char cwd_[4096];
+};
+
+// The list shows "../", "sub/", then the files of the pattern: a.txt at
+// row 2, b.txt at row 3.
+TEST_F(FileDialogs, OpeningOneOrSeveralFilesGivesTheirFullPaths) {
+  using driven::Step;
+  driven::g_steps = {{Step::kRow, lst1, 2, 0}, {Step::kKey, 0, 0, VK_RETURN}};
+  FileDialogData one = Data(UI_FILEDIALOG_OPEN);
+  ASSERT_EQ(UI_uiapi_FileDialog(&one), 0);
+  EXPECT_EQ(one.resultCount, 1);
+  EXPECT_EQ(List(one), dir_ + "/a.txt|");
+  UI_HeapFree(one.resultList);
+
+  driven::g_steps = {{Step::kRow, lst1, 2, 0}, {Step::kRow, lst1, 3, 1}, {Step::kKey, 0, 0, VK_RETURN}};
+  driven::g_next = 0;
+  FileDialogData many = Data(UI_FILEDIALOG_OPEN_MANY);
+  ASSERT_EQ(UI_uiapi_FileDialog(&many), 0);
+  EXPECT_EQ(many.resultCount, 2);
+  EXPECT_EQ(List(many), dir_ + "/a.txt|" + dir_ + "/b.txt|");
+  UI_HeapFree(many.resultList);
+
+  // A name that must exist and does not keeps the dialog up with a box.
+  driven::g_steps = {{Step::kText, 0, 0, 0, "nothing.txt"}, {Step::kKey, 0, 0, VK_RETURN},
+                     {Step::kKey, 0, 0, VK_ESCAPE}};
+  driven::g_next = 0;
+  FileDialogData must = Data(UI_FILEDIALOG_OPEN);
+  must.existenceCheck = 1;
+  ASSERT_EQ(UI_uiapi_FileDialog(&must), 0);
+  EXPECT_EQ(must.resultCount, 0);
+  const char *text = nullptr;
+  ASSERT_TRUE(plat_message_box_last(nullptr, &text, nullptr));
+  EXPECT_NE(std::string(text).find("File not found"), std::string::npos);
+}
+
+TEST_F(FileDialogs, SavingAddsTheTypesExtensionAndAsksBeforeReplacingAFile) {
+  using driven::Step;
+  plat_setting_set("MESSAGEBOX_ANSWER", "IDNO");
+  driven::g_steps = {{Step::kText, 0, 0, 0, "a"}, {Step::kKey, 0, 0, VK_RETURN},  // a.txt exists: No
+                     {Step::kText, 0, 0, 0, "d"}, {Step::kKey, 0, 0, VK_RETURN}};
+  FileDialogData d = Data(UI_FILEDIALOG_SAVE);
+  d.existenceCheck = 1;
+  ASSERT_EQ(UI_uiapi_FileDialog(&d), 0);
+  EXPECT_EQ(List(d), dir_ + "/d.txt|");
+  const char *text = nullptr;
+  ASSERT_TRUE(plat_message_box_last(nullptr, &text, nullptr));
+  EXPECT_EQ(std::string(text), dir_ + "/a.txt already exists.\nDo you want to replace it?");
+  EXPECT_EQ(plat_message_box_count(), 1u);
+  UI_HeapFree(d.resultList);
+
+  // The initial name is offered; with all files picked no extension is added.
+  plat_setting_set("MESSAGEBOX_ANSWER", "IDYES");
+  driven::g_steps = {{Step::kKey, 0, 0, VK_RETURN}};
+  driven::g_next = 0;
+  d.initialFileName = "c.doc";
+  ASSERT_EQ(UI_uiapi_FileDialog(&d), 0);
+  EXPECT_EQ(List(d), dir_ + "/c.doc|");
+  EXPECT_EQ(plat_message_box_count(), 2u);
+  UI_HeapFree(d.resultList);
+}
+
+TEST_F(FileDialogs, TheDirectoryChooserGivesTheFolderEntered) {
+  using driven::Step;
+  // The folder list holds "../" and "sub/".
+  driven::g_steps = {{Step::kRow, lst2, 1, 2}, {Step::kKey, 0, 0, VK_RETURN}};
+  FileDialogData d = Data(UI_FILEDIALOG_DIRECTORY);
+  ASSERT_EQ(UI_uiapi_FileDialog(&d), 0);
+  EXPECT_EQ(d.resultCount, 1);
+  EXPECT_EQ(List(d), dir_ + "/sub|");
+  UI_HeapFree(d.resultList);
 }
 
 // ---- The dialogs on a private X server, each kept in the build folder as
