@@ -651,7 +651,7 @@ class DialogsX11 : public nfytest::NfyTest {
 
 void NoHelp(uint32_t, uint32_t) {}
 
-TEST_F(DialogsX11, TheColourPrinterSetUpAndMessageDialogsAreShownAndClosedByEscape) {
+TEST_F(DialogsX11, TheColourPrinterSetUpFileAndMessageDialogsAreShownAndClosedByEscape) {
   Expect("colour");
   uint32_t colour[3] = {0, 128, 192};
   ASSERT_EQ(UI_uiapi_ChooseColor(win_, colour), 0);
@@ -662,6 +662,29 @@ TEST_F(DialogsX11, TheColourPrinterSetUpAndMessageDialogsAreShownAndClosedByEsca
   PrintSetupData data{};
   ASSERT_EQ(UI_uiapi_PrintSetupDialog(win_, &data), 0);
   EXPECT_TRUE(shots::g_taken);
+
+  Expect("file");
+  char folder[] = "/tmp/uidialog-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = folder;
+  for (const char *name : {"notes.txt", "report.txt", "picture.bmp"}) std::fclose(std::fopen((base + "/" + name).c_str(), "w"));
+  mkdir((base + "/letters").c_str(), 0700);
+  FileDialogData files{};
+  files.mode = UI_FILEDIALOG_OPEN_MANY;
+  files.parentObject = win_;
+  files.initialDirectory = folder;
+  files.title = "Open Documents";
+  files.filterCount = 2;
+  files.filterNames[0] = "Text files (*.txt)";
+  files.filterPatterns[0] = "*.txt";
+  files.filterNames[1] = "All files (*.*)";
+  files.filterPatterns[1] = "*.*";
+  ASSERT_EQ(UI_uiapi_FileDialog(&files), 0);
+  EXPECT_TRUE(shots::g_taken);
+  EXPECT_EQ(files.resultList, nullptr);
+  for (const char *name : {"notes.txt", "report.txt", "picture.bmp"}) std::remove((base + "/" + name).c_str());
+  rmdir((base + "/letters").c_str());
+  rmdir(folder);
 
   Expect("message");
   MessageDialogData d{};
