@@ -44,6 +44,7 @@ struct FileDialog {
   std::vector<std::pair<std::string, std::string>> types;  // name, pattern
   std::vector<std::string> shown;                           // rows of the file list; folders end in "/"
   HWND inner = nullptr;                                     // the Explorer hook's dialog
+  bool initialised = false;                                 // the hook has had WM_INITDIALOG
   Dialog d;
   int result = 0;
 };
@@ -360,12 +361,13 @@ int file_dialog(OPENFILENAMEA *ofn, bool save) {
       f.defExt = lp != 0 ? reinterpret_cast<const char *>(lp) : "";
       return true;
     }
-    if (f.explorer || msg == WM_INITDIALOG) return false;
+    if (f.explorer || !f.initialised || msg == WM_INITDIALOG) return false;
     return CallHook(f, f.d.hwnd, msg, wp, lp) != 0;
   };
   Enter(f, f.folder);
   if (ofn->lpstrFile != nullptr && ofn->lpstrFile[0] != '\0')
     SetWindowTextA(name, std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)).c_str());
+  f.initialised = true;
   if (f.explorer) {
     f.inner = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 0, 0, h, nullptr, nullptr, nullptr);
     CallHook(f, f.inner, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
