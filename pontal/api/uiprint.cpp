@@ -72,11 +72,11 @@ std::string Line(const TextSource &s, int32_t k) {
     return std::string(buffer.data(), static_cast<size_t>(got < length ? got : length));
   }
   if (s.kind == KIND_LISTBOX) {
-    const int32_t length = UIP_win32_LBoxTextLength(s.info, k, 0);
-    if (length <= 0) return {};
-    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-    if (UIP_win32_LBoxText(s.info, k, 0, buffer.data()) < 0) return {};
-    return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    // The cell's own text, read in place: no copy into a buffer sized
+    // from a separate length call.
+    char *text = nullptr;
+    if (UIP_win32_LBoxGetText(s.info, k, 0, &text) == 0 || text == nullptr) return {};
+    return std::string(text);
   }
   return {};
 }
@@ -376,10 +376,10 @@ void Put32(std::vector<uint8_t> &out, uint32_t v) {
 int32_t WriteImageFile(int32_t object, const PrintSetupData &data, const char *path) {
   HWND window = nullptr;
   if (!ImageWindow(object, &window)) return -1;
-  File file(std::fopen(path, "wb"));
-  if (!file) return -1;
   PackedDib dib;
   if (!Capture(window, data, &dib)) return -1;
+  File file(std::fopen(path, "wb"));
+  if (!file) return -1;
   BITMAPINFOHEADER &h = dib.info()->bmiHeader;
   if (h.biSize != sizeof(BITMAPINFOHEADER)) return -1;
   const size_t stride = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
