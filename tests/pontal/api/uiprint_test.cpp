@@ -123,11 +123,11 @@ class Printing : public nfytest::NfyTest {
     return out;
   }
 
-  HWND TextEdit(Entno edit, const std::string &text) {
+  HWND TextEdit(Entno edit, const std::string &text, uint32_t style = 0) {
     const uint32_t data[2] = {edit, kEnv};
     return Generated(edit,
                      UIP_win32_CreateTextEdit(hwin_, data, 10, 10, 300, 200, ExecTEdNfy, text.c_str(),
-                                              ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL),
+                                              ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | style),
                      ExecTEdNfy);
   }
 
@@ -199,6 +199,27 @@ TEST_F(Printing, A130LineTextFillsPagesOfLLinesTheLastWithTheRest) {
   for (int y = rest * lineHeight; y < (rest + 1) * lineHeight; ++y) inkedBelow |= last.RowInked(y);
   EXPECT_TRUE(inkedLast);
   EXPECT_FALSE(inkedBelow);
+}
+
+TEST_F(Printing, ALineLongerThanThePageIsCutToTheCharactersPerLine) {
+  // 3000 narrow letters would run far past the page; cut to the page's
+  // count of average characters, they end well inside it.
+  const Entno edit = Control(KIND_TEXTEDIT, win_, win_);
+  ASSERT_NE(TextEdit(edit, std::string(3000, 'i') + "\r\nnext", ES_AUTOHSCROLL), nullptr);
+  HWND child = static_cast<const TEditExt *>(UIP_win32_win_info(Native(edit))->ext)->edit;
+  ASSERT_EQ(SendMessageA(child, EM_GETLINECOUNT, 0, 0), 2);
+  // A proportional face, whose i is narrower than its average character.
+  SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  PrintSetupData data{};
+  ASSERT_EQ(UI_uiapi_PrintObject(edit, &data), 0);
+  ASSERT_EQ(Pages().size(), 1u);
+  const Page page = ReadPage(Pages()[0]);
+  int right = -1;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.At(x, y) != 0xFFFFFF) right = std::max(right, x);
+  EXPECT_GT(right, 0);
+  EXPECT_LT(right, page.width * 3 / 4);
 }
 
 TEST_F(Printing, AnEmptyListBoxPrintsNothingAndObjectsWithoutWindowsFail) {
