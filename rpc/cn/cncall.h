@@ -38,6 +38,16 @@ void rpc__cn_buffer_reset(rpc_cn_call_rep_p_t call_rep);
 // buffer (buff_addr is the buffer itself).
 void rpc__cn_fragbuf_release_elt(unsigned8 *buff_addr);
 
+// ---- Status conversion ----
+// A received fault's NCA status as the runtime's status
+// (rpc_s_unknown_reject for any other).
+unsigned32 rpc__cn_call_cvt_from_nca_st(unsigned32 a_st);
+// The NCA status a server sends for its own status (unspecified reject for
+// any other).
+unsigned32 rpc__cn_call_cvt_to_nca_st(unsigned32 l_st);
+// Told when a call's connection is gone; traces only.
+void rpc__cn_call_no_conn_ind(rpc_cn_call_rep_p_t call_rep);
+
 // ---- Call machines ----
 // Server call: states and events.
 #define RPC_C_SERVER_CALL_INIT 0

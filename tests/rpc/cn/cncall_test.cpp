@@ -352,4 +352,22 @@ TEST_F(CnCall, AMaybeServerCallSendsNothing) {
   EXPECT_EQ(recv(sv[1], &probe, 1, MSG_DONTWAIT), -1);
 }
 
+TEST(CnStatus, FaultStatusesTranslateBothWays) {
+  struct Case {
+    unsigned32 local, nca, back;
+  };
+  // back: what the client makes of the server's translation.
+  const Case cases[] = {
+      {0x16c9a001, 0x1c010002, 0x16c9a001}, {0x16c9a02c, 0x1c010003, 0x16c9a02c},
+      {0x16c9a050, 0x1c010017, 0x16c9a02d},  // no round trip for an unknown type
+      {0x16c9a01c, 0x1c010014, 0x16c9a070}, {0x16c9a05e, 0x1c000009, 0x16c9a060},
+      {0x16c9a0fa, 0x1c000020, 0x16c9a0fa}, {0x16c9a031, 0x1c000009, 0x16c9a060},  // unlisted
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(rpc__cn_call_cvt_to_nca_st(c.local), c.nca) << std::hex << c.local;
+    EXPECT_EQ(rpc__cn_call_cvt_from_nca_st(c.nca), c.back) << std::hex << c.nca;
+  }
+  EXPECT_EQ(rpc__cn_call_cvt_from_nca_st(0x1c000001), 0x16c9a060u);  // a fault code of arithmetic
+}
+
 }  // namespace
