@@ -124,8 +124,11 @@ unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
   unsigned8 *h = Hdr(c);
   unsigned8 req_flags = pkt[RPC_C_CN_OFF_FLAGS];
   if (req_flags & RPC_C_CN_FLAGS_MAYBE) {
-    c->out_vector.elt[0].data_len = 0;
+    // The fill state is set all the same: a record is recycled, and a stub
+    // handing over data anyway must not copy by a previous call's counts.
     c->hdr_bytes = RPC_C_CN_RESPONSE_HDR_SIZE;
+    rpc__cn_buffer_reset(c);
+    c->out_vector.elt[0].data_len = 0;
     h[RPC_C_CN_OFF_FLAGS] = RPC_C_CN_FLAGS_MAYBE;
   } else {
     h[RPC_C_CN_OFF_PTYPE] = RPC_C_CN_PKT_RESPONSE;
@@ -164,6 +167,14 @@ unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
 unsigned32 send_call_resp_action_rtn(pointer_t s, pointer_t p) {
   auto *iov = static_cast<rpc_iovector_p_t>(p);
   if (!iov || iov->num_elt == 0) RPC_FATAL("(send_call_resp_action_rtn) no stub data given to send\n");
+  if (HdrMaybe(Call(s))) {
+    // No reply goes to a maybe call: data handed over is only released.
+    for (unsigned16 i = 0; i < iov->num_elt; i++) {
+      rpc_iovector_elt_t *elt = &iov->elt[i];
+      if (!(elt->flags & 0x1) && elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    }
+    return rpc_s_ok;
+  }
   return SendStubData(Call(s), iov);
 }
 
@@ -266,12 +277,15 @@ unsigned32 discard_fragment_action_rtn(pointer_t, pointer_t p) {
 unsigned32 call_end_action_rtn(pointer_t s, pointer_t) {
   rpc_cn_call_rep_p_t c = Call(s);
   unsigned32 st = rpc_s_ok;
-  if (c->out_vector.elt[0].data_len != 0) {
+  // Nothing goes back for a maybe call, whatever its stub handed over.
+  if (c->out_vector.elt[0].data_len != 0 && !HdrMaybe(c)) {
     unsigned8 *h = Hdr(c);
     h[RPC_C_CN_OFF_FLAGS] |= RPC_C_CN_FLAGS_LAST_FRAG;
     h[RPC_C_CN_OFF_CANCEL_COUNT] = static_cast<unsigned8>(c->u.server.cancels_received);
     if (CancelPending(c)) h[RPC_C_CN_OFF_FLAGS] |= RPC_C_CN_FLAGS_ALERT_PENDING;
     if (c->call_status != rpc_s_call_orphaned) rpc__cn_transmit_buffers(c, &st);
+  }
+  if (c->out_vector.num_elt > 1 || c->out_vector.elt[0].data_len != 0) {
     rpc__cn_buffer_release_data(c);
     c->out_vector.num_elt = 1;
   }

@@ -126,7 +126,11 @@ void rpc__cn_buffer_add_stub_elt(rpc_cn_call_rep_p_t call_rep, rpc_iovector_elt_
   *st = rpc_s_ok;
   if (call_rep->out_vector.num_elt >= MaxElts(call_rep)) {
     Flush(call_rep, st);
-    if (*st != rpc_s_ok) return;
+    if (*st != rpc_s_ok) {
+      // The call took the element over: it is released, not leaked.
+      ReleaseElt(stub_elt);
+      return;
+    }
   }
   call_rep->out_vector.num_elt++;
   call_rep->cur_elt++;

@@ -116,7 +116,7 @@ class CnCall : public cntest::CnTest {
     unsigned16 len = static_cast<unsigned16>(hdr + body.size());
     rpc__cn_pkt_format_hdr(fb->data_p, ptype, flags, len, 0, call_id);
     memset(fb->data_p + 16, 0, hdr - 16);
-    memcpy(fb->data_p + hdr, body.data(), body.size());
+    if (!body.empty()) memcpy(fb->data_p + hdr, body.data(), body.size());
     fb->data_size = len;
     return fb;
   }
@@ -345,9 +345,27 @@ TEST_F(CnCall, AMaybeServerCallSendsNothing) {
   EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
   assoc.frags.first = assoc.frags.last = nullptr;
   RPC_CN_FRAGBUF_RELEASE(req);
+  // Data handed over anyway is dropped at the end, not sent.
+  Bytes reply = Payload(5000, 4);
+  unsigned8 *linked = new unsigned8[5000];
+  memcpy(linked, reply.data(), 5000);
+  rpc_iovector_t iov = {};
+  iov.num_elt = 1;
+  iov.elt[0].buff_dealloc = [](unsigned8 *p) { delete[] p; };
+  iov.elt[0].data_addr = iov.elt[0].buff_addr = linked;
+  iov.elt[0].data_len = iov.elt[0].buff_len = 5000;
+  EXPECT_EQ(Eval(RPC_C_CALL_RPC_RESP, &iov), 0u);
+  EXPECT_EQ(Eval(RPC_C_CALL_END, nullptr), 0u);
+  EXPECT_EQ(call.out_vector.num_elt, 1);
+  // A fault raised for a maybe call sends nothing either.
+  ServerCall();
+  req = Received(RPC_C_CN_PKT_REQUEST, 0x43, 7, Payload(4, 1));
+  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
+  assoc.frags.first = assoc.frags.last = nullptr;
+  RPC_CN_FRAGBUF_RELEASE(req);
   call.call_status = 0x1c010002;
   EXPECT_EQ(Eval(RPC_C_CALL_FAULT, nullptr), 0u);
-  EXPECT_EQ(Eval(RPC_C_CALL_END, nullptr), 0u);
+  EXPECT_EQ(call.call_sm.cur_state, RPC_C_SERVER_CALL_CALL_COMPLETED);
   unsigned8 probe;
   EXPECT_EQ(recv(sv[1], &probe, 1, MSG_DONTWAIT), -1);
 }
