@@ -22,6 +22,8 @@
 #include "rpc/comprot.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcbase.h"
+#include "rpc/rpctimer.h"
+#include "rpc/uuid.h"
 
 RPC_BEGIN_DECLS
 
@@ -119,15 +121,71 @@ typedef struct rpc_cn_assoc_t {
   unsigned32 rcvd_packet_eval;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
-// The call record's head: the common call head, the call machine's block,
-// the call's status, binding and association. The calls module completes
-// it.
+// The element count of a call's output vector: the header buffer, stub
+// data and, with a security context, the trailer.
+#define RPC_C_MAX_IOVEC_LEN 15
+// Stub elements this short are copied into the call's own buffers.
+#define RPC_C_CN_SMALL_STUB_ELT 200
+
+// A call's output vector: laid out as rpc_iovector_t with room for its
+// fifteen elements.
+typedef struct rpc_cn_iovector_t {
+  unsigned16 num_elt;
+  rpc_iovector_elt_t elt[RPC_C_MAX_IOVEC_LEN];
+} rpc_cn_iovector_t;
+
+// progress_flags
+#define RPC_C_CALL_LAST_FRAG_RCVD 0x1
+#define RPC_C_CALL_MGR_EXECUTED 0x2
+// client_flags
+#define RPC_C_CALL_CANCEL_TIMER_ARMED 0x1
+#define RPC_C_CALL_FIRST_FRAG_SENT 0x2
+#define RPC_C_CALL_REPOST_CANCEL 0x4
+
+// A call of the connection protocol, client or server: the common call
+// head, the call machine's block, the call's status, binding and
+// association, the fragment being gathered for sending, and the client's
+// cancel bookkeeping or the server's interface identity. Records are
+// recycled keeping their mutex and header buffer.
 struct rpc_cn_call_rep_t {
   rpc_call_rep_t common;
   rpc_cn_sm_ctlblk_t call_sm;
   unsigned32 call_status;
   rpc_binding_rep_p_t binding;
   rpc_cn_assoc_p_t assoc;
+  rpc_cn_fragbuf_p_t header_buf;  /* small buffer owned by the record; never released by a send */
+  rpc_cn_fragbuf_p_t trailer_buf; /* the authentication trailer, or null */
+  unsigned32 max_xmit_frag;
+  rpc_cn_iovector_t out_vector;
+  unsigned32 frag_bytes;
+  unsigned32 cur_elt;
+  unsigned32 buf_space;
+  unsigned8 *write_ptr;
+  unsigned32 hdr_bytes;
+  unsigned32 trailer_slack;
+  unsigned16 pres_context_id;
+  unsigned16 frag_count;
+  rpc_transfer_syntax_t xfer_syntax;
+  unsigned16 opnum;
+  unsigned32 progress_flags;
+  rpc_cn_sec_context_t *sec_context;
+  union {
+    struct {
+      rpc_cn_fragbuf_p_t fault_frag;
+      unsigned16 pending_cancels;
+      unsigned16 cancels_sent;
+      signed32 cancel_timeout_secs;
+      rpc_timer_t cancel_timer;
+      unsigned32 client_flags;
+      dce_pthread_t caller_thread;
+    } client;
+    struct {
+      const uuid_t *if_uuid;
+      unsigned32 if_version;
+      unsigned16 if_hint;
+      unsigned16 cancels_received;
+    } server;
+  } u;
 };
 
 extern rpc_list_desc_t rpc_g_cn_assoc_lookaside_list;
