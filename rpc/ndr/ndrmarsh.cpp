@@ -964,7 +964,6 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
 // ---- Walkers of the types still to come: refused as codes the
 // interpreter does not accept yet. ----
 
-void rpc__ndr_marshall_in_pipe(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_marshall_cs_char(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_cs_param_shadow(const unsigned8 *, unsigned32, unsigned32, rpc_ndr_cs_shadow_t **,
                               rpc_ss_marsh_state_t *) {

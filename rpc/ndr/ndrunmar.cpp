@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrpipe.h"
 #include "rpc/ndr/stubctx.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -1050,7 +1051,8 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
           // The server's pipe routines read on from here; the rest of the
           // list is theirs.
           if (state->mode == 1) return;
-          raise_coding();  // client-side pipes are not read here yet
+          rpc__ndr_unmarshall_out_pipe(entry_with_one(&p, state).first, address, state);
+          break;
         case NDR_T_V1_ARRAY:
           unmarshall_v1_array_param(&p, slot, state);
           string = false;
