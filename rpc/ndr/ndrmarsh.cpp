@@ -746,7 +746,9 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         v1 = true;
         break;
       case NDR_T_V1_STRING:
-        rpc__ndr_marshall_v1_string(base + offsets[slot], 0, state);
+        p++;
+        entry_with_two(&p, state);  // the characters' array entry is the string's own
+        rpc__ndr_marshall_v1_string(base + offsets[slot++], 0, state);
         break;
       case NDR_T_CS_TYPE:
         rpc__ndr_marshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
@@ -927,6 +929,8 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
           rpc__ndr_marshall_deleted_nodes(state);
           break;
         case NDR_T_V1_STRING:
+          p++;
+          entry_with_two(&p, state);  // the characters' array entry is the string's own
           rpc__ndr_marshall_v1_string(address, 0, state);
           break;
         case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
@@ -960,10 +964,6 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
 // ---- Walkers of the types still to come: refused as codes the
 // interpreter does not accept yet. ----
 
-void rpc__ndr_marshall_xmit_as(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_in_pipe(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_context(unsigned32, pointer_t, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_marshall_v1_string(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_marshall_cs_char(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
 void rpc__ndr_cs_param_shadow(const unsigned8 *, unsigned32, unsigned32, rpc_ndr_cs_shadow_t **,
                               rpc_ss_marsh_state_t *) {

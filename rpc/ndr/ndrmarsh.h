@@ -225,9 +225,10 @@ void rpc__ndr_pointee_desc_free(rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state
 unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, unsigned32 mark,
                                      unsigned8 *already_written);
 
-/* ---- Walkers of the converted types, pipes, context handles,
- * version-1.5 strings and international characters. Each raises 0x16c9a01a
- * until those types are marshalled here: no call that holds one is sent. ---- */
+/* ---- Walkers of the converted types, pipes (their other routines are in
+ * ndrpipe.h), context handles, version-1.5 strings and international
+ * characters. International characters raise 0x16c9a01a until they are
+ * marshalled here: no call that holds one is sent. ---- */
 struct rpc_ndr_cs_shadow_t;
 void rpc__ndr_marshall_xmit_as(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state);
 void rpc__ndr_marshall_in_pipe(unsigned32 element, pointer_t pipe, rpc_ss_marsh_state_t *state);

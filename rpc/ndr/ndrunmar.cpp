@@ -15,6 +15,8 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrpipe.h"
+#include "rpc/ndr/stubctx.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
 
@@ -394,11 +396,25 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
       return;
     }
   }
+  pointer_t transmitted = nullptr;
+  if (type == NDR_T_XMIT_AS || type == NDR_T_REPRESENT_AS) {
+    // One temporary of the transmitted type serves every element; one of
+    // no fixed size is taken per element.
+    const unsigned8 *q = element + 1;
+    const unsigned8 *d = tv_at(state, entry_with_one(&q, state).first);
+    rpc__ndr_tv_word(&d, state);
+    rpc__ndr_tv_word(&d, state);
+    if (*d == NDR_T_STRING || *d == NDR_T_V1_ARRAY) d++;
+    if (size_t size = rpc__ndr_type_size(d, state)) transmitted = rpc__stub_mem_alloc(&state->mem.memory, size);
+  }
   for (size_t i = 0; i < count; i++, at += element_size) {
     const unsigned8 *p = element + 1;
     switch (type) {
       case NDR_T_FIXED_STRUCT:
         rpc__ndr_unmarshall_struct(type, entry_with_one(&p, state).first, at, nullptr, state);
+        break;
+      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, at, transmitted, state);
         break;
       case NDR_T_FIXED_ARRAY:
         rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, at, state);
@@ -433,10 +449,11 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
         v1_string_entry(&q, at, nullptr, nullptr, nullptr, state);
         break;
       }
-      default:  // converted types too, until they are read here
+      default:
         raise_coding();
     }
   }
+  if (transmitted) rpc__stub_mem_free(&state->mem.memory, transmitted);
 }
 
 void rpc__ndr_unmarshall_array_body(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
@@ -647,7 +664,10 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         v1_string_entry(&p, base + offsets[slot], nullptr, base, offsets, state);
         slot++;
         break;
-      default:  // converted types and code-set groups too, until they are read here
+      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, base + offsets[slot++], nullptr, state);
+        break;
+      default:  // code-set groups too, until they are read here
         raise_coding();
     }
   }
@@ -786,7 +806,155 @@ void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_mars
   rpc__ndr_unmarshall_v1_array(address, v.element, room, state);
 }
 
+/* The conformance of a conformant structure that travels as another type:
+ * one u16 for the version-1.5 form, a u32 per dimension otherwise; the
+ * size of the storage it needs. */
+size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned32 *local, unsigned32 **extents,
+                               rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
+  if (*p == NDR_T_CS_OPEN_GROUP) raise_coding();
+  Trailing t = trailing_array(p, state);
+  unsigned32 dims = *def++;
+  const unsigned8 *element = element_of(def, dims, t.code);
+  *extents = work_vector<unsigned32>(dims, 1, local, state);
+  if (code == NDR_T_V1_CONF_STRUCT) {
+    if (dims != 1) raise_coding();
+    (*extents)[0] = get_u16(state);
+  } else {
+    rpc__ndr_unmarshall_conformance(dims, *extents, state);
+  }
+  return rpc__ndr_alloc_size(state->offset_vector[index], dims, *extents, element, state);
+}
+
 }  // namespace
+
+void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, pointer_t buffer,
+                                 rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = tv_at(state, definition);
+  rpc__ndr_tv_word(&p, state);
+  unsigned32 group = rpc__ndr_tv_word(&p, state);
+  bool string = false, v1 = false;
+  if (*p == NDR_T_STRING) {
+    string = true;
+    p++;
+  } else if (*p == NDR_T_V1_ARRAY) {
+    v1 = true;
+    p++;
+  }
+  const unsigned8 *entry = p;
+  unsigned32 code = *p++;
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = local;
+  unsigned32 dims = 0;
+  const unsigned8 *element = nullptr;
+  size_t size = 0;
+  // The conformance comes first on the wire and sizes the temporary.
+  if (code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT) {
+    size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, state);
+  } else if (code == NDR_T_OPEN_ARRAY) {
+    const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
+    dims = *def++;
+    element = element_of(def, dims, code);
+    extents = work_vector<unsigned32>(dims, 1, local, state);
+    rpc__ndr_unmarshall_conformance(dims, extents, state);
+    size = rpc__ndr_alloc_size(0, dims, extents, element, state);
+  } else if (!buffer) {
+    size = rpc__ndr_type_size(entry, state);
+  }
+  pointer_t temp = buffer;
+  if (!temp || code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT || code == NDR_T_OPEN_ARRAY) {
+    temp = rpc__stub_mem_alloc(&state->mem.memory, size ? size : 1);
+    memset(temp, 0, size ? size : 1);
+  }
+  p = entry + 1;
+  if (is_scalar(code)) {
+    rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), temp, state);
+  } else {
+    switch (code) {
+      case NDR_T_FIXED_STRUCT:
+        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, nullptr, state);
+        break;
+      case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT:
+        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, extents, state);
+        break;
+      case NDR_T_FIXED_ARRAY:
+        rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, temp, state);
+        break;
+      case NDR_T_VARYING_ARRAY: {
+        unsigned32 def_offset = entry_with_two(&p, state).second;
+        if (v1) {
+          const unsigned8 *def = tv_at(state, def_offset);
+          unsigned32 d = *def++;
+          V1Entry v = {code, 0, def, d, element_of(def, d, code)};
+          rpc__ndr_unmarshall_v1_array(temp, v.element, fixed_room(v, state), state);
+        } else {
+          rpc__ndr_unmarshall_varying_array(def_offset, 0, temp, nullptr, nullptr, string ? NDR_A_STRING_TERM : 0,
+                                            state);
+        }
+        break;
+      }
+      case NDR_T_OPEN_ARRAY:
+        if (v1) {
+          if (dims != 1) raise_coding();
+          rpc__ndr_unmarshall_v1_array(temp, element, extents[0], state);
+        } else {
+          unsigned32 local_ranges[2 * kLocalDims];
+          unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+          rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
+          rpc__ndr_unmarshall_varying_body(dims, extents, element, temp, ranges, string ? NDR_A_STRING_TERM : 0,
+                                           state);
+          drop_work_vector(ranges, local_ranges, state);
+        }
+        break;
+      case NDR_T_ENC_UNION:
+        rpc__ndr_unmarshall_enc_union(temp, entry_with_one(&p, state).first, 0, state);
+        break;
+      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, temp, nullptr, state);
+        break;
+      case NDR_T_V1_STRING: {
+        // Only a string of fixed room has a size to read it into.
+        V1Entry v = v1_entry(&p, state);
+        if (v.code != NDR_T_VARYING_ARRAY) raise_coding();
+        rpc__ndr_unmarshall_v1_string(temp, fixed_room(v, state), state);
+        break;
+      }
+      default:
+        raise_coding();
+    }
+  }
+  if (extents != local) drop_work_vector(extents, local, state);
+  typedef void (*from_transmitted_fn)(pointer_t transmitted, pointer_t presented);
+  reinterpret_cast<from_transmitted_fn>(state->routine_vector[group + 1])(temp, presented);
+  if (temp != buffer) rpc__stub_mem_free(&state->mem.memory, temp);
+}
+
+void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_marsh_state_t *state) {
+  ndr_context_handle wire;
+  uuid_t &u = wire.context_handle_uuid;
+  rpc__ndr_unmarshall_scalar(NDR_T_ULONG, &wire.context_handle_attributes, state);
+  rpc__ndr_unmarshall_scalar(NDR_T_ULONG, &u.time_low, state);
+  rpc__ndr_unmarshall_scalar(NDR_T_USHORT, &u.time_mid, state);
+  rpc__ndr_unmarshall_scalar(NDR_T_USHORT, &u.time_hi_and_version, state);
+  rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &u.clock_seq_hi_and_reserved, state);
+  rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &u.clock_seq_low, state);
+  for (unsigned8 &b : u.node) rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &b, state);
+  if (state->mode == 0) {
+    rpc__stub_ctx_from_wire(&wire, static_cast<rpc_stub_context_handle_t *>(address), state->binding,
+                            type == NDR_T_CONTEXT_INOUT, &state->status);
+    return;
+  }
+  // The callee's record: the user context word, then the wire form as
+  // received.
+  memcpy(static_cast<unsigned8 *>(address) + sizeof(pointer_t), &wire, sizeof wire);
+  pointer_t user = nullptr;
+  memcpy(address, &user, sizeof user);
+  // No context is kept on this side yet: only the nil one can be read.
+  unsigned32 st;
+  if (!uuid_is_nil(&u, &st)) raise_coding();
+}
 
 void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params,
                                 rpc_ss_marsh_state_t *state) {
@@ -883,7 +1051,8 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
           // The server's pipe routines read on from here; the rest of the
           // list is theirs.
           if (state->mode == 1) return;
-          raise_coding();  // client-side pipes are not read here yet
+          rpc__ndr_unmarshall_out_pipe(entry_with_one(&p, state).first, address, state);
+          break;
         case NDR_T_V1_ARRAY:
           unmarshall_v1_array_param(&p, slot, state);
           string = false;
@@ -897,7 +1066,13 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
         case NDR_T_DELETED_NODES:
           rpc__ndr_unmarshall_deleted_nodes(state);
           break;
-        default:  // converted types, context handles, code-set groups: not read here yet
+        case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+          rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, address, nullptr, state);
+          break;
+        case NDR_T_CONTEXT_IN: case NDR_T_CONTEXT_INOUT: case NDR_T_CONTEXT_OUT:
+          rpc__ndr_unmarshall_context(code, address, state);
+          break;
+        default:  // code-set groups: not read here yet
           raise_coding();
       }
     }

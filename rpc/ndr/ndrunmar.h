@@ -97,6 +97,17 @@ void rpc__ndr_unmarshall_v1_string(pointer_t dest, size_t room, rpc_ss_marsh_sta
 void rpc__ndr_unmarshall_v1_array(pointer_t dest, const unsigned8 *element, size_t room,
                                   rpc_ss_marsh_state_t *state);
 
+/* ---- Converted values ---- */
+/* Reads the transmitted form into buffer (one of the transmitted type's
+ * fixed size) or a temporary, and has the stub's routine build the
+ * presented value at presented from it. */
+void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, pointer_t buffer,
+                                 rpc_ss_marsh_state_t *state);
+/* A context handle's 20-byte wire form: the client's handle variable is
+ * opened, kept or closed; the server's record {user context, wire form}
+ * is filled. */
+void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_marsh_state_t *state);
+
 /* ---- Unions ---- */
 void rpc__ndr_unmarshall_enc_union(pointer_t address, unsigned32 definition, unsigned32 pointees,
                                    rpc_ss_marsh_state_t *state);

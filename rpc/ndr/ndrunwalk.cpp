@@ -141,9 +141,12 @@ void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, poin
     case NDR_T_STRING:
       rpc__ndr_unmarshall_varying_array(e.second, 0, body, nullptr, nullptr, NDR_A_STRING_TERM, state);
       break;
+    case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+      rpc__ndr_unmarshall_xmit_as(e.first, body, nullptr, state);
+      break;
     case NDR_T_NO_DEFAULT:
       rpc__stub_raise(rpc_s_fault_invalid_tag);
-    default:  // converted types, code-set characters and bare version-1.5 strings: not read here yet
+    default:  // code-set characters and bare version-1.5 strings: not read here yet
       raise_coding();
   }
 }

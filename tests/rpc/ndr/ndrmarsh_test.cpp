@@ -585,13 +585,13 @@ TEST_F(NdrMarshall, RefusalsRaiseTheirStatusesAndLeakNothing) {
          tv.word(1).entry(41, 0, {0}).byte(254);
          return refused_by(tv, list, params);
        }},
-      {"a context handle, a type the interpreter does not marshal yet", 0x16c9a01a,
+      {"a null input-only context handle", 0x16c9a0de,
        [] {
          pointer_t handle = nullptr;
          pointer_t params[] = {nullptr, &handle};
          TypeVector tv;
          size_t list = tv.here();
-         tv.word(1).bytes({43, 254});
+         tv.word(1).bytes({42, 254});
          return refused_by(tv, list, params);
        }},
       {"a null reference pointer", 0x16c9a063,
