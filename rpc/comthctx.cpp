@@ -4,7 +4,6 @@
 #include "rpc/cominit.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcmem.h"
-#include "rpc/rpcsts.h"
 
 rpc_thread_context_p_t rpc__thread_context(void) {
   if (!rpc__is_initialized()) return nullptr;
@@ -24,16 +23,4 @@ rpc_thread_context_p_t rpc__thread_context(void) {
 signed32 rpc__thread_cancel_timeout(void) {
   rpc_thread_context_p_t ctx = rpc__thread_context();
   return ctx ? ctx->cancel_timeout : rpc_c_cancel_infinite_timeout;
-}
-
-void rpc_mgmt_set_cancel_timeout(signed32 seconds, unsigned32 *status) {
-  *status = rpc_s_coding_error;
-  RPC_VERIFY_INIT();
-  rpc_thread_context_p_t ctx = rpc__thread_context();
-  if (!ctx) {
-    *status = rpc_s_no_memory;
-    return;
-  }
-  ctx->cancel_timeout = seconds;
-  *status = rpc_s_ok;
 }

@@ -6,6 +6,7 @@
 #ifndef RPC_COMTHCTX_H
 #define RPC_COMTHCTX_H
 
+#include "rpc/commgmt.h"
 #include "rpc/rpcbase.h"
 
 RPC_BEGIN_DECLS
@@ -23,8 +24,7 @@ typedef struct rpc_thread_context_t {
 rpc_thread_context_p_t rpc__thread_context(void);
 /* The calling thread's cancel timeout in seconds (-1 without a context). */
 signed32 rpc__thread_cancel_timeout(void);
-/* Sets the calling thread's cancel timeout; status 0. */
-void rpc_mgmt_set_cancel_timeout(signed32 seconds, unsigned32 *status);
+/* rpc_mgmt_set_cancel_timeout, which sets it, is a management call. */
 
 RPC_END_DECLS
 

@@ -92,6 +92,13 @@
 #define rpc_s_call_timeout 0x16c9a06cu        /* the binding's call timeout ran out */
 #define rpc_s_manager_not_entered 0x16c9a06eu
 
+/* Management. */
+#define rpc_s_mgmt_op_disallowed 0x16c9a06du  /* the authorization function refused the operation */
+#define rpc_s_binding_incomplete 0x16c9a0fbu  /* no endpoint and the nil object: nothing to resolve */
+#define rrpc_s_stats_unavailable 0x1c040002u
+#define rrpc_s_interfaces_unavailable 0x1c040003u
+#define rrpc_s_op_refused 0x1c040004u
+
 /* The UUID routines. */
 #define uuid_s_ok 0x0u
 #define uuid_s_bad_version 0x16c9a088u     /* the reserved variant 111xxxxx */

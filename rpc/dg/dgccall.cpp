@@ -13,6 +13,7 @@
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/epif.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -25,20 +26,6 @@ namespace {
 /* Scaled seconds a ping series may go unanswered, by communications
  * timeout 0..9 (10 waits for ever). */
 const unsigned32 kPingWait[RPC_C_DG_INFINITE_COM_TIMEOUT] = {1, 2, 4, 8, 15, 30, 60, 120, 240, 480};
-
-/* The endpoint mapper's well-known endpoints: where a call goes whose
- * binding names no endpoint and whose interface names none either. */
-rpc_endpoint_vector_elt_t kEptEndpoints[] = {
-    {const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("ncadg_ip_udp")),
-     const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("135"))},
-    {const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("ncadg_dds")),
-     const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("12"))},
-    {const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("ncadg_ipx")),
-     const_cast<unsigned_char_p_t>(reinterpret_cast<const unsigned char *>("135"))},
-};
-rpc_if_rep_t kEptIfspec = {
-    1, 7, 3, {0xe1af8308, 0x5d1f, 0x11c9, 0x91, 0xa4, {0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa}}, 2,
-    {sizeof kEptEndpoints / sizeof kEptEndpoints[0], kEptEndpoints}, {0, nullptr}, nullptr, nullptr};
 
 rpc_dg_ccall_p_t as_ccall(rpc_dg_call_p_t call) {
   return reinterpret_cast<rpc_dg_ccall_p_t>(call);
@@ -152,7 +139,7 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
   ccall->server_bound = h->c.bound_server_instance;
   if (!h->c.bound_server_instance && !h->c.addr_has_endpoint) {
     rpc__if_set_wk_endpoint(ifspec, &ccall->c.addr, status);
-    if (*status != rpc_s_ok) rpc__if_set_wk_endpoint(&kEptIfspec, &ccall->c.addr, status);
+    if (*status != rpc_s_ok) rpc__if_set_wk_endpoint(ept_v3_0_c_ifspec, &ccall->c.addr, status);
     if (*status != rpc_s_ok) return;
   }
   unsigned32 seq = ccall->ccte->seq++;
