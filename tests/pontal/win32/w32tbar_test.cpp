@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "pontal/api/uiqhelp.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
@@ -22,6 +23,7 @@
 #include "pontal/uidock.h"
 #include "pontal/uierror.h"
 #include "pontal/uievent.h"
+#include "pontal/uihelp.h"
 #include "pontal/uihmenu.h"
 #include "pontal/uiobject.h"
 #include "pontal/uitbar.h"
@@ -446,6 +448,91 @@ TEST_F(Toolbars, AHandlerMayDestroyItsToolbarDuringAPressOrAFlyout) {
   EXPECT_EQ(UIP_win32_GetOpenFlyout(nullptr), nullptr);
   plat_inject_button(PLAT_BUTTON_LEFT, FALSE);
   UI_uiapi_EventUpdate();
+}
+
+// ---- Quick help over toolbars ----
+
+// The object and text quick help finds under the pointer.
+struct Under {
+  HWND window;
+  std::string text;  // "(none)" without a text
+};
+Under QuickHelpUnder(POINT p) {
+  plat_inject_mouse_move(p.x, p.y);
+  UI_uiapi_EventUpdate();
+  char *text = nullptr;
+  HWND window = UIP_uiapi_ObjectUnderCursor(nullptr, &text);
+  return {window, text != nullptr ? text : "(none)"};
+}
+
+TEST_F(Toolbars, QuickHelpNamesTheButtonOrFlyoutSlotUnderThePointer) {
+  const int32_t id = Make(w_, {"open", "tools>"});
+  const Under first = QuickHelpUnder(Centre(id, 0));
+  EXPECT_EQ(first.window, Hwnd(id));
+  EXPECT_EQ(first.text, "open");
+  // Over the open fly-out (which holds the capture) the toolbar that opened
+  // it is the object, and the slot under the pointer gives the text.
+  Press(Centre(id, 1));
+  plat_clock_advance(GetDoubleClickTime() / 2);
+  UI_uiapi_EventUpdate();
+  HWND flyout = UIP_win32_GetOpenFlyout(nullptr);
+  ASSERT_NE(flyout, nullptr);
+  ASSERT_EQ(GetCapture(), flyout);
+  const ToolbarButtons *slots = TbButtonsOf(flyout);
+  const POINT third = At(flyout, (slots->rects[2].left + slots->rects[2].right) / 2,
+                         (slots->rects[2].top + slots->rects[2].bottom) / 2);
+  const Under overSlot = QuickHelpUnder(third);
+  EXPECT_EQ(overSlot.window, Hwnd(id));
+  EXPECT_EQ(overSlot.text, "c");
+  Release(third);
+  ASSERT_EQ(UIP_win32_GetOpenFlyout(nullptr), nullptr);
+  // The button now shows its chosen child, whose label quick help gives.
+  EXPECT_EQ(QuickHelpUnder(Centre(id, 1)).text, "c");
+  // Any other capture hides the object under the pointer.
+  SetCapture(window_);
+  EXPECT_EQ(QuickHelpUnder(Centre(id, 0)).window, nullptr);
+  ReleaseCapture();
+  // A toolbar with flag 0x400 is still the object but names no button.
+  const int32_t quiet = Make(w_, {"mute"}, TB_NOQUICKHELP, 0, 60);
+  const Under muted = QuickHelpUnder(Centre(quiet, 0));
+  EXPECT_EQ(muted.window, Hwnd(quiet));
+  EXPECT_EQ(muted.text, "(none)");
+}
+
+TEST_F(Toolbars, QuickHelpTipsFollowTheButtonsAndStayAwayFromAQuietToolbar) {
+  struct QuickHelpOff {
+    ~QuickHelpOff() { UI_uiapi_SetQuickHelpMode(UI_QHELP_OFF, -1, 0, nullptr); }
+  } off;
+  const int32_t id = Make(w_, {"open", "save"});
+  const int32_t quiet = Make(w_, {"mute"}, TB_NOQUICKHELP, 0, 60);
+  ASSERT_EQ(UI_uiapi_SetQuickHelpMode(UI_QHELP_TIPS, -1, 200, nullptr), 0);
+  auto tip = [] { return FindWindowA("UIP_TT_WINDOWCLASS", nullptr); };
+  auto tipText = [&] {
+    char text[256] = "";
+    GetWindowTextA(tip(), text, sizeof text);
+    return std::string(text);
+  };
+  // Ticks of 10 ms until a tip shows, at most limit: the ticks taken.
+  auto ticksUntilShown = [&](int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      plat_clock_advance(10);
+      UI_uiapi_EventUpdate();
+      if (tip() != nullptr) return i;
+    }
+    return -1;
+  };
+  MoveTo(Centre(id, 0));
+  ASSERT_GT(ticksUntilShown(40), 0);
+  EXPECT_EQ(tipText(), "open");
+  // Another button of the same toolbar is another part: the tip takes its
+  // label at the next tick, as over another object.
+  MoveTo(Centre(id, 1));
+  plat_clock_advance(10);
+  UI_uiapi_EventUpdate();
+  ASSERT_NE(tip(), nullptr);
+  EXPECT_EQ(tipText(), "save");
+  MoveTo(Centre(quiet, 0));
+  EXPECT_EQ(ticksUntilShown(100), -1);
 }
 
 TEST_F(Toolbars, AFloatingToolbarWhoseCloseHandlerRefusesStays) {
