@@ -895,6 +895,54 @@ TEST_F(Toolbars, EditModeNestsAndRestoresWhatItDisabled) {
   EXPECT_EQ(UI_uiapi_GetToolbarEditMode(), 0);
 }
 
+int g_helpShown = 0;
+int32_t ShowHelp(int32_t, const char *, uint32_t, uint32_t) {
+  ++g_helpShown;
+  return 0;
+}
+int32_t AcceptF1(uint32_t, EventRecord *, uint32_t) { return 0; }
+
+TEST_F(Toolbars, EditModeTurnsHelpRequestsOffAndPutsBothHelpCallbacksBack) {
+  struct Restore {
+    ~Restore() {
+      const HelpValidateProc none[UI_HELP_VALIDATE_SLOTS] = {};
+      UI_uiapi_SetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, none);
+      UI_uiapi_SetHelpActivateCallback(nullptr);
+    }
+  } restore;
+  g_helpShown = 0;
+  UI_uiapi_SetHelpActivateCallback(ShowHelp);
+  ASSERT_EQ(UI_uiapi_SetHelpValidateCallback(1, AcceptF1), 0);
+  ASSERT_EQ(UI_uiapi_SetHelpValidateCallback(8, AcceptF1), 0);  // the last slot
+  HelpValidateProc before[UI_HELP_VALIDATE_SLOTS] = {};
+  UI_uiapi_GetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, before);
+  auto validators = [] {
+    std::vector<HelpValidateProc> v(UI_HELP_VALIDATE_SLOTS);
+    UI_uiapi_GetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, v.data());
+    return v;
+  };
+  const std::vector<HelpValidateProc> kept(before, before + UI_HELP_VALIDATE_SLOTS);
+  // An exit without an entry leaves the callbacks alone.
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), ShowHelp);
+  EXPECT_EQ(validators(), kept);
+  UI_uiapi_SetToolbarEditMode(0, 1);
+  UI_uiapi_SetToolbarEditMode(0, 1);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), nullptr);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), -1);
+  // The application may change the slots meanwhile; the last exit brings
+  // back what they were at the first entry.
+  UI_uiapi_SetHelpValidateCallback(3, AcceptF1);
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), -1) << "one exit of two keeps help off";
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), ShowHelp);
+  EXPECT_EQ(validators(), kept);
+  EXPECT_EQ(g_helpShown, 0);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), 0);
+  EXPECT_EQ(g_helpShown, 1);
+}
+
 TEST_F(Toolbars, InEditModeAPressDragsAndADropIsReported) {
   const int32_t id = Make(w_, {"a", "b", "c"});
   UIP_win32_SetToolbarEditMode(1);
