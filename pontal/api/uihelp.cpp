@@ -297,6 +297,12 @@ int32_t UI_uiapi_SetHelpActivateCallback(HelpActivateProc callback) {
   return 0;
 }
 
+HelpActivateProc UIP_uiapi_ExchangeHelpActivateCallback(HelpActivateProc callback) {
+  const HelpActivateProc previous = g_requests.activate;
+  g_requests.activate = callback;
+  return previous;
+}
+
 int32_t UIP_uiapi_WinHelpActivate(int32_t object, const char *path, uint32_t command, uint32_t context) {
   HWND owner = OwnerOf(object);
   if (path == nullptr) return -1;

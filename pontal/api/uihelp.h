@@ -31,6 +31,10 @@ PONTAL_API int32_t UIP_uiapi_WinHelpActivate(int32_t object, const char *path, u
  * 2 to 9 when the shell's browser control is missing or older than
  * 4.70.1300 (asked once per process). */
 PONTAL_API int32_t UIP_uiapi_HtmlHelpActivate(int32_t object, const char *path, uint32_t command, uint32_t context);
+/* Installs callback as it is, null included (help requests then answer
+ * -1), and returns the one it replaces: for callers that put the previous
+ * callback back later, where null must not turn into the WinHelp launcher. */
+PONTAL_API HelpActivateProc UIP_uiapi_ExchangeHelpActivateCallback(HelpActivateProc callback);
 /* The object of the last help request (-1 the desktop). */
 int32_t UIP_HelpObject(void);
 PONTAL_END_DECLS

@@ -10,8 +10,8 @@
 // stays), so the next show initialises the window again.
 //
 // Toolbars are asked which fly-out is open and which item lies under the
-// pointer; no toolbar window exists in this build yet, so both questions
-// answer none (OpenFlyout, ToolbarPartAt).
+// pointer: over a toolbar the item's label is the text and the item is the
+// part that tells one tip from the next on the same toolbar.
 #include "pontal/api/uiqhelp.h"
 
 #include <algorithm>
@@ -35,6 +35,7 @@
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32modal.h"
 #include "pontal/win32/w32paint.h"
+#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wininfo.h"
 
@@ -81,15 +82,22 @@ void StartTimer() { UIP_win32_StartTimer(OnTimer, UIP_QUICK_HELP_TIMER, g_qh.per
 // ---- Toolbars
 
 // The open fly-out toolbar and the toolbar that opened it; null when none
-// is open (no toolbar exists yet).
+// is open.
 HWND OpenFlyout(HWND *owner) {
   *owner = nullptr;
-  return nullptr;
+  HWND flyout = UIP_win32_GetOpenFlyout(owner);
+  if (flyout == nullptr) *owner = nullptr;
+  return flyout;
 }
 
 // The toolbar item (or its current child) under a screen point, 0 when
-// none (no toolbar exists yet).
-uintptr_t ToolbarPartAt(HWND, HWND, POINT) { return 0; }
+// none; flyout is the open fly-out when the point lies on it, whose slots
+// are then the ones looked at.
+uintptr_t ToolbarPartAt(HWND toolbar, HWND flyout, POINT at) {
+  HMenuItem *item = nullptr;
+  if (UIP_win32_ToolbarItemFromPoint(toolbar, flyout, at, &item, nullptr) != 0) return 0;
+  return reinterpret_cast<uintptr_t>(item);
+}
 
 // ---- The object under the cursor
 
@@ -442,10 +450,13 @@ HWND UIP_uiapi_ObjectUnderCursor(WgtRecord **record, char **text) {
   HWND window = WindowFromPoint(at);
   HWND flyoutOwner = nullptr;
   HWND flyout = OpenFlyout(&flyoutOwner);
-  if (flyout != nullptr && flyout == window)
+  HWND overFlyout = nullptr;
+  if (flyout != nullptr && flyout == window) {
+    overFlyout = flyout;
     window = flyoutOwner;
-  else if (GetCapture() != nullptr)
+  } else if (GetCapture() != nullptr) {
     return nullptr;
+  }
   if (!OfThisProcess(GetForegroundWindow())) return nullptr;
   WgtRecord *rec = nullptr;
   HWND found = nullptr;
@@ -462,7 +473,7 @@ HWND UIP_uiapi_ObjectUnderCursor(WgtRecord **record, char **text) {
   g_qh.partUnder = 0;
   const WinInfo *info = UIP_win32_win_info(found);
   if (info != nullptr && info->kind == UIP_WI_TOOLBAR) {
-    g_qh.partUnder = ToolbarPartAt(found, nullptr, at);
+    g_qh.partUnder = ToolbarPartAt(found, found == flyoutOwner ? overFlyout : nullptr, at);
     if (g_qh.partUnder != 0) label = reinterpret_cast<const HMenuItem *>(g_qh.partUnder)->label;
   }
   if (rec->help != nullptr) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pontal/api/uihelp.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtfuncs.h"
@@ -36,6 +37,9 @@ struct Saved {
 
 struct EditModeState {
   int32_t depth = 0;
+  // Help stays off while the user arranges toolbars: the activate callback
+  // is taken away and both kinds are put back as they were.
+  HelpActivateProc activate = nullptr;
   HelpValidateProc validators[UI_HELP_VALIDATE_SLOTS] = {};
   std::vector<Saved> saved;
 };
@@ -289,13 +293,19 @@ int32_t UI_uiapi_GetToolbarEditMode(void) { return UIP_win32_GetToolbarEditMode(
 int32_t UI_uiapi_SetToolbarEditMode(int32_t window, int32_t on) {
   EditModeState &s = EditMode();
   if (on == 0) {
+    const bool wasOn = s.depth > 0;
     if (s.depth > 0) --s.depth;
     if (s.depth > 0) return 0;
-    UI_uiapi_SetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, s.validators);
+    // An exit without an entry has nothing saved to put back.
+    if (wasOn) {
+      UI_uiapi_SetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, s.validators);
+      UIP_uiapi_ExchangeHelpActivateCallback(s.activate);
+    }
   } else {
     ++s.depth;
     if (s.depth > 1) return 0;
     UI_uiapi_GetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, s.validators);
+    s.activate = UIP_uiapi_ExchangeHelpActivateCallback(nullptr);
     // Counted first, then filled within the count.
     size_t count = 0;
     for (int pass = 0; pass < 2; ++pass) {

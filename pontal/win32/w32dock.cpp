@@ -300,6 +300,11 @@ int32_t UIP_win32_ArrangeDock(HWND server, HWND leaveOut, int32_t, int32_t, RECT
   return 0;
 }
 
+HWND UIP_win32_GetDockOwnerWindow(HWND server) {
+  const WinInfo *info = ServerInfo(server);
+  return OwnerWindow(info, ServerRec(info));
+}
+
 void UIP_win32_AdjustDockNeighbours(HWND server, const int32_t *newBox, const int32_t *oldBox) {
   DockState &d = Dock();
   const WinInfo *info = ServerInfo(server);

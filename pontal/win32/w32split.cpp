@@ -17,6 +17,7 @@
 #include "platform/wingdi.h"
 #include "pontal/api/defprocs.h"
 #include "pontal/win32/w32ctl.h"
+#include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32proc.h"
@@ -27,6 +28,8 @@ constexpr char kClassName[] = "UIP_SPLITTERCLASS";
 constexpr LONG kNoPosition = 65535;
 
 enum { kReasonPress = 1, kReasonMove = 2, kReasonRelease = 3 };
+// Side flags of a dock server.
+constexpr uint32_t kDockVertical = 1, kDockLeft = 16, kDockTop = 64;
 
 struct DragState {
   bool dragging = false;
@@ -141,6 +144,38 @@ void MakeCursors() {
 
 // ---- Placing panes
 
+// A dock server keeps its thickness: it follows the outer edge of the box
+// it is given and its owner takes up the difference, so that server and
+// owner together fill the box. A vertical server only follows the box
+// across, a horizontal one only down.
+void SetDockPaneBox(HWND server, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const auto side = static_cast<uint32_t>(UIP_win32_GetDockSide(server));
+  HWND owner = UIP_win32_GetDockOwnerWindow(server);
+  int32_t box[4], ownerBox[4];
+  if (owner == nullptr || UIP_win32_GetResBox(server, box) != 0 || UIP_win32_GetResBox(owner, ownerBox) != 0) return;
+  const bool vertical = (side & kDockVertical) != 0;
+  const bool before = (side & (vertical ? kDockLeft : kDockTop)) != 0;  // the server lies before its owner
+  const int32_t start = vertical ? x : y, extent = vertical ? w : h;
+  int32_t &at = box[vertical ? 0 : 1];
+  const int32_t thickness = box[vertical ? 2 : 3];
+  int32_t &ownerAt = ownerBox[vertical ? 0 : 1];
+  int32_t &ownerExtent = ownerBox[vertical ? 2 : 3];
+  // How far the server's outer edge moves, outward counted positive.
+  int32_t growth = before ? at - start : (start + extent) - (at + thickness);
+  growth = std::max(growth, 2 - ownerExtent);
+  ownerExtent += growth;
+  if (before) {
+    ownerAt -= growth;
+    at -= growth;
+  } else {
+    at += growth;
+  }
+  if (growth == 0) return;
+  UIP_win32_SetResBox(owner, ownerBox);
+  // Setting the server's box also lines the owner's other servers up.
+  UIP_win32_SetResBox(server, box);
+}
+
 // Places a window at x, y, w, h of its parent's client area, at least 2 by
 // 2; during a re-alignment a window beyond the limiting rectangle stays.
 void SetPaneBox(HWND window, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -149,6 +184,10 @@ void SetPaneBox(HWND window, int32_t x, int32_t y, int32_t w, int32_t h) {
     POINT at{x, y};
     ClientToScreen(GetParent(window), &at);
     if (at.x > g_split.limit.right || at.y > g_split.limit.bottom) return;
+  }
+  if (UIP_win32_GetDockSide(window) != 0) {
+    SetDockPaneBox(window, x, y, w, h);
+    return;
   }
   w = std::max(w, 2);
   h = std::max(h, 2);

@@ -44,7 +44,10 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-constexpr auto kPatience = 20s;
+// How long a step may take before it counts as failed: every wait polls
+// for its condition, so this only bounds a failing run, and it is generous
+// because a loaded machine can be slow to start, map or repaint.
+constexpr auto kPatience = 60s;
 
 // Client sizes and object places (client coordinates) as the resource
 // files describe them; the about box is shown 70 wider.
@@ -693,6 +696,22 @@ class X11ProgramUnderManager : public X11Program {
     return false;
   }
 
+  // Waits until the program has taken window's place and size from the
+  // manager as its own: it writes them into its size hints then. A click
+  // that reaches the program before that is placed by the old ones.
+  bool WaitProgramPlace(unsigned long window, const xdrive::Rect &rect) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      XSizeHints hints{};
+      long supplied = 0;
+      if (XGetWMNormalHints(display_, window, &hints, &supplied) != 0 && hints.x == rect.x && hints.y == rect.y &&
+          hints.width == rect.width && hints.height == rect.height)
+        return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
   // The manager's state of window (WM_STATE: 1 normal, 3 iconic).
   long ManagerState(unsigned long window) { return Word(ReadProperty(display_, window, "WM_STATE")); }
 
@@ -721,6 +740,10 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   // About there opens the box.
   AskManager(mainWindow, "_NET_MOVERESIZE_WINDOW", {kMoveResizeAll, 200, 150, first.width, first.height});
   ASSERT_TRUE(WaitGeometry(mainWindow, {200, 150, first.width, first.height}));
+  // On a busy machine the manager moves the frame well before the program
+  // hears of it, and it takes the focus late.
+  ASSERT_TRUE(WaitProgramPlace(mainWindow, {200, 150, first.width, first.height}));
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
   ClickIn(mainWindow, kMain, kAboutButton);
   unsigned long box = Window(kAboutTitle);
   ASSERT_NE(box, 0u);
@@ -743,6 +766,7 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   AskManager(help, "_NET_MOVERESIZE_WINDOW",
              {kMoveResizeAll, 20, 20, helpFirst.width + kWider, helpFirst.height + kTaller});
   ASSERT_TRUE(WaitGeometry(help, {20, 20, helpFirst.width + kWider, helpFirst.height + kTaller}));
+  ASSERT_TRUE(WaitProgramPlace(help, {20, 20, helpFirst.width + kWider, helpFirst.height + kTaller}));
   Photograph(xdrive::Geometry(display_, help), "wm-help-resized");
   ClickIn(help, Client{kHelp.width + kWider, kHelp.height + kTaller}, Point{kHelpClose.x + kWider, kHelpClose.y + kTaller});
   ASSERT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wingdi.h"
+#include "pontal/uidock.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32split.h"
 #include "tests/pontal/api/nfytest.h"
@@ -270,6 +271,53 @@ TEST_F(Splitters, AResizedPaneRealignsTheBarOnceAndTheRealignmentPostsNothing) {
   EXPECT_FALSE(PeekMessageA(&m, nullptr, UIP_WM_SPLITTER_CHANGED, UIP_WM_SPLITTER_CHANGED, PM_NOREMOVE));
   EXPECT_EQ(Box(bar), (std::vector<int32_t>{110, 10, 6, 260}));
   EXPECT_EQ(Box(left_)[2], 100);
+}
+
+TEST_F(Splitters, ADockServerPaneKeepsItsThicknessAndItsOwnerTakesTheChange) {
+  // A dock server beside a pane stands in for the pane at the bar: the
+  // server follows the bar and its owner grows or shrinks behind it.
+  struct Case {
+    const char *what;
+    bool ownerFirst;  // the owner is the first pane, its server on the right
+    std::vector<int32_t> server, owner;            // after creation
+    int dx;                                        // the drag
+    std::vector<int32_t> serverMoved, ownerMoved;  // after it
+  };
+  const Case cases[] = {
+      {"a right server of the first pane", true, {110, 10, 20, 200}, {10, 10, 100, 200}, 20,
+       {130, 10, 20, 200}, {10, 10, 120, 200}},
+      {"a left server of the second pane, placed against the bar", false, {116, 10, 20, 200},
+       {136, 10, 114, 200}, 10, {126, 10, 20, 200}, {146, 10, 104, 200}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    left_ = Pane({10, 10, 110, 210});
+    right_ = Pane({150, 10, 250, 210});
+    const Entno owner = c.ownerFirst ? left_ : right_;
+    const auto server =
+        static_cast<Entno>(UI_uiapi_CreateDockingServer(owner, 20, c.ownerFirst ? 1 + 32 : 1 + 16));
+    ASSERT_GT(server, 0);
+    ASSERT_NE(Native(server), nullptr);
+    const auto made = UI_uiapi_CreateSplitter(c.ownerFirst ? server : left_, c.ownerFirst ? right_ : server, 6,
+                                              Bits(10.0f), 1);
+    ASSERT_GT(made, 0);
+    const auto bar = static_cast<Entno>(made);
+    EXPECT_EQ(Box(server), c.server);
+    EXPECT_EQ(Box(owner), c.owner);
+    Drag(bar, {3, 100}, c.dx, 0);
+    EXPECT_EQ(Box(server), c.serverMoved);
+    EXPECT_EQ(Box(owner), c.ownerMoved);
+    // Server and owner still touch, and the bar lies against the pane.
+    const int32_t barX = Box(bar)[0];
+    if (c.ownerFirst) {
+      EXPECT_EQ(Box(server)[0] + Box(server)[2], barX);
+      EXPECT_EQ(Box(right_)[0], barX + 6);
+    } else {
+      EXPECT_EQ(Box(server)[0], barX + 6);
+      EXPECT_EQ(Box(left_)[0] + Box(left_)[2], barX);
+    }
+    for (Entno e : {bar, server, left_, right_}) DestroyWindow(Native(e));
+  }
 }
 
 TEST_F(Splitters, AHandlerDestroyingItsSplitterInTheMiddleOfADragEndsIt) {

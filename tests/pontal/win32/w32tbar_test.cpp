@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "pontal/api/uiqhelp.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
@@ -22,6 +23,7 @@
 #include "pontal/uidock.h"
 #include "pontal/uierror.h"
 #include "pontal/uievent.h"
+#include "pontal/uihelp.h"
 #include "pontal/uihmenu.h"
 #include "pontal/uiobject.h"
 #include "pontal/uitbar.h"
@@ -448,6 +450,91 @@ TEST_F(Toolbars, AHandlerMayDestroyItsToolbarDuringAPressOrAFlyout) {
   UI_uiapi_EventUpdate();
 }
 
+// ---- Quick help over toolbars ----
+
+// The object and text quick help finds under the pointer.
+struct Under {
+  HWND window;
+  std::string text;  // "(none)" without a text
+};
+Under QuickHelpUnder(POINT p) {
+  plat_inject_mouse_move(p.x, p.y);
+  UI_uiapi_EventUpdate();
+  char *text = nullptr;
+  HWND window = UIP_uiapi_ObjectUnderCursor(nullptr, &text);
+  return {window, text != nullptr ? text : "(none)"};
+}
+
+TEST_F(Toolbars, QuickHelpNamesTheButtonOrFlyoutSlotUnderThePointer) {
+  const int32_t id = Make(w_, {"open", "tools>"});
+  const Under first = QuickHelpUnder(Centre(id, 0));
+  EXPECT_EQ(first.window, Hwnd(id));
+  EXPECT_EQ(first.text, "open");
+  // Over the open fly-out (which holds the capture) the toolbar that opened
+  // it is the object, and the slot under the pointer gives the text.
+  Press(Centre(id, 1));
+  plat_clock_advance(GetDoubleClickTime() / 2);
+  UI_uiapi_EventUpdate();
+  HWND flyout = UIP_win32_GetOpenFlyout(nullptr);
+  ASSERT_NE(flyout, nullptr);
+  ASSERT_EQ(GetCapture(), flyout);
+  const ToolbarButtons *slots = TbButtonsOf(flyout);
+  const POINT third = At(flyout, (slots->rects[2].left + slots->rects[2].right) / 2,
+                         (slots->rects[2].top + slots->rects[2].bottom) / 2);
+  const Under overSlot = QuickHelpUnder(third);
+  EXPECT_EQ(overSlot.window, Hwnd(id));
+  EXPECT_EQ(overSlot.text, "c");
+  Release(third);
+  ASSERT_EQ(UIP_win32_GetOpenFlyout(nullptr), nullptr);
+  // The button now shows its chosen child, whose label quick help gives.
+  EXPECT_EQ(QuickHelpUnder(Centre(id, 1)).text, "c");
+  // Any other capture hides the object under the pointer.
+  SetCapture(window_);
+  EXPECT_EQ(QuickHelpUnder(Centre(id, 0)).window, nullptr);
+  ReleaseCapture();
+  // A toolbar with flag 0x400 is still the object but names no button.
+  const int32_t quiet = Make(w_, {"mute"}, TB_NOQUICKHELP, 0, 60);
+  const Under muted = QuickHelpUnder(Centre(quiet, 0));
+  EXPECT_EQ(muted.window, Hwnd(quiet));
+  EXPECT_EQ(muted.text, "(none)");
+}
+
+TEST_F(Toolbars, QuickHelpTipsFollowTheButtonsAndStayAwayFromAQuietToolbar) {
+  struct QuickHelpOff {
+    ~QuickHelpOff() { UI_uiapi_SetQuickHelpMode(UI_QHELP_OFF, -1, 0, nullptr); }
+  } off;
+  const int32_t id = Make(w_, {"open", "save"});
+  const int32_t quiet = Make(w_, {"mute"}, TB_NOQUICKHELP, 0, 60);
+  ASSERT_EQ(UI_uiapi_SetQuickHelpMode(UI_QHELP_TIPS, -1, 200, nullptr), 0);
+  auto tip = [] { return FindWindowA("UIP_TT_WINDOWCLASS", nullptr); };
+  auto tipText = [&] {
+    char text[256] = "";
+    GetWindowTextA(tip(), text, sizeof text);
+    return std::string(text);
+  };
+  // Ticks of 10 ms until a tip shows, at most limit: the ticks taken.
+  auto ticksUntilShown = [&](int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      plat_clock_advance(10);
+      UI_uiapi_EventUpdate();
+      if (tip() != nullptr) return i;
+    }
+    return -1;
+  };
+  MoveTo(Centre(id, 0));
+  ASSERT_GT(ticksUntilShown(40), 0);
+  EXPECT_EQ(tipText(), "open");
+  // Another button of the same toolbar is another part: the tip takes its
+  // label at the next tick, as over another object.
+  MoveTo(Centre(id, 1));
+  plat_clock_advance(10);
+  UI_uiapi_EventUpdate();
+  ASSERT_NE(tip(), nullptr);
+  EXPECT_EQ(tipText(), "save");
+  MoveTo(Centre(quiet, 0));
+  EXPECT_EQ(ticksUntilShown(100), -1);
+}
+
 TEST_F(Toolbars, AFloatingToolbarWhoseCloseHandlerRefusesStays) {
   const int32_t id = Make(w_, {"x", "y"}, TB_FLOATING, 100, 100);
   HWND bar = Hwnd(id);
@@ -806,6 +893,54 @@ TEST_F(Toolbars, EditModeNestsAndRestoresWhatItDisabled) {
   EXPECT_EQ(UI_uiapi_SetToolbarEditMode(0, 0), 1);
   EXPECT_TRUE(IsWindowEnabled(area));
   EXPECT_EQ(UI_uiapi_GetToolbarEditMode(), 0);
+}
+
+int g_helpShown = 0;
+int32_t ShowHelp(int32_t, const char *, uint32_t, uint32_t) {
+  ++g_helpShown;
+  return 0;
+}
+int32_t AcceptF1(uint32_t, EventRecord *, uint32_t) { return 0; }
+
+TEST_F(Toolbars, EditModeTurnsHelpRequestsOffAndPutsBothHelpCallbacksBack) {
+  struct Restore {
+    ~Restore() {
+      const HelpValidateProc none[UI_HELP_VALIDATE_SLOTS] = {};
+      UI_uiapi_SetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, none);
+      UI_uiapi_SetHelpActivateCallback(nullptr);
+    }
+  } restore;
+  g_helpShown = 0;
+  UI_uiapi_SetHelpActivateCallback(ShowHelp);
+  ASSERT_EQ(UI_uiapi_SetHelpValidateCallback(1, AcceptF1), 0);
+  ASSERT_EQ(UI_uiapi_SetHelpValidateCallback(8, AcceptF1), 0);  // the last slot
+  HelpValidateProc before[UI_HELP_VALIDATE_SLOTS] = {};
+  UI_uiapi_GetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, before);
+  auto validators = [] {
+    std::vector<HelpValidateProc> v(UI_HELP_VALIDATE_SLOTS);
+    UI_uiapi_GetHelpValidateCallbacks(UI_HELP_VALIDATE_SLOTS, v.data());
+    return v;
+  };
+  const std::vector<HelpValidateProc> kept(before, before + UI_HELP_VALIDATE_SLOTS);
+  // An exit without an entry leaves the callbacks alone.
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), ShowHelp);
+  EXPECT_EQ(validators(), kept);
+  UI_uiapi_SetToolbarEditMode(0, 1);
+  UI_uiapi_SetToolbarEditMode(0, 1);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), nullptr);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), -1);
+  // The application may change the slots meanwhile; the last exit brings
+  // back what they were at the first entry.
+  UI_uiapi_SetHelpValidateCallback(3, AcceptF1);
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), -1) << "one exit of two keeps help off";
+  UI_uiapi_SetToolbarEditMode(0, 0);
+  EXPECT_EQ(UI_uiapi_GetHelpActivateCallback(), ShowHelp);
+  EXPECT_EQ(validators(), kept);
+  EXPECT_EQ(g_helpShown, 0);
+  EXPECT_EQ(UI_uiapi_HelpControl(-1, "app.hlp", 1), 0);
+  EXPECT_EQ(g_helpShown, 1);
 }
 
 TEST_F(Toolbars, InEditModeAPressDragsAndADropIsReported) {
