@@ -4,9 +4,10 @@
  * type's handler, all under the global runtime mutex.
  *
  * Packets for server calls on a server socket go to the server call
- * layer. Requests, pings, acks and quits on a client socket (callbacks
- * and conversation requests from a server this process calls) are not
- * served yet: they are freed unanswered.
+ * layer; conversation requests on a client socket are answered from the
+ * client call table. Other requests, pings, acks and quits on a client
+ * socket (callbacks from a server this process calls) are not served
+ * yet: they are freed unanswered.
  * Once a client call is bound to its server instance, packets for it
  * from any other address are dropped: the activity UUID travels in clear,
  * so anyone could otherwise answer for the server. */
@@ -111,11 +112,9 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
   if (client_sock && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK ||
                       ptype == RPC_C_DG_PT_QUIT) &&
       uuid_same(hdrp->if_id, kConvIfUuid)) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_dispatch_pkt) conversation %s not served; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
-                    rpc__dg_act_seq_string(hdrp)));
+    boolean32 result = rpc__dg_handle_conv(sp, rqe);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return true;
+    return result;
   }
   rpc_dg_ccall_p_t ccall = nullptr;
   if (client_sock && ptype != RPC_C_DG_PT_REQUEST && ptype != RPC_C_DG_PT_FACK && ptype <= RPC_C_DG_PT_MAX_TYPE) {

@@ -16,6 +16,7 @@
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "rpc/uuid.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace {
  * knob 0..9, in scaled seconds; knob 10 has no limit. */
 constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 constexpr unsigned32 kDefaultComTimeout = 5;
+constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
 struct Sct {
   rpc_dg_sct_elt_p_t buckets[RPC_C_DG_SCT_SIZE] = {};
@@ -349,12 +351,47 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
                (scte->scall && (scte->scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY));
   if (!needs) return;
-  /* This runtime has no client stub of the conversation interface yet, so
-   * it cannot ask the client for its sequence: the check fails and the
-   * call is rejected rather than run unconfirmed. */
-  *status = 0x16c9a05fu;
-  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(rpc__dg_sct_way_validate) who_are_you failed, st=0x%x\n", static_cast<unsigned>(*status)));
+  rpc_dg_scall_p_t scall = scte->scall;
+  if (!scall) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_make_way_binding) no scall\n"));
+    *status = kWayFailedStatus;
+    return;
+  }
+  rpc_addr_p_t addr = nullptr;
+  RPC_DG_CALL_LOCK(&scall->c);
+  rpc__naf_addr_copy(scall->c.addr, &addr, status);
+  RPC_DG_CALL_UNLOCK(&scall->c);
+  if (*status != rpc_s_ok) return;
+  uuid_t nil;
+  unsigned32 st;
+  uuid_create_nil(&nil, &st);
+  rpc_binding_rep_p_t b = rpc__binding_alloc(false, &nil, RPC_C_PROTOCOL_ID_NCADG, addr, status);
+  if (!b) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_make_way_binding) Couldn't create handle, st=0x%x\n", static_cast<unsigned>(*status)));
+    return;
+  }
+  reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
+  scte_reference(scte);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  unsigned32 seq = 0;
+  rpc__dg_conv_who_are_you_call(reinterpret_cast<rpc_binding_handle_t>(b), &scte->actid, rpc_g_dg_server_boot_time,
+                                &seq, status);
+  rpc__binding_free(&b, &st);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__dg_sct_release(scte);
+  if (*status != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_sct_way_validate) who_are_you failed, st=0x%x\n", static_cast<unsigned>(*status)));
+    return;
+  }
+  if (!RPC_DG_SEQ_IS_LT(seq, scte->high_seq)) scte->high_seq = seq;
+  scte->flags |= RPC_C_DG_SCTE_VALIDATED;
+  if (rpc_dg_scall_p_t sc = scte->scall) {
+    RPC_DG_CALL_LOCK(&sc->c);
+    sc->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+    RPC_DG_CALL_UNLOCK(&sc->c);
+  }
 }
 
 void rpc__dg_sct_timer(pointer_t) {

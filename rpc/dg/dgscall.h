@@ -97,6 +97,14 @@ boolean32 rpc__dg_do_ping(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe,
 boolean32 rpc__dg_do_ack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
 boolean32 rpc__dg_do_quit(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
 
+/* ---- The conversation interface ---- */
+/* A conversation packet on a client socket (listener, global mutex
+ * held); true: free it. */
+boolean32 rpc__dg_handle_conv(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* Asks the client behind the binding for the activity's sequence. */
+void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
+                                   unsigned32 *status);
+
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
 /* The reject status on the wire for a runtime status. */

@@ -4,11 +4,16 @@
 // cannot run, and the answers to pings, acks and quits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <thread>
 
 #include "rpc/comcall.h"
 #include "rpc/comcthd.h"
+#include "rpc/combind.h"
 #include "rpc/comif.h"
+#include "rpc/comnet.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
@@ -37,8 +42,16 @@ void mgr_wait() {
 void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr, unsigned32 *status) {
   reinterpret_cast<void (**)()>(mgr)[0]();
-  std::vector<uint8_t> body(elt->data_addr, elt->data_addr + elt->data_len);
-  rpc__iovector_elt_release(elt);
+  std::vector<uint8_t> body;
+  rpc_iovector_elt_t e = *elt;
+  *status = rpc_s_ok;
+  while (*status == rpc_s_ok && e.data_len > 0) {
+    body.insert(body.end(), e.data_addr, e.data_addr + e.data_len);
+    rpc__iovector_elt_release(&e);
+    rpc_comm_receive(call, &e, status);
+  }
+  if (e.buff_addr) rpc__iovector_elt_release(&e);
+  if (*status != rpc_s_ok) return;
   rpc_iovector_t iov{};
   iov.num_elt = 1;
   iov.elt[0].data_addr = body.data();
@@ -229,7 +242,7 @@ TEST_F(DgServer, ABigEndianPingForNoCallIsAnsweredByALittleEndianNocall) {
   EXPECT_EQ(le32(&r[64]), 9u);
 }
 
-int g_posts = 0;
+std::atomic<int> g_posts{0};
 int count_post(dce_pthread_t thread) {
   g_posts++;
   return dce_pthread_cancel(thread);
@@ -275,11 +288,154 @@ TEST_F(DgServer, AQuitPostsAtMostFourCancelsAndTheQuackReportsThem) {
   rpc_g_cthread_post_cancel = dce_pthread_cancel;
 }
 
-TEST_F(DgServer, ANonIdempotentCallUnconfirmedByItsClientIsRejected) {
-  // Without a conversation client the server cannot ask who the caller is.
-  send(request(0x77000001, 1, 0));
-  EXPECT_EQ(reject_status(reply()), 0x1c00000bu);
-  EXPECT_EQ(g_runs, 0);
+TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
+  struct Case {
+    const char *what;
+    uint32_t conv_status;
+    uint8_t answer_type;
+  };
+  const Case cases[] = {
+      {"confirmed", 0, RPC_C_DG_PT_RESPONSE},
+      {"the client knows no such call", 0x1c00000a, RPC_C_DG_PT_REJECT},
+  };
+  uint32_t act = 0x77000001;
+  for (const Case &c : cases) {
+    g_runs = 0;
+    HdrFields h = request(act, 1, 0);
+    send(h);
+    // The server asks the request's sender who it is, from another port.
+    sockaddr_in from{};
+    socklen_t flen = sizeof from;
+    ASSERT_TRUE(peer->readable(3000)) << c.what;
+    std::vector<uint8_t> q(2048);
+    ssize_t n = recvfrom(peer->elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+    ASSERT_EQ(n, 100) << c.what;
+    q.resize(100);
+    EXPECT_EQ(q[1], RPC_C_DG_PT_REQUEST);
+    EXPECT_EQ(le32(&q[24]), 0x333a2276u);
+    EXPECT_EQ(le16(&q[68]), 0u);
+    std::vector<uint8_t> req = h.bytes();
+    EXPECT_TRUE(std::equal(q.begin() + 80, q.begin() + 96, req.begin() + 40)) << c.what;
+    EXPECT_EQ(le32(&q[96]), rpc_g_dg_server_boot_time);
+    EXPECT_NE(ntohs(from.sin_port), ntohs(reinterpret_cast<sockaddr_in *>(&server->addr.sa)->sin_port));
+    EXPECT_EQ(g_runs, 0);
+    // The answer: sequence 1 and the status.
+    std::vector<uint8_t> a(q.begin(), q.begin() + 80);
+    a[1] = RPC_C_DG_PT_RESPONSE;
+    a[2] = 0;
+    a[74] = 8;
+    a[75] = 0;
+    const uint32_t words[2] = {1, c.conv_status};
+    a.insert(a.end(), reinterpret_cast<const uint8_t *>(words), reinterpret_cast<const uint8_t *>(words) + 8);
+    sendto(peer->elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
+    std::vector<uint8_t> r = reply();
+    ASSERT_GE(r.size(), 80u) << c.what;
+    EXPECT_EQ(r[1], c.answer_type) << c.what;
+    if (c.answer_type == RPC_C_DG_PT_REJECT) {
+      EXPECT_EQ(reject_status(r), 0x1c00000bu);
+      EXPECT_EQ(g_runs, 0);
+    } else {
+      EXPECT_EQ(g_runs, 1);
+    }
+    act++;
+  }
+}
+
+// A datagram client of this runtime calling its datagram server through
+// the real listener over loopback.
+class DgLoopback : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__init();
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(port, 0u);
+    spec = {};
+    spec.ifspec_vers = 1;
+    spec.opcnt = 2;
+    spec.vers = 1;
+    spec.stub_rtl_if_vers = 2;
+    spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
+    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
+    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    g_runs = 0;
+  }
+  void TearDown() override {
+    unsigned32 st;
+    if (h) rpc_binding_free(&h, &st);
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    rpc_server_unregister_if(&spec, nullptr, &st);
+  }
+  // One call of operation 0; the status, and what came back.
+  unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
+    rpc_call_handle_t c = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st;
+    rpc_comm_start_call(h, options, &spec, 0, &c, &syntax, &st);
+    if (st != rpc_s_ok) return st;
+    rpc_iovector_t iov;
+    iov.num_elt = 1;
+    iov.elt[0] = {};
+    iov.elt[0].flags = 1;
+    iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
+    iov.elt[0].data_len = static_cast<unsigned32>(in.size());
+    rpc_iovector_elt_t e{};
+    unsigned8 drep[4];
+    rpc_comm_transceive(c, &iov, &e, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+    while (st == rpc_s_ok && e.data_len > 0) {
+      out->insert(out->end(), e.data_addr, e.data_addr + e.data_len);
+      rpc__iovector_elt_release(&e);
+      rpc_comm_receive(c, &e, &st);
+    }
+    unsigned32 est;
+    rpc_comm_end_call(&c, &est);
+    return st;
+  }
+  unsigned port = 0;
+  std::thread listener;
+  unsigned32 listen_status = 1;
+  rpc_binding_handle_t h = nullptr;
+  rpc_if_rep_t spec{};
+};
+
+TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {
+  for (size_t size : {size_t{0}, size_t{7}, size_t{5000}}) {
+    std::vector<uint8_t> in(size), out;
+    for (size_t i = 0; i < size; i++) in[i] = static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_EQ(call(rpc_c_call_idempotent, in, &out), rpc_s_ok) << size;
+    EXPECT_EQ(out, in) << size;
+  }
+  EXPECT_EQ(g_runs, 3);
+  // An at-most-once call: the server asks who the client is first.
+  std::vector<uint8_t> once;
+  EXPECT_EQ(call(0, {9, 8, 7}, &once), rpc_s_ok);
+  EXPECT_EQ(once, (std::vector<uint8_t>{9, 8, 7}));
+  EXPECT_EQ(g_runs, 4);
+  // A maybe call runs its manager once.
+  std::vector<uint8_t> out;
+  EXPECT_EQ(call(rpc_c_call_maybe, {1, 2, 3}, &out), rpc_s_ok);
+  EXPECT_TRUE(eventually([] { return g_runs == 5; }));
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
