@@ -62,6 +62,11 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
             bool have_data) {
   rpc_dg_call_p_t c = &scall->c;
   bool pushed = false;
+  if (have_data && data->buff_addr && data->buff_dealloc) {
+    /* the stub never took the first element */
+    data->buff_dealloc(data->buff_addr);
+    data->buff_addr = nullptr;
+  }
   if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
     if (broadcast && (status != rpc_s_ok || c->xq.hdr.ptype == RPC_C_DG_PT_FAULT)) {
       /* a broadcast is answered only by a server that ran it well */
@@ -71,10 +76,6 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
       if (status == rpc_s_ok) {
         if (c->state == rpc_e_dg_cs_recv && !maybe) rpc__dg_call_transmit_int(c, nullptr, &st);
       } else {
-        if (have_data && data->buff_addr && data->buff_dealloc) {
-          data->buff_dealloc(data->buff_addr);
-          data->buff_addr = nullptr;
-        }
         queue_mapped_reject(scall, status);
       }
       if (rpc__cthread_cancel_flush(&c->c)) {
@@ -123,6 +124,8 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
   auto end = [&]() { finish(scall, status, broadcast, maybe, &data, have_data); };
   auto end_silent = [&]() {
     /* nothing is sent */
+    if (have_data && data.buff_addr && data.buff_dealloc) data.buff_dealloc(data.buff_addr);
+    data.buff_addr = nullptr;
     if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
       rpc__dg_recvq_free(&c->rq);
       rpc__dg_xmitq_free(&c->xq, c);
