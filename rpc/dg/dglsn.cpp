@@ -3,9 +3,11 @@
  * the demultiplexer finds the call a packet belongs to and hands it to its
  * type's handler, all under the global runtime mutex.
  *
- * Packets for server calls (requests, pings, acks, quits, facks on a
- * server socket, conversation requests on a client socket) have no
- * handler until the server call layer exists: they are freed unanswered.
+ * Packets for server calls on a server socket go to the server call
+ * layer; conversation requests on a client socket are answered from the
+ * client call table. Other requests, pings, acks and quits on a client
+ * socket (callbacks from a server this process calls) are not served
+ * yet: they are freed unanswered.
  * Once a client call is bound to its server instance, packets for it
  * from any other address are dropped: the activity UUID travels in clear,
  * so anyone could otherwise answer for the server. */
@@ -16,6 +18,7 @@
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -109,11 +112,9 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
   if (client_sock && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK ||
                       ptype == RPC_C_DG_PT_QUIT) &&
       uuid_same(hdrp->if_id, kConvIfUuid)) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_dispatch_pkt) conversation %s not served; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
-                    rpc__dg_act_seq_string(hdrp)));
+    boolean32 result = rpc__dg_handle_conv(sp, rqe);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return true;
+    return result;
   }
   rpc_dg_ccall_p_t ccall = nullptr;
   if (client_sock && ptype != RPC_C_DG_PT_REQUEST && ptype != RPC_C_DG_PT_FACK && ptype <= RPC_C_DG_PT_MAX_TYPE) {
@@ -152,10 +153,16 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
       result = rpc__dg_do_fack(sp, rqe);
       break;
     case RPC_C_DG_PT_REQUEST:
+      result = rpc__dg_do_request(sp, rqe);
+      break;
     case RPC_C_DG_PT_PING:
     case RPC_C_DG_PT_ACK:
     case RPC_C_DG_PT_QUIT:
-      /* A server call's packets: no server calls are served here. */
+      if (!client_sock) {
+        result = rpc__dg_do_server_pkt(sp, rqe);
+        break;
+      }
+      /* A callback's packets: callbacks are not served yet. */
       RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                      ("(rpc__dg_dispatch_pkt) %s for a server call; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
                       rpc__dg_act_seq_string(hdrp)));
@@ -171,7 +178,7 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
 }
 
 boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
-  if (is_server_sock(sp)) return true;
+  if (is_server_sock(sp)) return rpc__dg_do_server_pkt(sp, rqe);
   rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(&rqe->hdrp->actuid, 0xFFFF);
   if (!ccall) return true;
   if (from_call_server(ccall, rqe) && rpc__dg_do_common_response(sp, rqe, ccall)) {

@@ -202,6 +202,7 @@ extern rpc_dg_stats_t rpc_g_dg_stats;
 #define rpc_es_dbg_cancel 11
 #define rpc_es_dbg_pkt_quotas 15
 #define rpc_es_dbg_pkt_quota_size 18
+#define rpc_es_dbg_orphan 12
 
 /* Receives one datagram from the socket into the element and checks it;
  * true when the element holds a usable packet. */

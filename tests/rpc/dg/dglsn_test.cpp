@@ -95,9 +95,8 @@ TEST_F(DgDispatch, PacketsNoClientCallTakesAreFreedUnanswered) {
       {"type 11", 11, false, false, true},
       {"a callback request", RPC_C_DG_PT_REQUEST, false, false, true},
       {"a conversation request", RPC_C_DG_PT_REQUEST, true, false, true},
-      {"a ping for a server call", RPC_C_DG_PT_PING, false, true, true},
-      {"a quit for a server call", RPC_C_DG_PT_QUIT, false, true, true},
-      {"a fack on a server socket", RPC_C_DG_PT_FACK, false, true, true},
+      {"a quit for no server call", RPC_C_DG_PT_QUIT, false, true, true},
+      {"a fack for no server call", RPC_C_DG_PT_FACK, false, true, true},
       {"a nocall for no call", RPC_C_DG_PT_NOCALL, false, false, true},
       {"a working for no call", RPC_C_DG_PT_WORKING, false, false, true},
       {"a response on an inactive socket", RPC_C_DG_PT_RESPONSE, false, false, false},
@@ -106,6 +105,7 @@ TEST_F(DgDispatch, PacketsNoClientCallTakesAreFreedUnanswered) {
     HdrFields h;
     h.ptype = c.ptype;
     if (c.conversation) h.if1 = 0x333a2276, h.if2 = 0, h.if3 = 0;
+    if (c.server_socket) h.boot = 0;  // else the server rejects the boot time
     std::vector<uint8_t> b = h.bytes();
     if (c.conversation) {
       const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};

@@ -1,0 +1,279 @@
+/* Running a server call on a call thread: wait for the first request
+ * data, find the interface and manager, run the server stub, and see that
+ * a response, a reject or nothing goes back. The call's lock is given up
+ * while the executor waits for a packet reservation and while the stub
+ * runs; the state is looked at again every time it is re-taken, since
+ * the call may have been orphaned meanwhile. */
+#include <string.h>
+
+#include "rpc/combind.h"
+#include "rpc/comcthd.h"
+#include "rpc/comif.h"
+#include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/comobj.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+
+namespace {
+
+struct RejectMap {
+  unsigned32 status, wire;
+};
+constexpr RejectMap kRejects[] = {
+    {0x16c9a001u, 0x1c010002u}, {0x16c9a016u, 0x1c010001u}, {0x16c9a02cu, 0x1c010003u},
+    {0x16c9a02du, 0x1c010017u}, {0x16c9a03eu, 0x1c01000bu}, {0x16c9a050u, 0x1c010017u},
+    {0x16c9a05eu, 0x1c000009u}, {0x16c9a05fu, 0x1c00000bu}, {0x16c9a060u, 0x1c000009u},
+    {0x16c9a06eu, 0x1c00000cu},
+};
+
+/* Requests naming an authentication module: none is present. */
+constexpr unsigned32 kAuthUnsupported = 0x16c9a060u;
+constexpr unsigned32 kWayFailed = 0x16c9a05fu;
+
+void queue_mapped_reject(rpc_dg_scall_p_t scall, unsigned32 status) {
+  rpc_dg_call_p_t c = &scall->c;
+  unsigned32 wire = rpc__dg_map_to_reject(status);
+  rpc__dg_recvq_free(&c->rq);
+  rpc__dg_xmitq_free(&c->xq, c);
+  rpc__dg_xmitq_reinit(&c->xq);
+  c->xq.hdr.ptype = RPC_C_DG_PT_REJECT;
+  unsigned8 body[4];
+  memcpy(body, &wire, 4); /* this side's order is its drep's */
+  rpc_iovector_t iov{};
+  iov.num_elt = 1;
+  iov.elt[0].buff_dealloc = nullptr;
+  iov.elt[0].data_addr = body;
+  iov.elt[0].data_len = 4;
+  unsigned32 st;
+  rpc__dg_call_transmit_int(c, &iov, &st);
+}
+
+bool state_changed(rpc_dg_call_p_t c) {
+  return c->state != rpc_e_dg_cs_recv;
+}
+
+/* The reply and the end; the call is locked. */
+void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool maybe, rpc_iovector_elt_t *data,
+            bool have_data) {
+  rpc_dg_call_p_t c = &scall->c;
+  bool pushed = false;
+  if (have_data && data->buff_addr && data->buff_dealloc) {
+    /* the stub never took the first element */
+    data->buff_dealloc(data->buff_addr);
+    data->buff_addr = nullptr;
+  }
+  if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
+    if (broadcast && (status != rpc_s_ok || c->xq.hdr.ptype == RPC_C_DG_PT_FAULT)) {
+      /* a broadcast is answered only by a server that ran it well */
+    } else {
+      rpc__dg_recvq_free(&c->rq);
+      unsigned32 st = rpc_s_ok;
+      if (status == rpc_s_ok) {
+        if (c->state == rpc_e_dg_cs_recv && !maybe) rpc__dg_call_transmit_int(c, nullptr, &st);
+      } else {
+        queue_mapped_reject(scall, status);
+      }
+      if (rpc__cthread_cancel_flush(&c->c)) {
+        RPC_DBG_PRINTF(rpc_es_dbg_cancel, 5, ("(rpc__dg_execute_call) setting cancel_pending\n"));
+        c->xq.base_flags2 |= RPC_C_DG_PF2_CANCEL_PENDING;
+      }
+      if (c->state != rpc_e_dg_cs_orphan && !maybe) {
+        rpc__dg_call_xmitq_push(c, &st);
+        pushed = st == rpc_s_ok;
+        if (!pushed)
+          RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                         ("(rpc__dg_execute_call) xmitq_push returns 0x%x\n", static_cast<unsigned>(st)));
+      } else if (maybe && c->state != rpc_e_dg_cs_orphan) {
+        rpc__dg_xmitq_free(&c->xq, c);
+      }
+    }
+  }
+  if (!pushed) (void)rpc__cthread_cancel_flush(&c->c);
+  if (pushed && (!(c->xq.base_flags & RPC_C_DG_PF_IDEMPOTENT) || (c->xq.base_flags & RPC_C_DG_PF_FRAG))) {
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_final);
+  } else {
+    rpc__dg_xmitq_free(&c->xq, c);
+    if (c->state != rpc_e_dg_cs_orphan) rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+  }
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
+  scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+  rpc__dg_call_release(&c);
+}
+
+}  // namespace
+
+unsigned32 rpc__dg_map_to_reject(unsigned32 status) {
+  for (const RejectMap &m : kRejects)
+    if (m.status == status) return m.wire;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(queue_mapped_reject) unknown status; st=0x%x\n", static_cast<unsigned>(status)));
+  return 0x1c000009u;
+}
+
+void rpc__dg_execute_call(pointer_t arg, boolean32) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+  rpc_dg_call_p_t c = &scall->c;
+  rpc_iovector_elt_t data{};
+  bool have_data = false, broadcast = false, maybe = false;
+  unsigned32 status = rpc_s_ok;
+  auto end = [&]() { finish(scall, status, broadcast, maybe, &data, have_data); };
+  auto end_silent = [&]() {
+    /* nothing is sent */
+    if (have_data && data.buff_addr && data.buff_dealloc) data.buff_dealloc(data.buff_addr);
+    data.buff_addr = nullptr;
+    if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
+      rpc__dg_recvq_free(&c->rq);
+      rpc__dg_xmitq_free(&c->xq, c);
+      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+    }
+    (void)rpc__cthread_cancel_flush(&c->c);
+    if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
+    scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+    rpc__dg_call_release(&c);
+  };
+  if (state_changed(c)) return end_silent();
+  if (!c->has_pkt_reservation) {
+    RPC_DG_CALL_UNLOCK(c);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_LOCK(c);
+    if (state_changed(c)) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return end_silent();
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    rpc__dg_pkt_make_reservation(c, true);
+    if (state_changed(c)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_execute_call) Cancelled while awaiting pkt reservation\n"));
+      return end_silent();
+    }
+    if (c->rq.head) rpc__dg_call_xmit_fack(c, nullptr, !c->rq.recving_frags);
+  }
+  rpc__cthread_cancel_enable_post(&c->c);
+  unsigned32 st;
+  if (!scall->h) {
+    rpc_addr_p_t addr = nullptr;
+    rpc__naf_addr_copy(c->addr, &addr, &st);
+    rpc_binding_rep_p_t b =
+        st == rpc_s_ok ? rpc__binding_alloc(true, &c->xq.hdr.object, RPC_C_PROTOCOL_ID_NCADG, addr, &st) : nullptr;
+    if (!b) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(rpc__dg_execute_call) Can't allocate binding, st = 0x%x\n", static_cast<unsigned>(st)));
+      return end_silent();
+    }
+    scall->h = reinterpret_cast<rpc_dg_binding_server_p_t>(b);
+    scall->h->scall = scall;
+    rpc__dg_call_reference(c); /* the binding's link */
+  } else {
+    scall->h->c.obj = c->xq.hdr.object;
+    rpc__naf_addr_overcopy(c->addr, &scall->h->c.rpc_addr, &st);
+  }
+  rpc__dg_call_receive_int(c, &data, &status);
+  if (status != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_execute_call) Receive failed st = 0x%x\n", static_cast<unsigned>(status)));
+    return end_silent();
+  }
+  have_data = true;
+  rpc_dg_recvq_elt_p_t rqe = reinterpret_cast<rpc_dg_recvq_elt_p_t>(data.buff_addr);
+  unsigned8 flags = rqe ? rqe->hdrp->flags : c->xq.hdr.flags;
+  broadcast = (flags & RPC_C_DG_PF_BROADCAST) != 0;
+  maybe = (flags & RPC_C_DG_PF_MAYBE) != 0;
+  bool idempotent = (flags & RPC_C_DG_PF_IDEMPOTENT) != 0;
+  if (idempotent) c->xq.base_flags |= RPC_C_DG_PF_IDEMPOTENT;
+  if (rqe && rqe->hdrp->auth_proto != 0) {
+    status = kAuthUnsupported;
+    return end();
+  }
+  uuid_t type;
+  rpc_object_inq_type(&c->xq.hdr.object, &type, &st);
+  if (st == rpc_s_object_not_found) {
+    memset(&type, 0, sizeof type);
+  } else if (st != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_execute_call) rpc_object_inq_type failed, st=0x%x\n", static_cast<unsigned>(st)));
+    status = st;
+    return end();
+  }
+  rpc_if_rep_p_t ifspec = nullptr;
+  pointer_t sepv = nullptr, mgr_epv = nullptr;
+  unsigned16 ihint = rqe ? rqe->hdrp->ihint : c->xq.hdr.ihint;
+  rpc__if_lookup(&c->xq.hdr.if_id, c->xq.hdr.if_vers, &type, &ihint, &ifspec, &sepv, &mgr_epv, &st);
+  if (st != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_execute_call) rpc__if_lookup failed\n"));
+    status = st;
+    return end();
+  }
+  c->xq.hdr.ihint = ihint;
+  unsigned32 opnum = c->xq.hdr.opnum;
+  if (opnum >= ifspec->opcnt) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_execute_call) Opnum (%u) out of range\n", opnum));
+    status = rpc_s_op_rng_error;
+    return end();
+  }
+  rpc_dg_sct_elt_p_t scte = scall->scte;
+  if (!maybe && !idempotent && !c->is_cbk) {
+    if (!scte) return end_silent(); /* orphaned: a newer call runs */
+    RPC_DG_CALL_UNLOCK(c);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_LOCK(c);
+    if (state_changed(c) || !scall->scte) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return end_silent();
+    }
+    bool validated = (scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY);
+    if (validated) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    } else {
+      RPC_DG_CALL_UNLOCK(c);
+      rpc__dg_sct_way_validate(scte, false, &st);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      RPC_DG_CALL_LOCK(c);
+      if (state_changed(c)) return end_silent();
+      if (st != rpc_s_ok) {
+        status = kWayFailed;
+        return end();
+      }
+    }
+    if (c->xq.hdr.seq != scte->high_seq) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(execute_call) Old sequence, previous=%lu\n", static_cast<unsigned long>(scte->high_seq)));
+      return end_silent();
+    }
+  }
+  c->rq.exec_started = 1;
+  if (data.data_len == 0 && data.buff_addr && data.buff_dealloc) {
+    data.buff_dealloc(data.buff_addr);
+    data.buff_addr = nullptr;
+    data.buff_dealloc = nullptr;
+  }
+  unsigned8 drep[4] = {0, 0, 0, 0};
+  if (rqe) {
+    drep[0] = rqe->hdrp->drep[0] >> 4;
+    drep[1] = rqe->hdrp->drep[0] & 0x0F;
+    drep[2] = rqe->hdrp->drep[1];
+  }
+  if (ifspec->stub_rtl_if_vers != 2) {
+    /* Older stubs need a dispatcher this runtime does not register. */
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_execute_call) Unknown rtl/if version. 0x%x\n", ifspec->stub_rtl_if_vers));
+    if (data.buff_addr && data.buff_dealloc) data.buff_dealloc(data.buff_addr);
+    data.buff_addr = nullptr;
+    return end_silent();
+  }
+  rpc_transfer_syntax_t syntax{};
+  if (ifspec->syntax_vector.count > 0) syntax.syntax_id = ifspec->syntax_vector.syntax_id[0];
+  RPC_DG_CALL_UNLOCK(c);
+  auto stub = reinterpret_cast<rpc_v2_server_stub_proc_t *>(sepv)[opnum];
+  st = rpc_s_ok;
+  stub(reinterpret_cast<rpc_binding_handle_t>(scall->h), &c->c, &data, drep, &syntax, mgr_epv, &st);
+  RPC_DG_CALL_LOCK(c);
+  have_data = false; /* the stub owns the first element */
+  if (c->state != rpc_e_dg_cs_recv && c->state != rpc_e_dg_cs_xmit) return end_silent();
+  status = st;
+  end();
+}

@@ -1,0 +1,514 @@
+/* The server connection table and the server calls. An activity's entry
+ * keeps the highest sequence accepted for it and the call that runs (or
+ * last ran) its current call, reused for the next one; maybe calls that
+ * overlap it get calls of their own on the entry's maybe chain. */
+#include "rpc/dg/dgscall.h"
+
+#include <string.h>
+
+#include "rpc/combind.h"
+#include "rpc/comcthd.h"
+#include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/uuid.h"
+
+namespace {
+
+/* The longest silence of a receiving call, by communications-timeout
+ * knob 0..9, in scaled seconds; knob 10 has no limit. */
+constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
+constexpr unsigned32 kDefaultComTimeout = 5;
+constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
+
+struct Sct {
+  rpc_dg_sct_elt_p_t buckets[RPC_C_DG_SCT_SIZE] = {};
+  unsigned32 count = 0;
+  rpc_timer_t timer{};
+  bool timer_running = false;
+};
+
+Sct &sct() {
+  static Sct table;
+  return table;
+}
+
+/* Interfaces whose operations outside a short list never make an entry:
+ * a peer cannot fill the table through them. */
+struct Admission {
+  uuid_t id;
+  unsigned16 first, last;
+};
+const Admission kAdmission[] = {
+    {{0x3bd624ea, 0x7000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}}, 9, 10},
+    {{0x34275946, 0xa000, 0x0000, 0x0d, 0x00, {0x00, 0x05, 0x55, 0x00, 0x00, 0x00}}, 4, 5},
+    {{0xa9318ca9, 0xe3bf, 0x0000, 0x02, 0x92, {0x54, 0xb1, 0xb1, 0x00, 0x00, 0x00}}, 0, 0},
+    {{0x00000001, 0x0000, 0x0000, 0x00, 0x00, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, 0, 0},
+};
+
+bool uuid_same(const uuid_t &a, const uuid_t &b) {
+  return memcmp(&a, &b, sizeof a) == 0;
+}
+
+unsigned32 hash_bucket(const uuid_t *actid) {
+  return rpc__dg_uuid_hash(actid) % RPC_C_DG_SCT_SIZE;
+}
+
+unsigned32 probe_bucket(const uuid_t *actid, unsigned32 hint) {
+  return (hint == 0xFFFF || hint >= RPC_C_DG_SCT_SIZE) ? hash_bucket(actid) : hint;
+}
+
+rpc_dg_sct_elt_p_t find_in(unsigned32 bucket, const uuid_t *actid) {
+  for (rpc_dg_sct_elt_p_t e = sct().buckets[bucket]; e; e = e->next)
+    if (uuid_same(e->actid, *actid)) return e;
+  return nullptr;
+}
+
+void scte_reference(rpc_dg_sct_elt_p_t scte) {
+  if (scte->refcnt >= 255) RPC_FATAL("(scte)->refcnt < 255");
+  scte->refcnt++;
+}
+
+void scall_free_rtn(rpc_dg_call_p_t call) {
+  rpc__dg_scall_free(reinterpret_cast<rpc_dg_scall_p_t>(call));
+}
+
+rpc_dg_call_p_t dgc(rpc_dg_scall_p_t scall) {
+  return &scall->c;
+}
+
+void scall_release(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_call_release(&c);
+}
+
+/* Unlinks the call from its entry (cached slot or maybe chain). */
+void release_scall_from_scte(rpc_dg_scall_p_t scall) {
+  rpc_dg_sct_elt_p_t scte = scall->scte;
+  if (scte->scall == scall) {
+    scte->scall = nullptr;
+  } else {
+    rpc_dg_scall_p_t *pp = &scte->maybe_chain;
+    while (*pp && *pp != scall) pp = reinterpret_cast<rpc_dg_scall_p_t *>(&(*pp)->c.next);
+    if (!*pp) RPC_FATAL("release_scall_from_scte: scall not found");
+    *pp = reinterpret_cast<rpc_dg_scall_p_t>(scall->c.next);
+    scall->c.next = nullptr;
+  }
+  /* The entry's link reference; the caller holds another, so the call
+   * stays. */
+  if (scall->c.refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+  scall->c.refcnt--;
+}
+
+void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  c->last_rcv_timestamp = 0;
+  c->start_time = rpc__clock_stamp();
+  c->status = rpc_s_ok;
+  rpc__dg_xmitq_free(&c->xq, c);
+  if (c->xq.part_xqe) {
+    rpc__dg_pkt_free_xqe(c->xq.part_xqe, c);
+    c->xq.part_xqe = nullptr;
+  }
+  rpc__dg_xmitq_reinit(&c->xq);
+  rpc__dg_recvq_free(&c->rq);
+  rpc__dg_recvq_init(&c->rq);
+  c->c.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCELS_HELD;
+  c->c.queued_cancels = 0;
+  if (c->sock_ref != sp) {
+    if (c->sock_ref) rpc__dg_network_sock_release(&c->sock_ref);
+    rpc__dg_network_sock_reference(sp);
+    c->sock_ref = sp;
+  }
+  c->rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
+  unsigned32 st;
+  if (!c->addr || c->addr->rpc_protseq_id != rqe->from.a.rpc_protseq_id) {
+    c->xq.max_snd_tsdu = RPC_C_DG_INITIAL_MAX_PKT_SIZE;
+    c->xq.snd_frag_size = RPC_C_DG_INITIAL_MAX_PKT_SIZE;
+  }
+  rpc__naf_addr_overcopy(&rqe->from.a, &c->addr, &st);
+  rpc_dg_pkt_hdr_t *h = &c->xq.hdr;
+  h->seq = hdrp->seq;
+  h->if_id = hdrp->if_id;
+  h->if_vers = hdrp->if_vers;
+  h->ihint = hdrp->ihint;
+  h->opnum = hdrp->opnum;
+  h->object = hdrp->object;
+  h->ptype = RPC_C_DG_PT_RESPONSE;
+  h->flags = 0;
+  h->flags2 = 0;
+  c->xq.base_flags = 0;
+  c->xq.base_flags2 = 0;
+  c->high_seq = hdrp->seq;
+  rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
+  scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR);
+  c->com_timeout_knob = kDefaultComTimeout;
+  rpc_dg_sct_elt_p_t scte = scall->scte;
+  if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_scall_reinit) using cached scall for maybe call\n"));
+    scte->scall = nullptr;
+    c->next = reinterpret_cast<rpc_dg_call_p_t>(scte->maybe_chain);
+    scte->maybe_chain = scall;
+  }
+}
+
+rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(rpc__mem_alloc(sizeof(rpc_dg_scall_t), RPC_C_MEM_DG_SCALL));
+  memset(scall, 0, sizeof *scall);
+  rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_call_init(c);
+  c->free_rtn = scall_free_rtn;
+  c->c.flags |= RPC_C_CALL_IS_SERVER;
+  c->c.cthread_flags &= ~RPC_C_CALL_QUEUED;
+  c->xq.hdr.server_boot = rpc_g_dg_server_boot_time;
+  RPC_DG_CALL_LOCK(c);
+  scall_reinit(scall, sp, rqe);
+  c->actid_hash = rpc__dg_uuid_hash(&scte->actid);
+  scte_reference(scte);
+  scall->scte = scte;
+  c->refcnt = 1; /* the entry's link */
+  if (rqe->hdrp->flags & RPC_C_DG_PF_MAYBE) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_scall_alloc) putting call on maybe chain\n"));
+    c->next = reinterpret_cast<rpc_dg_call_p_t>(scte->maybe_chain);
+    scte->maybe_chain = scall;
+  } else {
+    scte->scall = scall;
+  }
+  c->xq.hdr.actuid = scte->actid;
+  c->xq.hdr.ahint = scte->ahint;
+  c->is_cbk = 0;
+  c->key_info = scte->key_info;
+  if (c->key_info) rpc__key_info_reference(c->key_info);
+  c->auth_epv = scte->auth_epv;
+  rpc__dg_call_reference(c); /* the timer's */
+  rpc__timer_set(&c->timer, rpc__dg_scall_timer, scall, rpc__dg_scaled_seconds(1));
+  unsigned32 size = 0, st;
+  rpc__naf_inq_max_tsdu(rqe->from.a.rpc_protseq_id, &size, &st);
+  if (st == rpc_s_ok && size) c->xq.max_rcv_tsdu = size;
+  rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
+  if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+  return scall;
+}
+
+/* Frees an idle or orphaned call's hold on its entry and binding; needs
+ * the global mutex, which the timer (holding the call's lock) only tries.
+ * True when the call's lock was consumed. */
+bool scall_uncache(rpc_dg_scall_p_t scall) {
+  if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(scall_uncache) couldn't get global lock\n"));
+    return false;
+  }
+  rpc_dg_call_p_t c = &scall->c;
+  if (c->state != rpc_e_dg_cs_idle && c->state != rpc_e_dg_cs_orphan)
+    RPC_FATAL("scall->c.state == rpc_e_dg_cs_idle || scall->c.state == rpc_e_dg_cs_orphan");
+  if (scall->scte) {
+    rpc_dg_sct_elt_p_t scte = scall->scte;
+    release_scall_from_scte(scall);
+    scall->scte = nullptr;
+    rpc__dg_sct_release(scte);
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                 ("(scall_uncache) Freeing cached SCALL [%s]\n", rpc__dg_act_seq_string(&c->xq.hdr)));
+  if (scall->h) {
+    unsigned32 st;
+    scall->h->scall = nullptr;
+    if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+    c->refcnt--; /* the binding's link */
+    rpc_binding_rep_p_t b = &scall->h->c;
+    scall->h = nullptr;
+    rpc__binding_free(&b, &st);
+  }
+  rpc__timer_clear(&c->timer);
+  scall_release(scall); /* the timer's */
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return true;
+}
+
+}  // namespace
+
+/* ---- The table ---- */
+
+unsigned32 rpc__dg_sct_count(void) {
+  return sct().count;
+}
+
+rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint) {
+  unsigned32 first = probe_bucket(actid, probe_hint);
+  rpc_dg_sct_elt_p_t e = find_in(first, actid);
+  if (!e) {
+    unsigned32 h = hash_bucket(actid);
+    if (h != first) e = find_in(h, actid);
+  }
+  if (e) scte_reference(e);
+  return e;
+}
+
+rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
+                                   const uuid_t *if_id, unsigned32 opnum) {
+  if (rpc_dg_sct_elt_p_t e = rpc__dg_sct_lookup(actid, probe_hint)) return e;
+  if (sct().count >= RPC_C_DG_SCT_MAX_ENTRIES) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming max_act\n"));
+    return nullptr;
+  }
+  for (const Admission &a : kAdmission) {
+    if (uuid_same(a.id, *if_id) && (opnum < a.first || opnum > a.last)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming act threshold\n"));
+      return nullptr;
+    }
+  }
+  unsigned32 bucket = probe_bucket(actid, probe_hint);
+  auto *e = static_cast<rpc_dg_sct_elt_p_t>(rpc__mem_alloc(sizeof(rpc_dg_sct_elt_t), RPC_C_MEM_DG_SCTE));
+  memset(e, 0, sizeof *e);
+  e->actid = *actid;
+  e->ahint = static_cast<unsigned16>(bucket);
+  e->high_seq = seq - 1;
+  e->refcnt = 1;
+  e->timestamp = rpc__clock_stamp();
+  e->next = sct().buckets[bucket];
+  sct().buckets[bucket] = e;
+  if (++sct().count == 1 && !sct().timer_running) {
+    sct().timer_running = true;
+    rpc__timer_set(&sct().timer, rpc__dg_sct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_SCT_SCAN_PERIOD));
+  }
+  scte_reference(e);
+  return e;
+}
+
+void rpc__dg_sct_release(rpc_dg_sct_elt_p_t scte) {
+  if (scte->refcnt <= 1) RPC_FATAL("(scte)->refcnt > 1");
+  if (--scte->refcnt < 2) scte->timestamp = rpc__clock_stamp();
+}
+
+rpc_dg_scall_p_t rpc__dg_sct_inq_scall(rpc_dg_sct_elt_p_t scte, rpc_dg_recvq_elt_p_t rqe) {
+  unsigned32 s = rqe->hdrp->seq;
+  if (rpc_dg_scall_p_t sc = scte->scall) {
+    RPC_DG_CALL_LOCK(dgc(sc));
+    if (!RPC_DG_SEQ_IS_LT(s, sc->c.xq.hdr.seq)) {
+      if (sc->c.xq.hdr.seq == scte->high_seq) return sc;
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_sct_inq_scall) not using backed out scall\n"));
+      RPC_DG_CALL_UNLOCK(dgc(sc));
+      return nullptr;
+    }
+    RPC_DG_CALL_UNLOCK(dgc(sc));
+  }
+  for (rpc_dg_scall_p_t sc = scte->maybe_chain; sc; sc = reinterpret_cast<rpc_dg_scall_p_t>(sc->c.next)) {
+    RPC_DG_CALL_LOCK(dgc(sc));
+    if (sc->c.xq.hdr.seq == s) return sc;
+    RPC_DG_CALL_UNLOCK(dgc(sc));
+  }
+  return nullptr;
+}
+
+rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp,
+                                      rpc_dg_recvq_elt_p_t rqe) {
+  bool maybe = (rqe->hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
+  unsigned32 s = rqe->hdrp->seq;
+  rpc_dg_scall_p_t scall = scte->scall;
+  if (scall) {
+    RPC_DG_CALL_LOCK(dgc(scall));
+    /* Only a call that no executor holds can take a new request. */
+    if ((maybe && RPC_DG_SEQ_IS_LT(s, scall->c.xq.hdr.seq)) ||
+        (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) ||
+        (scall->c.state != rpc_e_dg_cs_idle && scall->c.state != rpc_e_dg_cs_final &&
+         scall->c.state != rpc_e_dg_cs_init)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_sct_new_call) handling out-of-order maybe\n"));
+      RPC_DG_CALL_UNLOCK(dgc(scall));
+      scall = nullptr;
+    }
+  }
+  if (scall) {
+    scall_reinit(scall, sp, rqe);
+  } else {
+    if (!maybe && scte->scall) {
+      /* The cached call is still busy: it leaves the entry, and the new
+       * call takes its place. */
+      rpc_dg_scall_p_t old = scte->scall;
+      RPC_DG_CALL_LOCK(dgc(old));
+      release_scall_from_scte(old);
+      old->scte = nullptr;
+      rpc__dg_sct_release(scte);
+      RPC_DG_CALL_UNLOCK(dgc(old));
+    }
+    scall = scall_alloc(scte, sp, rqe);
+  }
+  if (!maybe && RPC_DG_SEQ_IS_LT(s, scte->high_seq)) RPC_FATAL("scall->c.call_seq >= scte->high_seq");
+  if (!maybe || RPC_DG_SEQ_IS_LT(scte->high_seq, s)) scte->high_seq = s;
+  return scall;
+}
+
+void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq) {
+  if (scte->high_seq == seq) scte->high_seq = seq - 1;
+}
+
+void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status) {
+  *status = rpc_s_ok;
+  bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
+               (scte->scall && (scte->scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY));
+  if (!needs) return;
+  rpc_dg_scall_p_t scall = scte->scall;
+  if (!scall) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_make_way_binding) no scall\n"));
+    *status = kWayFailedStatus;
+    return;
+  }
+  rpc_addr_p_t addr = nullptr;
+  RPC_DG_CALL_LOCK(&scall->c);
+  rpc__naf_addr_copy(scall->c.addr, &addr, status);
+  RPC_DG_CALL_UNLOCK(&scall->c);
+  if (*status != rpc_s_ok) return;
+  uuid_t nil;
+  unsigned32 st;
+  uuid_create_nil(&nil, &st);
+  rpc_binding_rep_p_t b = rpc__binding_alloc(false, &nil, RPC_C_PROTOCOL_ID_NCADG, addr, status);
+  if (!b) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_make_way_binding) Couldn't create handle, st=0x%x\n", static_cast<unsigned>(*status)));
+    return;
+  }
+  reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
+  scte_reference(scte);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  unsigned32 seq = 0;
+  rpc__dg_conv_who_are_you_call(reinterpret_cast<rpc_binding_handle_t>(b), &scte->actid, rpc_g_dg_server_boot_time,
+                                &seq, status);
+  rpc__binding_free(&b, &st);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__dg_sct_release(scte);
+  if (*status != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_sct_way_validate) who_are_you failed, st=0x%x\n", static_cast<unsigned>(*status)));
+    return;
+  }
+  if (!RPC_DG_SEQ_IS_LT(seq, scte->high_seq)) scte->high_seq = seq;
+  scte->flags |= RPC_C_DG_SCTE_VALIDATED;
+  if (rpc_dg_scall_p_t sc = scte->scall) {
+    RPC_DG_CALL_LOCK(&sc->c);
+    sc->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+    RPC_DG_CALL_UNLOCK(&sc->c);
+  }
+}
+
+void rpc__dg_sct_timer(pointer_t) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_clock_t now = rpc__clock_stamp();
+  rpc_clock_t age = rpc__dg_scaled_seconds(RPC_C_DG_SCT_MAX_IDLE);
+  unsigned scanned = 0, freed = 0;
+  for (auto &head : sct().buckets) {
+    for (rpc_dg_sct_elt_p_t *pp = &head; *pp;) {
+      rpc_dg_sct_elt_p_t e = *pp;
+      scanned++;
+      if (e->refcnt == 1 && !e->client && now - e->timestamp >= age) {
+        *pp = e->next;
+        if (e->key_info) rpc__key_info_release(&e->key_info);
+        rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
+        sct().count--;
+        freed++;
+      } else {
+        pp = &e->next;
+      }
+    }
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(sct_timer) Scanned %u Freed %u\n", scanned, freed));
+  if (sct().count == 0 && sct().timer_running) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(sct_timer) removing SCT monitor from timer queue\n"));
+    sct().timer_running = false;
+    rpc__timer_clear(&sct().timer);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__dg_sct_fork_handler(unsigned32 stage) {
+  if (stage != 3) return;
+  for (auto &head : sct().buckets) head = nullptr;
+  sct().count = 0;
+  sct().timer_running = false;
+}
+
+/* ---- Server calls ---- */
+
+void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (c->state == rpc_e_dg_cs_orphan) {
+    RPC_DBG_PRINTF(rpc_es_dbg_orphan, 2, ("(rpc__dg_scall_orphan_call) already orphaned\n"));
+    return;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_orphan, 1,
+                 ("(rpc__dg_scall_orphan) Orphaning%s scall [%s]\n", c->is_cbk ? " callback" : "",
+                  rpc__dg_act_seq_string(&c->xq.hdr)));
+  if (!c->is_cbk && scall->scte) {
+    rpc_dg_sct_elt_p_t scte = scall->scte;
+    release_scall_from_scte(scall);
+    scall->scte = nullptr;
+    rpc__dg_sct_release(scte);
+  }
+  rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
+  rpc__dg_call_signal_failure(c, 0x16c9a05eu);
+  if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
+    if (rpc__cthread_dequeue(&c->c)) {
+      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+      if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+      c->refcnt--;
+    } else {
+      rpc__cthread_cancel(&c->c);
+    }
+  }
+}
+
+void rpc__dg_scall_timer(pointer_t arg) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+  rpc_dg_call_p_t c = &scall->c;
+  RPC_DG_CALL_LOCK(c);
+  if (c->stop_timer) {
+    rpc__timer_clear(&c->timer);
+    scall_release(scall);
+    return;
+  }
+  rpc_clock_t now = rpc__clock_stamp();
+  switch (c->state) {
+    case rpc_e_dg_cs_xmit:
+      rpc__dg_call_xmitq_timer(c);
+      break;
+    case rpc_e_dg_cs_recv:
+      if (!c->is_cbk && !c->rq.all_pkts_recvd && c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
+        rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
+        if (now - since >= rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]) &&
+            RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+          rpc__dg_scall_orphan_call(scall);
+          RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+        }
+      }
+      break;
+    case rpc_e_dg_cs_final:
+      rpc__dg_call_xmitq_timer(c);
+      if (c->status != rpc_s_ok && !(c->xq.hdr.flags & RPC_C_DG_PF_IDEMPOTENT)) {
+        rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+        rpc__dg_xmitq_free(&c->xq, c);
+      }
+      break;
+    case rpc_e_dg_cs_idle:
+      if (!c->is_cbk && now - c->state_timestamp >= rpc__dg_scaled_seconds(RPC_C_DG_SCALL_IDLE_UNCACHE) &&
+          scall_uncache(scall))
+        return;
+      break;
+    case rpc_e_dg_cs_orphan:
+      if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) && scall_uncache(scall)) return;
+      break;
+    default:
+      break;
+  }
+  RPC_DG_CALL_UNLOCK(c);
+}
+
+void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
+  if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
+  if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, &scall->c);
+  scall->fwd2_rqe = nullptr;
+  rpc__dg_call_free(&scall->c);
+  rpc__mem_free(scall, RPC_C_MEM_DG_SCALL);
+}

@@ -1,0 +1,115 @@
+/* The server side of the datagram protocol: the server connection table
+ * (one entry per client activity with the highest sequence accepted),
+ * the server call record and its life, the handlers of the packets a
+ * client sends to a server call (request, ping, ack, quit, fack), and the
+ * executor that runs a call on a call thread.
+ *
+ * Lock order: the global runtime mutex (which guards the table), then a
+ * server call, then the packet pool. The handlers run on the listener
+ * thread with the global mutex held; the timers hold a call's lock and so
+ * only try the global mutex. */
+#ifndef RPC_DG_DGSCALL_H
+#define RPC_DG_DGSCALL_H
+
+#include "rpc/dg/dgcall.h"
+#include "rpc/dg/dgpkt.h"
+#include "rpc/dg/dgsock.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+#define RPC_C_MEM_DG_SCALL 4
+#define RPC_C_MEM_DG_SCTE 11
+
+#define RPC_C_DG_SCT_SIZE 101
+#define RPC_C_DG_SCT_MAX_ENTRIES 1024
+/* Scaled seconds: the table's scan, how long an unused entry is kept, and
+ * how long an idle server call stays cached. */
+#define RPC_C_DG_SCT_SCAN_PERIOD 300
+#define RPC_C_DG_SCT_MAX_IDLE 600
+#define RPC_C_DG_SCALL_IDLE_UNCACHE 10
+
+/* Server call flags. */
+#define RPC_C_DG_SCALL_CLIENT_NEEDS_WAY 0x1u
+#define RPC_C_DG_SCALL_CALL_STARTED 0x2u
+#define RPC_C_DG_SCALL_HELD_BY_EXECUTOR 0x4u
+
+/* Entry flags. */
+#define RPC_C_DG_SCTE_VALIDATED 0x1u
+
+struct rpc_dg_scall_t;
+struct rpc_dg_ccall_t;
+
+typedef struct rpc_dg_sct_elt_t {
+  struct rpc_dg_sct_elt_t *next;
+  uuid_t actid;
+  unsigned16 ahint;
+  unsigned32 high_seq;
+  unsigned32 flags;
+  unsigned8 refcnt;
+  rpc_key_info_p_t key_info;
+  rpc_dg_auth_epv_p_t auth_epv;
+  struct rpc_dg_scall_t *scall;
+  struct rpc_dg_scall_t *maybe_chain;
+  rpc_clock_t timestamp;
+  pointer_t client;
+} rpc_dg_sct_elt_t, *rpc_dg_sct_elt_p_t;
+
+typedef struct rpc_dg_scall_t {
+  rpc_dg_call_t c;
+  rpc_dg_recvq_elt_p_t fwd2_rqe;
+  rpc_dg_sct_elt_p_t scte;
+  struct rpc_dg_ccall_t *cbk_ccall;
+  rpc_dg_binding_server_p_t h;
+  unsigned32 flags;
+} rpc_dg_scall_t, *rpc_dg_scall_p_t;
+
+/* ---- The table (global runtime mutex held) ---- */
+rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint);
+rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
+                                   const uuid_t *if_id, unsigned32 opnum);
+/* Drops a reference (timestamping the entry when only the table's is
+ * left). */
+void rpc__dg_sct_release(rpc_dg_sct_elt_p_t scte);
+rpc_dg_scall_p_t rpc__dg_sct_inq_scall(rpc_dg_sct_elt_p_t scte, rpc_dg_recvq_elt_p_t rqe);
+rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp,
+                                      rpc_dg_recvq_elt_p_t rqe);
+void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
+/* Confirms the client's sequence through the who-are-you callback. */
+void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
+void rpc__dg_sct_timer(pointer_t arg);
+unsigned32 rpc__dg_sct_count(void);
+void rpc__dg_sct_fork_handler(unsigned32 stage);
+
+/* ---- Server calls ---- */
+void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
+void rpc__dg_scall_timer(pointer_t arg);
+void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
+
+/* ---- Handlers (listener thread, global mutex held; true: the listener
+ * frees the packet) ---- */
+boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_elt_p_t sp);
+/* 0 kept, 1 free, 2 kept and the executor woken. */
+unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* The ping, ack, quit and fack of a server socket find their call here. */
+boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+boolean32 rpc__dg_do_ping(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
+boolean32 rpc__dg_do_ack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
+boolean32 rpc__dg_do_quit(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
+
+/* ---- The conversation interface ---- */
+/* A conversation packet on a client socket (listener, global mutex
+ * held); true: free it. */
+boolean32 rpc__dg_handle_conv(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* Asks the client behind the binding for the activity's sequence. */
+void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
+                                   unsigned32 *status);
+
+/* ---- Execution ---- */
+void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
+/* The reject status on the wire for a runtime status. */
+unsigned32 rpc__dg_map_to_reject(unsigned32 status);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,389 @@
+/* The handlers of the packets a client sends to a server call: requests,
+ * classified by the activity's high sequence; pings; acks; quits (orphan
+ * requests and cancels); facks of a response. All run on the listener
+ * thread under the global runtime mutex. */
+#include <string.h>
+
+#include "rpc/comcthd.h"
+#include "rpc/cominit.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+
+namespace {
+
+/* What a request is to its activity. */
+enum Action { kDrop, kAdd, kOrphan, kNewCall, kPing, kReject };
+
+/* The most cancels one quit posts: a forged cancel id must not post four
+ * billion under the global mutex; the client's resends catch up. */
+constexpr unsigned32 kMaxCancelsPerQuit = 4;
+
+/* The convc interface, whose calls a client's liveness thread makes. */
+const uuid_t kConvcIfUuid = {0x4a967f14, 0x3000, 0x0000, 0x0d, 0x00, {0x01, 0x28, 0x82, 0x00, 0x00, 0x00}};
+
+bool uuid_same(const uuid_t &a, const uuid_t &b) {
+  return memcmp(&a, &b, sizeof a) == 0;
+}
+
+Action classify(unsigned32 high_seq, unsigned32 state, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  unsigned32 s = hdrp->seq;
+  bool maybe = (hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
+  if (s == high_seq) {
+    switch (state) {
+      case rpc_e_dg_cs_init:
+      case rpc_e_dg_cs_recv:
+        return kAdd;
+      case rpc_e_dg_cs_xmit:
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                       ("(do_request_common) Duplicate pkt [%s]\n", rpc__dg_act_seq_string(hdrp)));
+        return kDrop;
+      case rpc_e_dg_cs_final:
+        return kPing;
+      case rpc_e_dg_cs_idle:
+        if (hdrp->flags & RPC_C_DG_PF_IDEMPOTENT) return kNewCall;
+        if (hdrp->fragnum != 0) return kDrop;
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                       ("(do_request_common) Duplicate non-idempotent call [%s]\n", rpc__dg_act_seq_string(hdrp)));
+        return kReject;
+      default:
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                       ("(do_request_common) Call already orphaned [%s]\n", rpc__dg_act_seq_string(hdrp)));
+        return kDrop;
+    }
+  }
+  if (RPC_DG_SEQ_IS_LT(high_seq, s)) {
+    switch (state) {
+      case rpc_e_dg_cs_init:
+      case rpc_e_dg_cs_xmit:
+      case rpc_e_dg_cs_recv:
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                       ("(do_request_common) Higher seq pkt killing call, current=%lu state=%s [%s]\n",
+                        static_cast<unsigned long>(high_seq), rpc__dg_call_state_name(state),
+                        rpc__dg_act_seq_string(hdrp)));
+        return kOrphan;
+      case rpc_e_dg_cs_final:
+      case rpc_e_dg_cs_idle:
+        return kNewCall;
+      default:
+        if (maybe) return kNewCall;
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                       ("(do_request_common) Awaiting Orphan Completion [%s]\n", rpc__dg_act_seq_string(hdrp)));
+        return kDrop;
+    }
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                 (maybe ? "(do_request_common) Running old maybe, previous=%lu [%s]\n"
+                        : "(do_request_common) Old sequence, previous=%lu [%s]\n",
+                  static_cast<unsigned long>(high_seq), rpc__dg_act_seq_string(hdrp)));
+  return maybe ? kNewCall : kDrop;
+}
+
+void xmit_hdr_only(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, unsigned32 ptype) {
+  rpc__dg_xmit_hdr_only_pkt(sp->sock, &rqe->from.a, rqe->hdrp, ptype);
+}
+
+void ping_common(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  switch (c->state) {
+    case rpc_e_dg_cs_xmit:
+    case rpc_e_dg_cs_final:
+      if (c->xq.head) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                       ("(ping_common) Retransmitting response (xq->head->fragnum=%u) [%s]\n",
+                        static_cast<unsigned>(c->xq.head->fragnum), rpc__dg_act_seq_string(rqe->hdrp)));
+        rpc__dg_xmitq_restart(c);
+      } else {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(ping_common) No xmit queue\n"));
+      }
+      break;
+    case rpc_e_dg_cs_recv:
+      if (c->rq.all_pkts_recvd)
+        xmit_hdr_only(sp, rqe, RPC_C_DG_PT_WORKING);
+      else
+        rpc__dg_call_xmit_fack(c, rqe, true);
+      break;
+    case rpc_e_dg_cs_orphan:
+      xmit_hdr_only(sp, rqe, RPC_C_DG_PT_WORKING);
+      break;
+    default:
+      xmit_hdr_only(sp, rqe, RPC_C_DG_PT_NOCALL);
+      break;
+  }
+}
+
+void xmit_cancel_quack(rpc_dg_scall_p_t scall, unsigned32 cancel_id, bool accepting) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc_dg_pkt_hdr_t hdr = c->xq.hdr;
+  hdr.rpc_vers = RPC_C_DG_PROTO_VERS;
+  hdr.ptype = RPC_C_DG_PT_QUACK;
+  hdr.flags = 0;
+  hdr.drep[0] = 0x10;
+  hdr.drep[1] = 0;
+  hdr.drep[2] = 0;
+  hdr.len = RPC_C_DG_QUACK_BODY_SIZE;
+  unsigned8 body[RPC_C_DG_QUACK_BODY_SIZE] = {};
+  memcpy(body + 4, &cancel_id, 4); /* this side's order is its drep's */
+  body[8] = accepting ? 1 : 0;
+  rpc_socket_iovec_t iov[2] = {{reinterpret_cast<unsigned8 *>(&hdr), RPC_C_DG_PKT_HDR_SIZE},
+                               {body, RPC_C_DG_QUACK_BODY_SIZE}};
+  boolean32 sent;
+  rpc__dg_xmit_pkt(c->sock_ref->sock, c->addr, iov, 2, &sent);
+}
+
+void do_quit_body(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
+  rpc_dg_quitpkt_body_t body;
+  if (!rpc__dg_read_quit_body(rqe, &body)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 1, ("(do_quit_body) Unknown version; Dropped\n"));
+    return;
+  }
+  rpc_dg_call_p_t c = &scall->c;
+  if (RPC_DG_SEQ_IS_LT(c->xq.hdr.seq, rqe->hdrp->seq)) return;
+  unsigned32 posted = c->c.queued_cancels;
+  if (body.cancel_id <= posted) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 3, ("(do_quit_body) Old cancel; Dropped\n"));
+    return;
+  }
+  if (c->state == rpc_e_dg_cs_init || c->state == rpc_e_dg_cs_xmit || c->state == rpc_e_dg_cs_recv) {
+    unsigned32 n = body.cancel_id - posted;
+    if (n > kMaxCancelsPerQuit) n = kMaxCancelsPerQuit;
+    for (unsigned32 i = 0; i < n; i++) rpc__cthread_cancel(&c->c);
+  }
+  xmit_cancel_quack(scall, c->c.queued_cancels, (c->c.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) != 0);
+}
+
+/* The server call of a ping, ack, quit or fack: the entry's call of that
+ * sequence, locked, or null. */
+rpc_dg_scall_p_t find_scall(rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&rqe->hdrp->actuid, rqe->hdrp->ahint);
+  if (!scte) return nullptr;
+  rpc_dg_scall_p_t scall = nullptr;
+  if (scte->scall) {
+    scall = scte->scall;
+    RPC_DG_CALL_LOCK(&scall->c);
+  }
+  if (!scall || scall->c.xq.hdr.seq != rqe->hdrp->seq) {
+    for (rpc_dg_scall_p_t m = scte->maybe_chain; m; m = reinterpret_cast<rpc_dg_scall_p_t>(m->c.next)) {
+      RPC_DG_CALL_LOCK(&m->c);
+      if (m->c.xq.hdr.seq == rqe->hdrp->seq) {
+        if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+        scall = m;
+        break;
+      }
+      RPC_DG_CALL_UNLOCK(&m->c);
+    }
+  }
+  rpc__dg_sct_release(scte);
+  return scall;
+}
+
+}  // namespace
+
+boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_elt_p_t sp) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  if (hdrp->server_boot == 0) {
+    hdrp->server_boot = rpc_g_dg_server_boot_time;
+    return true;
+  }
+  if (hdrp->server_boot == rpc_g_dg_server_boot_time) return true;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("c->s Server boot time mismatch [%s]\n", rpc__dg_act_seq_string(hdrp)));
+  rpc__dg_xmit_call_error_body_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_REJECT, 0x1c010006u);
+  return false;
+}
+
+unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  bool client_sock = !(sp->flags & RPC_C_DG_SOCK_IS_SERVER);
+  bool maybe = (hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
+  bool boot_zero = hdrp->server_boot == 0;
+  if (client_sock) {
+    /* Callbacks from a server this process calls are not served yet. */
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_do_request) callback not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return 1;
+  }
+  if (!rpc__dg_server_boot_check(rqe, sp)) return 1;
+  if (uuid_same(hdrp->if_id, kConvcIfUuid)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_do_request) convc not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return 1;
+  }
+  if ((hdrp->flags & RPC_C_DG_PF_FORWARDED) || (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_do_request) forwarded request not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return 1;
+  }
+  rpc_dg_sct_elt_p_t scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
+  if (!scte) return 1;
+  rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);
+  Action action = classify(scte->high_seq, scall ? scall->c.state : static_cast<unsigned32>(rpc_e_dg_cs_idle), rqe);
+  switch (action) {
+    case kAdd:
+      break;
+    case kOrphan:
+      rpc__dg_scall_orphan_call(scall);
+      RPC_DG_CALL_UNLOCK(&scall->c);
+      scall = nullptr;
+      if (!maybe) {
+        action = kDrop;
+        break;
+      }
+      [[fallthrough]];
+    case kNewCall:
+      if (scall) {
+        RPC_DG_CALL_UNLOCK(&scall->c);
+        scall = nullptr;
+      }
+      scall = rpc__dg_sct_new_call(scte, sp, rqe);
+      if (!scall) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(do_request) Alloc scall failed\n"));
+        action = kDrop;
+      }
+      break;
+    case kPing:
+      ping_common(sp, rqe, scall);
+      action = kDrop;
+      break;
+    case kReject:
+      rpc__dg_xmit_call_error_body_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_REJECT, 0x1c01000bu);
+      action = kDrop;
+      break;
+    case kDrop:
+      break;
+  }
+  if (action == kDrop) {
+    if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+    rpc__dg_sct_release(scte);
+    return 1;
+  }
+  rpc_dg_call_p_t c = &scall->c;
+  c->last_rcv_timestamp = rpc__clock_stamp();
+  if (boot_zero)
+    scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+  else
+    scall->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+  if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED)) {
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
+    scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
+    rpc__dg_call_reference(c); /* the executor's */
+    scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+    RPC_DG_STATS_INCR(calls_rcvd);
+    unsigned32 st;
+    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
+                        scall, &st);
+    if (st == rpc_s_ok) {
+      rpc__dg_pkt_make_reservation(c, false);
+    } else if (st == rpc_s_call_queued) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    } else {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+      rpc__dg_recvq_free(&c->rq);
+      rpc__dg_sct_backout_new_call(scte, hdrp->seq);
+      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+      c->refcnt--; /* the entry still holds it */
+      RPC_DG_CALL_UNLOCK(c);
+      rpc__dg_sct_release(scte);
+      return 1;
+    }
+  }
+  rpc__dg_sct_release(scte);
+  boolean32 wake = false;
+  boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
+  if (wake) rpc__dg_call_signal(c);
+  RPC_DG_CALL_UNLOCK(c);
+  if (!inserted) return 1;
+  return wake ? 2 : 0;
+}
+
+boolean32 rpc__dg_do_ping(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
+  if (!rpc__dg_server_boot_check(rqe, sp)) return true;
+  if (!scall) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ping) No call (no call handle)\n"));
+    xmit_hdr_only(sp, rqe, RPC_C_DG_PT_NOCALL);
+  } else if (RPC_DG_SEQ_IS_LT(scall->c.xq.hdr.seq, rqe->hdrp->seq)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ping) No call (higher numbered ping)\n"));
+    xmit_hdr_only(sp, rqe, RPC_C_DG_PT_NOCALL);
+  } else if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
+    ping_common(sp, rqe, scall);
+  } else {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ping) Duplicate ping\n"));
+  }
+  return true;
+}
+
+boolean32 rpc__dg_do_ack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
+  if (!rpc__dg_server_boot_check(rqe, sp)) return true;
+  if (!scall || RPC_DG_SEQ_IS_LT(rqe->hdrp->seq, scall->c.xq.hdr.seq)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ack) Old ACK\n"));
+  } else if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
+    if (scall->c.state == rpc_e_dg_cs_final) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ack) got ack\n"));
+      rpc__dg_xmitq_free(&scall->c.xq, &scall->c);
+      rpc__dg_call_set_state(&scall->c, rpc_e_dg_cs_idle);
+    } else {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                     ("(rpc__dg_do_ack) Wrong state (%s)\n", rpc__dg_call_state_name(scall->c.state)));
+    }
+  } else {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ack) Bad sequence number\n"));
+  }
+  return true;
+}
+
+boolean32 rpc__dg_do_quit(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
+  if (!rpc__dg_server_boot_check(rqe, sp)) return true;
+  if (!scall || RPC_DG_SEQ_IS_LT(rqe->hdrp->seq, scall->c.xq.hdr.seq)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_quit) Old quit rcvd\n"));
+    return true;
+  }
+  if (rqe->hdrp->len != 0) {
+    do_quit_body(rqe, scall);
+    return true;
+  }
+  xmit_hdr_only(sp, rqe, RPC_C_DG_PT_QUACK);
+  if (!RPC_DG_SEQ_IS_LT(scall->c.xq.hdr.seq, rqe->hdrp->seq)) {
+    rpc_dg_call_p_t c = &scall->c;
+    c->rq.all_pkts_recvd = 1;
+    if (c->state == rpc_e_dg_cs_init || c->state == rpc_e_dg_cs_xmit || c->state == rpc_e_dg_cs_recv ||
+        c->state == rpc_e_dg_cs_final) {
+      RPC_DBG_PRINTF(rpc_es_dbg_orphan, 1, ("(rpc__dg_do_quit) Orphaning call\n"));
+      rpc__dg_scall_orphan_call(scall);
+    }
+  }
+  return true;
+}
+
+boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_scall_p_t scall = find_scall(rqe);
+  boolean32 result = true;
+  switch (RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)) {
+    case RPC_C_DG_PT_PING:
+      result = rpc__dg_do_ping(sp, rqe, scall);
+      break;
+    case RPC_C_DG_PT_ACK:
+      result = rpc__dg_do_ack(sp, rqe, scall);
+      break;
+    case RPC_C_DG_PT_QUIT:
+      result = rpc__dg_do_quit(sp, rqe, scall);
+      break;
+    case RPC_C_DG_PT_FACK:
+      if (scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
+        boolean32 sent_any = false;
+        scall->c.last_rcv_timestamp = rpc__clock_stamp();
+        rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
+      }
+      break;
+    default:
+      break;
+  }
+  if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+  return result;
+}

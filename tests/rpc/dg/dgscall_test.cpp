@@ -1,0 +1,441 @@
+// The server side, driven by crafted datagrams on a server socket of the
+// test's own: requests classified by the activity's sequence and run on
+// the call threads through a registered interface, the rejects of what
+// cannot run, and the answers to pings, acks and quits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "rpc/comcall.h"
+#include "rpc/comcthd.h"
+#include "rpc/combind.h"
+#include "rpc/comif.h"
+#include "rpc/comnet.h"
+#include "rpc/cominit.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgtest.h"
+
+namespace {
+
+std::atomic<int> g_runs{0};
+std::atomic<bool> g_hold{false};
+std::atomic<bool> g_in_manager{false};
+
+void mgr_echo() {
+  g_runs++;
+}
+void mgr_wait() {
+  g_runs++;
+  g_in_manager = true;
+  while (g_hold) usleep(1000);
+}
+
+// The stubs: op 0 echoes the first fragment's body; op 1 waits while the
+// test holds it.
+void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr, unsigned32 *status) {
+  reinterpret_cast<void (**)()>(mgr)[0]();
+  std::vector<uint8_t> body;
+  rpc_iovector_elt_t e = *elt;
+  *status = rpc_s_ok;
+  while (*status == rpc_s_ok && e.data_len > 0) {
+    body.insert(body.end(), e.data_addr, e.data_addr + e.data_len);
+    rpc__iovector_elt_release(&e);
+    rpc_comm_receive(call, &e, status);
+  }
+  if (e.buff_addr) rpc__iovector_elt_release(&e);
+  if (*status != rpc_s_ok) return;
+  rpc_iovector_t iov{};
+  iov.num_elt = 1;
+  iov.elt[0].data_addr = body.data();
+  iov.elt[0].data_len = static_cast<unsigned32>(body.size());
+  rpc_comm_transmit(call, &iov, status);
+}
+void stub_wait(rpc_binding_handle_t, rpc_call_handle_t, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr, unsigned32 *status) {
+  rpc__iovector_elt_release(elt);
+  reinterpret_cast<void (**)()>(mgr)[1]();
+  *status = rpc_s_ok;
+}
+
+rpc_v2_server_stub_proc_t g_sepv[2] = {stub_echo, stub_wait};
+void (*g_mepv[2])() = {mgr_echo, mgr_wait};
+
+class DgServer : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__init();
+    // Calls keep their socket past a test: the sockets live for the run.
+    static LoopSock *srv = new LoopSock;
+    static LoopSock *cli = new LoopSock;
+    server = srv;
+    peer = cli;
+    server->elt.flags = RPC_C_DG_SOCK_IS_SERVER;
+    while (peer->readable(0)) peer->recv_raw();
+    spec = {};
+    spec.ifspec_vers = 1;
+    spec.opcnt = 2;
+    spec.vers = 1;
+    spec.stub_rtl_if_vers = 2;
+    spec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
+    unsigned32 st;
+    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    rpc__cthread_start_all(2, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    g_runs = 0;
+  }
+  void TearDown() override {
+    unsigned32 st;
+    g_hold = false;
+    rpc__cthread_stop_all(&st);
+    rpc_server_unregister_if(&spec, nullptr, &st);
+  }
+  // A request of activity act (distinct per test: the table is the
+  // process's).
+  HdrFields request(uint32_t act, uint32_t seq, uint8_t flags, uint16_t opnum = 0) {
+    HdrFields h;
+    h.ptype = RPC_C_DG_PT_REQUEST;
+    h.flags = flags;
+    h.act1 = act;
+    h.seq = seq;
+    h.opnum = opnum;
+    h.boot = 0;
+    h.len = 4;
+    return h;
+  }
+  void send(const HdrFields &h, bool big = false) {
+    std::vector<uint8_t> b = h.bytes(big);
+    if (h.len) b.insert(b.end(), {0xA1, 0xB2, 0xC3, 0xD4});
+    peer->send_to(*server, b);
+    ASSERT_TRUE(server->readable(1000));
+    unsigned32 st;
+    rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+  }
+  std::vector<uint8_t> reply(int wait_ms = 3000) {
+    if (!peer->readable(wait_ms)) return {};
+    return peer->recv_raw();
+  }
+  static uint32_t reject_status(const std::vector<uint8_t> &b) {
+    return b.size() >= 84 && b[1] == RPC_C_DG_PT_REJECT ? le32(&b[80]) : 0;
+  }
+  LoopSock *server = nullptr, *peer = nullptr;
+  rpc_if_rep_t spec{};
+};
+
+TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivityHint) {
+  HdrFields h = request(0x71000001, 5, RPC_C_DG_PF_IDEMPOTENT);
+  send(h);
+  std::vector<uint8_t> r = reply();
+  ASSERT_EQ(r.size(), 84u);
+  EXPECT_EQ(r[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(le32(&r[56]), rpc_g_dg_server_boot_time);
+  EXPECT_EQ(le32(&r[64]), 5u);
+  uuid_t act;
+  std::vector<uint8_t> b = h.bytes();
+  memcpy(&act, &b[40], sizeof act);
+  EXPECT_EQ(le16(&r[72]), rpc__dg_uuid_hash(&act) % 101);
+  EXPECT_EQ(std::vector<uint8_t>(r.begin() + 80, r.end()), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
+  EXPECT_EQ(g_runs, 1);
+  // No ack is awaited: the call is idle, and a ping for it gets nocall; a
+  // repeat of the request runs again.
+  HdrFields ping = h;
+  ping.ptype = RPC_C_DG_PT_PING;
+  ping.len = 0;
+  ASSERT_TRUE(eventually([&] {
+    send(ping);
+    std::vector<uint8_t> p = reply(200);
+    return p.size() == 80 && p[1] == RPC_C_DG_PT_NOCALL;
+  }));
+  send(h);
+  r = reply();
+  ASSERT_EQ(r.size(), 84u);
+  EXPECT_EQ(g_runs, 2);
+}
+
+TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
+  struct Case {
+    const char *what;
+    uint16_t opnum;
+    uint32_t if1;
+    uint8_t auth;
+    uint32_t wire;
+  };
+  const Case cases[] = {
+      {"operation equal to the count", 2, 0x11121314, 0, 0x1c010002},
+      {"unknown interface", 0, 0x99999999, 0, 0x1c010003},
+      {"an authentication module named", 0, 0x11121314, 1, 0x1c000009},
+  };
+  uint32_t act = 0x72000001;
+  for (const Case &c : cases) {
+    HdrFields h = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT, c.opnum);
+    h.if1 = c.if1;
+    h.auth_proto = c.auth;
+    send(h);
+    EXPECT_EQ(reject_status(reply()), c.wire) << c.what;
+  }
+  // A broadcast gets no reject.
+  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 2);
+  send(b);
+  EXPECT_TRUE(reply(300).empty());
+  // A wrong server boot time.
+  HdrFields w = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
+  w.boot = rpc_g_dg_server_boot_time + 1;
+  send(w);
+  EXPECT_EQ(reject_status(reply()), 0x1c010006u);
+  EXPECT_EQ(g_runs, 0);
+}
+
+TEST_F(DgServer, AMaybeCallRunsItsManagerOnceAndGetsNoReply) {
+  send(request(0x73000001, 1, RPC_C_DG_PF_MAYBE));
+  EXPECT_TRUE(eventually([] { return g_runs == 1; }));
+  EXPECT_TRUE(reply(300).empty());
+  EXPECT_EQ(g_runs, 1);
+}
+
+TEST_F(DgServer, AdmissionRefusesTheNamedInterfacesOtherOperations) {
+  unsigned32 before = rpc__dg_sct_count();
+  HdrFields h = request(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 3);
+  h.if1 = 0x3bd624ea, h.if2 = 0x7000, h.if3 = 0;
+  std::vector<uint8_t> b = h.bytes();
+  const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
+  memcpy(&b[32], tail, 8);
+  b.insert(b.end(), {1, 2, 3, 4});
+  peer->send_to(*server, b);
+  ASSERT_TRUE(server->readable(1000));
+  unsigned32 st;
+  rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
+  EXPECT_TRUE(reply(300).empty());
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rpc__dg_sct_count(), before);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // Operation 9 is admitted (and rejected for the unknown interface).
+  b[68] = 9;
+  peer->send_to(*server, b);
+  ASSERT_TRUE(server->readable(1000));
+  rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
+  EXPECT_EQ(reject_status(reply()), 0x1c010003u);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rpc__dg_sct_count(), before + 1);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+TEST_F(DgServer, ABigEndianPingForNoCallIsAnsweredByALittleEndianNocall) {
+  HdrFields h = request(0x75000001, 9, 0);
+  h.ptype = RPC_C_DG_PT_PING;
+  h.len = 0;
+  send(h, true);
+  std::vector<uint8_t> r = reply();
+  ASSERT_EQ(r.size(), 80u);
+  EXPECT_EQ(r[1], RPC_C_DG_PT_NOCALL);
+  EXPECT_EQ(r[4], 0x10);
+  EXPECT_EQ(le32(&r[64]), 9u);
+}
+
+std::atomic<int> g_posts{0};
+int count_post(dce_pthread_t thread) {
+  g_posts++;
+  return dce_pthread_cancel(thread);
+}
+
+TEST_F(DgServer, AQuitPostsAtMostFourCancelsAndTheQuackReportsThem) {
+  g_hold = true;
+  g_in_manager = false;
+  g_posts = 0;
+  rpc_g_cthread_post_cancel = count_post;
+  HdrFields h = request(0x76000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
+  send(h);
+  ASSERT_TRUE(eventually([] { return g_in_manager.load(); }));
+  // A ping while the manager runs: working.
+  HdrFields ping = h;
+  ping.ptype = RPC_C_DG_PT_PING;
+  ping.len = 0;
+  send(ping);
+  std::vector<uint8_t> w = reply();
+  ASSERT_EQ(w.size(), 80u);
+  EXPECT_EQ(w[1], RPC_C_DG_PT_WORKING);
+  HdrFields q = h;
+  q.ptype = RPC_C_DG_PT_QUIT;
+  q.len = 8;
+  std::vector<uint8_t> b = q.bytes();
+  b.insert(b.end(), {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  peer->send_to(*server, b);
+  ASSERT_TRUE(server->readable(1000));
+  unsigned32 st;
+  rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
+  std::vector<uint8_t> r = reply();
+  ASSERT_EQ(r.size(), 89u);
+  EXPECT_EQ(r[1], RPC_C_DG_PT_QUACK);
+  EXPECT_EQ(le32(&r[84]), 4u);
+  EXPECT_EQ(r[88], 1);
+  EXPECT_EQ(g_posts, 4);
+  g_hold = false;
+  // The response tells the client a cancel is still pending.
+  r = reply();
+  ASSERT_GE(r.size(), 80u);
+  EXPECT_EQ(r[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(r[3] & RPC_C_DG_PF2_CANCEL_PENDING, RPC_C_DG_PF2_CANCEL_PENDING);
+  rpc_g_cthread_post_cancel = dce_pthread_cancel;
+}
+
+TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
+  struct Case {
+    const char *what;
+    uint32_t conv_status;
+    uint8_t answer_type;
+  };
+  const Case cases[] = {
+      {"confirmed", 0, RPC_C_DG_PT_RESPONSE},
+      {"the client knows no such call", 0x1c00000a, RPC_C_DG_PT_REJECT},
+  };
+  uint32_t act = 0x77000001;
+  for (const Case &c : cases) {
+    g_runs = 0;
+    HdrFields h = request(act, 1, 0);
+    send(h);
+    // The server asks the request's sender who it is, from another port.
+    sockaddr_in from{};
+    socklen_t flen = sizeof from;
+    ASSERT_TRUE(peer->readable(3000)) << c.what;
+    std::vector<uint8_t> q(2048);
+    ssize_t n = recvfrom(peer->elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+    ASSERT_EQ(n, 100) << c.what;
+    q.resize(100);
+    EXPECT_EQ(q[1], RPC_C_DG_PT_REQUEST);
+    EXPECT_EQ(le32(&q[24]), 0x333a2276u);
+    EXPECT_EQ(le16(&q[68]), 0u);
+    std::vector<uint8_t> req = h.bytes();
+    EXPECT_TRUE(std::equal(q.begin() + 80, q.begin() + 96, req.begin() + 40)) << c.what;
+    EXPECT_EQ(le32(&q[96]), rpc_g_dg_server_boot_time);
+    EXPECT_NE(ntohs(from.sin_port), ntohs(reinterpret_cast<sockaddr_in *>(&server->addr.sa)->sin_port));
+    EXPECT_EQ(g_runs, 0);
+    // The answer: sequence 1 and the status.
+    std::vector<uint8_t> a(q.begin(), q.begin() + 80);
+    a[1] = RPC_C_DG_PT_RESPONSE;
+    a[2] = 0;
+    a[74] = 8;
+    a[75] = 0;
+    const uint32_t words[2] = {1, c.conv_status};
+    a.insert(a.end(), reinterpret_cast<const uint8_t *>(words), reinterpret_cast<const uint8_t *>(words) + 8);
+    sendto(peer->elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
+    std::vector<uint8_t> r = reply();
+    ASSERT_GE(r.size(), 80u) << c.what;
+    EXPECT_EQ(r[1], c.answer_type) << c.what;
+    if (c.answer_type == RPC_C_DG_PT_REJECT) {
+      EXPECT_EQ(reject_status(r), 0x1c00000bu);
+      EXPECT_EQ(g_runs, 0);
+    } else {
+      EXPECT_EQ(g_runs, 1);
+    }
+    act++;
+  }
+}
+
+// A datagram client of this runtime calling its datagram server through
+// the real listener over loopback.
+class DgLoopback : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__init();
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(port, 0u);
+    spec = {};
+    spec.ifspec_vers = 1;
+    spec.opcnt = 2;
+    spec.vers = 1;
+    spec.stub_rtl_if_vers = 2;
+    spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
+    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
+    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    g_runs = 0;
+  }
+  void TearDown() override {
+    unsigned32 st;
+    if (h) rpc_binding_free(&h, &st);
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    rpc_server_unregister_if(&spec, nullptr, &st);
+  }
+  // One call of operation 0; the status, and what came back.
+  unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
+    rpc_call_handle_t c = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st;
+    rpc_comm_start_call(h, options, &spec, 0, &c, &syntax, &st);
+    if (st != rpc_s_ok) return st;
+    rpc_iovector_t iov;
+    iov.num_elt = 1;
+    iov.elt[0] = {};
+    iov.elt[0].flags = 1;
+    iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
+    iov.elt[0].data_len = static_cast<unsigned32>(in.size());
+    rpc_iovector_elt_t e{};
+    unsigned8 drep[4];
+    rpc_comm_transceive(c, &iov, &e, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+    while (st == rpc_s_ok && e.data_len > 0) {
+      out->insert(out->end(), e.data_addr, e.data_addr + e.data_len);
+      rpc__iovector_elt_release(&e);
+      rpc_comm_receive(c, &e, &st);
+    }
+    unsigned32 est;
+    rpc_comm_end_call(&c, &est);
+    return st;
+  }
+  unsigned port = 0;
+  std::thread listener;
+  unsigned32 listen_status = 1;
+  rpc_binding_handle_t h = nullptr;
+  rpc_if_rep_t spec{};
+};
+
+TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {
+  for (size_t size : {size_t{0}, size_t{7}, size_t{5000}}) {
+    std::vector<uint8_t> in(size), out;
+    for (size_t i = 0; i < size; i++) in[i] = static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_EQ(call(rpc_c_call_idempotent, in, &out), rpc_s_ok) << size;
+    EXPECT_EQ(out, in) << size;
+  }
+  EXPECT_EQ(g_runs, 3);
+  // An at-most-once call: the server asks who the client is first.
+  std::vector<uint8_t> once;
+  EXPECT_EQ(call(0, {9, 8, 7}, &once), rpc_s_ok);
+  EXPECT_EQ(once, (std::vector<uint8_t>{9, 8, 7}));
+  EXPECT_EQ(g_runs, 4);
+  // A maybe call runs its manager once.
+  std::vector<uint8_t> out;
+  EXPECT_EQ(call(rpc_c_call_maybe, {1, 2, 3}, &out), rpc_s_ok);
+  EXPECT_TRUE(eventually([] { return g_runs == 5; }));
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
