@@ -92,9 +92,10 @@ void pfm_$signal(unsigned32 status) {
   t_pfm.inhibit = rec->saved_inhibit + 1;
   // TRY contexts opened since the record was pushed end with the frames
   // the jump leaves.
-  exc_context_t *ctx = exc__top_ctx();
+  exc_context_t *const open = exc__top_ctx();
+  exc_context_t *ctx = open;
   for (unsigned32 depth = Depth(ctx); depth > rec->try_depth; depth--) ctx = ctx->link;
-  exc__set_top_ctx(ctx);
+  if (ctx != open) exc__set_top_ctx(ctx);
   longjmp(rec->buf, static_cast<int>(status == 0 ? pfm_$cleanup_set_signalled : status));
 }
 

@@ -84,23 +84,27 @@ TEST(Pfm15DeathTest, SignalWithoutRecordEndsTheProcess) {
               "^\\*\\*\\* Exiting: exception caught by PFM system cleanup handler\n\\*\\*\\* status 1c010003\n$");
 }
 
+std::atomic<int> g_ready{0};
+constexpr int kThreads = 4;
+
+// Each thread signals its own status once all have a handler.
+unsigned32 SignalOwnStatus(unsigned32 status) {
+  pfm_$cleanup_rec_t rec;
+  unsigned32 st = pfm_$cleanup(setjmp(rec.buf), &rec);
+  if (st != pfm_$cleanup_set) {
+    pfm_$enable();
+    return st;
+  }
+  g_ready++;
+  while (g_ready.load() < kThreads) std::this_thread::yield();
+  pfm_$signal(status);
+}
+
 TEST(Pfm15, ThreadsSignallingAtOnceReachTheirOwnHandlers) {
-  constexpr int kThreads = 4;
-  std::atomic<int> ready{0};
   unsigned32 got[kThreads] = {};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; i++)
-    threads.emplace_back([&, i] {
-      pfm_$cleanup_rec_t rec;
-      unsigned32 st = pfm_$cleanup(setjmp(rec.buf), &rec);
-      if (st == pfm_$cleanup_set) {
-        ready++;
-        while (ready.load() < kThreads) std::this_thread::yield();
-        pfm_$signal(0x1c010000u + static_cast<unsigned32>(i));
-      }
-      got[i] = st;
-      pfm_$enable();
-    });
+    threads.emplace_back([&got, i] { got[i] = SignalOwnStatus(0x1c010000u + static_cast<unsigned32>(i)); });
   for (auto &t : threads) t.join();
   for (int i = 0; i < kThreads; i++) EXPECT_EQ(got[i], 0x1c010000u + static_cast<unsigned32>(i));
 }
