@@ -69,6 +69,17 @@ typedef struct rpc_$status_map_row_t {
 } rpc_$status_map_row_t;
 const rpc_$status_map_row_t *rpc__v15_status_map(unsigned32 *rows);
 
+/* The data representation word: bits 0-3 integer, 4-7 character (0 ASCII,
+ * 1 EBCDIC), 8-15 floating point, 16-23 the fourth label byte. */
+typedef unsigned32 rpc_$drep_t;
+
+/* Copies the terminated text source to target (room for it and its
+ * terminator is the caller's), converting the characters when the two
+ * representations' character sets differ. */
+void rpc_$cvt_string(rpc_$drep_t source_drep, rpc_$drep_t target_drep, const unsigned char *source,
+                     unsigned char *target);
+void rpc_$block_copy(const void *source, void *target, unsigned32 length);
+
 /* 255 turns on the version-1.5 layer's traces (the location-broker option
  * parser sets it). */
 extern unsigned8 rpc_$debug;

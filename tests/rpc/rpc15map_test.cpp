@@ -23,3 +23,27 @@ TEST(Rpc15StatusMap, EveryRowAndTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rpc15Convert, StringsBetweenCharacterSets) {
+  const rpc_$drep_t ascii = 0x10 * 0, ebcdic = 0x10 * 1;
+  unsigned char out[8];
+  const unsigned char e[] = {0xC1, 0x6A, 0x81, 0};  // EBCDIC "A", 0x6A, "a"
+  rpc_$cvt_string(ebcdic, ascii, e, out);
+  EXPECT_EQ(out[0], 'A');
+  EXPECT_EQ(out[1], 0x1A) << "0x6A goes to 0x1A here";
+  EXPECT_EQ(out[2], 'a');
+  EXPECT_EQ(out[3], 0);
+  const unsigned char a[] = "Aa";
+  rpc_$cvt_string(ascii | 0x1, ebcdic, a, out);
+  EXPECT_EQ(out[0], 0xC1);
+  EXPECT_EQ(out[1], 0x81);
+  EXPECT_EQ(out[2], 0);
+  memset(out, 0xEE, sizeof out);
+  rpc_$cvt_string(ebcdic, ebcdic | 0x1, e, out);
+  EXPECT_EQ(memcmp(out, e, 4), 0) << "same character set: copied unchanged";
+  EXPECT_EQ(out[4], 0xEE);
+}
+
+}  // namespace
