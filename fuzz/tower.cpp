@@ -6,9 +6,12 @@
 // rpc_binding_from_string_binding (numeric network addresses only: a name
 // would be looked up on the network). Both protocols are stand-ins that
 // answer their versions and make plain binding records, so that protocol
-// floors are recognised and bindings made.
+// floors are recognised and bindings made. The text also goes to the
+// version-1.5 socket-address parser (its names answered by a resolver of
+// this program, never the network) and the old-form UUID decoder.
 // Seeds: fuzz/corpus/tower fuzz/corpus/string_binding
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +25,8 @@
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcstr.h"
+#include "rpc/socket15.h"
+#include "rpc/uuid15.h"
 #include "rpc/win32/ipnaf.h"
 #include "rpc/win32/ipxnaf.h"
 
@@ -141,6 +146,33 @@ void string_bindings(const std::string &text) {
   rpc_binding_free(&binding, &st);
 }
 
+// Every short name is 10.0.0.1 and its name "fuzzhost".
+int fuzz_host_name(char *buf, unsigned32 size) { return snprintf(buf, size, "fuzzhost") < int(size) ? 0 : -1; }
+int fuzz_addr_by_name(const char *name, unsigned32 *addr) {
+  if (strlen(name) > 40) return -1;
+  *addr = 0x0100000a;
+  return 0;
+}
+int fuzz_name_by_addr(unsigned32 addr, char *buf, unsigned32 size) {
+  return addr == 0x0100000a ? fuzz_host_name(buf, size) : -1;
+}
+const socket_$resolver_t fuzz_resolver = {fuzz_host_name, fuzz_addr_by_name, fuzz_name_by_addr};
+
+void v15_texts(const uint8_t *data, unsigned32 length) {
+  socket_$addr_t sa;
+  unsigned32 len, st;
+  socket_$from_name(0, reinterpret_cast<const char *>(data), length, 135, &sa, &len, &st);
+  if (st == 0) {
+    char text[128];
+    unsigned32 text_len = sizeof text, port;
+    socket_$to_name(&sa, len, text, &text_len, &port, &st);
+    if (st == 0 && text_len > sizeof text) std::abort();
+  }
+  const std::string text(reinterpret_cast<const char *>(data), length);
+  uuid_$t u;
+  uuid_$decode(text.c_str(), &u, &st);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -150,6 +182,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rpc__init();
   unsigned32 st;
   rpc__ipx_init(&ipx_epv, &st);
+  socket__set_resolver(&fuzz_resolver);
   return 0;
 }
 
@@ -192,5 +225,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   free_addr(&addr);
 
   string_bindings(std::string(reinterpret_cast<const char *>(data), size).c_str());
+  v15_texts(data, length);
   return 0;
 }

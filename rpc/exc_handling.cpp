@@ -87,6 +87,8 @@ struct sigaction previous_action[NSIG];
 
 exc_context_t *top_context() { return static_cast<exc_context_t *>(dce_thd_value_peek(kKeyExcTop)); }
 
+std::atomic<exc__landing_hook_t> landing_hook{nullptr};
+
 struct SehRow {
   unsigned32 code;
   unsigned32 status;
@@ -221,9 +223,16 @@ void exc_raise(const exc_t *e) {
   }
   top->cur_exc = *e;
   top->state = EXC_STATE_RAISED;
+  if (exc__landing_hook_t hook = landing_hook.load(std::memory_order_acquire)) hook(top);
   dce_thd_value_store(kKeyExcTop, top->link);
   siglongjmp(top->jmp, 1);
 }
+
+exc_context_t *exc__top_ctx(void) { return top_context(); }
+
+void exc__set_top_ctx(exc_context_t *ctx) { dce_thd_value_store(kKeyExcTop, ctx); }
+
+void exc__set_landing_hook(exc__landing_hook_t hook) { landing_hook.store(hook, std::memory_order_release); }
 
 void exc_raise_status(unsigned32 status) {
   exc_t e = {EXC_KIND_STATUS, {.status = status}, EXC_MARKER, EXC_VERSION, nullptr, nullptr};

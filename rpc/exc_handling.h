@@ -150,6 +150,14 @@ void exc_push_ctx(exc_context_t *ctx);
 /* Ends a TRY: an exception raised into it and not handled goes on to the
  * enclosing context. */
 void exc_pop_ctx(exc_context_t *ctx);
+/* The calling thread's innermost TRY context, and replacing it: for the
+ * version-1.5 cleanup handlers, whose long jumps cross TRY frames. */
+exc_context_t *exc__top_ctx(void);
+void exc__set_top_ctx(exc_context_t *ctx);
+/* A routine told of the context every raise is about to land in, before the
+ * jump (one for the process; null for none). */
+typedef void (*exc__landing_hook_t)(exc_context_t *landing);
+void exc__set_landing_hook(exc__landing_hook_t hook);
 /* Prints the report of an uncaught exception to standard error. */
 void exc_report(const exc_t *e);
 /* Non-zero when a and b have the same kind and value. */

@@ -49,6 +49,23 @@
 #include "rpc/win32/nbnaf.h"
 #include "rpc/win32/winsock.h"
 #include "rpc/dce_pthread_names.h"
+#include "rpc/pfm15.h"
+#include "rpc/rpc15.h"
+#include "rpc/socket15.h"
+#include "rpc/uuid15.h"
+
+/* The version-1.5 records as C sees them. */
+_Static_assert(sizeof(rpc_$if_spec_t) == 88, "interface specification is 88 bytes");
+_Static_assert(offsetof(rpc_$if_spec_t, port) == 4 && offsetof(rpc_$if_spec_t, opcnt) == 68 &&
+                   offsetof(rpc_$if_spec_t, id) == 72,
+               "interface specification layout");
+_Static_assert(offsetof(rpc_$handle_rec_t, data_offset) == 0 && offsetof(rpc_$handle_rec_t, pad) == 2 &&
+                   offsetof(rpc_$handle_rec_t, binding_h) == sizeof(void *),
+               "handle: offset, padding, pointer-sized binding");
+_Static_assert(sizeof(uuid_$t) == 16 && offsetof(uuid_$t, time_low) == 4 && offsetof(uuid_$t, reserved) == 6 &&
+                   offsetof(uuid_$t, family) == 8 && offsetof(uuid_$t, host) == 9,
+               "old-form UUID layout");
+_Static_assert(sizeof(socket_$addr_t) == 16 && sizeof(socket_$net_addr_t) == 14, "socket address sizes");
 
 /* Raises a status inside a TRY written in C and returns what a CATCH_ALL
  * saw, through the draft-4 names. */
@@ -68,4 +85,17 @@ unsigned32 rpc_c_headers_try(unsigned32 status) {
   pthread_mutex_unlock(&m);
   pthread_mutex_destroy(&m);
   return seen;
+}
+
+/* Signals status under a cleanup handler written in C and returns what the
+ * handler saw. */
+unsigned32 rpc_c_headers_pfm(unsigned32 status) {
+  pfm_$cleanup_rec_t rec;
+  volatile unsigned32 seen;
+  seen = pfm_$cleanup(setjmp(rec.buf), &rec);
+  if (seen != pfm_$cleanup_set) {
+    pfm_$enable();
+    return seen;
+  }
+  pfm_$signal(status);
 }
