@@ -388,7 +388,7 @@ TEST_F(Mgmt, InterfaceManagers) {
   rpc_g_stub_system_alloc = saved;
   EXPECT_EQ(st, rpc_s_no_memory);
   EXPECT_EQ(ids, nullptr);
-  rpc__stub_mem_handle_release();
+  rpc__stub_disable_allocate();
   rpc_binding_free(&client, &st);
 }
 
