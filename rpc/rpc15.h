@@ -1,5 +1,5 @@
 /* The version-1.5 call model's records and its status map: interface
- * specifications with one well-known port per address family, handles that
+ * records with one well-known port per address family, handles that
  * wrap a datagram binding, and the table that turns runtime statuses into
  * the 0x1c01xxxx statuses its callers know. */
 #ifndef RPC_RPC15_H
@@ -12,7 +12,7 @@ RPC_BEGIN_DECLS
 
 #define rpc_$max_families 32
 
-/* The interface specification as version-1.5 stubs declare it (88 bytes). */
+/* The interface record as version-1.5 stubs declare it (88 bytes). */
 typedef struct rpc_$if_spec_t {
   unsigned32 vers;
   unsigned16 port[rpc_$max_families]; /* well-known port by family, 0 = none */

@@ -5,7 +5,7 @@
 //
 // A line starting with "#", or whose second character is "!", is a
 // comment. The target is the first double-quoted name or the first run of
-// digits after a capital I, whichever comes first; the key specification is
+// digits after a capital I, whichever comes first; the key text is
 // the next double-quoted text. Lines are read as a 1023-byte line buffer
 // reads them: only the first 1022 bytes of a longer line count, and its tail
 // is skipped rather than read as a line of its own. A last line without a
@@ -65,7 +65,7 @@ struct Binding {
   uint32_t characterKey = 0;
 };
 
-// The target and key specification of a line; false when it binds nothing.
+// The target and key text of a line; false when it binds nothing.
 bool ParseLine(std::string_view line, Binding *out) {
   if (line.empty() || line[0] == '#' || (line.size() > 1 && line[1] == '!')) return false;
   const size_t start = line.find_first_of("\"I");
@@ -93,8 +93,8 @@ bool ParseLine(std::string_view line, Binding *out) {
   if (open == std::string_view::npos) return false;
   const size_t close = line.find('"', open + 1);
   if (close == std::string_view::npos || close == open + 1) return false;
-  const std::string spec(line.substr(open + 1, close - open - 1));
-  UIP_ParseKeySpec(spec.c_str(), &out->modifiers, &out->namedKey, &out->characterKey);
+  const std::string keys(line.substr(open + 1, close - open - 1));
+  UIP_ParseKeySpec(keys.c_str(), &out->modifiers, &out->namedKey, &out->characterKey);
   return out->namedKey != 0 || out->characterKey != 0;
 }
 
@@ -149,9 +149,9 @@ bool ReadWhole(FILE *file, std::string *text) {
 
 }  // namespace
 
-void UIP_ParseKeySpec(const char *spec, uint32_t *modifiers, uint32_t *namedKey, uint32_t *characterKey) {
+void UIP_ParseKeySpec(const char *keys, uint32_t *modifiers, uint32_t *namedKey, uint32_t *characterKey) {
   uint32_t mods = 0, named = 0, character = 0;
-  const std::string_view written = spec != nullptr ? spec : "";
+  const std::string_view written = keys != nullptr ? keys : "";
   std::string upper(written);
   for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!upper.empty() && upper.find("<NONE>") == std::string::npos) {

@@ -1,6 +1,6 @@
 // Keyboard maps: a text file named after a window's resource file that
 // binds keys to the items of the window's menu, read when the first window
-// is initialised. Lines and key specifications are read by one parser that
+// is initialised. Lines and key texts are read by one parser that
 // works on text in memory, so the file reader and the fuzz target share it.
 #ifndef PONTAL_API_UIKEYMAP_H
 #define PONTAL_API_UIKEYMAP_H
@@ -16,11 +16,11 @@ PONTAL_BEGIN_DECLS
 // along the resource search path, to the items of the window's menu. Once a
 // map has been opened in the process, later calls do nothing.
 PONTAL_API void UIP_ReadKeyMapFile(uint16_t window);
-// Reads a key specification: the modifiers (1 Alt, 2 Ctrl, 4 Shift), the
+// Reads a key text: the modifiers (1 Alt, 2 Ctrl, 4 Shift), the
 // virtual key of a named key, or the virtual key of a "<K." character key;
 // all three 0 for "<NONE>", an empty or a null text. Null outputs are
 // skipped.
-PONTAL_API void UIP_ParseKeySpec(const char *spec, uint32_t *modifiers, uint32_t *namedKey, uint32_t *characterKey);
+PONTAL_API void UIP_ParseKeySpec(const char *keys, uint32_t *modifiers, uint32_t *namedKey, uint32_t *characterKey);
 PONTAL_END_DECLS
 
 // Called for every menu item a line binds, with the line's named key,

@@ -55,10 +55,10 @@
 #include "rpc/uuid15.h"
 
 /* The version-1.5 records as C sees them. */
-_Static_assert(sizeof(rpc_$if_spec_t) == 88, "interface specification is 88 bytes");
+_Static_assert(sizeof(rpc_$if_spec_t) == 88, "interface record is 88 bytes");
 _Static_assert(offsetof(rpc_$if_spec_t, port) == 4 && offsetof(rpc_$if_spec_t, opcnt) == 68 &&
                    offsetof(rpc_$if_spec_t, id) == 72,
-               "interface specification layout");
+               "interface record layout");
 _Static_assert(offsetof(rpc_$handle_rec_t, data_offset) == 0 && offsetof(rpc_$handle_rec_t, pad) == 2 &&
                    offsetof(rpc_$handle_rec_t, binding_h) == sizeof(void *),
                "handle: offset, padding, pointer-sized binding");

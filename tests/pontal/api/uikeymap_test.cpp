@@ -1,4 +1,4 @@
-// Keyboard maps: key specifications, the lines of a map over a fixed menu
+// Keyboard maps: key texts, the lines of a map over a fixed menu
 // tree and the bindings they make, and a map file read for a loaded window
 // whose key then chooses the menu item. Voice commands through a stand-in
 // driver plug-in that records its calls.
@@ -28,14 +28,14 @@
 
 namespace {
 
-struct Spec {
-  const char *spec;
+struct KeyRow {
+  const char *keys;
   uint32_t modifiers, named, character;
 };
 
-TEST(KeySpec, ModifiersNamedKeysAndCharacterKeysAreRead) {
+TEST(KeyText, ModifiersNamedKeysAndCharacterKeysAreRead) {
   const uint32_t o = static_cast<uint32_t>(VkKeyScanA('o')) & 0xFF;
-  const Spec rows[] = {
+  const KeyRow rows[] = {
       {"<CTL><K.o>", 2, 0, o},              // the character as written
       {"<ctl><shf><f1 >", 6, 112, 0},       // small letters
       {"<ALT><F10>", 1, 121, 0},
@@ -47,10 +47,10 @@ TEST(KeySpec, ModifiersNamedKeysAndCharacterKeysAreRead) {
       {"", 0, 0, 0},
       {nullptr, 0, 0, 0},
   };
-  for (const Spec &row : rows) {
+  for (const KeyRow &row : rows) {
     uint32_t m = 99, n = 99, c = 99;
-    UIP_ParseKeySpec(row.spec, &m, &n, &c);
-    const char *name = row.spec != nullptr ? row.spec : "(null)";
+    UIP_ParseKeySpec(row.keys, &m, &n, &c);
+    const char *name = row.keys != nullptr ? row.keys : "(null)";
     EXPECT_EQ(m, row.modifiers) << name;
     EXPECT_EQ(n, row.named) << name;
     EXPECT_EQ(c, row.character) << name;
@@ -121,7 +121,7 @@ TEST_F(KeyMapLines, EachLineBindsTheItemsItNames) {
       {"an id no item has", "I 99 \"<F6 >\"\n", {}},
       {"an id beyond 32 bits", "I 4294967300 \"<F6 >\"\n", {}},  // would wrap to 4
       {"no target", "\"\" \"<F6 >\"\n<F6 >\n", {}},
-      {"no key specification", "\"MI_OPEN\"\n\"MI_OPEN\" \"\"\n\"MI_OPEN\" \"<F7 >\n", {}},
+      {"no key text", "\"MI_OPEN\"\n\"MI_OPEN\" \"\"\n\"MI_OPEN\" \"<F7 >\n", {}},
       {"the last line without a line end", "\"MI_OPEN\" \"<F2 >\"\n\"MI_SAVE\" \"<F7 >\"",
        {{4, 113, 0, 0}, {6, 118, 0, 0}}},
       {"a line ending in CR LF", "\"MI_OPEN\" \"<F11>\"\r\n", {{4, 122, 0, 0}}},
