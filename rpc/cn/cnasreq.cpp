@@ -15,6 +15,7 @@
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/comauth.h"
 #include "rpc/cominit.h"
@@ -25,8 +26,6 @@
 #include "rpc/rpcrandom.h"
 
 namespace {
-
-unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 constexpr unsigned32 kNoGroupSpace = 0x16c9a052u;
 constexpr unsigned32 kNoTimeLimit = 10;
@@ -187,7 +186,7 @@ namespace {
 // A cancel met in one of the search's waits, handed to the call: true
 // when the search is to go on.
 bool CancelGoesOn(rpc_cn_call_rep_p_t call_r, unsigned32 *st, const char *where) {
-  RPC_DBG_PRINTF(11, 1, ("(rpc__cn_assoc_request) call_rep->%x assoc->%x desc->%x cancel caught %s\n", Addr(call_r),
+  RPC_DBG_PRINTF(11, 1, ("(rpc__cn_assoc_request) call_rep->%x assoc->%x desc->%x cancel caught %s\n", rpc__cn_trace_addr(call_r),
                          0u, 0u, where));
   return rpc__cn_call_local_cancel(call_r, st) != FALSE;
 }
@@ -280,17 +279,17 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x negotiating presentation syntax over existing "
                         "association\n",
-                        Addr(call_r), Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                        rpc__cn_trace_addr(call_r), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
         rpc__cn_assoc_alter_context(assoc, if_r, binding_r->auth_info, syntax, context_id, sec, st);
         if (*st == rpc_s_ok) {
           RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                         ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation succeeded\n", Addr(call_r),
-                          Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                         ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation succeeded\n", rpc__cn_trace_addr(call_r),
+                          rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
           return assoc;
         }
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", Addr(call_r),
-                        Addr(assoc), static_cast<unsigned>(assoc->socket), *st));
+                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", rpc__cn_trace_addr(call_r),
+                        rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), *st));
         unsigned32 dst;
         rpc__cn_assoc_dealloc(assoc, call_r, &dst);
         return nullptr;
@@ -313,7 +312,7 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x establishing connection & negotiating presentation "
                       "syntax\n",
-                      Addr(call_r), Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                      rpc__cn_trace_addr(call_r), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
       rpc__cn_assoc_open(assoc, to, if_r, rem_id, binding_r->auth_info, syntax, context_id, sec, st);
       if (opener) {
         rpc_g_cn_assoc_open_active = FALSE;
@@ -324,8 +323,8 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
       assoc->active_calls--;
       if (*st == rpc_s_ok) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation succeeded\n", Addr(call_r),
-                        Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation succeeded\n", rpc__cn_trace_addr(call_r),
+                        rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
         rpc__cn_assoc_alloc(assoc, st);
         if (*st == rpc_s_ok) {
           binding->grp_id = assoc->grp_id;
@@ -337,8 +336,8 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         rpc__cn_assoc_acb_dealloc(assoc);
       } else {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", Addr(call_r),
-                        Addr(assoc), static_cast<unsigned>(assoc->socket), *st));
+                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", rpc__cn_trace_addr(call_r),
+                        rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), *st));
         if (assoc->call == call_r) assoc->call = nullptr;
         assoc->ref_count++;
         rpc__cn_assoc_acb_dealloc(assoc);
@@ -351,7 +350,7 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
     unsigned32 delay = rpc__random_get(0, bound) % (bound + 1);
     if (delay > kMaxBackoff) delay = kMaxBackoff;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: call_rep->%x assoc->%x desc->%x backing off %d seconds before retrying ...\n", Addr(call_r),
+                   ("CN: call_rep->%x assoc->%x desc->%x backing off %d seconds before retrying ...\n", rpc__cn_trace_addr(call_r),
                     0u, 0u, static_cast<int>(delay)));
     unsigned32 last = *st;
     grp = RPC_CN_LOCAL_ID_VALID(grp_id) ? rpc__cn_assoc_grp_from_id(grp_id) : nullptr;

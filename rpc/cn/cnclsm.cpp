@@ -164,27 +164,6 @@ unsigned32 request_conn_action_rtn(pointer_t spc, pointer_t param) {
   return assoc->status;
 }
 
-unsigned16 Get16(const unsigned8 *p) {
-  unsigned16 v;
-  memcpy(&v, p, 2);
-  return v;
-}
-
-unsigned32 Get32(const unsigned8 *p) {
-  unsigned32 v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
-void Put16(unsigned8 *p, unsigned32 v) {
-  auto w = static_cast<unsigned16>(v);
-  memcpy(p, &w, 2);
-}
-
-void Put32(unsigned8 *p, unsigned32 v) { memcpy(p, &v, 4); }
-
-unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
-
 // The bind-family packets this side builds: the common header, the two
 // fragment sizes and the group id, then the presentation context list.
 constexpr unsigned32 kBodyStart = RPC_C_CN_OFF_CONTEXT_LIST;
@@ -217,22 +196,22 @@ void send_pdu(rpc_cn_assoc_p_t assoc, unsigned8 ptype, rpc_cn_syntax_p_t syntax,
     pkt[length] = 1;
     unsigned8 *elem = pkt + length + 4;
     syntax->context_id = static_cast<unsigned16>(++assoc->next_context_id);
-    Put16(elem, syntax->context_id);
+    rpc__cn_put16(elem, syntax->context_id);
     elem[2] = static_cast<unsigned8>(count);
     elem[3] = 0;
     memcpy(elem + 4, &syntax->abstract_uuid, 16);
-    Put32(elem + 20, syntax->abstract_version);
+    rpc__cn_put32(elem + 20, syntax->abstract_version);
     for (unsigned32 i = 0; i < count; i++) {
       const rpc_syntax_id_t &ts = syntax->syntax_vector->syntax_id[i];
       memcpy(elem + 24 + i * RPC_C_CN_SYNTAX_ID_SIZE, &ts.id, 16);
-      Put32(elem + 24 + i * RPC_C_CN_SYNTAX_ID_SIZE + 16, ts.version);
+      rpc__cn_put32(elem + 24 + i * RPC_C_CN_SYNTAX_ID_SIZE + 16, ts.version);
     }
     length += 4 + 4 + RPC_C_CN_SYNTAX_ID_SIZE * (1 + count);
     syntax->call_id = rpc_g_cn_next_call_id;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("CN: call_rep->%x assoc->%x desc->%x negotiating for abstract syntax->%08x,%x context_id->%x "
                     "call_id->%x\n",
-                    Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket),
+                    rpc__cn_trace_addr(assoc->call), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket),
                     syntax->abstract_uuid.time_low, syntax->abstract_version, syntax->context_id, syntax->call_id));
   }
   unsigned32 auth_len = 0;
@@ -250,7 +229,7 @@ void send_pdu(rpc_cn_assoc_p_t assoc, unsigned8 ptype, rpc_cn_syntax_p_t syntax,
     trailer[RPC_C_CN_OFF_AUTH_PAD_LEN] = 0;
     trailer[RPC_C_CN_OFF_AUTH_PAD_LEN + 1] = 0;
     sec->sec_key_id = rpc_g_cn_next_key_id++;
-    Put32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
+    rpc__cn_put32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
     length += RPC_C_CN_AUTH_TRL_SIZE;
     auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
     auth_len = room - length;
@@ -267,9 +246,9 @@ void send_pdu(rpc_cn_assoc_p_t assoc, unsigned8 ptype, rpc_cn_syntax_p_t syntax,
   fb->data_size = length;
   rpc__cn_pkt_format_hdr(pkt, ptype, 0, static_cast<unsigned16>(length), static_cast<unsigned16>(auth_len),
                          rpc_g_cn_next_call_id);
-  Put16(pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG, rpc_g_cn_max_frag_size);
-  Put16(pkt + RPC_C_CN_OFF_MAX_RECV_FRAG, rpc_g_cn_max_frag_size);
-  Put32(pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID, rem_grp_id);
+  rpc__cn_put16(pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG, rpc_g_cn_max_frag_size);
+  rpc__cn_put16(pkt + RPC_C_CN_OFF_MAX_RECV_FRAG, rpc_g_cn_max_frag_size);
+  rpc__cn_put32(pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID, rem_grp_id);
   rpc_g_cn_next_call_id++;
   rpc__cn_assoc_send_fragbuf(assoc, fb, sec, st);
 }
@@ -362,7 +341,7 @@ bool ReadAnswer(rpc_cn_fragbuf_p_t frag, Answer *a) {
   a->length = frag->data_size;
   if (a->length < RPC_C_CN_OFF_SEC_ADDR + 2) return false;
   unsigned32 body_end = a->length;
-  unsigned16 auth_len = Get16(a->pkt + RPC_C_CN_OFF_AUTH_LEN);
+  unsigned16 auth_len = rpc__cn_get16(a->pkt + RPC_C_CN_OFF_AUTH_LEN);
   if (auth_len != 0) {
     if (body_end < RPC_C_CN_OFF_SEC_ADDR + 2u + auth_len + RPC_C_CN_AUTH_TRL_SIZE) return false;
     body_end -= auth_len + RPC_C_CN_AUTH_TRL_SIZE;
@@ -371,7 +350,7 @@ bool ReadAnswer(rpc_cn_fragbuf_p_t frag, Answer *a) {
   const unsigned8 *end = pkt + body_end;
   unsigned8 *p = rpc__cn_unpack_sec_addr(pkt + RPC_C_CN_OFF_SEC_ADDR, end, false, false, false);
   if (!p) return false;
-  a->sec_addr_len = Get16(pkt + RPC_C_CN_OFF_SEC_ADDR);
+  a->sec_addr_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_SEC_ADDR);
   a->sec_addr = pkt + RPC_C_CN_OFF_SEC_ADDR + 2;
   rpc__cn_align_ptr(&p, pkt, 4);
   if (!rpc__cn_swap_pres_result_list(p, end, false, false)) return false;
@@ -479,15 +458,15 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   if (!ReadAnswer(frag, &ans)) return LocalError(assoc, rpc_s_protocol_error);
   if (ans.n_results >= 1) {
     rpc_cn_syntax_p_t syntax = nullptr;
-    rpc__cn_assoc_syntax_lkup_by_cl(assoc, Get32(ans.pkt + RPC_C_CN_OFF_CALL_ID), &syntax, &assoc->status);
+    rpc__cn_assoc_syntax_lkup_by_cl(assoc, rpc__cn_get32(ans.pkt + RPC_C_CN_OFF_CALL_ID), &syntax, &assoc->status);
     if (assoc->status != rpc_s_ok) return assoc->status;
     const unsigned8 *r = ans.results + 4;
-    unsigned16 result = Get16(r);
+    unsigned16 result = rpc__cn_get16(r);
     if (result == 0) {
       const rpc_syntax_vector_t *vec = syntax->syntax_vector;
       unsigned32 k = 0;
       for (; k < vec->count; k++)
-        if (memcmp(r + 4, &vec->syntax_id[k].id, 16) == 0 && Get32(r + 20) == vec->syntax_id[k].version) break;
+        if (memcmp(r + 4, &vec->syntax_id[k].id, 16) == 0 && rpc__cn_get32(r + 20) == vec->syntax_id[k].version) break;
       if (k == vec->count) {
         rpc__printf("(mark_syntax_and_sec_action_rtn) negotiated transfer syntax not found in presentation context "
                     "element\n");
@@ -496,19 +475,19 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
       syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
       syntax->syntax_index = static_cast<unsigned16>(k);
     } else {
-      syntax->status = rpc__cn_assoc_pres_reason_to_status(Get16(r + 2));
+      syntax->status = rpc__cn_assoc_pres_reason_to_status(rpc__cn_get16(r + 2));
     }
   }
-  unsigned16 auth_len = Get16(ans.pkt + RPC_C_CN_OFF_AUTH_LEN);
+  unsigned16 auth_len = rpc__cn_get16(ans.pkt + RPC_C_CN_OFF_AUTH_LEN);
   if (auth_len != 0) {
     unsigned8 *trailer = frag->data_p + ans.length - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
-    rpc_cn_sec_context_t *sec = SecByKey(assoc, Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID));
+    rpc_cn_sec_context_t *sec = SecByKey(assoc, rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID));
     if (!sec) {
       assoc->status = rpc_s_key_id_not_found;
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x server verifcation failed security_context->%x "
                       "auth_type->%x auth_level->%x auth_len->%x st->%x\n",
-                      Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket), 0u,
+                      rpc__cn_trace_addr(assoc->call), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), 0u,
                       trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, assoc->status));
     } else {
       auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
@@ -521,7 +500,7 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
           pkt = assoc->saved_request->data_p;
           len = assoc->saved_request->data_size;
         }
-        unsigned16 key_info = auth_len >= 8 ? Get16(value + 6) : 0;
+        unsigned16 key_info = auth_len >= 8 ? rpc__cn_get16(value + 6) : 0;
         RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, trailer, FALSE, &sec->sec_status);
       }
       if (sec->sec_status == rpc_s_ok) sec->sec_state |= 0x1;
@@ -550,13 +529,13 @@ unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
   auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
   Answer ack;
   if (!ReadAnswer(frag, &ack)) return LocalError(assoc, rpc_s_protocol_error);
-  unsigned16 peer_recv = Get16(ack.pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
-  unsigned16 peer_xmit = Get16(ack.pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
+  unsigned16 peer_recv = rpc__cn_get16(ack.pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
+  unsigned16 peer_xmit = rpc__cn_get16(ack.pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
   if (peer_recv == 0) peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
   if (peer_xmit == 0) peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
   if (peer_recv < RPC_C_CN_MIN_RCV_BUFFERING || peer_xmit < RPC_C_CN_MIN_RCV_BUFFERING)
     return LocalError(assoc, rpc_s_protocol_error);
-  unsigned32 rem_id = Get32(ack.pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID);
+  unsigned32 rem_id = rpc__cn_get32(ack.pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID);
   unsigned32 st;
   assoc->grp_id = rpc__cn_assoc_grp_lkup_by_remid(rem_id, RPC_C_CN_ASSOC_GRP_CLIENT, assoc->remote_addr, &st);
   if (!RPC_CN_LOCAL_ID_VALID(assoc->grp_id)) {

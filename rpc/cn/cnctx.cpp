@@ -172,8 +172,6 @@ unsigned CallAddr(rpc_cn_assoc_p_t assoc) {
   return static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc->call));
 }
 
-unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
-
 }  // namespace
 
 void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
@@ -184,7 +182,7 @@ void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("CN: call_rep->%x assoc->%x desc->%x presentation context for context id given not found "
                     "context_id->%x\n",
-                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), context_id));
+                    CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), context_id));
 }
 
 void rpc__cn_assoc_sec_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 key_id, rpc_cn_sec_context_t **sec,
@@ -198,7 +196,7 @@ void rpc__cn_assoc_sec_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 key_id, rpc
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("CN: call_rep->%x assoc->%x desc->%x no matching security context element for key id "
                     "key_id->%x\n",
-                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), key_id));
+                    CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), key_id));
 }
 
 void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,
@@ -209,7 +207,7 @@ void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id,
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("CN: call_rep->%x assoc->%x desc->%x presentation context for call id given not found "
                     "call_id->%x\n",
-                    CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), call_id));
+                    CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), call_id));
 }
 
 // ---- Server negotiation ----
@@ -276,7 +274,7 @@ void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *lis
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - abstract syntax not "
                       "registered - st = %x\n",
-                      CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket), st));
+                      CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), st));
       Reject(r, 1);
       continue;
     }
@@ -285,13 +283,12 @@ void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *lis
       const unsigned8 *ts = proposed + j * RPC_C_CN_SYNTAX_ID_SIZE;
       for (unsigned32 k = 0; k < if_r->syntax_vector.count && !accepted; k++) {
         const rpc_syntax_id_t &have = if_r->syntax_vector.syntax_id[k];
-        unsigned32 version;
-        memcpy(&version, ts + 16, 4);
+        const unsigned32 version = rpc__cn_get32(ts + 16);
         if (memcmp(ts, &have.id, 16) != 0 || version != have.version) continue;
         if (rpc__dbg_level(25) == 7) continue;
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x presentation syntax negotiated\n", CallAddr(assoc),
-                        Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                        rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
         rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(if_r, &st);
         syntax->if_hint = ihint;
         syntax->context_id = context_id;
@@ -306,7 +303,7 @@ void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *lis
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - no matching transfer "
                       "syntax\n",
-                      CallAddr(assoc), Addr(assoc), static_cast<unsigned>(assoc->socket)));
+                      CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
       Reject(r, 2);
     }
   }

@@ -192,4 +192,27 @@ void rpc__cn_align_ptr(unsigned8 **ptr, const unsigned8 *base, unsigned32 alignm
 
 RPC_END_DECLS
 
+#ifdef __cplusplus
+#include <cstring>
+// Fields of a packet this side builds, or of one already in local byte
+// order, read and written where they lie (no alignment assumed).
+inline unsigned16 rpc__cn_get16(const unsigned8 *p) {
+  unsigned16 v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline unsigned32 rpc__cn_get32(const unsigned8 *p) {
+  unsigned32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void rpc__cn_put16(unsigned8 *p, unsigned32 v) {
+  auto w = static_cast<unsigned16>(v);
+  std::memcpy(p, &w, 2);
+}
+inline void rpc__cn_put32(unsigned8 *p, unsigned32 v) { std::memcpy(p, &v, 4); }
+// The low 32 bits of an address, as the protocol's traces print records.
+inline unsigned rpc__cn_trace_addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+#endif
+
 #endif

@@ -105,31 +105,10 @@ constexpr rpc_cn_sm_state_entry_t kOpenRow[RPC_C_ASSOC_EVENT_COUNT] = {
 rpc_cn_assoc_p_t A(pointer_t p) { return static_cast<rpc_cn_assoc_p_t>(p); }
 rpc_cn_fragbuf_p_t F(pointer_t p) { return static_cast<rpc_cn_fragbuf_p_t>(p); }
 
-unsigned Addr(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
-
 void Trace(const char *name) { RPC_DBG_PRINTF(0, 20, ("(SERVER %s)\n", name)); }
 
 // Failures injected by debug switch 25 name one level each.
 bool Inject(unsigned8 level) { return rpc__dbg_level(25) == level; }
-
-unsigned16 Get16(const unsigned8 *p) {
-  unsigned16 v;
-  memcpy(&v, p, 2);
-  return v;
-}
-
-unsigned32 Get32(const unsigned8 *p) {
-  unsigned32 v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
-void Put16(unsigned8 *p, unsigned32 v) {
-  auto w = static_cast<unsigned16>(v);
-  memcpy(p, &w, 2);
-}
-
-void Put32(unsigned8 *p, unsigned32 v) { memcpy(p, &v, 4); }
 
 unsigned32 LocalError(rpc_cn_assoc_p_t assoc, unsigned32 st) {
   assoc->local_status = st;
@@ -154,7 +133,7 @@ rpc_cn_fragbuf_p_t AnswerBuffer(unsigned32 *room) {
 // Where a bind's or alter context's lists end: at its trailer, if any.
 // The receiver has checked the trailer's place against the length.
 const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) {
-  unsigned16 auth_len = Get16(req->data_p + RPC_C_CN_OFF_AUTH_LEN);
+  unsigned16 auth_len = rpc__cn_get16(req->data_p + RPC_C_CN_OFF_AUTH_LEN);
   unsigned32 end = req->data_size;
   if (auth_len != 0 && end >= RPC_C_CN_OFF_CONTEXT_LIST + 0u + auth_len + RPC_C_CN_AUTH_TRL_SIZE)
     end -= auth_len + RPC_C_CN_AUTH_TRL_SIZE;
@@ -164,7 +143,7 @@ const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) {
 unsigned8 authent3_pred_rtn(pointer_t, pointer_t param) {
   RPC_DBG_PRINTF(0, 20, ("(SERVER authent3_pred_rtn)\n"));
   const unsigned8 *pkt = F(param)->data_p;
-  unsigned16 auth_len = Get16(pkt + RPC_C_CN_OFF_AUTH_LEN);
+  unsigned16 auth_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_AUTH_LEN);
   if (auth_len == 0) return 0;
   const unsigned8 *trailer = pkt + F(param)->data_size - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
   rpc_cn_auth_epv_t *epv = rpc__cn_auth_epv_of_wire_id(trailer[RPC_C_CN_OFF_AUTH_TYPE]);
@@ -184,8 +163,8 @@ unsigned32 AcceptBindHead(rpc_cn_assoc_p_t assoc, unsigned8 *bind, unsigned8 *re
   if (Inject(1)) bind[RPC_C_CN_OFF_VERS_MINOR] = 1;
   if (bind[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || bind[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
     return rpc_s_rpc_prot_version_mismatch;
-  unsigned32 peer_recv = Get16(bind + RPC_C_CN_OFF_MAX_RECV_FRAG);
-  unsigned32 peer_xmit = Get16(bind + RPC_C_CN_OFF_MAX_XMIT_FRAG);
+  unsigned32 peer_recv = rpc__cn_get16(bind + RPC_C_CN_OFF_MAX_RECV_FRAG);
+  unsigned32 peer_xmit = rpc__cn_get16(bind + RPC_C_CN_OFF_MAX_XMIT_FRAG);
   if (peer_recv == 0) peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
   if (peer_xmit == 0) peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
   // Below the least the network layer demands a fragment could leave no
@@ -193,13 +172,13 @@ unsigned32 AcceptBindHead(rpc_cn_assoc_p_t assoc, unsigned8 *bind, unsigned8 *re
   if (peer_recv < RPC_C_CN_MIN_RCV_BUFFERING || peer_xmit < RPC_C_CN_MIN_RCV_BUFFERING) return rpc_s_protocol_error;
   unsigned32 xmit = rpc_g_cn_max_frag_size < peer_recv ? rpc_g_cn_max_frag_size : peer_recv;
   unsigned32 recv = rpc_g_cn_max_frag_size < peer_xmit ? rpc_g_cn_max_frag_size : peer_xmit;
-  Put16(resp + RPC_C_CN_OFF_MAX_XMIT_FRAG, xmit);
-  Put16(resp + RPC_C_CN_OFF_MAX_RECV_FRAG, recv);
+  rpc__cn_put16(resp + RPC_C_CN_OFF_MAX_XMIT_FRAG, xmit);
+  rpc__cn_put16(resp + RPC_C_CN_OFF_MAX_RECV_FRAG, recv);
   assoc->max_xmit_frag = static_cast<unsigned16>(xmit);
   assoc->max_recv_frag = static_cast<unsigned16>(recv);
 
   unsigned32 st = rpc_s_ok;
-  rpc_cn_local_id_t quoted = {Get32(bind + RPC_C_CN_OFF_ASSOC_GROUP_ID)};
+  rpc_cn_local_id_t quoted = {rpc__cn_get32(bind + RPC_C_CN_OFF_ASSOC_GROUP_ID)};
   rpc_cn_local_id_t id;
   if (quoted.all == 0) {
     id = rpc__cn_assoc_grp_alloc(nullptr, RPC_C_CN_ASSOC_GRP_SERVER, 0, &st);
@@ -212,7 +191,7 @@ unsigned32 AcceptBindHead(rpc_cn_assoc_p_t assoc, unsigned8 *bind, unsigned8 *re
     if (grp->assoc_count >= grp->max_assocs || Inject(5)) return 0x16c9a052u;
   }
   assoc->grp_id = id;
-  Put32(resp + RPC_C_CN_OFF_ASSOC_GROUP_ID, id.all);
+  rpc__cn_put32(resp + RPC_C_CN_OFF_ASSOC_GROUP_ID, id.all);
   return rpc_s_ok;
 }
 
@@ -222,7 +201,7 @@ unsigned32 PutSecAddr(unsigned8 *resp, unsigned32 room, const char *endpoint) {
   size_t len = strlen(endpoint) + 1;
   unsigned32 at = RPC_C_CN_OFF_SEC_ADDR + 2;
   if (len > 0xffff || at + len > room) return 0;
-  Put16(resp + RPC_C_CN_OFF_SEC_ADDR, static_cast<unsigned32>(len));
+  rpc__cn_put16(resp + RPC_C_CN_OFF_SEC_ADDR, static_cast<unsigned32>(len));
   memcpy(resp + at, endpoint, len);
   unsigned32 end = at + static_cast<unsigned32>(len);
   unsigned32 aligned = (end + 3) & ~3u;
@@ -261,7 +240,7 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
     rpc__cn_assoc_process_auth_tlr(assoc, bind, req->data_size, resp, &length, &auth_len,
                                    &assoc->security.cur_sec_context, &st);
   if (Inject(4)) st = RPC_C_CN_RESULT_LIST_TOO_BIG;
-  unsigned32 call_id = Get32(bind + RPC_C_CN_OFF_CALL_ID);
+  unsigned32 call_id = rpc__cn_get32(bind + RPC_C_CN_OFF_CALL_ID);
   if (st == rpc_s_ok) {
     fb->data_size = length;
     rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_BIND_ACK, 0, static_cast<unsigned16>(length),
@@ -274,7 +253,7 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
   assoc->grp_id.all = 0;
   constexpr unsigned32 kNakSize = RPC_C_CN_OFF_VERSIONS + 3;
   rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_BIND_NAK, 0, kNakSize, 0, call_id);
-  Put16(resp + RPC_C_CN_OFF_REJECT_REASON, rpc__cn_assoc_status_to_nak_reason(st));
+  rpc__cn_put16(resp + RPC_C_CN_OFF_REJECT_REASON, rpc__cn_assoc_status_to_nak_reason(st));
   resp[RPC_C_CN_OFF_VERSIONS] = 1;
   resp[RPC_C_CN_OFF_VERSIONS + 1] = RPC_C_CN_PROTO_VERS;
   resp[RPC_C_CN_OFF_VERSIONS + 2] = RPC_C_CN_PROTO_VERS_MINOR;
@@ -329,9 +308,9 @@ unsigned32 do_alter_cont_req_action_rtn(pointer_t spc, pointer_t param) {
   unsigned8 *resp = fb->data_p;
   assoc->status = rpc_s_ok;
   // The answer carries the association's sizes and group, not stale bytes.
-  Put16(resp + RPC_C_CN_OFF_MAX_XMIT_FRAG, assoc->max_xmit_frag);
-  Put16(resp + RPC_C_CN_OFF_MAX_RECV_FRAG, assoc->max_recv_frag);
-  Put32(resp + RPC_C_CN_OFF_ASSOC_GROUP_ID, assoc->grp_id.all);
+  rpc__cn_put16(resp + RPC_C_CN_OFF_MAX_XMIT_FRAG, assoc->max_xmit_frag);
+  rpc__cn_put16(resp + RPC_C_CN_OFF_MAX_RECV_FRAG, assoc->max_recv_frag);
+  rpc__cn_put32(resp + RPC_C_CN_OFF_ASSOC_GROUP_ID, assoc->grp_id.all);
   unsigned32 length = PutSecAddr(resp, room, "");
   unsigned32 size = room - length;
   unsigned32 auth_len = 0;
@@ -345,13 +324,13 @@ unsigned32 do_alter_cont_req_action_rtn(pointer_t spc, pointer_t param) {
   if (st == rpc_s_ok) {
     fb->data_size = length;
     rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_ALTER_CONTEXT_RESP, 0, static_cast<unsigned16>(length),
-                           static_cast<unsigned16>(auth_len), Get32(req->data_p + RPC_C_CN_OFF_CALL_ID));
+                           static_cast<unsigned16>(auth_len), rpc__cn_get32(req->data_p + RPC_C_CN_OFF_CALL_ID));
     Queue(assoc, RPC_C_ASSOC_ALTER_CONTEXT_RESP, fb);
     return assoc->status;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: call_rep->%x assoc->%x desc->%x error %x while processing alter context PDU \n",
-                  Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket), st));
+                  rpc__cn_trace_addr(assoc->call), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), st));
   RPC_CN_FRAGBUF_RELEASE(fb);
   assoc->status = st;
   return st;
@@ -428,7 +407,7 @@ unsigned32 cancel_calls_action_rtn(pointer_t spc, pointer_t) {
   rpc_cn_assoc_p_t assoc = A(spc);
   if (!assoc->call)
     RPC_DBG_PRINTF(12, 1,
-                   ("(cancel_calls_action_rtn) call_rep->%x assoc->%x no call ... do nothing\n", 0u, Addr(assoc)));
+                   ("(cancel_calls_action_rtn) call_rep->%x assoc->%x no call ... do nothing\n", 0u, rpc__cn_trace_addr(assoc)));
   return assoc->status;
 }
 
@@ -500,7 +479,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
                                     rpc_cn_sec_context_t **sec_context, unsigned32 *status) {
   *resp_auth_len = 0;
   *status = rpc_s_ok;
-  unsigned16 auth_len = Get16(req + RPC_C_CN_OFF_AUTH_LEN);
+  unsigned16 auth_len = rpc__cn_get16(req + RPC_C_CN_OFF_AUTH_LEN);
   if (auth_len != 0) {
     rpc_cn_sec_context_t *sec = nullptr;
     bool created = false;
@@ -518,7 +497,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
       if (!epv) *status = rpc_s_unknown_authn_service;
     }
     if (*status == rpc_s_ok) {
-      unsigned32 key_id = Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
+      unsigned32 key_id = rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
       unsigned32 lst;
       rpc__cn_assoc_sec_lkup_by_id(assoc, key_id, &sec, &lst);
       if (!sec) {
@@ -533,7 +512,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
       }
     }
     if (*status == rpc_s_ok) {
-      sec->sec_key_id = Get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
+      sec->sec_key_id = rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
       auto *value = const_cast<unsigned8 *>(trailer + RPC_C_CN_AUTH_TRL_SIZE);
       epv->trailer_crc(value, auth_len, &assoc->security.uuid_crc);
       epv->vfy_client_req(&assoc->security, sec, value, auth_len, &v);
@@ -544,7 +523,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
           pkt = assoc->saved_request->data_p;
           len = assoc->saved_request->data_size;
         }
-        unsigned16 key_info = auth_len >= 8 ? Get16(value + 6) : 0;
+        unsigned16 key_info = auth_len >= 8 ? rpc__cn_get16(value + 6) : 0;
         RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, const_cast<unsigned8 *>(trailer),
                                FALSE, &v);
       }
@@ -560,7 +539,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
         out[RPC_C_CN_OFF_AUTH_LEVEL] = trailer[RPC_C_CN_OFF_AUTH_LEVEL];
         out[RPC_C_CN_OFF_AUTH_PAD_LEN] = static_cast<unsigned8>(at - *resp_len);
         out[RPC_C_CN_OFF_AUTH_PAD_LEN + 1] = 0;
-        Put32(out + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
+        rpc__cn_put32(out + RPC_C_CN_OFF_AUTH_CONTEXT_ID, sec->sec_key_id);
         unsigned32 room = rpc_g_cn_max_frag_size - at - RPC_C_CN_AUTH_TRL_SIZE;
         unsigned32 written = room;
         epv->build_server_resp(v, &assoc->security, sec, value, auth_len, out + RPC_C_CN_AUTH_TRL_SIZE, &written);
@@ -580,7 +559,7 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x client verifcation failed security_context->%x "
                         "auth_type->%x auth_level->%x auth_len->%x st->%xn",
-                        Addr(assoc->call), Addr(assoc), static_cast<unsigned>(assoc->socket), Addr(sec),
+                        rpc__cn_trace_addr(assoc->call), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), rpc__cn_trace_addr(sec),
                         trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, v));
       }
       if (created)
