@@ -627,6 +627,14 @@ TEST_F(DgClient, ASecondCallOnAFreshBindingWaitsForTheFirstAnswerOrForTheFirstCa
   r->set_recipe(nullptr);
   AsyncCall c(fresh, 0, {3});
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 3; }));
+  // Only the first call runs against a call timeout: the second starts as
+  // soon as the first ends, while the clock still moves on for the first's
+  // orphan quits, and a second call timed out there would wait for a quack
+  // with the clock standing still. Calls read the timeout under the global
+  // mutex when they start.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  reinterpret_cast<rpc_binding_rep_p_t>(fresh)->call_timeout_time = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   AsyncCall d(fresh, 0, {4});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 3u);
