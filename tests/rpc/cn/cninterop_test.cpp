@@ -143,7 +143,8 @@ struct Capture {
     if (posix_spawnp(&pid, "tshark", &actions, nullptr, const_cast<char **>(argv), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(err[1]);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Loading its dissectors takes tshark long on a busy machine.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (pid > 0 && !started && std::chrono::steady_clock::now() < end) {
       pollfd p = {err[0], POLLIN, 0};
       if (poll(&p, 1, 200) <= 0) continue;
@@ -196,7 +197,7 @@ struct Live {
     }
     const std::string probe_seen = "tshark -n -r '" + path + "' -Y tcp.port==" + std::to_string(probe_port) +
                                    " 2>/dev/null";
-    for (int i = 0; i < 100 && !ok; i++) {
+    for (int i = 0; i < 300 && !ok; i++) {
       int probe = socket(AF_INET, SOCK_STREAM, 0);
       connect(probe, reinterpret_cast<sockaddr *>(&q), sizeof q);
       close(probe);
