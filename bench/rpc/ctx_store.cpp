@@ -94,28 +94,31 @@ void BM_CtxCreate(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Destroys live contexts spread over the whole store (each batch is
+// entered again with the timer stopped), so a destroy searches its bucket
+// as a look-up does.
 void BM_CtxDestroy(benchmark::State &state) {
-  Bench &b = WithLive(static_cast<size_t>(state.range(0)));
-  std::vector<uuid_t> made(kBatch);
+  const size_t n = static_cast<size_t>(state.range(0));
+  Bench &b = WithLive(n);
+  std::vector<size_t> gone;
+  gone.reserve(kBatch);
   unsigned32 status = 0;
-  auto refill = [&] {
-    for (size_t k = 0; k < kBatch; k++) {
-      made[k] = b.NextUuid();
-      rpc__ctx_create(&b, &made[k], b.Client(k), nullptr, &status);
-    }
-  };
-  refill();
   size_t i = 0;
+  auto reenter = [&] {
+    for (size_t k : gone) rpc__ctx_create(&b, &b.live[k], b.Client(k), nullptr, &status);
+    gone.clear();
+  };
   for (auto _ : state) {
-    rpc__ctx_destroy(&made[i], b.Client(i), &status);
-    if (++i == kBatch) {
+    rpc__ctx_destroy(&b.live[i], b.Client(i), &status);
+    gone.push_back(i);
+    i = (i + 104729) % n;
+    if (gone.size() == kBatch) {
       state.PauseTiming();
-      refill();
-      i = 0;
+      reenter();
       state.ResumeTiming();
     }
   }
-  for (size_t k = i; k < kBatch; k++) rpc__ctx_destroy(&made[k], b.Client(k), &status);
+  reenter();
   state.SetItemsProcessed(state.iterations());
 }
 
