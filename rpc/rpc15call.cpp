@@ -89,6 +89,20 @@ const uuid_t *object_or_nil(const uuid_t *object) {
   return object ? object : &nil;
 }
 
+// The protocol sequence of a family this runtime can bind: the others
+// give rpc_s_cant_create_socket (no protocol sequence) or
+// rpc_s_protseq_not_supported (IPX, DDS and NetBIOS).
+unsigned32 bindable_protseq(unsigned32 family, unsigned32 *status) {
+  const unsigned32 pseq = rpc__v15_protseq_of_family(family);
+  if (pseq == RPC_C_V15_NO_PROTSEQ)
+    *status = rpc_s_cant_create_socket;
+  else if (!RPC_PROTSEQ_INQ_SUPPORTED(pseq) || rpc_g_protseq_id[pseq].naf_id != RPC_C_NAF_ID_IP)
+    *status = rpc_s_protseq_not_supported;
+  else
+    *status = rpc_s_ok;
+  return pseq;
+}
+
 unsigned32 port_of(const socket_$addr_t *addr) {
   return static_cast<unsigned32>(addr->data[0] << 8 | addr->data[1]);
 }
@@ -146,11 +160,21 @@ unsigned32 rpc__v15_protseq_of_family(unsigned32 family) {
   }
 }
 
-void rpc__v15_sockaddr_from_addr(const rpc_addr_t *addr, socket_$addr_t *sockaddr) {
+void rpc_$sockaddr_from_addr(const rpc_addr_t *addr, socket_$addr_t *sockaddr) {
   memset(sockaddr, 0, sizeof *sockaddr);
   sockaddr->family = addr->sa.family;
   unsigned32 n = addr->len >= 2 ? addr->len - 2 : 0;
   memcpy(sockaddr->data, addr->sa.data, n < sizeof sockaddr->data ? n : sizeof sockaddr->data);
+}
+
+rpc_addr_p_t rpc_$addr_from_sockaddr(const socket_$addr_t *sockaddr, unsigned32 *status) {
+  const unsigned32 pseq = bindable_protseq(sockaddr->family, status);
+  if (*status != rpc_s_ok) return nullptr;
+  // Only the IP family gets here: its address is the 16 bytes as they are.
+  rpc_addr_p_t addr = nullptr;
+  rpc__naf_addr_from_sa(reinterpret_cast<const rpc_sockaddr_t *>(sockaddr), sizeof *sockaddr, &addr, status);
+  addr->rpc_protseq_id = pseq;
+  return addr;
 }
 
 pointer_t rpc__v15_unpack_drep(rpc_$drep_t drep, unsigned8 out[4]) {
@@ -215,13 +239,9 @@ rpc_$handle_t rpc_$alloc_handle(const uuid_t *object, unsigned32 family, unsigne
   rpc_addr_p_t addr = nullptr;
   unsigned32 status = rpc_s_ok;
   if (family != socket_$unspec) {
-    const unsigned32 pseq = rpc__v15_protseq_of_family(family);
-    if (pseq == RPC_C_V15_NO_PROTSEQ) {
-      *st = rpc_$map_status(rpc_s_cant_create_socket);
-      return nullptr;
-    }
-    if (!RPC_PROTSEQ_INQ_SUPPORTED(pseq)) {
-      *st = rpc_$map_status(rpc_s_protseq_not_supported);
+    const unsigned32 pseq = bindable_protseq(family, &status);
+    if (status != rpc_s_ok) {
+      *st = rpc_$map_status(status);
       return nullptr;
     }
     rpc__naf_addr_alloc(pseq, family, nullptr, nullptr, nullptr, &addr, &status);
@@ -243,20 +263,12 @@ rpc_$handle_t rpc_$alloc_handle(const uuid_t *object, unsigned32 family, unsigne
 
 rpc_$handle_t rpc_$bind(const uuid_t *object, const socket_$addr_t *sockaddr, unsigned32, unsigned32 *st) {
   rpc__v15_entry();
-  const unsigned32 pseq = rpc__v15_protseq_of_family(sockaddr->family);
-  if (pseq == RPC_C_V15_NO_PROTSEQ) {
-    *st = rpc_$map_status(rpc_s_cant_create_socket);
-    return nullptr;
-  }
-  if (!RPC_PROTSEQ_INQ_SUPPORTED(pseq)) {
-    *st = rpc_$map_status(rpc_s_protseq_not_supported);
-    return nullptr;
-  }
-  // Only the IP family gets here: its address is the 16 bytes as they are.
-  rpc_addr_p_t addr = nullptr;
   unsigned32 status;
-  rpc__naf_addr_from_sa(reinterpret_cast<const rpc_sockaddr_t *>(sockaddr), sizeof *sockaddr, &addr, &status);
-  addr->rpc_protseq_id = pseq;
+  rpc_addr_p_t addr = rpc_$addr_from_sockaddr(sockaddr, &status);
+  if (!addr) {
+    *st = rpc_$map_status(status);
+    return nullptr;
+  }
   rpc_binding_rep_p_t b = rpc__binding_alloc(FALSE, object_or_nil(object), RPC_C_PROTOCOL_ID_NCADG, addr, &status);
   if (!b) {
     rpc__naf_addr_free(&addr, &status);
@@ -275,17 +287,15 @@ void rpc_$set_binding(rpc_$handle_t handle, const socket_$addr_t *sockaddr, unsi
     return;
   }
   rpc_binding_rep_p_t b = handle->binding_h;
-  const unsigned32 pseq = rpc__v15_protseq_of_family(sockaddr->family);
-  if (pseq == RPC_C_V15_NO_PROTSEQ) {
-    // Family 0 (or one without protocol sequence) can make no address.
-    *st = rpc_$map_status(rpc_s_cant_create_socket);
-    return;
-  }
-  if (!RPC_PROTSEQ_INQ_SUPPORTED(pseq) || (b->rpc_addr && b->rpc_addr->sa.family != sockaddr->family)) {
-    *st = rpc_$map_status(rpc_s_protseq_not_supported);
-    return;
-  }
   unsigned32 status = rpc_s_ok;
+  // Family 0 (or one without protocol sequence) can make no address.
+  const unsigned32 pseq = bindable_protseq(sockaddr->family, &status);
+  if (status == rpc_s_ok && b->rpc_addr && b->rpc_addr->sa.family != sockaddr->family)
+    status = rpc_s_protseq_not_supported;
+  if (status != rpc_s_ok) {
+    *st = rpc_$map_status(status);
+    return;
+  }
   rpc_addr_p_t fresh = nullptr;
   if (!b->rpc_addr) {
     rpc__naf_addr_alloc(pseq, sockaddr->family, nullptr, nullptr, nullptr, &fresh, &status);
@@ -312,7 +322,7 @@ void rpc_$inq_binding(rpc_$handle_t handle, socket_$addr_t *sockaddr, unsigned32
   rpc__v15_entry();
   rpc_binding_rep_p_t b = addressed(handle, st);
   if (!b) return;
-  rpc__v15_sockaddr_from_addr(b->rpc_addr, sockaddr);
+  rpc_$sockaddr_from_addr(b->rpc_addr, sockaddr);
   *addr_len = b->rpc_addr->len;
   *st = 0;
 }

@@ -24,7 +24,11 @@ void rpc__v15_entry(void);
 unsigned32 rpc__v15_protseq_of_family(unsigned32 family);
 // The socket address of an RPC address: family word and the address's
 // bytes, at most 14, the rest zero.
-void rpc__v15_sockaddr_from_addr(const rpc_addr_t *addr, socket_$addr_t *sockaddr);
+void rpc_$sockaddr_from_addr(const rpc_addr_t *addr, socket_$addr_t *sockaddr);
+// A new RPC address of a socket address, or null with rpc_s_cant_create_socket
+// (a family without protocol sequence) or rpc_s_protseq_not_supported (one
+// this runtime cannot bind).
+rpc_addr_p_t rpc_$addr_from_sockaddr(const socket_$addr_t *sockaddr, unsigned32 *status);
 // The data representation word and its 4-byte unpacked form {integer,
 // character, floating point, fourth byte}.
 rpc_$drep_t rpc__v15_pack_drep(const unsigned8 drep[4]);
@@ -61,5 +65,9 @@ void rpc__v15_convert_ifspec(const rpc_$if_spec_t *ifspec, unsigned16 stub_vers,
 // Adds an endpoint for each non-zero well-known port of the record, in the
 // order IP, DDS, IPX, NetBIOS; family 0 adds them all, another only its own.
 void rpc__v15_add_endpoints(const rpc_$if_spec_t *ifspec, unsigned32 family, rpc__v15_if_rep_t *out);
+
+// The status of a server call whose routine raised an exception.
+struct exc_t;
+void pre_v2_catch_status(const exc_t *exception, unsigned32 *st);
 
 #endif

@@ -63,7 +63,7 @@ void server_sockaddr(unsigned32 pseq, unsigned32 want, socket_$addr_t *addr, uns
     rpc_binding_rep_p_t b = vector->binding_h[i];
     if (!b || !b->rpc_addr || b->rpc_addr->rpc_protseq_id != pseq) continue;
     socket_$addr_t candidate;
-    rpc__v15_sockaddr_from_addr(b->rpc_addr, &candidate);
+    rpc_$sockaddr_from_addr(b->rpc_addr, &candidate);
     if (!found || (want != 0 && port_of(candidate) == want)) {
       *addr = candidate;
       *addr_len = sizeof *addr;
@@ -158,7 +158,9 @@ unsigned32 run_routine(const rpc_if_rep_t *ifspec, unsigned32 opnum, rpc_$handle
     status = routine_status;
   }
   CATCH_ALL {
-    status = kRoutineFaulted;
+    unsigned32 caught;
+    pre_v2_catch_status(THIS_CATCH, &caught);
+    status = caught;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(pre_v2_ifspec_server_call) Call faulted - st %#x\n", THIS_CATCH->value.status));
   }
@@ -167,6 +169,8 @@ unsigned32 run_routine(const rpc_if_rep_t *ifspec, unsigned32 opnum, rpc_$handle
 }
 
 }  // namespace
+
+void pre_v2_catch_status(const exc_t *, unsigned32 *st) { *st = kRoutineFaulted; }
 
 extern "C" {
 
