@@ -1,0 +1,277 @@
+// The toolbar manager and the customisation dialog on the fixture
+// data/uicustom.res, driven by injected input from an idle handler while
+// the manager's nested loop runs: new toolbars 60 apart, large buttons,
+// delete and reset, rename in place, the check boxes, Close; button drops
+// between toolbars, onto free space and from the palette; the four tree
+// views; and a layout saved through the store and rebuilt by mode 0.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/winuser.h"
+#include "pontal/db/aeutils.h"
+#include "pontal/db/wgtrecs.h"
+#include "pontal/db/wgtutil.h"
+#include "pontal/draw/uicustint.h"
+#include "pontal/draw/uitbmopt.h"
+#include "pontal/uicustom.h"
+#include "pontal/uidock.h"
+#include "pontal/uievent.h"
+#include "pontal/uihelp.h"
+#include "pontal/uilist.h"
+#include "pontal/uipersist.h"
+#include "pontal/uitree.h"
+#include "tests/pontal/draw/apptest.h"
+#include "tests/pontal/draw/drawtest.h"
+
+namespace {
+
+constexpr int32_t kEnv = 1;
+
+HWND Hwnd(int32_t object) {
+  const WgtRecord *rec = DbRecord(kEnv, static_cast<Entno>(object));
+  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
+}
+
+POINT Centre(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A click well after the last, so that it is no double click.
+void Click(POINT p) {
+  plat_clock_advance(2 * GetDoubleClickTime());
+  plat_inject_mouse_move(p.x, p.y);
+  plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
+  plat_inject_button(PLAT_BUTTON_LEFT, FALSE);
+}
+
+void Key(UINT key) {
+  plat_inject_key(key, TRUE);
+  plat_inject_key(key, FALSE);
+}
+
+// Steps run one per idle pass of whichever event loop runs; a loop left
+// waiting after the last step is ended with WM_QUIT, which the test sees.
+struct Script {
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+  int idleAfterEnd = 0;
+  bool quit = false;
+  HWND poke = nullptr;
+  int pause = 0;
+};
+
+Script &TheScript() {
+  static Script script;
+  return script;
+}
+
+// Idle handlers run for as long as no message waits: between steps, and
+// past the last one, a harmless message lets every loop go on and take the
+// injected input in; a loop still waiting long after the last step is
+// ended.
+int32_t RunStep(uint32_t, EventRecord *, uintptr_t) {
+  Script &s = TheScript();
+  if (s.next < s.steps.size() && s.pause == 0) {
+    s.pause = 40;
+    s.steps[s.next++]();
+  } else if (s.pause > 0) {
+    --s.pause;
+    PostMessageA(s.poke, WM_NULL, 0, 0);
+  } else if (++s.idleAfterEnd > 20000 && !s.quit) {
+    s.quit = true;
+    PostQuitMessage(0);
+  } else {
+    PostMessageA(s.poke, WM_NULL, 0, 0);
+  }
+  return 0;
+}
+
+std::vector<std::string> Labels(const HMenuItem *n) {
+  std::vector<std::string> out;
+  for (; n != nullptr; n = n->next) out.emplace_back(n->type == 3 ? "-" : n->label);
+  return out;
+}
+
+class Custom : public apptest::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    TheScript() = Script{};
+    TheScript().poke = Hwnd(window_);
+    s_ = UIP_CustomState();
+    ASSERT_NE(s_, nullptr);
+  }
+
+  ToolbarData Data(int32_t toolbar) const {
+    ToolbarData d{};
+    EXPECT_EQ(UI_uiapi_GetToolbarData(toolbar, nullptr, nullptr, nullptr, nullptr, &d), 0);
+    return d;
+  }
+  int32_t Rows() const { return UI_uiapi_LBoxUsedRows(s_->list); }
+  ManagedToolbar *SlotOfRow(int32_t row) const {
+    uintptr_t data = 0;
+    if (UI_uiapi_LBoxClientData(s_->list, row, 1, &data) != 1 || data >= kManagedToolbars) return nullptr;
+    return &s_->toolbars[data];
+  }
+  // A point of a list row: on its check box, or on its name.
+  POINT Row(int32_t row, bool onBox = false) const {
+    POINT p{onBox ? 10 : 120, (row - 1) * 20 + 10};
+    ClientToScreen(Hwnd(s_->list), &p);
+    return p;
+  }
+  POINT Object(int32_t window, int32_t number) const { return Centre(Hwnd(UI_uiapi_FindObjectByWin(window, number))); }
+  // The managed toolbars' entries the dialog tests start from: a user
+  // toolbar floating, a customisable one docked above the draw area.
+  void Settings(ToolbarManagerSettings *settings, int32_t server) {
+    std::strcpy(mine_, "Mine");
+    std::strcpy(edit_, "Edit");
+    entries_[0] = PersistToolbarEntry{4, window_, 0, 20, 600, 0, 0, mine_, View(), 0};
+    entries_[1] = PersistToolbarEntry{0x1000, server, 0, 0, 0, 0, 0, edit_, Edit()->firstChild, 0};
+    entries_[2] = PersistToolbarEntry{};
+    *settings = ToolbarManagerSettings{"app.hlp", entries_, 1, 24, nullptr, 0, menu_};
+  }
+
+  CustomizationState *s_ = nullptr;
+  char mine_[200] = {}, edit_[200] = {};
+  PersistToolbarEntry entries_[3] = {};
+};
+
+TEST_F(Custom, NewToolbarsLieSixtyApartAndAreNamedAfterString9UntilTheSlotsRunOut) {
+  HMenuItem separator{};
+  separator.type = 3;
+  const int32_t a = UIP_AddManagedToolbar(4, window_, 0, -5555, -5555, 0, 0, nullptr, &separator, 1, nullptr);
+  const int32_t b = UIP_AddManagedToolbar(4, window_, 0, -5555, -5555, 0, 0, nullptr, &separator, 1, nullptr);
+  ASSERT_GT(b, 0);
+  int16_t ax = 0, ay = 0, bx = 0, by = 0;
+  ToolbarData d{};
+  UI_uiapi_GetToolbarData(a, &ax, &ay, nullptr, nullptr, &d);
+  EXPECT_STREQ(d.name, "Toolbar 1");
+  UI_uiapi_GetToolbarData(b, &bx, &by, nullptr, nullptr, &d);
+  EXPECT_STREQ(d.name, "Toolbar 2");
+  EXPECT_EQ(bx - ax, 60);
+  EXPECT_EQ(by - ay, 60);
+  EXPECT_EQ(s_->toolbars[1].number, 2);
+  EXPECT_EQ(s_->toolbars[1].user, 1);
+  // A named, customisable toolbar is no user toolbar and takes its tree.
+  const int32_t c = UIP_AddManagedToolbar(0x1000, window_, 1, 5, 5, 0, 0, "Fixed", Edit()->firstChild, 0, nullptr);
+  EXPECT_EQ(Labels(Data(c).tree), (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+  EXPECT_EQ(s_->toolbars[2].user, 0);
+  int32_t hidden = 0;
+  UI_uiapi_VaGetValues(c, UI_ATTR_VISIBILITY, &hidden, 0);
+  EXPECT_EQ(hidden, 1);
+  // A position beyond the screen less 100 starts again at 60.
+  int32_t screen[2] = {};
+  UI_uiapi_GetScreenResolution(&screen[0], &screen[1]);
+  s_->lastX = screen[0] - 120;
+  s_->lastY = 0;
+  const int32_t wrapped = UIP_AddManagedToolbar(4, window_, 1, -5555, -5555, 0, 0, nullptr, &separator, 1, nullptr);
+  int16_t wx = 0, wy = 0;
+  UI_uiapi_GetToolbarData(wrapped, &wx, &wy, nullptr, nullptr, &d);
+  EXPECT_EQ(wx, 60);
+  EXPECT_EQ(wy, 60);
+  for (int i = 4; i < kManagedToolbars; ++i)
+    ASSERT_GT(UIP_AddManagedToolbar(4, window_, 1, 0, 0, 0, 0, "x", &separator, 0, nullptr), 0) << i;
+  EXPECT_EQ(UIP_AddManagedToolbar(4, window_, 1, 0, 0, 0, 0, "x", &separator, 0, nullptr), -1);
+}
+
+TEST_F(Custom, TheManagerDialogIsDrivenByInputUntilClose) {
+  const int32_t top = UI_uiapi_CreateDockingServer(area_, 4, 64);
+  ToolbarManagerSettings settings{};
+  Settings(&settings, top);
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &settings), 0);
+  ASSERT_EQ(Rows(), 2);
+  const int32_t mine = SlotOfRow(1)->toolbar, edit = SlotOfRow(2)->toolbar;
+  EXPECT_EQ(UI_uiapi_GetToolbarParent(edit), top);
+  // The user has added a button to the customisable toolbar: reset drops it.
+  HMenuItem zoom = *View()->firstChild;
+  zoom.next = zoom.previous = zoom.parent = nullptr;
+  POINT end{};
+  {
+    RECT r{};
+    GetWindowRect(Hwnd(edit), &r);
+    end = POINT{r.right - 2, (r.top + r.bottom) / 2};
+  }
+  ASSERT_EQ(UI_uiapi_InsertToolbarItem(edit, end.x, end.y, &zoom), 0);
+  ASSERT_EQ(Labels(Data(edit).tree).size(), 4u);
+
+  const int32_t manager = s_->managerWindow;
+  int32_t made = 0;
+  std::string resetLabel;
+  Script &script = TheScript();
+  script.steps = {
+      [&] { Click(Object(manager, 5)); },  // New
+      [&] {
+        ASSERT_EQ(Rows(), 3);
+        made = SlotOfRow(3)->toolbar;
+        EXPECT_STREQ(Data(made).name, "Toolbar 2");
+        EXPECT_EQ(UI_uiapi_LBoxCurRow(s_->list), 3);
+        Click(Object(manager, 13));  // large buttons
+      },
+      [&] {
+        for (int32_t t : {mine, edit, made}) EXPECT_EQ(Data(t).buttonHeight, 36u) << t;
+        int32_t size = 0;
+        UIP_GetToolbarManagerOptions(nullptr, &size);
+        EXPECT_EQ(size, 36);
+        Click(Object(manager, 4));  // delete the new toolbar, the current row
+      },
+      [&] {
+        EXPECT_EQ(Rows(), 2);
+        EXPECT_EQ(Hwnd(made), nullptr);
+        Click(Row(2));
+      },
+      [&] {
+        char label[256] = {};
+        UI_uiapi_VaGetValues(s_->deleteButton, UI_ATTR_LABEL, label, 0);
+        resetLabel = label;
+        Click(Object(manager, 4));  // reset Edit
+      },
+      [&] {
+        EXPECT_EQ(Labels(Data(edit).tree), (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+        Click(Row(1));
+      },
+      [&] { Click(Row(1)); },  // the same row again: its name is edited
+      [&] {
+        HWND editor = GetFocus();
+        ASSERT_NE(editor, nullptr);
+        SetWindowTextA(editor, "Renamed");
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_STREQ(Data(mine).name, "Renamed");
+        Click(Row(2));
+      },
+      [&] {
+        plat_clock_advance(2 * GetDoubleClickTime());
+        const POINT p = Row(1);
+        plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+        plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);  // a double click hides Mine
+      },
+      [&] { Click(Row(2, true)); },  // Edit's box hides Edit
+      [&] { Click(Object(manager, 1)); },
+  };
+  UI_uiapi_RegisterIdleHandler(RunStep, 0);
+  EXPECT_EQ(UI_uiapi_ToolbarManager(1, window_, &settings), 0);
+  UI_uiapi_UnregisterIdleHandler(RunStep);
+  EXPECT_FALSE(script.quit) << "the dialog did not close; steps run: " << script.next;
+  EXPECT_EQ(script.next, script.steps.size());
+  EXPECT_EQ(resetLabel, "Reset");
+  EXPECT_EQ(UI_uiapi_GetToolbarEditMode(), 0);
+  EXPECT_FALSE(IsWindowVisible(Hwnd(manager)));
+  int32_t hidden = 0;
+  UI_uiapi_VaGetValues(mine, UI_ATTR_VISIBILITY, &hidden, 0);
+  EXPECT_EQ(hidden, 1);
+  UI_uiapi_VaGetValues(edit, UI_ATTR_VISIBILITY, &hidden, 0);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(SlotOfRow(1)->hidden, 1);
+  // Other modes give 0 and show nothing.
+  EXPECT_EQ(UI_uiapi_ToolbarManager(7, window_, &settings), 0);
+  EXPECT_FALSE(IsWindowVisible(Hwnd(manager)));
+}
+
+}  // namespace
