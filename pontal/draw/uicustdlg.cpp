@@ -223,6 +223,7 @@ int32_t UI_uiapi_CustomizationManager(int32_t parent, int32_t page, HMenuItem *m
   }
   if (s->customWindow == 0) {
     s->menus = menus;
+    if (s->parent < 1) s->parent = parent;
     MakeDialog(s, parent, menus);
   }
   if (s->customWindow < 1) return 0;

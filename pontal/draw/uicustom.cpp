@@ -616,8 +616,12 @@ void UIP_CustomDrop(CustomizationState *s, int32_t source, const EventRecord *r,
   POINT at{0, 0};
   GetCursorPos(&at);
   if (!UIP_CustomIsToolbar(target)) {
+    // New toolbars belong to the manager's window, else to the window of
+    // the toolbar the button came from.
+    int32_t parent = s->parent;
+    if (parent < 1 && UIP_CustomIsToolbar(source)) parent = DbRecord(kEnv, static_cast<Entno>(source))->window;
     if (!move)
-      UIP_AddManagedToolbar(kFloating, s->parent, 0, at.x, at.y, 0, 0, nullptr, item, 1, s);
+      UIP_AddManagedToolbar(kFloating, parent, 0, at.x, at.y, 0, 0, nullptr, item, 1, s);
     else
       UI_uiapi_DeleteToolbarItem(source, item);
   } else if (target != source || !move) {

@@ -24,6 +24,7 @@
 #include "pontal/uilist.h"
 #include "pontal/uipersist.h"
 #include "pontal/uitree.h"
+#include "pontal/win32/w32tbint.h"
 #include "tests/pontal/draw/apptest.h"
 #include "tests/pontal/draw/drawtest.h"
 
@@ -272,6 +273,132 @@ TEST_F(Custom, TheManagerDialogIsDrivenByInputUntilClose) {
   // Other modes give 0 and show nothing.
   EXPECT_EQ(UI_uiapi_ToolbarManager(7, window_, &settings), 0);
   EXPECT_FALSE(IsWindowVisible(Hwnd(manager)));
+}
+
+}  // namespace
+
+namespace {
+
+class Drops : public Custom {
+ protected:
+  static POINT Button(int32_t toolbar, size_t i) {
+    const RECT r = TbButtonsOf(Hwnd(toolbar))->rects[i];
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(Hwnd(toolbar), &p);
+    return p;
+  }
+  // Drags from one screen point to another in customisation mode, with
+  // Ctrl held for a copy.
+  static void Drag(POINT from, POINT to, bool copy = false) {
+    plat_clock_advance(2 * GetDoubleClickTime());
+    plat_inject_mouse_move(from.x, from.y);
+    plat_inject_button(PLAT_BUTTON_LEFT, TRUE);
+    UI_uiapi_EventUpdate();
+    plat_inject_mouse_move((from.x + to.x) / 2, (from.y + to.y) / 2);
+    plat_inject_mouse_move(to.x, to.y);
+    if (copy) plat_inject_key(VK_CONTROL, TRUE);
+    UI_uiapi_EventUpdate();
+    plat_inject_button(PLAT_BUTTON_LEFT, FALSE);
+    if (copy) plat_inject_key(VK_CONTROL, FALSE);
+    UI_uiapi_EventUpdate();
+  }
+  POINT FreeSpace() const {
+    POINT p{300, 200};
+    ClientToScreen(Hwnd(area_), &p);
+    return p;
+  }
+};
+
+TEST_F(Drops, ButtonsMoveBetweenToolbarsAreCopiedWithCtrlAndLeaveForFreeSpace) {
+  const int32_t top = UI_uiapi_CreateDockingServer(area_, 4, 64);
+  const int32_t a = UIP_AddManagedToolbar(0, top, 0, 0, 0, 0, 0, "A", Edit()->firstChild, 0, nullptr);
+  const int32_t b = UIP_AddManagedToolbar(0, top, 0, 200, 0, 0, 0, "B", View()->firstChild, 0, nullptr);
+  ASSERT_GT(b, 0);
+  UI_uiapi_EventUpdate();
+  UI_uiapi_SetToolbarEditMode(window_, 1);
+  // Copy from A onto B: moved, so A loses it.
+  Drag(Button(a, 1), Button(b, 0));
+  EXPECT_EQ(Labels(Data(a).tree), (std::vector<std::string>{"Cut", "Paste"}));
+  EXPECT_EQ(Labels(Data(b).tree).size(), 2u);
+  // With Ctrl, onto free space: a new floating toolbar of the user's
+  // holding a copy; A keeps its button.
+  Drag(Button(a, 0), FreeSpace(), true);
+  EXPECT_EQ(Labels(Data(a).tree), (std::vector<std::string>{"Cut", "Paste"}));
+  ManagedToolbar *made = &s_->toolbars[2];
+  ASSERT_GT(made->toolbar, 0);
+  EXPECT_EQ(made->user, 1);
+  EXPECT_EQ(Data(made->toolbar).style & 4, 4u);
+  EXPECT_EQ(Labels(Data(made->toolbar).tree), (std::vector<std::string>{"Cut"}));
+  // Without Ctrl, onto free space: the button leaves A.
+  Drag(Button(a, 1), FreeSpace());
+  EXPECT_EQ(Labels(Data(a).tree), (std::vector<std::string>{"Cut"}));
+  EXPECT_EQ(s_->toolbars[3].toolbar, 0) << "no toolbar is made for a move";
+  UI_uiapi_SetToolbarEditMode(window_, 0);
+}
+
+TEST_F(Drops, TheCustomisationDialogShowsTheMenuTreeAndItsPalette) {
+  EXPECT_EQ(UI_uiapi_CustomizationManager(-1, 0, nullptr), -1) << "no manager yet";
+  ASSERT_EQ(UI_uiapi_CustomizationManager(window_, 6, menu_), 0);
+  UI_uiapi_EventUpdate();
+  EXPECT_TRUE(IsWindowVisible(Hwnd(s_->customWindow)));
+  EXPECT_EQ(UI_uiapi_GetToolbarEditMode(), 1);
+  auto text = [](int32_t tree, intptr_t item) {
+    TreeItemDesc d{};
+    UI_uiapi_GetTreeItemData(tree, item, &d);
+    return std::string(d.text);
+  };
+  // The children of an item, as "label(children) ...".
+  std::function<std::string(int32_t, intptr_t)> shape = [&](int32_t tree, intptr_t first) {
+    std::string out;
+    for (intptr_t i = first; i != 0; i = UI_uiapi_GetTreeItem(tree, i, 3)) {
+      if (!out.empty()) out += " ";
+      out += text(tree, i);
+      const intptr_t child = UI_uiapi_GetTreeItem(tree, i, 1);
+      if (child != 0) out += "(" + shape(tree, child) + ")";
+    }
+    return out;
+  };
+  EXPECT_EQ(shape(s_->tree1, UI_uiapi_GetTreeItem(s_->tree1, 0, -1)), "Edit View");
+  EXPECT_EQ(shape(s_->tree2, UI_uiapi_GetTreeItem(s_->tree2, 0, -1)), "Edit(Cut Copy Paste) View(Zoom)");
+  EXPECT_EQ(shape(s_->tree3, UI_uiapi_GetTreeItem(s_->tree3, 0, -1)), "Edit(Cut Copy Paste) View(Zoom)");
+  EXPECT_EQ(shape(s_->tree4, UI_uiapi_GetTreeItem(s_->tree4, 0, -1)), "Edit(Cut Copy Paste) View(Zoom)");
+  EXPECT_EQ(text(s_->tree1, UI_uiapi_GetTreeItem(s_->tree1, 0, 0)), "Edit") << "the first menu is selected";
+  TreeItemDesc d{};
+  const intptr_t view = UI_uiapi_GetTreeItem(s_->tree1, UI_uiapi_GetTreeItem(s_->tree1, 0, -1), 3);
+  UI_uiapi_GetTreeItemData(s_->tree1, view, &d);
+  EXPECT_EQ(reinterpret_cast<HMenuItem *>(d.data), View());
+  // Choosing View fills the palette with its item.
+  d.flags |= UI_TREE_ITEM_SELECTED;
+  UI_uiapi_SetTreeItemData(s_->tree1, view, &d);
+  UI_uiapi_EventUpdate();
+  ASSERT_GT(s_->palette, 0);
+  EXPECT_EQ(Labels(Data(s_->palette).tree), (std::vector<std::string>{"Zoom"}));
+  // A palette button dropped on free space makes a toolbar of it.
+  Drag(Button(s_->palette, 0), FreeSpace());
+  ASSERT_GT(s_->toolbars[0].toolbar, 0);
+  EXPECT_EQ(Labels(Data(s_->toolbars[0].toolbar).tree), (std::vector<std::string>{"Zoom"}));
+  EXPECT_EQ(Labels(Data(s_->palette).tree), (std::vector<std::string>{"Zoom"})) << "palettes only copy";
+  Click(Object(s_->customWindow, 10));
+  UI_uiapi_EventUpdate();
+  EXPECT_FALSE(IsWindowVisible(Hwnd(s_->customWindow)));
+  EXPECT_EQ(UI_uiapi_GetToolbarEditMode(), 0);
+}
+
+TEST(CustomHelp, OnlyTheKeyCode51GoingDownAsksForHelpInMode8) {
+  struct Row {
+    uintptr_t type, key;
+    uint32_t command;
+    int32_t result;
+  } const rows[] = {{UI_EV_KEY_DOWN, 51, UI_HELP_POPUP_FOCUSED, 0},
+                    {UI_EV_KEY_DOWN, 51, UI_HELP_FOCUSED, -1},
+                    {UI_EV_KEY_UP, 51, UI_HELP_POPUP_FOCUSED, -1},
+                    {UI_EV_KEY_DOWN, 52, UI_HELP_POPUP_FOCUSED, -1}};
+  for (const Row &row : rows) {
+    EventRecord r{};
+    r.word[UI_EVW_TYPE] = row.type;
+    r.word[UI_EVW_KEY_CODE] = row.key;
+    EXPECT_EQ(UIP_CustomValidateHelp(0, &r, row.command), row.result) << row.type << " " << row.key;
+  }
 }
 
 }  // namespace
