@@ -93,6 +93,12 @@ int32_t RunStep(uint32_t, EventRecord *, uintptr_t) {
   return 0;
 }
 
+uint32_t PackedOf(int32_t toolbar) {
+  uint32_t colour = 0;
+  UI_uiapi_VaGetValues(toolbar, UI_ATTR_FOREGROUND_RGBX, &colour, 0);
+  return colour;
+}
+
 std::vector<std::string> Labels(const HMenuItem *n) {
   std::vector<std::string> out;
   for (; n != nullptr; n = n->next) out.emplace_back(n->type == 3 ? "-" : n->label);
@@ -399,6 +405,94 @@ TEST(CustomHelp, OnlyTheKeyCode51GoingDownAsksForHelpInMode8) {
     r.word[UI_EVW_KEY_CODE] = row.key;
     EXPECT_EQ(UIP_CustomValidateHelp(0, &r, row.command), row.result) << row.type << " " << row.key;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What one managed toolbar looks like, by list row.
+struct Shown {
+  std::string name;
+  int32_t parent;
+  int32_t hidden;
+  int16_t x, y;
+  std::vector<std::string> buttons;
+  bool operator==(const Shown &) const = default;
+};
+
+class Layouts : public Custom {
+ protected:
+  std::vector<Shown> Rows() const {
+    std::vector<Shown> out;
+    for (int32_t row = 1; row <= UI_uiapi_LBoxUsedRows(s_->list); ++row) {
+      const ManagedToolbar *slot = SlotOfRow(row);
+      Shown s{};
+      ToolbarData d{};
+      UI_uiapi_GetToolbarData(slot->toolbar, &s.x, &s.y, nullptr, nullptr, &d);
+      s.name = d.name;
+      s.parent = UI_uiapi_GetToolbarParent(slot->toolbar);
+      UI_uiapi_VaGetValues(slot->toolbar, UI_ATTR_VISIBILITY, &s.hidden, 0);
+      s.buttons = Labels(d.tree);
+      out.push_back(s);
+    }
+    return out;
+  }
+};
+
+TEST_F(Layouts, ASavedLayoutIsRebuiltByMode0InDockOrder) {
+  const int32_t top = UI_uiapi_CreateDockingServer(area_, 4, 64);
+  const int32_t left = UI_uiapi_CreateDockingServer(area_, 4, 1 + 16);
+  char names[6][200] = {"Row 2", "Float", "Row 1", "Side", "Hidden float", "Row 1b"};
+  HMenuItem *edit = Edit()->firstChild, *view = View();
+  PersistToolbarEntry entries[7] = {
+      {0x1000, top, 0, 0, 40, 0, 0, names[0], edit, 0},   {4, window_, 0, 20, 600, 0, 0, names[1], view, 0},
+      {0, top, 0, 0, 0, 0, 0, names[2], edit, 0},         {0, left, 1, 0, 0, 0, 0, names[3], view, 0},
+      {4, window_, 1, 300, 600, 0, 0, names[4], edit, 0}, {0, top, 1, 150, 0, 0, 0, names[5], view, 0x01203040},
+      {}};
+  ToolbarManagerSettings settings{nullptr, entries, 0, 36, nullptr, 0, menu_};
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &settings), 0);
+  UI_uiapi_EventUpdate();
+  const std::vector<Shown> first = Rows();
+  std::vector<std::string> order;
+  for (const Shown &s : first) order.push_back(s.name);
+  // Floating ones first; then the top server's by row, hidden before shown;
+  // then the left server's.
+  EXPECT_EQ(order, (std::vector<std::string>{"Float", "Hidden float", "Row 1b", "Row 1", "Row 2", "Side"}));
+  EXPECT_EQ(first[2].parent, top);
+  EXPECT_EQ(first[5].parent, left);
+  EXPECT_EQ(first[0].parent, window_);
+  EXPECT_LT(first[3].y, first[4].y) << "two rows in the top server";
+  EXPECT_EQ(PackedOf(SlotOfRow(3)->toolbar), 0x01203040u);
+
+  const std::string path = drawtest::TmpPath("manager-layout.img");
+  std::remove(path.c_str());
+  UI_uiapi_PersistOpen(UI_PERSIST_FILE, path.c_str());
+  ASSERT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBARS, 0, nullptr), 0);
+  ASSERT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBAR_MANAGER, 0, nullptr), 0);
+  ASSERT_EQ(UI_uiapi_PersistClose(1), 0);
+
+  // The program ends: its toolbars go. It starts again from the image.
+  const ToolbarManagerSettings none{nullptr, nullptr, 1, 24, nullptr, 0, menu_};
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &none), 0);
+  ASSERT_EQ(UI_uiapi_LBoxUsedRows(s_->list), 0);
+  ASSERT_EQ(UI_uiapi_PersistOpen(UI_PERSIST_FILE, path.c_str()), 0);
+  auto *saved = static_cast<PersistToolbarEntry *>(UI_uiapi_PersistGet(UI_PERSIST_TOOLBARS, menu_));
+  const auto *options = static_cast<const uint8_t *>(UI_uiapi_PersistGet(UI_PERSIST_TOOLBAR_MANAGER, nullptr));
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options[0], 0);
+  EXPECT_EQ(options[4], 36);
+  ToolbarManagerSettings again{nullptr, saved, options[0], options[4], nullptr, 0, menu_};
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &again), 0);
+  UI_uiapi_EventUpdate();
+  EXPECT_EQ(Rows(), first);
+  EXPECT_EQ(PackedOf(SlotOfRow(3)->toolbar), 0x01203040u);
+  EXPECT_EQ(Data(SlotOfRow(1)->toolbar).buttonHeight, 36u);
+  int32_t large = 0;
+  UI_uiapi_VaGetValues(UI_uiapi_FindObjectByWin(s_->managerWindow, 13), UI_ATTR_SELECTED, &large, 0);
+  EXPECT_EQ(large, 1);
+  UI_uiapi_PersistClose(0);
 }
 
 }  // namespace
