@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/commdlg.h"
 #include "platform/winuser.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
@@ -493,6 +494,52 @@ TEST_F(Layouts, ASavedLayoutIsRebuiltByMode0InDockOrder) {
   UI_uiapi_VaGetValues(UI_uiapi_FindObjectByWin(s_->managerWindow, 13), UI_ATTR_SELECTED, &large, 0);
   EXPECT_EQ(large, 1);
   UI_uiapi_PersistClose(0);
+}
+
+}  // namespace
+
+namespace {
+
+WNDPROC g_managerProc = nullptr;
+int g_colourIdles = 0;
+
+// The colour dialog's owner picks the first basic swatch of the second row
+// (pure red) and presses Enter.
+LRESULT CALLBACK PickRed(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_ENTERIDLE && wp == MSGF_DIALOGBOX) {
+    const HWND dialog = reinterpret_cast<HWND>(lp);
+    if (g_colourIdles++ == 0) {
+      POINT p{15, 50};
+      ClientToScreen(dialog, &p);
+      plat_inject_click(p.x, p.y, PLAT_BUTTON_LEFT);
+    } else {
+      Key(g_colourIdles == 2 ? VK_RETURN : VK_ESCAPE);
+    }
+    return 0;
+  }
+  return CallWindowProcA(g_managerProc, w, m, wp, lp);
+}
+
+TEST_F(Custom, TheColourWellColoursTheCurrentToolbarAndShowsItsColour) {
+  PersistToolbarEntry entries[2] = {{4, window_, 0, 20, 600, 0, 0, mine_, View(), 0}, {}};
+  std::strcpy(mine_, "Mine");
+  const ToolbarManagerSettings settings{nullptr, entries, 1, 24, nullptr, 0, menu_};
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &settings), 0);
+  const int32_t toolbar = SlotOfRow(1)->toolbar;
+  const int32_t well = UI_uiapi_FindObjectByWin(s_->managerWindow, 9);
+  uint32_t own = 0;
+  UI_uiapi_MapObject(s_->managerWindow);
+  UI_uiapi_EventUpdate();
+  plat_setting_set("COMMDLG_SHOW", "1");
+  g_managerProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(Hwnd(s_->managerWindow), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PickRed)));
+  Click(Centre(Hwnd(well)));
+  UI_uiapi_EventUpdate();
+  plat_setting_set("COMMDLG_SHOW", nullptr);
+  EXPECT_GE(g_colourIdles, 2);
+  EXPECT_EQ(PackedOf(toolbar), 0x010000FFu) << "red, with the flag byte set";
+  UI_uiapi_VaGetValues(well, UI_ATTR_BACKGROUND_RGBX, &own, 0);
+  EXPECT_EQ(own & 0xFFFFFFu, 0x0000FFu);
 }
 
 }  // namespace
