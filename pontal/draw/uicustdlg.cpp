@@ -208,6 +208,12 @@ void MakeDialog(CustomizationState *s, int32_t parent, HMenuItem *menus) {
   s->tree2 = MakeTree(window, kTree2, 2, menus, TreeHandler);
   s->tree3 = MakeTree(window, kTree3, 2, menus, TreeHandler);
   s->tree4 = MakeTree(window, kTree4, 4, menus, TreeHandler);
+  // The first menu is selected from the start: its items are on the
+  // palette before the user chooses another.
+  TreeItemDesc d{};
+  const intptr_t selected = s->tree1 > 0 ? UI_uiapi_GetTreeItem(s->tree1, 0, 0) : 0;
+  if (selected != 0 && UI_uiapi_GetTreeItemData(s->tree1, selected, &d) == 0)
+    ShowPalette(s, reinterpret_cast<const HMenuItem *>(d.data));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "pontal/win32/w32tbint.h"
 #include "tests/pontal/draw/apptest.h"
 #include "tests/pontal/draw/drawtest.h"
+#include "tests/platform/user/shot.h"
 
 namespace {
 
@@ -540,6 +541,62 @@ TEST_F(Custom, TheColourWellColoursTheCurrentToolbarAndShowsItsColour) {
   EXPECT_EQ(PackedOf(toolbar), 0x010000FFu) << "red, with the flag byte set";
   UI_uiapi_VaGetValues(well, UI_ATTR_BACKGROUND_RGBX, &own, 0);
   EXPECT_EQ(own & 0xFFFFFFu, 0x0000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Both dialogs on the headless screen, kept in the build folder as
+// custom_manager.bmp and custom_dialog.bmp for a look by eye.
+TEST_F(Layouts, BothDialogsAreDrawnOnTheScreen) {
+  const int32_t top = UI_uiapi_CreateDockingServer(area_, 4, 64);
+  std::strcpy(mine_, "Standard");
+  std::strcpy(edit_, "Formatting");
+  PersistToolbarEntry entries[3] = {{0x1000, top, 0, 0, 0, 0, 0, mine_, Edit()->firstChild, 0},
+                                    {4, window_, 1, 20, 600, 0, 0, edit_, View(), 0},
+                                    {}};
+  const ToolbarManagerSettings settings{nullptr, entries, 1, 24, nullptr, 0, menu_};
+  ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &settings), 0);
+  UI_uiapi_MapObject(s_->managerWindow);
+  UI_uiapi_EventUpdate();
+  RedrawWindow(Hwnd(s_->managerWindow), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  UI_uiapi_EventUpdate();
+  const std::string managerShot = std::string(PONTAL_BINARY_DIR) + "/custom_manager.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(managerShot.c_str()));
+  test_user::Shot shot;
+  ASSERT_TRUE(shot.load(managerShot));
+  // Row 1 (the floating toolbar, made first) is selected: grey behind its
+  // name; its toolbar is hidden: an empty white box. Row 2's is shown: a
+  // mark in its box.
+  const ManagedToolbar *hidden = SlotOfRow(1), *shown = SlotOfRow(2);
+  const HWND pane = WindowFromPoint(Row(1));
+  auto screen = [&](const ManagedToolbar *slot, int dx, int dy) {
+    POINT p{slot->box[0] + dx, slot->box[1] + dy};
+    ClientToScreen(pane, &p);
+    return p;
+  };
+  const POINT name = screen(hidden, 60, 1);
+  EXPECT_EQ(shot.at(name.x, name.y), RGB(155, 155, 155));
+  EXPECT_EQ(shot.at(screen(shown, 60, 1).x, screen(shown, 60, 1).y), RGB(255, 255, 255));
+  const POINT box1 = screen(hidden, 0, 0), box2 = screen(shown, 0, 0);
+  EXPECT_EQ(shot.count(RGB(255, 255, 255), RECT{box1.x + 1, box1.y + 1, box1.x + 11, box1.y + 11}), 100)
+      << "the hidden toolbar's box is empty";
+  EXPECT_LT(shot.count(RGB(255, 255, 255), RECT{box2.x + 1, box2.y + 1, box2.x + 11, box2.y + 11}), 100)
+      << "a mark in the shown toolbar's box";
+  EXPECT_EQ(shot.darkBands(RECT{box1.x + 16, box1.y - 2, box1.x + 80, box1.y + 16}), 1) << "the name";
+
+  UI_uiapi_UnmapObject(s_->managerWindow);
+  ASSERT_EQ(UI_uiapi_CustomizationManager(window_, 6, menu_), 0);
+  UI_uiapi_EventUpdate();
+  RedrawWindow(Hwnd(s_->customWindow), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  UI_uiapi_EventUpdate();
+  // The palette shows the menu selected at first.
+  ASSERT_GT(s_->palette, 0);
+  const std::string dialogShot = std::string(PONTAL_BINARY_DIR) + "/custom_dialog.bmp";
+  ASSERT_TRUE(plat_write_screen_bmp(dialogShot.c_str()));
+  EXPECT_EQ(Labels(Data(s_->palette).tree), (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+  UI_uiapi_SetToolbarEditMode(s_->customWindow, 0);
 }
 
 }  // namespace
