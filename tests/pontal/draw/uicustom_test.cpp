@@ -381,6 +381,12 @@ TEST_F(Drops, TheCustomisationDialogShowsTheMenuTreeAndItsPalette) {
   UI_uiapi_EventUpdate();
   ASSERT_GT(s_->palette, 0);
   EXPECT_EQ(Labels(Data(s_->palette).tree), (std::vector<std::string>{"Zoom"}));
+  // A pressed palette button describes itself.
+  Click(Button(s_->palette, 0));
+  UI_uiapi_EventUpdate();
+  char description[256] = {};
+  UI_uiapi_VaGetValues(s_->description, UI_ATTR_LABEL, description, 0);
+  EXPECT_STREQ(description, "Zoom");
   // A palette button dropped on free space makes a toolbar of it.
   Drag(Button(s_->palette, 0), FreeSpace());
   ASSERT_GT(s_->toolbars[0].toolbar, 0);
@@ -597,6 +603,23 @@ TEST_F(Layouts, BothDialogsAreDrawnOnTheScreen) {
   ASSERT_TRUE(plat_write_screen_bmp(dialogShot.c_str()));
   EXPECT_EQ(Labels(Data(s_->palette).tree), (std::vector<std::string>{"Cut", "Copy", "Paste"}));
   UI_uiapi_SetToolbarEditMode(s_->customWindow, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CustomWithoutFile, BothDialogsRefuseAndSaySoOnce) {
+  if (plat_setting_get("SCREEN", nullptr) == nullptr) plat_setting_set("SCREEN", "headless");
+  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+  UI_uiapi_SetResourceSearchPath("/nonexistent", "american");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(UI_uiapi_ToolbarManager(0, 1, nullptr), -1);
+  EXPECT_EQ(UI_uiapi_CustomizationManager(1, 6, nullptr), -1);
+  HMenuItem separator{};
+  separator.type = 3;
+  EXPECT_EQ(UIP_AddManagedToolbar(4, 1, 0, 0, 0, 0, 0, nullptr, &separator, 1, nullptr), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open resource system!!!\n");
 }
 
 }  // namespace
