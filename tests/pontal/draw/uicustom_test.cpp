@@ -566,8 +566,6 @@ TEST_F(Layouts, BothDialogsAreDrawnOnTheScreen) {
   ASSERT_EQ(UI_uiapi_ToolbarManager(0, window_, &settings), 0);
   UI_uiapi_MapObject(s_->managerWindow);
   UI_uiapi_EventUpdate();
-  RedrawWindow(Hwnd(s_->managerWindow), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  UI_uiapi_EventUpdate();
   const std::string managerShot = std::string(PONTAL_BINARY_DIR) + "/custom_manager.bmp";
   ASSERT_TRUE(plat_write_screen_bmp(managerShot.c_str()));
   test_user::Shot shot;
@@ -594,8 +592,6 @@ TEST_F(Layouts, BothDialogsAreDrawnOnTheScreen) {
 
   UI_uiapi_UnmapObject(s_->managerWindow);
   ASSERT_EQ(UI_uiapi_CustomizationManager(window_, 6, menu_), 0);
-  UI_uiapi_EventUpdate();
-  RedrawWindow(Hwnd(s_->customWindow), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   UI_uiapi_EventUpdate();
   // The palette shows the menu selected at first.
   ASSERT_GT(s_->palette, 0);
