@@ -91,6 +91,7 @@ TEST_F(CustomShot, BothToolbarDialogs) {
   EXPECT_GT(Count(shot, NativeOf(s->tree1), RGB(255, 255, 255)), 1000) << "the menus' tree";
   UI_uiapi_SetToolbarEditMode(s->customWindow, 0);
   UI_uiapi_DestroyHMenuData(&menu);
+  for (int32_t w : {s->customWindow, s->managerWindow, window}) DestroyWindow(NativeOf(w));
 }
 
 }  // namespace
