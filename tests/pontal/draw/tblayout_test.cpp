@@ -170,6 +170,10 @@ TEST_F(ToolbarLayout, NoToolbarsStoresACountOfZeroWhichGivesNothingBack) {
   ASSERT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBARS, 0, nullptr), 0);
   EXPECT_EQ(StoredPayload(), Bytes(4, 0));
   EXPECT_EQ(UI_uiapi_PersistGet(UI_PERSIST_TOOLBARS, menu_), nullptr);
+  // More toolbars than a layout can hold are refused, not stored unreadable.
+  for (int i = 0; i < 256; ++i) ASSERT_GT(Make(window_, View(), 0, "Many", 0, 0, true), 0) << i;
+  EXPECT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBARS, 0, nullptr), -1);
+  EXPECT_EQ(StoredPayload(), Bytes(4, 0)) << "the layout stored before stays";
   UI_uiapi_PersistClose(0);
 }
 

@@ -248,11 +248,12 @@ TEST_F(Custom, TheManagerDialogIsDrivenByInputUntilClose) {
       [&] {
         HWND editor = GetFocus();
         ASSERT_NE(editor, nullptr);
-        SetWindowTextA(editor, "Renamed");
+        // Names keep at most 255 characters.
+        SetWindowTextA(editor, ("Renamed" + std::string(300, 'x')).c_str());
         Key(VK_RETURN);
       },
       [&] {
-        EXPECT_STREQ(Data(mine).name, "Renamed");
+        EXPECT_EQ(std::string(Data(mine).name), ("Renamed" + std::string(300, 'x')).substr(0, 255));
         Click(Row(2));
       },
       [&] {
