@@ -200,11 +200,13 @@ bool OwnMessage(HWND window, WinInfo *info, LBoxExt *ext, UINT message, WPARAM w
       return false;
     }
     case WM_PAINT:
+      // The list box's own background is erased first: the relayout paints
+      // the panes at once, and an erase after it would cover them.
+      *result = DefWindowProcA(window, message, wParam, lParam);
       if (ext->relayoutOnPaint != 0) {
         ext->relayoutOnPaint = 0;
         UIP_win32_LBoxRelayout(window, info);
       }
-      *result = DefWindowProcA(window, message, wParam, lParam);
       return true;
     case WM_DESTROY: {
       if (GetCapture() != nullptr && UIP_win32_LBoxFind(GetCapture(), nullptr, nullptr) == window)

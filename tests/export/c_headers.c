@@ -1,5 +1,6 @@
 /* The public headers compile as C: a C program can include them. */
 #include "pontal/uiapi.h"
+#include "pontal/uicustom.h"
 #include "pontal/uierror.h"
 #include "pontal/uiheap.h"
 #include "pontal/uihmenu.h"
@@ -15,7 +16,8 @@ int pontal_c_headers_compile(void) {
   CallbackStructure node = {0, 0, 0, 0, 0};
   HMenuItem item;
   TreeItemDesc tree;
-  return (int)(sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN + sizeof record + sizeof node +
+  ToolbarManagerSettings settings;
+  return (int)(sizeof settings + sizeof(PersistToolbarEntry) + sizeof list + sizeof table + sizeof(Array) + UIT_ERR_NO_CHILDREN + sizeof record + sizeof node +
                UI_CB_ALARM + UI_EV_ALARM + UI_HELP_FOCUS + sizeof item + UI_DRAG_WORDS +
                UI_HELP_VALIDATE_SLOTS + sizeof tree + UI_TREE_CHECK_CHANGED);
 }

@@ -176,7 +176,11 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UI_uiapi_GetTreeItem", "UI_uiapi_GetTreeItemFromPos", "UI_uiapi_GetTreeItemData",
            "UI_uiapi_SetTreeItemData", "UI_uiapi_EditTreeItemLabel", "UI_uiapi_GetTreeItemCheckState",
            "UI_uiapi_SetTreeItemCheckState", "UI_uiapi_AddTreeviewImage", "UIP_win32_CreateTreeView",
-           "UIP_win32_TreeViewProc", "UIP_win32_TreeSubclassProc", "UIP_win32_AddTreeItem"}) {
+           "UIP_win32_TreeViewProc", "UIP_win32_TreeSubclassProc", "UIP_win32_AddTreeItem",
+           // toolbar dialogs and the store
+           "UI_uiapi_ToolbarManager", "UI_uiapi_CustomizationManager", "UIP_AddManagedToolbar",
+           "UIP_GetToolbarManagerOptions", "UI_uiapi_PersistOpen", "UI_uiapi_PersistGet", "UI_uiapi_PersistPut",
+           "UI_uiapi_PersistClose"}) {
     EXPECT_NE(dlsym(lib.get(), name), nullptr) << name;
   }
 }

@@ -474,7 +474,4 @@ TEST_F(PersistStore, ToolbarPayloadsThatOverrunGiveNothing) {
     UI_uiapi_PersistClose(0);
   }
   UI_uiapi_DestroyHMenuData(&reference);
-  // Storing the layout is not possible yet and says so.
-  UI_uiapi_PersistOpen(UI_PERSIST_FILE, TmpPath("no-toolbars.img").c_str());
-  EXPECT_EQ(UI_uiapi_PersistPut(UI_PERSIST_TOOLBARS, 0, nullptr), -1);
 }
