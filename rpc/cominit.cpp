@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/winbase.h"
 #include "rpc/comauth.h"
@@ -28,6 +29,7 @@
 #include "rpc/comnet.h"
 #include "rpc/comobj.h"
 #include "rpc/comprot.h"
+#include "rpc/dg/dgpool.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -54,6 +56,8 @@ std::atomic<bool> initialized{false};
 std::atomic<bool> initializing{false};
 std::atomic<dce_pthread_t> initializing_thread{nullptr};
 dce_pthread_once_t init_once_block = dce_pthread_once_init;
+std::atomic<bool> once_ran{false};
+std::mutex rebuild_mutex;
 std::atomic<unsigned32> timeout_factor{0xFFFFFFFFu};
 char default_restricted_ports[RPC_C_RESTRICTED_PORTS_MAX + 1];
 std::atomic<int> win95_family{-1};
@@ -105,8 +109,19 @@ void init_getenv_debug(void) {
 
 void rpc__init(void) {
   if (initializing.load() && initializing_thread.load() == dce_pthread_self()) return;
+  if (once_ran.load()) {
+    /* Torn down since start-up: only the packet pool went. */
+    std::lock_guard<std::mutex> hold(rebuild_mutex);
+    if (!initialized.load()) {
+      rpc__dg_pkt_pool_init();
+      initialized.store(true);
+    }
+    return;
+  }
   dce_pthread_once(&init_once_block, rpc__init_once);
 }
+
+void rpc__init_torn_down(void) { initialized.store(false); }
 
 void rpc__init_once(void) {
   if (unsigned16 *cell = rpc__socket_get_trace_cell()) rpc__dbg_set_lock_trace_cell(cell);
@@ -158,6 +173,7 @@ void rpc__init_once(void) {
   if (ports) rpc__init_restricted_ports(ports, &status);
   if (rpc_g_init_extension) rpc_g_init_extension();
 
+  once_ran.store(true);
   initialized.store(true);
   initializing.store(false);
 }

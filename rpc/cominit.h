@@ -28,6 +28,9 @@ void rpc__init_once(void);
 void init_getenv_debug(void);
 
 boolean32 rpc__is_initialized(void);
+/* The datagram packet pool's teardown has freed the pool: the next public
+ * call rebuilds it (and nothing else). */
+void rpc__init_torn_down(void);
 #define RPC_VERIFY_INIT()                 \
   do {                                    \
     if (!rpc__is_initialized()) rpc__init(); \

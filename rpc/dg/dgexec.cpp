@@ -107,6 +107,8 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
 
 }  // namespace
 
+rpc_dg_pre_v2_server_fn_t rpc_g_dg_pre_v2_server_call = nullptr;
+
 unsigned32 rpc__dg_map_to_reject(unsigned32 status) {
   for (const RejectMap &m : kRejects)
     if (m.status == status) return m.wire;
@@ -257,8 +259,19 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
     drep[1] = rqe->hdrp->drep[0] & 0x0F;
     drep[2] = rqe->hdrp->drep[1];
   }
+  if (ifspec->stub_rtl_if_vers < 2 && rpc_g_dg_pre_v2_server_call) {
+    RPC_DG_CALL_UNLOCK(c);
+    st = rpc_s_ok;
+    rpc_g_dg_pre_v2_server_call(ifspec, opnum, reinterpret_cast<rpc_binding_handle_t>(scall->h), &c->c, &data, drep,
+                                sepv, mgr_epv, &st);
+    RPC_DG_CALL_LOCK(c);
+    have_data = false; /* the hook owns the first element */
+    if (c->state != rpc_e_dg_cs_recv && c->state != rpc_e_dg_cs_xmit) return end_silent();
+    status = st;
+    return end();
+  }
   if (ifspec->stub_rtl_if_vers != 2) {
-    /* Older stubs need a dispatcher this runtime does not register. */
+    /* Older stubs need the version-1.5 layer's dispatcher. */
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(rpc__dg_execute_call) Unknown rtl/if version. 0x%x\n", ifspec->stub_rtl_if_vers));
     if (data.buff_addr && data.buff_dealloc) data.buff_dealloc(data.buff_addr);

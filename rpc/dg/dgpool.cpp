@@ -174,6 +174,10 @@ boolean32 rpc__dg_pkt_is_low(void) {
 }
 
 void rpc__dg_pkt_pool_init(void) {
+  /* The mutex outlives a teardown, so that a thread that reaches the pool
+   * meanwhile finds it empty rather than freed. */
+  if (!pool().pkt_mutex) RPC_MUTEX_INIT(pool().pkt_mutex);
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
   unsigned8 level = rpc__dbg_level(rpc_es_dbg_pkt_quota_size);
   pool().max_pkt_count = level ? 1u << (level - 1 < 31 ? level - 1 : 31) : RPC_C_DG_PKT_MAX_COUNT;
   pool().pkt_count = pool().max_pkt_count;
@@ -196,18 +200,30 @@ void rpc__dg_pkt_pool_init(void) {
     pool().free_count++;
     pool().pkt_count--;
   }
-  RPC_MUTEX_INIT(pool().pkt_mutex);
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }
 
 void rpc__dg_pkt_pool_teardown(void) {
+  if (!pool().pkt_mutex) return;
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  /* A block out, a reservation held or a call waiting: clearing the record
+   * would count blocks it never handed out, or strand the waiter. */
+  if (pool().active_rqes || pool().active_xqes || pool().xqe_waiters_head || pool().rsv_waiters_head ||
+      pool().reservations != RPC_C_DG_PKT_INIT_RESERVATIONS || pool().srv_resv_avail != RPC_C_DG_PKT_MAX_SRV_RESV) {
+    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+    return;
+  }
   rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
   for (unsigned32 i = 0; i < pool().free_count && b; i++) {
     rpc_dg_pkt_pool_elt_p_t next = b->u.next;
     rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
     b = next;
   }
-  if (pool().pkt_mutex) RPC_MUTEX_DELETE(pool().pkt_mutex);
+  dce_pthread_mutex_t m = pool().pkt_mutex;
   memset(&pool(), 0, sizeof pool());
+  pool().pkt_mutex = m;
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  rpc__init_torn_down();
 }
 
 void rpc__dg_pkt_pool_fork_handler(unsigned32 stage) {

@@ -107,6 +107,16 @@ void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, 
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
+/* Runs a call of an interface whose stubs are older than version 2 (stub
+ * version 0 or 1): (interface, operation, server binding, call, first
+ * received element, the sender's unpacked data representation, server stub
+ * vector, manager vector, status). It sends the response or the fault
+ * itself and owns the element. Installed by the version-1.5 layer; while
+ * none is, such calls end without an answer. */
+typedef void (*rpc_dg_pre_v2_server_fn_t)(rpc_if_rep_p_t ifspec, unsigned32 opnum, rpc_binding_handle_t binding,
+                                          rpc_call_handle_t call, rpc_iovector_elt_t *elt, unsigned8 *drep,
+                                          pointer_t sepv, pointer_t mgr_epv, unsigned32 *status);
+extern rpc_dg_pre_v2_server_fn_t rpc_g_dg_pre_v2_server_call;
 /* The reject status on the wire for a runtime status. */
 unsigned32 rpc__dg_map_to_reject(unsigned32 status);
 
