@@ -84,6 +84,10 @@ extern "C" {
 
 void lb__reset_for_tests(const char *dcelocal) {
   lb_close_site_file();
+  if (Lb().glb_handle) {
+    unsigned32 st;
+    rpc_$free_handle(Lb().glb_handle, &st);
+  }
   Lb() = LbState{};
   Lb().dcelocal = dcelocal;
 }

@@ -75,6 +75,37 @@ boolean32 lb__site_line_skipped(const char *line, unsigned32 line_len);
 // the file give kLbSiteFailure after their trace.
 void lb__read_site_line(char line[kLbSiteChunk + 1], unsigned32 *line_len, unsigned32 *st);
 
+// Tries the site file's sites from the kept offset until one's local
+// broker names a global broker that answers a test lookup, and binds h to
+// it; kLbSiteFailure when the file runs out.
+void find_server_nbrd(rpc_$handle_t h, unsigned32 family, unsigned32 *st);
+// Makes sure the global handle is bound to a broker that answered: through
+// the site file when it exists (or once did), else by a broadcast probe.
+// A failed search leaves its status in *st.
+boolean32 lb_find_glb(unsigned32 *st);
+typedef void (*lb_insert_delete_stub_t)(rpc_$handle_t h, const lb_$entry_t *entry, unsigned32 *st);
+// An insert or delete at a global broker, searching again after a failed
+// attempt; after kLbGlbMaxAttempts failures the last one's status.
+void lb_glb_call(lb_insert_delete_stub_t stub, const lb_$entry_t *entry, unsigned32 *st);
+void lb_glb_insert(const lb_$entry_t *entry, unsigned32 *st);
+void lb_glb_delete(const lb_$entry_t *entry, unsigned32 *st);
+void lb_glb_lookup_range(const uuid_$t *object, const uuid_$t *obj_type, const uuid_$t *obj_interface,
+                         unsigned32 *entry_handle, unsigned32 max_num_results, unsigned32 *num_results,
+                         lb_$entry_t *results, unsigned32 *st);
+// Moves the results on this host's network to the front, in their order.
+void lb_order_by_network(unsigned32 count, lb_$entry_t *results);
+// A handle on the local broker at addr (null: this host) at its well-known
+// port.
+rpc_$handle_t lb_llb_handle(const socket_$addr_t *addr, unsigned32 addr_len, unsigned32 *st);
+void lb_llb_insert(const socket_$addr_t *addr, unsigned32 addr_len, const lb_$entry_t *entry, unsigned32 *st);
+void lb_llb_delete(const socket_$addr_t *addr, unsigned32 addr_len, const lb_$entry_t *entry, unsigned32 *st);
+void lb_llb_lookup_range(const uuid_$t *object, const uuid_$t *obj_type, const uuid_$t *obj_interface,
+                         const socket_$addr_t *addr, unsigned32 addr_len, unsigned32 *entry_handle,
+                         unsigned32 max_num_results, unsigned32 *num_results, lb_$entry_t *results,
+                         unsigned32 *st);
+unsigned32 lb_glb_set_short_timeout(unsigned32 flag);
+unsigned32 lb_llb_set_short_timeout(unsigned32 flag);
+
 }  // extern "C"
 
 #endif

@@ -12,7 +12,6 @@
 #include <string.h>
 
 #include "rpc/ndr/stubexc.h"
-#include "rpc/rpcmem.h"
 
 static_assert(sizeof(lb_$entry_t) == 136, "a broker entry is 136 bytes in memory and on the wire");
 static_assert(offsetof(lb_$entry_t, flags) == 48 && offsetof(lb_$entry_t, annotation) == 52 &&
@@ -39,9 +38,6 @@ constexpr rpc_$if_spec_t MakeSpec(const uuid_t &id, unsigned16 opcnt, bool well_
   return s;
 }
 
-// The memory type of the version-1.5 stubs' blocks.
-constexpr unsigned32 kStubMemType = 18;
-
 // This host writes little-endian integers and ASCII.
 constexpr rpc_$drep_t kLocalDrep = 1;
 
@@ -56,7 +52,7 @@ constexpr unsigned32 kStatusLen = 4;
 
 unsigned8 *RequestBuffer(lb__request_t *req, unsigned16 h, unsigned32 room) {
   const unsigned32 need = unsigned32{h} + room;
-  req->buf = need > lb__frame_buffer_size ? static_cast<unsigned8 *>(rpc__mem_alloc(need, kStubMemType)) : req->frame;
+  req->buf = need > lb__frame_buffer_size ? static_cast<unsigned8 *>(rpc_$malloc(need)) : req->frame;
   return req->buf + h;
 }
 
@@ -138,7 +134,7 @@ void lb__request_lookup(lb__request_t *req, unsigned16 h, const uuid_$t *object,
 boolean32 lb__request_allocated(const lb__request_t *req) { return req->buf != req->frame; }
 
 void lb__request_free(lb__request_t *req) {
-  if (req->buf && lb__request_allocated(req)) rpc__mem_free(req->buf, kStubMemType);
+  if (req->buf && lb__request_allocated(req)) rpc_$free(req->buf);
   req->buf = nullptr;
 }
 

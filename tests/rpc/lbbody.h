@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ inline lb_$entry_t lb_sample_entry(uint8_t tag, const char *annotation = "printe
     for (int k = 0; k < 7; k++) u[i]->host[k] = static_cast<uint8_t>(0xA0 + k + tag);
   }
   e.flags = 0x01020304u + tag;
-  strncpy(reinterpret_cast<char *>(e.annotation), annotation, sizeof e.annotation);
+  memcpy(e.annotation, annotation, std::min(strlen(annotation), sizeof e.annotation));
   e.saddr_len = 16;
   e.saddr.family = 2;
   const uint8_t data[14] = {0x13, 0x88, 10, 20, 30, static_cast<uint8_t>(40 + tag)};
