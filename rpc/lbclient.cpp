@@ -460,9 +460,9 @@ void lb_$register(const uuid_$t *object, const uuid_$t *obj_type, const uuid_$t 
   e.obj_type = *obj_type;
   e.obj_interface = *obj_interface;
   e.flags = flags;
-  const void *end = memchr(annotation, 0, sizeof e.annotation);
-  memcpy(e.annotation, annotation,
-         end ? static_cast<size_t>(static_cast<const unsigned8 *>(end) - annotation) : sizeof e.annotation);
+  // The caller's text may be shorter than the 64 bytes: nothing past its
+  // terminator is read.
+  memcpy(e.annotation, annotation, strnlen(reinterpret_cast<const char *>(annotation), sizeof e.annotation));
   e.saddr_len = AddrLen(saddr_len);
   memcpy(&e.saddr, saddr, e.saddr_len);
 

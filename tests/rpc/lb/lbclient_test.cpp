@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "rpc/cominit.h"
+#include "rpc/commgmt.h"
 #include "rpc/comnet.h"
 #include "rpc/lbint.h"
 #include "rpc/pfm15.h"
@@ -347,10 +348,15 @@ TEST_F(LbBrokers, AnotherHostsLocalBrokerIsAskedAtItsWellKnownPort) {
 // ---- finding a global broker
 
 TEST_F(LbBrokers, WithoutASiteFileTheProbeFindsTheBroker) {
+  EXPECT_EQ(lb_$set_short_timeout(1), 0u);
+  EXPECT_EQ(lb_$set_short_timeout(1), 1u) << "the previous flag";
   socket_$addr_t where{};
   unsigned32 len = 0, st = 99;
   ASSERT_EQ(Guarded([&] { lb_$inq_glb_address(&where, &len, &st); }), 0u);
   EXPECT_EQ(st, 0u);
+  unsigned32 timeout = 0;
+  rpc_mgmt_inq_com_timeout(rpc_$binding_from_handle(Lb().glb_handle), &timeout, &st);
+  EXPECT_EQ(timeout, 2u) << "a new global handle takes the short timeout";
   const socket_$addr_t broker = Ip(kHost, 135);
   EXPECT_EQ(Bytes(&where, 16), Bytes(&broker, 16)) << "bound to the broker that answered";
   const std::vector<BrokerCall> probes = host_->calls('g', 3);
@@ -465,7 +471,32 @@ TEST_F(LbBrokers, ASiteListUsedUpEndsTheSearch) {
   const std::string traces = testing::internal::GetCapturedStdout();
   EXPECT_EQ(st, 0x1c010001u);
   EXPECT_EQ(traces, "(find_server_nbrd) no more potential sites\n");
+
+  // A search that once found the site file keeps to it when it is gone,
+  // and fails in place of broadcasting.
+  unlink((root_ + "/var/adm/rpc/glb_site.txt").c_str());
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Guarded([&] { lb_glb_insert(&e, &st); }), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "(find_server_nbrd) Error reading '" + root_ +
+                                                         "/var/adm/rpc/glb_site.txt', errno=9\n");
+  EXPECT_EQ(st, 0x1c010001u);
   EXPECT_TRUE(host_->calls().empty());
+}
+
+// A status the call layer did not signal (here a reply refused by the
+// stubs) goes on to the caller's handler, from global and local lookups.
+TEST_F(LbBrokers, OtherStatusesGoOnToTheCallersHandler) {
+  {
+    auto hold = host_->lock();
+    host_->force_count = 7;
+  }
+  const uuid_$t nil{};
+  lb_$entry_t results[8];
+  unsigned32 count = 0, st = 99;
+  EXPECT_EQ(Guarded([&] { lb_$lookup_object(&nil, nullptr, 1, &count, results, &st); }), 0x1c000007u);
+  const socket_$addr_t at = Ip(kHost, 135);
+  EXPECT_EQ(Guarded([&] { lb_$lookup_object_local(&nil, &at, 16, nullptr, 8, &count, results, &st); }), 0x1c000007u);
+  EXPECT_EQ(host_->calls('g', 2).size(), 1u) << "not retried";
 }
 
 // ---- global lookups
