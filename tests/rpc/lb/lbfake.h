@@ -81,10 +81,11 @@ struct FakeBroker {
   }
 
  private:
-  Responder responder_;
   std::mutex mutex_;
   std::vector<BrokerCall> calls_;
   std::set<std::pair<std::vector<uint8_t>, uint32_t>> seen_;  // activity and sequence
+  // Last, so that its thread stops before anything it uses goes.
+  Responder responder_;
 
   // Entries from position on, at most max of them, and the next position.
   std::vector<uint8_t> lookup(lb__broker_kind_t kind, const std::vector<lb_$entry_t> &db, const uint8_t *req,
