@@ -33,11 +33,7 @@ constexpr const char *kOptionObjects[3] = {"333b91de0000.0d.00.00.87.84.00.00.00
                                            "333b91f70000.0d.00.00.87.84.00.00.00"};
 
 const std::string &Path(std::string &path, const char *name) {
-  if (path.empty()) {
-    char text[256];
-    snprintf(text, sizeof text, "%s%s%s", Lb().dcelocal.c_str(), kRpcDir, name);
-    path = text;
-  }
+  if (path.empty()) path = Lb().dcelocal + kRpcDir + name;
   return path;
 }
 
