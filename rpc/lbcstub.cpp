@@ -27,13 +27,13 @@ struct Reply {
   unsigned8 must_free;
 };
 
-void Send(rpc_$handle_t h, unsigned32 options, const rpc_$if_spec_t *spec, unsigned32 op, lb__request_t *req,
+void Send(rpc_$handle_t h, unsigned32 options, const rpc_$if_spec_t *ifspec, unsigned32 op, lb__request_t *req,
           unsigned32 body_len, Reply *reply) {
   reply->drep = kLocalDrep;
   reply->must_free = 0;
   reply->len = 0;
   unsigned32 st;
-  rpc_$sar(h, options, spec, op, req->buf, body_len, reply->frame, sizeof reply->frame, &reply->data, &reply->len,
+  rpc_$sar(h, options, ifspec, op, req->buf, body_len, reply->frame, sizeof reply->frame, &reply->data, &reply->len,
            &reply->drep, &reply->must_free, &st);
 }
 
@@ -48,7 +48,7 @@ void FreeReply(Reply *reply) {
   pfm_$signal(signalled);
 }
 
-void InsertDelete(rpc_$handle_t h, const rpc_$if_spec_t *spec, unsigned32 op, const lb_$entry_t *entry,
+void InsertDelete(rpc_$handle_t h, const rpc_$if_spec_t *ifspec, unsigned32 op, const lb_$entry_t *entry,
                   unsigned32 *st) {
   lb__request_t req;
   req.buf = nullptr;
@@ -57,7 +57,7 @@ void InsertDelete(rpc_$handle_t h, const rpc_$if_spec_t *spec, unsigned32 op, co
   if (signalled != pfm_$cleanup_set) PassOn(&req, signalled);
   lb__request_insert_delete(&req, h->data_offset, entry);
   Reply reply;
-  Send(h, 0, spec, op, &req, lb__entry_body_len, &reply);
+  Send(h, 0, ifspec, op, &req, lb__entry_body_len, &reply);
   const unsigned32 refused = lb__read_status_reply(reply.data, reply.len, reply.drep, st);
   FreeReply(&reply);
   if (refused) pfm_$signal(refused);
@@ -66,7 +66,7 @@ void InsertDelete(rpc_$handle_t h, const rpc_$if_spec_t *spec, unsigned32 op, co
   pfm_$rls_cleanup(&rec, &rls);
 }
 
-void Lookup(rpc_$handle_t h, const rpc_$if_spec_t *spec, lb__broker_kind_t kind, const uuid_$t *object,
+void Lookup(rpc_$handle_t h, const rpc_$if_spec_t *ifspec, lb__broker_kind_t kind, const uuid_$t *object,
             const uuid_$t *obj_type, const uuid_$t *obj_interface, unsigned32 *entry_handle,
             unsigned32 max_num_results, unsigned32 *num_results, lb_$entry_t *results, unsigned32 *st) {
   lb__request_t req;
@@ -76,7 +76,7 @@ void Lookup(rpc_$handle_t h, const rpc_$if_spec_t *spec, lb__broker_kind_t kind,
   if (signalled != pfm_$cleanup_set) PassOn(&req, signalled);
   lb__request_lookup(&req, h->data_offset, object, obj_type, obj_interface, *entry_handle, max_num_results);
   Reply reply;
-  Send(h, rpc_$idempotent, spec, lb__op_lookup, &req, lb__lookup_body_len, &reply);
+  Send(h, rpc_$idempotent, ifspec, lb__op_lookup, &req, lb__lookup_body_len, &reply);
   lb__lookup_reply_t out;
   const unsigned32 refused =
       lb__read_lookup_reply(reply.data, reply.len, reply.drep, kind, max_num_results, &out, results);

@@ -26,7 +26,7 @@ namespace {
 constexpr uuid_t kGlbId = {0x333b2e69, 0, 0, 0x0d, 0x00, {0x00, 0x87, 0x84, 0x00, 0x00, 0x00}};
 constexpr uuid_t kLlbId = {0x333b33c3, 0, 0, 0x0d, 0x00, {0x00, 0x87, 0x84, 0x00, 0x00, 0x00}};
 
-constexpr rpc_$if_spec_t MakeSpec(const uuid_t &id, unsigned16 opcnt, bool well_known) {
+constexpr rpc_$if_spec_t MakeIfRecord(const uuid_t &id, unsigned16 opcnt, bool well_known) {
   rpc_$if_spec_t s{};
   s.vers = 4;
   if (well_known) {
@@ -114,8 +114,8 @@ void ReadEntry(const Reader &r, const unsigned8 *p, rpc_$drep_t drep, lb_$entry_
 
 extern "C" {
 
-const rpc_$if_spec_t glb_v4_c_ifspec = MakeSpec(kGlbId, 4, false);
-const rpc_$if_spec_t llb_v4_c_ifspec = MakeSpec(kLlbId, 3, true);
+const rpc_$if_spec_t glb_v4_c_ifspec = MakeIfRecord(kGlbId, 4, false);
+const rpc_$if_spec_t llb_v4_c_ifspec = MakeIfRecord(kLlbId, 3, true);
 
 void lb__request_insert_delete(lb__request_t *req, unsigned16 h, const lb_$entry_t *entry) {
   memcpy(RequestBuffer(req, h, kEntryRequestRoom), entry, lb__entry_body_len);

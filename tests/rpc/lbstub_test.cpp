@@ -11,7 +11,7 @@ namespace {
 
 // The 88 bytes of an interface record: version, 32 ports, count, padding,
 // UUID (first field little-endian as this host keeps it).
-std::string SpecBytes(uint32_t uuid_first, uint16_t opcnt, bool ports) {
+std::string IfRecordBytes(uint32_t uuid_first, uint16_t opcnt, bool ports) {
   LbBody w;
   w.u32(4);
   for (int f = 0; f < 32; f++) w.u16(ports && f == 2 ? 135 : ports && f == 13 ? 12 : 0);
@@ -24,8 +24,8 @@ std::string SpecBytes(uint32_t uuid_first, uint16_t opcnt, bool ports) {
 }
 
 TEST(LbStub, InterfaceRecordsAreTheBrokersWellKnownBytes) {
-  EXPECT_EQ(lb_bytes(&glb_v4_c_ifspec, 88), SpecBytes(0x333b2e69, 4, false));
-  EXPECT_EQ(lb_bytes(&llb_v4_c_ifspec, 88), SpecBytes(0x333b33c3, 3, true));
+  EXPECT_EQ(lb_bytes(&glb_v4_c_ifspec, 88), IfRecordBytes(0x333b2e69, 4, false));
+  EXPECT_EQ(lb_bytes(&llb_v4_c_ifspec, 88), IfRecordBytes(0x333b33c3, 3, true));
 }
 
 TEST(LbStub, RequestsLieAtTheHeaderLengthInThisHostsOrder) {
