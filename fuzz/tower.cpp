@@ -8,7 +8,11 @@
 // answer their versions and make plain binding records, so that protocol
 // floors are recognised and bindings made. The text also goes to the
 // version-1.5 socket-address parser (its names answered by a resolver of
-// this program, never the network) and the old-form UUID decoder.
+// this program, never the network) and the old-form UUID decoder. The
+// octets are also a location broker's lookup and status replies (the
+// first eight giving the representation word and the maximum asked, for
+// both kinds of broker) and a site file cut into lines as the
+// location-broker client reads it.
 // Seeds: fuzz/corpus/tower fuzz/corpus/string_binding
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
@@ -23,6 +28,7 @@
 #include "rpc/comprot.h"
 #include "rpc/comtwr.h"
 #include "rpc/dce_pthread.h"
+#include "rpc/lbint.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcstr.h"
 #include "rpc/socket15.h"
@@ -173,6 +179,43 @@ void v15_texts(const uint8_t *data, unsigned32 length) {
   uuid_$decode(text.c_str(), &u, &st);
 }
 
+void broker_replies(const uint8_t *data, unsigned32 length) {
+  if (length < 8) return;
+  unsigned32 drep, max;
+  memcpy(&drep, data, 4);
+  memcpy(&max, data + 4, 4);
+  const uint8_t *body = data + 8;
+  const unsigned32 body_len = length - 8;
+  // Room for every entry the body could hold: a reader that stores more
+  // writes past it.
+  std::vector<lb_$entry_t> results(body_len / sizeof(lb_$entry_t) + 1);
+  for (lb__broker_kind_t kind : {lb__glb, lb__llb}) {
+    lb__lookup_reply_t out;
+    if (lb__read_lookup_reply(body, body_len, drep, kind, max, &out, results.data()) != 0) continue;
+    const unsigned32 allowed = kind == lb__glb ? (max & 0xFFFFu) : llb_$max_lookup_results;
+    if (out.count > allowed || out.num_results > out.count || 16u + 136u * out.count > body_len) std::abort();
+  }
+  unsigned32 status;
+  lb__read_status_reply(body, body_len, drep, &status);
+}
+
+void site_lines(const uint8_t *data, unsigned32 length) {
+  for (unsigned32 offset = 0; offset < length;) {
+    const unsigned32 got = length - offset < kLbSiteChunk ? length - offset : kLbSiteChunk;
+    char line[kLbSiteChunk + 1];
+    memcpy(line, data + offset, got);
+    unsigned32 len;
+    const unsigned32 taken = lb__site_line(line, got, &len);
+    if (taken == 0 || taken > got || len > taken) std::abort();
+    offset += taken;
+    line[len] = 0;
+    if (lb__site_line_skipped(line, len)) continue;
+    socket_$addr_t sa;
+    unsigned32 sa_len, st;
+    socket_$from_name(0, line, len, 0, &sa, &sa_len, &st);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -226,5 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   string_bindings(std::string(reinterpret_cast<const char *>(data), size).c_str());
   v15_texts(data, length);
+  broker_replies(data, length);
+  site_lines(data, length);
   return 0;
 }

@@ -22,6 +22,8 @@
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
 #include "rpc/exc_handling.h"
+#include "rpc/lbclient.h"
+#include "rpc/lbstub.h"
 #include "rpc/ndr/ndrbase.h"
 #include "rpc/ndr/ndrcvt.h"
 #include "rpc/ndr/ndrrecv.h"

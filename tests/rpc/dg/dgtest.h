@@ -20,17 +20,21 @@
 #include "rpc/win32/winsock.h"
 #include "tests/rpc/rpc_test.h"
 
-// A UDP socket on 127.0.0.1 (ephemeral port) in a pool element of its own,
-// and the RPC address that reaches it.
+// A UDP socket on 127.0.0.1 (ephemeral port), or on a given address and
+// port (bound false when that failed), in a pool element of its own, and
+// the RPC address that reaches it.
 struct LoopSock {
   rpc_dg_sock_pool_elt_t elt{};
   rpc_addr_t addr{};
-  LoopSock() {
+  bool bound = false;
+  LoopSock() : LoopSock(INADDR_LOOPBACK, 0) {}
+  LoopSock(uint32_t ip, uint16_t port) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct sockaddr_in sin{};
     sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<struct sockaddr *>(&sin), sizeof sin);
+    sin.sin_addr.s_addr = htonl(ip);
+    sin.sin_port = htons(port);
+    bound = bind(fd, reinterpret_cast<struct sockaddr *>(&sin), sizeof sin) == 0;
     socklen_t len = sizeof sin;
     getsockname(fd, reinterpret_cast<struct sockaddr *>(&sin), &len);
     elt.sock = fd;

@@ -52,6 +52,7 @@ struct Answer {
   uint16_t serial = 0;
   int seq_delta = 0;  // the answer's seq relative to the packet's
   bool big = false;
+  bool ebcdic = false;  // the character representation the header names
   std::vector<uint8_t> body;
 };
 
@@ -76,7 +77,7 @@ inline std::vector<uint8_t> answer_bytes(const Pkt &p, const Answer &a) {
   b[1] = a.ptype;
   b[2] = a.flags;
   b[3] = a.flags2;
-  b[4] = a.big ? 0x00 : 0x10;
+  b[4] = static_cast<uint8_t>((a.big ? 0x00 : 0x10) | (a.ebcdic ? 0x01 : 0x00));
   b[5] = b[6] = 0;
   b[7] = static_cast<uint8_t>(a.serial >> 8);
   b[79] = static_cast<uint8_t>(a.serial);
@@ -113,6 +114,8 @@ class Responder {
   }
 
   Responder() { thread_ = std::thread([this] { loop(); }); }
+  // On a given address and port (check sock.bound).
+  Responder(uint32_t ip, uint16_t port) : sock(ip, port) { thread_ = std::thread([this] { loop(); }); }
   ~Responder() {
     stop_ = true;
     thread_.join();
