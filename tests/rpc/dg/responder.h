@@ -52,8 +52,8 @@ struct Answer {
   uint16_t serial = 0;
   int seq_delta = 0;  // the answer's seq relative to the packet's
   bool big = false;
-  bool ebcdic = false;  // the character representation the header names
   std::vector<uint8_t> body;
+  bool ebcdic = false;  // the character representation the header names
 };
 
 inline void put16(std::vector<uint8_t> &b, size_t at, uint16_t v, bool big) {
