@@ -307,7 +307,6 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   const unsigned32 *offsets = nullptr;
   unsigned32 last_slot = 0;
   rpc_ndr_cs_shadow_t *shadow = nullptr;
-  unsigned32 cs_local = 0;
   const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
     const unsigned8 *d = tv_at(state, e.first);
@@ -332,10 +331,12 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
     const unsigned8 *element = element_of(conf_def, conf_dims, array_code);
     held = conformance;
-    if (shadow && *element == NDR_T_CS_TYPE) {
-      // Converted characters: the local count sizes the storage.
-      cs_local = rpc__ndr_unmarshall_cs_struct_size(e.first, conformance[0], 0, 0, shadow, nullptr, state);
-      held = &cs_local;
+    if (shadow && *element == NDR_T_CS_TYPE && conf_dims == 1) {
+      // Converted characters: the local count sizes the storage. It goes
+      // beside the received count, which the fields are read with (no
+      // further local: each nested referent is a frame of this walk).
+      conformance[1] = rpc__ndr_unmarshall_cs_struct_size(e.first, conformance[0], 0, 0, shadow, nullptr, state);
+      held = conformance + 1;
     }
     size = rpc__ndr_alloc_size(offsets[0], conf_dims, held, element, state);
   } else if (rc == NDR_T_VARYING_ARRAY || rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
@@ -456,12 +457,11 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
     case NDR_T_CS_TYPE:
       rpc__ndr_unmarshall_cs_char(target, entry_with_one(&p, state).first, state);
       break;
-    case NDR_T_CS_ARRAY: {
-      // No list around a referent: only an array of fixed size has its sizes.
-      const unsigned8 *q = referent + 1;
-      rpc__ndr_unmarshall_cs_array(target, nullptr, 0, 0, &q, state);
+    case NDR_T_CS_ARRAY:
+      // No list around a referent: only an array of fixed size has its
+      // sizes. (p is still just after the code.)
+      rpc__ndr_unmarshall_cs_array(target, nullptr, 0, 0, &p, state);
       break;
-    }
     default:  // 45: not a referent
       raise_coding();
   }
