@@ -348,8 +348,9 @@ TEST_F(NdrCodeSet, AStructureWithAnArrayAndANonEncapsulatedUnionIsReadAndWritten
   EXPECT_EQ(in.finish(), 0);
 }
 
-// {size; characters[size]}: the conformance comes first and is the
-// converted count; the server sizes the structure by the local count.
+// {size; characters[size]}, as a parameter and as a referent: the
+// conformance comes first and is the converted count; the server sizes the
+// structure by the local count.
 TEST_F(NdrCodeSet, AConformantStructureIsSizedByItsConvertedCounts) {
   const unsigned32 sizes[] = {1, 4, 0, 4};
   TypeVector tv;
@@ -357,37 +358,46 @@ TEST_F(NdrCodeSet, AConformantStructureIsSizedByItsConvertedCounts) {
   size_t def = conformant(tv, cs, false, 1, 0);
   size_t sd = tv.align(4).here();
   tv.word(1).word(u(def)).byte(53).word(2).bytes({55, 13}).byte(54).entry(22, 0, {0, u(def)}).bytes({56, 254});
+  size_t referent = tv.here();
+  tv.entry(16, 0, {u(sd)});
   size_t list = tv.here();
-  tv.word(1).entry(16, 0, {u(sd)}).byte(254);
+  tv.word(1).entry(16, 0, {u(sd)}).byte(254).word(2).entry(30, 0, {u(referent)}).byte(254);
   const unsigned8 *v = tv.finish();
 
   CodeSet::get().expand = 2;
   alignas(8) unsigned8 sent[8] = {3, 0, 0, 0, 'a', 'b', 'c'};
-  pointer_t params[] = {nullptr, sent};
+  pointer_t ref = sent;
+  pointer_t params[] = {nullptr, sent, &ref};
   ndrtest::Run run(v, sizes, params);
-  std::vector<unsigned8> stream = prepare(run).marshall(1, list);
-  Ndr want;
-  want.u32(6).u32(6);
-  for (char c : std::string("abc")) want.u16(static_cast<unsigned8>(c)).u16(static_cast<unsigned16>(0x100 + c));
-  EXPECT_EQ(stream, want.bytes());
+  std::vector<unsigned8> stream = prepare(run).marshall(2, list);
+  Ndr one;
+  one.u32(6).u32(6);
+  for (char c : std::string("abc")) one.u16(static_cast<unsigned8>(c)).u16(static_cast<unsigned16>(0x100 + c));
+  std::vector<unsigned8> want = one.bytes();
+  want.insert(want.end(), {1, 0, 0, 0});
+  want.insert(want.end(), one.bytes().begin(), one.bytes().end());
+  EXPECT_EQ(stream, want);
 
   CodeSet::get().local_count = 3;
   allocations().clear();
   rpc_g_stub_system_alloc = recording_alloc;
-  pointer_t dst[] = {nullptr, nullptr};
+  pointer_t got_ref = nullptr;
+  pointer_t dst[] = {nullptr, nullptr, &got_ref};
   Unmarshall in(v, sizes, dst, stream, 1);
-  ASSERT_EQ(prepare(in).run(1, list), 0u);
+  ASSERT_EQ(prepare(in).run(2, list), 0u);
   rpc_g_stub_system_alloc = malloc;
-  const unsigned8 *got = static_cast<unsigned8 *>(dst[1]);
-  ASSERT_NE(got, nullptr);
-  unsigned32 size;
-  memcpy(&size, got, 4);
-  EXPECT_EQ(size, 3u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(got + 4), 3), "aab");
+  size_t sevens = 0;
+  for (size_t n : allocations()) sevens += n == 4 + 3 + RPC_STUB_MEM_OVERHEAD;
+  EXPECT_EQ(sevens, 2u);
+  for (pointer_t p : {dst[1], got_ref}) {
+    const unsigned8 *got = static_cast<unsigned8 *>(p);
+    ASSERT_NE(got, nullptr);
+    unsigned32 size;
+    memcpy(&size, got, 4);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(got + 4), 3), "aab");
+  }
   EXPECT_EQ(CodeSet::get().capacity, 3u);
-  bool seven = false;
-  for (size_t n : allocations()) seven = seven || n == 4 + 3 + RPC_STUB_MEM_OVERHEAD;
-  EXPECT_TRUE(seven);
   EXPECT_EQ(in.finish(), 0);
 }
 
