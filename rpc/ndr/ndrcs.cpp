@@ -215,11 +215,15 @@ Fn routine(const CsType &t, unsigned32 k, rpc_ss_marsh_state_t *state) {
 }
 
 /* Stub memory for count elements of size bytes, checked against the
- * receive allocation limit. */
+ * receive allocation limit and zeroed: what a routine leaves unwritten is
+ * never old heap contents, on the wire or in the caller's data. */
 pointer_t temporary(uint64_t count, size_t size, rpc_ss_marsh_state_t *state) {
   uint64_t bytes = count * size;
   if (bytes > rpc_g_ndr_wire_alloc_limit) raise_bound();
-  return rpc__stub_mem_alloc(&state->mem.memory, static_cast<unsigned32>(bytes ? bytes : 1));
+  if (bytes == 0) bytes = 1;
+  pointer_t p = rpc__stub_mem_alloc(&state->mem.memory, static_cast<unsigned32>(bytes));
+  memset(p, 0, static_cast<size_t>(bytes));
+  return p;
 }
 
 }  // namespace
