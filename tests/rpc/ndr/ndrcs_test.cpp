@@ -116,7 +116,7 @@ TEST_F(NdrCodeSet, AConformantVaryingArrayGoesWithTheSizesItsConversionGave) {
   }
 }
 
-TEST_F(NdrCodeSet, AnOutputOnlyArraySendsOnlyItsNetworkSize) {
+TEST_F(NdrCodeSet, AnOutputOnlyArrayTravelsAsItsNetworkSizeAlone) {
   CodeSet::get().expand = 2;
   TypeVector tv;
   size_t cs = cs_type(tv);
@@ -128,8 +128,21 @@ TEST_F(NdrCodeSet, AnOutputOnlyArraySendsOnlyItsNetworkSize) {
   unsigned32 size = 4;
   pointer_t params[] = {nullptr, &size, nullptr};
   ndrtest::Run run(v, sizes, params);
-  EXPECT_EQ(prepare(run).marshall(2, list), Ndr().u32(8).bytes());
+  std::vector<unsigned8> stream = prepare(run).marshall(2, list);
+  EXPECT_EQ(stream, Ndr().u32(8).bytes());
   EXPECT_EQ(CodeSet::get().calls, std::vector<std::string>{"net-size 4"});
+
+  // The server makes the array for the local count of what was sent, and
+  // the size parameter says so.
+  CodeSet::get().local_count = 5;
+  unsigned32 size2 = 0;
+  pointer_t dst[] = {nullptr, &size2, nullptr};
+  Unmarshall in(v, sizes, dst, stream, 1);
+  ASSERT_EQ(prepare(in).run(2, list), 0u);
+  EXPECT_EQ(CodeSet::get().calls.back(), "local-size 8");
+  EXPECT_EQ(size2, 5u);
+  EXPECT_NE(dst[2], nullptr);
+  EXPECT_EQ(in.finish(), 0);
 }
 
 // A character, a fixed array, a union arm and a referent: each converted
