@@ -852,13 +852,17 @@ void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_mars
 
 /* The conformance of a conformant structure that travels as another type:
  * one u16 for the version-1.5 form, a u32 per dimension otherwise; the
- * size of the storage it needs. */
+ * size of the storage it needs (for a trailing code-set array, by its
+ * local count; *shadow is then the structure's shadow). */
 size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned32 *local, unsigned32 **extents,
-                               rpc_ss_marsh_state_t *state) {
+                               rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = tv_at(state, definition);
   unsigned32 index = rpc__ndr_tv_word(&p, state);
   const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
-  if (*p == NDR_T_CS_OPEN_GROUP) raise_coding();
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    const unsigned8 *q = p + 1;
+    *shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
+  }
   Trailing t = trailing_array(p, state);
   unsigned32 dims = *def++;
   const unsigned8 *element = element_of(def, dims, t.code);
@@ -868,6 +872,10 @@ size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned3
     (*extents)[0] = get_u16(state);
   } else {
     rpc__ndr_unmarshall_conformance(dims, *extents, state);
+  }
+  if (*shadow && *element == NDR_T_CS_TYPE) {
+    unsigned32 local_count = rpc__ndr_unmarshall_cs_struct_size(definition, (*extents)[0], 0, 0, *shadow, nullptr, state);
+    return rpc__ndr_alloc_size(state->offset_vector[index], 1, &local_count, element, state);
   }
   return rpc__ndr_alloc_size(state->offset_vector[index], dims, *extents, element, state);
 }
@@ -894,9 +902,10 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   unsigned32 dims = 0;
   const unsigned8 *element = nullptr;
   size_t size = 0;
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
   // The conformance comes first on the wire and sizes the temporary.
   if (code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT) {
-    size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, state);
+    size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, &shadow, state);
   } else if (code == NDR_T_OPEN_ARRAY) {
     const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
     dims = *def++;
@@ -921,7 +930,7 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
         rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, nullptr, nullptr, state);
         break;
       case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT:
-        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, extents, nullptr, state);
+        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, extents, shadow, state);
         break;
       case NDR_T_FIXED_ARRAY:
         rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, temp, state);

@@ -414,4 +414,69 @@ TEST_F(NdrCodeSet, AConformantStructureIsSizedByItsConvertedCounts) {
   EXPECT_EQ(in.finish(), 0);
 }
 
+// A text presented as itself travels as {size; characters[size]} of the
+// code set: the temporary it is read into is sized by the local count.
+void text_to(pointer_t presented, pointer_t *transmitted) {
+  const char *text = static_cast<const char *>(presented);
+  unsigned32 n = static_cast<unsigned32>(strlen(text));
+  unsigned8 *t = static_cast<unsigned8 *>(calloc(1, 4 + 8));
+  memcpy(t, &n, 4);
+  memcpy(t + 4, text, n);
+  *transmitted = t;
+}
+void text_from(pointer_t transmitted, pointer_t presented) {
+  const unsigned8 *t = static_cast<const unsigned8 *>(transmitted);
+  unsigned32 n;
+  memcpy(&n, t, 4);
+  if (n > 7) n = 7;
+  memcpy(presented, t + 4, n);
+  static_cast<char *>(presented)[n] = 0;
+}
+void text_free(pointer_t) {}
+void text_free_transmitted(pointer_t transmitted) { free(transmitted); }
+
+TEST_F(NdrCodeSet, ATransmittedTypeMayTravelAsAConformantStructureOfCharacters) {
+  const unsigned32 sizes[] = {1, 4, 0, 4, 8};
+  TypeVector tv;
+  size_t cs = cs_type(tv);
+  size_t def = conformant(tv, cs, false, 1, 0);
+  size_t sd = tv.align(4).here();
+  tv.word(1).word(u(def)).byte(53).word(2).bytes({55, 13}).byte(54).entry(22, 0, {0, u(def)}).bytes({56, 254});
+  size_t xd = tv.align(4).here();
+  tv.word(4).word(4).entry(16, 0, {u(sd)});
+  size_t list = tv.here();
+  tv.word(1).entry(34, 0, {u(xd)}).byte(254);
+  const unsigned8 *v = tv.finish();
+  const rpc_ss_routine_t *cs_routines = CodeSet::routines();
+  const rpc_ss_routine_t routines[] = {cs_routines[0],
+                                       cs_routines[1],
+                                       cs_routines[2],
+                                       cs_routines[3],
+                                       reinterpret_cast<rpc_ss_routine_t>(text_to),
+                                       reinterpret_cast<rpc_ss_routine_t>(text_from),
+                                       reinterpret_cast<rpc_ss_routine_t>(text_free),
+                                       reinterpret_cast<rpc_ss_routine_t>(text_free_transmitted)};
+
+  CodeSet::get().expand = 2;
+  char sent[8] = "abc";
+  pointer_t params[] = {nullptr, sent};
+  ndrtest::Run run(v, sizes, params);
+  prepare(run).state.routine_vector = routines;
+  std::vector<unsigned8> stream = run.marshall(1, list);
+  Ndr want;
+  want.u32(6).u32(6);
+  for (char c : std::string("abc")) want.u16(static_cast<unsigned8>(c)).u16(static_cast<unsigned16>(0x100 + c));
+  EXPECT_EQ(stream, want.bytes());
+
+  CodeSet::get().local_count = 3;
+  char got[8] = "???????";
+  pointer_t dst[] = {nullptr, got};
+  Unmarshall in(v, sizes, dst, stream, 1);
+  prepare(in).state.routine_vector = routines;
+  ASSERT_EQ(in.run(1, list), 0u);
+  EXPECT_STREQ(got, "aab");
+  EXPECT_EQ(CodeSet::get().capacity, 3u);
+  EXPECT_EQ(in.finish(), 0);
+}
+
 }  // namespace
