@@ -10,6 +10,7 @@
  * memory, which the stub frees however the call ends. */
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrcs.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -393,8 +394,11 @@ void rpc__stub_marsh_state_cleanup(rpc_ss_marsh_state_t *state) {
     elt->buff_dealloc = nullptr;
   }
   state->iovec_count = 0;
+  // The received element is marked released, so that whoever handed it to
+  // the stub (a protocol releases a server stub's element unless it is so
+  // marked) does not free it again.
   rpc_iovector_elt_t *received = state->received_elt;
-  if (received && received->buff_dealloc && received->data_len != 0) received->buff_dealloc(received->buff_addr);
+  if (received && received->buff_dealloc && received->data_len != 0) rpc__iovector_elt_release(received);
   state->received_elt = nullptr;
 }
 
@@ -510,6 +514,13 @@ void rpc__ndr_marshall_array_body(const void *address, unsigned32 dims, const si
 void rpc__ndr_marshall_varying_body(const void *address, const unsigned32 *extents, unsigned32 dims,
                                     const unsigned32 *ranges, const unsigned8 *element, unsigned32 flags,
                                     rpc_ss_marsh_state_t *state) {
+  // The last dimension of an array of strings is the strings' own: each
+  // string carries its own offset and count, so the array's variance and
+  // slice leave it out (as the receiver reads them).
+  if (*element == NDR_T_STRING || *element == NDR_T_V1_STRING) {
+    if (dims < 2) rpc__stub_raise(rpc_s_coding_error);
+    dims--;
+  }
   uint64_t transmitted = 1;
   for (unsigned32 i = 0; i < dims; i++) transmitted *= ranges[2 * i + 1] - ranges[2 * i];
   if (flags & NDR_A_V1) {
@@ -631,7 +642,8 @@ void rpc__ndr_marshall_conf_varying_array(unsigned32 definition, const void *add
 void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
   const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  const unsigned32 *offsets = state->offset_vector + index;
   unsigned32 slot = 1;
   // The trailing conformant array's bounds, written before the members.
   signed32 local_bounds[2 * kLocalDims];
@@ -639,22 +651,31 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
   signed32 *bounds = local_bounds;
   unsigned32 *extents = local_extents;
   unsigned32 conf_dims = 0;
-  if (type != NDR_T_FIXED_STRUCT) {
-    const unsigned8 *array_def = tv_at(state, rpc__ndr_tv_word(&p, state));
-    if (*p == NDR_T_CS_OPEN_GROUP) {
-      const unsigned8 *q = p + 1;
-      unsigned32 records = rpc__ndr_tv_word(&q, state);
-      rpc_ndr_cs_shadow_t *shadow = nullptr;
-      rpc__ndr_cs_struct_shadow(address, type, records, 0, q, &shadow, state);
-    }
+  const unsigned8 *array_def = type != NDR_T_FIXED_STRUCT ? tv_at(state, rpc__ndr_tv_word(&p, state)) : nullptr;
+  // Code-set arrays among the members: their converted sizes are known
+  // before anything is written.
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    p++;
+    unsigned32 records = rpc__ndr_tv_word(&p, state);
+    rpc__ndr_cs_struct_shadow(address, type, records, index, p, &shadow, state);
+  }
+  if (array_def) {
     // The array is the last member: its offset is the last slot.
-    unsigned32 last = 0;
-    for (const unsigned8 *q = p; *q != NDR_T_EOL;)
-      if (skip_member(&q, state)) last++;
+    unsigned32 last = 0, array_code = 0;
+    for (const unsigned8 *q = p; *q != NDR_T_EOL;) {
+      unsigned32 c = *q;
+      if (!skip_member(&q, state)) continue;
+      last++;
+      if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) array_code = c;
+    }
     conf_dims = *array_def++;
     bounds = work_vector<signed32>(conf_dims, 2, local_bounds, state);
     extents = work_vector<unsigned32>(conf_dims, 1, local_extents, state);
-    rpc__ndr_conf_bounds(&array_def, base + offsets[last], base, offsets, conf_dims, bounds, state);
+    if (shadow && array_code && conf_dims == 1 && *element_of(array_def, 1, array_code) == NDR_T_CS_TYPE)
+      rpc__ndr_cs_shadow_size(array_def, shadow, bounds, state);
+    else
+      rpc__ndr_conf_bounds(&array_def, base + offsets[last], base, offsets, conf_dims, bounds, state);
     rpc__ndr_extents_from_bounds(bounds, conf_dims, extents);
     write_open_conformance(conf_dims, extents, type == NDR_T_V1_CONF_STRUCT, state);
   }
@@ -754,12 +775,22 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         rpc__ndr_marshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
         break;
       case NDR_T_CS_ARRAY:
-        rpc__ndr_marshall_cs_array(base + offsets[slot], nullptr, 0, 1, &p, state);
+        rpc__ndr_marshall_cs_array(base + offsets[slot], shadow, slot - 1, type != NDR_T_FIXED_STRUCT, &p, state);
+        slot++;
         break;
+      case NDR_T_CS_ATTRIBUTE: {
+        // A converted size or length: sent as the look-ahead found it.
+        unsigned32 scalar = *p++;
+        if (!is_scalar(scalar)) rpc__stub_raise(rpc_s_coding_error);
+        rpc__ndr_marshall_scalar(scalar, &rpc__ndr_cs_record(shadow, slot - 1, state)->value, state);
+        slot++;
+        break;
+      }
       case NDR_T_CS_CLOSE_GROUP:
-        rpc__ndr_cs_shadow_free(nullptr, 0, state);
+        rpc__ndr_cs_shadow_free(shadow, 0, state);
+        shadow = nullptr;
         break;
-      default:  // 55 too: a group's attribute needs the group's shadow
+      default:
         rpc__stub_raise(rpc_s_coding_error);
     }
   }
@@ -816,8 +847,10 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
   state->pipe_flag = 0;
   state->deferred = 0;
   const unsigned8 *p = tv_at(state, list_offset);
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
   for (unsigned32 n = 0; n < count; n++) {
-    pointer_t address = params[rpc__ndr_tv_word(&p, state)];
+    unsigned32 number = rpc__ndr_tv_word(&p, state);
+    pointer_t address = params[number];
     bool v1 = false;
     for (bool more = true; more;) {
       unsigned32 code = *p++;
@@ -941,17 +974,23 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
           break;
         case NDR_T_CS_OPEN_GROUP: {
           unsigned32 records = rpc__ndr_tv_word(&p, state);
-          rpc_ndr_cs_shadow_t *shadow = nullptr;
-          rpc__ndr_cs_param_shadow(p, n, records, &shadow, state);
+          rpc__ndr_cs_param_shadow(p, number, records, &shadow, state);
           break;
         }
         case NDR_T_CS_ARRAY:
-          rpc__ndr_marshall_cs_array(address, nullptr, n, 0, &p, state);
+          rpc__ndr_marshall_cs_array(address, shadow, number - 1, 0, &p, state);
           break;
+        case NDR_T_CS_ATTRIBUTE: {
+          unsigned32 scalar = *p++;
+          if (!is_scalar(scalar)) rpc__stub_raise(rpc_s_coding_error);
+          rpc__ndr_marshall_scalar(scalar, &rpc__ndr_cs_record(shadow, number - 1, state)->value, state);
+          break;
+        }
         case NDR_T_CS_CLOSE_GROUP:
-          rpc__ndr_cs_shadow_free(nullptr, 0, state);
+          rpc__ndr_cs_shadow_free(shadow, 0, state);
+          shadow = nullptr;
           break;
-        default:  // 55 too: a group's attribute needs the group's shadow
+        default:
           rpc__stub_raise(rpc_s_coding_error);
       }
     }
@@ -959,24 +998,4 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
   if (state->buffer) rpc__ndr_attach_buffer(state);
   state->iovec.num_elt = static_cast<unsigned16>(state->iovec_count);
   state->iovec_count = 0;
-}
-
-// ---- Walkers of the types still to come: refused as codes the
-// interpreter does not accept yet. ----
-
-void rpc__ndr_marshall_cs_char(pointer_t, unsigned32, rpc_ss_marsh_state_t *) { rpc__stub_raise(rpc_s_coding_error); }
-void rpc__ndr_cs_param_shadow(const unsigned8 *, unsigned32, unsigned32, rpc_ndr_cs_shadow_t **,
-                              rpc_ss_marsh_state_t *) {
-  rpc__stub_raise(rpc_s_coding_error);
-}
-void rpc__ndr_cs_struct_shadow(pointer_t, unsigned32, unsigned32, unsigned32, const unsigned8 *,
-                               rpc_ndr_cs_shadow_t **, rpc_ss_marsh_state_t *) {
-  rpc__stub_raise(rpc_s_coding_error);
-}
-void rpc__ndr_marshall_cs_array(pointer_t, rpc_ndr_cs_shadow_t *, unsigned32, unsigned32, const unsigned8 **,
-                                rpc_ss_marsh_state_t *) {
-  rpc__stub_raise(rpc_s_coding_error);
-}
-void rpc__ndr_cs_shadow_free(rpc_ndr_cs_shadow_t *, unsigned32, rpc_ss_marsh_state_t *) {
-  rpc__stub_raise(rpc_s_coding_error);
 }

@@ -100,6 +100,7 @@ typedef struct rpc_ss_marsh_state_t {
   pointer_t walker_word;
   size_t recv_pos;                          /* stream bytes read so far: alignment goes by it */
   unsigned32 referent_depth;                /* referents being read inside each other */
+  const struct rpc_ndr_cs_tags_t *cs_tags;  /* code-set tags, set by stubs that convert characters */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across
@@ -226,23 +227,12 @@ unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, 
                                      unsigned8 *already_written);
 
 /* ---- Walkers of the converted types, pipes (their other routines are in
- * ndrpipe.h), context handles, version-1.5 strings and international
- * characters. International characters raise 0x16c9a01a until they are
- * marshalled here: no call that holds one is sent. ---- */
-struct rpc_ndr_cs_shadow_t;
+ * ndrpipe.h), context handles and version-1.5 strings; code-set characters
+ * are ndrcs.h. ---- */
 void rpc__ndr_marshall_xmit_as(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state);
 void rpc__ndr_marshall_in_pipe(unsigned32 element, pointer_t pipe, rpc_ss_marsh_state_t *state);
 void rpc__ndr_marshall_context(unsigned32 type, pointer_t address, rpc_ss_marsh_state_t *state);
 void rpc__ndr_marshall_v1_string(pointer_t address, unsigned32 flags, rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_cs_char(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state);
-void rpc__ndr_cs_param_shadow(const unsigned8 *list, unsigned32 param, unsigned32 count,
-                              struct rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state);
-void rpc__ndr_cs_struct_shadow(pointer_t address, unsigned32 type, unsigned32 count, unsigned32 index,
-                               const unsigned8 *list, struct rpc_ndr_cs_shadow_t **shadow,
-                               rpc_ss_marsh_state_t *state);
-void rpc__ndr_marshall_cs_array(pointer_t address, struct rpc_ndr_cs_shadow_t *shadow, unsigned32 index,
-                                unsigned32 conformance_written, const unsigned8 **cursor, rpc_ss_marsh_state_t *state);
-void rpc__ndr_cs_shadow_free(struct rpc_ndr_cs_shadow_t *shadow, unsigned32 count, rpc_ss_marsh_state_t *state);
 
 RPC_END_DECLS
 

@@ -16,6 +16,7 @@
 
 #include "rpc/ctxcallee.h"
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrcs.h"
 #include "rpc/ndr/ndrpipe.h"
 #include "rpc/ndr/stubctx.h"
 #include "rpc/ndr/stubexc.h"
@@ -412,7 +413,7 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
     const unsigned8 *p = element + 1;
     switch (type) {
       case NDR_T_FIXED_STRUCT:
-        rpc__ndr_unmarshall_struct(type, entry_with_one(&p, state).first, at, nullptr, state);
+        rpc__ndr_unmarshall_struct(type, entry_with_one(&p, state).first, at, nullptr, nullptr, state);
         break;
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
         rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, at, transmitted, state);
@@ -570,11 +571,19 @@ Trailing trailing_array(const unsigned8 *p, rpc_ss_marsh_state_t *state) {
 }  // namespace
 
 void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
-                                rpc_ss_marsh_state_t *state) {
+                                rpc_ndr_cs_shadow_t *shadow, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
   const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
+  unsigned32 index = rpc__ndr_tv_word(&p, state);
+  const unsigned32 *offsets = state->offset_vector + index;
   if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
+  const unsigned8 *group = nullptr;  // the fields the write-back walks
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    p++;
+    unsigned32 records = rpc__ndr_tv_word(&p, state);
+    if (!shadow) shadow = rpc__ndr_cs_shadow_new(records, state);
+    group = p;
+  }
   unsigned32 slot = 1;
   bool string = false, v1 = false;
   for (;;) {
@@ -668,7 +677,28 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
         rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, base + offsets[slot++], nullptr, state);
         break;
-      default:  // code-set groups too, until they are read here
+      case NDR_T_CS_TYPE:
+        rpc__ndr_unmarshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
+        break;
+      case NDR_T_CS_ARRAY:
+        rpc__ndr_unmarshall_cs_array(base + offsets[slot], shadow, extents ? extents[0] : 0, slot - 1, &p, state);
+        slot++;
+        break;
+      case NDR_T_CS_ATTRIBUTE: {
+        // The sender's size or length: the write-back stores the local one.
+        unsigned32 scalar = *p++;
+        if (!is_scalar(scalar)) raise_coding();
+        alignas(8) unsigned8 scratch[8];
+        rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(scalar), scratch, state);
+        slot++;
+        break;
+      }
+      case NDR_T_CS_CLOSE_GROUP:
+        if (!group) raise_coding();
+        rpc__ndr_cs_struct_sizes_store(address, index, group, shadow, state);
+        shadow = nullptr;
+        break;
+      default:
         raise_coding();
     }
   }
@@ -733,7 +763,11 @@ void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_ma
   const unsigned8 *p = tv_at(state, e.first);
   unsigned32 index = rpc__ndr_tv_word(&p, state);
   const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
-  if (*p == NDR_T_CS_OPEN_GROUP) raise_coding();  // code-set groups are not read here yet
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    const unsigned8 *q = p + 1;
+    shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
+  }
   Trailing t = trailing_array(p, state);
   unsigned32 dims = *def++;
   const unsigned8 *element = element_of(def, dims, t.code);
@@ -746,7 +780,17 @@ void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_ma
     rpc__ndr_unmarshall_conformance(dims, extents, state);
   }
   pointer_t address = *slot;
-  if (state->mode == 1) {
+  if (shadow && *element == NDR_T_CS_TYPE) {
+    // Converted characters: the local count sizes the storage.
+    unsigned32 local_count = rpc__ndr_unmarshall_cs_struct_size(e.first, extents[0], e.flags & NDR_F_HAS_POINTERS,
+                                                                state->mode == 1, shadow, slot, state);
+    address = *slot;
+    if (state->mode == 0) {
+      const unsigned32 *offsets = state->offset_vector + index;
+      unsigned8 *base = static_cast<unsigned8 *>(address);
+      rpc__ndr_check_caller_extents(def, 1, &local_count, base + offsets[t.slot], base, offsets, state);
+    }
+  } else if (state->mode == 1) {
     address = rpc__ndr_alloc_storage(state->offset_vector[index], dims, extents, element, slot, state);
     if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(NDR_T_CONF_STRUCT, e.first, address, extents, state);
   } else {
@@ -754,7 +798,7 @@ void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_ma
     unsigned8 *base = static_cast<unsigned8 *>(address);
     rpc__ndr_check_caller_extents(def, dims, extents, base + offsets[t.slot], base, offsets, state);
   }
-  rpc__ndr_unmarshall_struct(code, e.first, address, extents, state);
+  rpc__ndr_unmarshall_struct(code, e.first, address, extents, shadow, state);
   if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_struct_pointees(NDR_T_CONF_STRUCT, e.first, address, extents, state);
   drop_work_vector(extents, local, state);
 }
@@ -809,13 +853,17 @@ void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_mars
 
 /* The conformance of a conformant structure that travels as another type:
  * one u16 for the version-1.5 form, a u32 per dimension otherwise; the
- * size of the storage it needs. */
+ * size of the storage it needs (for a trailing code-set array, by its
+ * local count; *shadow is then the structure's shadow). */
 size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned32 *local, unsigned32 **extents,
-                               rpc_ss_marsh_state_t *state) {
+                               rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = tv_at(state, definition);
   unsigned32 index = rpc__ndr_tv_word(&p, state);
   const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
-  if (*p == NDR_T_CS_OPEN_GROUP) raise_coding();
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    const unsigned8 *q = p + 1;
+    *shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
+  }
   Trailing t = trailing_array(p, state);
   unsigned32 dims = *def++;
   const unsigned8 *element = element_of(def, dims, t.code);
@@ -825,6 +873,10 @@ size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned3
     (*extents)[0] = get_u16(state);
   } else {
     rpc__ndr_unmarshall_conformance(dims, *extents, state);
+  }
+  if (*shadow && *element == NDR_T_CS_TYPE) {
+    unsigned32 local_count = rpc__ndr_unmarshall_cs_struct_size(definition, (*extents)[0], 0, 0, *shadow, nullptr, state);
+    return rpc__ndr_alloc_size(state->offset_vector[index], 1, &local_count, element, state);
   }
   return rpc__ndr_alloc_size(state->offset_vector[index], dims, *extents, element, state);
 }
@@ -851,9 +903,10 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   unsigned32 dims = 0;
   const unsigned8 *element = nullptr;
   size_t size = 0;
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
   // The conformance comes first on the wire and sizes the temporary.
   if (code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT) {
-    size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, state);
+    size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, &shadow, state);
   } else if (code == NDR_T_OPEN_ARRAY) {
     const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
     dims = *def++;
@@ -875,10 +928,10 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   } else {
     switch (code) {
       case NDR_T_FIXED_STRUCT:
-        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, nullptr, state);
+        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, nullptr, nullptr, state);
         break;
       case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT:
-        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, extents, state);
+        rpc__ndr_unmarshall_struct(code, entry_with_one(&p, state).first, temp, extents, shadow, state);
         break;
       case NDR_T_FIXED_ARRAY:
         rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, temp, state);
@@ -959,6 +1012,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
                                 rpc_ss_marsh_state_t *state) {
   if (!state->encoding_handle) rpc__ndr_recv_start(state);
   const unsigned8 *p = tv_at(state, list_offset);
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
   for (unsigned32 n = 0; n < count; n++) {
     unsigned32 index = rpc__ndr_tv_word(&p, state);
     pointer_t *slot = &params[index];
@@ -978,7 +1032,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
           Entry e = entry_with_one(&p, state);
           bool pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
           if (pointers && state->mode == 1) rpc__ndr_init_struct_ptrs(code, e.first, address, nullptr, state);
-          rpc__ndr_unmarshall_struct(code, e.first, address, nullptr, state);
+          rpc__ndr_unmarshall_struct(code, e.first, address, nullptr, nullptr, state);
           if (pointers) rpc__ndr_unmarshall_struct_pointees(code, e.first, address, nullptr, state);
           break;
         }
@@ -1071,7 +1125,37 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
         case NDR_T_CONTEXT_IN: case NDR_T_CONTEXT_INOUT: case NDR_T_CONTEXT_OUT:
           rpc__ndr_unmarshall_context(code, address, state);
           break;
-        default:  // code-set groups: not read here yet
+        case NDR_T_CS_TYPE:
+          rpc__ndr_unmarshall_cs_char(address, entry_with_one(&p, state).first, state);
+          break;
+        case NDR_T_CS_OPEN_GROUP:
+          shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&p, state), state);
+          break;
+        case NDR_T_CS_ARRAY:
+          if (*p != NDR_T_OUT_CONF_ARRAY) {
+            rpc__ndr_unmarshall_cs_param_array(&p, shadow, index, state);
+          } else if (state->mode == 1) {
+            rpc__ndr_cs_alloc_out_array(shadow, &p, slot, state);
+          } else {
+            p += 2;
+            entry_with_two(&p, state);
+          }
+          break;
+        case NDR_T_CS_ATTRIBUTE:
+          if (state->mode == 0) {
+            // The caller's own size stays until the write-back: it says how
+            // much of the caller's storage may be filled.
+            unsigned32 scalar = *p++;
+            if (!is_scalar(scalar)) raise_coding();
+            alignas(8) unsigned8 scratch[8];
+            rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(scalar), scratch, state);
+          }
+          break;
+        case NDR_T_CS_CLOSE_GROUP:
+          rpc__ndr_cs_param_sizes_store(list_offset, shadow, state);
+          shadow = nullptr;
+          break;
+        default:
           raise_coding();
       }
     }

@@ -46,9 +46,12 @@ extern size_t rpc_g_ndr_wire_alloc_limit;
 void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params,
                                 rpc_ss_marsh_state_t *state);
 /* Reads a structure's members; extents are those of a conformant
- * structure's trailing array (null for code 15). */
+ * structure's trailing array (null for code 15), shadow the code-set
+ * shadow a caller already made for its list (null: made here when the
+ * list has one). */
+struct rpc_ndr_cs_shadow_t;
 void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
-                                rpc_ss_marsh_state_t *state);
+                                struct rpc_ndr_cs_shadow_t *shadow, rpc_ss_marsh_state_t *state);
 void rpc__ndr_unmarshall_fixed_array(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state);
 /* A varying array with its variance; flags NDR_A_STRING_TERM for a string;
  * with has_pointers its referents follow. */

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrcs.h"
 #include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -125,7 +126,7 @@ void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, poin
   Entry e = arm_entry(arm, state);
   switch (code) {
     case NDR_T_FIXED_STRUCT:
-      rpc__ndr_unmarshall_struct(code, e.first, body, nullptr, state);
+      rpc__ndr_unmarshall_struct(code, e.first, body, nullptr, nullptr, state);
       break;
     case NDR_T_FIXED_ARRAY:
       rpc__ndr_unmarshall_fixed_array(e.second, body, state);
@@ -144,9 +145,18 @@ void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, poin
     case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
       rpc__ndr_unmarshall_xmit_as(e.first, body, nullptr, state);
       break;
+    case NDR_T_CS_TYPE:
+      rpc__ndr_unmarshall_cs_char(body, e.first, state);
+      break;
+    case NDR_T_CS_ARRAY: {
+      // No list around an arm: only an array of fixed size has its sizes.
+      const unsigned8 *q = arm + 1;
+      rpc__ndr_unmarshall_cs_array(body, nullptr, 0, 0, &q, state);
+      break;
+    }
     case NDR_T_NO_DEFAULT:
       rpc__stub_raise(rpc_s_fault_invalid_tag);
-    default:  // code-set characters and bare version-1.5 strings: not read here yet
+    default:  // bare version-1.5 strings: no room to check them against
       raise_coding();
   }
 }
@@ -296,12 +306,17 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   const unsigned8 *conf_def = nullptr;
   const unsigned32 *offsets = nullptr;
   unsigned32 last_slot = 0;
+  rpc_ndr_cs_shadow_t *shadow = nullptr;
+  const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
     const unsigned8 *d = tv_at(state, e.first);
     unsigned32 index = rpc__ndr_tv_word(&d, state);
     offsets = state->offset_vector + index;
     conf_def = tv_at(state, rpc__ndr_tv_word(&d, state));
-    if (*d == NDR_T_CS_OPEN_GROUP) raise_coding();  // code-set groups are not read here yet
+    if (*d == NDR_T_CS_OPEN_GROUP) {
+      const unsigned8 *q = d + 1;
+      shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
+    }
     unsigned32 array_code = 0;
     for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
       unsigned32 c = *q;
@@ -314,7 +329,16 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
     conf_dims = *conf_def++;
     conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
-    size = rpc__ndr_alloc_size(offsets[0], conf_dims, conformance, element_of(conf_def, conf_dims, array_code), state);
+    const unsigned8 *element = element_of(conf_def, conf_dims, array_code);
+    held = conformance;
+    if (shadow && *element == NDR_T_CS_TYPE && conf_dims == 1) {
+      // Converted characters: the local count sizes the storage. It goes
+      // beside the received count, which the fields are read with (no
+      // further local: each nested referent is a frame of this walk).
+      conformance[1] = rpc__ndr_unmarshall_cs_struct_size(e.first, conformance[0], 0, 0, shadow, nullptr, state);
+      held = conformance + 1;
+    }
+    size = rpc__ndr_alloc_size(offsets[0], conf_dims, held, element, state);
   } else if (rc == NDR_T_VARYING_ARRAY || rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
     size = rpc__ndr_alloc_size(0, desc->dimensionality, desc->extents, desc->element, state);
   } else {
@@ -357,8 +381,7 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   // say it reaches.
   if (!fresh && (code != NDR_T_FULL_PTR || state->mode == 0)) {
     if (rc == NDR_T_CONF_STRUCT) {
-      rpc__ndr_check_caller_extents(conf_def, conf_dims, conformance, target + offsets[last_slot], target, offsets,
-                                    state);
+      rpc__ndr_check_caller_extents(conf_def, conf_dims, held, target + offsets[last_slot], target, offsets, state);
     } else if (rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
       const unsigned8 *q = referent + 1;
       const unsigned8 *def = tv_at(state, entry_with_two(&q, state).second) + 1;
@@ -370,7 +393,7 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   if (fresh) {
     switch (rc) {
       case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT:
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(rc, e.first, target, conformance, state);
+        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(rc, e.first, target, held, state);
         break;
       case NDR_T_FIXED_ARRAY:
         if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(rc, tv_at(state, e.second), target, nullptr, state);
@@ -395,7 +418,7 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   }
   switch (rc) {
     case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT:
-      rpc__ndr_unmarshall_struct(rc, e.first, target, conformance, state);
+      rpc__ndr_unmarshall_struct(rc, e.first, target, conformance, shadow, state);
       if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_struct_pointees(rc, e.first, target, conformance, state);
       if (conformance) drop_work_vector(conformance, local, state);
       break;
@@ -428,7 +451,18 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
     case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
       rpc__ndr_unmarshall_ptr_pointee(rc, reinterpret_cast<pointer_t *>(target), referent + 1, state);
       break;
-    default:  // 45, converted types and code-set characters: not referents here
+    case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+      rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, target, nullptr, state);
+      break;
+    case NDR_T_CS_TYPE:
+      rpc__ndr_unmarshall_cs_char(target, entry_with_one(&p, state).first, state);
+      break;
+    case NDR_T_CS_ARRAY:
+      // No list around a referent: only an array of fixed size has its
+      // sizes. (p is still just after the code.)
+      rpc__ndr_unmarshall_cs_array(target, nullptr, 0, 0, &p, state);
+      break;
+    default:  // 45: not a referent
       raise_coding();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/ndrint.h"
+#include "rpc/ndr/ndrcs.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
 

@@ -15,6 +15,7 @@
 #include "rpc/ndr/stubexc.h"
 #include "tests/rpc/echo_interface.h"
 #include "tests/rpc/fake_protocols.h"
+#include "tests/rpc/ndr/loop_fixture.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -48,35 +49,7 @@ void faulting_stub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_el
   *status = 0;
 }
 
-class Loopback : public RpcTest {
- protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    rpc__stub_init_once();
-    unsigned32 status;
-    rpc__cthread_start_all(1, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    loop::install(RPC_C_PROTOCOL_ID_NCACN);
-    loop::options = loop::Options{};
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[4000]"),
-                                    &binding, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-  }
-  void TearDown() override {
-    unsigned32 status;
-    rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
-  }
-  rpc_call_handle_t start(unsigned32 *status) {
-    rpc_call_handle_t call = nullptr;
-    rpc_transfer_syntax_p_t syntax = nullptr;
-    rpc_comm_start_call(binding, 0, &echo::ifspec, 0, &call, &syntax, status);
-    return call;
-  }
-  rpc_binding_handle_t binding = nullptr;
-};
+using Loopback = ndrtest::LoopbackCalls;
 
 TEST_F(Loopback, TheServerGetsTheStreamAndTheAnswerComesBackInPieces) {
   loop::options.server_stub = answering_stub;

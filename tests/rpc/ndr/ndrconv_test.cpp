@@ -297,3 +297,71 @@ TEST_F(NdrConverted, ContextHandleWireForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// {enum, long, version-1.5 string, hyper, union on a short, unique pointer
+// to a unique pointer to a long}: every alignment step of the stream in 44
+// bytes, read back by a server from either byte order.
+TEST_F(NdrConverted, AMixedParameterListIsFortyFourBytesEitherWay) {
+  const unsigned32 offsets[] = {8, 4};
+  TypeVector tv;
+  size_t str = tv.array_def(1);
+  tv.bounds(0, 15).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+  size_t un = tv.align(4).here();
+  tv.word(0).byte(8).word(1).arm(0xFFFFFFFFu, 9).default_arm(26);
+  size_t inner = tv.here();
+  tv.bytes({30, 9});
+  size_t list = tv.here();
+  tv.word(1).bytes({5, 254}).word(2).bytes({9, 254}).word(3).byte(47).entry(21, 0, {0, u(str)}).byte(254);
+  tv.word(4).bytes({10, 254}).word(5).entry(24, 0, {u(un)}).byte(254).word(6).entry(30, 0, {u(inner)}).byte(254);
+  const unsigned8 *v = tv.finish();
+
+  struct Union {
+    signed16 d;
+    signed32 arm;
+  };
+  unsigned32 e = 0x00010002;
+  signed32 l = 0x11223344;
+  char s[16] = "abc";
+  uint64_t h = 0x0102030405060708ull;
+  Union un_value = {-1, 7};
+  signed32 five = 5;
+  signed32 *to_five = &five;
+  signed32 **to_to_five = &to_five;
+  pointer_t params[] = {nullptr, &e, &l, s, &h, &un_value, &to_to_five};
+  ndrtest::Run run(v, offsets, params);
+  const std::vector<unsigned8> little = {
+      0x02, 0x00, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11, 0x03, 0x00, 'a',  'b',  'c',  0x00, 0x00, 0x00,
+      0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+  ASSERT_EQ(run.marshall(6, list), little);
+
+  const std::vector<unsigned8> big = {
+      0x00, 0x02, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x00, 0x03, 'a',  'b',  'c',  0x00, 0x00, 0x00,
+      0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07,
+      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05};
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    unsigned32 e2 = 0xEEEEEEEE;
+    signed32 l2 = 0;
+    char s2[16] = {};
+    uint64_t h2 = 0;
+    Union u2 = {};
+    signed32 **p2 = nullptr;
+    pointer_t dst[] = {nullptr, &e2, &l2, s2, &h2, &u2, &p2};
+    Unmarshall in(v, offsets, dst, big_endian ? big : little, 1, big_endian ? kBig : rpc_ndr_format_t{1, 0, 0, 0});
+    ASSERT_EQ(in.run(6, list), 0u);
+    EXPECT_EQ(in.state.recv_pos, 44u);
+    EXPECT_EQ(e2, 2u);
+    EXPECT_EQ(l2, 0x11223344);
+    EXPECT_STREQ(s2, "abc");
+    EXPECT_EQ(h2, 0x0102030405060708ull);
+    EXPECT_TRUE(u2.d == -1 && u2.arm == 7);
+    ASSERT_TRUE(p2 && *p2);
+    EXPECT_EQ(**p2, 5);
+    EXPECT_EQ(in.finish(), 0);
+  }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "rpc/ndr/stubexc.h"
 #include "tests/rpc/echo_interface.h"
 #include "tests/rpc/fake_protocols.h"
+#include "tests/rpc/ndr/loop_fixture.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -125,27 +126,11 @@ void quiet_stub(rpc_binding_handle_t, rpc_call_handle_t, rpc_iovector_elt_t *elt
   *status = 0;
 }
 
-class NdrReceiveLoop : public RpcTest {
+class NdrReceiveLoop : public ndrtest::LoopbackCalls {
  protected:
   void SetUp() override {
-    RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    rpc__stub_init_once();
-    unsigned32 status;
-    rpc__cthread_start_all(1, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    loop::install(RPC_C_PROTOCOL_ID_NCACN);
-    loop::options = loop::Options{};
+    LoopbackCalls::SetUp();
     loop::options.server_stub = quiet_stub;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[4000]"),
-                                    &binding, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-  }
-  void TearDown() override {
-    unsigned32 status;
-    rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
   }
 
   // Starts a call whose answer is the presented stream; the state reads it.
@@ -170,7 +155,6 @@ class NdrReceiveLoop : public RpcTest {
     rpc_comm_end_call(&call, &status);
   }
 
-  rpc_binding_handle_t binding = nullptr;
   rpc_call_handle_t call = nullptr;
 };
 

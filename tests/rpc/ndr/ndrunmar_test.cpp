@@ -412,6 +412,35 @@ const Trip kTrips[] = {
          EXPECT_TRUE(v2[0] == nullptr && v2[2] == nullptr && v2[3] == nullptr);
        });
      }},
+    {"a varying array of strings: each string carries its own offset and count",
+     [](bool big) {
+       unsigned32 count = 2;
+       char names[4][8] = {"ab", "xyz", "q", ""};
+       TypeVector tv(big);
+       size_t sdef = tv.array_def(1);
+       tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+       size_t arr = tv.array_def(2);
+       tv.bounds(0, 3).bounds(0, 7).desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(5, 0, 0);
+       tv.byte(33).entry(21, 0, {0, u(sdef)});
+       size_t list = tv.here();
+       tv.word(1).bytes({13, 254}).word(2).entry(21, 0, {0, u(arr)}).byte(254);
+       const unsigned8 *v = tv.finish();
+       pointer_t src[] = {nullptr, &count, names};
+       std::vector<unsigned8> stream = marshalled(v, nullptr, src, 2, list);
+       EXPECT_EQ(stream, Ndr().u32(2).u32(0).u32(2).u32(0).u32(3).text("ab").u32(0).u32(4).text("xyz").bytes());
+       unsigned32 count2;
+       char names2[4][8];
+       pointer_t dst[] = {nullptr, &count2, names2};
+       receive_everywhere(v, nullptr, 2, list, stream, [&] {
+         memset(names2, '?', sizeof names2);
+         return dst;
+       }, [&](pointer_t *) {
+         EXPECT_EQ(count2, 2u);
+         EXPECT_STREQ(names2[0], "ab");
+         EXPECT_STREQ(names2[1], "xyz");
+         EXPECT_EQ(names2[2][0], '?');
+       });
+     }},
 };
 
 TEST_F(NdrUnmarshall, MarshalledStreamsReadBackAtEverySplit) {
