@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "rpc/ndr/ndres.h"
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -289,14 +290,16 @@ void marshall_planned(const Plan &plan, size_t count, size_t element_size, const
 // ---- Buffers ----
 
 void rpc__ndr_get_buffer(rpc_ss_marsh_state_t *state) {
+  if (state->encoding_handle) {
+    rpc__es_get_buffer(state);
+    return;
+  }
   unsigned8 *buffer, *end;
   if (state->buffer_mode == NDR_BUFF_INLINE_FREE || state->buffer_mode == NDR_BUFF_INLINE_REST) {
     buffer = state->buffer_mode == NDR_BUFF_INLINE_FREE ? state->inline_buffer : state->mp;
     state->buffer_mode = NDR_BUFF_INLINE_IN_USE;
     end = align_down(state->inline_buffer + NDR_INLINE_BUFFER_SIZE, 8);
   } else {
-    // No state holds an encoding handle until the encoding services exist.
-    if (state->encoding_handle) rpc__stub_raise(rpc_s_coding_error);
     buffer = static_cast<unsigned8 *>(malloc(NDR_HEAP_BUFFER_SIZE));
     if (!buffer) rpc__stub_raise(rpc_s_no_memory);
     end = align_down(buffer + NDR_HEAP_BUFFER_SIZE, 8);
@@ -308,7 +311,10 @@ void rpc__ndr_get_buffer(rpc_ss_marsh_state_t *state) {
 }
 
 void rpc__ndr_attach_buffer(rpc_ss_marsh_state_t *state) {
-  if (state->encoding_handle) rpc__stub_raise(rpc_s_coding_error);
+  if (state->encoding_handle) {
+    rpc__es_buffer_done(state);
+    return;
+  }
   rpc_iovector_elt_t *elt = &elements(state)[state->iovec_count];
   bool is_inline = state->buffer_mode == NDR_BUFF_INLINE_IN_USE || state->buffer_mode == NDR_BUFF_INLINE_REST;
   if (is_inline) {
@@ -386,7 +392,8 @@ void rpc__ndr_align(unsigned32 alignment, rpc_ss_marsh_state_t *state) {
 }
 
 void rpc__stub_marsh_state_cleanup(rpc_ss_marsh_state_t *state) {
-  if (state->buffer && state->buffer_mode != NDR_BUFF_INLINE_IN_USE) free(state->buffer);
+  // An encoding's buffers are the caller's or the handle's.
+  if (state->buffer && state->buffer_mode != NDR_BUFF_INLINE_IN_USE && !state->encoding_handle) free(state->buffer);
   state->buffer = nullptr;
   for (unsigned32 i = 0; i < state->iovec_count; i++) {
     rpc_iovector_elt_t *elt = &elements(state)[i];
@@ -995,6 +1002,7 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
       }
     }
   }
+  if (state->encoding_handle) rpc__es_end_marshalling(state);
   if (state->buffer) rpc__ndr_attach_buffer(state);
   state->iovec.num_elt = static_cast<unsigned16>(state->iovec_count);
   state->iovec_count = 0;

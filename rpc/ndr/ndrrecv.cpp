@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrcvt.h"
+#include "rpc/ndr/ndres.h"
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -87,9 +88,10 @@ void rpc__ndr_recv_start(rpc_ss_marsh_state_t *state) {
 }
 
 void rpc__ndr_recv_next_buffer(rpc_ss_marsh_state_t *state) {
-  // The encoding services' buffers are not read here yet: a state never
-  // carries an encoding handle until they are.
-  if (state->encoding_handle) rpc__stub_raise(rpc_s_coding_error);
+  if (state->encoding_handle) {
+    rpc__es_next_recv_buffer(state);
+    return;
+  }
   rpc_iovector_elt_t *elt = state->received_elt;
   if (!elt) fail_no_data(state);
   // Released even when it held no data: its buffer is still the receiver's.
