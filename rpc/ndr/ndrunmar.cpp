@@ -14,6 +14,7 @@
 
 #include <string.h>
 
+#include "rpc/ctxcallee.h"
 #include "rpc/ndr/ndrint.h"
 #include "rpc/ndr/ndrpipe.h"
 #include "rpc/ndr/stubctx.h"
@@ -950,10 +951,8 @@ void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_mars
   // received.
   memcpy(static_cast<unsigned8 *>(address) + sizeof(pointer_t), &wire, sizeof wire);
   pointer_t user = nullptr;
+  rpc__ctx_lookup(&wire, &user, &state->status);
   memcpy(address, &user, sizeof user);
-  // No context is kept on this side yet: only the nil one can be read.
-  unsigned32 st;
-  if (!uuid_is_nil(&u, &st)) raise_coding();
 }
 
 void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params,

@@ -105,7 +105,8 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
                                  rpc_ss_marsh_state_t *state);
 /* A context handle's 20-byte wire form: the client's handle variable is
  * opened, kept or closed; the server's record {user context, wire form}
- * is filled. */
+ * is filled, the user context from the context store (an unknown UUID
+ * raises 0x16c9a075). */
 void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_marsh_state_t *state);
 
 /* ---- Unions ---- */

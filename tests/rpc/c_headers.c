@@ -16,6 +16,7 @@
 #include "rpc/comobj.h"
 #include "rpc/comprot.h"
 #include "rpc/comtwr.h"
+#include "rpc/ctxcallee.h"
 #include "rpc/dce_error.h"
 #include "rpc/dce_posix.h"
 #include "rpc/dce_pthread.h"

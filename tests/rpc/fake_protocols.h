@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rpc/combind.h"
@@ -658,7 +659,8 @@ inline void close_sockets() {
 // its own under any data representation, make any step fail, slip in an
 // element without data, cancel a receive, end the call with a fault in
 // either byte order, and read what was sent and every keep-alive and
-// monitor request.
+// monitor request. Server stubs get one server binding, which stands for
+// the one client; the test can declare that client lost (lose_client).
 namespace fakeprot::loopback {
 
 struct Options {
@@ -681,8 +683,23 @@ struct Record {
   std::vector<unsigned8> request;                 // the last request as the server got it
   std::vector<std::vector<unsigned8>> faults;     // every fault a server stub sent
   std::atomic<int> maints{0}, stop_maints{0}, mons{0}, stop_mons{0};
+  // The server side sees one client: the server binding its stubs get
+  // stands for it. The watch requested last, for lose_client().
+  rpc_binding_rep_p_t server_binding = nullptr;
+  rpc_client_handle_t watched = nullptr;
+  rpc_network_rundown_fn_t rundown = nullptr;
 };
 inline Record record;
+
+inline rpc_binding_rep_p_t server_binding(unsigned32 protocol) {
+  std::lock_guard<std::mutex> lock(record.m);
+  if (!record.server_binding) {
+    uuid_t nil = {};
+    unsigned32 status;
+    record.server_binding = rpc__binding_alloc(TRUE, &nil, protocol, nullptr, &status);
+  }
+  return record.server_binding;
+}
 
 struct Call {
   rpc_call_rep_t head;  // first: the call interface sees the head
@@ -738,7 +755,8 @@ inline void execute(pointer_t arg, boolean32) {
   rpc_iovector_elt_t elt = piece_element(server->request, 0, true);
   unsigned32 status = 0;
   if (options.server_stub)
-    options.server_stub(nullptr, &server->head, &elt, local_drep, nullptr, options.mgr_epv, &status);
+    options.server_stub(server_binding(server->head.protocol_id), &server->head, &elt, local_drep, nullptr,
+                        options.mgr_epv, &status);
   if (elt.buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&elt);
   std::lock_guard<std::mutex> lock(server->m);
   server->served = true;
@@ -885,7 +903,25 @@ inline void stop_maint(rpc_binding_rep_p_t binding, unsigned32 *status) {
 inline void mon(rpc_binding_rep_p_t binding, rpc_client_handle_t client, rpc_network_rundown_fn_t rundown,
                 unsigned32 *status) {
   record.mons++;
+  {
+    std::lock_guard<std::mutex> lock(record.m);
+    record.watched = client;
+    record.rundown = rundown;
+  }
   original[binding->protocol_id].network_mon(binding, client, rundown, status);
+}
+
+// The protocol loses the watched client: its rundown runs on a thread of
+// its own, as a protocol's would.
+inline void lose_client() {
+  rpc_client_handle_t client;
+  rpc_network_rundown_fn_t rundown;
+  {
+    std::lock_guard<std::mutex> lock(record.m);
+    client = record.watched;
+    rundown = record.rundown;
+  }
+  if (rundown) std::thread([=] { rundown(client); }).join();
 }
 inline void stop_mon(rpc_binding_rep_p_t binding, rpc_client_handle_t client, unsigned32 *status) {
   record.stop_mons++;

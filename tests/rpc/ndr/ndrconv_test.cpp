@@ -288,7 +288,7 @@ TEST_F(NdrConverted, ContextHandleWireForms) {
     memset(&record, 0xee, sizeof record);
     pointer_t dst[] = {nullptr, &record};
     Unmarshall in(v, nullptr, dst, nil_form.bytes(), 1);
-    EXPECT_EQ(in.run(1, in_out), nil ? 0u : 0x16c9a01au);
+    EXPECT_EQ(in.run(1, in_out), nil ? 0u : 0x16c9a075u);
     if (nil) {
       EXPECT_EQ(record.user, nullptr);
       EXPECT_EQ(record.wire.context_handle_attributes, 0u);
