@@ -8,6 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "rpc/comep.h"
+#include "rpc/commgmt.h"
+#include "rpc/rpcstr.h"
 #include "rpc/ctxcallee.h"
 #include "rpc/ndr/eptstub.h"
 #include "rpc/ndr/stubflow.h"
@@ -103,6 +106,9 @@ struct Database {
   std::mutex m;
   std::vector<Element> elements;
   std::vector<unsigned32> replace_flags;
+  std::vector<unsigned32> map_rooms;  // the room of every map asked
+  int inserts = 0, deletes = 0;
+  int fail_insert = -1, fail_delete = -1;  // this call (counted from 0) fails
   unsigned32 answer_status = 0;  // what every operation answers
 };
 Database db;
@@ -140,6 +146,10 @@ void keep_position(rpc_binding_handle_t b, pointer_t *p, unsigned32 slot, size_t
 
 void do_insert(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
   std::lock_guard<std::mutex> lock(db.m);
+  if (db.inserts++ == db.fail_insert) {
+    at<unsigned32>(p, 5) = 0x16c9a0d7u;
+    return;
+  }
   const auto *e = static_cast<const ept_entry_t *>(p[3]);
   for (unsigned32 i = 0; i < at<unsigned32>(p, 2); i++) {
     Element el{e[i].object, {}, reinterpret_cast<const char *>(e[i].annotation)};
@@ -169,6 +179,7 @@ void do_map(rpc_mgr_epv_t, rpc_binding_handle_t b, pointer_t *p) {
   std::lock_guard<std::mutex> lock(db.m);
   size_t from = take_position(&at<pointer_t>(p, 4));
   const unsigned32 max = at<unsigned32>(p, 5);
+  db.map_rooms.push_back(max);
   auto *out = static_cast<twr_p_t *>(p[7]);
   unsigned32 n = 0;
   for (; n < max && from + n < db.elements.size(); n++) out[n] = make_tower(db.elements[from + n].tower);
@@ -185,7 +196,10 @@ void do_inq_object(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
   at<uuid_t>(p, 2) = {0x0e0e0e0e, 0x0f0f, 0x1010, 0x11, 0x12, {1, 2, 3, 4, 5, 6}};
   at<unsigned32>(p, 3) = 0;
 }
-void do_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) { at<unsigned32>(p, 4) = db.answer_status; }
+void do_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
+  std::lock_guard<std::mutex> lock(db.m);
+  at<unsigned32>(p, 4) = db.deletes++ == db.fail_delete ? 0x16c9a0d6u : db.answer_status;
+}
 void do_mgmt_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) { at<unsigned32>(p, 5) = db.answer_status; }
 
 rpc_stub_server_op_t server_op(unsigned32 opnum, rpc_stub_manager_call_t call) {
@@ -228,6 +242,9 @@ class Ept : public stubtest::StubCall {
     std::lock_guard<std::mutex> lock(db.m);
     db.elements.clear();
     db.replace_flags.clear();
+    db.map_rooms.clear();
+    db.inserts = db.deletes = 0;
+    db.fail_insert = db.fail_delete = -1;
     db.answer_status = 0;
     unsigned32 st;
     rpc__stub_set_client_alloc_free_status(client_alloc, client_free, &st);
@@ -330,6 +347,171 @@ TEST_F(Ept, ACommunicationsFailureIsRaisedByMapOnly) {
   twr_p_t towers[1];
   rpc_binding_handle_t b = binding;
   EXPECT_EQ(raised_by([&] { ept_map(b, nullptr, nullptr, &handle, 1, &n, towers, &st); }), fakeprot::kCommFailure);
+}
+
+// ---- Registration and resolution through the mapper ----
+
+rpc_syntax_id_t three_syntaxes[3] = {
+    {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2},
+    {{0x11111111, 0x2222, 0x3333, 0x44, 0x55, {6, 6, 6, 6, 6, 6}}, 1},
+    {{0x77777777, 0x8888, 0x9999, 0xaa, 0xbb, {0xc, 0xc, 0xc, 0xc, 0xc, 0xc}}, 1}};
+rpc_if_rep_t served_if = {1, 1, 1, {0x5e5e5e5e, 1, 2, 3, 4, {5, 6, 7, 8, 9, 10}}, 2, {}, {3, three_syntaxes},
+                          nullptr, nullptr};
+
+class EpClient : public Ept {
+ protected:
+  void SetUp() override {
+    Ept::SetUp();
+    for (auto &b : bindings) b = bind("ncadg_ip_udp:127.0.0.1[7777]");
+    vec_room = static_cast<rpc_binding_vector_t *>(malloc(sizeof(rpc_binding_vector_t) + sizeof(bindings[0])));
+    vec_room->count = 2;
+    vec_room->binding_h[0] = bindings[0];
+    vec_room->binding_h[1] = bindings[1];
+  }
+  void TearDown() override {
+    unsigned32 st;
+    for (auto &b : bindings) rpc_binding_free(&b, &st);
+    free(vec_room);
+    Ept::TearDown();
+  }
+  static rpc_binding_handle_t bind(const char *text) {
+    rpc_binding_handle_t b = nullptr;
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text), &b, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+    return b;
+  }
+  rpc_binding_handle_t bindings[2] = {};
+  rpc_binding_vector_t *vec_room = nullptr;
+};
+
+TEST_F(EpClient, RegisteringTwoBindingsOfThreeTowersInsertsSixNilElements) {
+  unsigned32 st;
+  rpc_ep_register(&served_if, vec_room, nullptr, reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("svc")), &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  ASSERT_EQ(db.elements.size(), 6u);
+  for (const Element &e : db.elements) {
+    EXPECT_EQ(e.object.time_low, 0u);
+    EXPECT_EQ(e.annotation, "svc");
+  }
+  EXPECT_EQ(db.replace_flags, std::vector<unsigned32>(6, 1));
+  uuid_t a = {1, 0, 0, 0, 0, {}}, b = {2, 0, 0, 0, 0, {}};
+  auto *objects = static_cast<uuid_vector_p_t>(malloc(sizeof(uuid_vector_t) + sizeof(uuid_p_t)));
+  objects->count = 2;
+  objects->uuid[0] = &a;
+  objects->uuid[1] = &b;
+  rpc_ep_register_no_replace(&served_if, vec_room, objects, nullptr, &st);
+  free(objects);
+  ASSERT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.elements.size(), 18u);
+  EXPECT_EQ(db.replace_flags.back(), 0u);
+  EXPECT_EQ(db.elements[7].object.time_low, 2u);
+}
+
+TEST_F(EpClient, ABindingWithoutEndpointIsRefusedBeforeAnyTraffic) {
+  rpc_binding_handle_t bare = bind("ncadg_ip_udp:127.0.0.1");
+  vec_room->binding_h[1] = bare;
+  unsigned32 st;
+  rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_invalid_binding);
+  rpc_ep_unregister(&served_if, vec_room, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_invalid_binding);
+  EXPECT_EQ(db.inserts + db.deletes, 0);
+  rpc_binding_free(&bare, &st);
+  rpc_ep_register(nullptr, vec_room, nullptr, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_no_interfaces);
+  vec_room->count = 0;
+  rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_no_bindings);
+}
+
+// A failed insert takes back what this registration inserted before it:
+// the earlier bindings whole, and the failing binding's elements when it
+// had got past its first tower.
+TEST_F(EpClient, EveryRollBackPosition) {
+  const int deletes_after_failing_insert[6] = {0, 3, 3, 3, 6, 6};
+  for (int n = 0; n < 6; n++) {
+    SCOPED_TRACE(n);
+    {
+      std::lock_guard<std::mutex> lock(db.m);
+      db.inserts = db.deletes = 0;
+      db.fail_insert = n;
+    }
+    unsigned32 st;
+    rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+    EXPECT_EQ(st, 0x16c9a0d7u);
+    EXPECT_EQ(db.inserts, n + 1);
+    EXPECT_EQ(db.deletes, deletes_after_failing_insert[n]);
+  }
+}
+
+TEST_F(EpClient, UnregisteringGoesOnPastAFailureAndReturnsTheFirst) {
+  db.fail_delete = 1;
+  unsigned32 st;
+  rpc_ep_unregister(&served_if, vec_room, nullptr, &st);
+  EXPECT_EQ(st, 0x16c9a0d6u);
+  EXPECT_EQ(db.deletes, 6);
+}
+
+TEST_F(EpClient, AWellKnownEndpointNeedsNoMapper) {
+  rpc_binding_handle_t b = bind("ncadg_ip_udp:127.0.0.1");
+  unsigned32 st;
+  rpc_ep_resolve_binding(b, ept_v3_0_c_ifspec, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  EXPECT_TRUE(b->addr_has_endpoint);
+  unsigned_char_p_t text = nullptr;
+  rpc_binding_to_string_binding(b, &text, &st);
+  EXPECT_STREQ(reinterpret_cast<char *>(text), "ncadg_ip_udp:127.0.0.1[135]");
+  rpc_string_free(&text, &st);
+  EXPECT_TRUE(db.map_rooms.empty());
+  rpc_binding_free(&b, &st);
+}
+
+TEST_F(EpClient, ResolutionOverSeveralRoundsRestoresTheBinding) {
+  unsigned32 st;
+  for (int i = 0; i < 7; i++) rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+  ASSERT_EQ(db.elements.size(), 42u);
+  rpc_binding_handle_t b = bind("ncadg_ip_udp:127.0.0.1");
+  const uuid_t object = {0xabcdef01, 2, 3, 0x84, 5, {6, 7, 8, 9, 10, 11}};
+  rpc_binding_set_object(b, &object, &st);
+  rpc_mgmt_set_com_timeout(b, 9, &st);
+  rpc_ep_resolve_binding(b, &served_if, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.map_rooms, (std::vector<unsigned32>{15, 30, 45}));
+  unsigned_char_p_t text = nullptr;
+  rpc_binding_to_string_binding(b, &text, &st);
+  EXPECT_STREQ(reinterpret_cast<char *>(text), "abcdef01-0002-0003-8405-060708090a0b@ncadg_ip_udp:127.0.0.1[7777]");
+  rpc_string_free(&text, &st);
+  EXPECT_EQ(b->timeout, 9u);
+
+  // Nothing registered: no endpoint afterwards, and the rest as it was.
+  rpc_binding_handle_t none = bind("ncadg_ip_udp:127.0.0.1");
+  rpc_binding_set_object(none, &object, &st);
+  {
+    std::lock_guard<std::mutex> lock(db.m);
+    db.elements.clear();
+  }
+  rpc_ep_resolve_binding(none, &served_if, &st);
+  EXPECT_EQ(st, ept_s_not_registered);
+  EXPECT_FALSE(none->addr_has_endpoint);
+  EXPECT_EQ(memcmp(&none->obj, &object, sizeof object), 0);
+  EXPECT_EQ(none->timeout, 5u);
+
+  // A mapper answering status 0 with no tower is "nothing found", not a
+  // tower picked out of none.
+  Ndr empty;
+  for (int i = 0; i < 5; i++) empty.u32(0);  // no position
+  loop::options.answer = empty.u32(0).u32(15).u32(0).u32(0).u32(0).bytes();
+  rpc_ep_resolve_binding(none, &served_if, &st);
+  EXPECT_EQ(st, ept_s_not_registered);
+  // A communications failure during the map is the mapper exception.
+  loop::options.answer.clear();
+  loop::options.transceive_failure = fakeprot::kCommFailure;
+  rpc_ep_resolve_binding(none, &served_if, &st);
+  EXPECT_EQ(st, rpc_s_ep_map_failed);
+  EXPECT_EQ(memcmp(&none->obj, &object, sizeof object), 0);
+  rpc_binding_free(&none, &st);
+  rpc_binding_free(&b, &st);
 }
 
 }  // namespace
