@@ -3,15 +3,18 @@
  * what the failed call itself inserted. */
 #include "rpc/comep.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "rpc/comauth.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
+#include "rpc/comnet.h"
 #include "rpc/comprot.h"
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/eptstub.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/ndr/stubflow.h"
 #include "rpc/ndr/stubmem.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -43,6 +46,26 @@ void bind_to_map(rpc_binding_handle_t binding, rpc_binding_handle_t *map, unsign
   }
   (*map)->timeout = 5;
   rpc__auth_info_binding_release(*map);
+}
+
+/* A binding to this host's mapper: the first of its protocol sequences
+ * that makes one. */
+void bind_to_local_map(rpc_binding_handle_t *map, unsigned32 *status) {
+  *map = nullptr;
+  rpc_protseq_vector_p_t seqs = nullptr;
+  rpc_network_inq_protseqs(&seqs, status);
+  if (*status != rpc_s_ok) return;
+  *status = rpc_s_no_protseqs;
+  for (unsigned32 i = 0; i < seqs->count && !*map; i++) {
+    char text[64];
+    if (strlen(reinterpret_cast<const char *>(seqs->protseq[i])) >= 63) continue;
+    snprintf(text, sizeof text, "%s:", reinterpret_cast<const char *>(seqs->protseq[i]));
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text), map, status);
+    if (*status != rpc_s_ok) *map = nullptr;
+  }
+  if (!*map) *status = rpc_s_no_protseqs;
+  unsigned32 st;
+  rpc_protseq_vector_free(&seqs, &st);
 }
 
 /* The common checks of registration and unregistration; the last binding
@@ -201,6 +224,231 @@ void rpc_ep_unregister(rpc_if_rep_p_t ifspec, rpc_binding_vector_p_t binding_vec
   unsigned32 st;
   rpc_binding_free(&map, &st);
   *status = first;
+}
+
+/* ---- Element inquiry ---- */
+
+namespace {
+constexpr unsigned32 kInquiryMarker = 1234;
+constexpr unsigned32 kInquiryBatch = 15;
+}  // namespace
+
+struct rpc_ep_inq_rep_t {
+  unsigned32 marker;
+  unsigned8 done;
+  rpc_binding_handle_t ep_binding;
+  unsigned32 inquiry_type;
+  uuid_t object;
+  rpc_if_id_t if_id;
+  unsigned32 vers_option;
+  ept_lookup_handle_t entry_handle;
+  unsigned32 num_ents;
+  unsigned32 next_ent;
+  ept_entry_t entries[kInquiryBatch];
+};
+
+namespace {
+
+constexpr unsigned32 RPC_C_MEM_EP_INQ = 43;
+
+void free_buffered(rpc_ep_inq_rep_t *c) {
+  for (unsigned32 i = 0; i < c->num_ents; i++)
+    if (c->entries[i].tower) rpc__ep_tower_free(c->entries[i].tower);
+  memset(c->entries, 0, sizeof c->entries);
+  c->num_ents = 0;
+  c->next_ent = 0;
+}
+
+/* The next batch; the towers come in runtime memory. */
+void lookup_batch(rpc_ep_inq_rep_t *c, unsigned32 *status) {
+  rpc_stub_alloc_fn_t old_alloc;
+  rpc_stub_free_fn_t old_free;
+  rpc__stub_swap_client_alloc_free(rpc__ep_mem_alloc, rpc__ep_tower_free, &old_alloc, &old_free);
+  memset(c->entries, 0, sizeof c->entries);
+  c->num_ents = 0;
+  ept_lookup(c->ep_binding, c->inquiry_type, &c->object, &c->if_id, c->vers_option, &c->entry_handle, kInquiryBatch,
+             &c->num_ents, c->entries, status);
+  rpc_stub_alloc_fn_t a;
+  rpc_stub_free_fn_t f;
+  rpc__stub_swap_client_alloc_free(old_alloc, old_free, &a, &f);
+  c->next_ent = 0;
+  if (*status != rpc_s_ok) {
+    c->num_ents = 0;
+    return;
+  }
+  /* A count beyond the room asked for, or beyond the entries sent. */
+  bool sound = c->num_ents <= kInquiryBatch;
+  for (unsigned32 i = 0; sound && i < c->num_ents; i++) sound = c->entries[i].tower != nullptr;
+  if (!sound) {
+    c->num_ents = kInquiryBatch;
+    free_buffered(c);
+    *status = rpc_s_fault_invalid_bound;
+  }
+}
+
+void binding_from_tower(twr_p_t tower, rpc_binding_handle_t *binding, unsigned32 *status) {
+  rpc_tower_ref_p_t ref = nullptr;
+  rpc__tower_to_tower_ref(tower, &ref, status);
+  if (*status != rpc_s_ok) return;
+  unsigned32 st;
+  if (ref->count < 3) {
+    *status = rpc_s_not_enough_floors;
+  } else {
+    rpc_tower_to_binding(tower, binding, status);
+  }
+  rpc__tower_ref_free(&ref, &st);
+}
+
+}  // namespace
+
+void rpc_mgmt_ep_elt_inq_begin(rpc_binding_handle_t ep_binding, unsigned32 inquiry_type, rpc_if_id_p_t if_id,
+                               unsigned32 vers_option, uuid_p_t object_uuid, rpc_ep_inq_handle_t *inquiry_context,
+                               unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  if (!inquiry_context) {
+    *status = rpc_s_invalid_inquiry_context;
+    return;
+  }
+  *inquiry_context = nullptr;
+  if (inquiry_type > rpc_c_ep_match_by_both) {
+    *status = rpc_s_invalid_inquiry_type;
+    return;
+  }
+  const bool by_if = inquiry_type == rpc_c_ep_match_by_if || inquiry_type == rpc_c_ep_match_by_both;
+  const bool by_obj = inquiry_type == rpc_c_ep_match_by_obj || inquiry_type == rpc_c_ep_match_by_both;
+  if (by_if && (vers_option < rpc_c_vers_all || vers_option > rpc_c_vers_upto)) {
+    *status = rpc_s_invalid_vers_option;
+    return;
+  }
+  if ((by_if && !if_id) || (by_obj && !object_uuid)) {
+    *status = rpc_s_invalid_arg;
+    return;
+  }
+  rpc_binding_handle_t map = nullptr;
+  if (ep_binding)
+    bind_to_map(ep_binding, &map, status);
+  else
+    bind_to_local_map(&map, status);
+  if (*status != rpc_s_ok) return;
+  auto *c = static_cast<rpc_ep_inq_rep_t *>(rpc__mem_alloc(sizeof(rpc_ep_inq_rep_t), RPC_C_MEM_EP_INQ));
+  memset(c, 0, sizeof *c);
+  c->marker = kInquiryMarker;
+  c->ep_binding = map;
+  c->inquiry_type = inquiry_type;
+  if (by_obj) c->object = *object_uuid;
+  if (by_if) c->if_id = *if_id;
+  c->vers_option = vers_option;
+  *inquiry_context = c;
+  *status = rpc_s_ok;
+}
+
+void rpc_mgmt_ep_elt_inq_next(rpc_ep_inq_handle_t c, rpc_binding_handle_t *binding, rpc_if_id_p_t if_id,
+                              uuid_p_t object_uuid, unsigned_char_p_t *annotation, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  if (!c || c->marker != kInquiryMarker) {
+    *status = rpc_s_invalid_inquiry_context;
+    return;
+  }
+  if (!binding) {
+    *status = rpc_s_invalid_arg;
+    return;
+  }
+  for (;;) {
+    if (c->done) {
+      *status = rpc_s_no_more_elements;
+      return;
+    }
+    if (c->num_ents == 0) {
+      lookup_batch(c, status);
+      if (*status == ept_s_not_registered) *status = rpc_s_no_more_elements;
+      if (*status != rpc_s_ok) return;
+    }
+    ept_entry_t *e = &c->entries[c->next_ent];
+    bool take = true;
+    if (if_id) {
+      rpc_tower_ref_p_t ref = nullptr;
+      rpc__tower_to_tower_ref(e->tower, &ref, status);
+      if (*status == rpc_s_ok) {
+        unsigned32 st;
+        rpc__tower_ref_inq_protseq_id(ref, &st, status);
+        if (*status == rpc_s_ok) rpc__tower_flr_to_if_id(ref->floor[0], if_id, status);
+        rpc__tower_ref_free(&ref, &st);
+      }
+      if (*status == rpc_s_protseq_not_supported || *status == rpc_s_not_rpc_tower)
+        take = false;
+      else if (*status != rpc_s_ok)
+        return;
+    }
+    if (take) {
+      binding_from_tower(e->tower, binding, status);
+      if (*status != rpc_s_ok) return;
+      if (object_uuid) *object_uuid = e->object;
+      if (annotation) {
+        /* Within its 64 bytes, whatever the mapper sent. */
+        const size_t n = strnlen(reinterpret_cast<const char *>(e->annotation), EPT_C_ANNOTATION_SIZE - 1);
+        *annotation = static_cast<unsigned_char_p_t>(rpc__mem_alloc(n + 1, RPC_C_MEM_STRING));
+        memcpy(*annotation, e->annotation, n);
+        (*annotation)[n] = 0;
+      }
+    }
+    if (++c->next_ent >= c->num_ents) {
+      free_buffered(c);
+      if (!c->entry_handle) c->done = 1;
+    }
+    if (take) break;
+  }
+  *status = rpc_s_ok;
+}
+
+void rpc_mgmt_ep_elt_inq_done(rpc_ep_inq_handle_t *inquiry_context, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  if (!inquiry_context || !*inquiry_context || (*inquiry_context)->marker != kInquiryMarker) {
+    *status = rpc_s_invalid_inquiry_context;
+    return;
+  }
+  rpc_ep_inq_rep_t *c = *inquiry_context;
+  unsigned32 st;
+  if (c->entry_handle) ept_lookup_handle_free(c->ep_binding, &c->entry_handle, &st);
+  rpc_binding_free(&c->ep_binding, &st);
+  free_buffered(c);
+  c->marker = 0;
+  rpc__mem_free(c, RPC_C_MEM_EP_INQ);
+  *inquiry_context = nullptr;
+  *status = rpc_s_ok;
+}
+
+void rpc_mgmt_ep_unregister(rpc_binding_handle_t ep_binding, rpc_if_id_p_t if_id, rpc_binding_handle_t binding,
+                            uuid_p_t object_uuid, unsigned32 *status) {
+  *status = rpc_s_coding_error;
+  RPC_VERIFY_INIT();
+  if (!if_id) {
+    *status = rpc_s_no_interfaces;
+    return;
+  }
+  if (!binding) {
+    *status = rpc_s_invalid_binding;
+    return;
+  }
+  rpc_binding_handle_t map = nullptr;
+  if (ep_binding)
+    bind_to_map(ep_binding, &map, status);
+  else
+    bind_to_local_map(&map, status);
+  if (*status != rpc_s_ok) return;
+  rpc_if_rep_t spec = {1, 4, 0, if_id->uuid, 2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, nullptr, nullptr};
+  spec.vers = static_cast<unsigned32>(if_id->vers_major) | static_cast<unsigned32>(if_id->vers_minor) << 16;
+  rpc_tower_vector_p_t towers = nullptr;
+  rpc_tower_vector_from_binding(&spec, binding, &towers, status);
+  if (*status == rpc_s_ok) {
+    uuid_t nil = {};
+    ept_mgmt_delete(map, object_uuid ? TRUE : FALSE, object_uuid ? object_uuid : &nil, towers->tower[0], status);
+  }
+  unsigned32 st;
+  if (towers) rpc_tower_vector_free(&towers, &st);
+  rpc_binding_free(&map, &st);
 }
 
 void rpc_ep_resolve_binding(rpc_binding_handle_t binding, rpc_if_rep_p_t ifspec, unsigned32 *status) {

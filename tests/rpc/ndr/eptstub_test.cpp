@@ -514,4 +514,66 @@ TEST_F(EpClient, ResolutionOverSeveralRoundsRestoresTheBinding) {
   rpc_binding_free(&b, &st);
 }
 
+TEST_F(EpClient, AnInquiryOfThreeBatchesYields45ElementsThenNoMore) {
+  unsigned32 st;
+  rpc_tower_vector_p_t towers = nullptr;
+  rpc_tower_vector_from_binding(&served_if, bindings[0], &towers, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  {
+    std::lock_guard<std::mutex> lock(db.m);
+    const twr_p_t t = towers->tower[0];
+    for (unsigned32 i = 0; i < 45; i++)
+      db.elements.push_back({{i, 0, 0, 0x80, 0, {}},
+                             std::vector<unsigned8>(t->tower_octet_string, t->tower_octet_string + t->tower_length),
+                             "elt"});
+  }
+  rpc_tower_vector_free(&towers, &st);
+  rpc_ep_inq_handle_t ctx = nullptr;
+  rpc_mgmt_ep_elt_inq_begin(bindings[0], rpc_c_ep_all_elts, nullptr, 0, nullptr, &ctx, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  unsigned32 seen = 0;
+  for (;;) {
+    rpc_binding_handle_t b = nullptr;
+    rpc_if_id_t id;
+    uuid_t object;
+    unsigned_char_p_t annotation = nullptr;
+    rpc_mgmt_ep_elt_inq_next(ctx, &b, &id, &object, &annotation, &st);
+    if (st != rpc_s_ok) break;
+    EXPECT_EQ(object.time_low, seen);
+    EXPECT_EQ(memcmp(&id.uuid, &served_if.id, sizeof(uuid_t)), 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(annotation), "elt");
+    rpc_string_free(&annotation, &st);
+    rpc_binding_free(&b, &st);
+    seen++;
+  }
+  EXPECT_EQ(st, rpc_s_no_more_elements);
+  EXPECT_EQ(seen, 45u);
+  rpc_mgmt_ep_elt_inq_done(&ctx, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(ctx, nullptr);
+
+  rpc_binding_handle_t b = nullptr;
+  rpc_mgmt_ep_elt_inq_next(nullptr, &b, nullptr, nullptr, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_invalid_inquiry_context);
+  rpc_mgmt_ep_elt_inq_begin(bindings[0], 4, nullptr, 0, nullptr, &ctx, &st);
+  EXPECT_EQ(st, rpc_s_invalid_inquiry_type);
+  rpc_if_id_t id = {};
+  rpc_mgmt_ep_elt_inq_begin(bindings[0], rpc_c_ep_match_by_if, &id, 6, nullptr, &ctx, &st);
+  EXPECT_EQ(st, rpc_s_invalid_vers_option);
+  EXPECT_EQ(ctx, nullptr);
+
+  // An inquiry left open gives its lookup position back when it is done.
+  rpc_mgmt_ep_elt_inq_begin(bindings[0], rpc_c_ep_all_elts, nullptr, 0, nullptr, &ctx, &st);
+  rpc_mgmt_ep_elt_inq_next(ctx, &b, nullptr, nullptr, nullptr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  rpc_binding_free(&b, &st);
+  rpc_mgmt_ep_elt_inq_done(&ctx, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+
+  rpc_mgmt_ep_unregister(bindings[0], &id, bindings[1], nullptr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  rpc_mgmt_ep_unregister(bindings[0], nullptr, bindings[1], nullptr, &st);
+  EXPECT_EQ(st, rpc_s_no_interfaces);
+}
+
 }  // namespace
