@@ -32,22 +32,6 @@ void changed(rpc_binding_handle_t binding) {
   rpc_g_protocol_id[binding->protocol_id].binding_epv->binding_changed(binding, &st);
 }
 
-/* A client binding to the mapper of the binding's host: a copy without
- * endpoint (the call finds the mapper's), timeout 5, no authentication. */
-void bind_to_map(rpc_binding_handle_t binding, rpc_binding_handle_t *map, unsigned32 *status) {
-  *map = nullptr;
-  rpc_binding_copy(binding, map, status);
-  if (*status != rpc_s_ok) return;
-  rpc_binding_reset(*map, status);
-  if (*status != rpc_s_ok) {
-    unsigned32 st;
-    rpc_binding_free(map, &st);
-    return;
-  }
-  (*map)->timeout = 5;
-  rpc__auth_info_binding_release(*map);
-}
-
 /* A binding to this host's mapper: the first of its protocol sequences
  * that makes one. */
 void bind_to_local_map(rpc_binding_handle_t *map, unsigned32 *status) {
@@ -66,6 +50,27 @@ void bind_to_local_map(rpc_binding_handle_t *map, unsigned32 *status) {
   if (!*map) *status = rpc_s_no_protseqs;
   unsigned32 st;
   rpc_protseq_vector_free(&seqs, &st);
+}
+
+/* A client binding to the mapper of the binding's host (null: this host):
+ * a copy without endpoint (the call finds the mapper's), timeout 5, no
+ * authentication. */
+void bind_to_map(rpc_binding_handle_t binding, rpc_binding_handle_t *map, unsigned32 *status) {
+  *map = nullptr;
+  if (!binding) {
+    bind_to_local_map(map, status);
+    return;
+  }
+  rpc_binding_copy(binding, map, status);
+  if (*status != rpc_s_ok) return;
+  rpc_binding_reset(*map, status);
+  if (*status != rpc_s_ok) {
+    unsigned32 st;
+    rpc_binding_free(map, &st);
+    return;
+  }
+  (*map)->timeout = 5;
+  rpc__auth_info_binding_release(*map);
 }
 
 /* The common checks of registration and unregistration; the last binding
@@ -326,10 +331,7 @@ void rpc_mgmt_ep_elt_inq_begin(rpc_binding_handle_t ep_binding, unsigned32 inqui
     return;
   }
   rpc_binding_handle_t map = nullptr;
-  if (ep_binding)
-    bind_to_map(ep_binding, &map, status);
-  else
-    bind_to_local_map(&map, status);
+  bind_to_map(ep_binding, &map, status);
   if (*status != rpc_s_ok) return;
   auto *c = static_cast<rpc_ep_inq_rep_t *>(rpc__mem_alloc(sizeof(rpc_ep_inq_rep_t), RPC_C_MEM_EP_INQ));
   memset(c, 0, sizeof *c);
@@ -433,10 +435,7 @@ void rpc_mgmt_ep_unregister(rpc_binding_handle_t ep_binding, rpc_if_id_p_t if_id
     return;
   }
   rpc_binding_handle_t map = nullptr;
-  if (ep_binding)
-    bind_to_map(ep_binding, &map, status);
-  else
-    bind_to_local_map(&map, status);
+  bind_to_map(ep_binding, &map, status);
   if (*status != rpc_s_ok) return;
   rpc_if_rep_t spec = {1, 4, 0, if_id->uuid, 2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, nullptr, nullptr};
   spec.vers = static_cast<unsigned32>(if_id->vers_major) | static_cast<unsigned32>(if_id->vers_minor) << 16;

@@ -564,6 +564,7 @@ TEST_F(EpClient, AnInquiryOfThreeBatchesYields45ElementsThenNoMore) {
 
   // An inquiry left open gives its lookup position back when it is done.
   rpc_mgmt_ep_elt_inq_begin(bindings[0], rpc_c_ep_all_elts, nullptr, 0, nullptr, &ctx, &st);
+  ASSERT_EQ(st, rpc_s_ok);
   rpc_mgmt_ep_elt_inq_next(ctx, &b, nullptr, nullptr, nullptr, &st);
   ASSERT_EQ(st, rpc_s_ok);
   rpc_binding_free(&b, &st);
