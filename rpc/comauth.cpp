@@ -9,7 +9,9 @@
 
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
+#include "rpc/commgmt.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
@@ -262,6 +264,17 @@ void rpc_binding_set_auth_info(rpc_binding_handle_t binding, unsigned_char_p_t s
   rpc_auth_identity_handle_t resolved = nullptr;
   *status = row->epv->resolve_identity(auth_identity, &resolved);
   if (*status != rpc_s_ok) return;
+  /* Without a name the server is asked for its own, and that one is
+   * authenticated. */
+  unsigned_char_p_t fetched = nullptr;
+  if (authn_protocol == rpc_c_authn_dce_secret && !server_princ_name) {
+    rpc_mgmt_inq_server_princ_name(binding, rpc_c_authn_dce_secret, &fetched, status);
+    if (*status != rpc_s_ok) {
+      row->epv->release_identity(&resolved);
+      return;
+    }
+    server_princ_name = fetched;
+  }
   rpc_auth_info_p_t info =
       rpc__auth_info_cache_lookup(server_princ_name, authn_level, resolved, authz_protocol, authn_protocol);
   if (!info) {
@@ -269,11 +282,13 @@ void rpc_binding_set_auth_info(rpc_binding_handle_t binding, unsigned_char_p_t s
                                     status);
     if (*status != rpc_s_ok) {
       row->epv->release_identity(&resolved);
+      if (fetched) rpc__mem_free(fetched, RPC_C_MEM_STRING);
       return;
     }
     rpc__auth_info_cache_add(info);
   }
   row->epv->release_identity(&resolved);
+  if (fetched) rpc__mem_free(fetched, RPC_C_MEM_STRING);
   rpc__auth_info_binding_release(binding);
   binding->auth_info = info;
   rpc_g_protocol_id[binding->protocol_id].binding_epv->binding_changed(binding, status);

@@ -25,6 +25,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/comif.h"
 #include "rpc/commgmt.h"
+#include "rpc/ndr/mgmtstub.h"
 #include "rpc/comnaf.h"
 #include "rpc/comnet.h"
 #include "rpc/comobj.h"
@@ -166,6 +167,8 @@ void rpc__init_once(void) {
   if (status != rpc_s_ok) init_failed_status("rpc__network_init", status, __LINE__);
   rpc__mgmt_init(&status);
   if (status != rpc_s_ok) init_failed_status("rpc__mgmt_init", status, __LINE__);
+  rpc__rrpc_init(&status);
+  if (status != rpc_s_ok) init_failed_status("rpc__rrpc_init", status, __LINE__);
 
   rpc__random_init(static_cast<unsigned32>(time(nullptr)));
   const char *ports = getenv("RPC_RESTRICTED_PORTS");

@@ -12,6 +12,8 @@
 #include "rpc/comprot.h"
 #include "rpc/comthctx.h"
 #include "rpc/dce_pthread.h"
+#include "rpc/exc_handling.h"
+#include "rpc/ndr/mgmtstub.h"
 #include "rpc/ndr/stubmem.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcsts.h"
@@ -20,11 +22,6 @@ namespace {
 
 std::atomic<unsigned32> default_com_timeout{RPC_C_MGMT_DEFAULT_COM_TIMEOUT};
 std::atomic<rpc_mgmt_authorization_fn_t> authorization_fn{nullptr};
-
-/* The remote inquiries go through the management interface's client stubs,
- * which this runtime does not carry yet: a given binding is checked and
- * the inquiry then fails with the status stored first. */
-void remote_unavailable(unsigned32 *status) { *status = rpc_s_coding_error; }
 
 /* The four counters summed over the present protocols. */
 void local_stats(rpc_stats_vector_p_t v) {
@@ -43,10 +40,15 @@ void local_stats(rpc_stats_vector_p_t v) {
 
 }  // namespace
 
+pointer_t rpc__mgmt_stub_alloc(size_t size) { return rpc__mem_alloc(size, RPC_C_MEM_STRING); }
+void rpc__mgmt_stub_free(pointer_t p) { rpc__mem_free(p, RPC_C_MEM_STRING); }
+
 void rpc__mgmt_init(unsigned32 *status) {
   authorization_fn = nullptr;
   default_com_timeout = RPC_C_MGMT_DEFAULT_COM_TIMEOUT;
-  *status = rpc_s_ok;
+  uuid_t nil = {};
+  rpc__server_register_if_int(mgmt_v1_0_s_ifspec, &nil, const_cast<mgmt_v1_0_epv_t *>(&rpc_g_mgmt_mgr_epv), TRUE,
+                              status);
 }
 
 void rpc_mgmt_inq_com_timeout(rpc_binding_handle_t binding, unsigned32 *timeout, unsigned32 *status) {
@@ -125,9 +127,19 @@ void rpc_mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *vec
     rpc__if_mgmt_inq_if_ids(vector, status);
     return;
   }
-  if (!rpc__mgmt_binding_check(binding, status)) return;
   *vector = nullptr;
-  remote_unavailable(status);
+  if (!rpc__mgmt_binding_check(binding, status)) return;
+  rpc_stub_alloc_fn_t old_alloc;
+  rpc_stub_free_fn_t old_free;
+  rpc__stub_swap_client_alloc_free(rpc__mgmt_stub_alloc, rpc__mgmt_stub_free, &old_alloc, &old_free);
+  /* A fault is raised through here: the caller's pair comes back first. */
+  TRY
+    rpc__mgmt_inq_if_ids(binding, vector, status);
+  FINALLY
+    rpc_stub_alloc_fn_t a;
+    rpc_stub_free_fn_t f;
+    rpc__stub_swap_client_alloc_free(old_alloc, old_free, &a, &f);
+  ENDTRY
 }
 
 void rpc_mgmt_inq_stats(rpc_binding_handle_t binding, rpc_stats_vector_p_t *statistics, unsigned32 *status) {
@@ -143,7 +155,7 @@ void rpc_mgmt_inq_stats(rpc_binding_handle_t binding, rpc_stats_vector_p_t *stat
     return;
   }
   if (!rpc__mgmt_binding_check(binding, status)) return;
-  remote_unavailable(status);
+  rpc__mgmt_inq_stats(binding, &v->count, v->stats, status);
 }
 
 void rpc_mgmt_stats_vector_free(rpc_stats_vector_p_t *statistics, unsigned32 *status) {
@@ -161,8 +173,8 @@ boolean32 rpc_mgmt_is_server_listening(rpc_binding_handle_t binding, unsigned32 
     return rpc__server_is_listening();
   }
   if (!rpc__mgmt_binding_check(binding, status)) return FALSE;
-  remote_unavailable(status);
-  return FALSE;
+  const boolean32 listening = rpc__mgmt_is_server_listening(binding, status);
+  return *status == rpc_s_ok && listening ? TRUE : FALSE;
 }
 
 void rpc_mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *status) {
@@ -173,7 +185,7 @@ void rpc_mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *st
     return;
   }
   if (!rpc__mgmt_binding_check(binding, status)) return;
-  remote_unavailable(status);
+  rpc__mgmt_stop_server_listening(binding, status);
 }
 
 void rpc_mgmt_inq_server_princ_name(rpc_binding_handle_t binding, unsigned32 authn_protocol,
@@ -194,7 +206,7 @@ void rpc_mgmt_inq_server_princ_name(rpc_binding_handle_t binding, unsigned32 aut
   if (!binding) {
     rpc__auth_inq_my_princ_name(wire_id, RPC_C_MGMT_PRINC_NAME_SIZE, name, status);
   } else if (rpc__mgmt_binding_check(binding, status)) {
-    remote_unavailable(status);
+    rpc__mgmt_inq_princ_name(binding, wire_id, RPC_C_MGMT_PRINC_NAME_SIZE, name, status);
   }
   /* A failed inquiry, local or remote, leaves nothing for the caller to
    * free. */
@@ -222,7 +234,7 @@ boolean32 rpc__mgmt_authorization_check(rpc_binding_handle_t client_binding, uns
 
 /* ---- Managers of the management interface ---- */
 
-void rpc__mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *if_id_vector, unsigned32 *status) {
+void mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *if_id_vector, unsigned32 *status) {
   *if_id_vector = nullptr;
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_inq_if_ids, TRUE, status)) return;
   rpc_if_id_vector_p_t local = nullptr;
@@ -255,7 +267,7 @@ void rpc__mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *if
   *status = rpc_s_ok;
 }
 
-void rpc__mgmt_inq_stats(rpc_binding_handle_t binding, unsigned32 *count, unsigned32 statistics[], unsigned32 *status) {
+void mgmt_inq_stats(rpc_binding_handle_t binding, unsigned32 *count, unsigned32 statistics[], unsigned32 *status) {
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_inq_stats, TRUE, status)) {
     *count = 0;
     return;
@@ -269,17 +281,17 @@ void rpc__mgmt_inq_stats(rpc_binding_handle_t binding, unsigned32 *count, unsign
   *status = rpc_s_ok;
 }
 
-boolean32 rpc__mgmt_is_server_listening(rpc_binding_handle_t binding, unsigned32 *status) {
+boolean32 mgmt_is_server_listening(rpc_binding_handle_t binding, unsigned32 *status) {
   /* A call that reached this manager proves the server listens. */
   return rpc__mgmt_authorization_check(binding, rpc_c_mgmt_is_server_listen, TRUE, status);
 }
 
-void rpc__mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *status) {
+void mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *status) {
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_stop_server_listen, FALSE, status)) return;
   rpc_mgmt_stop_server_listening(nullptr, status);
 }
 
-void rpc__mgmt_inq_princ_name(rpc_binding_handle_t binding, unsigned32 authn_proto, unsigned32 princ_name_size,
+void mgmt_inq_princ_name(rpc_binding_handle_t binding, unsigned32 authn_proto, unsigned32 princ_name_size,
                               unsigned char princ_name[], unsigned32 *status) {
   if (princ_name_size == 0) {
     /* Nothing can be written, not even an empty text. */
@@ -299,11 +311,11 @@ void rpc__mgmt_inq_princ_name(rpc_binding_handle_t binding, unsigned32 authn_pro
 
 /* ---- Managers of the remote-management interface ---- */
 
-void rpc__rrpc_are_you_there(rpc_binding_handle_t binding, unsigned32 *status) {
+void rrpc_are_you_there(rpc_binding_handle_t binding, unsigned32 *status) {
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_is_server_listen, TRUE, status)) *status = rrpc_s_op_refused;
 }
 
-void rpc__rrpc_inq_stats(rpc_binding_handle_t binding, unsigned32 max_index, unsigned32 stats[], signed32 *last,
+void rrpc_inq_stats(rpc_binding_handle_t binding, unsigned32 max_index, unsigned32 stats[], signed32 *last,
                          unsigned32 *status) {
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_inq_stats, TRUE, status)) {
     *status = rrpc_s_op_refused;
@@ -320,7 +332,7 @@ void rpc__rrpc_inq_stats(rpc_binding_handle_t binding, unsigned32 max_index, uns
   *status = rpc_s_ok;
 }
 
-void rpc__rrpc_inq_interfaces(rpc_binding_handle_t binding, unsigned32 max_index, rrpc_if_spec_t ifs[],
+void rrpc_inq_interfaces(rpc_binding_handle_t binding, unsigned32 max_index, rrpc_if_spec_t ifs[],
                               signed32 *last, unsigned32 *status) {
   if (!rpc__mgmt_authorization_check(binding, rpc_c_mgmt_inq_if_ids, TRUE, status)) {
     *status = rrpc_s_op_refused;

@@ -60,8 +60,12 @@ typedef struct rrpc_if_spec_t {
 } rrpc_if_spec_t;
 
 /* Start-up: no authorization function, the default communications timeout
- * 5. */
+ * 5, the management interface registered as internal. */
 void rpc__mgmt_init(unsigned32 *status);
+/* The allocator a remote interface inquiry receives with: runtime memory,
+ * which rpc_if_id_vector_free frees. */
+pointer_t rpc__mgmt_stub_alloc(size_t size);
+void rpc__mgmt_stub_free(pointer_t ptr);
 
 /* Timeouts. */
 void rpc_mgmt_inq_com_timeout(rpc_binding_handle_t binding, unsigned32 *timeout, unsigned32 *status);
@@ -98,21 +102,21 @@ boolean32 rpc__mgmt_authorization_check(rpc_binding_handle_t client_binding, uns
                                         unsigned32 *status);
 
 /* Managers of the management interface. */
-void rpc__mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *if_id_vector, unsigned32 *status);
+void mgmt_inq_if_ids(rpc_binding_handle_t binding, rpc_if_id_vector_p_t *if_id_vector, unsigned32 *status);
 /* *count: in, the values the caller's array holds; out, those written. */
-void rpc__mgmt_inq_stats(rpc_binding_handle_t binding, unsigned32 *count, unsigned32 statistics[], unsigned32 *status);
-boolean32 rpc__mgmt_is_server_listening(rpc_binding_handle_t binding, unsigned32 *status);
-void rpc__mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *status);
-void rpc__mgmt_inq_princ_name(rpc_binding_handle_t binding, unsigned32 authn_proto, unsigned32 princ_name_size,
+void mgmt_inq_stats(rpc_binding_handle_t binding, unsigned32 *count, unsigned32 statistics[], unsigned32 *status);
+boolean32 mgmt_is_server_listening(rpc_binding_handle_t binding, unsigned32 *status);
+void mgmt_stop_server_listening(rpc_binding_handle_t binding, unsigned32 *status);
+void mgmt_inq_princ_name(rpc_binding_handle_t binding, unsigned32 authn_proto, unsigned32 princ_name_size,
                               unsigned char princ_name[], unsigned32 *status);
 
 /* Managers of the remote-management interface; max_index is the highest
  * index the caller's array takes, *last the highest one filled (-1 when
  * refused). */
-void rpc__rrpc_are_you_there(rpc_binding_handle_t binding, unsigned32 *status);
-void rpc__rrpc_inq_stats(rpc_binding_handle_t binding, unsigned32 max_index, unsigned32 stats[], signed32 *last,
+void rrpc_are_you_there(rpc_binding_handle_t binding, unsigned32 *status);
+void rrpc_inq_stats(rpc_binding_handle_t binding, unsigned32 max_index, unsigned32 stats[], signed32 *last,
                          unsigned32 *status);
-void rpc__rrpc_inq_interfaces(rpc_binding_handle_t binding, unsigned32 max_index, rrpc_if_spec_t ifs[],
+void rrpc_inq_interfaces(rpc_binding_handle_t binding, unsigned32 max_index, rrpc_if_spec_t ifs[],
                               signed32 *last, unsigned32 *status);
 
 RPC_END_DECLS

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_auth.h"
 #include "fake_protocols.h"
 #include "rpc/comauth.h"
 #include "rpc/combind.h"
@@ -79,61 +80,11 @@ TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
     EXPECT_FALSE(rpc__auth_inq_supported(protocol));
 }
 
-// A module behind row 1 (the wire id 1).
-namespace module {
-std::atomic<int> frees{0};
-std::atomic<int> releases{0};
-pointer_t protocol_vectors[RPC_C_PROTOCOL_ID_MAX] = {nullptr, &protocol_vectors};
-
-void set_auth_info(unsigned_char_p_t name, unsigned32 level, rpc_auth_identity_handle_t identity, unsigned32 authz,
-                   rpc_binding_handle_t, rpc_auth_info_p_t *info, unsigned32 *status) {
-  auto *made = new rpc_auth_info_t();
-  made->refcount = 1;
-  made->server_princ_name = rpc__strdup(name);
-  made->authn_level = level;
-  made->authn_protocol = rpc_c_authn_dce_secret;
-  made->authz_protocol = authz;
-  made->u.auth_identity = identity;
-  *info = made;
-  *status = rpc_s_ok;
-}
-void register_server(unsigned_char_p_t, rpc_auth_key_retrieval_fn_t, pointer_t, unsigned32 *status) {
-  *status = rpc_s_ok;
-}
-void default_level(unsigned32 *level, unsigned32 *status) {
-  *level = 5;
-  *status = rpc_s_ok;
-}
-void my_name(unsigned32 size, unsigned_char_p_t name, unsigned32 *status) {
-  snprintf(reinterpret_cast<char *>(name), size, "%s", "server");
-  *status = rpc_s_ok;
-}
-void free_info(rpc_auth_info_p_t *info) {
-  frees++;
-  unsigned32 status;
-  rpc_string_free(&(*info)->server_princ_name, &status);
-  delete *info;
-  *info = nullptr;
-}
-void free_key(rpc_key_info_p_t *) {}
-unsigned32 resolve(rpc_auth_identity_handle_t identity, rpc_auth_identity_handle_t *resolved) {
-  *resolved = identity;
-  return rpc_s_ok;
-}
-void release(rpc_auth_identity_handle_t *) { releases++; }
-rpc_auth_epv_t epv = {set_auth_info, register_server, default_level, my_name, free_info, free_key, resolve,
-                      release};
-void init(rpc_auth_epv_p_t *e, rpc_auth_rpc_prot_epv_tbl_t *vectors, unsigned32 *status) {
-  *e = &epv;
-  *vectors = protocol_vectors;
-  *status = rpc_s_ok;
-}
-}  // namespace module
 
 TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   dce_pthread_init();
   fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = module::init;
+  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
   rpc__init();
   EXPECT_TRUE(rpc__auth_inq_supported(rpc_c_authn_dce_secret));
   unsigned32 status;
@@ -166,7 +117,7 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   ASSERT_NE(a->auth_info, nullptr);
   EXPECT_EQ(a->auth_info, b->auth_info);  // one record from the cache
   EXPECT_EQ(a->auth_info->refcount, 3);   // two bindings and the cache
-  EXPECT_EQ(module::releases.load(), 2);
+  EXPECT_EQ(fakeauth::releases.load(), 2);
   unsigned_char_p_t got_name = nullptr;
   unsigned32 level = 0, protocol = 0;
   rpc_binding_inq_auth_info(a, &got_name, &level, &protocol, nullptr, nullptr, &status);
@@ -182,11 +133,11 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   EXPECT_EQ(a->auth_info->refcount, 4);
   rpc_binding_free(&c, &status);
   rpc_binding_free(&a, &status);
-  EXPECT_EQ(module::frees.load(), 0);
+  EXPECT_EQ(fakeauth::frees.load(), 0);
   // When the last binding lets go, the cache's reference goes too.
   rpc_binding_set_auth_info(b, nullptr, 0, rpc_c_authn_none, nullptr, 0, &status);
   EXPECT_EQ(b->auth_info, nullptr);
-  EXPECT_EQ(module::frees.load(), 1);
+  EXPECT_EQ(fakeauth::frees.load(), 1);
   EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
   rpc_binding_free(&b, &status);
 }
@@ -198,12 +149,12 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
 TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
   dce_pthread_init();
   fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = module::init;
+  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
   rpc__init();
   static int identity = 0;
   static auto *principal = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("principal"));
   std::atomic<int> made{0};
-  const int frees_before = module::frees;
+  const int frees_before = fakeauth::frees;
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; t++)
     threads.emplace_back([&made] {
@@ -211,7 +162,7 @@ TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
         rpc_auth_info_p_t info = rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret);
         if (!info) {
           unsigned32 status;
-          module::set_auth_info(principal, 5, &identity, 0, nullptr, &info, &status);
+          fakeauth::set_auth_info(principal, 5, &identity, 0, nullptr, &info, &status);
           made++;
           rpc__auth_info_cache_add(info);
         }
@@ -223,7 +174,7 @@ TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
     });
   for (std::thread &thread : threads) thread.join();
   EXPECT_GT(made.load(), 0);
-  EXPECT_EQ(module::frees - frees_before, made.load());
+  EXPECT_EQ(fakeauth::frees - frees_before, made.load());
   EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
 }
 

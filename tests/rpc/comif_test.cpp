@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "rpc/comif.h"
+#include "rpc/ndr/mgmtstub.h"
 #include "rpc/rpcsts.h"
 #include "rpc_test.h"
 
@@ -217,13 +218,16 @@ TEST_F(Registry, AMissingTypeManagerFailsExceptForTheManagementInterface) {
   EXPECT_EQ(hint, RPC_C_INVALID_IHINT);
   EXPECT_EQ(lookup(spec_, 2, nullptr, &hint, &status), nullptr);  // no default manager either
   EXPECT_EQ(status, rpc_s_unknown_mgr_type);
-  rpc_if_rep_t mgmt = spec_;
-  mgmt.id = rpc_g_mgmt_if_uuid;
-  mgmt.vers = 1;
-  rpc__server_register_if_int(&mgmt, nullptr, epv_b_, TRUE, &status);
-  ASSERT_EQ(status, rpc_s_ok);
+  // Start-up registered the management interface with its default manager,
+  // which serves any type.
   hint = RPC_C_INVALID_IHINT;
-  EXPECT_EQ(lookup(mgmt, 1, &other, &hint, &status), reinterpret_cast<pointer_t>(mgr_b));
+  rpc_if_rep_p_t found = nullptr;
+  pointer_t sepv = nullptr, mepv = nullptr;
+  rpc__if_lookup(&rpc_g_mgmt_if_uuid, 1, &other, &hint, &found, &sepv, &mepv, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(found, mgmt_v1_0_s_ifspec);
+  ASSERT_NE(mepv, nullptr);  // a copy of the managers
+  EXPECT_EQ(static_cast<const mgmt_v1_0_epv_t *>(mepv)->rpc__mgmt_inq_if_ids, mgmt_inq_if_ids);
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_NE(hint, RPC_C_INVALID_IHINT);
 }

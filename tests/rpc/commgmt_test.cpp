@@ -200,7 +200,7 @@ TEST_F(Mgmt, LocalListeningAndStop) {
   }));
   // The remote stop is refused by default and the server goes on listening.
   rpc_binding_handle_t client = bind("ncadg_ip_udp:127.0.0.1[5000]");
-  rpc__mgmt_stop_server_listening(client, &st);
+  mgmt_stop_server_listening(client, &st);
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
   EXPECT_TRUE(rpc_mgmt_is_server_listening(nullptr, &st));
   rpc_mgmt_stop_server_listening(nullptr, &st);
@@ -227,9 +227,9 @@ TEST_F(Mgmt, AuthorizationMatrix) {
     EXPECT_EQ(rpc__mgmt_authorization_check(client, op, dflt, &st), dflt) << op;
     EXPECT_EQ(st, dflt ? rpc_s_ok : rpc_s_mgmt_op_disallowed) << op;
   }
-  EXPECT_TRUE(rpc__mgmt_is_server_listening(client, &st));
+  EXPECT_TRUE(mgmt_is_server_listening(client, &st));
   unsigned32 count = 4, values[4];
-  rpc__mgmt_inq_stats(client, &count, values, &st);
+  mgmt_inq_stats(client, &count, values, &st);
   EXPECT_EQ(st, rpc_s_ok);
 
   rpc_mgmt_set_authorization_fn(authorize, &st);
@@ -243,29 +243,29 @@ TEST_F(Mgmt, AuthorizationMatrix) {
     }
   }
   allowed_ops = 0;
-  EXPECT_FALSE(rpc__mgmt_is_server_listening(client, &st));
+  EXPECT_FALSE(mgmt_is_server_listening(client, &st));
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
   count = 4;
-  rpc__mgmt_inq_stats(client, &count, values, &st);
+  mgmt_inq_stats(client, &count, values, &st);
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
   EXPECT_EQ(count, 0u);
   unsigned char name[8] = "xxxxxxx";
-  rpc__mgmt_inq_princ_name(client, 1, sizeof name, name, &st);
+  mgmt_inq_princ_name(client, 1, sizeof name, name, &st);
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
   EXPECT_EQ(name[0], 0);
-  rpc__rrpc_are_you_there(client, &st);
+  rrpc_are_you_there(client, &st);
   EXPECT_EQ(st, rrpc_s_op_refused);
   signed32 last = 7;
-  rpc__rrpc_inq_stats(client, 3, values, &last, &st);
+  rrpc_inq_stats(client, 3, values, &last, &st);
   EXPECT_EQ(st, rrpc_s_op_refused);
   EXPECT_EQ(last, -1);
   rrpc_if_spec_t spec[1];
   last = 7;
-  rpc__rrpc_inq_interfaces(client, 0, spec, &last, &st);
+  rrpc_inq_interfaces(client, 0, spec, &last, &st);
   EXPECT_EQ(st, rrpc_s_op_refused);
   EXPECT_EQ(last, -1);
   rpc_if_id_vector_p_t ids = reinterpret_cast<rpc_if_id_vector_p_t>(&st);
-  rpc__mgmt_inq_if_ids(client, &ids, &st);
+  mgmt_inq_if_ids(client, &ids, &st);
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
   EXPECT_EQ(ids, nullptr);
 
@@ -290,7 +290,7 @@ TEST_F(Mgmt, StatisticsManagersNeverWritePastTheCallersArray) {
     unsigned32 values[10];
     for (unsigned32 &v : values) v = guard;
     unsigned32 count = c.size;
-    rpc__mgmt_inq_stats(client, &count, values, &st);
+    mgmt_inq_stats(client, &count, values, &st);
     EXPECT_EQ(st, rpc_s_ok);
     EXPECT_EQ(count, c.written) << c.size;
     const unsigned32 want[4] = {1, 4, 2, 3};
@@ -307,7 +307,7 @@ TEST_F(Mgmt, StatisticsManagersNeverWritePastTheCallersArray) {
     unsigned32 values[10];
     for (unsigned32 &v : values) v = guard;
     signed32 last = -2;
-    rpc__rrpc_inq_stats(client, c.max_index, values, &last, &st);
+    rrpc_inq_stats(client, c.max_index, values, &last, &st);
     EXPECT_EQ(st, rpc_s_ok);
     EXPECT_EQ(last, c.last) << c.max_index;
     const unsigned32 want[6] = {1, 2, 3, 4, 0, 0};
@@ -337,7 +337,7 @@ TEST_F(Mgmt, InterfaceManagers) {
   unsigned32 st;
   rrpc_if_spec_t specs[3];
   signed32 last = 9;
-  rpc__rrpc_inq_interfaces(client, 2, specs, &last, &st);
+  rrpc_inq_interfaces(client, 2, specs, &last, &st);
   EXPECT_EQ(st, rrpc_s_interfaces_unavailable);
   EXPECT_EQ(last, -1);
 
@@ -347,7 +347,7 @@ TEST_F(Mgmt, InterfaceManagers) {
   }
   static_assert(sizeof(rrpc_if_spec_t) == 88, "the version-1.5 interface record");
   memset(specs, 0xee, sizeof specs);
-  rpc__rrpc_inq_interfaces(client, 1, specs, &last, &st);
+  rrpc_inq_interfaces(client, 1, specs, &last, &st);
   EXPECT_EQ(st, rpc_s_ok);
   EXPECT_EQ(last, 1);
   const rpc_if_rep_t *registered[] = {&echo3::a, &echo3::b, &echo3::c};
@@ -366,7 +366,7 @@ TEST_F(Mgmt, InterfaceManagers) {
   // The management manager builds its answer in stub memory.
   rpc__stub_enable_allocate();
   rpc_if_id_vector_p_t ids = nullptr;
-  rpc__mgmt_inq_if_ids(client, &ids, &st);
+  mgmt_inq_if_ids(client, &ids, &st);
   ASSERT_EQ(st, rpc_s_ok);
   ASSERT_NE(ids, nullptr);
   ASSERT_EQ(ids->count, 3u);
@@ -384,7 +384,7 @@ TEST_F(Mgmt, InterfaceManagers) {
   static int budget;
   budget = 2;
   rpc_g_stub_system_alloc = [](size_t size) -> pointer_t { return budget-- > 0 ? malloc(size) : nullptr; };
-  rpc__mgmt_inq_if_ids(client, &ids, &st);
+  mgmt_inq_if_ids(client, &ids, &st);
   rpc_g_stub_system_alloc = saved;
   EXPECT_EQ(st, rpc_s_no_memory);
   EXPECT_EQ(ids, nullptr);
@@ -424,12 +424,12 @@ TEST(MgmtPrincName, NamesAreCutToTheBufferAndTerminated) {
   rpc_binding_from_string_binding(u("ncadg_ip_udp:127.0.0.1[5000]"), &client, &st);
   unsigned char buffer[8];
   memset(buffer, 'z', sizeof buffer);
-  rpc__mgmt_inq_princ_name(client, 1, 5, buffer, &st);
+  mgmt_inq_princ_name(client, 1, 5, buffer, &st);
   EXPECT_EQ(st, rpc_s_ok);
   EXPECT_STREQ(reinterpret_cast<char *>(buffer), "a-ra");
   EXPECT_EQ(buffer[5], 'z');
   memset(buffer, 'z', sizeof buffer);
-  rpc__mgmt_inq_princ_name(client, 1, 0, buffer, &st);
+  mgmt_inq_princ_name(client, 1, 0, buffer, &st);
   EXPECT_NE(st, rpc_s_ok);
   EXPECT_EQ(buffer[0], 'z');
   rpc_binding_free(&client, &st);
