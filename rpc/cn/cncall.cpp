@@ -620,9 +620,11 @@ void rpc__cn_call_transmit_fault(rpc_call_rep_p_t call_r, rpc_iovector_p_t fault
 void rpc__cn_call_reject(rpc_cn_call_rep_p_t c, unsigned32 l_st) {
   Trace("rpc__cn_call_reject");
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x call rejected - reason = %x\n", Low32(c), l_st));
-  c->call_status = rpc__cn_call_cvt_to_nca_st(l_st);
   // A call whose machine never took its first fragment has nothing to
-  // answer on.
+  // answer on; one already completed (orphaned, or answered) has had its
+  // answer.
+  if (c->call_sm.cur_state == RPC_C_SERVER_CALL_CALL_COMPLETED) return;
+  c->call_status = rpc__cn_call_cvt_to_nca_st(l_st);
   if (c->call_sm.cur_state == RPC_C_SERVER_CALL_INIT) return;
   (void)rpc__cn_call_eval(c, RPC_C_CALL_FAULT_DNE, nullptr);
 }

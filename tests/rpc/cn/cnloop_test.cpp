@@ -116,6 +116,8 @@ void SleepStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
   Bytes req;
   *st = ReceiveRest(call, elt, &req);
   volatile unsigned8 cancelled = 0;
+  // As generated stubs do, cancels reach only the manager.
+  int previous = dce_pthread_setcancel(DCE_CANCEL_ON);
   TRY
     for (int i = 0; i < 300; i++) {
       dce_timespec_t tenth = {0, 100000000};
@@ -125,6 +127,7 @@ void SleepStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
     cancelled = 1;
     manager_cancels++;
   ENDTRY
+  dce_pthread_setcancel(previous);
   static unsigned8 answer[2];
   answer[0] = cancelled;
   Vec v(1);
