@@ -33,6 +33,8 @@
 
 rpc_cn_socket_read_fn_t rpc_g_cn_socket_read = rpc__cn_socket_read;
 rpc_cn_call_dispatch_fn_t rpc_g_cn_call_dispatch = nullptr;
+void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t, uuid_t *, uuid_t *, unsigned32, unsigned32, rpc_cthread_executor_fn_t,
+                             pointer_t, unsigned32 *) = rpc__cthread_invoke;
 
 namespace {
 
@@ -170,7 +172,7 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
     }
   }
   if (st == rpc_s_ok) {
-    rpc__cthread_invoke(&c->common, &b->obj, const_cast<uuid_t *>(c->u.server.if_uuid), c->u.server.if_version,
+    rpc_g_cn_call_invoke(&c->common, &b->obj, const_cast<uuid_t *>(c->u.server.if_uuid), c->u.server.if_version,
                         c->opnum, rpc__cn_call_executor, c, &st);
     if (st == rpc_s_call_queued) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
