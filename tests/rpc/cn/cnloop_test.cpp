@@ -241,6 +241,28 @@ TEST_F(CnLoop, BodiesOfEverySizeComeBackIntact) {
   EXPECT_GE(rpc_g_cn_stats.calls_sent.load(), 7u);
 }
 
+// The local management calls read the protocol's counters, which each
+// side of a call advances.
+TEST_F(CnLoop, LocalStatisticsAreTheProtocolsCounters) {
+  Outcome out = Call(0, Payload(5000, 9));
+  ASSERT_EQ(out.st, rpc_s_ok);
+  rpc_stats_vector_p_t stats = nullptr;
+  unsigned32 st;
+  rpc_mgmt_inq_stats(nullptr, &stats, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(stats->stats[rpc_c_stats_calls_in], 1u);
+  EXPECT_EQ(stats->stats[rpc_c_stats_calls_out], 1u);
+  // Every packet is counted on both sides of the loopback: the bind and
+  // its answer, two request and two response fragments.
+  EXPECT_EQ(stats->stats[rpc_c_stats_pkts_in], rpc_g_cn_stats.pkts_rcvd.load());
+  EXPECT_EQ(stats->stats[rpc_c_stats_pkts_out], rpc_g_cn_stats.pkts_sent.load());
+  EXPECT_EQ(stats->stats[rpc_c_stats_pkts_in], stats->stats[rpc_c_stats_pkts_out]);
+  EXPECT_EQ(rpc_g_cn_stats.pstats[RPC_C_CN_PKT_REQUEST].sent.load(), 2u);
+  EXPECT_EQ(rpc_g_cn_stats.pstats[RPC_C_CN_PKT_RESPONSE].rcvd.load(), 2u);
+  rpc_mgmt_stats_vector_free(&stats, &st);
+  EXPECT_TRUE(rpc_mgmt_is_server_listening(nullptr, &st));
+}
+
 TEST_F(CnLoop, AFaultFromTheStubReachesTheCallerWithItsBody) {
   rpc_call_handle_t call = nullptr;
   rpc_transfer_syntax_p_t syntax = nullptr;
