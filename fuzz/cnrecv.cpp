@@ -5,18 +5,23 @@
 // reader, the checks, the unpacker and the queueing of the dispatch loop
 // until the bytes run out. Association packets reach the server association
 // machine, with an interface registered for their binds and alter contexts
-// to negotiate, and its answers go out on a socket the target drains. Every
-// fragment queued must be whole, within the maximum size and in local byte
-// order.
+// to negotiate, and its answers go out on a socket the target drains. Call
+// packets reach the call machines: a new server call's hand-off to a call
+// thread is answered here, by running the executor once the input is read.
+// Every fragment left queued must be within its packet and the maximum
+// size, and in local byte order.
 // Seeds: fuzz/corpus/cnrecv
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cncall.h"
+#include "rpc/cn/cninit.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
@@ -82,6 +87,15 @@ int FeedRead(rpc_cn_assoc_p_t, unsigned8 *buf, unsigned32 len, int *cc) {
   return 0;
 }
 
+// Server calls handed over while the input is read, run afterwards.
+std::vector<rpc_call_rep_p_t> handed_over;
+
+void Invoke(rpc_call_rep_p_t call, uuid_t *, uuid_t *, unsigned32, unsigned32, rpc_cthread_executor_fn_t,
+            pointer_t, unsigned32 *status) {
+  handed_over.push_back(call);
+  *status = rpc_s_call_queued;
+}
+
 rpc_cn_assoc_t assoc;
 int answers[2] = {-1, -1};  // the association's end, the end drained here
 
@@ -99,11 +113,11 @@ void DrainAnswers() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   dce_pthread_init();
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = init;
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = rpc__cn_init;
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = init;
   rpc__init();
-  rpc__cn_lists_init();
   rpc_g_cn_socket_read = FeedRead;
+  rpc_g_cn_call_invoke = Invoke;
   RPC_COND_INIT(assoc.frag_cond);
   RPC_COND_INIT(assoc.rcvr_cond);
   // Reclaiming is left to the inputs: the timers would post events of their
@@ -138,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   assoc.active_calls = 0;
   assoc.next_context_id = 0;
   assoc.grp_id.all = 0;
+  assoc.ref_count = 1;  // the receiver's own
   // The machine's aborts cancel the association's receiver: this thread.
   assoc.rcvr_thread = dce_pthread_self();
   rpc__cn_sm_init(rpc_g_cn_server_assoc_sm, rpc_g_cn_server_assoc_pred_tbl, rpc_g_cn_server_assoc_act_tbl,
@@ -149,6 +164,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   CATCH_ALL
   ENDTRY
   dce_pthread_cancel_wakeup_drain();
+  // The connection is gone: the calls handed over run now and end.
+  if (assoc.status == 0) assoc.status = rpc_s_connection_closed;
+  std::vector<rpc_call_rep_p_t> calls;
+  calls.swap(handed_over);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  for (rpc_call_rep_p_t call : calls) {
+    RPC_MUTEX_LOCK(call->m);
+    rpc__cn_call_executor(call, TRUE);
+  }
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   for (;;) {
     rpc_cn_fragbuf_p_t fb = nullptr;
     if (!assoc.frags.first) break;
@@ -157,8 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!fb || fb == &assoc.dummy_frag) continue;
     const unsigned8 *p = fb->data_p;
     unsigned32 frag_len = p[8] | p[9] << 8;
-    if (fb->data_size > rpc_g_cn_max_frag_size || fb->data_size < RPC_C_CN_COMMON_HDR_SIZE ||
-        frag_len != fb->data_size)
+    // A call machine keeps in data_size only the stub data behind the
+    // packet's header.
+    bool call_pkt = p[2] == RPC_C_CN_PKT_REQUEST || p[2] == RPC_C_CN_PKT_RESPONSE || p[2] == RPC_C_CN_PKT_FAULT;
+    if (frag_len > rpc_g_cn_max_frag_size || frag_len < RPC_C_CN_COMMON_HDR_SIZE ||
+        (call_pkt ? fb->data_size + RPC_C_CN_REQUEST_HDR_SIZE > frag_len : frag_len != fb->data_size))
       abort();
     RPC_CN_FRAGBUF_RELEASE(fb);
   }

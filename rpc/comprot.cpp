@@ -1,15 +1,16 @@
-/* The protocol table's two rows and start-up's pass over them. The
- * datagram row starts its protocol through rpc__dg_init; the connection
- * row holds no init routine yet, so that protocol is absent. */
+/* The protocol table's two rows and start-up's pass over them: the
+ * connection row starts its protocol through rpc__cn_init, the datagram
+ * row through rpc__dg_init. */
 #include "rpc/comprot.h"
 
+#include "rpc/cn/cninit.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/rpcdbg.h"
 
 extern "C" {
 rpc_protocol_table_entry_t rpc_g_protocol_id[RPC_C_PROTOCOL_ID_MAX] = {
-    {nullptr, nullptr, RPC_C_PROTOCOL_ID_NCACN, nullptr, nullptr, nullptr, nullptr},
+    {rpc__cn_init, nullptr, RPC_C_PROTOCOL_ID_NCACN, nullptr, nullptr, nullptr, nullptr},
     {rpc__dg_init, nullptr, RPC_C_PROTOCOL_ID_NCADG, nullptr, nullptr, nullptr, nullptr},
 };
 }

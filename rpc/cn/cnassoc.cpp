@@ -6,6 +6,7 @@
 // cancelled and joined (or, when the receiver itself releases it, ends at
 // its next cancellation point).
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cncall.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -262,12 +263,9 @@ unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t) {
   return rpc_s_protocol_error;
 }
 
-// ---- Calls ----
-
-boolean32 rpc__cn_call_local_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st) {
-  // A client call forwards its cancel to the server; that comes with the
-  // call machines, and until then a client's cancel is not taken either.
-  (void)call_rep;
-  *st = rpc_s_call_cancelled;
-  return FALSE;
+void rpc__cn_assoc_end_deferred_call(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_call_rep_p_t call = assoc->deferred_end;
+  if (!call) return;
+  assoc->deferred_end = nullptr;
+  rpc__cn_call_end_unrun(call);
 }

@@ -119,6 +119,10 @@ typedef struct rpc_cn_assoc_t {
   // the protocol-error action then ends this association rather than the
   // process.
   unsigned32 rcvd_packet_eval;
+  // A queued server call an evaluation took off its call-thread queue and
+  // that must be ended once the evaluation has returned (the end frees the
+  // record the evaluation still works on); ended by the receiver.
+  rpc_cn_call_rep_p_t deferred_end;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub
@@ -137,6 +141,9 @@ typedef struct rpc_cn_iovector_t {
 // progress_flags
 #define RPC_C_CALL_LAST_FRAG_RCVD 0x1
 #define RPC_C_CALL_MGR_EXECUTED 0x2
+// Server: the receiver has queued the request's last fragment; another
+// request fragment of the call is a protocol error.
+#define RPC_C_CALL_LAST_FRAG_QUEUED 0x8
 // client_flags
 #define RPC_C_CALL_CANCEL_TIMER_ARMED 0x1
 #define RPC_C_CALL_FIRST_FRAG_SENT 0x2
@@ -313,6 +320,9 @@ void rpc__cn_assoc_send_fragbuf(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragb
 // call: TRUE when the caller is to go on waiting. With no call, or a server
 // call, the cancel is not taken: FALSE and rpc_s_call_cancelled.
 boolean32 rpc__cn_call_local_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
+// Ends the call an evaluation left in deferred_end, if any (global mutex
+// held; released around the end).
+void rpc__cn_assoc_end_deferred_call(rpc_cn_assoc_p_t assoc);
 
 // ---- Receiver (rpc/cn/cnrcvr.cpp) ----
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);
@@ -329,6 +339,16 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
 typedef int (*rpc_cn_socket_read_fn_t)(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc);
 extern rpc_cn_socket_read_fn_t rpc_g_cn_socket_read;
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc);
+// Where the receiver hands a checked call packet (local order) in place of
+// the call machines when set: tests of the reader alone put their own in.
+// It owns the fragment; a non-zero status ends the connection.
+typedef unsigned32 (*rpc_cn_call_dispatch_fn_t)(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf);
+extern rpc_cn_call_dispatch_fn_t rpc_g_cn_call_dispatch;
+// How the receiver hands a new server call to a call thread
+// (rpc__cthread_invoke); the fuzz target answers the hand-off itself.
+extern void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid, unsigned32 if_version,
+                                    unsigned32 opnum, rpc_cthread_executor_fn_t executor, pointer_t arg,
+                                    unsigned32 *status);
 
 // ---- Start-up ----
 // The protocol's condition and its lookaside lists (fragment buffers,

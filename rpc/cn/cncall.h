@@ -9,15 +9,83 @@
 #define RPC_CN_CNCALL_H
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/rpclist.h"
 
 RPC_BEGIN_DECLS
 
 // ---- Records ----
+// The lookaside list of call records (16 kept, under the global mutex).
+#define RPC_C_MEM_CN_CALL_REP 34
+#define RPC_C_CN_CALL_LOOKASIDE_MAX 16
+extern rpc_list_desc_t rpc_g_cn_call_list;
+
 // The call list's routines: a new record gets its header buffer (the
 // header template copied in once, never released by a send) and its mutex;
 // a discarded one gives both back.
 void rpc__cn_call_ccb_create(pointer_t block);
 void rpc__cn_call_ccb_free(pointer_t block);
+
+// ---- The call vector ----
+// Every operation presets *st to rpc_s_coding_error, takes the global mutex
+// (reject and the cancel routines expect it held) and feeds one event into
+// the call's machine.
+rpc_call_rep_p_t rpc__cn_call_start(rpc_binding_rep_p_t binding_r, unsigned32 call_options, rpc_if_rep_p_t ifspec,
+                                    unsigned32 opnum, rpc_transfer_syntax_p_t *syntax, unsigned32 *st);
+void rpc__cn_call_transmit(rpc_call_rep_p_t call_r, rpc_iovector_p_t data, unsigned32 *st);
+void rpc__cn_call_transceive(rpc_call_rep_p_t call_r, rpc_iovector_p_t in_data, rpc_iovector_elt_t *out_data,
+                             rpc_drep_p_t drep, unsigned32 *st);
+void rpc__cn_call_receive(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *data, unsigned32 *st);
+void rpc__cn_call_end(rpc_call_rep_p_t *call_r, unsigned32 *st);
+void rpc__cn_call_block_until_free(rpc_call_rep_p_t call_r, unsigned32 *st);
+void rpc__cn_call_transmit_fault(rpc_call_rep_p_t call_r, rpc_iovector_p_t fault, unsigned32 *st);
+void rpc__cn_call_alert(rpc_call_rep_p_t call_r, unsigned32 *st);
+void rpc__cn_call_receive_fault(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *data, rpc_drep_p_t drep,
+                                unsigned32 *st);
+boolean32 rpc__cn_call_did_mgr_execute(rpc_call_rep_p_t call_r, unsigned32 *st);
+extern rpc_protocol_call_vector_t rpc_g_cn_call_epv;
+
+// One evaluation of the call's machine, traced with the call id.
+unsigned32 rpc__cn_call_eval(rpc_cn_call_rep_p_t call_rep, unsigned8 event, pointer_t param);
+// The trailer of a call with a security context: its buffer, the module's
+// auth value, and the call's sizes grown by it.
+void rpc__cn_call_add_trailer(rpc_cn_call_rep_p_t call_rep, rpc_auth_info_p_t info, unsigned32 *st);
+// Completes a binding without endpoint for the interface: its well-known
+// endpoint, else the endpoint mapper's answer through
+// rpc_g_cn_ep_resolve; rpc_s_endpoint_not_found when neither gives one.
+typedef void (*rpc_cn_ep_resolve_fn_t)(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st);
+extern rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve;
+void rpc__cn_resolve_binding(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st);
+
+// Faults a server call with the NCA form of the status (global mutex
+// held).
+void rpc__cn_call_reject(rpc_cn_call_rep_p_t call_rep, unsigned32 l_st);
+
+// ---- Cancels (global mutex held unless said) ----
+// Absorbs a cancel pending on the calling thread when the thread's cancel
+// time-out is 0.
+void rpc__cn_call_check_for_cancel(rpc_cn_call_rep_p_t call_rep);
+// Sends the pending cancels once the first fragment has gone; the call's
+// status.
+void rpc__cn_call_forward_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
+// Waits while another thread completes the binding's endpoint; cancels
+// caught are added to *cancel_cnt; rpc_s_cancel_timeout when the time-out
+// passed.
+void rpc__cn_call_binding_serialize(rpc_binding_rep_p_t binding_r, signed32 cancel_timeout, unsigned32 *cancel_cnt,
+                                    unsigned32 *st);
+// The cancel timer: armed once per call by its first cancel when the
+// time-out is finite; stopped by the end and by the last reply fragment.
+void rpc__cn_call_start_cancel_timer(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
+void rpc__cn_call_stop_cancel_timer(rpc_cn_call_rep_p_t call_rep);
+
+// ---- Server calls ----
+// Runs a server call on a call thread: entered with the call's mutex
+// held, which it releases first.
+void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued);
+// Ends a server call that never reached its stub (taken back off its
+// queue, or rejected by the receiver) and drops the receiver's reference
+// to its binding. Entered and left with the global mutex held, which it
+// releases around the end.
+void rpc__cn_call_end_unrun(rpc_cn_call_rep_p_t call_rep);
 
 // ---- Transmit buffering ----
 // Copies the element's data behind what is gathered, sending each fragment
@@ -82,11 +150,6 @@ void rpc__cn_call_no_conn_ind(rpc_cn_call_rep_p_t call_rep);
 #define RPC_C_CALL_LOCAL_ERR 10
 #define RPC_C_CALL_ALERT_TIMEOUT 11
 #define RPC_C_CALL_EVENT_COUNT 12
-
-// A queued server call orphaned by its client: taken off the call-thread
-// queue inside the machine, ended by whoever ran the evaluation once it
-// has returned (the end frees the record the evaluation still uses).
-#define RPC_C_CALL_END_AFTER_EVAL 0x4
 
 extern const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_call_sm[RPC_C_SERVER_CALL_STATE_COUNT];
 extern const rpc_cn_sm_action_fn_t rpc_g_cn_server_call_act_tbl[];

@@ -130,6 +130,8 @@ unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
     rpc__cn_buffer_reset(c);
     c->out_vector.elt[0].data_len = 0;
     h[RPC_C_CN_OFF_FLAGS] = RPC_C_CN_FLAGS_MAYBE;
+    // The call id still tells this call's fragments from the next call's.
+    memcpy(h + RPC_C_CN_OFF_CALL_ID, pkt + RPC_C_CN_OFF_CALL_ID, 4);
   } else {
     h[RPC_C_CN_OFF_PTYPE] = RPC_C_CN_PKT_RESPONSE;
     h[RPC_C_CN_OFF_FLAGS] = RPC_C_CN_FLAGS_FIRST_FRAG;
@@ -255,7 +257,7 @@ unsigned32 stop_orphan_action_rtn(pointer_t s, pointer_t p) {
                            static_cast<unsigned>(c->header_buf->data_p[RPC_C_CN_OFF_CALL_ID])));
     // Ending the call frees this record while the machine still runs on
     // it: the evaluation's caller ends it once the evaluation returned.
-    c->progress_flags |= RPC_C_CALL_END_AFTER_EVAL;
+    c->assoc->deferred_end = c;
   } else {
     RPC_DBG_PRINTF(12, 1, ("(stop_orphan_action_rtn) call_rep->%x running call ... cancelling and waking up\n",
                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(c))));
@@ -331,6 +333,9 @@ unsigned32 send_last_frag_action_rtn(pointer_t s, pointer_t p) {
     unsigned32 st = transmit_req_action_rtn(s, p);
     if (st != rpc_s_ok) return st;
   }
+  // Once the request goes out the manager may run, even for a request
+  // without stub data.
+  c->progress_flags |= RPC_C_CALL_MGR_EXECUTED;
   Hdr(c)[RPC_C_CN_OFF_FLAGS] |= RPC_C_CN_FLAGS_LAST_FRAG;
   if (c->frag_bytes < c->hdr_bytes) RPC_FATAL("Inconsistency in ACC_BYTCNT field\n");
   unsigned32 st = rpc_s_ok;
@@ -348,6 +353,7 @@ void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bo
   fb->data_size = rpc__cn_pkt_frag_len(pkt) - TrailerLen(pkt) - hdr;
   unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
   if (always_stop_timer || (flags & RPC_C_CN_FLAGS_LAST_FRAG)) {
+    rpc__cn_call_stop_cancel_timer(c);
     if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
       unsigned8 count = pkt[RPC_C_CN_OFF_CANCEL_COUNT];
       if (flags & RPC_C_CN_FLAGS_ALERT_PENDING) {

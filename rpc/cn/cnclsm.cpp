@@ -11,6 +11,7 @@
 #include <string>
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cncall.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
@@ -419,11 +420,9 @@ unsigned32 set_shutdown_request_action_rtn(pointer_t spc, pointer_t) {
   return A(spc)->status;
 }
 
-// Telling the current call its connection is gone belongs to the call
-// layer, which does not exist yet: the call still sees the association
-// status when it next waits on the association.
 unsigned32 discon_calls_action_rtn(pointer_t spc, pointer_t) {
   Trace("discon_calls_action_rtn");
+  if (A(spc)->call) rpc__cn_call_no_conn_ind(A(spc)->call);
   return A(spc)->status;
 }
 

@@ -82,6 +82,10 @@ extern rpc_cn_assoc_grp_tbl_t rpc_g_cn_assoc_grp_tbl;
 typedef struct rpc_cn_binding_rep_t {
   rpc_binding_rep_t common;
   rpc_cn_local_id_t grp_id;
+  // True while one thread completes the binding's endpoint (the others
+  // wait for it on the global condition).
+  unsigned8 being_resolved;
+  dce_pthread_t resolving_thread;
 } rpc_cn_binding_rep_t, *rpc_cn_binding_rep_p_t;
 
 // The wait for another thread's association open (the client's search for

@@ -176,6 +176,8 @@ unsigned32 rpc__cn_unpack_hdr(unsigned8 *pkt, unsigned32 length);
 
 // Writes the statistics report to standard error.
 void rpc__cn_stats_print(void);
+// Zeroes every counter of the statistics block.
+void rpc__cn_stats_clear(void);
 
 // The unpacker's walkers over one structure: each takes the structure's
 // address, the end of the packet and the sender's byte order (foreign:

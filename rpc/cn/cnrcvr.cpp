@@ -17,9 +17,14 @@
 #include <sys/time.h>
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cncall.h"
+#include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cominit.h"
+#include "rpc/combind.h"
+#include "rpc/comcthd.h"
 #include "rpc/comnaf.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
@@ -27,6 +32,9 @@
 #include "rpc/win32/winsock.h"
 
 rpc_cn_socket_read_fn_t rpc_g_cn_socket_read = rpc__cn_socket_read;
+rpc_cn_call_dispatch_fn_t rpc_g_cn_call_dispatch = nullptr;
+void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t, uuid_t *, uuid_t *, unsigned32, unsigned32, rpc_cthread_executor_fn_t,
+                             pointer_t, unsigned32 *) = rpc__cthread_invoke;
 
 namespace {
 
@@ -47,6 +55,13 @@ constexpr bool kForClient[7] = {false, true, true, false, true, false, true};
 
 bool ForThisSide(rpc_cn_assoc_p_t assoc, unsigned8 ptype) {
   bool client = (assoc->flags & RPC_C_CN_ASSOC_CLIENT) != 0;
+  if (kClass[ptype] == 0) {
+    // Requests, remote alerts and orphaned notices go to servers;
+    // responses and faults to clients.
+    bool for_server = ptype == RPC_C_CN_PKT_REQUEST || ptype == RPC_C_CN_PKT_REMOTE_ALERT ||
+                      ptype == RPC_C_CN_PKT_ORPHANED;
+    return for_server != client;
+  }
   return kForClient[ptype - RPC_C_CN_PKT_BIND] == client;
 }
 
@@ -66,6 +81,204 @@ unsigned32 DispatchAssocPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
     return rpc_s_protocol_error;
   }
   return assoc->status == rpc_s_protocol_error ? rpc_s_protocol_error : rpc_s_ok;
+}
+
+unsigned32 CallIdOf(const unsigned8 *pkt) { return rpc__cn_get32(pkt + RPC_C_CN_OFF_CALL_ID); }
+
+// Rejects a new server call that cannot run and ends it; the receiver's
+// reference to its binding goes with it.
+void RejectNewCall(rpc_cn_call_rep_p_t c, unsigned32 st) {
+  rpc__cn_call_reject(c, st);
+  rpc__cn_call_end_unrun(c);
+}
+
+// A first request fragment: a new server call on the association, handed
+// to a call thread. A failure to make its binding ends the connection;
+// any other failure rejects only the call (*yield false then).
+unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
+                         rpc_cn_sec_context_t *sec, bool *yield) {
+  const unsigned8 *pkt = fb->data_p;
+  unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
+  if (sec) {
+    // Calls under a security context need the module's call hooks on
+    // this side too; none is provided, so such a call is refused, and
+    // its fault goes out without a trailer.
+    if (auth_st == rpc_s_ok) auth_st = rpc_s_unknown_authn_service;
+    sec = nullptr;
+  }
+  auto *c = static_cast<rpc_cn_call_rep_p_t>(rpc__list_element_alloc(&rpc_g_cn_call_list, TRUE));
+  c->common.flags |= RPC_C_CALL_IS_SERVER;
+  c->common.protocol_id = RPC_C_PROTOCOL_ID_NCACN;
+  rpc__cn_assoc_push_call(assoc, c);
+  rpc__cn_sm_init(rpc_g_cn_server_call_sm, rpc_g_cn_server_call_pred_tbl, rpc_g_cn_server_call_act_tbl, &c->call_sm);
+  c->sec_context = sec;
+  c->call_status = rpc_s_ok;
+  c->progress_flags = 0;
+  c->trailer_buf = nullptr;
+  for (unsigned i = 1; i < RPC_C_MAX_IOVEC_LEN; i++) {
+    c->out_vector.elt[i].buff_dealloc = nullptr;
+    c->out_vector.elt[i].buff_addr = nullptr;
+  }
+  RPC_MUTEX_LOCK(c->common.m);
+  c->common.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCELS_HELD;
+  c->common.queued_cancels = 0;
+  c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED);
+  RPC_MUTEX_UNLOCK(c->common.m);
+  memset(&c->u, 0, sizeof c->u);
+  c->pres_context_id = rpc__cn_get16(pkt + RPC_C_CN_OFF_P_CONT_ID);
+  c->opnum = rpc__cn_get16(pkt + RPC_C_CN_OFF_OPNUM);
+  c->assoc = assoc;
+  c->binding = nullptr;
+  uuid_t object;
+  unsigned32 st;
+  if (flags & RPC_C_CN_FLAGS_OBJECT_UUID)
+    memcpy(&object, pkt + RPC_C_CN_OFF_OBJECT, sizeof object);
+  else
+    uuid_create_nil(&object, &st);
+  rpc_binding_rep_p_t b = rpc__binding_alloc(TRUE, &object, RPC_C_PROTOCOL_ID_NCACN, nullptr, &st);
+  if (!b) {
+    rpc__cn_assoc_pop_call(assoc, c);
+    rpc__list_element_free(&rpc_g_cn_call_list, c);
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    return st;
+  }
+  reinterpret_cast<rpc_cn_binding_rep_p_t>(b)->grp_id = assoc->grp_id;
+  c->binding = b;
+  if (sec && sec->sec_info) {
+    b->auth_info = sec->sec_info;
+    rpc__auth_info_reference(sec->sec_info);
+  }
+  if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
+  rpc__cn_assoc_alloc(assoc, &st);
+  if (st == rpc_s_ok) {
+    assoc->rcvd_packet_eval = 1;
+    st = rpc__cn_call_eval(c, RPC_C_CALL_RPC_IND, fb);
+    assoc->rcvd_packet_eval = 0;
+  } else {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+  }
+  if (st == rpc_s_ok) st = auth_st;
+  if (st == rpc_s_ok) {
+    rpc_cn_syntax_p_t sx = nullptr;
+    rpc__cn_assoc_syntax_lkup_by_id(assoc, c->pres_context_id, &sx, &st);
+    if (st == rpc_s_ok) {
+      c->u.server.if_uuid = &sx->abstract_uuid;
+      c->u.server.if_version = sx->abstract_version;
+      c->u.server.if_hint = sx->if_hint;
+      c->xfer_syntax.index = sx->syntax_index;
+      c->xfer_syntax.convert_epv = sx->conversion_epv;
+      if (sx->syntax_vector && sx->syntax_index < sx->syntax_vector->count)
+        c->xfer_syntax.syntax_id = sx->syntax_vector->syntax_id[sx->syntax_index];
+    }
+  }
+  if (st == rpc_s_ok) {
+    rpc_g_cn_call_invoke(&c->common, &b->obj, const_cast<uuid_t *>(c->u.server.if_uuid), c->u.server.if_version,
+                        c->opnum, rpc__cn_call_executor, c, &st);
+    if (st == rpc_s_call_queued) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x call queued\n", Low32(c), Low32(assoc), assoc->socket));
+      st = rpc_s_ok;
+    }
+  }
+  if (st != rpc_s_ok) {
+    RejectNewCall(c, st);
+    *yield = false;
+    return rpc_s_ok;
+  }
+  RPC_CN_STATS_INCR(calls_rcvd);
+  return rpc_s_ok;
+}
+
+// Whether the call's machine has finished: late packets of such a call
+// (request fragments behind an early fault, a remote alert that crossed
+// the reply) are dropped, as sound peers send them in races.
+bool CallFinished(rpc_cn_call_rep_p_t c) {
+  unsigned8 s = c->call_sm.cur_state;
+  if (c->common.flags & RPC_C_CALL_IS_SERVER) return s == RPC_C_SERVER_CALL_CALL_COMPLETED;
+  return s == RPC_C_CLIENT_CALL_CALL_COMPLETED || s == RPC_C_CLIENT_CALL_CFDNE || s == RPC_C_CLIENT_CALL_CALL_FAILED;
+}
+
+// A call packet (in local order) to its call's machine. The status that
+// ends the connection, or 0; *yield false when the receiver goes straight
+// on to the next packet.
+unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
+                              rpc_cn_sec_context_t *sec, bool *yield) {
+  *yield = true;
+  const unsigned8 *pkt = fb->data_p;
+  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+  unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
+  rpc_cn_call_rep_p_t c = assoc->call;
+  if (ptype == RPC_C_CN_PKT_REQUEST && (flags & RPC_C_CN_FLAGS_FIRST_FRAG)) {
+    // A new call while the current one still takes its request is out of
+    // turn; once that request is complete the new call replaces it.
+    if (c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+        !CallFinished(c)) {
+      c->call_status = rpc_s_protocol_error;
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      return rpc_s_protocol_error;
+    }
+    return NewServerCall(assoc, fb, auth_st, sec, yield);
+  }
+  if (!c || CallIdOf(c->header_buf->data_p) != CallIdOf(pkt) || CallFinished(c)) {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    return rpc_s_ok;
+  }
+  if (ptype == RPC_C_CN_PKT_REQUEST) {
+    if (c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) {
+      // A request fragment after the last.
+      c->call_status = rpc_s_protocol_error;
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      return rpc_s_protocol_error;
+    }
+    if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
+  }
+  if (auth_st != rpc_s_ok) {
+    // A fragment that failed its check fails its call; the taker is woken
+    // to see it.
+    c->call_status = auth_st;
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    rpc__cn_assoc_queue_dummy_frag(assoc);
+    return rpc_s_ok;
+  }
+  assoc->rcvd_packet_eval = 1;
+  unsigned32 st = rpc__cn_call_eval(c, kEvent[ptype], fb);
+  assoc->rcvd_packet_eval = 0;
+  if (st == rpc_s_protocol_error && assoc->status == rpc_s_protocol_error) return rpc_s_protocol_error;
+  return rpc_s_ok;
+}
+
+// Step 6 for a call packet that carries a trailer (still in the sender's
+// byte order): its security context and the module's check. On success
+// the packet is converted and its padding taken off the data; the check's
+// status otherwise.
+unsigned32 CheckCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, bool swap, unsigned16 auth_len,
+                           rpc_cn_sec_context_t **sec, bool *converted) {
+  unsigned8 *pkt = fb->data_p;
+  unsigned8 *trl = pkt + fb->data_size - (auth_len + RPC_C_CN_AUTH_TRL_SIZE);
+  const unsigned8 *k = trl + RPC_C_CN_OFF_AUTH_CONTEXT_ID;
+  unsigned32 key_id = swap ? (static_cast<unsigned32>(k[0]) << 24 | k[1] << 16 | k[2] << 8 | k[3])
+                           : rpc__cn_get32(k);
+  unsigned32 st = rpc_s_ok;
+  rpc__cn_assoc_sec_lkup_by_id(assoc, key_id, sec, &st);
+  if (st != rpc_s_ok) return st;
+  rpc_cn_auth_epv_t *epv = nullptr;
+  if (*sec && (*sec)->sec_cn_info) epv = static_cast<rpc_cn_auth_epv_t *>((*sec)->sec_cn_info[0]);
+  if (!epv) epv = rpc__cn_auth_epv_of_wire_id(trl[RPC_C_CN_OFF_AUTH_TYPE]);
+  if (!epv || !epv->recv_check) return rpc_s_unknown_authn_service;
+  RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, *sec, pkt, fb->data_size, 0, trl, swap ? TRUE : FALSE, &st);
+  if (st != rpc_s_ok) return st;
+  if (swap) {
+    st = rpc__cn_unpack_hdr(pkt, fb->data_size);
+    if (st != rpc_s_ok) return st;
+  }
+  *converted = true;
+  // The trailer's place is fixed by frag_len: it is read before the
+  // length is shortened by the padding.
+  unsigned8 pad = pkt[fb->data_size - (auth_len + RPC_C_CN_AUTH_TRL_SIZE) + RPC_C_CN_OFF_AUTH_PAD_LEN];
+  unsigned16 frag_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_FRAG_LEN);
+  rpc__cn_put16(pkt + RPC_C_CN_OFF_FRAG_LEN, frag_len - pad);
+  fb->data_size -= pad;
+  return rpc_s_ok;
 }
 
 void TracePacket(const unsigned8 *p, unsigned32 size) {
@@ -316,13 +529,31 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
       assoc->saved_request->data_size = fb->data_size;
     }
     bool assoc_packet = kClass[ptype] == 1;
-    if (assoc_packet && !ForThisSide(assoc, ptype)) {
+    if (!ForThisSide(assoc, ptype)) {
+      if (assoc->call) assoc->call->call_status = rpc_s_protocol_error;
       st = rpc_s_protocol_error;
       break;
     }
+    unsigned32 auth_st = rpc_s_ok;
+    rpc_cn_sec_context_t *sec = nullptr;
+    bool converted = false;
+    if (!assoc_packet && auth_len != 0) {
+      auth_st = CheckCallPacket(assoc, fb, swap, auth_len, &sec, &converted);
+      if (auth_st != rpc_s_ok && (assoc->flags & RPC_C_CN_ASSOC_CLIENT)) {
+        if (sec) sec->sec_status = auth_st;
+        if (assoc->call && CallIdOf(assoc->call->header_buf->data_p) == CallIdOf(fb->data_p) &&
+            !CallFinished(assoc->call))
+          assoc->call->call_status = auth_st;
+        RPC_CN_FRAGBUF_RELEASE(fb);
+        fb = nullptr;
+        rpc__cn_assoc_queue_dummy_frag(assoc);
+        continue;
+      }
+      if (auth_st != rpc_s_ok) fprintf(stderr, "(RPC_CN_AUTH_RECV_CHECK) on server failed status = %x\n", auth_st);
+    }
     // Association packets have their lists measured whatever their byte
     // order: the machines read them.
-    if (swap || assoc_packet) {
+    if (!converted && (swap || assoc_packet)) {
       st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
       if (st != rpc_s_ok) break;
     }
@@ -332,14 +563,20 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
       fb = nullptr;
       if (st != rpc_s_ok) break;
     } else {
-      rpc__cn_assoc_queue_frag(assoc, fb, TRUE);
+      bool yield = true;
+      st = rpc_g_cn_call_dispatch ? rpc_g_cn_call_dispatch(assoc, fb)
+                                  : DispatchCallPacket(assoc, fb, auth_st, sec, &yield);
       fb = nullptr;
+      rpc__cn_assoc_end_deferred_call(assoc);
+      if (st != rpc_s_ok) break;
+      if (!yield) continue;
     }
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     dce_pthread_yield();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
   }
   rpc__cn_assoc_post_error(assoc, st);
+  rpc__cn_assoc_end_deferred_call(assoc);
   // The peer's fault stays what the association reports, not the loss of
   // the connection it caused.
   if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;

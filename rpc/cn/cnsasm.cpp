@@ -17,6 +17,8 @@
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/comcthd.h"
+#include "rpc/rpcmutex.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/comauth.h"
 #include "rpc/comlist.h"
@@ -402,12 +404,31 @@ unsigned32 mark_assoc_action_rtn(pointer_t spc, pointer_t) {
 // taking a queued one off its queue and ending it) needs the call layer,
 // which has not come yet: a call that runs on still sees the association's
 // status at its next send or receive.
+// A running call is cancelled and woken; a call still queued for a call
+// thread is taken off its queue and ended once this evaluation has
+// returned (ending it here would free a record the machines still use).
 unsigned32 cancel_calls_action_rtn(pointer_t spc, pointer_t) {
   Trace("cancel_calls_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
-  if (!assoc->call)
+  rpc_cn_call_rep_p_t call = assoc->call;
+  if (!call) {
     RPC_DBG_PRINTF(12, 1,
                    ("(cancel_calls_action_rtn) call_rep->%x assoc->%x no call ... do nothing\n", 0u, rpc__cn_trace_addr(assoc)));
+    return assoc->status;
+  }
+  if (!rpc__cthread_dequeue(&call->common)) {
+    RPC_DBG_PRINTF(12, 1, ("(cancel_calls_action_rtn) call_rep->%x running call ... cancelling\n",
+                           rpc__cn_trace_addr(call)));
+    RPC_MUTEX_LOCK(call->common.m);
+    rpc__cthread_cancel(&call->common);
+    RPC_MUTEX_UNLOCK(call->common.m);
+    rpc__cn_assoc_queue_dummy_frag(assoc);
+  } else {
+    RPC_DBG_PRINTF(12, 1, ("(cancel_calls_action_rtn) call_rep->%x queued call ... dequeued call id = %x\n",
+                           rpc__cn_trace_addr(call), rpc__cn_get32(call->header_buf->data_p + RPC_C_CN_OFF_CALL_ID)));
+    call->call_status = rpc_s_call_orphaned;
+    assoc->deferred_end = call;
+  }
   return assoc->status;
 }
 

@@ -79,6 +79,9 @@
 /* a client association closed because its server asked for a shutdown */
 #define rpc_s_assoc_shutdown 0x16c9a056u
 
+#ifndef rpc_s_no_broadcast
+#define rpc_s_no_broadcast 0x16c9a02eu /* the connection protocol cannot broadcast */
+#endif
 #define rpc_s_rpc_prot_version_mismatch 0x16c9a072u
 #endif
 

@@ -56,6 +56,7 @@ TEST_F(Naf, RowsAreIndexedByTheirIdsAndNameTheirFamilies) {
 
 TEST_F(Naf, WithoutProtocolsStartUpFindsOnlyTheIpFamilyAndNoProtocolSequence) {
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
   rpc__init();
   EXPECT_NE(rpc_g_naf_id[RPC_C_NAF_ID_IP].epv, nullptr);
   EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_IPX].naf_init, nullptr);

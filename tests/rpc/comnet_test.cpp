@@ -342,6 +342,7 @@ TEST_F(Network, ProtocolSequencesByName) {
 TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
   dce_pthread_init();
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
   rpc__init();
   rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
   unsigned32 status;

@@ -417,6 +417,7 @@ TEST_F(Tower, FloorsReferencesAndVectors) {
 TEST(TowerWithoutProtocols, NoProtocolFloorIsKnown) {
   dce_pthread_init();
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
   rpc__init();
   const Bytes udp_tower = {0x03, 0x00, 0x01, 0x00, 0x0a, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x02,
                            0x00, 0x12, 0x34, 0x01, 0x00, 0x09, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x01};

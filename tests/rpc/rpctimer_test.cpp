@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rpc/cominit.h"
+#include "rpc/comprot.h"
 #include "rpc/rpctimer.h"
 #include "rpc_test.h"
 
@@ -44,6 +45,8 @@ class Timers : public RpcTest {
     else
       unsetenv("TIMEOUT_FACTOR");
     dce_time_use_fake(kFakeStart, 0);
+    // The connection protocol arms timers of its own at start-up.
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;
     rpc__init();
     ASSERT_EQ(rpc__clock_stamp(), 1u);
     ASSERT_TRUE(asleep_until(1 + rpc__clock_longest_sleep()));

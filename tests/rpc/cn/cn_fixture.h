@@ -22,6 +22,7 @@
 #include "rpc/cn/cnauth.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cngrp.h"
+#include "rpc/cn/cninit.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comauth.h"
 #include "rpc/comif.h"
@@ -40,9 +41,11 @@ class CnTest : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    // The datagram row is the tests' stand-in; the connection row is the
+    // protocol itself.
     fakeprot::install();
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = rpc__cn_init;
     rpc__init();
-    rpc__cn_lists_init();
   }
 };
 

@@ -345,11 +345,27 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(w.done) << "retry " << i;
   }
+  // A cancel is taken into the client call (its time-out is infinite) and
+  // the search goes on; once the call has failed (as when its cancel
+  // timer ran out) the next cancel ends the search with the call's status.
+  call.u.client.cancel_timeout_secs = -1;
   ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
+  dce_pthread_cancel(w.thread);
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool taken = call.u.client.pending_cancels == 1;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return taken;
+  }));
+  ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
+  EXPECT_FALSE(w.done);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  call.call_status = rpc_s_cancel_timeout;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   dce_pthread_cancel(w.thread);
   w.Join();
   EXPECT_EQ(retried.assoc, nullptr);
-  EXPECT_EQ(retried.st, rpc_s_call_cancelled);
+  EXPECT_EQ(retried.st, rpc_s_cancel_timeout);
 }
 
 }  // namespace

@@ -29,7 +29,15 @@ class CnGrp : public CnTest {
     CnTest::SetUp();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
   }
-  void TearDown() override { RPC_MUTEX_UNLOCK(rpc_g_global_mutex); }
+  // The groups a test made hold its association records, which die with
+  // the fixture: they are released here, or a later test in the same
+  // process (and the reclaim timers) would walk freed associations.
+  void TearDown() override {
+    rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
+    for (unsigned32 i = 0; i < tbl.grp_count; i++)
+      if (tbl.assoc_grp_vector[i]->flags != 0) rpc__cn_assoc_grp_dealloc(tbl.assoc_grp_vector[i]->local_id);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
 
   // An association record the group machines and the reclaim can work on
   // without a connection: one reference held by the test, so the reclaim's

@@ -49,10 +49,18 @@ Bytes Join(const Bytes &a, const Bytes &b) {
   return out;
 }
 
+// The reader is tested alone: call packets are queued on their
+// association as read, for the test to take.
+unsigned32 QueueAsRead(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  rpc__cn_assoc_queue_frag(assoc, fb, TRUE);
+  return rpc_s_ok;
+}
+
 class CnRcvr : public cntest::CnServer {
  protected:
   void SetUp() override {
     rpc_g_cn_socket_read = CountingRead;
+    rpc_g_cn_call_dispatch = QueueAsRead;
     cntest::CnServer::SetUp();
   }
 

@@ -71,6 +71,8 @@ std::string stderr_of_child(const std::function<void()> &body) {
 
 void start_and_count() {
   dce_pthread_init();
+  // Only this protocol's report is looked at.
+  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;
   rpc__init();
   rpc_g_dg_stats.calls_sent = 7;
   rpc_g_dg_stats.pkts_rcvd = 123456789;
