@@ -20,6 +20,7 @@
 #include "rpc/dg/dgscall.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
 
 namespace {
@@ -116,21 +117,36 @@ class DgServer : public RpcTest {
   void send(const HdrFields &h, bool big = false) {
     std::vector<uint8_t> b = h.bytes(big);
     if (h.len) b.insert(b.end(), {0xA1, 0xB2, 0xC3, 0xD4});
+    last = b;
+    send_raw(b);
+  }
+  void send_raw(const std::vector<uint8_t> &b) {
     peer->send_to(*server, b);
     ASSERT_TRUE(server->readable(1000));
     unsigned32 st;
     rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
     EXPECT_EQ(st, rpc_s_ok);
   }
+  // The next answer. A nocall with a fack body says the request came
+  // while every call thread was busy and was dropped: it goes again, as a
+  // client would send it.
   std::vector<uint8_t> reply(int wait_ms = 3000) {
-    if (!peer->readable(wait_ms)) return {};
-    return peer->recv_raw();
+    for (;;) {
+      if (!peer->readable(wait_ms)) return {};
+      std::vector<uint8_t> b = peer->recv_raw();
+      if (b.size() > 80 && b[1] == RPC_C_DG_PT_NOCALL && !last.empty()) {
+        send_raw(last);
+        continue;
+      }
+      return b;
+    }
   }
   static uint32_t reject_status(const std::vector<uint8_t> &b) {
     return b.size() >= 84 && b[1] == RPC_C_DG_PT_REJECT ? le32(&b[80]) : 0;
   }
   LoopSock *server = nullptr, *peer = nullptr;
   rpc_if_rep_t spec{};
+  std::vector<uint8_t> last;  // the last request sent
 };
 
 TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivityHint) {
@@ -343,77 +359,22 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
 
 // A datagram client of this runtime calling its datagram server through
 // the real listener over loopback.
-class DgLoopback : public RpcTest {
+class DgLoopback : public DgLoop {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    rpc__init();
-    unsigned32 st;
-    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-    ASSERT_NE(port, 0u);
+    start();
     spec = {};
-    spec.ifspec_vers = 1;
     spec.opcnt = 2;
     spec.vers = 1;
-    spec.stub_rtl_if_vers = 2;
     spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
-    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
-    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
-    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
-    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
-    ASSERT_EQ(st, rpc_s_ok);
+    serve(&spec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+    h = bind();
     g_runs = 0;
   }
-  void TearDown() override {
-    unsigned32 st;
-    if (h) rpc_binding_free(&h, &st);
-    rpc__server_stop_listening(&st);
-    if (listener.joinable()) listener.join();
-    rpc_server_unregister_if(&spec, nullptr, &st);
-  }
-  // One call of operation 0; the status, and what came back.
   unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
-    rpc_call_handle_t c = nullptr;
-    rpc_transfer_syntax_p_t syntax = nullptr;
-    unsigned32 st;
-    rpc_comm_start_call(h, options, &spec, 0, &c, &syntax, &st);
-    if (st != rpc_s_ok) return st;
-    rpc_iovector_t iov;
-    iov.num_elt = 1;
-    iov.elt[0] = {};
-    iov.elt[0].flags = 1;
-    iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
-    iov.elt[0].data_len = static_cast<unsigned32>(in.size());
-    rpc_iovector_elt_t e{};
-    unsigned8 drep[4];
-    rpc_comm_transceive(c, &iov, &e, reinterpret_cast<rpc_drep_p_t>(drep), &st);
-    while (st == rpc_s_ok && e.data_len > 0) {
-      out->insert(out->end(), e.data_addr, e.data_addr + e.data_len);
-      rpc__iovector_elt_release(&e);
-      rpc_comm_receive(c, &e, &st);
-    }
-    unsigned32 est;
-    rpc_comm_end_call(&c, &est);
-    return st;
+    return DgLoop::call(h, &spec, 0, options, in, out);
   }
-  unsigned port = 0;
-  std::thread listener;
-  unsigned32 listen_status = 1;
   rpc_binding_handle_t h = nullptr;
   rpc_if_rep_t spec{};
 };
@@ -436,6 +397,61 @@ TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {
   EXPECT_EQ(call(rpc_c_call_maybe, {1, 2, 3}, &out), rpc_s_ok);
   EXPECT_TRUE(eventually([] { return g_runs == 5; }));
   EXPECT_TRUE(out.empty());
+}
+
+// A manager that calls its client back: the callback runs in the client
+// on the thread that waits in the call, and its answer reaches the
+// manager.
+std::atomic<int> g_cbk_runs{0};
+std::thread::id g_cbk_thread;
+rpc_if_rep_t g_cbk_spec{};
+void stub_callback_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                        rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  g_cbk_runs++;
+  g_cbk_thread = std::this_thread::get_id();
+  stub_echo(nullptr, call, elt, nullptr, nullptr, reinterpret_cast<rpc_mgr_epv_t>(g_mepv), status);
+}
+// The server's operation: calls the client back twice (a non-idempotent
+// callback of many fragments, then an idempotent one on the cached
+// callback call) and answers with the two answers.
+void stub_calls_back(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                     rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  rpc__iovector_elt_release(elt);
+  std::vector<uint8_t> big(3000), out;
+  for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<uint8_t>(i * 13 + 1);
+  *status = DgLoop::call(h, &g_cbk_spec, 0, 0, big, &out);
+  if (*status == rpc_s_ok) *status = DgLoop::call(h, &g_cbk_spec, 0, rpc_c_call_idempotent, {5, 6, 7}, &out);
+  if (*status != rpc_s_ok) return;
+  rpc_iovector_t iov{};
+  iov.num_elt = 1;
+  iov.elt[0].data_addr = out.data();
+  iov.elt[0].data_len = static_cast<unsigned32>(out.size());
+  rpc_comm_transmit(call, &iov, status);
+}
+
+TEST_F(DgLoopback, AManagerCallsItsClientBackOnTheThreadThatWaitsInTheCall) {
+  static rpc_v2_server_stub_proc_t client_sepv[1] = {stub_callback_echo};
+  static rpc_v2_server_stub_proc_t server_sepv[1] = {stub_calls_back};
+  g_cbk_spec = {};
+  g_cbk_spec.opcnt = 1;
+  g_cbk_spec.vers = 1;
+  g_cbk_spec.id = {0xcb000001, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
+  serve(&g_cbk_spec, reinterpret_cast<pointer_t>(client_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  static rpc_if_rep_t server_spec{};
+  server_spec.opcnt = 1;
+  server_spec.vers = 1;
+  server_spec.id = {0xcb000002, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
+  serve(&server_spec, reinterpret_cast<pointer_t>(server_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  for (int round = 0; round < 2; round++) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(DgLoop::call(h, &server_spec, 0, 0, {1}, &out), rpc_s_ok) << round;
+    std::vector<uint8_t> want(3000);
+    for (size_t i = 0; i < want.size(); i++) want[i] = static_cast<uint8_t>(i * 13 + 1);
+    want.insert(want.end(), {5, 6, 7});
+    EXPECT_EQ(out, want) << round;
+    EXPECT_EQ(g_cbk_runs, 2 * (round + 1));
+    EXPECT_EQ(g_cbk_thread, std::this_thread::get_id());
+  }
 }
 
 }  // namespace
