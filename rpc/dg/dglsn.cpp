@@ -16,7 +16,9 @@
 
 #include <atomic>
 
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
+#include "rpc/comnet.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -31,6 +33,10 @@ std::atomic<unsigned32> discards{0};
 /* The conversation interface: the who-are-you questions a server asks its
  * clients. */
 const uuid_t kConvIfUuid = {0x333a2276, 0x0000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}};
+
+/* The endpoint map's and the management interface's. */
+const uuid_t kEptIfUuid = {0xe1af8308, 0x5d1f, 0x11c9, 0x91, 0xa4, {0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa}};
+const uuid_t kMgmtIfUuid = {0xafa8bd80, 0x7d8a, 0x11c9, 0xbe, 0xf4, {0x08, 0x00, 0x2b, 0x10, 0x29, 0x89}};
 
 bool uuid_same(const uuid_t &a, const uuid_t &b) {
   return memcmp(&a, &b, sizeof a) == 0;
@@ -54,6 +60,29 @@ bool from_call_server(rpc_dg_ccall_p_t ccall, rpc_dg_recvq_elt_p_t rqe) {
 void release(rpc_dg_ccall_p_t ccall) {
   rpc_dg_call_p_t c = &ccall->c;
   rpc__dg_call_release(&c);
+}
+
+/* With a forwarding map registered: false when the packet was relayed or
+ * rejected for its interface, or must be dropped (an interface not served
+ * here that the map did not take, or a management request naming an
+ * object). Answers on a server socket belong to a manager's callbacks
+ * here and are never offered. */
+bool forward_or_keep(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  if ((1u << RPC_DG_HDR_INQ_PTYPE(hdrp)) & RPC_C_DG_PT_MASK_SERVER_TO_CLIENT) return true;
+  static const uuid_t nil{};
+  if (uuid_same(hdrp->if_id, nil) || uuid_same(hdrp->if_id, kEptIfUuid)) return true;
+  if (rpc__dg_fwd_pkt(sp, rqe)) return false;
+  unsigned16 ihint = hdrp->ihint;
+  rpc_if_rep_p_t ifspec = nullptr;
+  pointer_t sepv = nullptr, mepv = nullptr;
+  unsigned32 st;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__if_lookup(&hdrp->if_id, hdrp->if_vers, &nil, &ihint, &ifspec, &sepv, &mepv, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  if (st != rpc_s_ok) return false;
+  if (uuid_same(hdrp->if_id, kMgmtIfUuid) && !uuid_same(hdrp->object, nil)) return false;
+  return true;
 }
 
 boolean32 do_bad_pkt(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe) {
@@ -108,8 +137,9 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
 boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   bool client_sock = !is_server_sock(sp);
+  if (!client_sock && rpc__server_fwd_map() && !forward_or_keep(sp, rqe)) return true;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   if (client_sock && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK ||
                       ptype == RPC_C_DG_PT_QUIT) &&
       uuid_same(hdrp->if_id, kConvIfUuid)) {

@@ -138,6 +138,11 @@ void rpc__dg_conv_who_are_you2_call(rpc_binding_handle_t h, const uuid_t *actid,
  * call: nothing comes back). */
 void rpc__dg_convc_indy_call(rpc_binding_handle_t h, const uuid_t *cas_uuid);
 
+/* ---- Forwarding (listener thread, no lock held) ---- */
+/* Offers a packet of a server socket to the forwarding map routine; true
+ * when it was rejected or relayed (the caller frees it). */
+boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
 /* The reject status on the wire for a runtime status. */

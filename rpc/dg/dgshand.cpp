@@ -250,6 +250,29 @@ rpc_dg_scall_p_t do_cbk_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
   return scall;
 }
 
+/* Is the request the packet a relayed first half announced? */
+bool second_half_of(rpc_dg_recvq_elt_p_t first, rpc_dg_recvq_elt_p_t rqe) {
+  return memcmp(&first->hdrp->actuid, &rqe->hdrp->actuid, sizeof(uuid_t)) == 0 &&
+         first->hdrp->seq == rqe->hdrp->seq && first->hdrp->fragnum == rqe->hdrp->fragnum;
+}
+
+/* The relayed request takes its client's address and data representation
+ * from the first half (whose lengths recv_pkt checked), which goes. */
+void take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_recvq_elt_p_t first = scall->fwd2_rqe;
+  scall->fwd2_rqe = nullptr;
+  const unsigned8 *body = RPC_DG_RQE_BODY(first);
+  unsigned32 addr_len = rpc__dg_get32(body, false); /* the relaying host's order: ours */
+  memset(&rqe->from.a.sa, 0, sizeof rqe->from.a.sa);
+  memcpy(&rqe->from.a.sa, body + 4, addr_len);
+  rqe->from.a.len = addr_len;
+  unsigned32 st;
+  rpc__naf_addr_overcopy(&rqe->from.a, &scall->c.addr, &st);
+  memcpy(rqe->pkt + 4, body + 20, 3);
+  if (rqe->hdrp != reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt)) memcpy(rqe->hdrp->drep, body + 20, 3);
+  rpc__dg_pkt_free_rqe(first, &scall->c);
+}
+
 /* The request belongs to the call (locked): the call is started if it
  * is new (handed to the call threads, or, for a callback, to the client
  * thread that waits in the call being called back) and the packet goes
@@ -264,6 +287,17 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
   else
     scall->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+  if (scall->fwd2_rqe && !(hdrp->flags & RPC_C_DG_PF_FORWARDED) && second_half_of(scall->fwd2_rqe, rqe))
+    take_first_half(scall, rqe);
+  if (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) {
+    /* The first half of a relayed request: the client's address, kept
+     * until the request itself comes. */
+    if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, c);
+    scall->fwd2_rqe = rqe;
+    if (scte) rpc__dg_sct_release(scte);
+    RPC_DG_CALL_UNLOCK(c);
+    return 0;
+  }
   if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED) && c->is_cbk) {
     rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
     scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
@@ -344,11 +378,6 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   }
   if (!rpc__dg_server_boot_check(rqe, sp)) return 1;
   if (uuid_same(hdrp->if_id, kConvcIfUuid)) return rpc__dg_handle_convc(rqe);
-  if ((hdrp->flags & RPC_C_DG_PF_FORWARDED) || (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2)) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_do_request) forwarded request not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
-    return 1;
-  }
   rpc_dg_sct_elt_p_t scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
   if (!scte) return 1;
   rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);

@@ -162,8 +162,11 @@ TEST_F(DgConv, WhoAreYouAuthGoesThroughTheQueueWhichDropsDuplicatesAndTheHundred
   ASSERT_EQ(st, rpc_s_ok);
   // n = 4: the word at 24, four input bytes, the largest output 64.
   const std::vector<uint8_t> auth_args = {4, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 64, 0, 0, 0};
+  unsigned32 sleepers = dce_time_fake_waiters();
   to_client(conv(3, 0x4000, auth_args));
   ASSERT_TRUE(eventually([] { return rpc__dg_convq_count() == 1; }));
+  // The queue's thread has begun its wait.
+  ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() > sleepers; }));
   to_client(conv(3, 0x4000, auth_args));  // a duplicate
   HdrFields ping;
   ping.ptype = RPC_C_DG_PT_PING;
@@ -197,7 +200,7 @@ TEST_F(DgConv, WhoAreYouAuthGoesThroughTheQueueWhichDropsDuplicatesAndTheHundred
   EXPECT_EQ(rpc__dg_convq_count(), 100u);
   // Ten seconds on, the first is answered: no module, so no output.
   dce_time_fake_advance(10000);
-  std::vector<uint8_t> a = answer();
+  std::vector<uint8_t> a = answer(5000);
   ASSERT_EQ(a.size(), 120u);
   EXPECT_EQ(a[1], RPC_C_DG_PT_RESPONSE);
   EXPECT_EQ(le16(&a[74]), 40u);

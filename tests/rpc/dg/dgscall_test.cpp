@@ -357,6 +357,152 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
   }
 }
 
+// Forwarding: the map routine's choices for packets of a server socket,
+// and the relayed packets on the wire.
+struct FwdMap {
+  unsigned32 action = 0;
+  rpc_addr_t to{};
+  int calls = 0;
+  uint8_t last_ptype = 0xFF;
+};
+FwdMap g_fwd;
+void fwd_map(uuid_t *, rpc_if_id_t *if_id, rpc_syntax_id_t *syntax, unsigned32 prot, unsigned32 major,
+             unsigned32 minor, rpc_addr_p_t, rpc_addr_p_t *fwd_addr, unsigned32 *action, unsigned32 *status) {
+  g_fwd.calls++;
+  EXPECT_EQ(if_id->vers_major, 1u);
+  EXPECT_EQ(syntax->version, 2u);
+  EXPECT_EQ(prot, 1u);
+  EXPECT_EQ(major, 4u);
+  EXPECT_EQ(minor, 0u);
+  *action = g_fwd.action;
+  *fwd_addr = nullptr;
+  if (g_fwd.action == 2) rpc__naf_addr_copy(&g_fwd.to, fwd_addr, status);
+  *status = rpc_s_ok;
+}
+
+class DgForward : public DgServer {
+ protected:
+  void SetUp() override {
+    DgServer::SetUp();
+    g_fwd = FwdMap{};
+    g_fwd.to = target.addr;
+    unsigned32 st;
+    rpc__server_register_fwd_map(fwd_map, &st);
+    while (target.readable(0)) target.recv_raw();
+  }
+  void TearDown() override {
+    unsigned32 st;
+    rpc__server_register_fwd_map(nullptr, &st);
+    DgServer::TearDown();
+  }
+  // A request of the given size on the wire, header included.
+  std::vector<uint8_t> request_of(size_t size, uint8_t flags = RPC_C_DG_PF_IDEMPOTENT) {
+    HdrFields h = request(0x7a000001, 1, flags);
+    h.if1 = 0x7a7a7a7a;  // served nowhere here
+    h.len = static_cast<uint16_t>(size - 80);
+    std::vector<uint8_t> b = h.bytes();
+    for (size_t i = 80; i < size; i++) b.push_back(static_cast<uint8_t>(i));
+    return b;
+  }
+  LoopSock target;
+};
+
+TEST_F(DgForward, AShortRequestIsRelayedInOneDatagramAndALongOneInTwo) {
+  g_fwd.action = 2;
+  std::vector<uint8_t> in = request_of(400);
+  send_raw(in);
+  ASSERT_TRUE(target.readable(2000));
+  std::vector<uint8_t> out = target.recv_raw();
+  ASSERT_EQ(out.size(), 424u);
+  std::vector<uint8_t> want = in;
+  want[2] |= RPC_C_DG_PF_FORWARDED;
+  std::vector<uint8_t> prefix(24, 0);
+  prefix[0] = 16;
+  memcpy(&prefix[4], &peer->addr.sa, 16);
+  prefix[20] = 0x10;
+  want.insert(want.begin() + 80, prefix.begin(), prefix.end());
+  EXPECT_EQ(out, want);
+  in = request_of(465);
+  send_raw(in);
+  ASSERT_TRUE(target.readable(2000));
+  std::vector<uint8_t> first = target.recv_raw();
+  ASSERT_EQ(first.size(), 104u);
+  std::vector<uint8_t> want_first(in.begin(), in.begin() + 80);
+  want_first[2] |= RPC_C_DG_PF_FORWARDED;
+  want_first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+  want_first[74] = want_first[75] = 0;
+  want_first.insert(want_first.end(), prefix.begin(), prefix.end());
+  EXPECT_EQ(first, want_first);
+  ASSERT_TRUE(target.readable(2000));
+  EXPECT_EQ(target.recv_raw(), in);
+  EXPECT_TRUE(reply(200).empty());
+}
+
+TEST_F(DgForward, RejectsAreAnsweredButNotForBroadcastsAndAcksAreNeverOffered) {
+  struct Case {
+    const char *what;
+    uint8_t ptype, flags;
+    unsigned32 action;
+    uint32_t reject;  // 0: no answer
+  };
+  const Case cases[] = {
+      {"rejected", RPC_C_DG_PT_REQUEST, RPC_C_DG_PF_IDEMPOTENT, 1, 0x1c010003},
+      {"a rejected broadcast", RPC_C_DG_PT_REQUEST, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 1, 0},
+      {"an action with no meaning: kept, and dropped as not served", RPC_C_DG_PT_REQUEST, 0, 7, 0},
+      {"an ack", RPC_C_DG_PT_ACK, 0, 2, 0},
+  };
+  for (const Case &c : cases) {
+    g_fwd.action = c.action;
+    int before = g_fwd.calls;
+    std::vector<uint8_t> b = request_of(84, c.flags);
+    b[1] = c.ptype;
+    send_raw(b);
+    std::vector<uint8_t> r = reply(300);
+    EXPECT_EQ(reject_status(r), c.reject) << c.what;
+    if (!c.reject) {
+      EXPECT_TRUE(r.empty()) << c.what;
+    }
+    EXPECT_EQ(g_fwd.calls - before, c.ptype == RPC_C_DG_PT_ACK ? 0 : 1) << c.what;
+    EXPECT_FALSE(target.readable(0)) << c.what;
+  }
+}
+
+TEST_F(DgServer, ARelayedRequestIsAnsweredToTheClientItNames) {
+  // From this host (the forwarder), naming another socket as the client:
+  // once in one datagram, once as two halves.
+  LoopSock client;
+  std::vector<uint8_t> prefix(24, 0);
+  prefix[0] = 16;
+  memcpy(&prefix[4], &client.addr.sa, 16);
+  prefix[20] = 0x10;
+  for (int halves = 1; halves <= 2; halves++) {
+    HdrFields h = request(0x7b000000u + static_cast<uint32_t>(halves), 1, RPC_C_DG_PF_IDEMPOTENT);
+    std::vector<uint8_t> plain = h.bytes();
+    plain.insert(plain.end(), {0xA1, 0xB2, 0xC3, 0xD4});
+    if (halves == 1) {
+      std::vector<uint8_t> b = plain;
+      b[2] |= RPC_C_DG_PF_FORWARDED;
+      b.insert(b.begin() + 80, prefix.begin(), prefix.end());
+      send_raw(b);
+    } else {
+      std::vector<uint8_t> first(plain.begin(), plain.begin() + 80);
+      first[2] |= RPC_C_DG_PF_FORWARDED;
+      first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+      first[74] = first[75] = 0;
+      first.insert(first.end(), prefix.begin(), prefix.end());
+      send_raw(first);
+      send_raw(plain);
+    }
+    ASSERT_TRUE(client.readable(3000)) << halves;
+    std::vector<uint8_t> r = client.recv_raw();
+    ASSERT_EQ(r.size(), 84u) << halves;
+    EXPECT_EQ(r[1], RPC_C_DG_PT_RESPONSE);
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 80, r.end()), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
+    EXPECT_TRUE(reply(100).empty()) << halves;
+  }
+  EXPECT_EQ(g_runs, 2);
+}
+
 // A datagram client of this runtime calling its datagram server through
 // the real listener over loopback.
 class DgLoopback : public DgLoop {
