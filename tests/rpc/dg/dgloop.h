@@ -14,6 +14,7 @@
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/rpcclock.h"
+#include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
 #include "tests/rpc/dg/dgtest.h"
