@@ -283,6 +283,9 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
     }
   } else if (RPC_DG_FRAGNUM_IS_LT(f, n)) {
     RPC_DG_STATS_INCR(dups_rcvd);
+    /* A fragment sent again because its fack was lost asks for one once
+     * more: without it the sender would wait until it gives up. */
+    if (call->has_pkt_reservation && !(hdrp->flags & RPC_C_DG_PF_NO_FACK)) rpc__dg_call_xmit_fack(call, rqe, false);
   } else {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
                    ("(rpc__dg_call_recvq_insert) recv out of order %lu.%u, next_fragnum = .%u\n",
