@@ -16,6 +16,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/comprot.h"
 #include "rpc/dce_pthread.h"
+#include "rpc/comif.h"
 #include "rpc/rpcbase.h"
 
 RPC_BEGIN_DECLS
@@ -61,8 +62,16 @@ typedef struct rpc_protseq_vector_t {
   unsigned_char_p_t protseq[1];
 } rpc_protseq_vector_t, *rpc_protseq_vector_p_t;
 
-/* The datagram server's forwarding routine. */
-typedef void (*rpc_fwd_map_fn_t)(pointer_t args);
+/* The datagram server's forwarding routine: for a packet's object,
+ * interface (UUID and version), transfer syntax and protocol (id and
+ * version), and its sender's address, it chooses an action (below) and,
+ * to forward, a local address it allocates (the caller frees it). */
+#define RPC_C_FWD_DROP 0
+#define RPC_C_FWD_REJECT 1
+#define RPC_C_FWD_FORWARD 2
+typedef void (*rpc_fwd_map_fn_t)(uuid_t *object, rpc_if_id_t *if_id, rpc_syntax_id_t *syntax, unsigned32 rpc_protocol,
+                                 unsigned32 vers_major, unsigned32 vers_minor, rpc_addr_p_t addr,
+                                 rpc_addr_p_t *fwd_addr, unsigned32 *action, unsigned32 *status);
 
 /* Start-up: the listener mutex and conditions, the name vector of the
  * supported protocol sequences; status 0. */

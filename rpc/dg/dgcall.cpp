@@ -13,6 +13,9 @@
 #include "rpc/rpcsts.h"
 
 rpc_dg_ccall_cancel_fn_t rpc_g_dg_ccall_local_cancel;
+rpc_dg_call_test_fn_t rpc_g_dg_callback_waiting;
+rpc_dg_ccall_cancel_fn_t rpc_g_dg_run_callback;
+rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
 
 namespace {
 
@@ -153,8 +156,14 @@ void rpc__dg_call_local_cancel(rpc_dg_call_p_t call) {
     rpc_g_dg_ccall_local_cancel(call);
     return;
   }
+  /* A callback server call forwards the cancel through the call it calls
+   * back from, when it can. */
+  if (RPC_DG_CALL_IS_SERVER(call) && call->is_cbk && rpc_g_dg_cbk_scall_local_cancel &&
+      rpc_g_dg_cbk_scall_local_cancel(call))
+    return;
   RPC_DBG_PRINTF(rpc_es_dbg_cancel, 10,
-                 ("(rpc__dg_call_local_cancel) scall failure [%s]\n", rpc__dg_act_seq_string(&call->xq.hdr)));
+                 ("(rpc__dg_call_local_cancel) %s failure [%s]\n", call->is_cbk ? "cbk_scall" : "scall",
+                  rpc__dg_act_seq_string(&call->xq.hdr)));
   rpc__dg_call_signal_failure(call, rpc_s_call_cancelled);
 }
 
@@ -171,6 +180,14 @@ void rpc__dg_call_check_and_fwd(rpc_dg_call_p_t call) {
   }
 }
 
+namespace {
+
+bool callback_waiting(rpc_dg_call_p_t call) {
+  return rpc_g_dg_callback_waiting && rpc_g_dg_callback_waiting(call);
+}
+
+}  // namespace
+
 void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
   *status = call->status;
   if (*status != rpc_s_ok) return;
@@ -178,18 +195,21 @@ void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
     rpc__dg_call_xmit(call, true);
     return;
   }
-  volatile int caught = 0;
-  TRY
-    RPC_COND_WAIT(call->cv, call->c.m);
-  CATCH(exc_e_cancel)
-    caught = 1;
-  CATCH_ALL
-    caught = 2;
-  ENDTRY
-  if (caught == 1) rpc__dg_call_local_cancel(call);
-  if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
-  *status = call->status;
-  if (*status != rpc_s_ok) return;
+  if (!callback_waiting(call)) {
+    volatile int caught = 0;
+    TRY
+      RPC_COND_WAIT(call->cv, call->c.m);
+    CATCH(exc_e_cancel)
+      caught = 1;
+    CATCH_ALL
+      caught = 2;
+    ENDTRY
+    if (caught == 1) rpc__dg_call_local_cancel(call);
+    if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
+    *status = call->status;
+    if (*status != rpc_s_ok) return;
+  }
+  if (callback_waiting(call)) rpc_g_dg_run_callback(call);
   if (call->xq.blast_size > 0) rpc__dg_call_xmit(call, true);
 }
 
@@ -263,6 +283,9 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
     }
   } else if (RPC_DG_FRAGNUM_IS_LT(f, n)) {
     RPC_DG_STATS_INCR(dups_rcvd);
+    /* A fragment sent again because its fack was lost asks for one once
+     * more: without it the sender would wait until it gives up. */
+    if (call->has_pkt_reservation && !(hdrp->flags & RPC_C_DG_PF_NO_FACK)) rpc__dg_call_xmit_fack(call, rqe, false);
   } else {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
                    ("(rpc__dg_call_recvq_insert) recv out of order %lu.%u, next_fragnum = .%u\n",

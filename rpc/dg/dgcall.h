@@ -154,6 +154,15 @@ void rpc__dg_call_release(rpc_dg_call_p_t *call);
  * call with rpc_s_call_cancelled. */
 typedef void (*rpc_dg_ccall_cancel_fn_t)(rpc_dg_call_p_t call);
 extern rpc_dg_ccall_cancel_fn_t rpc_g_dg_ccall_local_cancel;
+/* Callbacks, from the client-call layer: is the call a client call whose
+ * server calls it back, with the callback waiting to run on the thread
+ * that waits in the call? Run it (call locked; unlocked meanwhile). A
+ * cancel caught by a callback's server call: true when it went to the
+ * server through the call called back. */
+typedef boolean32 (*rpc_dg_call_test_fn_t)(rpc_dg_call_p_t call);
+extern rpc_dg_call_test_fn_t rpc_g_dg_callback_waiting;
+extern rpc_dg_ccall_cancel_fn_t rpc_g_dg_run_callback;
+extern rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
 
 /* Transmit queue. */
 void rpc__dg_xmitq_init(rpc_dg_xmitq_p_t xq);

@@ -13,6 +13,7 @@
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
 #include "rpc/epif.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
@@ -48,8 +49,10 @@ void release(rpc_dg_ccall_p_t ccall) {
 
 /* The call leaves the call table and gives its activity back; idle. */
 void go_idle(rpc_dg_ccall_p_t ccall) {
-  rpc__dg_ccallt_remove(ccall);
-  if (!ccall->c.is_cbk) rpc__dg_cct_release(ccall);
+  if (!ccall->c.is_cbk) {
+    rpc__dg_ccallt_remove(ccall);
+    rpc__dg_cct_release(ccall);
+  }
   rpc__dg_call_set_state(&ccall->c, rpc_e_dg_cs_idle);
 }
 
@@ -142,16 +145,32 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
     if (*status != rpc_s_ok) rpc__if_set_wk_endpoint(ept_v3_0_c_ifspec, &ccall->c.addr, status);
     if (*status != rpc_s_ok) return;
   }
-  unsigned32 seq = ccall->ccte->seq++;
+  unsigned32 seq;
+  if (ccall->c.is_cbk) {
+    /* A callback borrows its server call's activity: the next sequence
+     * after that call's. */
+    rpc_dg_scall_p_t scall = ccall->cbk_scall;
+    seq = scall->c.high_seq + 1;
+    scall->c.high_seq = seq;
+  } else {
+    seq = ccall->ccte->seq++;
+  }
   xq->hdr.seq = seq;
   ccall->c.high_seq = seq;
   *status = rpc_s_ok;
 }
 
 /* A new call on the binding, locked, with the caller's reference. */
-rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec, unsigned32 opnum,
-                             unsigned32 options, unsigned32 *status) {
-  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(h->c.rpc_addr->rpc_protseq_id);
+rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall, rpc_if_rep_p_t ifspec,
+                             unsigned32 opnum, unsigned32 options, unsigned32 *status) {
+  rpc_dg_sock_pool_elt_p_t sp = nullptr;
+  if (scall) {
+    /* A callback goes out through the socket its server call came in on. */
+    sp = scall->c.sock_ref;
+    rpc__dg_network_sock_reference(sp);
+  } else {
+    sp = rpc__dg_network_client_sock(h->c.rpc_addr->rpc_protseq_id);
+  }
   if (!sp) {
     *status = rpc_s_cant_create_socket;
     return nullptr;
@@ -163,8 +182,19 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec,
   RPC_DG_CALL_LOCK(&ccall->c);
   ccall->c.refcnt = 1;
   ccall->c.sock_ref = sp;
-  rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
-  ccall->c.rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
+  if (scall) {
+    ccall->c.is_cbk = 1;
+    ccall->c.xq.hdr.actuid = scall->c.xq.hdr.actuid;
+    ccall->c.actid_hash = scall->c.actid_hash;
+    ccall->c.rq.window_size = scall->c.rq.window_size;
+    ccall->cbk_scall = scall;
+    rpc__dg_call_reference(&scall->c);
+    scall->cbk_ccall = ccall;
+    rpc__dg_call_reference(&ccall->c);
+  } else {
+    rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
+    ccall->c.rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
+  }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
                  ("(rpc__dg_call_start) rcvbuf %lu, ws %lu\n", (unsigned long)sp->rcvbuf,
                   (unsigned long)ccall->c.rq.window_size));
@@ -192,7 +222,14 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec,
   }
   ccall_setup(ccall, ifspec, opnum, options, status);
   if (*status != rpc_s_ok) {
-    rpc__dg_cct_release(ccall);
+    if (scall) {
+      /* the pair goes again */
+      scall->cbk_ccall = nullptr;
+      scall->c.refcnt--;
+      ccall->cbk_scall = nullptr;
+    } else {
+      rpc__dg_cct_release(ccall);
+    }
     ccall->c.refcnt = 0;
     rpc__dg_ccall_free(ccall);
     return nullptr;
@@ -221,11 +258,11 @@ rpc_dg_ccall_p_t ccall_reinit(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec
   rpc__dg_xmitq_reinit(&ccall->c.xq);
   rpc__dg_recvq_free(&ccall->c.rq);
   rpc__dg_recvq_init(&ccall->c.rq);
-  ccall->c.rq.window_size = ccall->c.sock_ref->rcvbuf < 24576 ? 8 : 16;
+  if (!ccall->c.is_cbk) ccall->c.rq.window_size = ccall->c.sock_ref->rcvbuf < 24576 ? 8 : 16;
   *was_idle = ccall->c.state == rpc_e_dg_cs_idle;
   if (ccall->c.state != rpc_e_dg_cs_final) {
     if (ccall->c.state != rpc_e_dg_cs_idle) RPC_FATAL("ccall->c.state == rpc_e_dg_cs_idle");
-    rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
+    if (!ccall->c.is_cbk) rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
   }
   rpc__dg_call_set_state(&ccall->c, rpc_e_dg_cs_init);
   rpc_dg_pkt_hdr_t *hdr = &ccall->c.xq.hdr;
@@ -352,21 +389,110 @@ void orphan_timer(rpc_dg_ccall_p_t ccall) {
   rpc__dg_call_signal(c);
 }
 
+/* The call is over: the server call that ran its callbacks goes with it
+ * (global mutex and the call held; the call is the outer lock). */
+void take_apart_cbk(rpc_dg_ccall_p_t ccall) {
+  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  if (scall->cbk_ccall != ccall) RPC_FATAL("scall->cbk_ccall == ccall");
+  ccall->cbk_start = 0;
+  RPC_DG_CALL_LOCK(&scall->c);
+  rpc__dg_scall_release_binding(scall);
+  scall->c.stop_timer = 1;
+  if (RPC_DG_SEQ_IS_LT(ccall->c.high_seq, scall->c.xq.hdr.seq)) ccall->c.high_seq = scall->c.xq.hdr.seq;
+  scall->cbk_ccall = nullptr;
+  if (ccall->c.refcnt < 2) RPC_FATAL("(&ccall->c)->refcnt > 1");
+  ccall->c.refcnt--; /* the server call's */
+  ccall->cbk_scall = nullptr;
+  rpc_dg_call_p_t sc = &scall->c;
+  rpc__dg_call_release(&sc); /* ours on it */
+}
+
+/* Is the record a client call of this layer (the common call's tests use
+ * bare records)? */
+bool is_ccall(rpc_dg_call_p_t call) {
+  return RPC_DG_CALL_IS_CLIENT(call) && call->free_rtn == free_rtn;
+}
+
+boolean32 callback_waiting(rpc_dg_call_p_t call) {
+  return is_ccall(call) && as_ccall(call)->cbk_start;
+}
+
+/* The server's callback runs on the thread that waits in the call: the
+ * callback server call is marked held by an executor for it, and
+ * general cancelability is off meanwhile. */
+void run_callback(rpc_dg_call_p_t call) {
+  rpc_dg_ccall_p_t ccall = as_ccall(call);
+  ccall->cbk_start = 0;
+  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  if (!scall) RPC_FATAL("ccall->cbk_scall != NULL");
+  RPC_DG_CALL_LOCK(&scall->c);
+  if (scall->c.refcnt >= 255) RPC_FATAL("(&ccall->cbk_scall->c)->refcnt < 255");
+  scall->c.refcnt++; /* the executor's */
+  scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+  /* Cancels posted to the callback reach this thread. */
+  scall->c.c.executor_thread = dce_pthread_self();
+  RPC_DG_CALL_UNLOCK(call);
+  int old = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  rpc__dg_execute_call(scall, false);
+  dce_pthread_setcancel(old);
+  RPC_DG_CALL_LOCK(call);
+}
+
+boolean32 cbk_scall_local_cancel(rpc_dg_call_p_t call) {
+  rpc_dg_scall_p_t scall = reinterpret_cast<rpc_dg_scall_p_t>(call);
+  rpc_dg_ccall_p_t ccall = scall->cbk_ccall;
+  if (!ccall || call->c.queued_cancels != 0) return false;
+  /* The client call is the outer lock of the pair: only tried. */
+  if (RPC_MUTEX_TRY_LOCK(ccall->c.c.m) != 1) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 3,
+                   ("(rpc__dg_call_local_cancel) cbk_scall can't get ccall lock [%s]\n",
+                    rpc__dg_act_seq_string(&call->xq.hdr)));
+    dce_pthread_cancel(dce_pthread_self());
+    return true;
+  }
+  ccall->cancel.cancel_cnt++;
+  rpc__dg_ccall_setup_cancel_tmo(ccall);
+  RPC_DBG_PRINTF(rpc_es_dbg_cancel, 10,
+                 ("(rpc__dg_call_local_cancel) cbk_scall ccall fwd [%s]\n", rpc__dg_act_seq_string(&call->xq.hdr)));
+  rpc__dg_ccall_xmit_cancel_quit(ccall, ccall->cancel.cancel_cnt);
+  RPC_DG_CALL_UNLOCK(&ccall->c);
+  return true;
+}
+
 }  // namespace
 
 void rpc__dg_ccall_install(void) {
   rpc_g_dg_ccall_local_cancel = local_cancel;
+  rpc_g_dg_callback_waiting = callback_waiting;
+  rpc_g_dg_run_callback = run_callback;
+  rpc_g_dg_cbk_scall_local_cancel = cbk_scall_local_cancel;
   rpc_g_dg_release_cached_ccall = release_cached_ccall;
 }
 
 rpc_call_rep_p_t rpc__dg_call_start(rpc_binding_rep_p_t binding, unsigned32 options, rpc_if_rep_p_t ifspec,
                                     unsigned32 opnum, rpc_transfer_syntax_p_t *, unsigned32 *status) {
+  rpc_dg_scall_p_t scall = nullptr;
+  rpc_dg_binding_client_p_t h;
   if (binding->is_server) {
-    /* A manager calling its client back runs on the server call layer. */
-    *status = rpc_s_wrong_kind_of_binding;
-    return nullptr;
+    /* A manager calls its client back: through a client binding to the
+     * caller's address, on the server call's activity and socket. */
+    rpc_dg_binding_server_p_t shand = reinterpret_cast<rpc_dg_binding_server_p_t>(binding);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    scall = shand->scall;
+    h = scall ? rpc__dg_binding_srvr_to_client(shand, status) : nullptr;
+    if (h) {
+      h->c.bound_server_instance = 1;
+      h->c.addr_has_endpoint = 1;
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    if (!scall) {
+      *status = rpc_s_call_orphaned;
+      return nullptr;
+    }
+    if (!h) return nullptr;
+  } else {
+    h = reinterpret_cast<rpc_dg_binding_client_p_t>(binding);
   }
-  rpc_dg_binding_client_p_t h = reinterpret_cast<rpc_dg_binding_client_p_t>(binding);
   if (!h->c.rpc_addr) {
     *status = rpc_s_invalid_binding;
     return nullptr;
@@ -396,27 +522,41 @@ rpc_call_rep_p_t rpc__dg_call_start(rpc_binding_rep_p_t binding, unsigned32 opti
     if (!usable) release_cached_ccall(&h->ccall);
   }
   rpc_dg_ccall_p_t ccall;
+  if (scall) RPC_DG_CALL_LOCK(&scall->c);
+  auto fail = [&]() -> rpc_call_rep_p_t {
+    if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    repost_cancels(cancels);
+    return nullptr;
+  };
+  if (scall && scall->c.state == rpc_e_dg_cs_orphan) {
+    *status = rpc_s_call_orphaned;
+    return fail();
+  }
+  if (scall && scall->cbk_ccall && scall->cbk_ccall != h->ccall) {
+    /* The server call's callback is under way already: one manager
+     * thread makes one call at a time. */
+    *status = rpc_s_coding_error;
+    return fail();
+  }
   if (!h->ccall) {
-    ccall = ccall_alloc(h, ifspec, opnum, options, status);
-    if (!ccall) {
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      repost_cancels(cancels);
-      return nullptr;
-    }
-    rpc__dg_ccallt_insert(ccall);
+    ccall = ccall_alloc(h, scall, ifspec, opnum, options, status);
+    if (!ccall) return fail();
+    /* A callback is found through its server call, never by its
+     * activity: the activity is its client's, whose own call may live in
+     * this process too. */
+    if (!scall) rpc__dg_ccallt_insert(ccall);
   } else {
     bool was_idle = false;
     ccall = ccall_reinit(h, ifspec, opnum, options, &was_idle, status);
-    if (was_idle) rpc__dg_ccallt_insert(ccall);
+    if (was_idle && !scall) rpc__dg_ccallt_insert(ccall);
     if (*status != rpc_s_ok) {
       /* Back to idle and the caller's reference goes: the call is no
        * one's now but its timer's, which lets it go. */
       go_idle(ccall);
       ccall->c.stop_timer = 1;
       release(ccall);
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      repost_cancels(cancels);
-      return nullptr;
+      return fail();
     }
   }
   if (h->c.calls_in_progress == 255) RPC_FATAL("(&h->c.c)->calls_in_progress > 0");
@@ -425,6 +565,7 @@ rpc_call_rep_p_t rpc__dg_call_start(rpc_binding_rep_p_t binding, unsigned32 opti
   ccall->cancel.timeout_time = cancel_timeout_time;
   rpc__dg_pkt_make_reservation(&ccall->c, true);
   RPC_DG_CALL_UNLOCK(&ccall->c);
+  if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!ccall->c.is_cbk && ccall->c.key_info && ccall->c.auth_epv && ccall->c.auth_epv->pre_call) {
     unsigned32 st = rpc_s_ok;
@@ -445,9 +586,19 @@ void rpc__dg_call_end(rpc_call_rep_p_t *handle, unsigned32 *status) {
   *handle = nullptr;
   if (!RPC_DG_CALL_IS_CLIENT(&ccall->c)) RPC_FATAL("RPC_DG_CALL_IS_CLIENT(&ccall->c)");
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  RPC_DG_CALL_LOCK(&ccall->c);
   rpc_dg_call_p_t c = &ccall->c;
+  if (c->is_cbk && ccall->cbk_scall) {
+    /* The server call is the outer lock of a callback pair. */
+    rpc_dg_scall_p_t scall = ccall->cbk_scall;
+    RPC_DG_CALL_LOCK(&scall->c);
+    RPC_DG_CALL_LOCK(c);
+    if (ccall->response_info_updated) scall->c.high_seq = c->high_seq;
+    RPC_DG_CALL_UNLOCK(&scall->c);
+  } else {
+    RPC_DG_CALL_LOCK(c);
+  }
   rpc__dg_pkt_cancel_reservation(c);
+  if (!c->is_cbk && ccall->cbk_scall) take_apart_cbk(ccall);
   if (!c->is_cbk && ccall->ccte && RPC_DG_SEQ_IS_LT(c->xq.hdr.seq, c->high_seq))
     ccall->ccte->seq = c->high_seq + 1;
   rpc_dg_binding_client_p_t h = ccall->h;
@@ -501,6 +652,66 @@ void rpc__dg_call_end(rpc_call_rep_p_t *handle, unsigned32 *status) {
   if (c->refcnt == 0) RPC_FATAL("(*(&ccall))->c.refcnt > 0");
   release(ccall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+rpc_dg_scall_p_t rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall) {
+  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  if (ccall->c.is_cbk || !scall) return nullptr;
+  RPC_DG_CALL_LOCK(&scall->c);
+  if (scall->c.xq.hdr.seq == ccall->c.high_seq) return scall;
+  RPC_DG_CALL_UNLOCK(&scall->c);
+  return nullptr;
+}
+
+rpc_dg_scall_p_t rpc__dg_ccall_lsct_new_call(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,
+                                             rpc_dg_recvq_elt_p_t rqe) {
+  if (ccall->c.is_cbk) RPC_FATAL("ccall->c.is_cbk == false");
+  unsigned32 s = rqe->hdrp->seq;
+  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  /* Only the callback already run may run again (an idempotent repeat);
+   * anything older, or the call's own sequence, is a peer's confusion or
+   * forgery, not a reason to end the process. */
+  bool rerun = scall && scall->c.xq.hdr.seq == s && s == ccall->c.high_seq;
+  if (!rerun && !RPC_DG_SEQ_IS_LT(ccall->c.high_seq, s)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_ccall_lsct_new_call) old callback sequence; Dropped [%s]\n",
+                    rpc__dg_act_seq_string(rqe->hdrp)));
+    return nullptr;
+  }
+  if (scall) {
+    RPC_DG_CALL_LOCK(&scall->c);
+    rpc__dg_scall_reinit(scall, sp, rqe);
+  } else {
+    scall = rpc__dg_scall_cbk_alloc(ccall, sp, rqe);
+  }
+  ccall->c.high_seq = s;
+  return scall;
+}
+
+void rpc__dg_ccall_cbk_release(rpc_dg_ccall_p_t ccall) {
+  RPC_DG_CALL_LOCK(&ccall->c);
+  rpc_dg_call_p_t c = &ccall->c;
+  rpc_dg_binding_client_p_t h = ccall->h;
+  if (h && h->ccall == ccall) {
+    if (c->refcnt <= 1) RPC_FATAL("(*(&h->ccall))->c.refcnt > 1");
+    h->ccall = nullptr;
+    c->refcnt--;
+  }
+  ccall->h = nullptr;
+  c->stop_timer = 1;
+  if (c->state != rpc_e_dg_cs_idle) {
+    if (c->state == rpc_e_dg_cs_final) rpc__dg_ccall_xmit_ack(ccall);
+    go_idle(ccall);
+  }
+  if (rpc_dg_scall_p_t scall = ccall->cbk_scall) {
+    ccall->cbk_scall = nullptr;
+    scall->cbk_ccall = nullptr;
+    if (scall->c.refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+    scall->c.refcnt--; /* ours on it */
+    if (c->refcnt < 2) RPC_FATAL("(&ccall->c)->refcnt > 1");
+    c->refcnt--; /* the server call's */
+  }
+  RPC_DG_CALL_UNLOCK(c);
 }
 
 void rpc__dg_ccall_free(rpc_dg_ccall_p_t ccall) {

@@ -103,6 +103,19 @@ void rpc__dg_ccall_xmit_cancel_quit(rpc_dg_ccall_p_t ccall, unsigned32 cancel_id
 void rpc__dg_ccall_xmit_orphan_quit(rpc_dg_ccall_p_t ccall);
 void rpc__dg_ccall_xmit_ack(rpc_dg_ccall_p_t ccall);
 void rpc__dg_ccall_xmit_ping(rpc_dg_ccall_p_t ccall);
+/* Callback bookkeeping for the request handler (global mutex and the
+ * client call locked; never for a callback call): the callback server
+ * call of the call's current callback sequence, locked, or null; a
+ * server call for a new callback request, locked (null when the request
+ * is older than the callbacks already run, which the request handler
+ * drops). */
+struct rpc_dg_scall_t *rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall);
+struct rpc_dg_scall_t *rpc__dg_ccall_lsct_new_call(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,
+                                                   rpc_dg_recvq_elt_p_t rqe);
+/* The server call whose manager made this callback call is uncached
+ * (global mutex and that server call locked): the call leaves its binding
+ * and the pair, and its timer frees it. */
+void rpc__dg_ccall_cbk_release(rpc_dg_ccall_p_t ccall);
 /* Stops a ping series and sets when the next ping is due (scaled
  * seconds from now). */
 void rpc__dg_ccall_reset_ping(rpc_dg_ccall_p_t ccall, unsigned32 interval);

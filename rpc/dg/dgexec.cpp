@@ -153,7 +153,11 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_execute_call) Cancelled while awaiting pkt reservation\n"));
       return end_silent();
     }
-    if (c->rq.head) rpc__dg_call_xmit_fack(c, nullptr, !c->rq.recving_frags);
+    /* Packets that came while the call waited in the queue were dropped
+     * (it had no reservation): the client learns what arrived, as a
+     * nocall with a fack body when it sent no fragments, and sends the
+     * rest again. */
+    rpc__dg_call_xmit_fack(c, nullptr, !c->rq.recving_frags);
   }
   rpc__cthread_cancel_enable_post(&c->c);
   unsigned32 st;

@@ -10,6 +10,7 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
@@ -227,21 +228,9 @@ rpc_protocol_call_vector_t call_epv = {
 
 rpc_protocol_mgmt_vector_t mgmt_epv = {inq_calls_sent, inq_calls_rcvd, inq_pkts_sent, inq_pkts_rcvd};
 
-/* Watching clients and keeping servers told that this client lives
- * belong to the liveness threads, which are not part of the runtime yet:
- * until then the slots refuse, so that no caller believes it is done. */
-void network_mon(rpc_binding_rep_p_t, rpc_client_handle_t, rpc_network_rundown_fn_t, unsigned32 *status) {
-  *status = rpc_s_coding_error;
-}
-void network_stop_mon(rpc_binding_rep_p_t, rpc_client_handle_t, unsigned32 *status) {
-  *status = rpc_s_coding_error;
-}
-void network_maint(rpc_binding_rep_p_t, unsigned32 *status) {
-  *status = rpc_s_coding_error;
-}
-
 rpc_protocol_network_vector_t network_epv = {
-    rpc__dg_network_use_protseq, network_mon,   network_stop_mon, network_maint, network_maint,
+    rpc__dg_network_use_protseq,     rpc__dg_network_mon,          rpc__dg_network_stop_mon,
+    rpc__dg_network_maint,           rpc__dg_network_stop_maint,
     rpc__dg_network_select_dispatch, rpc__dg_network_inq_prot_vers};
 
 void stats_at_exit() {

@@ -5,9 +5,10 @@
  *
  * Packets for server calls on a server socket go to the server call
  * layer; conversation requests on a client socket are answered from the
- * client call table. Other requests, pings, acks and quits on a client
- * socket (callbacks from a server this process calls) are not served
- * yet: they are freed unanswered.
+ * client call table. Requests, pings, acks and quits on a client socket
+ * belong to callbacks from a server this process calls, and answers on a
+ * server socket to callbacks a manager here makes: each goes to the
+ * other call of its callback pair.
  * Once a client call is bound to its server instance, packets for it
  * from any other address are dropped: the activity UUID travels in clear,
  * so anyone could otherwise answer for the server. */
@@ -15,7 +16,9 @@
 
 #include <atomic>
 
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
+#include "rpc/comnet.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -30,6 +33,10 @@ std::atomic<unsigned32> discards{0};
 /* The conversation interface: the who-are-you questions a server asks its
  * clients. */
 const uuid_t kConvIfUuid = {0x333a2276, 0x0000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}};
+
+/* The endpoint map's and the management interface's. */
+const uuid_t kEptIfUuid = {0xe1af8308, 0x5d1f, 0x11c9, 0x91, 0xa4, {0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa}};
+const uuid_t kMgmtIfUuid = {0xafa8bd80, 0x7d8a, 0x11c9, 0xbe, 0xf4, {0x08, 0x00, 0x2b, 0x10, 0x29, 0x89}};
 
 bool uuid_same(const uuid_t &a, const uuid_t &b) {
   return memcmp(&a, &b, sizeof a) == 0;
@@ -53,6 +60,29 @@ bool from_call_server(rpc_dg_ccall_p_t ccall, rpc_dg_recvq_elt_p_t rqe) {
 void release(rpc_dg_ccall_p_t ccall) {
   rpc_dg_call_p_t c = &ccall->c;
   rpc__dg_call_release(&c);
+}
+
+/* With a forwarding map registered: false when the packet was relayed or
+ * rejected for its interface, or must be dropped (an interface not served
+ * here that the map did not take, or a management request naming an
+ * object). Answers on a server socket belong to a manager's callbacks
+ * here and are never offered. */
+bool forward_or_keep(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  if ((1u << RPC_DG_HDR_INQ_PTYPE(hdrp)) & RPC_C_DG_PT_MASK_SERVER_TO_CLIENT) return true;
+  static const uuid_t nil{};
+  if (uuid_same(hdrp->if_id, nil) || uuid_same(hdrp->if_id, kEptIfUuid)) return true;
+  if (rpc__dg_fwd_pkt(sp, rqe)) return false;
+  unsigned16 ihint = hdrp->ihint;
+  rpc_if_rep_p_t ifspec = nullptr;
+  pointer_t sepv = nullptr, mepv = nullptr;
+  unsigned32 st;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__if_lookup(&hdrp->if_id, hdrp->if_vers, &nil, &ihint, &ifspec, &sepv, &mepv, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  if (st != rpc_s_ok) return false;
+  if (uuid_same(hdrp->if_id, kMgmtIfUuid) && !uuid_same(hdrp->object, nil)) return false;
+  return true;
 }
 
 boolean32 do_bad_pkt(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe) {
@@ -107,8 +137,9 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
 boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   bool client_sock = !is_server_sock(sp);
+  if (!client_sock && rpc__server_fwd_map() && !forward_or_keep(sp, rqe)) return true;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   if (client_sock && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK ||
                       ptype == RPC_C_DG_PT_QUIT) &&
       uuid_same(hdrp->if_id, kConvIfUuid)) {
@@ -117,18 +148,43 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
     return result;
   }
   rpc_dg_ccall_p_t ccall = nullptr;
-  if (client_sock && ptype != RPC_C_DG_PT_REQUEST && ptype != RPC_C_DG_PT_FACK && ptype <= RPC_C_DG_PT_MAX_TYPE) {
+  rpc_dg_scall_p_t cbk_scall = nullptr;
+  bool to_client_call = ptype == RPC_C_DG_PT_RESPONSE || ptype == RPC_C_DG_PT_FAULT || ptype == RPC_C_DG_PT_WORKING ||
+                        ptype == RPC_C_DG_PT_NOCALL || ptype == RPC_C_DG_PT_REJECT || ptype == RPC_C_DG_PT_QUACK;
+  bool to_server_call = ptype == RPC_C_DG_PT_PING || ptype == RPC_C_DG_PT_ACK || ptype == RPC_C_DG_PT_QUIT;
+  if (client_sock && (to_client_call || to_server_call)) {
     ccall = rpc__dg_ccallt_lookup(&hdrp->actuid, 0xFFFF);
     if (ccall && !from_call_server(ccall, rqe)) {
       release(ccall);
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return true;
     }
+    if (!ccall && to_server_call) {
+      /* A stranger's: a client socket answers only its calls' servers. */
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return true;
+    }
+    if (ccall && to_server_call) {
+      /* For the server call that runs the call's callback, if any. */
+      cbk_scall = rpc__dg_ccall_lsct_inq_scall(ccall);
+      if (cbk_scall) rpc__dg_call_reference(&cbk_scall->c);
+      release(ccall);
+    }
+  } else if (!client_sock && to_client_call) {
+    /* Answers to a callback that a manager here makes to its client. */
+    ccall = rpc__dg_scall_cbk_ccall_of(rqe);
+    if (ccall && !from_call_server(ccall, rqe)) {
+      release(ccall);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return true;
+    }
   }
-  if (ccall) {
-    ccall->c.last_rcv_timestamp = rpc__clock_stamp();
-    if (ptype != RPC_C_DG_PT_NOCALL && !RPC_DG_SEQ_IS_LT(hdrp->seq, ccall->c.xq.hdr.seq)) ccall->c.xq.awaiting_ack = 0;
+  rpc_dg_call_p_t found = cbk_scall ? &cbk_scall->c : ccall ? &ccall->c : nullptr;
+  if (found) {
+    found->last_rcv_timestamp = rpc__clock_stamp();
+    if (ptype != RPC_C_DG_PT_NOCALL && !RPC_DG_SEQ_IS_LT(hdrp->seq, found->xq.hdr.seq)) found->xq.awaiting_ack = 0;
   }
+  if (to_server_call && client_sock) ccall = nullptr;
   boolean32 result = true;
   switch (ptype) {
     case RPC_C_DG_PT_RESPONSE:
@@ -160,19 +216,23 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
     case RPC_C_DG_PT_QUIT:
       if (!client_sock) {
         result = rpc__dg_do_server_pkt(sp, rqe);
-        break;
+      } else if (ptype == RPC_C_DG_PT_PING) {
+        result = rpc__dg_do_ping(sp, rqe, cbk_scall);
+      } else if (ptype == RPC_C_DG_PT_ACK) {
+        result = rpc__dg_do_ack(sp, rqe, cbk_scall);
+      } else {
+        result = rpc__dg_do_quit(sp, rqe, cbk_scall);
       }
-      /* A callback's packets: callbacks are not served yet. */
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                     ("(rpc__dg_dispatch_pkt) %s for a server call; Dropped [%s]\n", rpc__dg_pkt_name(ptype),
-                      rpc__dg_act_seq_string(hdrp)));
-      result = true;
       break;
     default:
       result = do_bad_pkt(sp, rqe);
       break;
   }
   if (ccall) release(ccall);
+  if (cbk_scall) {
+    rpc_dg_call_p_t c = &cbk_scall->c;
+    rpc__dg_call_release(&c);
+  }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return result;
 }
@@ -181,8 +241,23 @@ boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
   if (is_server_sock(sp)) return rpc__dg_do_server_pkt(sp, rqe);
   rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(&rqe->hdrp->actuid, 0xFFFF);
   if (!ccall) return true;
-  if (from_call_server(ccall, rqe) && rpc__dg_do_common_response(sp, rqe, ccall)) {
-    boolean32 sent_any = false;
+  if (!from_call_server(ccall, rqe)) {
+    release(ccall);
+    return true;
+  }
+  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  boolean32 sent_any = false;
+  if (!ccall->c.is_cbk && scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
+    /* The fack is for the response of the callback this client runs. */
+    RPC_DG_CALL_LOCK(&scall->c);
+    if (scall->c.state != rpc_e_dg_cs_orphan) {
+      if (rpc__dg_server_boot_check(rqe, sp)) {
+        scall->c.last_rcv_timestamp = rpc__clock_stamp();
+        rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
+      }
+    }
+    RPC_DG_CALL_UNLOCK(&scall->c);
+  } else if (rpc__dg_do_common_response(sp, rqe, ccall)) {
     rpc__dg_do_fack_call(sp, rqe, &ccall->c, &sent_any);
   }
   release(ccall);

@@ -9,8 +9,10 @@
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
+#include "rpc/commgmt.h"
 #include "rpc/comnaf.h"
 #include "rpc/dg/dgccall.h"
+#include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -67,11 +69,6 @@ rpc_dg_sct_elt_p_t find_in(unsigned32 bucket, const uuid_t *actid) {
   for (rpc_dg_sct_elt_p_t e = sct().buckets[bucket]; e; e = e->next)
     if (uuid_same(e->actid, *actid)) return e;
   return nullptr;
-}
-
-void scte_reference(rpc_dg_sct_elt_p_t scte) {
-  if (scte->refcnt >= 255) RPC_FATAL("(scte)->refcnt < 255");
-  scte->refcnt++;
 }
 
 void scall_free_rtn(rpc_dg_call_p_t call) {
@@ -158,7 +155,9 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   }
 }
 
-rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+/* A new server call for the request, locked and set up for it, without
+ * references yet. */
+rpc_dg_scall_p_t scall_new(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   auto *scall = static_cast<rpc_dg_scall_p_t>(rpc__mem_alloc(sizeof(rpc_dg_scall_t), RPC_C_MEM_DG_SCALL));
   memset(scall, 0, sizeof *scall);
   rpc_dg_call_p_t c = &scall->c;
@@ -169,8 +168,27 @@ rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t s
   c->xq.hdr.server_boot = rpc_g_dg_server_boot_time;
   RPC_DG_CALL_LOCK(c);
   scall_reinit(scall, sp, rqe);
+  return scall;
+}
+
+/* Arms the call's timer (with a reference of its own) and asks the
+ * address family for the transport sizes toward the peer. */
+void scall_start_timer(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_call_reference(c); /* the timer's */
+  rpc__timer_set(&c->timer, rpc__dg_scall_timer, scall, rpc__dg_scaled_seconds(1));
+  unsigned32 size = 0, st;
+  rpc__naf_inq_max_tsdu(rqe->from.a.rpc_protseq_id, &size, &st);
+  if (st == rpc_s_ok && size) c->xq.max_rcv_tsdu = size;
+  rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
+  if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+}
+
+rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_scall_p_t scall = scall_new(sp, rqe);
+  rpc_dg_call_p_t c = &scall->c;
   c->actid_hash = rpc__dg_uuid_hash(&scte->actid);
-  scte_reference(scte);
+  rpc__dg_sct_reference(scte);
   scall->scte = scte;
   c->refcnt = 1; /* the entry's link */
   if (rqe->hdrp->flags & RPC_C_DG_PF_MAYBE) {
@@ -186,19 +204,14 @@ rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t s
   c->key_info = scte->key_info;
   if (c->key_info) rpc__key_info_reference(c->key_info);
   c->auth_epv = scte->auth_epv;
-  rpc__dg_call_reference(c); /* the timer's */
-  rpc__timer_set(&c->timer, rpc__dg_scall_timer, scall, rpc__dg_scaled_seconds(1));
-  unsigned32 size = 0, st;
-  rpc__naf_inq_max_tsdu(rqe->from.a.rpc_protseq_id, &size, &st);
-  if (st == rpc_s_ok && size) c->xq.max_rcv_tsdu = size;
-  rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
-  if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+  scall_start_timer(scall, rqe);
   return scall;
 }
 
-/* Frees an idle or orphaned call's hold on its entry and binding; needs
- * the global mutex, which the timer (holding the call's lock) only tries.
- * True when the call's lock was consumed. */
+/* Frees an idle or orphaned call's hold on its entry, its callback
+ * partner and its binding; needs the global mutex, which the timer
+ * (holding the call's lock) only tries. True when the call's lock was
+ * consumed. */
 bool scall_uncache(rpc_dg_scall_p_t scall) {
   if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(scall_uncache) couldn't get global lock\n"));
@@ -207,23 +220,33 @@ bool scall_uncache(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
   if (c->state != rpc_e_dg_cs_idle && c->state != rpc_e_dg_cs_orphan)
     RPC_FATAL("scall->c.state == rpc_e_dg_cs_idle || scall->c.state == rpc_e_dg_cs_orphan");
-  if (scall->scte) {
-    rpc_dg_sct_elt_p_t scte = scall->scte;
-    release_scall_from_scte(scall);
-    scall->scte = nullptr;
-    rpc__dg_sct_release(scte);
+  if (!c->is_cbk) {
+    /* A callback this call made to its client goes with it. */
+    if (scall->cbk_ccall) rpc__dg_ccall_cbk_release(scall->cbk_ccall);
+    if (scall->scte) {
+      rpc_dg_sct_elt_p_t scte = scall->scte;
+      release_scall_from_scte(scall);
+      scall->scte = nullptr;
+      rpc__dg_sct_release(scte);
+    }
+  } else if (rpc_dg_ccall_p_t ccall = scall->cbk_ccall) {
+    /* The client call is the outer lock of the pair: only tried. */
+    if (RPC_MUTEX_TRY_LOCK(ccall->c.c.m) != 1) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(scall_uncache) couldn't get cbk_scall->cbk_ccall lock\n"));
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return false;
+    }
+    ccall->cbk_start = 0;
+    ccall->cbk_scall = nullptr;
+    scall->cbk_ccall = nullptr;
+    if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+    c->refcnt--; /* the client call's */
+    rpc_dg_call_p_t cc = &ccall->c;
+    rpc__dg_call_release(&cc); /* ours on it */
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
                  ("(scall_uncache) Freeing cached SCALL [%s]\n", rpc__dg_act_seq_string(&c->xq.hdr)));
-  if (scall->h) {
-    unsigned32 st;
-    scall->h->scall = nullptr;
-    if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
-    c->refcnt--; /* the binding's link */
-    rpc_binding_rep_p_t b = &scall->h->c;
-    scall->h = nullptr;
-    rpc__binding_free(&b, &st);
-  }
+  rpc__dg_scall_release_binding(scall);
   rpc__timer_clear(&c->timer);
   scall_release(scall); /* the timer's */
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
@@ -238,6 +261,11 @@ unsigned32 rpc__dg_sct_count(void) {
   return sct().count;
 }
 
+void rpc__dg_sct_reference(rpc_dg_sct_elt_p_t scte) {
+  if (scte->refcnt >= 255) RPC_FATAL("(scte)->refcnt < 255");
+  scte->refcnt++;
+}
+
 rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint) {
   unsigned32 first = probe_bucket(actid, probe_hint);
   rpc_dg_sct_elt_p_t e = find_in(first, actid);
@@ -245,7 +273,7 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint
     unsigned32 h = hash_bucket(actid);
     if (h != first) e = find_in(h, actid);
   }
-  if (e) scte_reference(e);
+  if (e) rpc__dg_sct_reference(e);
   return e;
 }
 
@@ -276,7 +304,7 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, u
     sct().timer_running = true;
     rpc__timer_set(&sct().timer, rpc__dg_sct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_SCT_SCAN_PERIOD));
   }
-  scte_reference(e);
+  rpc__dg_sct_reference(e);
   return e;
 }
 
@@ -346,22 +374,17 @@ void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq) {
   if (scte->high_seq == seq) scte->high_seq = seq - 1;
 }
 
-void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status) {
-  *status = rpc_s_ok;
-  bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
-               (scte->scall && (scte->scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY));
-  if (!needs) return;
+rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsigned32 *status) {
   rpc_dg_scall_p_t scall = scte->scall;
   if (!scall) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_make_way_binding) no scall\n"));
     *status = kWayFailedStatus;
-    return;
+    return nullptr;
   }
   rpc_addr_p_t addr = nullptr;
-  RPC_DG_CALL_LOCK(&scall->c);
+  /* The caller may hold the call's lock already (inq_client does). */
   rpc__naf_addr_copy(scall->c.addr, &addr, status);
-  RPC_DG_CALL_UNLOCK(&scall->c);
-  if (*status != rpc_s_ok) return;
+  if (*status != rpc_s_ok) return nullptr;
   uuid_t nil;
   unsigned32 st;
   uuid_create_nil(&nil, &st);
@@ -369,10 +392,30 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   if (!b) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(rpc__dg_make_way_binding) Couldn't create handle, st=0x%x\n", static_cast<unsigned>(*status)));
-    return;
+    rpc__naf_addr_free(&addr, &st);
+    return nullptr;
   }
   reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
-  scte_reference(scte);
+  b->timeout = rpc__mgmt_inq_default_com_timeout();
+  return b;
+}
+
+void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status) {
+  *status = rpc_s_ok;
+  bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
+               (scte->scall && (scte->scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY));
+  if (!needs) return;
+  rpc_binding_rep_p_t b = nullptr;
+  if (rpc_dg_scall_p_t scall = scte->scall) {
+    RPC_DG_CALL_LOCK(&scall->c);
+    b = rpc__dg_sct_make_way_binding(scte, status);
+    RPC_DG_CALL_UNLOCK(&scall->c);
+  } else {
+    b = rpc__dg_sct_make_way_binding(scte, status);
+  }
+  if (!b) return;
+  unsigned32 st;
+  rpc__dg_sct_reference(scte);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   unsigned32 seq = 0;
   rpc__dg_conv_who_are_you_call(reinterpret_cast<rpc_binding_handle_t>(b), &scte->actid, rpc_g_dg_server_boot_time,
@@ -403,9 +446,12 @@ void rpc__dg_sct_timer(pointer_t) {
     for (rpc_dg_sct_elt_p_t *pp = &head; *pp;) {
       rpc_dg_sct_elt_p_t e = *pp;
       scanned++;
-      if (e->refcnt == 1 && !e->client && now - e->timestamp >= age) {
+      /* An entry of a monitored client stays: its rundown must be able
+       * to run. */
+      if (e->refcnt == 1 && !(e->client && e->client->rundown) && now - e->timestamp >= age) {
         *pp = e->next;
         if (e->key_info) rpc__key_info_release(&e->key_info);
+        if (e->client) rpc__dg_client_release(e->client);
         rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
         sct().count--;
         freed++;
@@ -503,6 +549,47 @@ void rpc__dg_scall_timer(pointer_t arg) {
       break;
   }
   RPC_DG_CALL_UNLOCK(c);
+}
+
+rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,
+                                         rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_scall_p_t scall = scall_new(sp, rqe);
+  rpc_dg_call_p_t c = &scall->c;
+  c->actid_hash = ccall->c.actid_hash;
+  /* The pair, a reference each way. */
+  scall->cbk_ccall = ccall;
+  rpc__dg_call_reference(&ccall->c);
+  ccall->cbk_scall = scall;
+  c->refcnt = 1;
+  c->xq.hdr.actuid = ccall->c.xq.hdr.actuid;
+  c->xq.hdr.ahint = 0xFFFF;
+  c->is_cbk = 1;
+  scall_start_timer(scall, rqe);
+  return scall;
+}
+
+void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  scall_reinit(scall, sp, rqe);
+}
+
+void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
+  rpc_dg_binding_server_p_t shand = scall->h;
+  if (!shand) return;
+  unsigned32 st;
+  shand->scall = nullptr;
+  scall->h = nullptr;
+  if (scall->c.refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+  scall->c.refcnt--; /* the binding's link */
+  if (rpc_dg_binding_client_p_t chand = shand->chand) {
+    /* The client binding the manager called back through. */
+    shand->chand = nullptr;
+    chand->shand = nullptr;
+    if (chand->ccall) rpc__dg_ccall_cbk_release(chand->ccall);
+    rpc_binding_rep_p_t cb = &chand->c;
+    rpc__binding_free(&cb, &st);
+  }
+  rpc_binding_rep_p_t b = &shand->c;
+  rpc__binding_free(&b, &st);
 }
 
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {

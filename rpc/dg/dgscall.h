@@ -39,6 +39,7 @@ RPC_BEGIN_DECLS
 
 struct rpc_dg_scall_t;
 struct rpc_dg_ccall_t;
+struct rpc_dg_client_rep_t;
 
 typedef struct rpc_dg_sct_elt_t {
   struct rpc_dg_sct_elt_t *next;
@@ -52,7 +53,7 @@ typedef struct rpc_dg_sct_elt_t {
   struct rpc_dg_scall_t *scall;
   struct rpc_dg_scall_t *maybe_chain;
   rpc_clock_t timestamp;
-  pointer_t client;
+  struct rpc_dg_client_rep_t *client; /* its address space, once asked */
 } rpc_dg_sct_elt_t, *rpc_dg_sct_elt_p_t;
 
 typedef struct rpc_dg_scall_t {
@@ -68,13 +69,17 @@ typedef struct rpc_dg_scall_t {
 rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint);
 rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
                                    const uuid_t *if_id, unsigned32 opnum);
-/* Drops a reference (timestamping the entry when only the table's is
- * left). */
+/* Adds a reference (below 255) / drops one (timestamping the entry when
+ * only the table's is left). */
+void rpc__dg_sct_reference(rpc_dg_sct_elt_p_t scte);
 void rpc__dg_sct_release(rpc_dg_sct_elt_p_t scte);
 rpc_dg_scall_p_t rpc__dg_sct_inq_scall(rpc_dg_sct_elt_p_t scte, rpc_dg_recvq_elt_p_t rqe);
 rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp,
                                       rpc_dg_recvq_elt_p_t rqe);
 void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
+/* A client binding to the address of the entry's cached call, for the
+ * conversation callbacks; null with the status when there is none. */
+rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsigned32 *status);
 /* Confirms the client's sequence through the who-are-you callback. */
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
 void rpc__dg_sct_timer(pointer_t arg);
@@ -82,6 +87,16 @@ unsigned32 rpc__dg_sct_count(void);
 void rpc__dg_sct_fork_handler(unsigned32 stage);
 
 /* ---- Server calls ---- */
+/* A server call for a callback request on a client socket, paired with
+ * the client call it calls back (a reference each way); locked, with the
+ * pair's and the timer's references. */
+rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(struct rpc_dg_ccall_t *ccall, rpc_dg_sock_pool_elt_p_t sp,
+                                         rpc_dg_recvq_elt_p_t rqe);
+/* Prepares a cached call (locked) for a new request. */
+void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* The call (locked, global mutex held) lets go of the server binding its
+ * manager had, and of the client binding made from it for callbacks. */
+void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
@@ -91,6 +106,10 @@ void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
 boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_elt_p_t sp);
 /* 0 kept, 1 free, 2 kept and the executor woken. */
 unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* The client call of the callback a manager here makes to the packet's
+ * activity, locked and referenced, or null: answers on a server socket
+ * go to it. */
+struct rpc_dg_ccall_t *rpc__dg_scall_cbk_ccall_of(rpc_dg_recvq_elt_p_t rqe);
 /* The ping, ack, quit and fack of a server socket find their call here. */
 boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 boolean32 rpc__dg_do_ping(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall);
@@ -101,9 +120,28 @@ boolean32 rpc__dg_do_quit(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe,
 /* A conversation packet on a client socket (listener, global mutex
  * held); true: free it. */
 boolean32 rpc__dg_handle_conv(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
-/* Asks the client behind the binding for the activity's sequence. */
+/* The conversation queue: empty, with its mutex and condition (start-up);
+ * the requests it holds now. */
+void convq_init(void);
+unsigned32 rpc__dg_convq_count(void);
+/* A convc_indy request on a server socket: its client lives (global
+ * mutex held; no answer is sent). True: free the packet. */
+boolean32 rpc__dg_handle_convc(rpc_dg_recvq_elt_p_t rqe);
+/* The conversation calls a server makes to its client: the activity's
+ * sequence; the sequence and the client's address-space UUID. The status
+ * is the call's, else the one the client answered. */
 void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
                                    unsigned32 *status);
+void rpc__dg_conv_who_are_you2_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
+                                    uuid_t *cas_uuid, unsigned32 *status);
+/* The liveness call a client makes to a server it keeps told (a maybe
+ * call: nothing comes back). */
+void rpc__dg_convc_indy_call(rpc_binding_handle_t h, const uuid_t *cas_uuid);
+
+/* ---- Forwarding (listener thread, no lock held) ---- */
+/* Offers a packet of a server socket to the forwarding map routine; true
+ * when it was rejected or relayed (the caller frees it). */
+boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);

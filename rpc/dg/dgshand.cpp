@@ -83,6 +83,11 @@ Action classify(unsigned32 high_seq, unsigned32 state, rpc_dg_recvq_elt_p_t rqe)
   return maybe ? kNewCall : kDrop;
 }
 
+void release_ccall(rpc_dg_ccall_p_t ccall) {
+  rpc_dg_call_p_t c = &ccall->c;
+  rpc__dg_call_release(&c);
+}
+
 void xmit_hdr_only(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, unsigned32 ptype) {
   rpc__dg_xmit_hdr_only_pkt(sp->sock, &rqe->from.a, rqe->hdrp, ptype);
 }
@@ -181,6 +186,168 @@ rpc_dg_scall_p_t find_scall(rpc_dg_recvq_elt_p_t rqe) {
   return scall;
 }
 
+/* A request on a client socket: a callback from the server of one of
+ * this process's calls. The client call stands in for the activity's
+ * entry; the callback server call is returned locked, or null when the
+ * packet is to be dropped (answered as a ping or rejected meanwhile). */
+rpc_dg_scall_p_t do_cbk_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  if ((hdrp->flags & RPC_C_DG_PF_FORWARDED) || (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(do_cbk_request) Bogus forwarding on callback [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return nullptr;
+  }
+  rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(&hdrp->actuid, hdrp->ahint);
+  if (!ccall || ccall->c.is_cbk) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(do_cbk_request) Unknown callback activity [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    if (ccall) release_ccall(ccall);
+    return nullptr;
+  }
+  /* Only the call's own server calls it back. */
+  unsigned32 st;
+  if (ccall->c.addr && !rpc__naf_addr_compare(&rqe->from.a, ccall->c.addr, &st)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(do_cbk_request) not from the call's server; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    release_ccall(ccall);
+    return nullptr;
+  }
+  if (!rpc__dg_server_boot_check(rqe, sp)) {
+    release_ccall(ccall);
+    return nullptr;
+  }
+  ccall->c.last_rcv_timestamp = rpc__clock_stamp();
+  rpc_dg_scall_p_t scall = rpc__dg_ccall_lsct_inq_scall(ccall);
+  Action action =
+      classify(ccall->c.high_seq, scall ? scall->c.state : static_cast<unsigned32>(rpc_e_dg_cs_idle), rqe);
+  switch (action) {
+    case kAdd:
+      break;
+    case kOrphan:
+      rpc__dg_scall_orphan_call(scall);
+      RPC_DG_CALL_UNLOCK(&scall->c);
+      scall = nullptr;
+      break;
+    case kNewCall:
+      if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+      scall = rpc__dg_ccall_lsct_new_call(ccall, sp, rqe);
+      if (!scall) RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(do_cbk_request) Alloc scall failed\n"));
+      break;
+    case kPing:
+      ping_common(sp, rqe, scall);
+      RPC_DG_CALL_UNLOCK(&scall->c);
+      scall = nullptr;
+      break;
+    case kReject:
+      rpc__dg_xmit_call_error_body_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_REJECT, 0x1c01000bu);
+      [[fallthrough]];
+    case kDrop:
+      if (scall) RPC_DG_CALL_UNLOCK(&scall->c);
+      scall = nullptr;
+      break;
+  }
+  release_ccall(ccall);
+  return scall;
+}
+
+/* Is the request the packet a relayed first half announced? */
+bool second_half_of(rpc_dg_recvq_elt_p_t first, rpc_dg_recvq_elt_p_t rqe) {
+  return memcmp(&first->hdrp->actuid, &rqe->hdrp->actuid, sizeof(uuid_t)) == 0 &&
+         first->hdrp->seq == rqe->hdrp->seq && first->hdrp->fragnum == rqe->hdrp->fragnum;
+}
+
+/* The relayed request takes its client's address and data representation
+ * from the first half (whose lengths recv_pkt checked), which goes. */
+void take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_recvq_elt_p_t first = scall->fwd2_rqe;
+  scall->fwd2_rqe = nullptr;
+  const unsigned8 *body = RPC_DG_RQE_BODY(first);
+  unsigned32 addr_len = rpc__dg_get32(body, false); /* the relaying host's order: ours */
+  memset(&rqe->from.a.sa, 0, sizeof rqe->from.a.sa);
+  memcpy(&rqe->from.a.sa, body + 4, addr_len);
+  rqe->from.a.len = addr_len;
+  unsigned32 st;
+  rpc__naf_addr_overcopy(&rqe->from.a, &scall->c.addr, &st);
+  memcpy(rqe->pkt + 4, body + 20, 3);
+  if (rqe->hdrp != reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt)) memcpy(rqe->hdrp->drep, body + 20, 3);
+  rpc__dg_pkt_free_rqe(first, &scall->c);
+}
+
+/* The request belongs to the call (locked): the call is started if it
+ * is new (handed to the call threads, or, for a callback, to the client
+ * thread that waits in the call being called back) and the packet goes
+ * into its receive queue. scte is the activity's entry (its reference is
+ * released here), null for a callback. */
+unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
+                          rpc_dg_sct_elt_p_t scte, bool boot_zero) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  rpc_dg_call_p_t c = &scall->c;
+  c->last_rcv_timestamp = rpc__clock_stamp();
+  if (boot_zero)
+    scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+  else
+    scall->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+  if (scall->fwd2_rqe && !(hdrp->flags & RPC_C_DG_PF_FORWARDED) && second_half_of(scall->fwd2_rqe, rqe))
+    take_first_half(scall, rqe);
+  if (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) {
+    /* The first half of a relayed request: the client's address, kept
+     * until the request itself comes. */
+    if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, c);
+    scall->fwd2_rqe = rqe;
+    if (scte) rpc__dg_sct_release(scte);
+    RPC_DG_CALL_UNLOCK(c);
+    return 0;
+  }
+  if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED) && c->is_cbk) {
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
+    scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
+    rpc__dg_pkt_make_reservation(c, false);
+    /* The client call is the outer lock of the pair. */
+    rpc_dg_ccall_p_t ccall = scall->cbk_ccall;
+    RPC_DG_CALL_UNLOCK(c);
+    RPC_DG_CALL_LOCK(&ccall->c);
+    /* The server has all of the request that it calls back from. */
+    rpc__dg_xmitq_free(&ccall->c.xq, &ccall->c);
+    ccall->cbk_start = 1;
+    rpc__dg_call_signal(&ccall->c);
+    RPC_DG_CALL_UNLOCK(&ccall->c);
+    RPC_DG_CALL_LOCK(c);
+  } else if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED)) {
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
+    scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
+    rpc__dg_call_reference(c); /* the executor's */
+    scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+    RPC_DG_STATS_INCR(calls_rcvd);
+    unsigned32 st;
+    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
+                        scall, &st);
+    if (st == rpc_s_ok) {
+      rpc__dg_pkt_make_reservation(c, false);
+    } else if (st == rpc_s_call_queued) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    } else {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+      rpc__dg_recvq_free(&c->rq);
+      rpc__dg_sct_backout_new_call(scte, hdrp->seq);
+      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+      c->refcnt--; /* the entry still holds it */
+      RPC_DG_CALL_UNLOCK(c);
+      rpc__dg_sct_release(scte);
+      return 1;
+    }
+  }
+  if (scte) rpc__dg_sct_release(scte);
+  boolean32 wake = false;
+  boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
+  if (wake) rpc__dg_call_signal(c);
+  RPC_DG_CALL_UNLOCK(c);
+  if (!inserted) return 1;
+  return wake ? 2 : 0;
+}
+
 }  // namespace
 
 boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_elt_p_t sp) {
@@ -202,22 +369,15 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   bool maybe = (hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
   bool boot_zero = hdrp->server_boot == 0;
   if (client_sock) {
-    /* Callbacks from a server this process calls are not served yet. */
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_do_request) callback not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
-    return 1;
+    /* A server this process calls calls it back (the boot time is checked
+     * once the packet is known to come from that server: strangers get
+     * no answer on a client socket). */
+    rpc_dg_scall_p_t scall = do_cbk_request(sp, rqe);
+    if (!scall) return 1;
+    return accept_request(rqe, scall, nullptr, boot_zero);
   }
   if (!rpc__dg_server_boot_check(rqe, sp)) return 1;
-  if (uuid_same(hdrp->if_id, kConvcIfUuid)) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_do_request) convc not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
-    return 1;
-  }
-  if ((hdrp->flags & RPC_C_DG_PF_FORWARDED) || (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2)) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_do_request) forwarded request not served; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
-    return 1;
-  }
+  if (uuid_same(hdrp->if_id, kConvcIfUuid)) return rpc__dg_handle_convc(rqe);
   rpc_dg_sct_elt_p_t scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
   if (!scte) return 1;
   rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);
@@ -261,46 +421,7 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
     rpc__dg_sct_release(scte);
     return 1;
   }
-  rpc_dg_call_p_t c = &scall->c;
-  c->last_rcv_timestamp = rpc__clock_stamp();
-  if (boot_zero)
-    scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
-  else
-    scall->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
-  if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED)) {
-    rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
-    scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
-    rpc__dg_call_reference(c); /* the executor's */
-    scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-    RPC_DG_STATS_INCR(calls_rcvd);
-    unsigned32 st;
-    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
-                        scall, &st);
-    if (st == rpc_s_ok) {
-      rpc__dg_pkt_make_reservation(c, false);
-    } else if (st == rpc_s_call_queued) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
-    } else {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
-      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
-      rpc__dg_recvq_free(&c->rq);
-      rpc__dg_sct_backout_new_call(scte, hdrp->seq);
-      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-      c->refcnt--; /* the entry still holds it */
-      RPC_DG_CALL_UNLOCK(c);
-      rpc__dg_sct_release(scte);
-      return 1;
-    }
-  }
-  rpc__dg_sct_release(scte);
-  boolean32 wake = false;
-  boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
-  if (wake) rpc__dg_call_signal(c);
-  RPC_DG_CALL_UNLOCK(c);
-  if (!inserted) return 1;
-  return wake ? 2 : 0;
+  return accept_request(rqe, scall, scte, boot_zero);
 }
 
 boolean32 rpc__dg_do_ping(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
@@ -361,6 +482,21 @@ boolean32 rpc__dg_do_quit(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe,
   return true;
 }
 
+rpc_dg_ccall_p_t rpc__dg_scall_cbk_ccall_of(rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&rqe->hdrp->actuid, rqe->hdrp->ahint);
+  if (!scte) return nullptr;
+  rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);
+  rpc__dg_sct_release(scte);
+  if (!scall) return nullptr;
+  rpc_dg_ccall_p_t ccall = scall->cbk_ccall;
+  if (ccall) {
+    RPC_DG_CALL_LOCK(&ccall->c);
+    rpc__dg_call_reference(&ccall->c);
+  }
+  RPC_DG_CALL_UNLOCK(&scall->c);
+  return ccall;
+}
+
 boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_scall_p_t scall = find_scall(rqe);
   boolean32 result = true;
@@ -379,6 +515,18 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
         boolean32 sent_any = false;
         scall->c.last_rcv_timestamp = rpc__clock_stamp();
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
+      } else if (scall && scall->cbk_ccall && scall->cbk_ccall->c.xq.hdr.seq == rqe->hdrp->seq) {
+        /* A fack for the request of a callback the manager makes: the
+         * server call is the outer lock of the pair. */
+        rpc_dg_ccall_p_t ccall = scall->cbk_ccall;
+        RPC_DG_CALL_LOCK(&ccall->c);
+        unsigned32 st;
+        if (ccall->c.addr && rpc__naf_addr_compare(&rqe->from.a, ccall->c.addr, &st)) {
+          boolean32 sent_any = false;
+          ccall->c.last_rcv_timestamp = rpc__clock_stamp();
+          rpc__dg_do_fack_call(sp, rqe, &ccall->c, &sent_any);
+        }
+        RPC_DG_CALL_UNLOCK(&ccall->c);
       }
       break;
     default:

@@ -3,7 +3,11 @@
 
 #include <string.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "rpc/cominit.h"
+#include "rpc/dg/dglive.h"
 #include "rpc/comnet.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -195,6 +199,19 @@ void rpc__dg_network_sock_fork_handler(unsigned32 stage) {
   RPC_MUTEX_UNLOCK(sock_pool().mutex);
 }
 
+boolean32 rpc__dg_addr_same_host(const rpc_addr_t *a, const rpc_addr_t *b) {
+  const sockaddr *sa = reinterpret_cast<const sockaddr *>(&a->sa);
+  const sockaddr *sb = reinterpret_cast<const sockaddr *>(&b->sa);
+  if (sa->sa_family != sb->sa_family) return false;
+  if (sa->sa_family == AF_INET)
+    return reinterpret_cast<const sockaddr_in *>(sa)->sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in *>(sb)->sin_addr.s_addr;
+  if (sa->sa_family == AF_INET6)
+    return memcmp(&reinterpret_cast<const sockaddr_in6 *>(sa)->sin6_addr,
+                  &reinterpret_cast<const sockaddr_in6 *>(sb)->sin6_addr, sizeof(in6_addr)) == 0;
+  return false;
+}
+
 /* ---- Bindings ---- */
 
 namespace {
@@ -316,4 +333,4 @@ rpc_dg_binding_client_p_t rpc__dg_binding_srvr_to_client(rpc_dg_binding_server_p
 rpc_protocol_binding_vector_t rpc_g_dg_binding_epv = {
     rpc__dg_binding_alloc, rpc__dg_binding_init,     rpc__dg_binding_reset,
     rpc__dg_binding_changed, rpc__dg_binding_free,   rpc__dg_binding_inq_addr,
-    nullptr,               rpc__dg_binding_copy,     rpc__dg_binding_cross_fork};
+    rpc__dg_binding_inq_client, rpc__dg_binding_copy,     rpc__dg_binding_cross_fork};

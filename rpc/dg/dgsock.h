@@ -62,6 +62,9 @@ unsigned32 rpc__dg_network_sock_count(void);
 void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error);
 boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error);
 
+/* Do the two addresses name the same host, whatever their ports? */
+boolean32 rpc__dg_addr_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
+
 struct rpc_dg_ccall_t;
 
 /* Client binding flags. */
@@ -104,7 +107,7 @@ typedef void (*rpc_dg_ccall_release_fn_t)(struct rpc_dg_ccall_t **ccall);
 extern rpc_dg_ccall_release_fn_t rpc_g_dg_release_cached_ccall;
 
 /* The datagram binding vector, in slot order; slot 6 (inq_client) is the
- * liveness layer's and stays empty here. */
+ * liveness layer's. */
 extern rpc_protocol_binding_vector_t rpc_g_dg_binding_epv;
 
 RPC_END_DECLS

@@ -141,6 +141,22 @@ TEST_F(DgCall, ReceiveQueueKeepsFragmentOrder) {
   EXPECT_EQ(c->rq.queue_len, 5);
 }
 
+TEST_F(DgCall, AFragmentSentAgainThatAsksForAFackGetsOne) {
+  // Its first fack was lost: without a second the sender waits on.
+  EXPECT_TRUE(insert(data_rqe(0, RPC_C_DG_PF_FRAG, 1)));
+  ASSERT_TRUE(w->csock.readable(1000));
+  w->csock.recv_raw();
+  EXPECT_FALSE(insert(data_rqe(0, RPC_C_DG_PF_FRAG, 2)));
+  ASSERT_TRUE(w->csock.readable(1000));
+  std::vector<uint8_t> p = w->csock.recv_raw();
+  ASSERT_GE(p.size(), 80u);
+  EXPECT_EQ(p[1], RPC_C_DG_PT_FACK);
+  EXPECT_EQ(le16(&p[76]), 0);  // fragment 0 is in
+  // A copy that asks for none gets none.
+  EXPECT_FALSE(insert(data_rqe(0, RPC_C_DG_PF_FRAG | RPC_C_DG_PF_NO_FACK, 3)));
+  EXPECT_FALSE(w->csock.readable(200));
+}
+
 TEST_F(DgCall, ReceiverWakesAtTheFourthInOrderFragmentOrTheLast) {
   boolean32 wake;
   for (unsigned16 f = 0; f < 3; f++) {

@@ -20,6 +20,7 @@
 #include "rpc/dg/dgscall.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
 
 namespace {
@@ -116,21 +117,36 @@ class DgServer : public RpcTest {
   void send(const HdrFields &h, bool big = false) {
     std::vector<uint8_t> b = h.bytes(big);
     if (h.len) b.insert(b.end(), {0xA1, 0xB2, 0xC3, 0xD4});
+    last = b;
+    send_raw(b);
+  }
+  void send_raw(const std::vector<uint8_t> &b) {
     peer->send_to(*server, b);
     ASSERT_TRUE(server->readable(1000));
     unsigned32 st;
     rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
     EXPECT_EQ(st, rpc_s_ok);
   }
+  // The next answer. A nocall with a fack body says the request came
+  // while every call thread was busy and was dropped: it goes again, as a
+  // client would send it.
   std::vector<uint8_t> reply(int wait_ms = 3000) {
-    if (!peer->readable(wait_ms)) return {};
-    return peer->recv_raw();
+    for (;;) {
+      if (!peer->readable(wait_ms)) return {};
+      std::vector<uint8_t> b = peer->recv_raw();
+      if (b.size() > 80 && b[1] == RPC_C_DG_PT_NOCALL && !last.empty()) {
+        send_raw(last);
+        continue;
+      }
+      return b;
+    }
   }
   static uint32_t reject_status(const std::vector<uint8_t> &b) {
     return b.size() >= 84 && b[1] == RPC_C_DG_PT_REJECT ? le32(&b[80]) : 0;
   }
   LoopSock *server = nullptr, *peer = nullptr;
   rpc_if_rep_t spec{};
+  std::vector<uint8_t> last;  // the last request sent
 };
 
 TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivityHint) {
@@ -341,79 +357,170 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
   }
 }
 
-// A datagram client of this runtime calling its datagram server through
-// the real listener over loopback.
-class DgLoopback : public RpcTest {
+// Forwarding: the map routine's choices for packets of a server socket,
+// and the relayed packets on the wire.
+struct FwdMap {
+  unsigned32 action = 0;
+  rpc_addr_t to{};
+  int calls = 0;
+  uint8_t last_ptype = 0xFF;
+};
+FwdMap g_fwd;
+void fwd_map(uuid_t *, rpc_if_id_t *if_id, rpc_syntax_id_t *syntax, unsigned32 prot, unsigned32 major,
+             unsigned32 minor, rpc_addr_p_t, rpc_addr_p_t *fwd_addr, unsigned32 *action, unsigned32 *status) {
+  g_fwd.calls++;
+  EXPECT_EQ(if_id->vers_major, 1u);
+  EXPECT_EQ(syntax->version, 2u);
+  EXPECT_EQ(prot, 1u);
+  EXPECT_EQ(major, 4u);
+  EXPECT_EQ(minor, 0u);
+  *action = g_fwd.action;
+  *fwd_addr = nullptr;
+  if (g_fwd.action == 2) rpc__naf_addr_copy(&g_fwd.to, fwd_addr, status);
+  *status = rpc_s_ok;
+}
+
+class DgForward : public DgServer {
  protected:
   void SetUp() override {
-    RpcTest::SetUp();
-    rpc__init();
+    DgServer::SetUp();
+    g_fwd = FwdMap{};
+    g_fwd.to = target.addr;
     unsigned32 st;
-    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-    ASSERT_NE(port, 0u);
-    spec = {};
-    spec.ifspec_vers = 1;
-    spec.opcnt = 2;
-    spec.vers = 1;
-    spec.stub_rtl_if_vers = 2;
-    spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
-    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
-    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
-    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
-    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-    g_runs = 0;
+    rpc__server_register_fwd_map(fwd_map, &st);
+    while (target.readable(0)) target.recv_raw();
   }
   void TearDown() override {
     unsigned32 st;
-    if (h) rpc_binding_free(&h, &st);
-    rpc__server_stop_listening(&st);
-    if (listener.joinable()) listener.join();
-    rpc_server_unregister_if(&spec, nullptr, &st);
+    rpc__server_register_fwd_map(nullptr, &st);
+    DgServer::TearDown();
   }
-  // One call of operation 0; the status, and what came back.
-  unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
-    rpc_call_handle_t c = nullptr;
-    rpc_transfer_syntax_p_t syntax = nullptr;
-    unsigned32 st;
-    rpc_comm_start_call(h, options, &spec, 0, &c, &syntax, &st);
-    if (st != rpc_s_ok) return st;
-    rpc_iovector_t iov;
-    iov.num_elt = 1;
-    iov.elt[0] = {};
-    iov.elt[0].flags = 1;
-    iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
-    iov.elt[0].data_len = static_cast<unsigned32>(in.size());
-    rpc_iovector_elt_t e{};
-    unsigned8 drep[4];
-    rpc_comm_transceive(c, &iov, &e, reinterpret_cast<rpc_drep_p_t>(drep), &st);
-    while (st == rpc_s_ok && e.data_len > 0) {
-      out->insert(out->end(), e.data_addr, e.data_addr + e.data_len);
-      rpc__iovector_elt_release(&e);
-      rpc_comm_receive(c, &e, &st);
+  // A request of the given size on the wire, header included.
+  std::vector<uint8_t> request_of(size_t size, uint8_t flags = RPC_C_DG_PF_IDEMPOTENT) {
+    HdrFields h = request(0x7a000001, 1, flags);
+    h.if1 = 0x7a7a7a7a;  // served nowhere here
+    h.len = static_cast<uint16_t>(size - 80);
+    std::vector<uint8_t> b = h.bytes();
+    for (size_t i = 80; i < size; i++) b.push_back(static_cast<uint8_t>(i));
+    return b;
+  }
+  LoopSock target;
+};
+
+TEST_F(DgForward, AShortRequestIsRelayedInOneDatagramAndALongOneInTwo) {
+  g_fwd.action = 2;
+  std::vector<uint8_t> in = request_of(400);
+  send_raw(in);
+  ASSERT_TRUE(target.readable(2000));
+  std::vector<uint8_t> out = target.recv_raw();
+  ASSERT_EQ(out.size(), 424u);
+  std::vector<uint8_t> want = in;
+  want[2] |= RPC_C_DG_PF_FORWARDED;
+  std::vector<uint8_t> prefix(24, 0);
+  prefix[0] = 16;
+  memcpy(&prefix[4], &peer->addr.sa, 16);
+  prefix[20] = 0x10;
+  want.insert(want.begin() + 80, prefix.begin(), prefix.end());
+  EXPECT_EQ(out, want);
+  in = request_of(465);
+  send_raw(in);
+  ASSERT_TRUE(target.readable(2000));
+  std::vector<uint8_t> first = target.recv_raw();
+  ASSERT_EQ(first.size(), 104u);
+  std::vector<uint8_t> want_first(in.begin(), in.begin() + 80);
+  want_first[2] |= RPC_C_DG_PF_FORWARDED;
+  want_first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+  want_first[74] = want_first[75] = 0;
+  want_first.insert(want_first.end(), prefix.begin(), prefix.end());
+  EXPECT_EQ(first, want_first);
+  ASSERT_TRUE(target.readable(2000));
+  EXPECT_EQ(target.recv_raw(), in);
+  EXPECT_TRUE(reply(200).empty());
+}
+
+TEST_F(DgForward, RejectsAreAnsweredButNotForBroadcastsAndAcksAreNeverOffered) {
+  struct Case {
+    const char *what;
+    uint8_t ptype, flags;
+    unsigned32 action;
+    uint32_t reject;  // 0: no answer
+  };
+  const Case cases[] = {
+      {"rejected", RPC_C_DG_PT_REQUEST, RPC_C_DG_PF_IDEMPOTENT, 1, 0x1c010003},
+      {"a rejected broadcast", RPC_C_DG_PT_REQUEST, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 1, 0},
+      {"an action with no meaning: kept, and dropped as not served", RPC_C_DG_PT_REQUEST, 0, 7, 0},
+      {"an ack", RPC_C_DG_PT_ACK, 0, 2, 0},
+  };
+  for (const Case &c : cases) {
+    g_fwd.action = c.action;
+    int before = g_fwd.calls;
+    std::vector<uint8_t> b = request_of(84, c.flags);
+    b[1] = c.ptype;
+    send_raw(b);
+    std::vector<uint8_t> r = reply(300);
+    EXPECT_EQ(reject_status(r), c.reject) << c.what;
+    if (!c.reject) {
+      EXPECT_TRUE(r.empty()) << c.what;
     }
-    unsigned32 est;
-    rpc_comm_end_call(&c, &est);
-    return st;
+    EXPECT_EQ(g_fwd.calls - before, c.ptype == RPC_C_DG_PT_ACK ? 0 : 1) << c.what;
+    EXPECT_FALSE(target.readable(0)) << c.what;
   }
-  unsigned port = 0;
-  std::thread listener;
-  unsigned32 listen_status = 1;
+}
+
+TEST_F(DgServer, ARelayedRequestIsAnsweredToTheClientItNames) {
+  // From this host (the forwarder), naming another socket as the client:
+  // once in one datagram, once as two halves.
+  LoopSock client;
+  std::vector<uint8_t> prefix(24, 0);
+  prefix[0] = 16;
+  memcpy(&prefix[4], &client.addr.sa, 16);
+  prefix[20] = 0x10;
+  for (int halves = 1; halves <= 2; halves++) {
+    HdrFields h = request(0x7b000000u + static_cast<uint32_t>(halves), 1, RPC_C_DG_PF_IDEMPOTENT);
+    std::vector<uint8_t> plain = h.bytes();
+    plain.insert(plain.end(), {0xA1, 0xB2, 0xC3, 0xD4});
+    if (halves == 1) {
+      std::vector<uint8_t> b = plain;
+      b[2] |= RPC_C_DG_PF_FORWARDED;
+      b.insert(b.begin() + 80, prefix.begin(), prefix.end());
+      send_raw(b);
+    } else {
+      std::vector<uint8_t> first(plain.begin(), plain.begin() + 80);
+      first[2] |= RPC_C_DG_PF_FORWARDED;
+      first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+      first[74] = first[75] = 0;
+      first.insert(first.end(), prefix.begin(), prefix.end());
+      send_raw(first);
+      send_raw(plain);
+    }
+    ASSERT_TRUE(client.readable(3000)) << halves;
+    std::vector<uint8_t> r = client.recv_raw();
+    ASSERT_EQ(r.size(), 84u) << halves;
+    EXPECT_EQ(r[1], RPC_C_DG_PT_RESPONSE);
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 80, r.end()), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
+    EXPECT_TRUE(reply(100).empty()) << halves;
+  }
+  EXPECT_EQ(g_runs, 2);
+}
+
+// A datagram client of this runtime calling its datagram server through
+// the real listener over loopback.
+class DgLoopback : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    start();
+    spec = {};
+    spec.opcnt = 2;
+    spec.vers = 1;
+    spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
+    serve(&spec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+    h = bind();
+    g_runs = 0;
+  }
+  unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
+    return DgLoop::call(h, &spec, 0, options, in, out);
+  }
   rpc_binding_handle_t h = nullptr;
   rpc_if_rep_t spec{};
 };
@@ -436,6 +543,61 @@ TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {
   EXPECT_EQ(call(rpc_c_call_maybe, {1, 2, 3}, &out), rpc_s_ok);
   EXPECT_TRUE(eventually([] { return g_runs == 5; }));
   EXPECT_TRUE(out.empty());
+}
+
+// A manager that calls its client back: the callback runs in the client
+// on the thread that waits in the call, and its answer reaches the
+// manager.
+std::atomic<int> g_cbk_runs{0};
+std::thread::id g_cbk_thread;
+rpc_if_rep_t g_cbk_spec{};
+void stub_callback_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                        rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  g_cbk_runs++;
+  g_cbk_thread = std::this_thread::get_id();
+  stub_echo(nullptr, call, elt, nullptr, nullptr, reinterpret_cast<rpc_mgr_epv_t>(g_mepv), status);
+}
+// The server's operation: calls the client back twice (a non-idempotent
+// callback of many fragments, then an idempotent one on the cached
+// callback call) and answers with the two answers.
+void stub_calls_back(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                     rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  rpc__iovector_elt_release(elt);
+  std::vector<uint8_t> big(3000), out;
+  for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<uint8_t>(i * 13 + 1);
+  *status = DgLoop::call(h, &g_cbk_spec, 0, 0, big, &out);
+  if (*status == rpc_s_ok) *status = DgLoop::call(h, &g_cbk_spec, 0, rpc_c_call_idempotent, {5, 6, 7}, &out);
+  if (*status != rpc_s_ok) return;
+  rpc_iovector_t iov{};
+  iov.num_elt = 1;
+  iov.elt[0].data_addr = out.data();
+  iov.elt[0].data_len = static_cast<unsigned32>(out.size());
+  rpc_comm_transmit(call, &iov, status);
+}
+
+TEST_F(DgLoopback, AManagerCallsItsClientBackOnTheThreadThatWaitsInTheCall) {
+  static rpc_v2_server_stub_proc_t client_sepv[1] = {stub_callback_echo};
+  static rpc_v2_server_stub_proc_t server_sepv[1] = {stub_calls_back};
+  g_cbk_spec = {};
+  g_cbk_spec.opcnt = 1;
+  g_cbk_spec.vers = 1;
+  g_cbk_spec.id = {0xcb000001, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
+  serve(&g_cbk_spec, reinterpret_cast<pointer_t>(client_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  static rpc_if_rep_t server_spec{};
+  server_spec.opcnt = 1;
+  server_spec.vers = 1;
+  server_spec.id = {0xcb000002, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
+  serve(&server_spec, reinterpret_cast<pointer_t>(server_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  for (int round = 0; round < 2; round++) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(DgLoop::call(h, &server_spec, 0, 0, {1}, &out), rpc_s_ok) << round;
+    std::vector<uint8_t> want(3000);
+    for (size_t i = 0; i < want.size(); i++) want[i] = static_cast<uint8_t>(i * 13 + 1);
+    want.insert(want.end(), {5, 6, 7});
+    EXPECT_EQ(out, want) << round;
+    EXPECT_EQ(g_cbk_runs, 2 * (round + 1));
+    EXPECT_EQ(g_cbk_thread, std::this_thread::get_id());
+  }
 }
 
 }  // namespace

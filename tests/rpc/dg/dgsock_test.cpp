@@ -9,6 +9,7 @@
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dglive.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/dgtest.h"
@@ -139,7 +140,7 @@ TEST_F(DgSock, BindingSlotsKeepAndForgetTheirFields) {
   rpc__dg_binding_cross_fork(b, &st);
   EXPECT_EQ(cb->server_boot, 0u);
   EXPECT_EQ(cb->flags, 0u);
-  EXPECT_EQ(rpc_g_dg_binding_epv.binding_inq_client, nullptr);
+  EXPECT_EQ(rpc_g_dg_binding_epv.binding_inq_client, rpc__dg_binding_inq_client);
   EXPECT_EQ(rpc_g_dg_binding_epv.binding_copy, rpc__dg_binding_copy);
   for (rpc_binding_rep_p_t *p : {&a, &b, &s}) {
     rpc__dg_binding_free(p, &st);

@@ -1,0 +1,130 @@
+// A datagram server of this runtime listening on 127.0.0.1 (an ephemeral
+// port) through the real listener and call threads, and client bindings to
+// it in the same process: the fixture of the tests that run whole calls.
+#ifndef TESTS_RPC_DG_DGLOOP_H
+#define TESTS_RPC_DG_DGLOOP_H
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rpc/comcall.h"
+#include "rpc/combind.h"
+#include "rpc/comif.h"
+#include "rpc/cominit.h"
+#include "rpc/comnet.h"
+#include "rpc/rpcclock.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "rpc/rpctimer.h"
+#include "tests/rpc/dg/dgtest.h"
+
+class DgLoop : public RpcTest {
+ protected:
+  // Starts the server; with fake set, under the fake clock (a scaled
+  // second is then a second).
+  void start(bool fake = false) {
+    if (fake) dce_time_use_fake(kFakeStart, 0);
+    rpc__init();
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(port, 0u);
+    listener = std::thread([this] { rpc_server_listen(4, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+  }
+  void TearDown() override {
+    unsigned32 st;
+    for (rpc_binding_handle_t &b : bindings) rpc_binding_free(&b, &st);
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    for (rpc_if_rep_t *s : served) rpc_server_unregister_if(s, nullptr, &st);
+  }
+  // Offers an interface of stub/runtime version 2 with the given stubs
+  // and manager vector.
+  void serve(rpc_if_rep_t *spec, pointer_t sepv, pointer_t mepv) {
+    spec->ifspec_vers = 1;
+    spec->stub_rtl_if_vers = 2;
+    spec->server_epv = sepv;
+    unsigned32 st;
+    rpc_server_register_if(spec, nullptr, mepv, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    served.push_back(spec);
+  }
+  // A new client binding to the server (freed at the end).
+  rpc_binding_handle_t bind() {
+    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
+    rpc_binding_handle_t b = nullptr;
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &b, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+    bindings.push_back(b);
+    return b;
+  }
+
+ public:
+  // One call; its status, and what came back appended to out (also for
+  // managers that call back).
+  static unsigned32 call(rpc_binding_handle_t h, rpc_if_rep_t *spec, unsigned32 opnum, unsigned32 options,
+                         const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
+    rpc_call_handle_t c = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st;
+    rpc_comm_start_call(h, options, spec, opnum, &c, &syntax, &st);
+    if (st != rpc_s_ok) return st;
+    rpc_iovector_t iov;
+    iov.num_elt = 1;
+    iov.elt[0] = {};
+    iov.elt[0].flags = 1;
+    iov.elt[0].data_addr = const_cast<uint8_t *>(in.data());
+    iov.elt[0].data_len = static_cast<unsigned32>(in.size());
+    rpc_iovector_elt_t e{};
+    unsigned8 drep[4];
+    rpc_comm_transceive(c, &iov, &e, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+    while (st == rpc_s_ok && e.data_len > 0) {
+      if (out) out->insert(out->end(), e.data_addr, e.data_addr + e.data_len);
+      rpc__iovector_elt_release(&e);
+      rpc_comm_receive(c, &e, &st);
+    }
+    unsigned32 est;
+    rpc_comm_end_call(&c, &est);
+    return st;
+  }
+
+ protected:
+  // Moves the fake clock on a second at a time, letting the timer thread
+  // run what falls due in each; each second, after() may wait for what
+  // the test expects of it.
+  static void advance(unsigned seconds, const std::function<void()> &after = nullptr) {
+    for (unsigned i = 0; i < seconds; i++) {
+      dce_time_fake_advance(1000);
+      rpc__clock_update();
+      rpc_clock_t now = rpc__clock_stamp();
+      ASSERT_TRUE(eventually([&] { return rpc__timer_wakeup() > now; }));
+      if (after) after();
+    }
+  }
+  static unsigned32 now_second() {
+    dce_timeb_t t;
+    dce_ftime(&t);
+    return t.time - kFakeStart;
+  }
+  unsigned port = 0;
+  std::thread listener;
+  unsigned32 listen_status = 1;
+  std::vector<rpc_binding_handle_t> bindings;
+  std::vector<rpc_if_rep_t *> served;
+};
+
+#endif
