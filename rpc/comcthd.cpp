@@ -180,7 +180,8 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
         RPC_MUTEX_UNLOCK(cts().mutex);
         return nullptr;
       }
-      queued = FALSE;
+      queued = self->handed_queued;
+      self->handed_queued = 0;
     }
     first = nullptr;
     /* Run the call. */
@@ -232,6 +233,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].pool = pool;
     pool->ctbl[i].thread_state = rpc_c_no_cthread;
     pool->ctbl[i].wakes_in_flight = 0;
+    pool->ctbl[i].handed_queued = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -429,6 +431,22 @@ void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_
   cthread_pool_elt_p_t p = *pool;
   rpc__list_remove(&cts().reserved_pools, p);
   pool_stop(p, wait_flag != 0, status);
+  /* Calls the pool leaves queued wait in the default pool's queue; an idle
+   * default thread takes one now, or they would wait for the next call the
+   * default pool runs, which a full queue never lets in. */
+  cthread_pool_elt_p_t dflt = cts().default_pool;
+  if (dflt && dflt != p && !RPC_LIST_EMPTY(dflt->call_queue)) {
+    if (cthread_elt_p_t idle = take_idle_thread(dflt)) {
+      if (rpc_call_rep_p_t next = take_first_call(dflt)) {
+        assign(idle, next);
+        idle->handed_queued = 1;
+        RPC_COND_SIGNAL(idle->thread_cond);
+      } else {
+        idle->thread_state = rpc_c_idle_cthread;
+        dflt->n_idle++;
+      }
+    }
+  }
   if (!wait_flag && p->ctbl) {
     if (RPC_LIST_EMPTY(cts().reaper_list))
       rpc__timer_set(&cts().reaper_timer, cthread_reaper, nullptr, 180 * rpc__clock_step());

@@ -43,6 +43,8 @@ typedef struct cthread_elt_t {
   /* Wake-ups given outside the call-thread mutex and not yet done: the
    * entry and its condition stay until they are (atomic). */
   unsigned32 wakes_in_flight;
+  /* The call it was handed had waited in a queue. */
+  unsigned8 handed_queued;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
