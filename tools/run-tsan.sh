@@ -6,8 +6,11 @@
 # container classes are built (test_rpc*, test_zt*: a new test folder of
 # either joins by being added), with what they link, and only their tests
 # run (each test carries its program's name as a label), JOBS at a time
-# (default: one per core). The first report fails the run; nothing of the
-# project is suppressed.
+# (default: one per core). Of the window layer, whose other tests run on
+# one thread, the tests that cross threads run too (posting and sending
+# between threads, the X11 clipboard's own thread): PLATFORM_THREADED names
+# them. The first report fails the run; nothing of the project is
+# suppressed.
 #
 # ThreadSanitizer's runtime expects the address-space layout of older
 # kernels: where a kernel spreads mappings wider (vm.mmap_rnd_bits above 28
@@ -28,7 +31,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "run-tsan: no test programs of the RPC runtime or the containers" >&2
   exit 1
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" test_platform_user
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 runner=()
@@ -42,3 +45,6 @@ if ! "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null 2>&1; then
 fi
 labels=$(IFS='|'; echo "${targets[*]}")
 "${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$jobs" --output-on-failure
+PLATFORM_THREADED='AnotherThread|ManyThreads|^ClipboardX11Test\.'
+"${runner[@]}" ctest --test-dir "$build" -L '^test_platform_user$' -R "$PLATFORM_THREADED" -j "$jobs" \
+  --output-on-failure

@@ -138,6 +138,16 @@ void ReportRelayout(benchmark::State &state, const Phases &phases, int children)
       phases.relaid * 1000.0 / static_cast<double>(state.iterations()) / kSteps / children;
 }
 
+// The relayout phases are functions of their own, never inlined, so that an
+// instruction-counting profiler can be told to count only them.
+[[gnu::noinline]] void RelayToolkit(HWND top, int panels) {
+  for (int step = 1; step <= kSteps; ++step) {
+    const SIZE size = StepSize(panels, step);
+    UIP_win32_SetClientSize(top, size.cx, size.cy);
+    Pump();
+  }
+}
+
 void ToolkitWindow(benchmark::State &state) {
   const int children = static_cast<int>(state.range(0));
   const int panels = children / kPerPanel;
@@ -169,11 +179,7 @@ void ToolkitWindow(benchmark::State &state) {
     ShowWindow(top, SW_SHOW);
     Pump();
     phases.made += phases.Lap();
-    for (int step = 1; step <= kSteps; ++step) {
-      const SIZE size = StepSize(panels, step);
-      UIP_win32_SetClientSize(top, size.cx, size.cy);
-      Pump();
-    }
+    RelayToolkit(top, panels);
     phases.relaid += phases.Lap();
     DestroyWindow(top);
     Pump();
@@ -252,6 +258,16 @@ void MoveInOneBatch(HWND top, const std::vector<HWND> &windows, int panels, int 
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+[[gnu::noinline]] void RelayPlain(HWND top, const RECT &outer, const std::vector<HWND> &windows, int panels,
+                                  bool moved) {
+  for (int step = 1; step <= kSteps; ++step) {
+    SetWindowPos(top, nullptr, 0, 0, outer.right - outer.left + 40 * step, outer.bottom - outer.top + 30 * step,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    if (moved) MoveInOneBatch(top, windows, panels, step);
+    Pump();
+  }
+}
+
 // The plain window grown in steps; with moved, its children follow in one
 // batch per step, else they stay where they are.
 void PlainRelayout(benchmark::State &state, bool moved) {
@@ -268,12 +284,7 @@ void PlainRelayout(benchmark::State &state, bool moved) {
     ShowWindow(top, SW_SHOW);
     Pump();
     phases.made += phases.Lap();
-    for (int step = 1; step <= kSteps; ++step) {
-      SetWindowPos(top, nullptr, 0, 0, outer.right - outer.left + 40 * step, outer.bottom - outer.top + 30 * step,
-                   SWP_NOMOVE | SWP_NOZORDER);
-      if (moved) MoveInOneBatch(top, windows, panels, step);
-      Pump();
-    }
+    RelayPlain(top, outer, windows, panels, moved);
     phases.relaid += phases.Lap();
     DestroyWindow(top);
     Pump();

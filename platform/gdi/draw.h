@@ -20,6 +20,13 @@ COLORREF pen_color(DC &dc, const Pen &pen);
 // the DC's drawing mode.
 void paint_stroke(DC &dc, Drawing &drawing, const Pen &pen, const Stroke &stroke);
 void paint_fill(DC &dc, Drawing &drawing, const std::vector<Run> &runs);
+
+// Paints the stroke of a solid cosmetic pen copying its colour along
+// polylines whose segments are all level or upright (the toolkit's frames
+// and separators), each segment as one box through the clip, without the
+// runs of stroke_polylines. False, painting nothing, in every other case.
+bool paint_axis_stroke(DC &dc, Drawing &drawing, const Pen &pen, const PenInfo &info,
+                       const std::vector<std::vector<POINT>> &paths, bool closed, const RECT &limit);
 void paint_fill(DC &dc, Drawing &drawing, Brush *brush, const std::vector<Run> &runs, int rop2);
 
 }  // namespace plat::gdi

@@ -505,27 +505,14 @@ bool axis_runs(const std::vector<std::vector<POINT>> &paths, bool closed, const 
   if (upright.capacity() > 4096) std::vector<Column>().swap(upright);
   level.clear();
   upright.clear();
-  for (const auto &path : paths) {
-    const size_t n = path.size();
-    if (n < 2) continue;
-    const size_t segs = closed ? n : n - 1;
-    for (size_t i = 0; i < segs; ++i) {
-      const POINT a = path[i], b = path[(i + 1) % n];
-      if (a.x != b.x && a.y != b.y) return false;
-      // The pixels from a towards b, b itself excluded.
-      if (a.y == b.y) {
-        if (a.y < limit.top || a.y >= limit.bottom) continue;
-        const int32_t x0 = std::max(a.x < b.x ? a.x : b.x + 1, limit.left);
-        const int32_t x1 = std::min(a.x < b.x ? b.x : a.x + 1, limit.right);
-        if (x0 < x1) level.push_back({a.y, x0, x1});
-      } else {
-        if (a.x < limit.left || a.x >= limit.right) continue;
-        const int32_t y0 = std::max(a.y < b.y ? a.y : b.y + 1, limit.top);
-        const int32_t y1 = std::min(a.y < b.y ? b.y : a.y + 1, limit.bottom);
-        if (y0 < y1) upright.push_back({a.x, y0, y1});
-      }
-    }
-  }
+  const bool axis = for_axis_segments(paths, closed, limit, [&](const RECT &r, bool is_level) {
+    if (is_level)
+      level.push_back({r.top, r.left, r.right});
+    else
+      upright.push_back({r.left, r.top, r.bottom});
+    return true;
+  });
+  if (!axis) return false;
   // Many upright segments: rows times segments would outgrow a sort.
   if (upright.size() > 16) {
     for (const Column &c : upright)

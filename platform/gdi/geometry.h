@@ -8,6 +8,7 @@
 #ifndef PLATFORM_GDI_GEOMETRY_H
 #define PLATFORM_GDI_GEOMETRY_H
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -67,6 +68,31 @@ PenInfo pen_info(const Pen &pen);
 // segments with round joins and the caps of its style.
 void stroke_polylines(const PenInfo &pen, const std::vector<std::vector<POINT>> &paths, bool closed, Stroke &out,
                       const RECT &limit);
+// Calls box(r, level) with the pixels of each segment of the paths (from
+// its start towards its end, the end itself excluded, as a one-pixel pen
+// paints it) cut to limit, when not empty; level tells a level segment from
+// an upright one. Gives false at the first slanted segment, or when box
+// gives false.
+template <class Box>
+bool for_axis_segments(const std::vector<std::vector<POINT>> &paths, bool closed, const RECT &limit, Box &&box) {
+  for (const auto &path : paths) {
+    const size_t n = path.size();
+    if (n < 2) continue;
+    const size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+      const POINT a = path[i], b = path[(i + 1) % n];
+      if (a.x != b.x && a.y != b.y) return false;
+      const bool level = a.y == b.y;
+      RECT r = level ? RECT{a.x < b.x ? a.x : b.x + 1, a.y, a.x < b.x ? b.x : a.x + 1, a.y + 1}
+                     : RECT{a.x, a.y < b.y ? a.y : b.y + 1, a.x + 1, a.y < b.y ? b.y : a.y + 1};
+      r = {std::max(r.left, limit.left), std::max(r.top, limit.top), std::min(r.right, limit.right),
+           std::min(r.bottom, limit.bottom)};
+      if (r.left < r.right && r.top < r.bottom && !box(r, level)) return false;
+    }
+  }
+  return true;
+}
+
 // Strokes an ordered chain of pixels (a curve already rasterized) with a
 // cosmetic pen's style.
 void stroke_chain(const PenInfo &pen, const std::vector<POINT> &chain, Stroke &out);

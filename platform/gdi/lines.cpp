@@ -2,6 +2,7 @@
 // LineDDA, SetPixel, SetPixelV, GetPixel, and the painting helpers every
 // shape shares (draw.h).
 #include <algorithm>
+#include <iterator>
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
@@ -53,6 +54,27 @@ void paint_fill(DC &dc, Drawing &drawing, const std::vector<Run> &runs) {
   paint_fill(dc, drawing, dc_brush(dc), runs, dc.s.rop2);
 }
 
+bool paint_axis_stroke(DC &dc, Drawing &drawing, const Pen &pen, const PenInfo &info,
+                       const std::vector<std::vector<POINT>> &paths, bool closed, const RECT &limit) {
+  // Where segments meet, a pixel is painted once per segment: with the pen's
+  // colour copied it ends the same as when the merged runs paint it once.
+  if (info.null || info.wide || !info.style.empty() || dc.s.rop2 != R2_COPYPEN) return false;
+  RECT boxes[16];
+  size_t count = 0;
+  const bool axis = for_axis_segments(paths, closed, limit, [&](const RECT &r, bool) {
+    if (count == std::size(boxes)) return false;
+    boxes[count++] = r;
+    return true;
+  });
+  if (!axis) return false;
+  if (count == 0) return true;
+  for (Canvas &c : drawing.canvases()) {
+    const Paint p = solid_paint(dc, c, pen_color(dc, pen), R2_COPYPEN);
+    for (size_t i = 0; i < count; ++i) paint_rect(c, p, boxes[i]);
+  }
+  return true;
+}
+
 }  // namespace plat::gdi
 
 using namespace plat;
@@ -72,6 +94,7 @@ void draw_polylines(DC &dc, const std::vector<std::vector<POINT>> &paths) {
   if (info.wide) {
     wide_limit = {limit.left - info.width, limit.top - info.width, limit.right + info.width, limit.bottom + info.width};
   }
+  if (paint_axis_stroke(dc, d, *pen, info, paths, false, limit)) return;
   Stroke s;
   stroke_polylines(info, paths, false, s, wide_limit);
   paint_stroke(dc, d, *pen, s);

@@ -79,8 +79,10 @@ void draw_plain_rect(DC &dc, Drawing &d, const RECT &box, const Pen &pen, const 
   if (info.null) return;
   const std::vector<POINT> loop = {
       {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
+  const std::vector<std::vector<POINT>> paths{loop};
+  if (paint_axis_stroke(dc, d, pen, info, paths, true, limit)) return;
   Stroke stroke;
-  stroke_polylines(info, {loop}, true, stroke, limit);
+  stroke_polylines(info, paths, true, stroke, limit);
   paint_stroke(dc, d, pen, stroke);
 }
 

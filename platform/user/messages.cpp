@@ -72,10 +72,12 @@ void handle_cross_sends(Queue *q) {
   }
 }
 
-LRESULT send_cross_thread(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
-  std::shared_ptr<Queue> target = w->queue;
+// Sends to a window of another thread through its queue: the window's own
+// thread may destroy it, and free its record, at any moment, so nothing of
+// the record is read here.
+LRESULT send_cross_thread(std::shared_ptr<Queue> target, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto item = std::make_shared<CrossSend>();
-  item->msg = MSG{w->handle, msg, wp, lp, static_cast<DWORD>(now_ms()), cursor_pos()};
+  item->msg = MSG{hwnd, msg, wp, lp, static_cast<DWORD>(now_ms()), cursor_pos()};
   {
     std::lock_guard<std::mutex> guard(target->lock);
     target->cross_sends.push_back(item);
@@ -200,7 +202,7 @@ LRESULT call_proc(WNDPROC proc, Window *w, UINT msg, WPARAM wp, LPARAM lp, bool 
 
 LRESULT send(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
   if (w == nullptr || w->destroyed) return 0;
-  if (w->queue.get() != current_queue().get()) return send_cross_thread(w, msg, wp, lp);
+  if (w->queue.get() != current_queue().get()) return send_cross_thread(w->queue, w->handle, msg, wp, lp);
   return call_proc(w->proc, w, msg, wp, lp, false);
 }
 
@@ -244,16 +246,23 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (Window *w = win_from_handle(h)) send(w, msg, wp, lp);
     return 0;
   }
-  Window *w = win_get(hwnd);
-  if (w == nullptr) return 0;
-  return send(w, msg, wp, lp);
+  std::shared_ptr<Queue> q = window_queue(hwnd);
+  if (q == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (q != current_queue()) return send_cross_thread(std::move(q), hwnd, msg, wp, lp);
+  return send(win_from_handle(hwnd), msg, wp, lp);
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  Window *w = win_get(hwnd);
-  if (w == nullptr) return FALSE;
-  if (w->queue.get() == current_queue().get()) {
-    send(w, msg, wp, lp);
+  std::shared_ptr<Queue> q = window_queue(hwnd);
+  if (q == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (q == current_queue()) {
+    send(win_from_handle(hwnd), msg, wp, lp);
     return TRUE;
   }
   return PostMessageA(hwnd, msg, wp, lp);
@@ -265,11 +274,12 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     for (Window *t : top_levels()) post_to(t->queue.get(), t->handle, msg, wp, lp);
     return TRUE;
   }
-  std::shared_ptr<Queue> q;
-  {
-    Window *w = win_get(hwnd);
-    if (w == nullptr) return FALSE;
-    q = w->queue;
+  // Read under the window table's lock: another thread may be destroying
+  // the window.
+  std::shared_ptr<Queue> q = window_queue(hwnd);
+  if (q == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
   }
   return post_to(q.get(), hwnd, msg, wp, lp) ? TRUE : FALSE;
 }

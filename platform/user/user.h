@@ -188,6 +188,10 @@ Window *win_from_handle(HWND hwnd);  // null for bad handles; no error set
 Window *win_get(HWND hwnd);          // as above, and sets ERROR_INVALID_WINDOW_HANDLE
 Window *desktop();
 std::shared_ptr<Queue> current_queue();
+// The queue of a live window, null for bad handles (no error set). Safe on
+// any thread: it is read under the window table's lock, while the window's
+// own thread may destroy it and free its record at any moment.
+std::shared_ptr<Queue> window_queue(HWND hwnd);
 Queue *queue_of_thread(DWORD thread_id);
 std::mutex &table_lock();
 bool is_top_level(const Window *w);  // parent is the desktop

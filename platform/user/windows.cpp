@@ -85,16 +85,32 @@ std::mutex &table_lock() {
   return m;
 }
 
-Window *win_from_handle(HWND hwnd) {
+namespace {
+
+// The live window of a handle, null for bad handles; the caller holds the
+// table's lock.
+Window *live_window_locked(HWND hwnd) {
   uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
   if (v == 0 || (v >> 31) != 0) return nullptr;
   uint32_t index = static_cast<uint32_t>(v & 0xffff);
   uint16_t gen = static_cast<uint16_t>(v >> 16);
-  std::lock_guard<std::mutex> guard(table_lock());
   auto &s = slots();
   if (index == 0 || index >= s.size() || s[index].gen != gen) return nullptr;
   Window *w = s[index].w;
   return (w != nullptr && !w->destroyed) ? w : nullptr;
+}
+
+}  // namespace
+
+Window *win_from_handle(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(table_lock());
+  return live_window_locked(hwnd);
+}
+
+std::shared_ptr<Queue> window_queue(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(table_lock());
+  Window *w = live_window_locked(hwnd);
+  return w != nullptr ? w->queue : nullptr;
 }
 
 Window *win_get(HWND hwnd) {

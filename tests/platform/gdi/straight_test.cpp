@@ -21,6 +21,7 @@ struct Clip {
   const char *name;
   bool on;
   RECT r;
+  RECT also{0, 0, 0, 0};  // joined to r when not empty
 };
 
 const Clip kClips[] = {
@@ -30,6 +31,7 @@ const Clip kClips[] = {
     {"one column", true, {6, 0, 7, kH}},
     {"one row", true, {0, 5, kW, 6}},
     {"outside", true, {30, 30, 40, 40}},
+    {"two boxes overlapping", true, {2, 1, 12, 9}, {8, 6, 20, 15}},
 };
 
 const int kModes[] = {R2_COPYPEN, R2_XORPEN, R2_NOT, R2_MERGEPEN};
@@ -50,6 +52,11 @@ void set_clip(HDC dc, const Clip &clip) {
     return;
   }
   HRGN rgn = CreateRectRgnIndirect(&clip.r);
+  if (clip.also.left < clip.also.right) {
+    HRGN also = CreateRectRgnIndirect(&clip.also);
+    CombineRgn(rgn, rgn, also, RGN_OR);
+    DeleteObject(also);
+  }
   SelectClipRgn(dc, rgn);
   DeleteObject(rgn);
 }
@@ -85,6 +92,9 @@ const Figures kFigures[] = {
     {"crossing figures", {{{1, 8}, {22, 8}}, {{10, 1}, {10, 17}}, {{10, 8}, {14, 8}, {14, 2}}}},
     {"no length", {{{5, 5}, {5, 5}}, {{7, 7}, {7, 7}, {12, 7}}}},
     {"beyond the bitmap", {{{-10, 2}, {40, 2}, {40, 40}, {5, 40}, {5, -10}}}},
+    {"staircase of 17 steps",
+     {{{1, 1}, {3, 1}, {3, 3}, {5, 3}, {5, 5}, {7, 5}, {7, 7}, {9, 7}, {9, 9}, {11, 9}, {11, 11}, {13, 11},
+       {13, 13}, {15, 13}, {15, 15}, {17, 15}, {17, 17}, {19, 17}}}},
     {"touching ends", {{{2, 9}, {7, 9}}, {{7, 9}, {12, 9}}, {{12, 9}, {12, 13}}, {{12, 13}, {12, 15}}}},
 };
 

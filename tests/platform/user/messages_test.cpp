@@ -236,3 +236,84 @@ TEST_F(UserTest, SendFromAnotherThreadRunsOnTheOwningThread) {
   EXPECT_EQ(result, 42);
   EXPECT_EQ(ran_on, owner);
 }
+
+TEST_F(UserTest, PostsAndSendsFromManyThreadsAllArriveOnTheOwningThread) {
+  HWND w = top();
+  constexpr int kThreads = 4, kPosts = 200, kSends = 50;
+  std::thread::id owner = std::this_thread::get_id();
+  int sent = 0, posted = 0;
+  bool elsewhere = false;
+  on(w, WM_USER, [&](HWND, WPARAM wp, LPARAM, LRESULT *r) {
+    elsewhere |= std::this_thread::get_id() != owner;
+    ++sent;
+    *r = static_cast<LRESULT>(wp + 1);
+    return true;
+  });
+  on(w, WM_APP, [&](HWND, WPARAM, LPARAM, LRESULT *) {
+    ++posted;
+    return true;
+  });
+  plat_clock_use_real();
+  std::atomic<int> answered{0}, finished{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) {
+        PostMessageA(w, WM_APP, static_cast<WPARAM>(t), i);
+        if (i % (kPosts / kSends) == 0 && SendMessageA(w, WM_USER, static_cast<WPARAM>(i), 0) == i + 1) ++answered;
+      }
+      ++finished;
+    });
+  while (finished < kThreads || posted < kThreads * kPosts) {
+    MSG m;
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+    else
+      std::this_thread::yield();
+  }
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(answered, kThreads * kSends);
+  EXPECT_EQ(sent, kThreads * kSends);
+  EXPECT_EQ(posted, kThreads * kPosts);
+  EXPECT_FALSE(elsewhere);
+}
+
+TEST_F(UserTest, WindowDestroyedWhileAnotherThreadPostsAndSendsToIt) {
+  HWND w = top();
+  on(w, WM_USER, [](HWND, WPARAM, LPARAM, LRESULT *r) {
+    *r = 7;
+    return true;
+  });
+  plat_clock_use_real();
+  std::atomic<bool> sending{false};
+  std::atomic<int> answers{0};
+  std::atomic<LRESULT> after = -1;
+  std::thread other([&] {
+    // Keeps posting and sending until the window is gone; a send waiting
+    // when it goes returns 0, and so does one made afterwards.
+    for (;;) {
+      if (!PostMessageA(w, WM_APP, 0, 0)) {
+        after = SendMessageA(w, WM_USER, 0, 0);
+        return;
+      }
+      sending = true;
+      if (SendMessageA(w, WM_USER, 0, 0) == 7) ++answers;
+    }
+  });
+  // The window takes some posts, then goes while the other thread is at it.
+  int taken = 0;
+  while (taken < 20) {
+    MSG m;
+    if (sending && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_APP) ++taken;
+      DispatchMessageA(&m);
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  DestroyWindow(w);
+  other.join();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_GE(answers, 19);
+  EXPECT_EQ(after, 0);
+}
