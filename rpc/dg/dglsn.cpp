@@ -245,19 +245,23 @@ boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
     release(ccall);
     return true;
   }
-  rpc_dg_scall_p_t scall = ccall->cbk_scall;
+  rpc_dg_scall_p_t scall = ccall->c.is_cbk ? nullptr : ccall->cbk_scall;
   boolean32 sent_any = false;
-  if (!ccall->c.is_cbk && scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
-    /* The fack is for the response of the callback this client runs. */
+  bool for_callback = false;
+  if (scall) {
+    /* Perhaps a fack for the response of the callback this client runs;
+     * its sequence is read under its lock (a transmit rewrites it). */
     RPC_DG_CALL_LOCK(&scall->c);
-    if (scall->c.state != rpc_e_dg_cs_orphan) {
-      if (rpc__dg_server_boot_check(rqe, sp)) {
+    if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
+      for_callback = true;
+      if (scall->c.state != rpc_e_dg_cs_orphan && rpc__dg_server_boot_check(rqe, sp)) {
         scall->c.last_rcv_timestamp = rpc__clock_stamp();
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
       }
     }
     RPC_DG_CALL_UNLOCK(&scall->c);
-  } else if (rpc__dg_do_common_response(sp, rqe, ccall)) {
+  }
+  if (!for_callback && rpc__dg_do_common_response(sp, rqe, ccall)) {
     rpc__dg_do_fack_call(sp, rqe, &ccall->c, &sent_any);
   }
   release(ccall);

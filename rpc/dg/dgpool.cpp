@@ -1,6 +1,7 @@
 /* The packet pool: blocks, the free list, rationing and reservations. */
 #include "rpc/dg/dgpool.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "rpc/cominit.h"
@@ -219,9 +220,10 @@ void rpc__dg_pkt_pool_teardown(void) {
     rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
     b = next;
   }
-  dce_pthread_mutex_t m = pool().pkt_mutex;
-  memset(&pool(), 0, sizeof pool());
-  pool().pkt_mutex = m;
+  // Everything but the mutex, which other threads read to take it.
+  static_assert(offsetof(rpc_dg_pkt_pool_t, pkt_mutex) == 0, "the pool's mutex comes first");
+  constexpr size_t kAfterMutex = sizeof(dce_pthread_mutex_t);
+  memset(reinterpret_cast<unsigned8 *>(&pool()) + kAfterMutex, 0, sizeof pool() - kAfterMutex);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
   rpc__init_torn_down();
 }

@@ -515,13 +515,15 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
         boolean32 sent_any = false;
         scall->c.last_rcv_timestamp = rpc__clock_stamp();
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
-      } else if (scall && scall->cbk_ccall && scall->cbk_ccall->c.xq.hdr.seq == rqe->hdrp->seq) {
-        /* A fack for the request of a callback the manager makes: the
-         * server call is the outer lock of the pair. */
+      } else if (scall && scall->cbk_ccall) {
+        /* Perhaps a fack for the request of a callback the manager makes:
+         * the server call is the outer lock of the pair, and the callback's
+         * sequence is read under its own lock (a transmit rewrites it). */
         rpc_dg_ccall_p_t ccall = scall->cbk_ccall;
         RPC_DG_CALL_LOCK(&ccall->c);
         unsigned32 st;
-        if (ccall->c.addr && rpc__naf_addr_compare(&rqe->from.a, ccall->c.addr, &st)) {
+        if (ccall->c.xq.hdr.seq == rqe->hdrp->seq && ccall->c.addr &&
+            rpc__naf_addr_compare(&rqe->from.a, ccall->c.addr, &st)) {
           boolean32 sent_any = false;
           ccall->c.last_rcv_timestamp = rpc__clock_stamp();
           rpc__dg_do_fack_call(sp, rqe, &ccall->c, &sent_any);

@@ -153,7 +153,9 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
   xqe->serial_num = xq->next_serial_num++;
   RPC_DG_HDR_SET_SERIAL_NUM(hdr, xqe->serial_num);
   unsigned32 saved_seq = hdr->seq;
-  if (ptype == RPC_C_DG_PT_RESPONSE) hdr->seq = call->high_seq;
+  // Written only when it differs: other threads compare a call's sequence
+  // with what they received.
+  if (ptype == RPC_C_DG_PT_RESPONSE && hdr->seq != call->high_seq) hdr->seq = call->high_seq;
   bool authenticated = call->key_info && call->auth_epv && is_data_ptype(ptype);
   if (xq->push && xqe == xq->tail && (xq->base_flags & RPC_C_DG_PF_FRAG))
     hdr->flags |= RPC_C_DG_PF_LAST_FRAG | RPC_C_DG_PF_NO_FACK;
@@ -188,7 +190,7 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
     if (st != rpc_s_ok) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_xmitq_elt_xmit) auth pre_send failed, status = %x\n", st));
       rpc__dg_call_signal_failure(call, st);
-      hdr->seq = saved_seq;
+      if (hdr->seq != saved_seq) hdr->seq = saved_seq;
       return;
     }
     iov[1].len += call->auth_epv->overhead;
@@ -230,7 +232,7 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
     }
   }
   xq->timestamp = rpc__clock_stamp();
-  hdr->seq = saved_seq;
+  if (hdr->seq != saved_seq) hdr->seq = saved_seq;
 }
 
 boolean32 rpc__dg_xmitq_awaiting_ack_tmo(rpc_dg_xmitq_p_t xq, unsigned32 com_timeout_knob) {

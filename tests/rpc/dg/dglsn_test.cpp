@@ -117,7 +117,14 @@ TEST_F(DgDispatch, PacketsNoClientCallTakesAreFreedUnanswered) {
     dispatch(c.active);
     EXPECT_FALSE(client.readable(0)) << c.what;
     EXPECT_FALSE(peer.readable(50)) << c.what;
-    EXPECT_EQ(rpc_g_dg_pkt_pool.active_rqes, 0u) << c.what;
+    // A conversation request is freed by the conversation thread, once it
+    // has run: read the count as the pool does, under its lock.
+    EXPECT_TRUE(eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+      unsigned32 active = rpc_g_dg_pkt_pool.active_rqes;
+      RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+      return active == 0;
+    })) << c.what;
   }
 }
 
