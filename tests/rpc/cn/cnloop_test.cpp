@@ -246,6 +246,9 @@ TEST_F(CnLoop, BodiesOfEverySizeComeBackIntact) {
 TEST_F(CnLoop, LocalStatisticsAreTheProtocolsCounters) {
   Outcome out = Call(0, Payload(5000, 9));
   ASSERT_EQ(out.st, rpc_s_ok);
+  // The caller may see its answer before the server's side has counted
+  // the fragment it sent: wait until both sides agree.
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.pkts_rcvd.load() == rpc_g_cn_stats.pkts_sent.load(); }));
   rpc_stats_vector_p_t stats = nullptr;
   unsigned32 st;
   rpc_mgmt_inq_stats(nullptr, &stats, &st);
