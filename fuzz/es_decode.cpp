@@ -35,7 +35,7 @@ const unsigned32 kOffsets[] = {16, 0, 8};
 TypeVector *tv;
 size_t lists[3];
 unsigned32 counts[3] = {2, 1, 1};
-rpc_if_rep_t spec;
+rpc_if_rep_t ifspec;
 
 void build() {
   tv = new TypeVector();
@@ -52,11 +52,11 @@ void build() {
   lists[2] = tv->here();
   tv->word(1).entry(30, 0, {u(sd)}).byte(254);
   tv->finish();
-  spec.ifspec_vers = 1;
-  spec.opcnt = 3;
-  spec.vers = 0x00020001;
-  spec.id = kIfUuid;
-  spec.syntax_vector = {1, &ndr};
+  ifspec.ifspec_vers = 1;
+  ifspec.opcnt = 3;
+  ifspec.vers = 0x00020001;
+  ifspec.id = kIfUuid;
+  ifspec.syntax_vector = {1, &ndr};
 }
 
 std::vector<pointer_t> *blocks;
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TRY
     unsigned32 index;
     rpc_ss_marsh_state_t *started;
-    rpc__es_start_operation(h, &spec, tv->data(), op, RPC_ES_DECODE, &index, &started);
+    rpc__es_start_operation(h, &ifspec, tv->data(), op, RPC_ES_DECODE, &index, &started);
     state = started;
     state->offset_vector = kOffsets;
     state->param_vector = params;

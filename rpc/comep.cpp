@@ -437,10 +437,10 @@ void rpc_mgmt_ep_unregister(rpc_binding_handle_t ep_binding, rpc_if_id_p_t if_id
   rpc_binding_handle_t map = nullptr;
   bind_to_map(ep_binding, &map, status);
   if (*status != rpc_s_ok) return;
-  rpc_if_rep_t spec = {1, 4, 0, if_id->uuid, 2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, nullptr, nullptr};
-  spec.vers = static_cast<unsigned32>(if_id->vers_major) | static_cast<unsigned32>(if_id->vers_minor) << 16;
+  rpc_if_rep_t iface = {1, 4, 0, if_id->uuid, 2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, nullptr, nullptr};
+  iface.vers = static_cast<unsigned32>(if_id->vers_major) | static_cast<unsigned32>(if_id->vers_minor) << 16;
   rpc_tower_vector_p_t towers = nullptr;
-  rpc_tower_vector_from_binding(&spec, binding, &towers, status);
+  rpc_tower_vector_from_binding(&iface, binding, &towers, status);
   if (*status == rpc_s_ok) {
     uuid_t nil = {};
     ept_mgmt_delete(map, object_uuid ? TRUE : FALSE, object_uuid ? object_uuid : &nil, towers->tower[0], status);

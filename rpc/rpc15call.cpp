@@ -429,9 +429,9 @@ void rpc_$sar(rpc_$handle_t handle, unsigned32 options, const rpc_$if_spec_t *if
 
   // The interface as the call layer takes it; its endpoints are the
   // record's well-known ports.
-  rpc__v15_if_rep_t spec;
-  rpc__v15_convert_ifspec(ifspec, 1, nullptr, &spec);
-  rpc__v15_add_endpoints(ifspec, socket_$unspec, &spec);
+  rpc__v15_if_rep_t v15_rep;
+  rpc__v15_convert_ifspec(ifspec, 1, nullptr, &v15_rep);
+  rpc__v15_add_endpoints(ifspec, socket_$unspec, &v15_rep);
 
   unsigned32 call_options = options & (rpc_c_call_brdcst | rpc_c_call_idempotent | rpc_c_call_maybe);
   if (!(options & rpc_$brdcst) && !is_bound(binding)) {
@@ -447,7 +447,7 @@ void rpc_$sar(rpc_$handle_t handle, unsigned32 options, const rpc_$if_spec_t *if
     rpc_call_handle_t started = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;
     unsigned32 s;
-    rpc_comm_start_call(binding, call_options, &spec.rep, opnum, &started, &syntax, &s);
+    rpc_comm_start_call(binding, call_options, &v15_rep.rep, opnum, &started, &syntax, &s);
     if (s != rpc_s_ok) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc_$sar) rpc_comm_start_call error - st %#x\n", s));
       status = s;

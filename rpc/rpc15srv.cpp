@@ -94,11 +94,11 @@ void use_family(const char *who, unsigned32 family, const rpc_$if_spec_t *ifspec
   unsigned32 s;
   unsigned32 want = 0;
   if (ifspec) {
-    rpc__v15_if_rep_t spec;
-    rpc__v15_convert_ifspec(ifspec, 0, nullptr, &spec);
-    rpc__v15_add_endpoints(ifspec, family, &spec);
+    rpc__v15_if_rep_t v15_rep;
+    rpc__v15_convert_ifspec(ifspec, 0, nullptr, &v15_rep);
+    rpc__v15_add_endpoints(ifspec, family, &v15_rep);
     want = ifspec->port[family];
-    rpc_server_use_protseq_if(protseq_name(pseq), kMaxCallsPerFamily, &spec.rep, &s);
+    rpc_server_use_protseq_if(protseq_name(pseq), kMaxCallsPerFamily, &v15_rep.rep, &s);
   } else {
     rpc_server_use_protseq(protseq_name(pseq), kMaxCallsPerFamily, &s);
   }
@@ -112,22 +112,22 @@ void use_family(const char *who, unsigned32 family, const rpc_$if_spec_t *ifspec
 
 void install_hook() { rpc_g_dg_pre_v2_server_call = pre_v2_ifspec_server_call; }
 
-void register_converted(rpc__v15_if_rep_t *spec, const uuid_t *type, pointer_t mgr_epv, unsigned32 *st) {
+void register_converted(rpc__v15_if_rep_t *v15_rep, const uuid_t *type, pointer_t mgr_epv, unsigned32 *st) {
   install_hook();
   unsigned32 s;
   std::lock_guard<std::mutex> hold(g_registered_mutex);
-  rpc_server_register_if(&spec->rep, type, mgr_epv, &s);
+  rpc_server_register_if(&v15_rep->rep, type, mgr_epv, &s);
   if (s == rpc_s_ok)
-    g_registered.push_back(spec);
+    g_registered.push_back(v15_rep);
   else
-    rpc__mem_free(spec, RPC_C_MEM_V15_IFSPEC);
+    rpc__mem_free(v15_rep, RPC_C_MEM_V15_IFSPEC);
   *st = rpc_$map_status(s);
 }
 
 rpc__v15_if_rep_t *new_converted(const rpc_$if_spec_t *ifspec, unsigned16 stub_vers, pointer_t sepv) {
-  auto *spec = static_cast<rpc__v15_if_rep_t *>(rpc__mem_alloc(sizeof(rpc__v15_if_rep_t), RPC_C_MEM_V15_IFSPEC));
-  rpc__v15_convert_ifspec(ifspec, stub_vers, sepv, spec);
-  return spec;
+  auto *v15_rep = static_cast<rpc__v15_if_rep_t *>(rpc__mem_alloc(sizeof(rpc__v15_if_rep_t), RPC_C_MEM_V15_IFSPEC));
+  rpc__v15_convert_ifspec(ifspec, stub_vers, sepv, v15_rep);
+  return v15_rep;
 }
 
 void release_element(rpc_iovector_elt_t *elt) {

@@ -28,7 +28,7 @@ rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2
 struct Interface {
   std::vector<unsigned8> tv;
   unsigned32 list = 0;
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
   Interface() {
     Vector v;
     while ((v.b.size() + 1) % 4) v.byte(0);
@@ -45,10 +45,10 @@ struct Interface {
     v.word(def);
     v.byte(254);
     tv = v.finish();
-    spec.ifspec_vers = 1;
-    spec.vers = 1;
-    spec.id = {0x5e5e5e5e, 1, 2, 3, 4, {5, 6, 7, 8, 9, 10}};
-    spec.syntax_vector = {1, &ndr};
+    ifspec.ifspec_vers = 1;
+    ifspec.vers = 1;
+    ifspec.id = {0x5e5e5e5e, 1, 2, 3, 4, {5, 6, 7, 8, 9, 10}};
+    ifspec.syntax_vector = {1, &ndr};
   }
 };
 
@@ -58,7 +58,7 @@ void run(idl_es_handle_t h, Interface &iface, pointer_t data, bool decode, bench
   rpc_ss_marsh_state_t *ms;
   unsigned32 index;
   pointer_t params[] = {data};
-  rpc__es_start_operation(h, &iface.spec, iface.tv.data(), 0, RPC_ES_ENCODE_OR_DECODE, &index, &ms);
+  rpc__es_start_operation(h, &iface.ifspec, iface.tv.data(), 0, RPC_ES_ENCODE_OR_DECODE, &index, &ms);
   ms->param_vector = params;
   if (decode)
     rpc__ndr_unmarshall_interp(1, iface.list, params, ms);

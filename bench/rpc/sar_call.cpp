@@ -46,16 +46,16 @@ void op_sized(rpc_$handle_t, unsigned8 *request, unsigned32, unsigned8 *reply_bu
 const rpc_$server_routine_t kRoutines[] = {op_sized};
 
 struct Server {
-  rpc_$if_spec_t spec{};
+  rpc_$if_spec_t ifspec{};
   unsigned32 port = 0;
   std::thread listener;
   Server() {
     dce_pthread_init();
-    spec.vers = 1;
-    spec.opcnt = 1;
-    spec.id = {0x5a4c1f00, 0x7711, 0x11d3, 0x80, 0x11, {0x08, 0x00, 0x1e, 0x05, 0x2c, 0x99}};
+    ifspec.vers = 1;
+    ifspec.opcnt = 1;
+    ifspec.id = {0x5a4c1f00, 0x7711, 0x11d3, 0x80, 0x11, {0x08, 0x00, 0x1e, 0x05, 0x2c, 0x99}};
     unsigned32 st, len;
-    rpc_$register(&spec, kRoutines, &st);
+    rpc_$register(&ifspec, kRoutines, &st);
     socket_$addr_t addr;
     rpc_$use_family(socket_$internet, &addr, &len, &st);
     port = static_cast<unsigned32>(addr.data[0] << 8 | addr.data[1]);
@@ -83,7 +83,7 @@ socket_$addr_t loopback(unsigned32 port) {
 }
 
 // One rpc_$sar; 0 or the status it signalled.
-unsigned32 one_sar(rpc_$handle_t h, const rpc_$if_spec_t *spec, unsigned8 *request, unsigned8 *buf,
+unsigned32 one_sar(rpc_$handle_t h, const rpc_$if_spec_t *ifspec, unsigned8 *request, unsigned8 *buf,
                    unsigned32 room, unsigned32 *got) {
   pfm_$cleanup_rec_t rec;
   unsigned32 signalled = pfm_$cleanup(setjmp(rec.buf), &rec);
@@ -94,7 +94,7 @@ unsigned32 one_sar(rpc_$handle_t h, const rpc_$if_spec_t *spec, unsigned8 *reque
   unsigned8 *reply = nullptr, must_free = 0;
   unsigned32 reply_len = 0, st;
   rpc_$drep_t drep;
-  rpc_$sar(h, rpc_$idempotent, spec, 0, request, 100, buf, room, &reply, &reply_len, &drep, &must_free, &st);
+  rpc_$sar(h, rpc_$idempotent, ifspec, 0, request, 100, buf, room, &reply, &reply_len, &drep, &must_free, &st);
   benchmark::DoNotOptimize(reply[reply_len - 1]);
   if (must_free) rpc_$free(reply);
   *got = reply_len;
@@ -119,7 +119,7 @@ void BM_Sar(benchmark::State &state) {
   unsigned32 st;
   for (auto _ : state) {
     unsigned32 got = 0;
-    if (one_sar(h, &s.spec, request.data(), buf.data(), static_cast<unsigned32>(buf.size()), &got) != 0 ||
+    if (one_sar(h, &s.ifspec, request.data(), buf.data(), static_cast<unsigned32>(buf.size()), &got) != 0 ||
         got != n) {
       state.SkipWithError("call failed");
       break;
@@ -140,8 +140,8 @@ void BM_CallInterface(benchmark::State &state) {
   rpc_if_rep_t rep{};
   rep.ifspec_vers = 1;
   rep.opcnt = 1;
-  rep.vers = s.spec.vers;
-  rep.id = s.spec.id;
+  rep.vers = s.ifspec.vers;
+  rep.id = s.ifspec.id;
   rep.stub_rtl_if_vers = 1;
   unsigned8 drep[4];
   for (auto _ : state) {

@@ -259,9 +259,9 @@ TEST_F(Mgmt, AuthorizationMatrix) {
   rrpc_inq_stats(client, 3, values, &last, &st);
   EXPECT_EQ(st, rrpc_s_op_refused);
   EXPECT_EQ(last, -1);
-  rrpc_if_spec_t spec[1];
+  rrpc_if_spec_t ifspec[1];
   last = 7;
-  rrpc_inq_interfaces(client, 0, spec, &last, &st);
+  rrpc_inq_interfaces(client, 0, ifspec, &last, &st);
   EXPECT_EQ(st, rrpc_s_op_refused);
   EXPECT_EQ(last, -1);
   rpc_if_id_vector_p_t ids = reinterpret_cast<rpc_if_id_vector_p_t>(&st);
@@ -319,12 +319,12 @@ TEST_F(Mgmt, StatisticsManagersNeverWritePastTheCallersArray) {
 
 namespace echo3 {
 rpc_if_rep_t make(const char *id, unsigned32 vers) {
-  rpc_if_rep_t spec = {};
-  spec.ifspec_vers = 1;
-  spec.stub_rtl_if_vers = 2;
-  spec.vers = vers;
-  spec.id = parse(id);
-  return spec;
+  rpc_if_rep_t ifspec = {};
+  ifspec.ifspec_vers = 1;
+  ifspec.stub_rtl_if_vers = 2;
+  ifspec.vers = vers;
+  ifspec.id = parse(id);
+  return ifspec;
 }
 rpc_if_rep_t a = make("11111111-0000-0000-0000-000000000001", 0x00020001);
 rpc_if_rep_t b = make("11111111-0000-0000-0000-000000000002", 0x00000003);
@@ -341,8 +341,8 @@ TEST_F(Mgmt, InterfaceManagers) {
   EXPECT_EQ(st, rrpc_s_interfaces_unavailable);
   EXPECT_EQ(last, -1);
 
-  for (rpc_if_rep_t *spec : {&echo3::a, &echo3::b, &echo3::c}) {
-    rpc_server_register_if(spec, nullptr, echo3::epv, &st);
+  for (rpc_if_rep_t *ifspec : {&echo3::a, &echo3::b, &echo3::c}) {
+    rpc_server_register_if(ifspec, nullptr, echo3::epv, &st);
     ASSERT_EQ(st, rpc_s_ok);
   }
   static_assert(sizeof(rrpc_if_spec_t) == 88, "the version-1.5 interface record");

@@ -82,13 +82,13 @@ class Rpc15Call : public RpcTest {
     v15.vers = 3;
     v15.opcnt = 1;
     v15.id = {0x3a1c5e70, 0x21f4, 0x11d1, 0x9a, 0x0c, {0x08, 0x00, 0x1e, 0x05, 0x2c, 0xd1}};
-    spec.ifspec_vers = 1;
-    spec.opcnt = 1;
-    spec.vers = 3;
-    spec.stub_rtl_if_vers = 2;
-    spec.id = v15.id;
-    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
-    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
+    ifspec.ifspec_vers = 1;
+    ifspec.opcnt = 1;
+    ifspec.vers = 3;
+    ifspec.stub_rtl_if_vers = 2;
+    ifspec.id = v15.id;
+    ifspec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
+    rpc_server_register_if(&ifspec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
     ASSERT_EQ(st, rpc_s_ok);
     listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
@@ -116,7 +116,7 @@ class Rpc15Call : public RpcTest {
   std::thread listener;
   unsigned32 listen_status = 1;
   rpc_$if_spec_t v15{};
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
 };
 
 TEST_F(Rpc15Call, RepliesLandInTheCallersBufferOrInANewArea) {

@@ -147,21 +147,21 @@ class Rpc15Server : public RpcTest {
     rpc_$shutdown(&st);
     if (listener.joinable()) listener.join();
   }
-  SarResult ask(const rpc_$if_spec_t *spec, unsigned32 op, unsigned32 n, unsigned32 request_len = 100,
+  SarResult ask(const rpc_$if_spec_t *ifspec, unsigned32 op, unsigned32 n, unsigned32 request_len = 100,
                 unsigned32 options = 0, rpc_$handle_t on = nullptr) {
     std::vector<unsigned8> request(request_len);
     for (unsigned32 i = 4; i < request_len; i++) request[i] = pattern(i);
     memcpy(request.data(), &n, 4);
-    return sar(on ? on : h, options, spec, op, request, 1024);
+    return sar(on ? on : h, options, ifspec, op, request, 1024);
   }
   // The fault body the server sends for a call, read through the call
   // interface.
-  unsigned32 fault_body(const rpc_$if_spec_t *spec, unsigned32 op) {
+  unsigned32 fault_body(const rpc_$if_spec_t *ifspec, unsigned32 op) {
     rpc_if_rep_t rep{};
     rep.ifspec_vers = 1;
-    rep.opcnt = spec->opcnt;
-    rep.vers = spec->vers;
-    rep.id = spec->id;
+    rep.opcnt = ifspec->opcnt;
+    rep.vers = ifspec->vers;
+    rep.id = ifspec->id;
     rep.stub_rtl_if_vers = 1;
     rpc_call_handle_t call = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;

@@ -63,11 +63,11 @@ class DgLive : public DgLoop {
   void SetUp() override {
     RpcTest::SetUp();
     start(true);
-    spec = {};
-    spec.opcnt = 1;
-    spec.vers = 1;
-    spec.id = {0x5eed0001, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
-    serve(&spec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+    ifspec = {};
+    ifspec.opcnt = 1;
+    ifspec.vers = 1;
+    ifspec.id = {0x5eed0001, 0x0002, 0x0003, 0x04, 0x05, {6, 7, 8, 9, 10, 11}};
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
     h = bind();
   }
   // Moves on to the second after the monitor's next round.
@@ -80,13 +80,13 @@ class DgLive : public DgLoop {
     ASSERT_NE(rpc__dg_monitor_passes(), passes);
   }
   rpc_binding_handle_t h = nullptr;
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
 };
 
 TEST_F(DgLive, ASilentClientIsRunDownOnceAtTheFirstMonitorRoundAfter120Seconds) {
-  ASSERT_EQ(call(h, &spec, 0, 0, {1}, nullptr), rpc_s_ok);
+  ASSERT_EQ(call(h, &ifspec, 0, 0, {1}, nullptr), rpc_s_ok);
   // A second activity of this address space has the same client record.
-  ASSERT_EQ(call(bind(), &spec, 0, rpc_c_call_idempotent, {2}, nullptr), rpc_s_ok);
+  ASSERT_EQ(call(bind(), &ifspec, 0, rpc_c_call_idempotent, {2}, nullptr), rpc_s_ok);
   {
     std::lock_guard<std::mutex> hold(g_lock);
     ASSERT_EQ(g_clients.size(), 2u);
@@ -138,11 +138,11 @@ TEST_F(DgLive, ASilentClientIsRunDownOnceAtTheFirstMonitorRoundAfter120Seconds) 
 }
 
 TEST_F(DgLive, AClientThatMaintainsLivenessIsNeverRunDownUntilItStops) {
-  ASSERT_EQ(call(h, &spec, 0, 0, {1}, nullptr), rpc_s_ok);
+  ASSERT_EQ(call(h, &ifspec, 0, 0, {1}, nullptr), rpc_s_ok);
   unsigned32 st;
   // Two bindings to one server share one maintained entry.
   rpc_binding_handle_t h2 = bind();
-  ASSERT_EQ(call(h2, &spec, 0, rpc_c_call_idempotent, {1}, nullptr), rpc_s_ok);
+  ASSERT_EQ(call(h2, &ifspec, 0, rpc_c_call_idempotent, {1}, nullptr), rpc_s_ok);
   rpc__network_maint(reinterpret_cast<rpc_binding_rep_p_t>(h), &st);
   ASSERT_EQ(st, rpc_s_ok);
   rpc__network_maint(reinterpret_cast<rpc_binding_rep_p_t>(h2), &st);

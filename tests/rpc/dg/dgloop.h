@@ -53,14 +53,14 @@ class DgLoop : public RpcTest {
   }
   // Offers an interface of stub/runtime version 2 with the given stubs
   // and manager vector.
-  void serve(rpc_if_rep_t *spec, pointer_t sepv, pointer_t mepv) {
-    spec->ifspec_vers = 1;
-    spec->stub_rtl_if_vers = 2;
-    spec->server_epv = sepv;
+  void serve(rpc_if_rep_t *ifspec, pointer_t sepv, pointer_t mepv) {
+    ifspec->ifspec_vers = 1;
+    ifspec->stub_rtl_if_vers = 2;
+    ifspec->server_epv = sepv;
     unsigned32 st;
-    rpc_server_register_if(spec, nullptr, mepv, &st);
+    rpc_server_register_if(ifspec, nullptr, mepv, &st);
     ASSERT_EQ(st, rpc_s_ok);
-    served.push_back(spec);
+    served.push_back(ifspec);
   }
   // A new client binding to the server (freed at the end).
   rpc_binding_handle_t bind() {
@@ -76,12 +76,12 @@ class DgLoop : public RpcTest {
  public:
   // One call; its status, and what came back appended to out (also for
   // managers that call back).
-  static unsigned32 call(rpc_binding_handle_t h, rpc_if_rep_t *spec, unsigned32 opnum, unsigned32 options,
+  static unsigned32 call(rpc_binding_handle_t h, rpc_if_rep_t *ifspec, unsigned32 opnum, unsigned32 options,
                          const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
     rpc_call_handle_t c = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;
     unsigned32 st;
-    rpc_comm_start_call(h, options, spec, opnum, &c, &syntax, &st);
+    rpc_comm_start_call(h, options, ifspec, opnum, &c, &syntax, &st);
     if (st != rpc_s_ok) return st;
     rpc_iovector_t iov;
     iov.num_elt = 1;

@@ -81,15 +81,15 @@ class DgServer : public RpcTest {
     peer = cli;
     server->elt.flags = RPC_C_DG_SOCK_IS_SERVER;
     while (peer->readable(0)) peer->recv_raw();
-    spec = {};
-    spec.ifspec_vers = 1;
-    spec.opcnt = 2;
-    spec.vers = 1;
-    spec.stub_rtl_if_vers = 2;
-    spec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
-    spec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
+    ifspec = {};
+    ifspec.ifspec_vers = 1;
+    ifspec.opcnt = 2;
+    ifspec.vers = 1;
+    ifspec.stub_rtl_if_vers = 2;
+    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    ifspec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
     unsigned32 st;
-    rpc_server_register_if(&spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
+    rpc_server_register_if(&ifspec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
     ASSERT_EQ(st, rpc_s_ok);
     rpc__cthread_start_all(2, &st);
     ASSERT_EQ(st, rpc_s_ok);
@@ -99,7 +99,7 @@ class DgServer : public RpcTest {
     unsigned32 st;
     g_hold = false;
     rpc__cthread_stop_all(&st);
-    rpc_server_unregister_if(&spec, nullptr, &st);
+    rpc_server_unregister_if(&ifspec, nullptr, &st);
   }
   // A request of activity act (distinct per test: the table is the
   // process's).
@@ -145,7 +145,7 @@ class DgServer : public RpcTest {
     return b.size() >= 84 && b[1] == RPC_C_DG_PT_REJECT ? le32(&b[80]) : 0;
   }
   LoopSock *server = nullptr, *peer = nullptr;
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
   std::vector<uint8_t> last;  // the last request sent
 };
 
@@ -510,19 +510,19 @@ class DgLoopback : public DgLoop {
   void SetUp() override {
     RpcTest::SetUp();
     start();
-    spec = {};
-    spec.opcnt = 2;
-    spec.vers = 1;
-    spec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
-    serve(&spec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+    ifspec = {};
+    ifspec.opcnt = 2;
+    ifspec.vers = 1;
+    ifspec.id = {0x61626364, 0x6566, 0x6768, 0x69, 0x6a, {1, 2, 3, 4, 5, 6}};
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
     h = bind();
     g_runs = 0;
   }
   unsigned32 call(unsigned32 options, const std::vector<uint8_t> &in, std::vector<uint8_t> *out) {
-    return DgLoop::call(h, &spec, 0, options, in, out);
+    return DgLoop::call(h, &ifspec, 0, options, in, out);
   }
   rpc_binding_handle_t h = nullptr;
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
 };
 
 TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {

@@ -434,16 +434,16 @@ TEST_F(MgmtRemote, RemoteManagementWireForms) {
 TEST(MgmtStartUp, BothInterfacesAreRegisteredAndHidden) {
   fakeprot::install();
   rpc__init();
-  for (rpc_if_rep_p_t spec : {mgmt_v1_0_s_ifspec, rrpc_v0_0_s_ifspec}) {
+  for (rpc_if_rep_p_t iface : {mgmt_v1_0_s_ifspec, rrpc_v0_0_s_ifspec}) {
     unsigned16 hint = RPC_C_INVALID_IHINT;
     rpc_if_rep_p_t found = nullptr;
     pointer_t sepv = nullptr, mepv = nullptr;
     unsigned32 st;
     uuid_t nil = {};
-    rpc__if_lookup(&spec->id, spec->vers, &nil, &hint, &found, &sepv, &mepv, &st);
+    rpc__if_lookup(&iface->id, iface->vers, &nil, &hint, &found, &sepv, &mepv, &st);
     EXPECT_EQ(st, rpc_s_ok);
-    EXPECT_EQ(found, spec);
-    EXPECT_EQ(sepv, spec->server_epv);
+    EXPECT_EQ(found, iface);
+    EXPECT_EQ(sepv, iface->server_epv);
   }
   rpc_if_id_vector_p_t ids = nullptr;
   unsigned32 st;

@@ -30,7 +30,7 @@ rpc_syntax_id_t other = {{0x11111111, 0x2222, 0x3333, 0x44, 0x55, {0x66, 0x77, 0
 struct Interface {
   TypeVector tv;
   size_t pair = 0, array = 0, one_byte = 0;
-  rpc_if_rep_t spec{};
+  rpc_if_rep_t ifspec{};
   rpc_syntax_id_t syntaxes[2] = {ndr, other};
   Interface() {
     size_t def = tv.array_def(1);
@@ -42,11 +42,11 @@ struct Interface {
     one_byte = tv.here();
     tv.word(1).byte(7).byte(254);
     tv.finish();
-    spec.ifspec_vers = 1;
-    spec.opcnt = 4;
-    spec.vers = 0x00020001;  // 1.2
-    spec.id = kIfUuid;
-    spec.syntax_vector = {1, syntaxes};
+    ifspec.ifspec_vers = 1;
+    ifspec.opcnt = 4;
+    ifspec.vers = 0x00020001;  // 1.2
+    ifspec.id = kIfUuid;
+    ifspec.syntax_vector = {1, syntaxes};
   }
   const unsigned8 *data() const { return tv.data(); }
 };
@@ -55,10 +55,10 @@ struct Interface {
 // when something raised). Returns the raised status (the state's status
 // for the interpreters' status exception), or 0.
 unsigned32 run_op(idl_es_handle_t h, Interface &i, unsigned32 opnum, size_t list, unsigned32 count,
-                  pointer_t *params, bool decode, rpc_if_rep_t *spec = nullptr,
+                  pointer_t *params, bool decode, rpc_if_rep_t *ifspec = nullptr,
                   unsigned32 allowed = RPC_ES_ENCODE_OR_DECODE) {
   rpc_ss_marsh_state_t *state = nullptr;
-  rpc_if_rep_t *s = spec ? spec : &i.spec;
+  rpc_if_rep_t *s = ifspec ? ifspec : &i.ifspec;
   unsigned32 raised = ndrtest::raised_by([&] {
     unsigned32 index = 99;
     rpc__es_start_operation(h, s, i.data(), opnum, allowed, &index, &state);
@@ -392,16 +392,16 @@ TEST_F(EncodingServices, RefusalsOfHeadersInterfacesSyntaxesAndActions) {
   }
   std::vector<unsigned8> good = header(false, 1).u32(1).u16(1).align(8).bytes();
   {  // another interface version, another interface
-    rpc_if_rep_t spec = iface.spec;
-    spec.vers = 0x00010001;
+    rpc_if_rep_t ifspec = iface.ifspec;
+    ifspec.vers = 0x00010001;
     idl_es_decode_buffer(good.data(), static_cast<unsigned32>(good.size()), &d, &st);
     pointer_t params[] = {nullptr, &l, &s};
-    EXPECT_EQ(run_op(d, iface, 1, iface.pair, 2, params, true, &spec), rpc_s_unknown_if);
+    EXPECT_EQ(run_op(d, iface, 1, iface.pair, 2, params, true, &ifspec), rpc_s_unknown_if);
     idl_es_handle_free(&d, &st);
-    spec = iface.spec;
-    spec.id.node[5] ^= 1;
+    ifspec = iface.ifspec;
+    ifspec.id.node[5] ^= 1;
     idl_es_decode_buffer(good.data(), static_cast<unsigned32>(good.size()), &d, &st);
-    EXPECT_EQ(run_op(d, iface, 1, iface.pair, 2, params, true, &spec), rpc_s_unknown_if);
+    EXPECT_EQ(run_op(d, iface, 1, iface.pair, 2, params, true, &ifspec), rpc_s_unknown_if);
     idl_es_handle_free(&d, &st);
   }
   {  // a decoding handle for an encode-only operation
@@ -428,7 +428,7 @@ TEST_F(EncodingServices, RefusalsOfHeadersInterfacesSyntaxesAndActions) {
     idl_es_encode_dynamic(&out, &size, &h, &st);
     idl_es_set_transfer_syntax(h, 1, &st);
     EXPECT_EQ(st, rpc_s_tsyntaxes_unsupported);
-    rpc_if_rep_t two = iface.spec;
+    rpc_if_rep_t two = iface.ifspec;
     two.syntax_vector.count = 2;
     signed32 v = 1;
     signed16 w = 2;
@@ -437,7 +437,7 @@ TEST_F(EncodingServices, RefusalsOfHeadersInterfacesSyntaxesAndActions) {
     idl_es_set_transfer_syntax(h, 0, &st);
     EXPECT_EQ(st, rpc_s_ok);
     EXPECT_EQ(run_op(h, iface, 1, iface.pair, 2, params, false, &two), 0u);
-    rpc_if_rep_t not_ndr = iface.spec;
+    rpc_if_rep_t not_ndr = iface.ifspec;
     not_ndr.syntax_vector = {1, &other};
     EXPECT_EQ(run_op(h, iface, 1, iface.pair, 2, params, false, &not_ndr), rpc_s_tsyntaxes_unsupported);
     // The failed start freed the first encoding and left no pointer to it.
