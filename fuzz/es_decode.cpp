@@ -18,6 +18,7 @@
 #include "rpc/ndr/ndres.h"
 #include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/ndr/stubflow.h"
 #include "rpc/ndr/stubmem.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/ndr/ndr_build.h"
@@ -29,7 +30,6 @@ using ndrtest::TypeVector;
 unsigned32 u(size_t v) { return static_cast<unsigned32>(v); }
 
 const uuid_t kIfUuid = {0x01234567, 0x89ab, 0xcdef, 0x80, 0x11, {0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
-rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
 const unsigned32 kOffsets[] = {16, 0, 8};
 
 TypeVector *tv;
@@ -56,7 +56,7 @@ void build() {
   ifspec.opcnt = 3;
   ifspec.vers = 0x00020001;
   ifspec.id = kIfUuid;
-  ifspec.syntax_vector = {1, &ndr};
+  ifspec.syntax_vector = {1, rpc_g_ndr_syntax_id};
 }
 
 std::vector<pointer_t> *blocks;

@@ -20,6 +20,7 @@
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "tests/rpc/dg/dgport.h"
 
 namespace {
 
@@ -48,17 +49,7 @@ struct Server {
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 16, &st);
     rpc_server_register_if(&g_spec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    port = dgtest::server_port();
     std::thread([] {
       unsigned32 lst;
       rpc_server_listen(16, &lst);

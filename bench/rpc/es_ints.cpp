@@ -12,6 +12,7 @@
 #include "rpc/ndr/ndres.h"
 #include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/ndr/stubflow.h"
 #include "bench/rpc/ndr_bench.h"
 
 #ifdef PONTAL_BENCH_TIRPC
@@ -22,7 +23,6 @@ namespace {
 
 using namespace ndrbench;
 
-rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
 
 // One operation: a fixed array of kInts longs.
 struct Interface {
@@ -48,7 +48,7 @@ struct Interface {
     ifspec.ifspec_vers = 1;
     ifspec.vers = 1;
     ifspec.id = {0x5e5e5e5e, 1, 2, 3, 4, {5, 6, 7, 8, 9, 10}};
-    ifspec.syntax_vector = {1, &ndr};
+    ifspec.syntax_vector = {1, rpc_g_ndr_syntax_id};
   }
 };
 

@@ -15,6 +15,7 @@
 #include "rpc/comnet.h"
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/ndr/stubflow.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcsts.h"
 
@@ -24,9 +25,7 @@ constexpr unsigned32 kUnknownIf = 0x1c010003u;
 /* The most a forwarded packet may be in one datagram. */
 constexpr unsigned32 kMaxOneDatagram = RPC_C_DG_INITIAL_MAX_PKT_SIZE;
 
-rpc_syntax_id_t ndr_syntax() {
-  return {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-}
+rpc_syntax_id_t ndr_syntax() { return rpc_g_ndr_syntax_id[0]; }
 
 bool is_nil(const uuid_t &u) {
   static const uuid_t nil{};

@@ -6,13 +6,14 @@
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrrecv.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/ndr/stubflow.h"
 #include "rpc/ndr/stubmem.h"
 #include "rpc/rpcsts.h"
 
 namespace {
 
 // NDR, version 2: the one transfer syntax an encoding may carry.
-const rpc_syntax_id_t kNdrSyntax = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+const rpc_syntax_id_t &kNdrSyntax = rpc_g_ndr_syntax_id[0];
 
 bool aligned8(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
 

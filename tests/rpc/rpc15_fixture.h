@@ -15,6 +15,7 @@
 #include "rpc/pfm15.h"
 #include "rpc/rpc15.h"
 #include "rpc/rpcmutex.h"
+#include "tests/rpc/dg/dgport.h"
 
 namespace v15test {
 
@@ -77,22 +78,7 @@ inline socket_$addr_t sockaddr_ip(unsigned32 host, unsigned32 port) {
   return a;
 }
 
-// The port of the server's first datagram socket, 0 when it has none.
-inline unsigned server_port() {
-  unsigned port = 0;
-  RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-  for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-    const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-    if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
-      sockaddr_in a = {};
-      socklen_t len = sizeof a;
-      getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-      port = ntohs(a.sin_port);
-    }
-  }
-  RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-  return port;
-}
+using dgtest::server_port;
 
 }  // namespace v15test
 

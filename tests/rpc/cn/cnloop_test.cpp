@@ -27,6 +27,17 @@ struct Vec {
   std::vector<unsigned8> store;
 };
 
+// A vector of one element the stub keeps (the protocol copies it).
+struct OneElement : Vec {
+  OneElement(unsigned8 *data, unsigned32 len) : Vec(1) {
+    get()->num_elt = 1;
+    get()->elt[0] = {};
+    get()->elt[0].flags = 1;
+    get()->elt[0].buff_addr = get()->elt[0].data_addr = data;
+    get()->elt[0].buff_len = get()->elt[0].data_len = len;
+  }
+};
+
 void FreeBuffer(unsigned8 *b) { free(b); }
 
 // Bytes handed over as pieces of `piece` bytes each in a buffer of its
@@ -86,11 +97,7 @@ void EchoStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   if (req.empty()) {
     // Nothing to answer with but the call still gets its (empty) reply.
     unsigned8 none = 0;
-    Vec v(1);
-    v.get()->num_elt = 1;
-    v.get()->elt[0] = {};
-    v.get()->elt[0].flags = 1;
-    v.get()->elt[0].buff_addr = v.get()->elt[0].data_addr = &none;
+    OneElement v(&none, 0);
     rpc_comm_transmit(call, v.get(), st);
     return;
   }
@@ -102,12 +109,7 @@ void FaultStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
   Bytes req;
   *st = ReceiveRest(call, elt, &req);
   static unsigned8 body[4] = {0xde, 0xc0, 0xad, 0x0b};
-  Vec v(1);
-  v.get()->num_elt = 1;
-  v.get()->elt[0] = {};
-  v.get()->elt[0].flags = 1;
-  v.get()->elt[0].buff_addr = v.get()->elt[0].data_addr = body;
-  v.get()->elt[0].buff_len = v.get()->elt[0].data_len = 4;
+  OneElement v(body, 4);
   rpc_comm_transmit_fault(call, v.get(), st);
 }
 
@@ -130,12 +132,7 @@ void SleepStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
   dce_pthread_setcancel(previous);
   static unsigned8 answer[2];
   answer[0] = cancelled;
-  Vec v(1);
-  v.get()->num_elt = 1;
-  v.get()->elt[0] = {};
-  v.get()->elt[0].flags = 1;
-  v.get()->elt[0].buff_addr = v.get()->elt[0].data_addr = answer;
-  v.get()->elt[0].buff_len = v.get()->elt[0].data_len = 1;
+  OneElement v(answer, 1);
   rpc_comm_transmit(call, v.get(), st);
 }
 
@@ -146,12 +143,7 @@ void StubbornStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt
   *st = ReceiveRest(call, elt, &req);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   static unsigned8 answer[1] = {7};
-  Vec v(1);
-  v.get()->num_elt = 1;
-  v.get()->elt[0] = {};
-  v.get()->elt[0].flags = 1;
-  v.get()->elt[0].buff_addr = v.get()->elt[0].data_addr = answer;
-  v.get()->elt[0].buff_len = v.get()->elt[0].data_len = 1;
+  OneElement v(answer, 1);
   rpc_comm_transmit(call, v.get(), st);
   stubborn_status = *st;
   stubborn_done = true;

@@ -17,6 +17,7 @@
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
+#include "tests/rpc/dg/dgport.h"
 #include "tests/rpc/dg/dgtest.h"
 
 class DgLoop : public RpcTest {
@@ -29,17 +30,7 @@ class DgLoop : public RpcTest {
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
     ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == RPC_C_PROTOCOL_ID_NCADG) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    port = dgtest::server_port();
     ASSERT_NE(port, 0u);
     listener = std::thread([this] { rpc_server_listen(4, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));

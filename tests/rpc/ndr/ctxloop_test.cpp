@@ -18,6 +18,7 @@
 #include "rpc/ndr/stubexc.h"
 #include "tests/rpc/echo_interface.h"
 #include "tests/rpc/fake_protocols.h"
+#include "tests/rpc/ndr/loop_fixture.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -119,15 +120,9 @@ class ContextLoop : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    rpc__stub_init_once();
-    unsigned32 status;
-    rpc__cthread_start_all(1, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    loop::install(RPC_C_PROTOCOL_ID_NCACN);
-    loop::options = loop::Options{};
+    ASSERT_TRUE(ndrtest::start_looped_runtime(RPC_C_PROTOCOL_ID_NCACN));
     loop::options.server_stub = CounterStub;
+    unsigned32 status;
     rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[4000]"),
                                     &binding, &status);
     ASSERT_EQ(status, rpc_s_ok);

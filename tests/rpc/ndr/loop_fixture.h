@@ -14,18 +14,26 @@
 
 namespace ndrtest {
 
+// The runtime started with one call thread and the protocol's row looping
+// back with fresh options; false when the call thread could not start.
+inline bool start_looped_runtime(unsigned32 protocol_id) {
+  fakeprot::install();
+  rpc__init();
+  rpc__stub_init_once();
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  if (status != rpc_s_ok) return false;
+  fakeprot::loopback::install(protocol_id);
+  fakeprot::loopback::options = fakeprot::loopback::Options{};
+  return true;
+}
+
 class LoopbackCalls : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    rpc__stub_init_once();
+    ASSERT_TRUE(start_looped_runtime(RPC_C_PROTOCOL_ID_NCACN));
     unsigned32 status;
-    rpc__cthread_start_all(1, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    fakeprot::loopback::install(RPC_C_PROTOCOL_ID_NCACN);
-    fakeprot::loopback::options = fakeprot::loopback::Options{};
     rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp:127.0.0.1[4000]"),
                                     &binding, &status);
     ASSERT_EQ(status, rpc_s_ok);

@@ -17,6 +17,7 @@
 #include "rpc/ndr/ndrbase.h"
 #include "rpc/ndr/stubexc.h"
 #include "tests/rpc/fake_protocols.h"
+#include "tests/rpc/ndr/loop_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
 namespace stubtest {
@@ -70,19 +71,13 @@ class StubCall : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    rpc__stub_init_once();
-    unsigned32 status;
-    rpc__cthread_start_all(1, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    loop::install(RPC_C_PROTOCOL_ID_NCADG);
+    ASSERT_TRUE(ndrtest::start_looped_runtime(RPC_C_PROTOCOL_ID_NCADG));
     loop::call_vector.call_start = recording_start;
-    loop::options = loop::Options{};
     loop::options.server_stub = dispatch;
     served.ifspec = nullptr;
     served.server_epv = nullptr;
     served.mgr_epv = nullptr;
+    unsigned32 status;
     rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(kBinding), &binding, &status);
     ASSERT_EQ(status, rpc_s_ok);
   }
