@@ -31,6 +31,19 @@
 
 namespace {
 
+// The pool's counters, read as the runtime's threads write them: under the
+// pool's lock.
+struct PoolCounts {
+  unsigned32 free_count, reservations, active_rqes, active_xqes;
+};
+PoolCounts pool_counts() {
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  PoolCounts p{rpc_g_dg_pkt_pool.free_count, rpc_g_dg_pkt_pool.reservations, rpc_g_dg_pkt_pool.active_rqes,
+               rpc_g_dg_pkt_pool.active_xqes};
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  return p;
+}
+
 using v15test::SarResult;
 using v15test::sar;
 using v15test::sockaddr_ip;
@@ -279,11 +292,11 @@ TEST_F(Rpc15Server, AnActivityHandleSharesTheLiveCallsBinding) {
   rpc_$free_handle(second, &st);
 
   // A teardown while the call runs changes nothing.
-  const unsigned32 free_before = rpc_g_dg_pkt_pool.free_count;
+  const unsigned32 free_before = pool_counts().free_count;
   rpc__dg_pkt_pool_teardown();
   EXPECT_TRUE(rpc__is_initialized());
-  EXPECT_EQ(rpc_g_dg_pkt_pool.free_count, free_before);
-  EXPECT_EQ(rpc_g_dg_pkt_pool.reservations > RPC_C_DG_PKT_INIT_RESERVATIONS, true);
+  EXPECT_EQ(pool_counts().free_count, free_before);
+  EXPECT_GT(pool_counts().reservations, RPC_C_DG_PKT_INIT_RESERVATIONS);
 
   g_hold = false;
   caller.join();
@@ -294,9 +307,10 @@ TEST_F(Rpc15Server, AnActivityHandleSharesTheLiveCallsBinding) {
 
 TEST_F(Rpc15Server, ATeardownRebuildsOnlyThePool) {
   ASSERT_EQ(ask(&plain, 0, 10, 100, rpc_$idempotent).signalled, 0u);
+  // The call thread gives its reservation back after the reply is sent.
   ASSERT_TRUE(eventually([] {
-    return rpc_g_dg_pkt_pool.reservations == RPC_C_DG_PKT_INIT_RESERVATIONS && rpc_g_dg_pkt_pool.active_rqes == 0 &&
-           rpc_g_dg_pkt_pool.active_xqes == 0;
+    const PoolCounts p = pool_counts();
+    return p.reservations == RPC_C_DG_PKT_INIT_RESERVATIONS && p.active_rqes == 0 && p.active_xqes == 0;
   }));
   rpc__dg_pkt_pool_teardown();
   EXPECT_FALSE(rpc__is_initialized());
