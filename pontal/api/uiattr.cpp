@@ -16,6 +16,7 @@
 #include "platform/shellapi.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "pontal/api/attrtable.h"
 #include "pontal/api/attrutil.h"
 #include "pontal/uilist.h"
 #include "pontal/db/aeutils.h"
@@ -746,6 +747,35 @@ int32_t UIP_AttributeSwitch(uint32_t object, int32_t mode, AttributeArg *arg) {
   // 521 writes its 0 even though it fails.
   if ((result == 0 || row->id == UI_ATTR_WINDOW) && !got.skip) WriteGot(row->getForm, got, arg->value);
   return result;
+}
+
+namespace {
+
+const char *FormName(Form form) {
+  switch (form) {
+    case Form::None: return "none";
+    case Form::Int: return "int";
+    case Form::TextIn: return "text";
+    case Form::TextOut: return "copy";
+    case Form::PtrOut: return "pointer";
+    case Form::Rect: return "rect";
+    case Form::Pair: return "pair";
+    case Form::Rgb3: return "rgb3";
+    case Form::Rgb4: return "rgb4";
+    case Form::Record: return "record";
+  }
+  return "none";
+}
+
+}  // namespace
+
+std::vector<AttrTableEntry> AttrTableEntries() {
+  std::vector<AttrTableEntry> rows;
+  rows.reserve(std::size(kAttrTable));
+  for (const AttrRow &row : kAttrTable)
+    rows.push_back({row.id, row.kinds, row.set != nullptr ? FormName(row.setForm) : "refused",
+                    row.get != nullptr ? FormName(row.getForm) : "refused"});
+  return rows;
 }
 
 int32_t UI_uiapi_SetArg(AttributeArg *arg, uint32_t id, uintptr_t value) {
