@@ -8,7 +8,9 @@
 // procedure (its server on one thread, as svc_run serves) and a raw TCP
 // ping-pong of the same 24 bytes each way (a responder thread per
 // connection): the floor a call cannot go below. Time per call is the real
-// time; calls per second the items.
+// time (from 16 threads the run's wall time over the calls of all of them,
+// so each thread waits about 16 times as long for its own); calls per
+// second the items.
 #include <benchmark/benchmark.h>
 
 #include "bench/rpc/null_bench.h"

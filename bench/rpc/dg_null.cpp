@@ -8,7 +8,9 @@
 // same number of threads: libtirpc's UDP null procedure (its server on one
 // thread, as svc_run serves) and a raw UDP ping-pong of the same 80 bytes
 // each way from one responder thread: the floor a call cannot go below.
-// Time per call is the real time; calls per second the items.
+// Time per call is the real time (from 16 threads the run's wall time
+// over the calls of all of them, so each thread waits about 16 times as
+// long for its own); calls per second the items.
 #include <benchmark/benchmark.h>
 
 #include "bench/rpc/null_bench.h"
