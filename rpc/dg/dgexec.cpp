@@ -252,16 +252,18 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
     }
   }
   c->rq.exec_started = 1;
-  if (data.data_len == 0 && data.buff_addr && data.buff_dealloc) {
-    data.buff_dealloc(data.buff_addr);
-    data.buff_addr = nullptr;
-    data.buff_dealloc = nullptr;
-  }
+  /* Read before an empty first element gives its packet back to the pool,
+   * where another call may take it at once. */
   unsigned8 drep[4] = {0, 0, 0, 0};
   if (rqe) {
     drep[0] = rqe->hdrp->drep[0] >> 4;
     drep[1] = rqe->hdrp->drep[0] & 0x0F;
     drep[2] = rqe->hdrp->drep[1];
+  }
+  if (data.data_len == 0 && data.buff_addr && data.buff_dealloc) {
+    data.buff_dealloc(data.buff_addr);
+    data.buff_addr = nullptr;
+    data.buff_dealloc = nullptr;
   }
   if (ifspec->stub_rtl_if_vers < 2 && rpc_g_dg_pre_v2_server_call) {
     RPC_DG_CALL_UNLOCK(c);
