@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -611,6 +612,157 @@ TEST_F(CnLoop, CancelsTravelAsRemoteAlertsAndOnTheFirstFragmentsFlag) {
   std::vector<Bytes> reqs = OfType(relay, cntest::Relay::kToServer, RPC_C_CN_PKT_REQUEST);
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0][3], 0x07);
+}
+
+
+// ---- Calls under a security context (the tests' fake module) ----
+
+class CnLoopAuth : public CnLoop {
+ protected:
+  // Outliving the test: associations drop their references later.
+  static inline rpc_auth_info_t info = {};
+  std::unique_ptr<cntest::Relay> relay;
+
+  void SetUp() override {
+    CnLoop::SetUp();
+    cntest::load_fake_module();
+    relay = std::make_unique<cntest::Relay>(port);
+    BindTo(relay->port);
+    info.refcount = 1000;
+    info.authn_protocol = cntest::kFakeRow;
+    info.authn_level = 2;
+    reinterpret_cast<rpc_binding_rep_p_t>(binding)->auth_info = &info;
+  }
+  void TearDown() override {
+    if (binding) reinterpret_cast<rpc_binding_rep_p_t>(binding)->auth_info = nullptr;
+    CnLoop::TearDown();
+    relay.reset();
+  }
+};
+
+// A call packet's trailer: at its end, behind the padding.
+Bytes TrailerOf(const Bytes &b) {
+  unsigned auth_len = U16(b, 10);
+  return Bytes(b.end() - static_cast<long>(auth_len + 8), b.end());
+}
+
+TEST_F(CnLoopAuth, ACallRunsWithTheModulesTrailerOnEveryPacket) {
+  Bytes req = Payload(5000, 6);
+  Outcome out = Call(0, req);
+  ASSERT_EQ(out.st, rpc_s_ok);
+  EXPECT_TRUE(out.reply == req);
+  EXPECT_TRUE(out.ran);
+  // The client's request and the server's reply each had their value made
+  // once, and every call packet was checked.
+  EXPECT_EQ(cntest::fake_module.pre_calls, 2);
+  EXPECT_EQ(cntest::fake_module.packet_checks[RPC_C_CN_PKT_REQUEST], 2);
+  EXPECT_EQ(cntest::fake_module.packet_checks[RPC_C_CN_PKT_RESPONSE],
+            static_cast<int>(OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_RESPONSE).size()));
+  const Bytes want_trailer = {cntest::kFakeWireId, 2, 0, 0, 0, 0, 0, 0, 0x5a, 0x5b, 0x5c, 0x5d, 0x5e};
+  for (auto dir : {cntest::Relay::kToServer, cntest::Relay::kToClient}) {
+    unsigned8 ptype = dir == cntest::Relay::kToServer ? RPC_C_CN_PKT_REQUEST : RPC_C_CN_PKT_RESPONSE;
+    size_t stub = 0;
+    for (const Bytes &b : OfType(*relay, dir, ptype)) {
+      EXPECT_EQ(U16(b, 10), 5u);
+      EXPECT_EQ(U16(b, 8), b.size());
+      Bytes t = TrailerOf(b);
+      unsigned pad = t[2];
+      t[2] = 0;
+      memset(t.data() + 4, 0, 4);  // the key id is the association's
+      EXPECT_EQ(t, want_trailer) << "dir " << dir;
+      // The stub data ends on a 4-byte boundary behind zero padding.
+      size_t data = b.size() - 13 - pad - 24;
+      EXPECT_EQ((24 + data) % 4 + pad, pad ? 4u : 0u);
+      for (unsigned i = 0; i < pad; i++) EXPECT_EQ(b[24 + data + i], 0);
+      EXPECT_LE(b.size(), 4096u);
+      stub += data;
+    }
+    EXPECT_EQ(stub, req.size()) << "dir " << dir;
+  }
+}
+
+// A packet the module refuses fails the call, sent either way.
+TEST_F(CnLoopAuth, ACallPacketFailingItsCheckFailsTheCall) {
+  for (unsigned8 ptype : {RPC_C_CN_PKT_REQUEST, RPC_C_CN_PKT_RESPONSE}) {
+    cntest::fake_module.packet_status[RPC_C_CN_PKT_REQUEST] = 0;
+    cntest::fake_module.packet_status[RPC_C_CN_PKT_RESPONSE] = 0;
+    cntest::fake_module.packet_status[ptype] = 0x16c9a0e3;  // goes out as 0x1c010013
+    relay->Clear();
+    Outcome out = Call(0, Payload(100, ptype));
+    EXPECT_EQ(out.st, 0x16c9a0e3u) << int(ptype);
+    if (ptype == RPC_C_CN_PKT_REQUEST) {
+      EXPECT_FALSE(out.ran);
+      std::vector<Bytes> faults = OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_FAULT);
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_EQ(U32(faults[0], 24), 0x1c010013u);
+    }
+  }
+  cntest::fake_module.packet_status[RPC_C_CN_PKT_RESPONSE] = 0;
+  EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok);
+}
+
+// Taking the trailer off one packet of the call: a later request fragment
+// (the server fails the call), the first request fragment (the server
+// takes an unauthenticated call and its unprotected reply fails the call
+// at the client) or a reply fragment.
+TEST_F(CnLoopAuth, ACallPacketLackingTheTrailerFailsTheCall) {
+  struct Case {
+    cntest::Relay::Dir dir;
+    bool first;  // the first fragment of that direction, else the last
+  };
+  const Case cases[] = {{cntest::Relay::kToServer, false}, {cntest::Relay::kToServer, true},
+                        {cntest::Relay::kToClient, false}};
+  for (const Case &c : cases) {
+    relay->rewrite = [c](cntest::Relay::Dir dir, Bytes &b) {
+      bool call_packet = b[2] == RPC_C_CN_PKT_REQUEST || b[2] == RPC_C_CN_PKT_RESPONSE;
+      unsigned8 which = c.first ? RPC_C_CN_FLAGS_FIRST_FRAG : RPC_C_CN_FLAGS_LAST_FRAG;
+      unsigned auth_len = U16(b, 10);
+      if (dir != c.dir || !call_packet || !(b[3] & which) || auth_len == 0) return true;
+      unsigned pad = b[b.size() - auth_len - 8 + 2];
+      b.resize(b.size() - auth_len - 8 - pad);
+      b[8] = static_cast<unsigned8>(b.size());
+      b[9] = static_cast<unsigned8>(b.size() >> 8);
+      b[10] = b[11] = 0;
+      return true;
+    };
+    Outcome out = Call(0, Payload(5000, 2));
+    EXPECT_EQ(out.st, rpc_s_protocol_error) << c.dir << "/" << c.first;
+    relay->rewrite = nullptr;
+    // The connection serves on.
+    EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok) << c.dir << "/" << c.first;
+  }
+}
+
+// A module without the call hooks: the client refuses to start the call,
+// the server refuses the call with a plain fault.
+TEST_F(CnLoopAuth, AModuleWithoutCallHooksHasItsCallsRefusedOnEitherSide) {
+  cntest::fake_cn_epv.call_check = nullptr;
+  Outcome out = Call(0, Payload(10, 1));
+  EXPECT_EQ(out.st, rpc_s_proto_unsupp_by_auth);
+  cntest::fake_cn_epv.call_check = cntest::fake_call_check;
+
+  rpc_call_handle_t call = nullptr;
+  rpc_transfer_syntax_p_t syntax = nullptr;
+  unsigned32 st;
+  rpc_comm_start_call(binding, 0, &loop_if, 0, &call, &syntax, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  // The server's side finds no hook when the request arrives.
+  cntest::fake_cn_epv.pre_call = nullptr;
+  unsigned8 one = 1;
+  OneElement v(&one, 1);
+  rpc_iovector_elt_t reply = {};
+  unsigned8 drep[4];
+  rpc_comm_transceive(call, v.get(), &reply, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+  EXPECT_EQ(st, rpc_s_unknown_reject);
+  EXPECT_FALSE(rpc_comm_did_mgr_execute(call, &st));
+  rpc_comm_end_call(&call, &st);
+  cntest::fake_cn_epv.pre_call = cntest::fake_pre_call;
+  std::vector<Bytes> faults = OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_FAULT);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].size(), 32u);
+  EXPECT_EQ(faults[0][3], 0x23);
+  EXPECT_EQ(U16(faults[0], 10), 0u);
+  EXPECT_EQ(U32(faults[0], 24), 0x1c000009u);
 }
 
 }  // namespace
