@@ -339,6 +339,26 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
     return retried.st;
   };
   w.Start();
+  // However the test leaves (a failed assertion returns at once), the
+  // search is ended before the fixture goes: a search left retrying on
+  // the fake clock never returns, and then writes into a dead test.
+  struct EndSearch {
+    rpc_cn_call_rep_t *call;
+    cntest::Worker *w;
+    ~EndSearch() {
+      if (!w->thread) return;
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      call->call_status = rpc_s_cancel_timeout;
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      while (!w->done) {
+        dce_pthread_cancel(w->thread);
+        dce_time_fake_advance(101000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      w->Join();
+      w->thread = nullptr;
+    }
+  } end_search{&call, &w};
   for (int i = 0; i < 8; i++) {
     ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
     dce_time_fake_advance(101000);
@@ -348,7 +368,9 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   // A cancel is taken into the client call (its time-out is infinite) and
   // the search goes on; once the call has failed (as when its cancel
   // timer ran out) the next cancel ends the search with the call's status.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   call.u.client.cancel_timeout_secs = -1;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
   dce_pthread_cancel(w.thread);
   ASSERT_TRUE(eventually([&] {
@@ -363,7 +385,9 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   call.call_status = rpc_s_cancel_timeout;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   dce_pthread_cancel(w.thread);
+  ASSERT_TRUE(eventually([&] { return w.done.load(); }));
   w.Join();
+  w.thread = nullptr;
   EXPECT_EQ(retried.assoc, nullptr);
   EXPECT_EQ(retried.st, rpc_s_cancel_timeout);
 }
