@@ -2,10 +2,13 @@
 // loopback, through the call interface: hand-written stubs shape the
 // pieces each side hands over, so fragmenting, reassembly, faults,
 // rejections and cancels are seen end to end.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -614,6 +617,148 @@ TEST_F(CnLoop, CancelsTravelAsRemoteAlertsAndOnTheFirstFragmentsFlag) {
   EXPECT_EQ(reqs[0][3], 0x07);
 }
 
+
+
+// ---- tshark reads the call packets as this runtime sends them ----
+
+// The packets written to a capture file as TCP segments between 127.0.0.1
+// ports 40000 (client) and port (server).
+void WritePcap(const std::string &path, const std::vector<cntest::Relay::Packet> &packets, unsigned port) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  auto put = [f](const void *p, size_t n) { fwrite(p, 1, n, f); };
+  const uint32_t file_header[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};  // Ethernet
+  put(file_header, sizeof file_header);
+  uint32_t seq[2] = {1000, 5000};
+  uint32_t usec = 0;
+  for (const cntest::Relay::Packet &p : packets) {
+    bool to_server = p.dir == cntest::Relay::kToServer;
+    Bytes frame(14, 0);
+    frame[12] = 0x08;  // IPv4
+    Bytes ip = {0x45, 0, 0, 0, 0, 0, 0x40, 0, 64, 6, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
+    size_t total = 20 + 20 + p.bytes.size();
+    ip[2] = static_cast<unsigned8>(total >> 8);
+    ip[3] = static_cast<unsigned8>(total);
+    unsigned32 sum = 0;
+    for (size_t i = 0; i < ip.size(); i += 2) sum += static_cast<unsigned32>(ip[i] << 8 | ip[i + 1]);
+    while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+    ip[10] = static_cast<unsigned8>(~sum >> 8);
+    ip[11] = static_cast<unsigned8>(~sum);
+    unsigned sport = to_server ? 40000 : port, dport = to_server ? port : 40000;
+    uint32_t s = seq[to_server ? 0 : 1], a = seq[to_server ? 1 : 0];
+    Bytes tcp = {static_cast<unsigned8>(sport >> 8), static_cast<unsigned8>(sport),
+                 static_cast<unsigned8>(dport >> 8), static_cast<unsigned8>(dport),
+                 static_cast<unsigned8>(s >> 24), static_cast<unsigned8>(s >> 16), static_cast<unsigned8>(s >> 8),
+                 static_cast<unsigned8>(s), static_cast<unsigned8>(a >> 24), static_cast<unsigned8>(a >> 16),
+                 static_cast<unsigned8>(a >> 8), static_cast<unsigned8>(a), 0x50, 0x18, 0xff, 0xff, 0, 0, 0, 0};
+    seq[to_server ? 0 : 1] += static_cast<uint32_t>(p.bytes.size());
+    frame.insert(frame.end(), ip.begin(), ip.end());
+    frame.insert(frame.end(), tcp.begin(), tcp.end());
+    frame.insert(frame.end(), p.bytes.begin(), p.bytes.end());
+    const uint32_t record[4] = {1, usec += 1000, static_cast<uint32_t>(frame.size()),
+                                static_cast<uint32_t>(frame.size())};
+    put(record, sizeof record);
+    put(frame.data(), frame.size());
+  }
+  fclose(f);
+}
+
+std::string ShellOut(const std::string &command) {
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
+  EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
+  EXPECT_EQ(Call(5, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
+  const uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
+  unsigned32 st;
+  rpc_binding_set_object(binding, &object, &st);
+  EXPECT_EQ(Call(4, Payload(10, 1)).st, rpc_s_ok);  // 40-byte request headers
+  EXPECT_EQ(Call(0, Payload(10, 1), 10, 1, rpc_c_call_maybe).st, rpc_s_ok);
+  // A remote alert, then an orphaned notice.
+  Caller alerted;
+  alerted.body = [&] { Call(2, Payload(3, 3)); };
+  alerted.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  dce_pthread_cancel(alerted.thread);
+  alerted.Join();
+  stubborn_done = false;
+  Caller orphaned;
+  orphaned.body = [&] {
+    rpc_mgmt_set_cancel_timeout(1, &st);
+    Call(3, Payload(3, 3));
+    TRY
+      dce_pthread_testcancel();
+    CATCH(exc_e_cancel)
+    ENDTRY
+  };
+  orphaned.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  dce_pthread_cancel(orphaned.thread);
+  orphaned.Join();
+  ASSERT_TRUE(eventually([] { return stubborn_done.load(); }));
+  std::vector<cntest::Relay::Packet> packets;
+  ASSERT_TRUE(eventually([&] {
+    packets = relay.Packets();
+    bool alert = false, orphan = false;
+    for (const cntest::Relay::Packet &p : packets) {
+      alert = alert || p.bytes[2] == RPC_C_CN_PKT_REMOTE_ALERT;
+      orphan = orphan || p.bytes[2] == RPC_C_CN_PKT_ORPHANED;
+    }
+    return alert && orphan;
+  }));
+  std::string path = test_directory() + "/calls.pcap";
+  WritePcap(path, packets, port);
+  const std::string decode = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                             ",dcerpc -Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_flags "
+                             "-e dcerpc.cn_frag_len -e dcerpc.cn_call_id -e dcerpc.cn_ctx_id -e dcerpc.opnum "
+                             "-e dcerpc.cn_cancel_count -e dcerpc.cn_status 2>/dev/null";
+  std::istringstream out(ShellOut(decode));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), packets.size()) << path;
+  // tshark gives answers the operation number of their request.
+  std::map<unsigned32, unsigned> opnum_of;
+  for (size_t i = 0; i < packets.size(); i++) {
+    const Bytes &b = packets[i].bytes;
+    char flags[8];
+    snprintf(flags, sizeof flags, "0x%02x", b[3]);
+    std::string want = std::to_string(b[2]) + "|" + flags + "|" + std::to_string(U16(b, 8)) + "|" +
+                       std::to_string(U32(b, 12));
+    if (b[2] == RPC_C_CN_PKT_REMOTE_ALERT || b[2] == RPC_C_CN_PKT_ORPHANED) {
+      EXPECT_EQ(lines[i], want + "||||") << "packet " << i;
+      continue;
+    }
+    want += "|" + std::to_string(U16(b, 20)) + "|";
+    if (b[2] == RPC_C_CN_PKT_REQUEST) {
+      opnum_of[U32(b, 12)] = U16(b, 22);
+      want += std::to_string(U16(b, 22)) + "|";
+    } else if (b[2] == RPC_C_CN_PKT_RESPONSE || b[2] == RPC_C_CN_PKT_FAULT) {
+      want += std::to_string(opnum_of[U32(b, 12)]) + "|" + std::to_string(b[22]);
+      if (b[2] == RPC_C_CN_PKT_FAULT) {
+        char status[16];
+        snprintf(status, sizeof status, "|0x%08x", U32(b, 24));
+        want += status;
+      }
+    } else {
+      continue;  // binds are checked field by field by the interoperation tests
+    }
+    EXPECT_EQ(lines[i].substr(0, want.size()), want) << "packet " << i;
+  }
+  const std::string malformed = ShellOut("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                                         ",dcerpc -Y '_ws.malformed || _ws.expert.severity >= \"error\"' 2>/dev/null");
+  EXPECT_EQ(malformed, "");
+}
 
 // ---- Calls under a security context (the tests' fake module) ----
 
