@@ -83,6 +83,22 @@ class Relay {
         fds.push_back({c.fd[1], POLLIN, 0});
       }
       if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+      // The connections this poll looked at; a new one joins after them.
+      for (size_t i = 0; i < conns.size();) {
+        bool closed = false;
+        for (int side = 0; side < 2 && !closed; side++) {
+          if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          closed = !Forward(conns[i], side);
+        }
+        if (closed) {
+          close(conns[i].fd[0]);
+          close(conns[i].fd[1]);
+          conns.erase(conns.begin() + static_cast<long>(i));
+          // The poll entries no longer match: look again.
+          break;
+        }
+        i++;
+      }
       if (fds[0].revents & POLLIN) {
         int cfd = accept(listen_fd_, nullptr, nullptr);
         if (cfd >= 0) {
@@ -98,21 +114,6 @@ class Relay {
             close(sfd);
           }
         }
-      }
-      for (size_t i = 0; i < conns.size();) {
-        bool closed = false;
-        for (int side = 0; side < 2 && !closed; side++) {
-          if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-          closed = !Forward(conns[i], side);
-        }
-        if (closed) {
-          close(conns[i].fd[0]);
-          close(conns[i].fd[1]);
-          conns.erase(conns.begin() + static_cast<long>(i));
-          // The poll entries no longer match: look again.
-          break;
-        }
-        i++;
       }
     }
     for (Conn &c : conns) {
