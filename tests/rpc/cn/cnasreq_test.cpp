@@ -328,6 +328,11 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   EXPECT_EQ(r.st, 0x16c9a042u);
   EXPECT_EQ(r.assoc, nullptr);
 
+  // The timer thread waits on the fake clock too: without it, the one
+  // waiter there is the search itself, so the steps below act on its wait
+  // and not on a guess.
+  cancel_timer_thread();
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 0; }));
   binding.common.timeout = 10;
   dce_time_use_fake(1000000, 0);
   Result retried;

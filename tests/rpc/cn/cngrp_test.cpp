@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -344,18 +345,32 @@ TEST_F(CnGrp, RemovingTheLastAssociationWithoutACallRunsDownAtOnceAndWithoutRefe
   }
 }
 
-// An application's rundown may call into the runtime: it runs without the
-// global mutex, while the group's slot stays out of reuse, so its handle
-// names no other client until it returns.
+// An application's rundown may call into the runtime and wait for other
+// threads of it (a call's receiver, a call thread ending): it runs without
+// the global mutex, while the group's slot stays out of reuse, so its
+// handle names no other client until it returns.
 std::atomic<bool> rundown_may_end;
 std::atomic<unsigned32> rundown_stop_status;
 void RundownCallingTheRuntime(rpc_client_handle_t client) {
-  unsigned32 st = 1;
-  rpc_g_cn_network_epv.network_stop_mon(nullptr, client, &st);  // takes the global mutex
-  rundown_stop_status = st;
+  // Another thread takes the global mutex while this one waits for it (a
+  // bounded wait: run under the mutex, the rundown would wait for ever).
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto status = std::make_shared<std::atomic<unsigned32>>(1);
+  std::thread other([client, done, status] {
+    unsigned32 st = 1;
+    rpc_g_cn_network_epv.network_stop_mon(nullptr, client, &st);
+    *status = st;
+    *done = true;
+  });
+  for (int i = 0; i < 1000 && !*done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (*done)
+    other.join();
+  else
+    other.detach();
+  rundown_stop_status = status->load();
   rundown_handle = client;
   rundowns++;
-  while (!rundown_may_end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 5000 && !rundown_may_end; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 TEST_F(CnGrp, ARundownRunsWithoutTheGlobalMutexAndItsSlotWaitsForIt) {
