@@ -29,8 +29,12 @@ class Relay {
     Dir dir;
     std::vector<unsigned8> bytes;
   };
-  // Sees each packet before it goes on; false drops it.
-  std::function<bool(Dir, std::vector<unsigned8> &)> rewrite;
+  using Rewrite = std::function<bool(Dir, std::vector<unsigned8> &)>;
+  // Sees each packet before it goes on; false drops it. Null: none.
+  void SetRewrite(Rewrite fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rewrite_ = std::move(fn);
+  }
 
   explicit Relay(unsigned server_port) : server_port_(server_port) {
     listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -136,6 +140,11 @@ class Relay {
       std::vector<unsigned8> pkt(in.begin(), in.begin() + static_cast<long>(len));
       in.erase(in.begin(), in.begin() + static_cast<long>(len));
       Dir dir = from == 0 ? kToServer : kToClient;
+      Rewrite rewrite;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rewrite = rewrite_;
+      }
       if (rewrite && !rewrite(dir, pkt)) continue;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -150,7 +159,8 @@ class Relay {
   int listen_fd_ = -1;
   std::atomic<bool> stop_{false};
   std::thread thread_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards rewrite_ and packets_
+  Rewrite rewrite_;
   std::vector<Packet> packets_;
 };
 

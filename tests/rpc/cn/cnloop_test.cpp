@@ -858,7 +858,7 @@ TEST_F(CnLoopAuth, ACallPacketLackingTheTrailerFailsTheCall) {
   const Case cases[] = {{cntest::Relay::kToServer, false}, {cntest::Relay::kToServer, true},
                         {cntest::Relay::kToClient, false}};
   for (const Case &c : cases) {
-    relay->rewrite = [c](cntest::Relay::Dir dir, Bytes &b) {
+    relay->SetRewrite([c](cntest::Relay::Dir dir, Bytes &b) {
       bool call_packet = b[2] == RPC_C_CN_PKT_REQUEST || b[2] == RPC_C_CN_PKT_RESPONSE;
       unsigned8 which = c.first ? RPC_C_CN_FLAGS_FIRST_FRAG : RPC_C_CN_FLAGS_LAST_FRAG;
       unsigned auth_len = U16(b, 10);
@@ -869,10 +869,10 @@ TEST_F(CnLoopAuth, ACallPacketLackingTheTrailerFailsTheCall) {
       b[9] = static_cast<unsigned8>(b.size() >> 8);
       b[10] = b[11] = 0;
       return true;
-    };
+    });
     Outcome out = Call(0, Payload(5000, 2));
     EXPECT_EQ(out.st, rpc_s_protocol_error) << c.dir << "/" << c.first;
-    relay->rewrite = nullptr;
+    relay->SetRewrite(nullptr);
     // The connection serves on.
     EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok) << c.dir << "/" << c.first;
   }
