@@ -910,4 +910,35 @@ TEST_F(CnLoopAuth, AModuleWithoutCallHooksHasItsCallsRefusedOnEitherSide) {
   EXPECT_EQ(U32(faults[0], 24), 0x1c000009u);
 }
 
+
+// tshark reads the trailer of every packet of an authenticated call.
+TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
+  ASSERT_EQ(Call(0, Payload(5000, 6)).st, rpc_s_ok);
+  std::vector<cntest::Relay::Packet> packets = relay->Packets();
+  std::string path = test_directory() + "/auth.pcap";
+  WritePcap(path, packets, port);
+  const std::string args = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) + ",dcerpc ";
+  std::istringstream out(ShellOut(args + "-Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_auth_len "
+                                         "-e dcerpc.auth_type -e dcerpc.auth_level -e dcerpc.auth_pad_len "
+                                         "-e dcerpc.auth_ctx_id 2>/dev/null"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), packets.size()) << path;
+  for (size_t i = 0; i < packets.size(); i++) {
+    const Bytes &b = packets[i].bytes;
+    unsigned auth_len = U16(b, 10);
+    if (b[2] != RPC_C_CN_PKT_REQUEST && b[2] != RPC_C_CN_PKT_RESPONSE) continue;
+    const Bytes t = TrailerOf(b);
+    std::string want = std::to_string(b[2]) + "|" + std::to_string(auth_len) + "|" + std::to_string(t[0]) + "|" +
+                       std::to_string(t[1]) + "|" + std::to_string(t[2]) + "|" + std::to_string(U32(t, 4));
+    EXPECT_EQ(lines[i], want) << "packet " << i;
+  }
+  // tshark reads the fake module's wire id as a real module's and its four
+  // bytes in the bind and its answer as that module's message: those two
+  // packets are the fake module's, not this runtime's.
+  EXPECT_EQ(ShellOut(args + "-Y '(_ws.malformed || _ws.expert.severity >= \"error\") && dcerpc.pkt_type != 11 && "
+                            "dcerpc.pkt_type != 12' 2>/dev/null"),
+            "");
+}
+
 }  // namespace
