@@ -1,6 +1,7 @@
 // The call machines of the connection protocol: a server call from its
 // first request fragment to its reply, a client call from the search for
 // an association to the last fragment of its reply.
+#include <cstdio>
 #include <cstring>
 
 #include "rpc/cn/cncall.h"
@@ -150,10 +151,24 @@ unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
     c->write_ptr = h + c->hdr_bytes;
     c->out_vector.elt[0].data_len = c->hdr_bytes;
     if (c->sec_context) {
-      // Calls under a security context need the module's call hooks, which
-      // no module of this runtime provides yet: refuse rather than send an
-      // unprotected reply.
-      return rpc_s_unknown_authn_service;
+      // The reply carries the module's trailer, made once for the call.
+      unsigned32 st = rpc_s_ok;
+      rpc__cn_call_add_trailer(c, c->sec_context->sec_info, &st);
+      if (st != rpc_s_ok) {
+        fprintf(stderr, "(RPC_CN_AUTH_PRE_CALL) on server failed status = %x\n", st);
+        // The refusal goes out as a plain fault: there is no trailer to
+        // put on it.
+        if (c->trailer_buf) {
+          rpc__cn_fragbuf_free_small(c->trailer_buf);
+          c->trailer_buf = nullptr;
+        }
+        c->sec_context = nullptr;
+        c->hdr_bytes = RPC_C_CN_RESPONSE_HDR_SIZE;
+        rpc__cn_buffer_reset(c);
+        PutU16(h + RPC_C_CN_OFF_AUTH_LEN, 0);
+        RPC_CN_FRAGBUF_RELEASE(Frag(p));
+        return st;
+      }
     }
   }
   unsigned32 st = handle_frag_action_rtn(s, p);
@@ -387,21 +402,35 @@ unsigned32 raise_fault_action_rtn(pointer_t s, pointer_t p) {
 }
 
 // A 16-byte packet made from the request header (a remote alert or an
-// orphaned notice), sent at once.
+// orphaned notice), sent at once; under a security context the call's
+// trailer follows it, as on every packet of the call.
 unsigned32 SendShortPacket(rpc_cn_call_rep_p_t c, unsigned8 ptype, unsigned8 add_flags) {
   unsigned8 *h = Hdr(c);
   unsigned8 saved = h[RPC_C_CN_OFF_PTYPE];
+  unsigned16 saved_auth_len = GetU16(h + RPC_C_CN_OFF_AUTH_LEN);
   h[RPC_C_CN_OFF_PTYPE] = ptype;
   h[RPC_C_CN_OFF_FLAGS] |= add_flags;
-  PutU16(h + RPC_C_CN_OFF_FRAG_LEN, RPC_C_CN_COMMON_HDR_SIZE);
-  PutU16(h + RPC_C_CN_OFF_AUTH_LEN, 0);
-  rpc_iovector_t iov = {};
+  rpc_cn_iovector_t iov = {};
   iov.num_elt = 1;
   iov.elt[0].data_addr = h;
   iov.elt[0].data_len = RPC_C_CN_COMMON_HDR_SIZE;
+  unsigned32 len = RPC_C_CN_COMMON_HDR_SIZE;
+  if (c->sec_context && c->trailer_buf) {
+    rpc_cn_fragbuf_p_t tb = c->trailer_buf;
+    tb->data_p[RPC_C_CN_OFF_AUTH_PAD_LEN] = 0;  // the header is whole words
+    iov.num_elt = 2;
+    iov.elt[1].data_addr = tb->data_p;
+    iov.elt[1].data_len = tb->data_size - c->trailer_slack;
+    len += iov.elt[1].data_len;
+  } else {
+    PutU16(h + RPC_C_CN_OFF_AUTH_LEN, 0);
+  }
+  PutU16(h + RPC_C_CN_OFF_FRAG_LEN, static_cast<unsigned16>(len));
   unsigned32 st = rpc_s_ok;
-  rpc__cn_assoc_send_frag(c->assoc, &iov, nullptr, &st);
+  rpc__cn_assoc_send_frag(c->assoc, reinterpret_cast<rpc_iovector_p_t>(&iov), c->trailer_buf ? c->sec_context : nullptr,
+                          &st);
   h[RPC_C_CN_OFF_PTYPE] = saved;
+  PutU16(h + RPC_C_CN_OFF_AUTH_LEN, saved_auth_len);
   return st;
 }
 

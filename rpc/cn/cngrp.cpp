@@ -120,10 +120,13 @@ unsigned32 decr_assoc_count_action_rtn(pointer_t spc, pointer_t param) {
   return DecrAssocCount(Grp(spc), param);
 }
 
+// The machine runs inside association and call code that holds the global
+// mutex, so the rundown itself is only marked here; it starts when the
+// group is released (ReleaseIfClosed).
 unsigned32 rundown_handles_action_rtn(pointer_t spc, pointer_t) {
   rpc_cn_assoc_grp_p_t grp = Grp(spc);
   Trace(grp, "rundown_handles_action_rtn");
-  if (grp->rundown) grp->rundown(reinterpret_cast<rpc_client_handle_t>(static_cast<uintptr_t>(grp->local_id.all)));
+  if (grp->rundown) grp->flags = static_cast<unsigned16>(grp->flags | RPC_C_CN_ASSOC_GRP_RUNDOWN);
   return grp->status;
 }
 
@@ -152,9 +155,44 @@ void Evaluate(rpc_cn_assoc_grp_p_t grp, unsigned8 event, pointer_t param) {
   RPC_DBG_PRINTF(13, 2, ("STATE %s GRP:    %x new state->%s\n", side, addr, StateName(grp, grp->state.cur_state)));
 }
 
-// Releases the group when its machine has come back to CLOSED.
+rpc_client_handle_t HandleOf(const rpc_cn_assoc_grp_t *grp) {
+  return reinterpret_cast<rpc_client_handle_t>(static_cast<uintptr_t>(grp->local_id.all));
+}
+
+// Runs a closed group's rundown without the global mutex, then releases the
+// group. The flag keeps the slot (and so the handle's id) from being taken
+// by a new group meanwhile; slots never move, so the pointer stays good.
+dce_pthread_addr_t RunRundown(dce_pthread_addr_t arg) {
+  auto *grp = static_cast<rpc_cn_assoc_grp_p_t>(arg);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_network_rundown_fn_t rundown = grp->rundown;
+  rpc_client_handle_t handle = HandleOf(grp);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  rundown(handle);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  grp->flags = static_cast<unsigned16>(grp->flags & ~RPC_C_CN_ASSOC_GRP_RUNDOWN);
+  rpc__cn_assoc_grp_dealloc(grp->local_id);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return nullptr;
+}
+
+// Releases the group when its machine has come back to CLOSED, through
+// its rundown when the machine asked for one.
 void ReleaseIfClosed(rpc_cn_assoc_grp_p_t grp) {
-  if (grp->state.cur_state == RPC_C_ASSOC_GRP_CLOSED) rpc__cn_assoc_grp_dealloc(grp->local_id);
+  if (grp->state.cur_state != RPC_C_ASSOC_GRP_CLOSED) return;
+  if (grp->flags & RPC_C_CN_ASSOC_GRP_RUNDOWN) {
+    dce_pthread_t thread;
+    if (dce_pthread_create(&thread, rpc_g_default_pthread_attr, RunRundown, grp) == 0) {
+      dce_pthread_detach(&thread);
+      return;
+    }
+    // No thread to be had: the handles are still run down, here.
+    fprintf(stderr, "(rundown_handles_action_rtn) no thread for the rundown of client %x\n",
+            static_cast<unsigned>(grp->local_id.all));
+    grp->flags = static_cast<unsigned16>(grp->flags & ~RPC_C_CN_ASSOC_GRP_RUNDOWN);
+    grp->rundown(HandleOf(grp));
+  }
+  rpc__cn_assoc_grp_dealloc(grp->local_id);
 }
 
 // Failures injected by debug switch 25 name one level each.
@@ -163,10 +201,11 @@ bool Inject(unsigned8 level) { return rpc__dbg_level(25) == level; }
 rpc_cn_local_id_t NoGroup() { return rpc_cn_local_id_t{0}; }
 
 // The group an id names when it has been allocated: a free slot's id names
-// no group, and its machine has no tables yet.
+// no group, and its machine has no tables yet. A group whose rundown runs
+// has closed: nothing reaches it but the rundown's own end.
 rpc_cn_assoc_grp_p_t Allocated(rpc_cn_local_id_t id) {
   rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(id);
-  return grp && grp->flags != 0 ? grp : nullptr;
+  return grp && grp->flags != 0 && !(grp->flags & RPC_C_CN_ASSOC_GRP_RUNDOWN) ? grp : nullptr;
 }
 
 rpc_clock_t ReclaimPeriod(rpc_clock_t ticks) {
@@ -285,7 +324,9 @@ rpc_cn_local_id_t rpc__cn_assoc_grp_alloc(rpc_addr_p_t addr, unsigned32 type, un
   rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
   rpc_cn_assoc_grp_p_t grp = nullptr;
   for (unsigned32 i = 0; i < tbl.grp_count && !grp; i++)
-    if (tbl.assoc_grp_vector[i]->state.cur_state == RPC_C_ASSOC_GRP_CLOSED) grp = tbl.assoc_grp_vector[i];
+    if (tbl.assoc_grp_vector[i]->state.cur_state == RPC_C_ASSOC_GRP_CLOSED &&
+        !(tbl.assoc_grp_vector[i]->flags & RPC_C_CN_ASSOC_GRP_RUNDOWN))
+      grp = tbl.assoc_grp_vector[i];
   if (!grp) {
     rpc_cn_local_id_t first = rpc__cn_assoc_grp_create(status);
     if (*status != rpc_s_ok) return NoGroup();
@@ -354,7 +395,7 @@ void rpc__cn_assoc_grp_rem_assoc(rpc_cn_local_id_t grp_id, rpc_cn_assoc_p_t asso
   if (!grp) return;
   Evaluate(grp, RPC_C_ASSOC_GRP_REM_ASSOC, assoc);
   if (grp->state.cur_state == RPC_C_ASSOC_GRP_CLOSED) {
-    rpc__cn_assoc_grp_dealloc(grp->local_id);
+    ReleaseIfClosed(grp);
     return;
   }
   if (Server(grp) && grp->call_count == 0 && grp->state.cur_state == RPC_C_SERVER_ASSOC_GRP_CALL_WAIT) {

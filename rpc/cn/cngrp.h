@@ -29,6 +29,9 @@ RPC_BEGIN_DECLS
 // flags
 #define RPC_C_CN_ASSOC_GRP_CLIENT 0x1
 #define RPC_C_CN_ASSOC_GRP_SERVER 0x2
+// Closed, its client's context handles being run down on a thread of their
+// own: the slot is not reused until that ends.
+#define RPC_C_CN_ASSOC_GRP_RUNDOWN 0x4
 
 // States (both machines; CALL_WAIT only on a server) and events.
 #define RPC_C_ASSOC_GRP_CLOSED 0
@@ -61,7 +64,8 @@ typedef struct rpc_cn_assoc_grp_t {
   unsigned16 call_count;
   // Runs down the context handles a vanished client held: called with the
   // group's local id (the client handle) once its last association has
-  // gone and its last call ended.
+  // gone and its last call ended, on a thread of its own without the
+  // global mutex (an application's rundown may call into the runtime).
   rpc_network_rundown_fn_t rundown;
   unsigned32 remote_id;
 } rpc_cn_assoc_grp_t, *rpc_cn_assoc_grp_p_t;

@@ -99,10 +99,11 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
                          rpc_cn_sec_context_t *sec, bool *yield) {
   const unsigned8 *pkt = fb->data_p;
   unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
-  if (sec) {
-    // Calls under a security context need the module's call hooks on
-    // this side too; none is provided, so such a call is refused, and
-    // its fault goes out without a trailer.
+  if (sec && (auth_st != rpc_s_ok || !sec->sec_cn_info || !sec->sec_cn_info[0] ||
+              !static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0])->pre_call)) {
+    // A reply under the context needs the module's call hook for its
+    // trailer: without one the call is refused, as is a call whose first
+    // fragment failed its check; either fault goes out without a trailer.
     if (auth_st == rpc_s_ok) auth_st = rpc_s_unknown_authn_service;
     sec = nullptr;
   }
@@ -279,6 +280,21 @@ unsigned32 CheckCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, bool s
   rpc__cn_put16(pkt + RPC_C_CN_OFF_FRAG_LEN, frag_len - pad);
   fb->data_size -= pad;
   return rpc_s_ok;
+}
+
+// Whether a call packet (in local order, without a trailer) belongs to the
+// current call when that call runs under a security context: every packet
+// of such a call carries the context's trailer. A first request fragment
+// starts a call of its own (which may be unauthenticated), and a fault
+// with a status only ends the call, as a server that cannot protect its
+// answer reports it.
+bool LacksTrailer(rpc_cn_assoc_p_t assoc, const unsigned8 *pkt) {
+  rpc_cn_call_rep_p_t c = assoc->call;
+  if (!c || !c->sec_context || CallIdOf(c->header_buf->data_p) != CallIdOf(pkt) || CallFinished(c)) return false;
+  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+  if (ptype == RPC_C_CN_PKT_REQUEST && (pkt[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_FIRST_FRAG)) return false;
+  if (ptype == RPC_C_CN_PKT_FAULT && rpc__cn_get32(pkt + RPC_C_CN_OFF_FAULT_STATUS) != 0) return false;
+  return true;
 }
 
 void TracePacket(const unsigned8 *p, unsigned32 size) {
@@ -556,6 +572,16 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
     if (!converted && (swap || assoc_packet)) {
       st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
       if (st != rpc_s_ok) break;
+    }
+    if (!assoc_packet && auth_len == 0 && LacksTrailer(assoc, fb->data_p)) {
+      auth_st = rpc_s_protocol_error;
+      if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
+        assoc->call->call_status = auth_st;
+        RPC_CN_FRAGBUF_RELEASE(fb);
+        fb = nullptr;
+        rpc__cn_assoc_queue_dummy_frag(assoc);
+        continue;
+      }
     }
     if (assoc_packet) {
       st = DispatchAssocPacket(assoc, fb);

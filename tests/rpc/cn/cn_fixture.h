@@ -178,6 +178,10 @@ struct FakeModule {
   int pre_sends = 0;
   unsigned32 pre_send_status = 0;
   Bytes replacement;  // handed back by pre-send when not empty
+  int pre_calls = 0;
+  unsigned32 call_check_status = 0;             // the verdict on a client's call start
+  unsigned32 packet_status[20] = {};            // the check's verdict on call packets, by type
+  int packet_checks[20] = {};                   // call packets checked, by type
 };
 inline FakeModule fake_module;
 
@@ -226,9 +230,25 @@ inline void fake_vfy_client_req(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, po
                                 unsigned32 *status) {
   *status = fake_module.verify_status;
 }
-inline void fake_recv_check(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, unsigned8 *, unsigned32, unsigned16,
+inline void fake_recv_check(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, unsigned8 *pkt, unsigned32, unsigned16,
                             unsigned8 *, boolean32, unsigned32 *status) {
   fake_module.recv_checks++;
+  *status = 0;
+  unsigned8 ptype = pkt[2];
+  if (ptype < 20) {
+    fake_module.packet_checks[ptype]++;
+    *status = fake_module.packet_status[ptype];
+  }
+}
+// The call hooks: a call start judged by call_check_status; every call
+// packet's auth value is the five bytes 5A 5B 5C 5D 5E.
+constexpr unsigned8 kFakeCallValue[5] = {0x5a, 0x5b, 0x5c, 0x5d, 0x5e};
+inline void fake_call_check(rpc_auth_info_p_t, unsigned32 *status) { *status = fake_module.call_check_status; }
+inline void fake_pre_call(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t value, unsigned32 *len,
+                          unsigned32 *status) {
+  fake_module.pre_calls++;
+  memcpy(value, kFakeCallValue, sizeof kFakeCallValue);
+  *len = sizeof kFakeCallValue;
   *status = 0;
 }
 inline void fake_build_server_resp(unsigned32 v, rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, pointer_t, unsigned16,
@@ -272,6 +292,8 @@ inline rpc_cn_auth_epv_t fake_cn_epv = [] {
   epv.build_server_resp = fake_build_server_resp;
   epv.swap_trailer = fake_swap_trailer;
   epv.pre_send = fake_pre_send;
+  epv.call_check = fake_call_check;
+  epv.pre_call = fake_pre_call;
   return epv;
 }();
 inline rpc_auth_epv_t fake_epv = {};
@@ -279,6 +301,8 @@ inline pointer_t fake_prot_epvs[RPC_C_PROTOCOL_ID_MAX] = {&fake_cn_epv, nullptr}
 
 inline void install_fake_module() {
   fake_module = FakeModule{};
+  fake_cn_epv.call_check = fake_call_check;
+  fake_cn_epv.pre_call = fake_pre_call;
   rpc_authn_protocol_id_elt_t &row = rpc_g_authn_protocol_id[kFakeRow];
   row.epv = &fake_epv;
   row.dce_rpc_authn_protocol_id = kFakeWireId;

@@ -328,6 +328,11 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   EXPECT_EQ(r.st, 0x16c9a042u);
   EXPECT_EQ(r.assoc, nullptr);
 
+  // The timer thread waits on the fake clock too: without it, the one
+  // waiter there is the search itself, so the steps below act on its wait
+  // and not on a guess.
+  cancel_timer_thread();
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 0; }));
   binding.common.timeout = 10;
   dce_time_use_fake(1000000, 0);
   Result retried;
@@ -339,6 +344,26 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
     return retried.st;
   };
   w.Start();
+  // However the test leaves (a failed assertion returns at once), the
+  // search is ended before the fixture goes: a search left retrying on
+  // the fake clock never returns, and then writes into a dead test.
+  struct EndSearch {
+    rpc_cn_call_rep_t *call;
+    cntest::Worker *w;
+    ~EndSearch() {
+      if (!w->thread) return;
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      call->call_status = rpc_s_cancel_timeout;
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      while (!w->done) {
+        dce_pthread_cancel(w->thread);
+        dce_time_fake_advance(101000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      w->Join();
+      w->thread = nullptr;
+    }
+  } end_search{&call, &w};
   for (int i = 0; i < 8; i++) {
     ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
     dce_time_fake_advance(101000);
@@ -348,7 +373,9 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   // A cancel is taken into the client call (its time-out is infinite) and
   // the search goes on; once the call has failed (as when its cancel
   // timer ran out) the next cancel ends the search with the call's status.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   call.u.client.cancel_timeout_secs = -1;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() >= 1; }));
   dce_pthread_cancel(w.thread);
   ASSERT_TRUE(eventually([&] {
@@ -363,7 +390,9 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   call.call_status = rpc_s_cancel_timeout;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   dce_pthread_cancel(w.thread);
+  ASSERT_TRUE(eventually([&] { return w.done.load(); }));
   w.Join();
+  w.thread = nullptr;
   EXPECT_EQ(retried.assoc, nullptr);
   EXPECT_EQ(retried.st, rpc_s_cancel_timeout);
 }

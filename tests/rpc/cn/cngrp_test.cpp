@@ -3,8 +3,12 @@
 // the liveness references of the monitor and maintain calls.
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "cn_fixture.h"
 #include "rpc/cn/cngrp.h"
@@ -262,11 +266,28 @@ TEST_F(CnGrp, AnIllegalGroupTransitionIsFatal) {
                "Current state: 2(.|\n)*Current event: 0(.|\n)*FATAL ERROR.*rpc__cn_grp_sm_protocol_error");
 }
 
-int rundowns;
-rpc_client_handle_t rundown_handle;
+std::atomic<int> rundowns;
+std::atomic<rpc_client_handle_t> rundown_handle;
 void CountRundown(rpc_client_handle_t client) {
-  rundowns++;
   rundown_handle = client;
+  rundowns++;
+}
+
+// Rundowns run on a thread of their own, which takes the global mutex
+// (held by these tests) to release the group when the routine returns:
+// waits with the mutex released until n have run and their groups gone.
+bool RundownsReach(int n) {
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  bool reached = eventually([n] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool released = true;
+    for (unsigned32 i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++)
+      if (rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i]->flags & RPC_C_CN_ASSOC_GRP_RUNDOWN) released = false;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return released && rundowns == n;
+  });
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  return reached && rundowns == n;
 }
 
 // A server call whose association left the group reaches it through its
@@ -300,7 +321,7 @@ TEST_F(CnGrp, AServerGroupWithReferencesRunsItsHandlesDownWhenItsLastCallEnds) {
   EXPECT_EQ(rundowns, 0);
   EXPECT_EQ(a->grp_id.all, 0u);
   rpc__cn_assoc_pop_call(a, &sc.call);
-  EXPECT_EQ(rundowns, 1);
+  EXPECT_TRUE(RundownsReach(1));
   EXPECT_EQ(rundown_handle, handle);
   EXPECT_FALSE(Found(id, RPC_C_CN_ASSOC_GRP_SERVER));
   EXPECT_EQ(rpc_g_cn_assoc_grp_tbl.grp_active_count, 0);
@@ -319,9 +340,64 @@ TEST_F(CnGrp, RemovingTheLastAssociationWithoutACallRunsDownAtOnceAndWithoutRefe
     EXPECT_EQ(G(id)->assoc_count, 1);
     rpc__cn_assoc_grp_rem_assoc(id, second);
     EXPECT_FALSE(Found(id, RPC_C_CN_ASSOC_GRP_SERVER));
+    EXPECT_TRUE(RundownsReach(refs ? 1 : 0));
     EXPECT_EQ(rpc__cn_assoc_grp_from_id(id), nullptr);
-    EXPECT_EQ(rundowns, refs ? 1 : 0);
   }
+}
+
+// An application's rundown may call into the runtime and wait for other
+// threads of it (a call's receiver, a call thread ending): it runs without
+// the global mutex, while the group's slot stays out of reuse, so its
+// handle names no other client until it returns.
+std::atomic<bool> rundown_may_end;
+std::atomic<unsigned32> rundown_stop_status;
+void RundownCallingTheRuntime(rpc_client_handle_t client) {
+  // Another thread takes the global mutex while this one waits for it (a
+  // bounded wait: run under the mutex, the rundown would wait for ever).
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto status = std::make_shared<std::atomic<unsigned32>>(1);
+  std::thread other([client, done, status] {
+    unsigned32 st = 1;
+    rpc_g_cn_network_epv.network_stop_mon(nullptr, client, &st);
+    *status = st;
+    *done = true;
+  });
+  for (int i = 0; i < 1000 && !*done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (*done)
+    other.join();
+  else
+    other.detach();
+  rundown_stop_status = status->load();
+  rundown_handle = client;
+  rundowns++;
+  for (int i = 0; i < 5000 && !rundown_may_end; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TEST_F(CnGrp, ARundownRunsWithoutTheGlobalMutexAndItsSlotWaitsForIt) {
+  rundowns = 0;
+  rundown_may_end = false;
+  rpc_cn_assoc_p_t a = Assoc(RPC_C_CN_ASSOC_SERVER);
+  rpc_cn_local_id_t id = Join(Alloc(RPC_C_CN_ASSOC_GRP_SERVER), a);
+  G(id)->ref_count = 1;
+  G(id)->rundown = RundownCallingTheRuntime;
+  rpc_cn_assoc_grp_p_t running = G(id);
+  rpc__cn_assoc_grp_rem_assoc(id, a);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(eventually([] { return rundowns == 1; }));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rundown_handle, reinterpret_cast<rpc_client_handle_t>(static_cast<uintptr_t>(id.all)));
+  // The closed group is no longer found by its handle.
+  EXPECT_EQ(rundown_stop_status, rpc_s_assoc_grp_not_found);
+  // New groups take other slots while the rundown still runs.
+  for (int i = 0; i < 3; i++) {
+    rpc_cn_local_id_t other = Join(Alloc(RPC_C_CN_ASSOC_GRP_SERVER), Assoc(RPC_C_CN_ASSOC_SERVER));
+    EXPECT_NE(G(other), running);
+  }
+  EXPECT_EQ(running->local_id.all, id.all);
+  rundown_may_end = true;
+  EXPECT_TRUE(RundownsReach(1));
+  EXPECT_NE(running->local_id.all, id.all);
+  EXPECT_EQ(running->flags, 0);
 }
 
 // ---- Liveness references ----

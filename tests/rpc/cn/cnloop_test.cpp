@@ -2,13 +2,18 @@
 // loopback, through the call interface: hand-written stubs shape the
 // pieces each side hands over, so fragmenting, reassembly, faults,
 // rejections and cancels are seen end to end.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cn_fixture.h"
+#include "cn_relay.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
@@ -84,7 +89,8 @@ unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *i
 // ---- The server's interface ----
 // 0: echo, the answer in 2048-byte buffers; 1: a fault with a 4-byte body
 // from the stub; 2: waits up to 30 s for a cancel and answers whether one
-// came; 3: sleeps 3 s deaf to cancels; 4 operations.
+// came; 3: sleeps 3 s deaf to cancels; 4: answers the object UUID of the
+// server binding; 5 operations.
 std::atomic<int> manager_cancels{0};
 std::atomic<bool> stubborn_done{false};
 std::atomic<unsigned32> stubborn_status{0};
@@ -149,10 +155,22 @@ void StubbornStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt
   stubborn_done = true;
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {EchoStub, FaultStub, SleepStub, StubbornStub};
+void ObjectStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  static thread_local uuid_t object;
+  rpc_binding_inq_object(h, &object, st);
+  if (*st != rpc_s_ok) return;
+  OneElement v(reinterpret_cast<unsigned8 *>(&object), sizeof object);
+  rpc_comm_transmit(call, v.get(), st);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub, FaultStub, SleepStub, StubbornStub, ObjectStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[4] = {};
-rpc_if_rep_t loop_if = {1, 4, 0x00000001,
+pointer_t mgr[5] = {};
+rpc_if_rep_t loop_if = {1, 5, 0x00000001,
                         {0x6a0f3c52, 0x1b2d, 0x4e11, 0x9a, 0x31, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
                         2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -175,6 +193,15 @@ class CnLoop : public cntest::CnServer {
     rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
     ASSERT_EQ(st, rpc_s_ok);
   }
+  // Calls go to the given port (a relay's) from now on.
+  void BindTo(unsigned to) {
+    unsigned32 st;
+    if (binding) rpc_binding_free(&binding, &st);
+    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+  }
+
   void TearDown() override {
     unsigned32 st;
     if (binding) rpc_binding_free(&binding, &st);
@@ -189,11 +216,11 @@ class CnLoop : public cntest::CnServer {
   };
 
   // One call of the operation: the request in pieces, the whole reply.
-  Outcome Call(unsigned32 op, const Bytes &req, size_t piece = 2048, size_t per_vec = 8) {
+  Outcome Call(unsigned32 op, const Bytes &req, size_t piece = 2048, size_t per_vec = 8, unsigned32 options = 0) {
     Outcome out;
     rpc_call_handle_t call = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;
-    rpc_comm_start_call(binding, 0, &loop_if, op, &call, &syntax, &out.st);
+    rpc_comm_start_call(binding, options, &loop_if, op, &call, &syntax, &out.st);
     if (out.st != rpc_s_ok) return out;
     rpc_iovector_elt_t reply = {};
     unsigned8 drep[4] = {};
@@ -284,21 +311,6 @@ TEST_F(CnLoop, AFaultFromTheStubReachesTheCallerWithItsBody) {
   rpc_comm_end_call(&call, &st);
 }
 
-// The server refuses what it cannot run: the caller sees the runtime's
-// status for the fault's NCA status, and that the manager did not run.
-TEST_F(CnLoop, RejectedCallsFailWithTheirStatusAndTheManagerNotRun) {
-  Outcome out = Call(4, Payload(10, 1));
-  EXPECT_EQ(out.st, rpc_s_op_rng_error);
-  EXPECT_FALSE(out.ran);
-
-  unsigned32 st;
-  rpc_server_unregister_if(&loop_if, nullptr, &st);
-  ASSERT_EQ(st, rpc_s_ok);
-  out = Call(0, Payload(10, 2));
-  EXPECT_EQ(out.st, rpc_s_unknown_if);
-  EXPECT_FALSE(out.ran);
-}
-
 // A thread of the runtime that makes one call.
 struct Caller {
   std::function<void()> body;
@@ -360,6 +372,573 @@ TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
   // The server learned of the orphan: the stub's late answer is refused.
   ASSERT_TRUE(eventually([] { return stubborn_done.load(); }));
   EXPECT_EQ(stubborn_status, rpc_s_call_orphaned);
+}
+
+
+// ---- On the wire: the packets as they pass a relay ----
+
+unsigned U16(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8; }
+unsigned32 U32(const Bytes &b, size_t at) { return U16(b, at) | static_cast<unsigned32>(U16(b, at + 2)) << 16; }
+
+// The packets of one direction whose type is ptype.
+std::vector<Bytes> OfType(cntest::Relay &r, cntest::Relay::Dir dir, unsigned8 ptype) {
+  std::vector<Bytes> out;
+  for (Bytes &b : r.Sent(dir))
+    if (b[2] == ptype) out.push_back(b);
+  return out;
+}
+
+TEST_F(CnLoop, AFreshClientBindsWithCallId1AndItsFirstCallsAreExact) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  // As in a process that has made no call yet.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_next_call_id = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Bytes req = Payload(7, 5);
+  ASSERT_EQ(Call(0, req).st, rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return relay.Packets().size() == 4; }));
+  std::vector<cntest::Relay::Packet> p = relay.Packets();
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0].dir, cntest::Relay::kToServer);
+  EXPECT_EQ(p[0].bytes[2], RPC_C_CN_PKT_BIND);
+  EXPECT_EQ(U32(p[0].bytes, 12), 1u);
+  EXPECT_EQ(p[1].dir, cntest::Relay::kToClient);
+  EXPECT_EQ(p[1].bytes[2], RPC_C_CN_PKT_BIND_ACK);
+  EXPECT_EQ(U32(p[1].bytes, 12), 1u);
+  // The request: call id 0, first and last fragment, alloc_hint 0,
+  // context 1, opnum 0.
+  Bytes want_req = {5, 0, 0, 0x03, 0x10, 0, 0, 0, 31, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  want_req.insert(want_req.end(), req.begin(), req.end());
+  EXPECT_EQ(p[2].bytes, want_req);
+  Bytes want_resp = {5, 0, 2, 0x03, 0x10, 0, 0, 0, 31, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  want_resp.insert(want_resp.end(), req.begin(), req.end());
+  EXPECT_EQ(p[3].bytes, want_resp);
+  EXPECT_EQ(p[3].bytes[22], 0);  // cancel count
+
+  // The second call takes the connection as it is, with the next id.
+  relay.Clear();
+  ASSERT_EQ(Call(0, req).st, rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return relay.Packets().size() == 2; }));
+  p = relay.Packets();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].bytes[2], RPC_C_CN_PKT_REQUEST);
+  EXPECT_EQ(U32(p[0].bytes, 12), 2u);
+  EXPECT_EQ(U32(p[1].bytes, 12), 2u);
+}
+
+TEST_F(CnLoop, StubDataGoesInFullFragmentsOfTheNegotiatedSizeBothWays) {
+  struct Case {
+    size_t size;
+    std::vector<unsigned> lens;
+    std::vector<unsigned> flags;
+  };
+  const Case cases[] = {{10000, {4096, 4096, 1880}, {0x01, 0x00, 0x02}}, {8144, {4096, 4096}, {0x01, 0x02}}};
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  for (const Case &c : cases) {
+    relay.Clear();
+    Bytes req = Payload(c.size, 11);
+    Outcome out = Call(0, req);
+    ASSERT_EQ(out.st, rpc_s_ok) << c.size;
+    EXPECT_TRUE(out.reply == req) << c.size;
+    for (auto dir : {cntest::Relay::kToServer, cntest::Relay::kToClient}) {
+      unsigned8 ptype = dir == cntest::Relay::kToServer ? RPC_C_CN_PKT_REQUEST : RPC_C_CN_PKT_RESPONSE;
+      std::vector<unsigned> lens, flags;
+      for (const Bytes &b : OfType(relay, dir, ptype)) {
+        lens.push_back(U16(b, 8));
+        flags.push_back(b[3]);
+      }
+      EXPECT_EQ(lens, c.lens) << c.size << " dir " << dir;
+      EXPECT_EQ(flags, c.flags) << c.size << " dir " << dir;
+    }
+  }
+}
+
+TEST_F(CnLoop, AnObjectUuidGoesInFortyByteHeadersAndReachesTheServersBinding) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  const uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
+  unsigned32 st;
+  rpc_binding_set_object(binding, &object, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  Outcome out = Call(4, Payload(5000, 3));
+  ASSERT_EQ(out.st, rpc_s_ok);
+  ASSERT_EQ(out.reply.size(), sizeof object);
+  EXPECT_EQ(memcmp(out.reply.data(), &object, sizeof object), 0);
+  std::vector<Bytes> reqs = OfType(relay, cntest::Relay::kToServer, RPC_C_CN_PKT_REQUEST);
+  ASSERT_EQ(reqs.size(), 2u);
+  for (const Bytes &b : reqs) {
+    EXPECT_EQ(b[3] & RPC_C_CN_FLAGS_OBJECT_UUID, RPC_C_CN_FLAGS_OBJECT_UUID);
+    EXPECT_EQ(memcmp(b.data() + 24, &object, sizeof object), 0);
+  }
+  // 5000 bytes behind 40-byte headers: 4056 and 944.
+  EXPECT_EQ(U16(reqs[0], 8), 4096u);
+  EXPECT_EQ(U16(reqs[1], 8), 40u + 944u);
+}
+
+TEST_F(CnLoop, AMaybeCallGetsNoReply) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  Outcome out = Call(0, Payload(300, 4), 300, 1, rpc_c_call_maybe);
+  EXPECT_EQ(out.st, rpc_s_ok);
+  EXPECT_TRUE(out.reply.empty());
+  // A later call's answer comes; none came for the maybe call.
+  ASSERT_EQ(Call(0, Payload(10, 4)).st, rpc_s_ok);
+  std::vector<Bytes> reqs = OfType(relay, cntest::Relay::kToServer, RPC_C_CN_PKT_REQUEST);
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0][3], 0x43);
+  std::vector<Bytes> answers = relay.Sent(cntest::Relay::kToClient);
+  for (const Bytes &b : answers) EXPECT_NE(U32(b, 12), U32(reqs[0], 12)) << "packet type " << int(b[2]);
+}
+
+// The server refuses what it cannot run: its faults as they go out, the
+// runtime's status for each fault's NCA status, and the manager not run.
+TEST_F(CnLoop, RejectedCallsGoOutAsThirtyTwoByteFaultsWithTheirNcaStatus) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  Outcome out = Call(5, Payload(10, 1));
+  EXPECT_EQ(out.st, rpc_s_op_rng_error);
+  EXPECT_FALSE(out.ran);
+  unsigned32 st;
+  rpc_server_unregister_if(&loop_if, nullptr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  out = Call(0, Payload(10, 2));
+  EXPECT_EQ(out.st, rpc_s_unknown_if);
+  EXPECT_FALSE(out.ran);
+  std::vector<Bytes> faults = OfType(relay, cntest::Relay::kToClient, RPC_C_CN_PKT_FAULT);
+  ASSERT_EQ(faults.size(), 2u);
+  const unsigned32 want[] = {0x1c010002, 0x1c010003};
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_EQ(faults[i].size(), 32u);
+    EXPECT_EQ(U16(faults[i], 8), 32u);
+    EXPECT_EQ(faults[i][3], 0x23);
+    EXPECT_EQ(U32(faults[i], 24), want[i]);
+  }
+}
+
+// A client of its own that asks for fragments of at most 1432 bytes.
+TEST_F(CnLoop, AClientReceivingAtMost1432BytesGetsNoLargerFragment) {
+  int fd = Connect();
+  auto u16 = [](Bytes &b, unsigned v) {
+    b.push_back(static_cast<unsigned8>(v));
+    b.push_back(static_cast<unsigned8>(v >> 8));
+  };
+  auto u32 = [&](Bytes &b, unsigned32 v) {
+    u16(b, v & 0xffff);
+    u16(b, v >> 16);
+  };
+  Bytes bind = {5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
+  u16(bind, 4096);
+  u16(bind, 1432);
+  u32(bind, 0);
+  bind.insert(bind.end(), {1, 0, 0, 0, 0, 0, 1, 0});
+  const auto *if_id = reinterpret_cast<const unsigned8 *>(&loop_if.id);
+  bind.insert(bind.end(), if_id, if_id + 16);
+  u32(bind, 1);
+  const auto *ndr_id = reinterpret_cast<const unsigned8 *>(&ndr.id);
+  bind.insert(bind.end(), ndr_id, ndr_id + 16);
+  u32(bind, 2);
+  ASSERT_EQ(bind.size(), 72u);
+  ASSERT_TRUE(Send(fd, bind));
+  Bytes head(10);
+  ASSERT_TRUE(fakeprot::read_all(fd, head.data(), 10));
+  ASSERT_EQ(head[2], RPC_C_CN_PKT_BIND_ACK);
+  Bytes rest(U16(head, 8) - 10);
+  ASSERT_TRUE(fakeprot::read_all(fd, rest.data(), rest.size()));
+  Bytes body = Payload(10000, 8);
+  // The request in fragments of 1432 bytes as well.
+  for (size_t at = 0; at < body.size();) {
+    size_t n = std::min<size_t>(1432 - 24, body.size() - at);
+    unsigned8 flags = static_cast<unsigned8>((at == 0 ? 1 : 0) | (at + n == body.size() ? 2 : 0));
+    Bytes f = {5, 0, 0, flags, 0x10, 0, 0, 0};
+    u16(f, static_cast<unsigned>(24 + n));
+    u16(f, 0);
+    u32(f, 7);
+    u32(f, static_cast<unsigned32>(body.size()));
+    u16(f, 0);
+    u16(f, 0);
+    f.insert(f.end(), body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n));
+    ASSERT_TRUE(Send(fd, f));
+    at += n;
+  }
+  Bytes echoed;
+  unsigned largest = 0;
+  for (bool last = false; !last;) {
+    ASSERT_TRUE(fakeprot::read_all(fd, head.data(), 10));
+    ASSERT_EQ(head[2], RPC_C_CN_PKT_RESPONSE);
+    unsigned len = U16(head, 8);
+    largest = std::max(largest, len);
+    Bytes frag(len - 10);
+    ASSERT_TRUE(fakeprot::read_all(fd, frag.data(), frag.size()));
+    echoed.insert(echoed.end(), frag.begin() + 14, frag.end());
+    last = head[3] & RPC_C_CN_FLAGS_LAST_FRAG;
+  }
+  EXPECT_EQ(largest, 1432u);
+  EXPECT_TRUE(echoed == body);
+  close(fd);
+}
+
+// Cancels on the wire: the remote alert, the count in the reply, and a
+// cancel pending before the call on its first fragment.
+TEST_F(CnLoop, CancelsTravelAsRemoteAlertsAndOnTheFirstFragmentsFlag) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  Outcome out;
+  Caller c;
+  c.body = [&] { out = Call(2, Payload(3, 3)); };
+  c.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  dce_pthread_cancel(c.thread);
+  c.Join();
+  ASSERT_EQ(out.st, rpc_s_ok);
+  std::vector<Bytes> alerts = OfType(relay, cntest::Relay::kToServer, RPC_C_CN_PKT_REMOTE_ALERT);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].size(), 16u);
+  EXPECT_EQ(U16(alerts[0], 8), 16u);
+  EXPECT_EQ(alerts[0][3], 0x06);
+  std::vector<Bytes> replies = OfType(relay, cntest::Relay::kToClient, RPC_C_CN_PKT_RESPONSE);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0][22], 1);
+
+  relay.Clear();
+  Caller early;
+  early.body = [&] {
+    dce_pthread_cancel(dce_pthread_self());
+    out = Call(2, Payload(3, 3));
+  };
+  early.Start();
+  early.Join();
+  ASSERT_EQ(out.st, rpc_s_ok);
+  ASSERT_EQ(out.reply.size(), 1u);
+  EXPECT_EQ(out.reply[0], 1);  // the manager saw it at once
+  std::vector<Bytes> reqs = OfType(relay, cntest::Relay::kToServer, RPC_C_CN_PKT_REQUEST);
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0][3], 0x07);
+}
+
+
+
+// ---- tshark reads the call packets as this runtime sends them ----
+
+// The packets written to a capture file as TCP segments between 127.0.0.1
+// ports 40000 (client) and port (server).
+void WritePcap(const std::string &path, const std::vector<cntest::Relay::Packet> &packets, unsigned port) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  auto put = [f](const void *p, size_t n) { fwrite(p, 1, n, f); };
+  const uint32_t file_header[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};  // Ethernet
+  put(file_header, sizeof file_header);
+  uint32_t seq[2] = {1000, 5000};
+  uint32_t usec = 0;
+  for (const cntest::Relay::Packet &p : packets) {
+    bool to_server = p.dir == cntest::Relay::kToServer;
+    Bytes frame(14, 0);
+    frame[12] = 0x08;  // IPv4
+    Bytes ip = {0x45, 0, 0, 0, 0, 0, 0x40, 0, 64, 6, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
+    size_t total = 20 + 20 + p.bytes.size();
+    ip[2] = static_cast<unsigned8>(total >> 8);
+    ip[3] = static_cast<unsigned8>(total);
+    unsigned32 sum = 0;
+    for (size_t i = 0; i < ip.size(); i += 2) sum += static_cast<unsigned32>(ip[i] << 8 | ip[i + 1]);
+    while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+    ip[10] = static_cast<unsigned8>(~sum >> 8);
+    ip[11] = static_cast<unsigned8>(~sum);
+    unsigned sport = to_server ? 40000 : port, dport = to_server ? port : 40000;
+    uint32_t s = seq[to_server ? 0 : 1], a = seq[to_server ? 1 : 0];
+    Bytes tcp = {static_cast<unsigned8>(sport >> 8), static_cast<unsigned8>(sport),
+                 static_cast<unsigned8>(dport >> 8), static_cast<unsigned8>(dport),
+                 static_cast<unsigned8>(s >> 24), static_cast<unsigned8>(s >> 16), static_cast<unsigned8>(s >> 8),
+                 static_cast<unsigned8>(s), static_cast<unsigned8>(a >> 24), static_cast<unsigned8>(a >> 16),
+                 static_cast<unsigned8>(a >> 8), static_cast<unsigned8>(a), 0x50, 0x18, 0xff, 0xff, 0, 0, 0, 0};
+    seq[to_server ? 0 : 1] += static_cast<uint32_t>(p.bytes.size());
+    frame.insert(frame.end(), ip.begin(), ip.end());
+    frame.insert(frame.end(), tcp.begin(), tcp.end());
+    frame.insert(frame.end(), p.bytes.begin(), p.bytes.end());
+    const uint32_t record[4] = {1, usec += 1000, static_cast<uint32_t>(frame.size()),
+                                static_cast<uint32_t>(frame.size())};
+    put(record, sizeof record);
+    put(frame.data(), frame.size());
+  }
+  fclose(f);
+}
+
+std::string ShellOut(const std::string &command) {
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
+  EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
+  EXPECT_EQ(Call(5, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
+  const uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
+  unsigned32 st;
+  rpc_binding_set_object(binding, &object, &st);
+  EXPECT_EQ(Call(4, Payload(10, 1)).st, rpc_s_ok);  // 40-byte request headers
+  EXPECT_EQ(Call(0, Payload(10, 1), 10, 1, rpc_c_call_maybe).st, rpc_s_ok);
+  // A remote alert, then an orphaned notice.
+  Caller alerted;
+  alerted.body = [&] { Call(2, Payload(3, 3)); };
+  alerted.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  dce_pthread_cancel(alerted.thread);
+  alerted.Join();
+  stubborn_done = false;
+  Caller orphaned;
+  orphaned.body = [&] {
+    rpc_mgmt_set_cancel_timeout(1, &st);
+    Call(3, Payload(3, 3));
+    TRY
+      dce_pthread_testcancel();
+    CATCH(exc_e_cancel)
+    ENDTRY
+  };
+  orphaned.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  dce_pthread_cancel(orphaned.thread);
+  orphaned.Join();
+  ASSERT_TRUE(eventually([] { return stubborn_done.load(); }));
+  std::vector<cntest::Relay::Packet> packets;
+  ASSERT_TRUE(eventually([&] {
+    packets = relay.Packets();
+    bool alert = false, orphan = false;
+    for (const cntest::Relay::Packet &p : packets) {
+      alert = alert || p.bytes[2] == RPC_C_CN_PKT_REMOTE_ALERT;
+      orphan = orphan || p.bytes[2] == RPC_C_CN_PKT_ORPHANED;
+    }
+    return alert && orphan;
+  }));
+  std::string path = test_directory() + "/calls.pcap";
+  WritePcap(path, packets, port);
+  const std::string decode = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                             ",dcerpc -Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_flags "
+                             "-e dcerpc.cn_frag_len -e dcerpc.cn_call_id -e dcerpc.cn_ctx_id -e dcerpc.opnum "
+                             "-e dcerpc.cn_cancel_count -e dcerpc.cn_status 2>/dev/null";
+  std::istringstream out(ShellOut(decode));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), packets.size()) << path;
+  // tshark gives answers the operation number of their request.
+  std::map<unsigned32, unsigned> opnum_of;
+  for (size_t i = 0; i < packets.size(); i++) {
+    const Bytes &b = packets[i].bytes;
+    char flags[8];
+    snprintf(flags, sizeof flags, "0x%02x", b[3]);
+    std::string want = std::to_string(b[2]) + "|" + flags + "|" + std::to_string(U16(b, 8)) + "|" +
+                       std::to_string(U32(b, 12));
+    if (b[2] == RPC_C_CN_PKT_REMOTE_ALERT || b[2] == RPC_C_CN_PKT_ORPHANED) {
+      EXPECT_EQ(lines[i], want + "||||") << "packet " << i;
+      continue;
+    }
+    want += "|" + std::to_string(U16(b, 20)) + "|";
+    if (b[2] == RPC_C_CN_PKT_REQUEST) {
+      opnum_of[U32(b, 12)] = U16(b, 22);
+      want += std::to_string(U16(b, 22)) + "|";
+    } else if (b[2] == RPC_C_CN_PKT_RESPONSE || b[2] == RPC_C_CN_PKT_FAULT) {
+      want += std::to_string(opnum_of[U32(b, 12)]) + "|" + std::to_string(b[22]);
+      if (b[2] == RPC_C_CN_PKT_FAULT) {
+        char status[16];
+        snprintf(status, sizeof status, "|0x%08x", U32(b, 24));
+        want += status;
+      }
+    } else {
+      continue;  // binds are checked field by field by the interoperation tests
+    }
+    EXPECT_EQ(lines[i].substr(0, want.size()), want) << "packet " << i;
+  }
+  const std::string malformed = ShellOut("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                                         ",dcerpc -Y '_ws.malformed || _ws.expert.severity >= \"error\"' 2>/dev/null");
+  EXPECT_EQ(malformed, "");
+}
+
+// ---- Calls under a security context (the tests' fake module) ----
+
+class CnLoopAuth : public CnLoop {
+ protected:
+  // Outliving the test: associations drop their references later.
+  static inline rpc_auth_info_t info = {};
+  std::unique_ptr<cntest::Relay> relay;
+
+  void SetUp() override {
+    CnLoop::SetUp();
+    cntest::load_fake_module();
+    relay = std::make_unique<cntest::Relay>(port);
+    BindTo(relay->port);
+    info.refcount = 1000;
+    info.authn_protocol = cntest::kFakeRow;
+    info.authn_level = 2;
+    reinterpret_cast<rpc_binding_rep_p_t>(binding)->auth_info = &info;
+  }
+  void TearDown() override {
+    if (binding) reinterpret_cast<rpc_binding_rep_p_t>(binding)->auth_info = nullptr;
+    CnLoop::TearDown();
+    relay.reset();
+  }
+};
+
+// A call packet's trailer: at its end, behind the padding.
+Bytes TrailerOf(const Bytes &b) {
+  unsigned auth_len = U16(b, 10);
+  return Bytes(b.end() - static_cast<long>(auth_len + 8), b.end());
+}
+
+TEST_F(CnLoopAuth, ACallRunsWithTheModulesTrailerOnEveryPacket) {
+  Bytes req = Payload(5000, 6);
+  Outcome out = Call(0, req);
+  ASSERT_EQ(out.st, rpc_s_ok);
+  EXPECT_TRUE(out.reply == req);
+  EXPECT_TRUE(out.ran);
+  // The client's request and the server's reply each had their value made
+  // once, and every call packet was checked.
+  EXPECT_EQ(cntest::fake_module.pre_calls, 2);
+  EXPECT_EQ(cntest::fake_module.packet_checks[RPC_C_CN_PKT_REQUEST], 2);
+  EXPECT_EQ(cntest::fake_module.packet_checks[RPC_C_CN_PKT_RESPONSE],
+            static_cast<int>(OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_RESPONSE).size()));
+  const Bytes want_trailer = {cntest::kFakeWireId, 2, 0, 0, 0, 0, 0, 0, 0x5a, 0x5b, 0x5c, 0x5d, 0x5e};
+  for (auto dir : {cntest::Relay::kToServer, cntest::Relay::kToClient}) {
+    unsigned8 ptype = dir == cntest::Relay::kToServer ? RPC_C_CN_PKT_REQUEST : RPC_C_CN_PKT_RESPONSE;
+    size_t stub = 0;
+    for (const Bytes &b : OfType(*relay, dir, ptype)) {
+      EXPECT_EQ(U16(b, 10), 5u);
+      EXPECT_EQ(U16(b, 8), b.size());
+      Bytes t = TrailerOf(b);
+      unsigned pad = t[2];
+      t[2] = 0;
+      memset(t.data() + 4, 0, 4);  // the key id is the association's
+      EXPECT_EQ(t, want_trailer) << "dir " << dir;
+      // The stub data ends on a 4-byte boundary behind zero padding.
+      size_t data = b.size() - 13 - pad - 24;
+      EXPECT_EQ((24 + data) % 4 + pad, pad ? 4u : 0u);
+      for (unsigned i = 0; i < pad; i++) EXPECT_EQ(b[24 + data + i], 0);
+      EXPECT_LE(b.size(), 4096u);
+      stub += data;
+    }
+    EXPECT_EQ(stub, req.size()) << "dir " << dir;
+  }
+}
+
+// A packet the module refuses fails the call, sent either way.
+TEST_F(CnLoopAuth, ACallPacketFailingItsCheckFailsTheCall) {
+  for (unsigned8 ptype : {RPC_C_CN_PKT_REQUEST, RPC_C_CN_PKT_RESPONSE}) {
+    cntest::fake_module.packet_status[RPC_C_CN_PKT_REQUEST] = 0;
+    cntest::fake_module.packet_status[RPC_C_CN_PKT_RESPONSE] = 0;
+    cntest::fake_module.packet_status[ptype] = 0x16c9a0e3;  // goes out as 0x1c010013
+    relay->Clear();
+    Outcome out = Call(0, Payload(100, ptype));
+    EXPECT_EQ(out.st, 0x16c9a0e3u) << int(ptype);
+    if (ptype == RPC_C_CN_PKT_REQUEST) {
+      EXPECT_FALSE(out.ran);
+      std::vector<Bytes> faults = OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_FAULT);
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_EQ(U32(faults[0], 24), 0x1c010013u);
+    }
+  }
+  cntest::fake_module.packet_status[RPC_C_CN_PKT_RESPONSE] = 0;
+  EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok);
+}
+
+// Taking the trailer off one packet of the call: a later request fragment
+// (the server fails the call), the first request fragment (the server
+// takes an unauthenticated call and its unprotected reply fails the call
+// at the client) or a reply fragment.
+TEST_F(CnLoopAuth, ACallPacketLackingTheTrailerFailsTheCall) {
+  struct Case {
+    cntest::Relay::Dir dir;
+    bool first;  // the first fragment of that direction, else the last
+  };
+  const Case cases[] = {{cntest::Relay::kToServer, false}, {cntest::Relay::kToServer, true},
+                        {cntest::Relay::kToClient, false}};
+  for (const Case &c : cases) {
+    relay->SetRewrite([c](cntest::Relay::Dir dir, Bytes &b) {
+      bool call_packet = b[2] == RPC_C_CN_PKT_REQUEST || b[2] == RPC_C_CN_PKT_RESPONSE;
+      unsigned8 which = c.first ? RPC_C_CN_FLAGS_FIRST_FRAG : RPC_C_CN_FLAGS_LAST_FRAG;
+      unsigned auth_len = U16(b, 10);
+      if (dir != c.dir || !call_packet || !(b[3] & which) || auth_len == 0) return true;
+      unsigned pad = b[b.size() - auth_len - 8 + 2];
+      b.resize(b.size() - auth_len - 8 - pad);
+      b[8] = static_cast<unsigned8>(b.size());
+      b[9] = static_cast<unsigned8>(b.size() >> 8);
+      b[10] = b[11] = 0;
+      return true;
+    });
+    Outcome out = Call(0, Payload(5000, 2));
+    EXPECT_EQ(out.st, rpc_s_protocol_error) << c.dir << "/" << c.first;
+    relay->SetRewrite(nullptr);
+    // The connection serves on.
+    EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok) << c.dir << "/" << c.first;
+  }
+}
+
+// A module without the call hooks: the client refuses to start the call,
+// the server refuses the call with a plain fault.
+TEST_F(CnLoopAuth, AModuleWithoutCallHooksHasItsCallsRefusedOnEitherSide) {
+  cntest::fake_cn_epv.call_check = nullptr;
+  Outcome out = Call(0, Payload(10, 1));
+  EXPECT_EQ(out.st, rpc_s_proto_unsupp_by_auth);
+  cntest::fake_cn_epv.call_check = cntest::fake_call_check;
+
+  rpc_call_handle_t call = nullptr;
+  rpc_transfer_syntax_p_t syntax = nullptr;
+  unsigned32 st;
+  rpc_comm_start_call(binding, 0, &loop_if, 0, &call, &syntax, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  // The server's side finds no hook when the request arrives.
+  cntest::fake_cn_epv.pre_call = nullptr;
+  unsigned8 one = 1;
+  OneElement v(&one, 1);
+  rpc_iovector_elt_t reply = {};
+  unsigned8 drep[4];
+  rpc_comm_transceive(call, v.get(), &reply, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+  EXPECT_EQ(st, rpc_s_unknown_reject);
+  EXPECT_FALSE(rpc_comm_did_mgr_execute(call, &st));
+  rpc_comm_end_call(&call, &st);
+  cntest::fake_cn_epv.pre_call = cntest::fake_pre_call;
+  std::vector<Bytes> faults = OfType(*relay, cntest::Relay::kToClient, RPC_C_CN_PKT_FAULT);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].size(), 32u);
+  EXPECT_EQ(faults[0][3], 0x23);
+  EXPECT_EQ(U16(faults[0], 10), 0u);
+  EXPECT_EQ(U32(faults[0], 24), 0x1c000009u);
+}
+
+
+// tshark reads the trailer of every packet of an authenticated call.
+TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
+  ASSERT_EQ(Call(0, Payload(5000, 6)).st, rpc_s_ok);
+  std::vector<cntest::Relay::Packet> packets = relay->Packets();
+  std::string path = test_directory() + "/auth.pcap";
+  WritePcap(path, packets, port);
+  const std::string args = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) + ",dcerpc ";
+  std::istringstream out(ShellOut(args + "-Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_auth_len "
+                                         "-e dcerpc.auth_type -e dcerpc.auth_level -e dcerpc.auth_pad_len "
+                                         "-e dcerpc.auth_ctx_id 2>/dev/null"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), packets.size()) << path;
+  for (size_t i = 0; i < packets.size(); i++) {
+    const Bytes &b = packets[i].bytes;
+    unsigned auth_len = U16(b, 10);
+    if (b[2] != RPC_C_CN_PKT_REQUEST && b[2] != RPC_C_CN_PKT_RESPONSE) continue;
+    const Bytes t = TrailerOf(b);
+    std::string want = std::to_string(b[2]) + "|" + std::to_string(auth_len) + "|" + std::to_string(t[0]) + "|" +
+                       std::to_string(t[1]) + "|" + std::to_string(t[2]) + "|" + std::to_string(U32(t, 4));
+    EXPECT_EQ(lines[i], want) << "packet " << i;
+  }
+  // tshark reads the fake module's wire id as a real module's and its four
+  // bytes in the bind and its answer as that module's message: those two
+  // packets are the fake module's, not this runtime's.
+  EXPECT_EQ(ShellOut(args + "-Y '(_ws.malformed || _ws.expert.severity >= \"error\") && dcerpc.pkt_type != 11 && "
+                            "dcerpc.pkt_type != 12' 2>/dev/null"),
+            "");
 }
 
 }  // namespace
