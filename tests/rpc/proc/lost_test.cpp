@@ -47,7 +47,7 @@ class Lost : public RpcTest {
 };
 
 TEST_F(Lost, AConnectionServerKilledMidCallFailsTheCallAtOnce) {
-  Start("ncacn_ip_tcp");
+  ASSERT_NO_FATAL_FAILURE(Start("ncacn_ip_tcp"));
   unsigned32 st = 1, cancelled = 7;
   std::chrono::steady_clock::time_point killed;
   std::thread caller([&] { proctest::nap(binding, 30000, &cancelled, &st); });
@@ -63,7 +63,7 @@ TEST_F(Lost, AConnectionServerKilledMidCallFailsTheCallAtOnce) {
 }
 
 TEST_F(Lost, AConnectionClientKilledMidCallHasItsCallCancelledAndItsContextRunDownOnce) {
-  Start("ncacn_ip_tcp");
+  ASSERT_NO_FATAL_FAILURE(Start("ncacn_ip_tcp"));
   Child client;
   ASSERT_TRUE(client.start(PROC_CLIENT, {"nap", server.binding, "30000"}));
   ASSERT_EQ(client.line(), "held 1") << client.error_output();
@@ -89,7 +89,7 @@ TEST_F(Lost, AConnectionClientKilledMidCallHasItsCallCancelledAndItsContextRunDo
 // last heard at second 0; the monitor, started by the first context, looks
 // every 60 seconds.
 TEST_F(Lost, AKilledDatagramClientsContextsAreRunDownNewestFirstAtTheFirstLookAfter120Seconds) {
-  Start("ncadg_ip_udp", {"--fake-clock"});
+  ASSERT_NO_FATAL_FAILURE(Start("ncadg_ip_udp", {"--fake-clock"}));
   Child client;
   ASSERT_TRUE(client.start(PROC_CLIENT, {"hold", server.binding, "3"}));
   ASSERT_EQ(client.line(), "held 3") << client.error_output();
@@ -119,7 +119,7 @@ TEST_F(Lost, AKilledDatagramClientsContextsAreRunDownNewestFirstAtTheFirstLookAf
 // Both clocks faked and moved on together: the client's liveness calls
 // every 20 of its seconds keep its contexts on the server alive.
 TEST_F(Lost, ADatagramClientThatKeepsTellingTheServerItLivesIsNeverRunDown) {
-  Start("ncadg_ip_udp", {"--fake-clock"});
+  ASSERT_NO_FATAL_FAILURE(Start("ncadg_ip_udp", {"--fake-clock"}));
   Child client;
   ASSERT_TRUE(client.start(PROC_CLIENT, {"hold", server.binding, "3", "--fake-clock"}));
   ASSERT_EQ(client.line(), "held 3") << client.error_output();

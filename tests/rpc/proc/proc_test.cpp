@@ -47,7 +47,7 @@ class Proc : public RpcTest, public ::testing::WithParamInterface<const char *> 
 };
 
 TEST_P(Proc, ManagementAnswersWithTheServersInterfacesAndCounters) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   unsigned32 st;
   EXPECT_TRUE(rpc_mgmt_is_server_listening(binding, &st));
   EXPECT_EQ(st, rpc_s_ok);
@@ -91,7 +91,7 @@ TEST_P(Proc, ManagementAnswersWithTheServersInterfacesAndCounters) {
 }
 
 TEST_P(Proc, StoppingFromOutsideIsRefusedWithoutAnAuthorizationFunction) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   unsigned32 st;
   rpc_mgmt_stop_server_listening(binding, &st);
   EXPECT_EQ(st, rpc_s_mgmt_op_disallowed);
@@ -103,7 +103,7 @@ TEST_P(Proc, StoppingFromOutsideIsRefusedWithoutAnAuthorizationFunction) {
 }
 
 TEST_P(Proc, StoppingFromOutsideIsHonouredUnderAnAuthorizationFunction) {
-  Start({"--authorize"});
+  ASSERT_NO_FATAL_FAILURE(Start({"--authorize"}));
   unsigned32 st;
   rpc_mgmt_stop_server_listening(binding, &st);
   EXPECT_EQ(st, rpc_s_ok);
@@ -112,7 +112,7 @@ TEST_P(Proc, StoppingFromOutsideIsHonouredUnderAnAuthorizationFunction) {
 }
 
 TEST_P(Proc, SigtermStopsTheServerCleanly) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   unsigned32 st;
   proctest::null_op(binding, &st);
   EXPECT_EQ(st, rpc_s_ok);
@@ -128,7 +128,7 @@ std::vector<unsigned8> Pattern(size_t n, unsigned seed) {
 }
 
 TEST_P(Proc, ArraysCrossByteExactBothWays) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   struct Case {
     size_t in, out;
   };
@@ -161,7 +161,7 @@ TEST_P(Proc, ArraysCrossByteExactBothWays) {
 // A client process started with RPC_DEBUG=19.5 prints the protocol's
 // statistics as it exits: one call sent.
 TEST_P(Proc, AClientUnderDebugSwitch19Level5PrintsItsStatisticsAtExit) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   proctest::Child client;
   ASSERT_TRUE(client.start(PROC_CLIENT, {"one", server.binding}, {"RPC_DEBUG=19.5"}));
   EXPECT_EQ(client.line(), "ok");
