@@ -169,12 +169,13 @@ unsigned Calls() {
 }
 
 TEST(Relay, NonIdempotentMultiFragmentCallsThroughALossyRelayAllRunOnce) {
-  // Retransmissions come a hundred times sooner than by default.
-  setenv("TIMEOUT_FACTOR", "10", 1);
+  // A scaled second is one clock tick: retransmissions come as soon as
+  // they can.
+  setenv("TIMEOUT_FACTOR", "100", 1);
   dce_pthread_init();
   rpc__init();
   proctest::Server server;
-  ASSERT_TRUE(server.start("ncadg_ip_udp", {}, {"TIMEOUT_FACTOR=10"})) << server.child.error_output();
+  ASSERT_TRUE(server.start("ncadg_ip_udp", {}, {"TIMEOUT_FACTOR=100"})) << server.child.error_output();
   unsigned port = static_cast<unsigned>(atoi(server.binding.c_str() + server.binding.find('[') + 1));
   Relay relay(Key(Address((static_cast<uint64_t>(INADDR_LOOPBACK) << 16) | port)));
   std::string via = "ncadg_ip_udp:127.0.0.1[" + std::to_string(relay.front_port) + "]";
