@@ -75,9 +75,14 @@ TEST_P(Proc, ManagementAnswersWithTheServersInterfacesAndCounters) {
   rpc_mgmt_inq_stats(binding, &remote, &st);
   ASSERT_EQ(st, rpc_s_ok);
   ASSERT_EQ(remote->count, 4u);
+  // The caller can have its answer before the server has counted the
+  // packet that carried it.
   unsigned in = 0, out = 0, pin = 0, pout = 0;
-  std::string local = server.ask("stats");
-  ASSERT_EQ(sscanf(local.c_str(), "stats %u %u %u %u", &in, &out, &pin, &pout), 4) << local;
+  ASSERT_TRUE(eventually([&] {
+    std::string local = server.ask("stats");
+    return sscanf(local.c_str(), "stats %u %u %u %u", &in, &out, &pin, &pout) == 4 &&
+           pout > remote->stats[rpc_c_stats_pkts_out];
+  }));
   EXPECT_EQ(remote->stats[rpc_c_stats_calls_in], 4u);  // listening, interfaces, null, statistics
   EXPECT_EQ(remote->stats[rpc_c_stats_calls_in], in);
   EXPECT_EQ(remote->stats[rpc_c_stats_calls_out], out);
