@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -52,9 +53,12 @@ using procpeer::wait_for;
 // ---- Managers ----
 std::atomic<unsigned32> calls[proctest::kCountSlots];
 
+// A context lives in the runtime's store from open until close or rundown,
+// which take it back.
 struct Context {
   unsigned32 tag;
 };
+std::unique_ptr<Context> take_back(pointer_t context) { return std::unique_ptr<Context>(static_cast<Context *>(context)); }
 
 void m_null(rpc_binding_handle_t, unsigned32 *st) {
   calls[proctest::kNull]++;
@@ -91,11 +95,11 @@ void m_nap(rpc_binding_handle_t, unsigned32 ms, unsigned32 *cancelled, unsigned3
 pointer_t m_open(rpc_binding_handle_t, unsigned32 tag, unsigned32 *st) {
   calls[proctest::kOpen]++;
   *st = rpc_s_ok;
-  return new Context{tag};
+  return std::make_unique<Context>(Context{tag}).release();
 }
 void m_close(rpc_binding_handle_t, pointer_t context, unsigned32 *st) {
   calls[proctest::kClose]++;
-  delete static_cast<Context *>(context);
+  take_back(context);
   *st = rpc_s_ok;
 }
 void m_counts(rpc_binding_handle_t, unsigned32 n, unsigned32 *out, unsigned32 *st) {
@@ -104,10 +108,9 @@ void m_counts(rpc_binding_handle_t, unsigned32 n, unsigned32 *out, unsigned32 *s
   *st = rpc_s_ok;
 }
 void m_rundown(pointer_t context) {
-  auto *c = static_cast<Context *>(context);
+  std::unique_ptr<Context> c = take_back(context);
   calls[proctest::kRundownSlot]++;
   say("rundown %u %u", c->tag, procpeer::seconds_since_start());
-  delete c;
 }
 
 const proctest::Managers managers = {m_null, m_echo, m_xfer, m_nap, m_open, m_close, m_counts};
