@@ -123,19 +123,22 @@ TEST_F(Lost, ADatagramClientThatKeepsTellingTheServerItLivesIsNeverRunDown) {
   Child client;
   ASSERT_TRUE(client.start(PROC_CLIENT, {"hold", server.binding, "3", "--fake-clock"}));
   ASSERT_EQ(client.line(), "held 3") << client.error_output();
-  unsigned second = 0;
+  unsigned second = 0, maint = 0;
   for (unsigned round = 1; round <= 6; round++) {
     for (int i = 0; i < 3; i++) {
       second += 20;
       client.send("advance 20");
       std::string at = client.expect("at ");
       ASSERT_EQ(at.substr(0, at.find(" maint")), "at " + std::to_string(second)) << at;
+      ASSERT_EQ(sscanf(at.c_str(), "at %*u maint %u", &maint), 1) << at;
       // The liveness call is a datagram on its way: give it time to land.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ASSERT_EQ(server.ask("advance 20"), "at " + std::to_string(second));
     }
     ASSERT_EQ(server.ask("passes " + std::to_string(round)), "passes " + std::to_string(round));
   }
+  // A round of liveness calls every 20 seconds of the client's clock.
+  EXPECT_GE(maint, 18u);
   server.child.drain(300);
   EXPECT_TRUE(server.child.take("rundown").empty());
   EXPECT_EQ(Rundowns(), 0u);
