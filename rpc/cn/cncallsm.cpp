@@ -53,10 +53,6 @@ bool CancelPending(rpc_cn_call_rep_p_t c) {
   return pending;
 }
 
-// One stub element after the other, copied or linked by size; the first
-// failure of the element's own transfer ends the loop. A short element's
-// failed copy ends it too (else its data would be lost while the stub is
-// told it went out), and every element not yet taken is still released.
 // An element the call released or took over is marked so in the stub's
 // vector: a stub that releases what a failed call left must not release it
 // again.
@@ -66,6 +62,10 @@ void MarkTaken(rpc_iovector_elt_t *elt) {
   elt->data_addr = RPC_C_IOVECTOR_ELT_RELEASED;
 }
 
+// One stub element after the other, copied or linked by size; the first
+// failure of the element's own transfer ends the loop. A short element's
+// failed copy ends it too (else its data would be lost while the stub is
+// told it went out), and every element not yet taken is still released.
 unsigned32 SendStubData(rpc_cn_call_rep_p_t c, rpc_iovector_p_t iov) {
   unsigned32 st = rpc_s_ok;
   unsigned16 i = 0;
