@@ -112,6 +112,16 @@ void EltFromFrag(rpc_iovector_elt_t *elt, rpc_cn_fragbuf_p_t fb) {
 // The local data representation as an association records its peer's.
 const unsigned8 kLocalDrep[4] = {1, 0, 0, 0};
 
+// The label the call interface hands a caller, packed as packets carry it
+// (what the stubs unpack), from the peer's representation as the
+// association records it unpacked.
+void PackDrep(const unsigned8 *unpacked, unsigned8 *drep) {
+  drep[0] = static_cast<unsigned8>((unpacked[0] << 4) | (unpacked[1] & 0x0f));
+  drep[1] = unpacked[2];
+  drep[2] = 0;
+  drep[3] = 0;
+}
+
 const char *Side(rpc_cn_call_rep_p_t c) { return IsServer(c) ? "SERVER" : "CLIENT"; }
 
 }  // namespace
@@ -205,7 +215,7 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   }
   unsigned8 flags = fb->data_p[RPC_C_CN_OFF_FLAGS];
   if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_RCVD;
-  if (drep && c->assoc) memcpy(drep, c->assoc->peer_drep, 4);
+  if (drep && c->assoc) PackDrep(c->assoc->peer_drep, drep);
   switch (fb->data_p[RPC_C_CN_OFF_PTYPE]) {
     case RPC_C_CN_PKT_RESPONSE:
       fb->data_p += RPC_C_CN_RESPONSE_HDR_SIZE;
@@ -641,7 +651,7 @@ void rpc__cn_call_receive_fault(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *dat
     ClearElt(data);
     *st = rpc_s_no_fault;
   } else {
-    if (drep) memcpy(drep, c->assoc ? c->assoc->peer_drep : kLocalDrep, 4);
+    if (drep) PackDrep(c->assoc ? c->assoc->peer_drep : kLocalDrep, reinterpret_cast<unsigned8 *>(drep));
     EltFromFrag(data, fb);
     *st = rpc_s_ok;
   }

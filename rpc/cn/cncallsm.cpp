@@ -54,6 +54,15 @@ bool CancelPending(rpc_cn_call_rep_p_t c) {
   return pending;
 }
 
+// An element the call released or took over is marked so in the stub's
+// vector: a stub that releases what a failed call left must not release it
+// again.
+void MarkTaken(rpc_iovector_elt_t *elt) {
+  elt->buff_dealloc = nullptr;
+  elt->buff_addr = RPC_C_IOVECTOR_ELT_RELEASED;
+  elt->data_addr = RPC_C_IOVECTOR_ELT_RELEASED;
+}
+
 // One stub element after the other, copied or linked by size; the first
 // failure of the element's own transfer ends the loop. A short element's
 // failed copy ends it too (else its data would be lost while the stub is
@@ -65,18 +74,23 @@ unsigned32 SendStubData(rpc_cn_call_rep_p_t c, rpc_iovector_p_t iov) {
     rpc_iovector_elt_t *elt = &iov->elt[i];
     if (elt->data_len == 0) {
       if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+      MarkTaken(elt);
     } else if (elt->data_len <= RPC_C_CN_SMALL_STUB_ELT) {
       rpc__cn_buffer_copy_data(c, elt, &st);
       if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+      MarkTaken(elt);
     } else if (elt->flags & 0x1) {
       rpc__cn_buffer_copy_data(c, elt, &st);
     } else {
       rpc__cn_buffer_add_stub_elt(c, elt, &st);
+      MarkTaken(elt);
     }
   }
   for (; i < iov->num_elt; i++) {
     rpc_iovector_elt_t *elt = &iov->elt[i];
-    if (!(elt->flags & 0x1) && elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    if (elt->flags & 0x1) continue;
+    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    MarkTaken(elt);
   }
   return st;
 }
@@ -188,7 +202,9 @@ unsigned32 send_call_resp_action_rtn(pointer_t s, pointer_t p) {
     // No reply goes to a maybe call: data handed over is only released.
     for (unsigned16 i = 0; i < iov->num_elt; i++) {
       rpc_iovector_elt_t *elt = &iov->elt[i];
-      if (!(elt->flags & 0x1) && elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+      if (elt->flags & 0x1) continue;
+      if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+      MarkTaken(elt);
     }
     return rpc_s_ok;
   }

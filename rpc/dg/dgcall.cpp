@@ -46,9 +46,11 @@ void queue_full_element(rpc_dg_call_p_t call) {
   if (frag != 0 && frag % RPC_C_DG_CANCEL_CHECK_FRAGS == 0) rpc__dg_call_check_and_fwd(call);
 }
 
+/* An element without a release routine stays its sender's (the stubs hand
+ * over their own arrays and inline buffers so): its bytes have been copied,
+ * nothing is released. */
 void release_iove(rpc_iovector_elt_t *iove) {
-  if (!iove->buff_addr) return;
-  if (!iove->buff_dealloc) RPC_FATAL("(iove)->buff_dealloc != NULL");
+  if (!iove->buff_addr || !iove->buff_dealloc) return;
   iove->buff_dealloc(iove->buff_addr);
   iove->buff_dealloc = nullptr;
   iove->buff_addr = kPoison;

@@ -1,0 +1,237 @@
+// The server the separate-process tests start: it offers the management
+// interface and the test interface over one protocol sequence on an
+// ephemeral port of 127.0.0.1.
+//
+//   rpc_proc_server <protseq> [--authorize] [--fake-clock]
+//
+// Its first line on stdout is the string binding of its endpoint; later
+// lines report events ("nap <ms>", "napped <cancelled>", "rundown <tag>
+// <second>"). Commands on stdin, one a line, each answered by one line:
+//   stats            "stats <calls in> <calls out> <packets in> <packets out>"
+//   advance <s>      (fake clock) moves the clock on a second at a time,
+//                    "at <second>"
+//   passes <n>       (fake clock) waits for the liveness monitor's n-th
+//                    round, "passes <rounds>"
+//   stop             stops listening
+// Seconds are counted from the start of the fake clock. It also stops on
+// end of input, on SIGTERM, and on a remote stop request when --authorize
+// installed an authorization function that allows everything; it prints
+// "stopped" and exits with 0.
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "rpc/comif.h"
+#include "rpc/cominit.h"
+#include "rpc/commgmt.h"
+#include "rpc/comprot.h"
+#include "rpc/comnet.h"
+#include "rpc/dce_pthread.h"
+#include "rpc/dce_time.h"
+#include "rpc/dg/dglive.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/proc/common/peer.h"
+#include "tests/rpc/proc/common/procif.h"
+
+namespace {
+
+using procpeer::say;
+using procpeer::wait_for;
+
+// ---- Managers ----
+std::atomic<unsigned32> calls[proctest::kCountSlots];
+
+// A context lives in the runtime's store from open until close or rundown,
+// which take it back.
+struct Context {
+  unsigned32 tag;
+};
+std::unique_ptr<Context> take_back(pointer_t context) { return std::unique_ptr<Context>(static_cast<Context *>(context)); }
+
+void m_null(rpc_binding_handle_t, unsigned32 *st) {
+  calls[proctest::kNull]++;
+  *st = rpc_s_ok;
+}
+void m_echo(rpc_binding_handle_t, unsigned32 n, const unsigned8 *in, unsigned8 *out, unsigned32 *st) {
+  calls[proctest::kEcho]++;
+  if (n) memcpy(out, in, n);
+  *st = rpc_s_ok;
+}
+void m_xfer(rpc_binding_handle_t, unsigned32 n_in, const unsigned8 *in, unsigned32 n_out, unsigned8 *out,
+            unsigned32 *hash, unsigned32 *st) {
+  calls[proctest::kXfer]++;
+  for (unsigned32 i = 0; i < n_out; i++) out[i] = proctest::xfer_byte(in, n_in, i);
+  *hash = proctest::fnv1a(in, n_in);
+  *st = rpc_s_ok;
+}
+void m_nap(rpc_binding_handle_t, unsigned32 ms, unsigned32 *cancelled, unsigned32 *st) {
+  calls[proctest::kNap]++;
+  say("nap %u", ms);
+  volatile unsigned32 seen = 0;
+  TRY
+    for (unsigned32 slept = 0; slept < ms; slept += 50) {
+      dce_timespec_t step = {0, 50000000};
+      dce_pthread_delay_np(&step);
+    }
+  CATCH(exc_e_cancel)
+    seen = 1;
+  ENDTRY
+  say("napped %u", static_cast<unsigned>(seen));
+  *cancelled = seen;
+  *st = rpc_s_ok;
+}
+pointer_t m_open(rpc_binding_handle_t, unsigned32 tag, unsigned32 *st) {
+  calls[proctest::kOpen]++;
+  *st = rpc_s_ok;
+  return std::make_unique<Context>(Context{tag}).release();
+}
+void m_close(rpc_binding_handle_t, pointer_t context, unsigned32 *st) {
+  calls[proctest::kClose]++;
+  take_back(context);
+  *st = rpc_s_ok;
+}
+void m_counts(rpc_binding_handle_t, unsigned32 n, unsigned32 *out, unsigned32 *st) {
+  calls[proctest::kCounts]++;
+  for (unsigned32 i = 0; i < n; i++) out[i] = i < proctest::kCountSlots ? calls[i].load() : 0;
+  *st = rpc_s_ok;
+}
+void m_rundown(pointer_t context) {
+  std::unique_ptr<Context> c = take_back(context);
+  calls[proctest::kRundownSlot]++;
+  say("rundown %u %u", c->tag, procpeer::seconds_since_start());
+}
+
+const proctest::Managers managers = {m_null, m_echo, m_xfer, m_nap, m_open, m_close, m_counts};
+
+boolean32 allow_all(rpc_binding_handle_t, unsigned32, unsigned32 *st) {
+  *st = rpc_s_ok;
+  return TRUE;
+}
+
+// ---- Set-up ----
+unsigned listening_port(unsigned32 protocol_id) {
+  unsigned port = 0;
+  RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+  for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
+    const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+    if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == protocol_id) {
+      sockaddr_in a = {};
+      socklen_t len = sizeof a;
+      if (getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len) == 0) port = ntohs(a.sin_port);
+    }
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+  return port;
+}
+
+void stop() {
+  unsigned32 st;
+  rpc_mgmt_stop_server_listening(nullptr, &st);
+}
+
+void commands(bool fake) {
+  char line[256];
+  while (fgets(line, sizeof line, stdin)) {
+    unsigned n = 0;
+    if (strncmp(line, "stats", 5) == 0) {
+      rpc_stats_vector_p_t v = nullptr;
+      unsigned32 st;
+      rpc_mgmt_inq_stats(nullptr, &v, &st);
+      if (st != rpc_s_ok) {
+        say("error %08x", st);
+        continue;
+      }
+      say("stats %u %u %u %u", v->stats[rpc_c_stats_calls_in], v->stats[rpc_c_stats_calls_out],
+          v->stats[rpc_c_stats_pkts_in], v->stats[rpc_c_stats_pkts_out]);
+      rpc_mgmt_stats_vector_free(&v, &st);
+    } else if (fake && sscanf(line, "advance %u", &n) == 1) {
+      for (unsigned i = 0; i < n; i++) procpeer::advance_second();
+      say("at %u", procpeer::seconds_since_start());
+    } else if (fake && sscanf(line, "passes %u", &n) == 1) {
+      wait_for([n] { return rpc__dg_monitor_passes() >= n; }, 10000);
+      say("passes %u", rpc__dg_monitor_passes());
+    } else if (strncmp(line, "stop", 4) == 0) {
+      break;
+    } else {
+      say("unknown command");
+    }
+  }
+  stop();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: rpc_proc_server <protseq> [--authorize] [--fake-clock]\n");
+    return 2;
+  }
+  bool authorize = false, fake = false;
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--authorize") == 0) authorize = true;
+    if (strcmp(argv[i], "--fake-clock") == 0) fake = true;
+  }
+  // SIGTERM is taken by a thread of its own; every thread inherits the mask.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  if (fake) dce_time_use_fake(procpeer::kFakeStart, 0);
+  dce_pthread_init();
+  rpc__init();
+  unsigned32 st;
+  const std::string protseq = argv[1];
+  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>(protseq.c_str()), 20, &st);
+  if (st != rpc_s_ok) {
+    fprintf(stderr, "rpc_proc_server: %s: status %08x\n", protseq.c_str(), st);
+    return 1;
+  }
+  rpc_server_register_if(proctest::server_ifspec(), nullptr, const_cast<proctest::Managers *>(&managers), &st);
+  if (st != rpc_s_ok) {
+    fprintf(stderr, "rpc_proc_server: register: status %08x\n", st);
+    return 1;
+  }
+  proctest::set_context_rundown(m_rundown);
+  if (authorize) rpc_mgmt_set_authorization_fn(allow_all, &st);
+  unsigned32 protocol = protseq.rfind("ncadg_", 0) == 0 ? RPC_C_PROTOCOL_ID_NCADG : RPC_C_PROTOCOL_ID_NCACN;
+  unsigned port = listening_port(protocol);
+  if (port == 0) {
+    fprintf(stderr, "rpc_proc_server: no endpoint\n");
+    return 1;
+  }
+
+  std::thread([term] {
+    int sig = 0;
+    if (sigwait(&term, &sig) != 0) return;
+    wait_for([] { return rpc__server_is_listening() != 0; }, 10000);
+    stop();
+  }).detach();
+  // The listener must be running before a stop can take effect: commands
+  // start once it is.
+  std::thread([fake] {
+    wait_for([] { return rpc__server_is_listening() != 0; }, 10000);
+    commands(fake);
+  }).detach();
+
+  say("%s:127.0.0.1[%u]", protseq.c_str(), port);
+  rpc_server_listen(20, &st);
+  say("stopped");
+  // The runtime's threads are still running: leave without running the
+  // static destructors under them.
+  fflush(stdout);
+  _exit(st == rpc_s_ok ? 0 : 1);
+}
