@@ -13,6 +13,7 @@
 #include "rpc/cn/cnsts.h"
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
+#include "rpc/comep.h"
 #include "rpc/cominit.h"
 #include "rpc/comthctx.h"
 #include "rpc/rpcdbg.h"
@@ -112,6 +113,17 @@ void EltFromFrag(rpc_iovector_elt_t *elt, rpc_cn_fragbuf_p_t fb) {
 // The local data representation as an association records its peer's.
 const unsigned8 kLocalDrep[4] = {1, 0, 0, 0};
 
+// The label a caller of transceive and receive_fault gets, as the
+// datagram protocol hands it and the stubs read it: the packet's form
+// (integer and character representation in the first byte's two halves,
+// floating point in the second), rebuilt from the association's record.
+void PutPeerLabel(const unsigned8 *peer, unsigned8 *drep) {
+  drep[0] = static_cast<unsigned8>((peer[0] << 4) | (peer[1] & 0x0f));
+  drep[1] = peer[2];
+  drep[2] = 0;
+  drep[3] = 0;
+}
+
 const char *Side(rpc_cn_call_rep_p_t c) { return IsServer(c) ? "SERVER" : "CLIENT"; }
 
 }  // namespace
@@ -205,7 +217,7 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   }
   unsigned8 flags = fb->data_p[RPC_C_CN_OFF_FLAGS];
   if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_RCVD;
-  if (drep && c->assoc) memcpy(drep, c->assoc->peer_drep, 4);
+  if (drep && c->assoc) PutPeerLabel(c->assoc->peer_drep, drep);
   switch (fb->data_p[RPC_C_CN_OFF_PTYPE]) {
     case RPC_C_CN_PKT_RESPONSE:
       fb->data_p += RPC_C_CN_RESPONSE_HDR_SIZE;
@@ -232,7 +244,19 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
 
 // ---- Start ----
 
-rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve = nullptr;
+namespace {
+
+// The endpoint mapper of the binding's host. Its call goes out on this
+// very binding, given the mapper's well-known endpoint meanwhile: the
+// resolving thread passes the per-binding serialisation, and nothing is
+// held across the call.
+void ResolveThroughMapper(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st) {
+  ep_get_endpoint(ifspec, binding_r, st);
+}
+
+}  // namespace
+
+rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve = ResolveThroughMapper;
 
 void rpc__cn_resolve_binding(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st) {
   *st = rpc_s_endpoint_not_found;
@@ -641,7 +665,7 @@ void rpc__cn_call_receive_fault(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *dat
     ClearElt(data);
     *st = rpc_s_no_fault;
   } else {
-    if (drep) memcpy(drep, c->assoc ? c->assoc->peer_drep : kLocalDrep, 4);
+    if (drep) PutPeerLabel(c->assoc ? c->assoc->peer_drep : kLocalDrep, reinterpret_cast<unsigned8 *>(drep));
     EltFromFrag(data, fb);
     *st = rpc_s_ok;
   }

@@ -275,7 +275,7 @@ TEST_F(CnLoop, AFaultFromTheStubReachesTheCallerWithItsBody) {
   EXPECT_EQ(st, rpc_s_ok);
   ASSERT_EQ(fault.data_len, 4u);
   EXPECT_EQ(Bytes(fault.data_addr, fault.data_addr + 4), (Bytes{0xde, 0xc0, 0xad, 0x0b}));
-  EXPECT_EQ(drep[0], 1);
+  EXPECT_EQ(drep[0], 0x10);  // the packet's label: little-endian, ASCII
   rpc__iovector_elt_release(&fault);
   rpc_comm_receive_fault(call, &fault, reinterpret_cast<rpc_drep_p_t>(drep), &st);
   EXPECT_EQ(st, rpc_s_no_fault);
