@@ -533,6 +533,26 @@ TEST_F(EpClient, ResolutionOverSeveralRoundsRestoresTheBinding) {
   rpc_binding_free(&b, &st);
 }
 
+// A mapper that always has more to give is asked eight rounds at most; the
+// endpoint comes from its last answer and every lookup position it handed
+// out is given back.
+TEST_F(EpClient, AMapperThatAlwaysHasMoreGetsEightRounds) {
+  unsigned32 st;
+  rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  db.endless = true;
+  rpc_binding_handle_t b = bind("ncadg_ip_udp:127.0.0.1");
+  rpc_ep_resolve_binding(b, &served_if, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.map_rooms, (std::vector<unsigned32>{15, 30, 45, 60, 75, 90, 105, 120}));
+  EXPECT_EQ(db.handle_frees, 8);
+  unsigned_char_p_t text = nullptr;
+  rpc_binding_to_string_binding(b, &text, &st);
+  EXPECT_STREQ(reinterpret_cast<char *>(text), "ncadg_ip_udp:127.0.0.1[7777]");
+  rpc_string_free(&text, &st);
+  rpc_binding_free(&b, &st);
+}
+
 TEST_F(EpClient, AnInquiryOfThreeBatchesYields45ElementsThenNoMore) {
   unsigned32 st;
   rpc_tower_vector_p_t towers = nullptr;
