@@ -113,7 +113,7 @@ struct Database {
   std::vector<Element> elements;
   std::vector<unsigned32> replace_flags;
   std::vector<unsigned32> map_rooms;  // the room of every map asked
-  int inserts = 0, deletes = 0, handle_frees = 0;
+  int inserts = 0, deletes = 0, handle_frees = 0, mgmt_deletes = 0;
   int fail_insert = -1, fail_delete = -1;  // this call (counted from 0) fails
   unsigned32 answer_status = 0;  // what every operation answers
   bool endless = false;  // every map answers with a lookup handle
@@ -126,7 +126,7 @@ void reset_db() {
   db.elements.clear();
   db.replace_flags.clear();
   db.map_rooms.clear();
-  db.inserts = db.deletes = db.handle_frees = 0;
+  db.inserts = db.deletes = db.handle_frees = db.mgmt_deletes = 0;
   db.fail_insert = db.fail_delete = -1;
   db.answer_status = 0;
   db.endless = false;
@@ -225,7 +225,11 @@ void do_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
   std::lock_guard<std::mutex> lock(db.m);
   at<unsigned32>(p, 4) = db.deletes++ == db.fail_delete ? 0x16c9a0d6u : db.answer_status;
 }
-void do_mgmt_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) { at<unsigned32>(p, 5) = db.answer_status; }
+void do_mgmt_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
+  std::lock_guard<std::mutex> lock(db.m);
+  db.mgmt_deletes++;
+  at<unsigned32>(p, 5) = db.answer_status;
+}
 
 rpc_stub_server_op_t server_op(unsigned32 opnum, rpc_stub_manager_call_t call) {
   unsigned32 row[6];
@@ -776,6 +780,38 @@ TEST_F(EpTcp, ASecondCallWaitsForTheFirstsResolution) {
   EXPECT_EQ(db.map_rooms.size(), 1u);
   unsigned32 st;
   rpc_binding_free(&b, &st);
+}
+
+// A null binding is this host's mapper: the first protocol sequence of
+// the host (here ncacn_ip_tcp) with no network address, completed by the
+// mapper's well-known endpoint.
+TEST_F(EpTcp, TheNullBindingInquiresAndDeletesAtThisHostsMapper) {
+  register_served(mgmt_v1_0_c_ifspec, 20);
+  unsigned32 st;
+  rpc_ep_inq_handle_t ctx = nullptr;
+  rpc_mgmt_ep_elt_inq_begin(nullptr, rpc_c_ep_all_elts, nullptr, 0, nullptr, &ctx, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  int seen = 0;
+  for (;;) {
+    rpc_binding_handle_t b = nullptr;
+    unsigned_char_p_t annotation = nullptr;
+    rpc_mgmt_ep_elt_inq_next(ctx, &b, nullptr, nullptr, &annotation, &st);
+    if (st != rpc_s_ok) break;
+    EXPECT_EQ(text_of(b), "ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
+    EXPECT_STREQ(reinterpret_cast<char *>(annotation), "served");
+    rpc_string_free(&annotation, &st);
+    rpc_binding_free(&b, &st);
+    seen++;
+  }
+  EXPECT_EQ(st, rpc_s_no_more_elements);
+  EXPECT_EQ(seen, 20);
+  rpc_mgmt_ep_elt_inq_done(&ctx, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+
+  rpc_if_id_t id = {mgmt_v1_0_c_ifspec->id, 1, 0};
+  rpc_mgmt_ep_unregister(nullptr, &id, served_binding, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.mgmt_deletes, 1);
 }
 
 }  // namespace
