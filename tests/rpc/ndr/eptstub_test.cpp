@@ -313,6 +313,56 @@ TEST_F(Ept, InsertSendsTheEntryAndItsTower) {
   EXPECT_EQ(db.replace_flags, (std::vector<unsigned32>{1}));
 }
 
+// Delete, map and management delete as the layouts put them: full
+// pointers by their node numbers from 1 with the pointee right behind,
+// the tower's conformance before its length, a lookup position of 20
+// bytes, nothing of the map's output array.
+TEST_F(Ept, DeleteMapAndManagementDeleteRequestsByteForByte) {
+  Tower tower = {5, {0x01, 0x00, 0x0d, 0x04, 0x00}};
+  const uuid_t object = {0x12345678, 0x9abc, 0xdef0, 0x81, 0x02, {1, 2, 3, 4, 5, 6}};
+  auto put_object = [&object](Ndr &n) -> Ndr & {
+    return n.u32(object.time_low).u16(object.time_mid).u16(object.time_hi_and_version)
+        .u8(object.clock_seq_hi_and_reserved).u8(object.clock_seq_low).raw(object.node, 6);
+  };
+  auto put_tower = [&tower](Ndr &n) -> Ndr & { return n.u32(5).u32(5).raw(tower.octets, 5); };
+  unsigned32 st = 99;
+
+  ept_entry_t entry = {};
+  entry.object = object;
+  entry.tower = reinterpret_cast<twr_p_t>(&tower);
+  strcpy(reinterpret_cast<char *>(entry.annotation), "svc");
+  ept_delete(binding, 1, &entry, &st);
+  EXPECT_EQ(st, 0u);
+  Ndr del;
+  put_object(del.u32(1).u32(1)).u32(1).u32(0).u32(4).text("svc");
+  put_tower(del);
+  EXPECT_EQ(loop::record.request, del.bytes());
+
+  uuid_t obj = object;
+  ept_lookup_handle_t handle = nullptr;
+  twr_p_t towers[15] = {};
+  unsigned32 n = 0;
+  ept_map(binding, &obj, reinterpret_cast<twr_p_t>(&tower), &handle, 15, &n, towers, &st);
+  EXPECT_EQ(st, ept_s_not_registered);
+  Ndr map;
+  put_object(map.u32(1)).u32(2);
+  put_tower(map);
+  for (int i = 0; i < 5; i++) map.u32(0);  // no position
+  EXPECT_EQ(loop::record.request, map.u32(15).bytes());
+
+  ept_mgmt_delete(binding, TRUE, &obj, reinterpret_cast<twr_p_t>(&tower), &st);
+  EXPECT_EQ(st, 0u);
+  Ndr mdel;
+  put_object(mdel.u32(1).u32(1)).u32(2);
+  put_tower(mdel);
+  EXPECT_EQ(loop::record.request, mdel.bytes());
+  // Without an object: a null pointer, the tower's node still 1 after it.
+  ept_mgmt_delete(binding, FALSE, nullptr, reinterpret_cast<twr_p_t>(&tower), &st);
+  Ndr mdel0;
+  put_tower(mdel0.u32(0).u32(0).u32(1));
+  EXPECT_EQ(loop::record.request, mdel0.bytes());
+}
+
 TEST_F(Ept, LookupInBatchesThenNothingFound) {
   ept_lookup_handle_t handle = nullptr;
   ept_entry_t entries[15];
