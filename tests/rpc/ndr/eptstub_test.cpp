@@ -804,7 +804,8 @@ TEST_F(EpTcp, ABindingWithAnEndpointNeverAsks) {
 }
 
 // A second call on the binding waits while the first resolves it, and
-// then goes to the endpoint found; the mapper is asked once.
+// then goes to the endpoint found; the mapper is asked once, and the
+// binding keeps its object throughout.
 TEST_F(EpTcp, ASecondCallWaitsForTheFirstsResolution) {
   register_served(mgmt_v1_0_c_ifspec);
   rpc_binding_handle_t b = partial();
@@ -821,12 +822,16 @@ TEST_F(EpTcp, ASecondCallWaitsForTheFirstsResolution) {
   unsigned32 st_first = 1, st_second = 1;
   std::thread first([&] { rpc_mgmt_is_server_listening(b, &st_first); });
   ASSERT_TRUE(eventually([&] { return mapping.load(); }));
-  std::thread second([&] { rpc_mgmt_is_server_listening(b, &st_second); });
+  // Any operation of the served endpoint (the mapper's own inquiry here).
+  uuid_t mapper_object = {};
+  std::thread second([&] { ept_inq_object(b, &mapper_object, &st_second); });
   first.join();
   second.join();
   EXPECT_TRUE(saw_waiter);
   EXPECT_EQ(st_first, rpc_s_ok);
   EXPECT_EQ(st_second, rpc_s_ok);
+  EXPECT_EQ(mapper_object.time_low, 0x0e0e0e0eu);
+  EXPECT_EQ(text_of(b), std::string(kObject) + "@ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
   EXPECT_EQ(db.map_rooms.size(), 1u);
   unsigned32 st;
   rpc_binding_free(&b, &st);
