@@ -24,8 +24,12 @@
 
 namespace {
 
-/* Towers asked of the mapper per round of a resolution. */
+/* Towers asked of the mapper per round of a resolution, and the most
+ * rounds: a mapper that still holds more after 8 x 15 towers (or keeps
+ * saying so) gets no further round; the endpoint is picked from the
+ * last answer. */
 constexpr unsigned32 kTowersPerRound = 15;
+constexpr unsigned32 kMaxMapRounds = 8;
 
 void changed(rpc_binding_handle_t binding) {
   unsigned32 st;
@@ -481,7 +485,8 @@ void free_towers(MapRounds *r) {
   r->room = 0;
 }
 
-/* Asks for 15, 30, 45 ... towers until one answer holds them all. */
+/* Asks for 15, 30, 45 ... towers until one answer holds them all, or
+ * the last round allowed has answered. */
 void map_rounds(rpc_binding_handle_t binding, uuid_t *object, twr_p_t tower, MapRounds *r) {
   ept_lookup_handle_t handle = nullptr;
   for (unsigned32 k = 1;; k++) {
@@ -491,16 +496,17 @@ void map_rounds(rpc_binding_handle_t binding, uuid_t *object, twr_p_t tower, Map
     r->returned = 0;
     ept_map(binding, object, tower, &handle, r->room, &r->returned, r->towers, &r->status);
     if (!handle) return;
-    free_towers(r);
+    const bool last = k == kMaxMapRounds;
+    if (!last) free_towers(r);
     unsigned32 st;
     ept_lookup_handle_free(binding, &handle, &st);
     if (st != rpc_s_ok) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("(ep_get_endpoint) call_rep->none binding_rep->%x ept_lookup_handle_free returned %x\n",
                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(binding)), st));
-      r->status = st;
-      return;
+      if (!last) r->status = st;
     }
+    if (last || st != rpc_s_ok) return;
   }
 }
 

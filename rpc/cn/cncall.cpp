@@ -13,10 +13,14 @@
 #include "rpc/cn/cnsts.h"
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
+#include "rpc/comep.h"
 #include "rpc/cominit.h"
+#include "rpc/comnaf.h"
+#include "rpc/comprot.h"
 #include "rpc/comthctx.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
+#include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
 
 rpc_list_desc_t rpc_g_cn_call_list;
@@ -242,7 +246,33 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
 
 // ---- Start ----
 
-rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve = nullptr;
+namespace {
+
+// The endpoint mapper of the binding's host, asked through a private copy
+// of the binding: the resolution gives the copy the mapper's well-known
+// endpoint, a nil object, timeout 5 and no authentication for the map
+// call, while other threads' calls on the binding itself (waiting for
+// this resolution, or reading its authentication before they take the
+// global mutex) never see those stand-ins; only the endpoint found is
+// written back. The map call cannot come back into resolution: the copy
+// has an endpoint. Nothing is held across it.
+void ResolveThroughMapper(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st) {
+  rpc_binding_handle_t copy = nullptr;
+  rpc_binding_copy(binding_r, &copy, st);
+  if (*st != rpc_s_ok) return;
+  ep_get_endpoint(ifspec, copy, st);
+  unsigned_char_p_t endpoint = nullptr;
+  if (*st == rpc_s_ok) rpc__naf_addr_inq_endpoint(copy->rpc_addr, &endpoint, st);
+  if (*st == rpc_s_ok) rpc__naf_addr_set_endpoint(endpoint, &binding_r->rpc_addr, st);
+  unsigned32 free_st;
+  if (*st == rpc_s_ok) rpc_g_protocol_id[binding_r->protocol_id].binding_epv->binding_changed(binding_r, &free_st);
+  if (endpoint) rpc_string_free(&endpoint, &free_st);
+  rpc_binding_free(&copy, &free_st);
+}
+
+}  // namespace
+
+rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve = ResolveThroughMapper;
 
 void rpc__cn_resolve_binding(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st) {
   *st = rpc_s_endpoint_not_found;

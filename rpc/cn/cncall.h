@@ -50,8 +50,9 @@ unsigned32 rpc__cn_call_eval(rpc_cn_call_rep_p_t call_rep, unsigned8 event, poin
 // auth value, and the call's sizes grown by it.
 void rpc__cn_call_add_trailer(rpc_cn_call_rep_p_t call_rep, rpc_auth_info_p_t info, unsigned32 *st);
 // Completes a binding without endpoint for the interface: its well-known
-// endpoint, else the endpoint mapper's answer through
-// rpc_g_cn_ep_resolve; rpc_s_endpoint_not_found when neither gives one.
+// endpoint, else the answer of the endpoint mapper of the binding's host
+// through rpc_g_cn_ep_resolve (ep_get_endpoint; a test may put another
+// resolver there); rpc_s_endpoint_not_found when neither gives one.
 typedef void (*rpc_cn_ep_resolve_fn_t)(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st);
 extern rpc_cn_ep_resolve_fn_t rpc_g_cn_ep_resolve;
 void rpc__cn_resolve_binding(rpc_binding_rep_p_t binding_r, rpc_if_rep_p_t ifspec, unsigned32 *st);

@@ -1,9 +1,9 @@
 /* The conversation interface from both ends. A client answers a server's
  * who-are-you questions about its calls straight from the listener (the
- * client call table knows each activity's sequence); a server asks them
- * through an ordinary idempotent call to the address a request came from,
- * to confirm a new activity's sequence before it runs a call at most
- * once. */
+ * client call table knows each activity's sequence). A server asks them
+ * through the conversation client stubs (rpc/ndr/convstub.h), calling the
+ * address a request came from to confirm a new activity's sequence before
+ * it runs a call at most once. */
 #include <string.h>
 
 #include <vector>
@@ -25,7 +25,6 @@ namespace {
 
 constexpr unsigned32 kConvNoCall = 0x1c00000au;
 constexpr unsigned32 kConvBootMismatch = 0x1c010009u;
-constexpr unsigned32 kWayFailed = 0x16c9a05fu;
 constexpr unsigned32 kConvReqLen = 20;
 /* who_are_you_auth: its operation number, the body without the input
  * bytes, the most output a response carries. */
@@ -38,9 +37,6 @@ constexpr unsigned32 kConvQueueMax = 100;
 constexpr unsigned32 kConvSwitch = 26;
 /* who_are_you_auth when the call has no authentication module. */
 constexpr unsigned32 rpc_s_no_auth_for_way = 0x16c9a010u;
-
-rpc_if_rep_t conv_ifspec = {1, 4, 3, {0x333a2276, 0x0000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}},
-                            2, {0, nullptr}, {0, nullptr}, nullptr, nullptr};
 
 void get_uuid(const unsigned8 *p, boolean32 swap, uuid_t *u) {
   u->time_low = rpc__dg_get32(p, swap);
@@ -379,45 +375,6 @@ boolean32 rpc__dg_handle_conv(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   }
 }
 
-namespace {
-
-rpc_if_rep_t convc_ifspec = {1, 1, 1, {0x4a967f14, 0x3000, 0x0000, 0x0d, 0x00, {0x01, 0x28, 0x82, 0x00, 0x00, 0x00}},
-                             2, {0, nullptr}, {0, nullptr}, nullptr, nullptr};
-
-/* One call of the interface with a body written in this side's
- * representation; the answer's first element and its representation, or
- * the call's failure. */
-void conv_call(rpc_binding_handle_t h, rpc_if_rep_p_t ifspec, unsigned32 opnum, unsigned32 options,
-               const unsigned8 *body, unsigned32 len, std::vector<unsigned8> *answer, boolean32 *swap,
-               unsigned32 *status) {
-  rpc_call_handle_t call = nullptr;
-  rpc_transfer_syntax_p_t syntax = nullptr;
-  rpc_comm_start_call(h, options, ifspec, opnum, &call, &syntax, status);
-  if (*status != rpc_s_ok) return;
-  rpc_iovector_t iov;
-  iov.num_elt = 1;
-  iov.elt[0] = {};
-  iov.elt[0].data_addr = const_cast<unsigned8 *>(body);
-  iov.elt[0].data_len = len;
-  rpc_iovector_elt_t out{};
-  unsigned8 drep[4] = {};
-  rpc_comm_transceive(call, &iov, &out, reinterpret_cast<rpc_drep_p_t>(drep), status);
-  if (*status == rpc_s_ok && answer) {
-    if (out.data_addr) answer->assign(out.data_addr, out.data_addr + out.data_len);
-    *swap = (drep[0] >> 4) != RPC_C_DG_LOCAL_DREP_INT;
-  }
-  if (out.buff_addr) rpc__iovector_elt_release(&out);
-  unsigned32 est;
-  rpc_comm_end_call(&call, &est);
-}
-
-void who_are_you_body(const uuid_t *actid, unsigned32 boot, unsigned8 *body) {
-  memcpy(body, actid, 16); /* the local representation */
-  memcpy(body + 16, &boot, 4);
-}
-
-}  // namespace
-
 boolean32 rpc__dg_handle_convc(rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   if (hdrp->if_vers != 1 || hdrp->opnum != 0 || hdrp->len < 16) {
@@ -431,43 +388,4 @@ boolean32 rpc__dg_handle_convc(rpc_dg_recvq_elt_p_t rqe) {
   get_uuid(RPC_DG_RQE_BODY(rqe), RPC_DG_HDR_INQ_DREP_INT(hdrp) != RPC_C_DG_LOCAL_DREP_INT, &cas_uuid);
   rpc__dg_client_alive(&cas_uuid, &rqe->from.a);
   return true;
-}
-
-void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
-                                   unsigned32 *status) {
-  unsigned8 body[kConvReqLen];
-  who_are_you_body(actid, boot, body);
-  std::vector<unsigned8> out;
-  boolean32 swap = false;
-  conv_call(h, &conv_ifspec, 0, rpc_c_call_idempotent, body, kConvReqLen, &out, &swap, status);
-  if (*status != rpc_s_ok) return;
-  if (out.size() < 8) {
-    *status = kWayFailed;
-    return;
-  }
-  *seq = rpc__dg_get32(out.data(), swap);
-  *status = rpc__dg_get32(out.data() + 4, swap);
-}
-
-void rpc__dg_conv_who_are_you2_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
-                                    uuid_t *cas_uuid, unsigned32 *status) {
-  unsigned8 body[kConvReqLen];
-  who_are_you_body(actid, boot, body);
-  std::vector<unsigned8> out;
-  boolean32 swap = false;
-  conv_call(h, &conv_ifspec, 1, rpc_c_call_idempotent, body, kConvReqLen, &out, &swap, status);
-  if (*status != rpc_s_ok) return;
-  if (out.size() < 24) {
-    *status = kWayFailed;
-    return;
-  }
-  *seq = rpc__dg_get32(out.data(), swap);
-  get_uuid(out.data() + 4, swap, cas_uuid);
-  *status = rpc__dg_get32(out.data() + 20, swap);
-}
-
-void rpc__dg_convc_indy_call(rpc_binding_handle_t h, const uuid_t *cas_uuid) {
-  unsigned32 st;
-  conv_call(h, &convc_ifspec, 0, rpc_c_call_maybe, reinterpret_cast<const unsigned8 *>(cas_uuid), 16, nullptr,
-            nullptr, &st);
 }

@@ -15,6 +15,7 @@
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/exc_handling.h"
+#include "rpc/ndr/convstub.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -128,6 +129,15 @@ dce_pthread_addr_t monitor_liveness_thread(dce_pthread_addr_t) {
   }
 }
 
+/* convc_indy to one server; a failure, raised by the stub, is forgotten:
+ * the next round tries again. */
+void tell_alive(rpc_binding_rep_p_t binding) {
+  TRY
+    convc_v1_0_c_epv.convc_indy(reinterpret_cast<rpc_binding_handle_t>(binding), &rpc_g_dg_my_cas_uuid);
+  CATCH_ALL
+  ENDTRY
+}
+
 dce_pthread_addr_t maintain_liveness_thread(dce_pthread_addr_t) {
   Maintain &m = maintain();
   for (;;) {
@@ -142,8 +152,7 @@ dce_pthread_addr_t maintain_liveness_thread(dce_pthread_addr_t) {
     }
     for (MaintElt *e = m.head; e; e = e->next) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(maintain_liveness_timer) Doing convc_indy call\n"));
-      /* A failure is forgotten: the next round tries again. */
-      rpc__dg_convc_indy_call(reinterpret_cast<rpc_binding_handle_t>(e->binding), &rpc_g_dg_my_cas_uuid);
+      tell_alive(e->binding);
     }
     m.passes.fetch_add(1);
     RPC_MUTEX_UNLOCK(m.mutex);
@@ -283,8 +292,8 @@ void rpc__dg_binding_inq_client(rpc_binding_rep_p_t binding, rpc_client_handle_t
   uuid_t cas_uuid{};
   TRY
     unsigned32 cst;
-    rpc__dg_conv_who_are_you2_call(reinterpret_cast<rpc_binding_handle_t>(way), &actid, rpc_g_dg_server_boot_time,
-                                   &seq, &cas_uuid, &cst);
+    conv_v3_0_c_epv.conv_who_are_you2(reinterpret_cast<rpc_binding_handle_t>(way), &actid, rpc_g_dg_server_boot_time,
+                                      &seq, &cas_uuid, &cst);
     call_status = cst;
   CATCH_ALL
     call_status = rpc_s_who_are_you_failed;

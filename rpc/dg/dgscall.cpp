@@ -14,6 +14,8 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/exc_handling.h"
+#include "rpc/ndr/convstub.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -417,9 +419,20 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   unsigned32 st;
   rpc__dg_sct_reference(scte);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  unsigned32 seq = 0;
-  rpc__dg_conv_who_are_you_call(reinterpret_cast<rpc_binding_handle_t>(b), &scte->actid, rpc_g_dg_server_boot_time,
-                                &seq, status);
+  volatile unsigned32 seq = 0;
+  volatile unsigned32 way_status = rpc_s_ok;
+  TRY
+    unsigned32 answered_seq = 0, answered_status = rpc_s_ok;
+    conv_v3_0_c_epv.conv_who_are_you(reinterpret_cast<rpc_binding_handle_t>(b), &scte->actid,
+                                     rpc_g_dg_server_boot_time, &answered_seq, &answered_status);
+    seq = answered_seq;
+    way_status = answered_status;
+  CATCH(exc_e_cancel)
+    way_status = rpc_s_call_cancelled;
+  CATCH_ALL
+    way_status = kWayFailedStatus;
+  ENDTRY
+  *status = way_status;
   rpc__binding_free(&b, &st);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc__dg_sct_release(scte);

@@ -127,16 +127,6 @@ unsigned32 rpc__dg_convq_count(void);
 /* A convc_indy request on a server socket: its client lives (global
  * mutex held; no answer is sent). True: free the packet. */
 boolean32 rpc__dg_handle_convc(rpc_dg_recvq_elt_p_t rqe);
-/* The conversation calls a server makes to its client: the activity's
- * sequence; the sequence and the client's address-space UUID. The status
- * is the call's, else the one the client answered. */
-void rpc__dg_conv_who_are_you_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
-                                   unsigned32 *status);
-void rpc__dg_conv_who_are_you2_call(rpc_binding_handle_t h, const uuid_t *actid, unsigned32 boot, unsigned32 *seq,
-                                    uuid_t *cas_uuid, unsigned32 *status);
-/* The liveness call a client makes to a server it keeps told (a maybe
- * call: nothing comes back). */
-void rpc__dg_convc_indy_call(rpc_binding_handle_t h, const uuid_t *cas_uuid);
 
 /* ---- Forwarding (listener thread, no lock held) ---- */
 /* Offers a packet of a server socket to the forwarding map routine; true

@@ -11,6 +11,7 @@
 #include "rpc/cominit.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/ndr/convstub.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/dgtest.h"
@@ -211,6 +212,40 @@ TEST_F(DgConv, WhoAreYouAuthGoesThroughTheQueueWhichDropsDuplicatesAndTheHundred
   EXPECT_EQ(le32(&a[116]), 0x16c9a010u);
   ASSERT_TRUE(eventually([] { return rpc__dg_convq_count() == 99; }));
   rpc__dbg_clear_switches();
+}
+
+// The liveness call a client makes goes out through the convc stub as a
+// maybe, idempotent request of the convc interface whose body is the
+// address-space UUID in this side's (little-endian) order; the caller
+// does not wait for an answer.
+TEST(DgConvc, IndyIsOneMaybeIdempotentRequestCarryingTheAddressSpace) {
+  dce_pthread_init();
+  rpc__init();
+  LoopSock server;
+  std::string text = "ncadg_ip_udp:127.0.0.1[" +
+                     std::to_string(ntohs(reinterpret_cast<sockaddr_in *>(&server.addr.sa)->sin_port)) + "]";
+  rpc_binding_handle_t h = nullptr;
+  unsigned32 st;
+  rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  uuid_t cas = {0x01020304, 0x0506, 0x0708, 0x09, 0x0a, {0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10}};
+  convc_v1_0_c_epv.convc_indy(h, &cas);
+  ASSERT_TRUE(server.readable(5000));
+  std::vector<uint8_t> q = server.recv_raw();
+  ASSERT_EQ(q.size(), 96u);
+  EXPECT_EQ(q[1], RPC_C_DG_PT_REQUEST);
+  EXPECT_EQ(q[2], RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT);
+  EXPECT_EQ(std::vector<uint8_t>(q.begin() + 4, q.begin() + 7), (std::vector<uint8_t>{0x10, 0, 0}));
+  const uint8_t convc_id[16] = {0x14, 0x7f, 0x96, 0x4a, 0x00, 0x30, 0x00, 0x00,
+                                0x0d, 0x00, 0x01, 0x28, 0x82, 0x00, 0x00, 0x00};
+  EXPECT_EQ(memcmp(&q[24], convc_id, 16), 0);
+  EXPECT_EQ(le32(&q[60]), 1u);  // interface version
+  EXPECT_EQ(le16(&q[68]), 0u);  // operation
+  EXPECT_EQ(le16(&q[74]), 16u);
+  const uint8_t body[16] = {0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x08, 0x07,
+                            0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10};
+  EXPECT_EQ(memcmp(&q[80], body, 16), 0);
+  rpc_binding_free(&h, &st);
 }
 
 }  // namespace

@@ -309,10 +309,12 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
     const char *what;
     uint32_t conv_status;
     uint8_t answer_type;
+    uint8_t answer_len;  // of the answer's body
   };
   const Case cases[] = {
-      {"confirmed", 0, RPC_C_DG_PT_RESPONSE},
-      {"the client knows no such call", 0x1c00000a, RPC_C_DG_PT_REJECT},
+      {"confirmed", 0, RPC_C_DG_PT_RESPONSE, 8},
+      {"the client knows no such call", 0x1c00000a, RPC_C_DG_PT_REJECT, 8},
+      {"an answer too short to unmarshal", 0, RPC_C_DG_PT_REJECT, 4},
   };
   uint32_t act = 0x77000001;
   for (const Case &c : cases) {
@@ -328,6 +330,8 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
     ASSERT_EQ(n, 100) << c.what;
     q.resize(100);
     EXPECT_EQ(q[1], RPC_C_DG_PT_REQUEST);
+    EXPECT_EQ(q[2], RPC_C_DG_PF_IDEMPOTENT);
+    EXPECT_EQ(q[4], 0x10);  // little-endian, ASCII
     EXPECT_EQ(le32(&q[24]), 0x333a2276u);
     EXPECT_EQ(le16(&q[68]), 0u);
     std::vector<uint8_t> req = h.bytes();
@@ -339,10 +343,11 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
     std::vector<uint8_t> a(q.begin(), q.begin() + 80);
     a[1] = RPC_C_DG_PT_RESPONSE;
     a[2] = 0;
-    a[74] = 8;
+    a[74] = c.answer_len;
     a[75] = 0;
     const uint32_t words[2] = {1, c.conv_status};
-    a.insert(a.end(), reinterpret_cast<const uint8_t *>(words), reinterpret_cast<const uint8_t *>(words) + 8);
+    a.insert(a.end(), reinterpret_cast<const uint8_t *>(words),
+             reinterpret_cast<const uint8_t *>(words) + c.answer_len);
     sendto(peer->elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
     std::vector<uint8_t> r = reply();
     ASSERT_GE(r.size(), 80u) << c.what;

@@ -5,7 +5,9 @@
 // and map in batches; towers that outlive the stub; failures.
 #include <string.h>
 
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "rpc/comep.h"
@@ -18,6 +20,10 @@
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/ndr/stub_fixture.h"
 #include "tests/rpc/ndr/tv_check.h"
+#include "tests/rpc/cn/cn_fixture.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/comnet.h"
+#include "rpc/ndr/mgmtstub.h"
 
 namespace {
 
@@ -107,11 +113,25 @@ struct Database {
   std::vector<Element> elements;
   std::vector<unsigned32> replace_flags;
   std::vector<unsigned32> map_rooms;  // the room of every map asked
-  int inserts = 0, deletes = 0;
+  int inserts = 0, deletes = 0, handle_frees = 0, mgmt_deletes = 0;
   int fail_insert = -1, fail_delete = -1;  // this call (counted from 0) fails
   unsigned32 answer_status = 0;  // what every operation answers
+  bool endless = false;  // every map answers with a lookup handle
+  std::function<void()> in_map;  // run by every map before it answers
 };
 Database db;
+
+void reset_db() {
+  std::lock_guard<std::mutex> lock(db.m);
+  db.elements.clear();
+  db.replace_flags.clear();
+  db.map_rooms.clear();
+  db.inserts = db.deletes = db.handle_frees = db.mgmt_deletes = 0;
+  db.fail_insert = db.fail_delete = -1;
+  db.answer_status = 0;
+  db.endless = false;
+  db.in_map = nullptr;
+}
 
 template <typename T>
 T &at(pointer_t *p, unsigned32 i) {
@@ -176,6 +196,7 @@ void do_lookup(rpc_mgr_epv_t, rpc_binding_handle_t b, pointer_t *p) {
   at<unsigned32>(p, 10) = n ? db.answer_status : 0x16c9a0d6u;
 }
 void do_map(rpc_mgr_epv_t, rpc_binding_handle_t b, pointer_t *p) {
+  if (db.in_map) db.in_map();
   std::lock_guard<std::mutex> lock(db.m);
   size_t from = take_position(&at<pointer_t>(p, 4));
   const unsigned32 max = at<unsigned32>(p, 5);
@@ -183,11 +204,15 @@ void do_map(rpc_mgr_epv_t, rpc_binding_handle_t b, pointer_t *p) {
   auto *out = static_cast<twr_p_t *>(p[7]);
   unsigned32 n = 0;
   for (; n < max && from + n < db.elements.size(); n++) out[n] = make_tower(db.elements[from + n].tower);
-  keep_position(b, p, 4, from + n, db.elements.size());
+  keep_position(b, p, 4, db.endless ? from : from + n, db.endless ? from + 1 : db.elements.size());
   at<unsigned32>(p, 6) = n;
   at<unsigned32>(p, 8) = n ? db.answer_status : 0x16c9a0d6u;
 }
 void do_handle_free(rpc_mgr_epv_t, rpc_binding_handle_t b, pointer_t *p) {
+  {
+    std::lock_guard<std::mutex> lock(db.m);
+    db.handle_frees++;
+  }
   take_position(&at<pointer_t>(p, 2));
   keep_position(b, p, 2, 0, 0);
   at<unsigned32>(p, 3) = 0;
@@ -200,7 +225,11 @@ void do_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
   std::lock_guard<std::mutex> lock(db.m);
   at<unsigned32>(p, 4) = db.deletes++ == db.fail_delete ? 0x16c9a0d6u : db.answer_status;
 }
-void do_mgmt_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) { at<unsigned32>(p, 5) = db.answer_status; }
+void do_mgmt_delete(rpc_mgr_epv_t, rpc_binding_handle_t, pointer_t *p) {
+  std::lock_guard<std::mutex> lock(db.m);
+  db.mgmt_deletes++;
+  at<unsigned32>(p, 5) = db.answer_status;
+}
 
 rpc_stub_server_op_t server_op(unsigned32 opnum, rpc_stub_manager_call_t call) {
   unsigned32 row[6];
@@ -239,13 +268,7 @@ class Ept : public stubtest::StubCall {
   void SetUp() override {
     StubCall::SetUp();
     served.server_epv = kMapperEpv;
-    std::lock_guard<std::mutex> lock(db.m);
-    db.elements.clear();
-    db.replace_flags.clear();
-    db.map_rooms.clear();
-    db.inserts = db.deletes = 0;
-    db.fail_insert = db.fail_delete = -1;
-    db.answer_status = 0;
+    reset_db();
     unsigned32 st;
     rpc__stub_set_client_alloc_free_status(client_alloc, client_free, &st);
   }
@@ -288,6 +311,56 @@ TEST_F(Ept, InsertSendsTheEntryAndItsTower) {
   EXPECT_EQ(db.elements[0].annotation, "first server");
   EXPECT_EQ(db.elements[0].tower, (std::vector<unsigned8>{0x01, 0x00, 0x0d, 0x04, 0x00}));
   EXPECT_EQ(db.replace_flags, (std::vector<unsigned32>{1}));
+}
+
+// Delete, map and management delete as the layouts put them: full
+// pointers by their node numbers from 1 with the pointee right behind,
+// the tower's conformance before its length, a lookup position of 20
+// bytes, nothing of the map's output array.
+TEST_F(Ept, DeleteMapAndManagementDeleteRequestsByteForByte) {
+  Tower tower = {5, {0x01, 0x00, 0x0d, 0x04, 0x00}};
+  const uuid_t object = {0x12345678, 0x9abc, 0xdef0, 0x81, 0x02, {1, 2, 3, 4, 5, 6}};
+  auto put_object = [&object](Ndr &n) -> Ndr & {
+    return n.u32(object.time_low).u16(object.time_mid).u16(object.time_hi_and_version)
+        .u8(object.clock_seq_hi_and_reserved).u8(object.clock_seq_low).raw(object.node, 6);
+  };
+  auto put_tower = [&tower](Ndr &n) -> Ndr & { return n.u32(5).u32(5).raw(tower.octets, 5); };
+  unsigned32 st = 99;
+
+  ept_entry_t entry = {};
+  entry.object = object;
+  entry.tower = reinterpret_cast<twr_p_t>(&tower);
+  strcpy(reinterpret_cast<char *>(entry.annotation), "svc");
+  ept_delete(binding, 1, &entry, &st);
+  EXPECT_EQ(st, 0u);
+  Ndr del;
+  put_object(del.u32(1).u32(1)).u32(1).u32(0).u32(4).text("svc");
+  put_tower(del);
+  EXPECT_EQ(loop::record.request, del.bytes());
+
+  uuid_t obj = object;
+  ept_lookup_handle_t handle = nullptr;
+  twr_p_t towers[15] = {};
+  unsigned32 n = 0;
+  ept_map(binding, &obj, reinterpret_cast<twr_p_t>(&tower), &handle, 15, &n, towers, &st);
+  EXPECT_EQ(st, ept_s_not_registered);
+  Ndr map;
+  put_object(map.u32(1)).u32(2);
+  put_tower(map);
+  for (int i = 0; i < 5; i++) map.u32(0);  // no position
+  EXPECT_EQ(loop::record.request, map.u32(15).bytes());
+
+  ept_mgmt_delete(binding, TRUE, &obj, reinterpret_cast<twr_p_t>(&tower), &st);
+  EXPECT_EQ(st, 0u);
+  Ndr mdel;
+  put_object(mdel.u32(1).u32(1)).u32(2);
+  put_tower(mdel);
+  EXPECT_EQ(loop::record.request, mdel.bytes());
+  // Without an object: a null pointer, the tower's node still 1 after it.
+  ept_mgmt_delete(binding, FALSE, nullptr, reinterpret_cast<twr_p_t>(&tower), &st);
+  Ndr mdel0;
+  put_tower(mdel0.u32(0).u32(0).u32(1));
+  EXPECT_EQ(loop::record.request, mdel0.bytes());
 }
 
 TEST_F(Ept, LookupInBatchesThenNothingFound) {
@@ -514,6 +587,26 @@ TEST_F(EpClient, ResolutionOverSeveralRoundsRestoresTheBinding) {
   rpc_binding_free(&b, &st);
 }
 
+// A mapper that always has more to give is asked eight rounds at most; the
+// endpoint comes from its last answer and every lookup position it handed
+// out is given back.
+TEST_F(EpClient, AMapperThatAlwaysHasMoreGetsEightRounds) {
+  unsigned32 st;
+  rpc_ep_register(&served_if, vec_room, nullptr, nullptr, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  db.endless = true;
+  rpc_binding_handle_t b = bind("ncadg_ip_udp:127.0.0.1");
+  rpc_ep_resolve_binding(b, &served_if, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.map_rooms, (std::vector<unsigned32>{15, 30, 45, 60, 75, 90, 105, 120}));
+  EXPECT_EQ(db.handle_frees, 8);
+  unsigned_char_p_t text = nullptr;
+  rpc_binding_to_string_binding(b, &text, &st);
+  EXPECT_STREQ(reinterpret_cast<char *>(text), "ncadg_ip_udp:127.0.0.1[7777]");
+  rpc_string_free(&text, &st);
+  rpc_binding_free(&b, &st);
+}
+
 TEST_F(EpClient, AnInquiryOfThreeBatchesYields45ElementsThenNoMore) {
   unsigned32 st;
   rpc_tower_vector_p_t towers = nullptr;
@@ -575,6 +668,205 @@ TEST_F(EpClient, AnInquiryOfThreeBatchesYields45ElementsThenNoMore) {
   EXPECT_EQ(st, rpc_s_ok);
   rpc_mgmt_ep_unregister(bindings[0], nullptr, bindings[1], nullptr, &st);
   EXPECT_EQ(st, rpc_s_no_interfaces);
+}
+
+}  // namespace
+
+// ---- Connection calls resolved through the mapper ----
+// The test mapper served by this runtime over loopback TCP, on two
+// listening sockets: the first stands for the mapper's well-known
+// endpoint (pointed at its ephemeral port while a test runs), the second
+// is the endpoint the mapper names.
+
+namespace {
+
+pointer_t mapper_mgr[EPT_V3_0_OPCNT] = {};
+rpc_if_rep_t mapper_if = {1, EPT_V3_0_OPCNT, 3, {0xe1af8308, 0x5d1f, 0x11c9, 0x91, 0xa4, {0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa}},
+                          2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, const_cast<rpc_v2_server_stub_proc_t *>(kMapperEpv),
+                          mapper_mgr};
+
+class EpTcp : public cntest::CnTest {
+ protected:
+  void SetUp() override {
+    CnTest::SetUp();
+    rpc__stub_init_once();
+    reset_db();
+    unsigned32 st;
+    rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 2 * RPC_C_CN_CALLS_PER_SOCKET,
+                           &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if (!(s.flags & RPC_C_LSOCK_BUSY) || s.protocol_id != RPC_C_PROTOCOL_ID_NCACN) continue;
+      sockaddr_in a = {};
+      socklen_t len = sizeof a;
+      getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+      ports.push_back(std::to_string(ntohs(a.sin_port)));
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_EQ(ports.size(), 2u);
+    rpc_server_register_if(&mapper_if, nullptr, nullptr, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    // The mapper's well-known endpoint, for this test only.
+    mapper_endpoint[0] = {const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp")),
+                          reinterpret_cast<unsigned char *>(ports[0].data())};
+    saved_endpoints = ept_v3_0_c_ifspec_rep.endpoint_vector;
+    ept_v3_0_c_ifspec_rep.endpoint_vector = {1, mapper_endpoint};
+    listener = std::thread([this] { rpc_server_listen(4, &listen_status); });
+    ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
+    served_binding = bind("ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
+  }
+  void TearDown() override {
+    unsigned32 st;
+    if (served_binding) rpc_binding_free(&served_binding, &st);
+    rpc__server_stop_listening(&st);
+    if (listener.joinable()) listener.join();
+    cancel_rpc_thread();
+    cancel_timer_thread();
+    ept_v3_0_c_ifspec_rep.endpoint_vector = saved_endpoints;
+  }
+  static rpc_binding_handle_t bind(const std::string &text) {
+    rpc_binding_handle_t b = nullptr;
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &b, &st);
+    EXPECT_EQ(st, rpc_s_ok) << text;
+    return b;
+  }
+  // A binding to the host alone, with an object (management asks no
+  // server through a binding that has neither endpoint nor object).
+  static rpc_binding_handle_t partial() {
+    rpc_binding_handle_t b = bind(std::string(kObject) + "@ncacn_ip_tcp:127.0.0.1");
+    return b;
+  }
+  static constexpr const char *kObject = "abcdef01-0002-0003-8405-060708090a0b";
+  static std::string text_of(rpc_binding_handle_t b) {
+    unsigned_char_p_t text = nullptr;
+    unsigned32 st;
+    rpc_binding_to_string_binding(b, &text, &st);
+    std::string out = text ? reinterpret_cast<char *>(text) : "";
+    rpc_string_free(&text, &st);
+    return out;
+  }
+  // n elements of the interface naming the second socket.
+  void register_served(rpc_if_rep_p_t ifspec, size_t n = 1) {
+    rpc_tower_vector_p_t towers = nullptr;
+    unsigned32 st;
+    rpc_tower_vector_from_binding(ifspec, served_binding, &towers, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    std::lock_guard<std::mutex> lock(db.m);
+    const twr_p_t t = towers->tower[0];
+    for (size_t i = 0; i < n; i++)
+      db.elements.push_back({{}, std::vector<unsigned8>(t->tower_octet_string, t->tower_octet_string + t->tower_length),
+                             "served"});
+    rpc_tower_vector_free(&towers, &st);
+  }
+  std::vector<std::string> ports;  // the mapper's, then the one it names
+  rpc_endpoint_vector_elt_t mapper_endpoint[1] = {};
+  rpc_endpoint_vector_t saved_endpoints = {};
+  std::thread listener;
+  unsigned32 listen_status = 1;
+  rpc_binding_handle_t served_binding = nullptr;
+};
+
+TEST_F(EpTcp, ACallWithoutEndpointGoesToTheOneTheMapperNames) {
+  register_served(mgmt_v1_0_c_ifspec);
+  rpc_binding_handle_t b = partial();
+  unsigned32 st = 1;
+  EXPECT_TRUE(rpc_mgmt_is_server_listening(b, &st));
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(text_of(b), std::string(kObject) + "@ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
+  EXPECT_EQ(db.map_rooms, (std::vector<unsigned32>{15}));
+  // Resolved once: the next call asks nobody.
+  EXPECT_TRUE(rpc_mgmt_is_server_listening(b, &st));
+  EXPECT_EQ(db.map_rooms.size(), 1u);
+  rpc_binding_free(&b, &st);
+}
+
+TEST_F(EpTcp, NothingRegisteredFailsTheCallWithTheMappersStatus) {
+  rpc_binding_handle_t b = partial();
+  const std::string before = text_of(b);
+  unsigned32 st = 0;
+  EXPECT_FALSE(rpc_mgmt_is_server_listening(b, &st));
+  EXPECT_EQ(st, ept_s_not_registered);
+  EXPECT_FALSE(b->addr_has_endpoint);
+  EXPECT_EQ(text_of(b), before);
+  EXPECT_EQ(db.map_rooms.size(), 1u);
+  rpc_binding_free(&b, &st);
+}
+
+TEST_F(EpTcp, ABindingWithAnEndpointNeverAsks) {
+  register_served(mgmt_v1_0_c_ifspec);
+  unsigned32 st = 1;
+  EXPECT_TRUE(rpc_mgmt_is_server_listening(served_binding, &st));
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_TRUE(db.map_rooms.empty());
+}
+
+// A second call on the binding waits while the first resolves it, and
+// then goes to the endpoint found; the mapper is asked once, and the
+// binding keeps its object throughout.
+TEST_F(EpTcp, ASecondCallWaitsForTheFirstsResolution) {
+  register_served(mgmt_v1_0_c_ifspec);
+  rpc_binding_handle_t b = partial();
+  std::atomic<bool> mapping{false}, saw_waiter{false};
+  db.in_map = [&] {
+    mapping = true;
+    saw_waiter = eventually([b] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      const bool two = b->calls_in_progress == 2;
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return two;
+    });
+  };
+  unsigned32 st_first = 1, st_second = 1;
+  std::thread first([&] { rpc_mgmt_is_server_listening(b, &st_first); });
+  ASSERT_TRUE(eventually([&] { return mapping.load(); }));
+  // Any operation of the served endpoint (the mapper's own inquiry here).
+  uuid_t mapper_object = {};
+  std::thread second([&] { ept_inq_object(b, &mapper_object, &st_second); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(saw_waiter);
+  EXPECT_EQ(st_first, rpc_s_ok);
+  EXPECT_EQ(st_second, rpc_s_ok);
+  EXPECT_EQ(mapper_object.time_low, 0x0e0e0e0eu);
+  EXPECT_EQ(text_of(b), std::string(kObject) + "@ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
+  EXPECT_EQ(db.map_rooms.size(), 1u);
+  unsigned32 st;
+  rpc_binding_free(&b, &st);
+}
+
+// A null binding is this host's mapper: the first protocol sequence of
+// the host (here ncacn_ip_tcp) with no network address, completed by the
+// mapper's well-known endpoint.
+TEST_F(EpTcp, TheNullBindingInquiresAndDeletesAtThisHostsMapper) {
+  register_served(mgmt_v1_0_c_ifspec, 20);
+  unsigned32 st;
+  rpc_ep_inq_handle_t ctx = nullptr;
+  rpc_mgmt_ep_elt_inq_begin(nullptr, rpc_c_ep_all_elts, nullptr, 0, nullptr, &ctx, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  int seen = 0;
+  for (;;) {
+    rpc_binding_handle_t b = nullptr;
+    unsigned_char_p_t annotation = nullptr;
+    rpc_mgmt_ep_elt_inq_next(ctx, &b, nullptr, nullptr, &annotation, &st);
+    if (st != rpc_s_ok) break;
+    EXPECT_EQ(text_of(b), "ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
+    EXPECT_STREQ(reinterpret_cast<char *>(annotation), "served");
+    rpc_string_free(&annotation, &st);
+    rpc_binding_free(&b, &st);
+    seen++;
+  }
+  EXPECT_EQ(st, rpc_s_no_more_elements);
+  EXPECT_EQ(seen, 20);
+  rpc_mgmt_ep_elt_inq_done(&ctx, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+
+  rpc_if_id_t id = {mgmt_v1_0_c_ifspec->id, 1, 0};
+  rpc_mgmt_ep_unregister(nullptr, &id, served_binding, nullptr, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(db.mgmt_deletes, 1);
 }
 
 }  // namespace

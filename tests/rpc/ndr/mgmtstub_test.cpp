@@ -451,4 +451,28 @@ TEST(MgmtStartUp, BothInterfacesAreRegisteredAndHidden) {
   EXPECT_EQ(st, rpc_s_no_interfaces);
 }
 
+// A registration start-up cannot make ends the process with the step's
+// message and the fatal report (an interface description of a stub version
+// the registry refuses stands in for any failure).
+TEST(MgmtStartUp, AFailedRegistrationEndsTheProcessNamingItsStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    rpc_if_rep_p_t iface;
+    const char *message;
+  };
+  const Case cases[] = {
+      {mgmt_v1_0_s_ifspec, "\\(rpc__init\\) rpc__mgmt_init failed; status = 0x16c9a0fd(.|\n)*FATAL ERROR \"\\(rpc__init\\)\" at cominit"},
+      {rrpc_v0_0_s_ifspec, "\\(rpc__init\\) rpc__rrpc_init failed; status = 0x16c9a0fd(.|\n)*FATAL ERROR \"\\(rpc__init\\)\" at cominit"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_DEATH(
+        {
+          c.iface->stub_rtl_if_vers = 3;
+          fakeprot::install();
+          rpc__init();
+        },
+        c.message);
+  }
+}
+
 }  // namespace
