@@ -32,7 +32,7 @@ class DgLoop : public RpcTest {
     ASSERT_EQ(st, rpc_s_ok);
     port = dgtest::server_port();
     ASSERT_NE(port, 0u);
-    listener = std::thread([this] { rpc_server_listen(4, &listen_status); });
+    listener = std::thread([this] { rpc_server_listen(call_threads, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
   }
   void TearDown() override {
@@ -112,6 +112,7 @@ class DgLoop : public RpcTest {
     return t.time - kFakeStart;
   }
   unsigned port = 0;
+  unsigned call_threads = 4;
   std::thread listener;
   unsigned32 listen_status = 1;
   std::vector<rpc_binding_handle_t> bindings;
