@@ -191,30 +191,13 @@ void send_to_port(const LoopSock &from, uint16_t port, const std::vector<uint8_t
   to.sin_port = htons(port);
   sendto(from.elt.sock, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
 }
-void drain(rpc_call_handle_t call, rpc_iovector_elt_t *elt, std::vector<uint8_t> *body, unsigned32 *status) {
-  rpc_iovector_elt_t e = *elt;
-  *status = rpc_s_ok;
-  while (*status == rpc_s_ok && e.data_len > 0) {
-    if (body) body->insert(body->end(), e.data_addr, e.data_addr + e.data_len);
-    rpc__iovector_elt_release(&e);
-    rpc_comm_receive(call, &e, status);
-  }
-  if (e.buff_addr) rpc__iovector_elt_release(&e);
-}
-void answer(rpc_call_handle_t call, std::vector<uint8_t> &body, unsigned32 *status) {
-  rpc_iovector_t iov{};
-  iov.num_elt = 1;
-  iov.elt[0].data_addr = body.data();
-  iov.elt[0].data_len = static_cast<unsigned32>(body.size());
-  rpc_comm_transmit(call, &iov, status);
-}
 // 0: echo; 1: echo after a wait; 2: a fault; 3: echo once the client's
 // address space is known.
 void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
   std::vector<uint8_t> body;
-  drain(call, elt, &body, status);
-  if (*status == rpc_s_ok) answer(call, body, status);
+  DgLoop::read_all(call, elt, &body, status);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, body, status);
 }
 void stub_wait(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t p,
                rpc_transfer_syntax_p_t s, rpc_mgr_epv_t m, unsigned32 *status) {
@@ -223,7 +206,7 @@ void stub_wait(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_
 }
 void stub_fault(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                 rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
-  drain(call, elt, nullptr, status);
+  DgLoop::read_all(call, elt, nullptr, status);
   uint8_t code[4] = {0x05, 0x00, 0x01, 0x1c};
   rpc_iovector_t iov{};
   iov.num_elt = 1;
@@ -258,12 +241,7 @@ class DgInteropLoop : public DgLoop {
 TEST_F(DgInteropLoop, TsharkDecodesWhatAServerAndItsClientSayAsSent) {
   LossyRelay relay(static_cast<uint16_t>(port), 1, {});
   relay.record();
-  std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(relay.port()) + "]";
-  rpc_binding_handle_t h = nullptr;
-  unsigned32 st;
-  rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
-  ASSERT_EQ(st, rpc_s_ok);
-  bindings.push_back(h);
+  rpc_binding_handle_t h = bind(relay.port());
   auto seen = [&](uint8_t ptype) {
     for (const PcapFrame &f : relay.frames())
       if (f.payload[1] == ptype) return true;
