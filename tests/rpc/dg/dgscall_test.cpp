@@ -59,8 +59,16 @@ void stub_wait(rpc_binding_handle_t, rpc_call_handle_t, rpc_iovector_elt_t *elt,
   *status = rpc_s_ok;
 }
 
-rpc_v2_server_stub_proc_t g_sepv[2] = {stub_echo, stub_wait};
-void (*g_mepv[2])() = {mgr_echo, mgr_wait};
+// Op 2 answers with eight fragments of 408 bytes.
+void stub_big(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  rpc__iovector_elt_release(elt);
+  std::vector<uint8_t> out(8 * 408, 0x5A);
+  DgLoop::send_all(call, out, status);
+}
+
+rpc_v2_server_stub_proc_t g_sepv[3] = {stub_echo, stub_wait, stub_big};
+void (*g_mepv[3])() = {mgr_echo, mgr_wait, mgr_echo};
 
 class DgServer : public RpcTest {
  protected:
@@ -76,7 +84,7 @@ class DgServer : public RpcTest {
     while (peer->readable(0)) peer->recv_raw();
     ifspec = {};
     ifspec.ifspec_vers = 1;
-    ifspec.opcnt = 2;
+    ifspec.opcnt = 3;
     ifspec.vers = 1;
     ifspec.stub_rtl_if_vers = 2;
     ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
@@ -172,6 +180,35 @@ TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivit
   EXPECT_EQ(g_runs, 2);
 }
 
+TEST_F(DgServer, ACallWaitingForWindowRoomIsTransmittingSoAPingGetsItsFirstFragmentAgain) {
+  HdrFields h = request(0x70800001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
+  send(h);
+  std::vector<uint8_t> first = reply();
+  ASSERT_GE(first.size(), 80u);
+  EXPECT_EQ(first[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(le16(&first[76]), 0u);
+  EXPECT_EQ(first[2] & RPC_C_DG_PF_NO_FACK, 0);
+  // Its fack is lost: the call thread waits with four fragments queued.
+  EXPECT_TRUE(reply(300).empty());
+  HdrFields ping = h;
+  ping.ptype = RPC_C_DG_PT_PING;
+  ping.len = 0;
+  send(ping);
+  std::vector<uint8_t> again = reply();
+  ASSERT_GE(again.size(), 80u);
+  EXPECT_EQ(again[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(le16(&again[76]), 0u);
+  EXPECT_NE(again[79], first[79]);  // a new serial number
+  // The client gives up on it.
+  HdrFields quit = h;
+  quit.ptype = RPC_C_DG_PT_QUIT;
+  quit.len = 0;
+  send(quit);
+  std::vector<uint8_t> quack = reply();
+  ASSERT_GE(quack.size(), 80u);
+  EXPECT_EQ(quack[1], RPC_C_DG_PT_QUACK);
+}
+
 TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
   struct Case {
     const char *what;
@@ -181,7 +218,7 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
     uint32_t wire;
   };
   const Case cases[] = {
-      {"operation equal to the count", 2, 0x11121314, 0, 0x1c010002},
+      {"operation equal to the count", 3, 0x11121314, 0, 0x1c010002},
       {"unknown interface", 0, 0x99999999, 0, 0x1c010003},
       {"an authentication module named", 0, 0x11121314, 1, 0x1c000009},
   };
@@ -194,7 +231,7 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
     EXPECT_EQ(reject_status(reply()), c.wire) << c.what;
   }
   // A broadcast gets no reject.
-  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 2);
+  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 3);
   send(b);
   EXPECT_TRUE(reply(300).empty());
   // A wrong server boot time.
