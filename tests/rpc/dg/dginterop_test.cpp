@@ -228,7 +228,7 @@ class DgInteropLoop : public DgLoop {
     setenv("TIMEOUT_FACTOR", "100", 0);  // pings after a fifth of a second
     start();
     static rpc_v2_server_stub_proc_t sepv[4] = {stub_echo, stub_wait, stub_fault, stub_inq_client};
-    static void (*mepv[1])() = {nullptr};
+    static void (*mepv[4])() = {};  // one per operation: the stubs call no manager
     ifspec = {};
     ifspec.opcnt = 4;
     ifspec.vers = 1;
