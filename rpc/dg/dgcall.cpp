@@ -349,6 +349,10 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
     *status = rpc_s_call_orphaned;
     return;
   }
+  /* Transmitting from here on, before any wait for window room: the
+   * call's timer retransmits only in this state, and a wait whose facks
+   * were lost would otherwise last for ever. */
+  rpc__dg_call_set_state(call, rpc_e_dg_cs_xmit);
   rpc_dg_xmitq_t *xq = &call->xq;
   unsigned32 room = body_room(call);
   unsigned32 count = data ? data->num_elt : 0;
@@ -395,7 +399,6 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
     } while (left > 0);
     if (iove) release_iove(iove);
   }
-  rpc__dg_call_set_state(call, rpc_e_dg_cs_xmit);
 }
 
 void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {

@@ -86,9 +86,14 @@ boolean32 rpc__dg_do_common_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_e
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("(rpc__dg_do_common_response) Dropped %s [%s]\n", rpc__dg_pkt_name(ptype),
                     rpc__dg_act_seq_string(hdrp)));
-    /* The server holds a final answer until it hears that it arrived. */
+    /* The server holds a final answer until it hears that it arrived.
+     * Its timer resends the oldest unacknowledged fragment asking for a
+     * fack, and that need not be the last one when facks were lost: such
+     * a fragment gets the ack as well, or the server would send it on
+     * until its communications timeout. */
     bool final_data = ptype == RPC_C_DG_PT_RESPONSE &&
-                      (!(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
+                      (!(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->flags & RPC_C_DG_PF_LAST_FRAG) ||
+                       !(hdrp->flags & RPC_C_DG_PF_NO_FACK));
     if (ptype == RPC_C_DG_PT_FAULT || final_data)
       rpc__dg_xmit_hdr_only_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_ACK);
     return false;

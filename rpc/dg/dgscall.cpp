@@ -27,7 +27,6 @@ namespace {
 /* The longest silence of a receiving call, by communications-timeout
  * knob 0..9, in scaled seconds; knob 10 has no limit. */
 constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
-constexpr unsigned32 kDefaultComTimeout = 5;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
 struct Sct {
@@ -147,7 +146,7 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   c->high_seq = hdrp->seq;
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
   scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR);
-  c->com_timeout_knob = kDefaultComTimeout;
+  c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_scall_reinit) using cached scall for maybe call\n"));

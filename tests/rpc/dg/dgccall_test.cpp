@@ -256,6 +256,17 @@ TEST_F(DgClient, TheFirstRequestIsEightyEightBytesForEightAndItsAckFollowsThreeS
   EXPECT_EQ(ack.seq(), 0u);
   advance(5);
   EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 1u);
+  // The ack was lost: a fragment of the answer sent again, the last or
+  // another asking for the fack that was lost, gets one more.
+  for (uint8_t flags : {uint8_t(RPC_C_DG_PF_FRAG | RPC_C_DG_PF_LAST_FRAG), uint8_t(RPC_C_DG_PF_FRAG)}) {
+    size_t acks = r->count(RPC_C_DG_PT_ACK);
+    Answer again;
+    again.flags = flags;
+    again.body = {1, 2, 3, 4};
+    r->answer(q[0], again);
+    EXPECT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_ACK) == acks + 1; })) << int(flags);
+    EXPECT_EQ(r->last(RPC_C_DG_PT_ACK).seq(), 0u);
+  }
 }
 
 TEST_F(DgClient, EachOptionSetsItsFlagsAndAnIdempotentOnePacketAnswerIsNotAcked) {

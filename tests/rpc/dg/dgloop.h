@@ -32,7 +32,7 @@ class DgLoop : public RpcTest {
     ASSERT_EQ(st, rpc_s_ok);
     port = dgtest::server_port();
     ASSERT_NE(port, 0u);
-    listener = std::thread([this] { rpc_server_listen(4, &listen_status); });
+    listener = std::thread([this] { rpc_server_listen(call_threads, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
   }
   void TearDown() override {
@@ -53,9 +53,10 @@ class DgLoop : public RpcTest {
     ASSERT_EQ(st, rpc_s_ok);
     served.push_back(ifspec);
   }
-  // A new client binding to the server (freed at the end).
-  rpc_binding_handle_t bind() {
-    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(port) + "]";
+  // A new client binding to the server, or to another port of this host
+  // (freed at the end).
+  rpc_binding_handle_t bind(unsigned to = 0) {
+    std::string text = "ncadg_ip_udp:127.0.0.1[" + std::to_string(to ? to : port) + "]";
     rpc_binding_handle_t b = nullptr;
     unsigned32 st;
     rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &b, &st);
@@ -92,6 +93,26 @@ class DgLoop : public RpcTest {
     rpc_comm_end_call(&c, &est);
     return st;
   }
+  // A server stub's reading of its whole request (body may be null) and
+  // its answer.
+  static void read_all(rpc_call_handle_t call, rpc_iovector_elt_t *elt, std::vector<uint8_t> *body,
+                       unsigned32 *status) {
+    rpc_iovector_elt_t e = *elt;
+    *status = rpc_s_ok;
+    while (*status == rpc_s_ok && e.data_len > 0) {
+      if (body) body->insert(body->end(), e.data_addr, e.data_addr + e.data_len);
+      rpc__iovector_elt_release(&e);
+      rpc_comm_receive(call, &e, status);
+    }
+    if (e.buff_addr) rpc__iovector_elt_release(&e);
+  }
+  static void send_all(rpc_call_handle_t call, std::vector<uint8_t> &body, unsigned32 *status) {
+    rpc_iovector_t iov{};
+    iov.num_elt = 1;
+    iov.elt[0].data_addr = body.data();
+    iov.elt[0].data_len = static_cast<unsigned32>(body.size());
+    rpc_comm_transmit(call, &iov, status);
+  }
 
  protected:
   // Moves the fake clock on a second at a time, letting the timer thread
@@ -112,6 +133,7 @@ class DgLoop : public RpcTest {
     return t.time - kFakeStart;
   }
   unsigned port = 0;
+  unsigned call_threads = 4;
   std::thread listener;
   unsigned32 listen_status = 1;
   std::vector<rpc_binding_handle_t> bindings;

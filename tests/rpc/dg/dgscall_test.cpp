@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -13,6 +16,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/combind.h"
 #include "rpc/comif.h"
+#include "rpc/commgmt.h"
 #include "rpc/comnet.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
@@ -22,6 +26,7 @@
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
+#include "tests/rpc/dg/relay.h"
 
 namespace {
 
@@ -44,20 +49,8 @@ void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr, unsigned32 *status) {
   reinterpret_cast<void (**)()>(mgr)[0]();
   std::vector<uint8_t> body;
-  rpc_iovector_elt_t e = *elt;
-  *status = rpc_s_ok;
-  while (*status == rpc_s_ok && e.data_len > 0) {
-    body.insert(body.end(), e.data_addr, e.data_addr + e.data_len);
-    rpc__iovector_elt_release(&e);
-    rpc_comm_receive(call, &e, status);
-  }
-  if (e.buff_addr) rpc__iovector_elt_release(&e);
-  if (*status != rpc_s_ok) return;
-  rpc_iovector_t iov{};
-  iov.num_elt = 1;
-  iov.elt[0].data_addr = body.data();
-  iov.elt[0].data_len = static_cast<unsigned32>(body.size());
-  rpc_comm_transmit(call, &iov, status);
+  DgLoop::read_all(call, elt, &body, status);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, body, status);
 }
 void stub_wait(rpc_binding_handle_t, rpc_call_handle_t, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr, unsigned32 *status) {
@@ -66,8 +59,16 @@ void stub_wait(rpc_binding_handle_t, rpc_call_handle_t, rpc_iovector_elt_t *elt,
   *status = rpc_s_ok;
 }
 
-rpc_v2_server_stub_proc_t g_sepv[2] = {stub_echo, stub_wait};
-void (*g_mepv[2])() = {mgr_echo, mgr_wait};
+// Op 2 answers with eight fragments of 408 bytes.
+void stub_big(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  rpc__iovector_elt_release(elt);
+  std::vector<uint8_t> out(8 * 408, 0x5A);
+  DgLoop::send_all(call, out, status);
+}
+
+rpc_v2_server_stub_proc_t g_sepv[3] = {stub_echo, stub_wait, stub_big};
+void (*g_mepv[3])() = {mgr_echo, mgr_wait, mgr_echo};
 
 class DgServer : public RpcTest {
  protected:
@@ -83,7 +84,7 @@ class DgServer : public RpcTest {
     while (peer->readable(0)) peer->recv_raw();
     ifspec = {};
     ifspec.ifspec_vers = 1;
-    ifspec.opcnt = 2;
+    ifspec.opcnt = 3;
     ifspec.vers = 1;
     ifspec.stub_rtl_if_vers = 2;
     ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
@@ -179,6 +180,35 @@ TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivit
   EXPECT_EQ(g_runs, 2);
 }
 
+TEST_F(DgServer, ACallWaitingForWindowRoomIsTransmittingSoAPingGetsItsFirstFragmentAgain) {
+  HdrFields h = request(0x70800001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
+  send(h);
+  std::vector<uint8_t> first = reply();
+  ASSERT_GE(first.size(), 80u);
+  EXPECT_EQ(first[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(le16(&first[76]), 0u);
+  EXPECT_EQ(first[2] & RPC_C_DG_PF_NO_FACK, 0);
+  // Its fack is lost: the call thread waits with four fragments queued.
+  EXPECT_TRUE(reply(300).empty());
+  HdrFields ping = h;
+  ping.ptype = RPC_C_DG_PT_PING;
+  ping.len = 0;
+  send(ping);
+  std::vector<uint8_t> again = reply();
+  ASSERT_GE(again.size(), 80u);
+  EXPECT_EQ(again[1], RPC_C_DG_PT_RESPONSE);
+  EXPECT_EQ(le16(&again[76]), 0u);
+  EXPECT_NE(again[79], first[79]);  // a new serial number
+  // The client gives up on it.
+  HdrFields quit = h;
+  quit.ptype = RPC_C_DG_PT_QUIT;
+  quit.len = 0;
+  send(quit);
+  std::vector<uint8_t> quack = reply();
+  ASSERT_GE(quack.size(), 80u);
+  EXPECT_EQ(quack[1], RPC_C_DG_PT_QUACK);
+}
+
 TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
   struct Case {
     const char *what;
@@ -188,7 +218,7 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
     uint32_t wire;
   };
   const Case cases[] = {
-      {"operation equal to the count", 2, 0x11121314, 0, 0x1c010002},
+      {"operation equal to the count", 3, 0x11121314, 0, 0x1c010002},
       {"unknown interface", 0, 0x99999999, 0, 0x1c010003},
       {"an authentication module named", 0, 0x11121314, 1, 0x1c000009},
   };
@@ -201,7 +231,7 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
     EXPECT_EQ(reject_status(reply()), c.wire) << c.what;
   }
   // A broadcast gets no reject.
-  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 2);
+  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 3);
   send(b);
   EXPECT_TRUE(reply(300).empty());
   // A wrong server boot time.
@@ -603,6 +633,124 @@ TEST_F(DgLoopback, AManagerCallsItsClientBackOnTheThreadThatWaitsInTheCall) {
     EXPECT_EQ(g_cbk_runs, 2 * (round + 1));
     EXPECT_EQ(g_cbk_thread, std::this_thread::get_id());
   }
+}
+
+// Calls through a relay that loses, repeats and reorders datagrams both
+// ways. The operation is at most once and carries many fragments each
+// way: its manager counts every call by the number the call carries.
+std::mutex g_seen_lock;
+std::map<uint32_t, int> g_seen;
+void mgr_count() {}
+// The answer is the request reversed, each byte inverted.
+void stub_count(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> body;
+  DgLoop::read_all(call, elt, &body, status);
+  if (*status != rpc_s_ok) return;
+  if (body.size() >= 4) {
+    std::lock_guard<std::mutex> hold(g_seen_lock);
+    g_seen[le32(body.data())]++;
+  }
+  std::vector<uint8_t> out(body.rbegin(), body.rend());
+  for (uint8_t &b : out) b = static_cast<uint8_t>(~b);
+  DgLoop::send_all(call, out, status);
+}
+
+class DgLossy : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    // Timers at a tenth of a second per scaled second, unless the run asks
+    // for slower ones.
+    setenv("TIMEOUT_FACTOR", "100", 0);
+    call_threads = kThreads;
+    start();
+    // Both sides keep trying for 480 scaled seconds: at the default 30 a
+    // sender gives up after about five tries, and at this loss rate five
+    // lost tries in a row (a packet or its answer) come about once in a
+    // few thousand calls.
+    unsigned32 st;
+    rpc__mgmt_set_default_com_timeout(kComTimeout, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    static rpc_v2_server_stub_proc_t sepv[1] = {stub_count};
+    static void (*mepv[1])() = {mgr_count};
+    ifspec = {};
+    ifspec.opcnt = 1;
+    ifspec.vers = 1;
+    ifspec.id = {0x1055e5e5, 0x0102, 0x0304, 0x05, 0x06, {7, 8, 9, 10, 11, 12}};
+    serve(&ifspec, reinterpret_cast<pointer_t>(sepv), reinterpret_cast<pointer_t>(mepv));
+    const char *text = getenv("DG_RELAY_SEED");
+    seed = text ? static_cast<uint32_t>(strtoul(text, nullptr, 0)) : static_cast<uint32_t>(time(nullptr));
+    g_seen.clear();
+  }
+  rpc_binding_handle_t bind_to(uint16_t relay_port) {
+    rpc_binding_handle_t b = bind(relay_port);
+    unsigned32 st;
+    rpc_mgmt_set_com_timeout(b, kComTimeout, &st);
+    EXPECT_EQ(st, rpc_s_ok);
+    return b;
+  }
+  // Two fragments or more, however large the fragments grow.
+  static std::vector<uint8_t> request_of(uint32_t id) {
+    std::vector<uint8_t> in(RPC_C_DG_MAX_PKT_SIZE + (id * 389) % 2500);
+    for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 31 + id);
+    memcpy(in.data(), &id, 4);
+    return in;
+  }
+  // Received and sent packets not back in the pool.
+  static std::pair<unsigned32, unsigned32> pool_in_use() {
+    RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    std::pair<unsigned32, unsigned32> n{rpc_g_dg_pkt_pool.active_rqes, rpc_g_dg_pkt_pool.active_xqes};
+    RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    return n;
+  }
+  static constexpr unsigned kThreads = 16;
+  static constexpr unsigned32 kComTimeout = 9;
+  rpc_if_rep_t ifspec{};
+  uint32_t seed = 0;
+};
+
+TEST_F(DgLossy, AThousandAtMostOnceCallsOfManyFragmentsSurviveLossRepeatsAndReordering) {
+  LossyRelay relay(static_cast<uint16_t>(port), seed, {10, 10, 10});
+  SCOPED_TRACE("DG_RELAY_SEED=" + std::to_string(seed));
+  const unsigned kCalls = 1000;
+  std::vector<rpc_binding_handle_t> hs;
+  for (unsigned t = 0; t < kThreads; t++) hs.push_back(bind_to(relay.port()));
+  std::atomic<unsigned> next{0}, wrong{0};
+  std::mutex failures_lock;
+  std::map<unsigned32, unsigned> failures;  // status -> calls
+  std::vector<std::thread> clients;
+  for (unsigned t = 0; t < kThreads; t++)
+    clients.emplace_back([&, t] {
+      for (unsigned id; (id = next++) < kCalls;) {
+        std::vector<uint8_t> in = request_of(id), out;
+        unsigned32 st = DgLoop::call(hs[t], &ifspec, 0, 0, in, &out);
+        if (st != rpc_s_ok) {
+          std::lock_guard<std::mutex> hold(failures_lock);
+          failures[st]++;
+          continue;
+        }
+        std::vector<uint8_t> want(in.rbegin(), in.rend());
+        for (uint8_t &b : want) b = static_cast<uint8_t>(~b);
+        if (out != want) wrong++;
+      }
+    });
+  for (std::thread &c : clients) c.join();
+  for (const auto &f : failures) ADD_FAILURE() << f.second << " calls failed with status 0x" << std::hex << f.first;
+  EXPECT_EQ(wrong, 0u);
+  {
+    std::lock_guard<std::mutex> hold(g_seen_lock);
+    EXPECT_EQ(g_seen.size(), kCalls);
+    for (const auto &s : g_seen) EXPECT_EQ(s.second, 1) << "call " << s.first;
+  }
+  LossyRelay::Counts n = relay.counts();
+  EXPECT_GT(n.dropped, 0u);
+  EXPECT_GT(n.duplicated, 0u);
+  EXPECT_GT(n.reordered, 0u);
+  // Once the last acks get through, every packet is back in the pool.
+  relay.set_odds({});
+  EXPECT_TRUE(eventually([] { return pool_in_use() == std::make_pair(0u, 0u); }, 30000))
+      << pool_in_use().first << " received, " << pool_in_use().second << " sent";
 }
 
 }  // namespace

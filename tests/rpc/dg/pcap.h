@@ -3,6 +3,7 @@
 #ifndef TESTS_RPC_DG_PCAP_H
 #define TESTS_RPC_DG_PCAP_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,8 +28,8 @@ inline bool write_pcap(const std::string &path, const std::vector<PcapFrame> &fr
   u32(101);  // raw IP
   uint32_t sec = 1700000000;
   for (const PcapFrame &fr : frames) {
-    std::vector<uint8_t> ip(28);
     size_t total = 28 + fr.payload.size();
+    std::vector<uint8_t> ip(total);
     ip[0] = 0x45;
     ip[2] = static_cast<uint8_t>(total >> 8);
     ip[3] = static_cast<uint8_t>(total);
@@ -50,7 +51,7 @@ inline bool write_pcap(const std::string &path, const std::vector<PcapFrame> &fr
     ip[23] = static_cast<uint8_t>(fr.to_port);
     ip[24] = static_cast<uint8_t>(ulen >> 8);
     ip[25] = static_cast<uint8_t>(ulen);
-    ip.insert(ip.end(), fr.payload.begin(), fr.payload.end());
+    std::copy(fr.payload.begin(), fr.payload.end(), ip.begin() + 28);
     u32(sec++);
     u32(0);
     u32(static_cast<uint32_t>(ip.size()));
