@@ -21,6 +21,7 @@
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/ndr/convstub.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/pcap.h"
 #include "tests/rpc/dg/relay.h"
@@ -324,7 +325,7 @@ TEST_F(DgInteropLoop, TsharkDecodesWhatAServerAndItsClientSayAsSent) {
   q.insert(q.end(), {0, 0, 0, 0, 1, 0, 0, 0});
   send_to_port(crafter, relay.port(), q);
   // The client's liveness call.
-  rpc__dg_convc_indy_call(h, &rpc_g_dg_my_cas_uuid);
+  convc_v1_0_c_epv.convc_indy(h, &rpc_g_dg_my_cas_uuid);
   ASSERT_TRUE(eventually([&] {
     std::vector<PcapFrame> now = relay.frames();
     return seen(RPC_C_DG_PT_NOCALL) && seen(RPC_C_DG_PT_QUACK) &&
