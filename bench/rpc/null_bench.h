@@ -31,6 +31,7 @@
 #include "rpc/ndr/tvbytes.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "tests/rpc/listen_port.h"
 
 #ifdef PONTAL_BENCH_TIRPC
 #include <rpc/rpc.h>
@@ -101,23 +102,6 @@ inline bool call_null(rpc_binding_handle_t binding, int op) {
 
 // ---- The runtime's server ----
 
-// The port of the first server socket of a protocol, 0 when there is none.
-inline unsigned listener_port(unsigned32 protocol_id) {
-  unsigned port = 0;
-  RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-  for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-    const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-    if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == protocol_id) {
-      sockaddr_in a = {};
-      socklen_t len = sizeof a;
-      getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-      port = ntohs(a.sin_port);
-    }
-  }
-  RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-  return port;
-}
-
 // Starts the runtime as a server of the null interface on one protocol
 // sequence with 16 call threads; the port, 0 when it could not start.
 inline unsigned start_server(const char *protseq, unsigned32 protocol_id) {
@@ -128,7 +112,7 @@ inline unsigned start_server(const char *protseq, unsigned32 protocol_id) {
   if (st != rpc_s_ok) return 0;
   rpc_server_register_if(&ifspec, nullptr, const_cast<NullEpv *>(&kManagers), &st);
   if (st != rpc_s_ok) return 0;
-  unsigned port = listener_port(protocol_id);
+  unsigned port = rpctest::server_port(protocol_id);
   std::thread([] {
     unsigned32 listen_st;
     rpc_server_listen(16, &listen_st);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -34,6 +35,18 @@
 #include "rpc/rpctimer.h"
 
 namespace cntest {
+
+// What a command (tshark) prints on its standard output.
+inline std::string Shell(const std::string &command) {
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 using Bytes = std::vector<unsigned8>;
 

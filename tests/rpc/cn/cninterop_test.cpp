@@ -114,17 +114,6 @@ const char *const kFields[] = {"dcerpc.pkt_type",    "dcerpc.cn_flags",         
                                "dcerpc.cn_ack_result", "dcerpc.cn_reject_reason", "dcerpc.cn_cancel_count",
                                "dcerpc.cn_status"};
 
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // tshark capturing the port on the loopback interface into path; its
 // standard error is read until it says it captures.
 struct Capture {
@@ -202,7 +191,7 @@ struct Live {
       connect(probe, reinterpret_cast<sockaddr *>(&q), sizeof q);
       close(probe);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ok = !Shell(probe_seen).empty();
+      ok = !cntest::Shell(probe_seen).empty();
     }
     if (!ok) why = "the capture saw nothing: " + capture->said;
   }
@@ -263,21 +252,21 @@ TEST_F(CnInterop, TsharkDecodesEveryPacketTypeThisSystemSendsAsSent) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (lines.size() < packets.size() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::istringstream out(Shell(decode));
+    std::istringstream out(cntest::Shell(decode));
     lines.clear();
     for (std::string line; std::getline(out, line);) lines.push_back(line);
   }
   live.capture->Stop();
-  std::istringstream out(Shell(decode));
+  std::istringstream out(cntest::Shell(decode));
   lines.clear();
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), packets.size()) << path << "\n" << live.capture->said;
   for (size_t i = 0; i < packets.size(); i++) EXPECT_EQ(lines[i], packets[i].fields) << "packet " << i;
-  const std::string malformed = Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+  const std::string malformed = cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                     ",dcerpc -Y 'tcp.port==" + std::to_string(port) + " && _ws.malformed' 2>/dev/null");
   EXPECT_EQ(malformed, "");
   // The same filter finds every packet sound: it is a filter tshark reads.
-  std::istringstream sound(Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+  std::istringstream sound(cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                  ",dcerpc -Y 'tcp.port==" + std::to_string(port) +
                                  " && dcerpc && !_ws.malformed' -T fields -e dcerpc.pkt_type 2>/dev/null"));
   size_t sound_packets = 0;
@@ -407,7 +396,7 @@ TEST_F(CnInteropLoopback, TsharkDecodesTheBindExchangeFieldByField) {
                              ",dcerpc -Y 'dcerpc && !_ws.malformed' -T fields -E separator='|'" + args + " 2>/dev/null";
   auto lines_of = [&] {
     std::vector<std::string> lines;
-    std::istringstream out(Shell(decode));
+    std::istringstream out(cntest::Shell(decode));
     for (std::string line; std::getline(out, line);) lines.push_back(line);
     return lines;
   };
@@ -418,7 +407,7 @@ TEST_F(CnInteropLoopback, TsharkDecodesTheBindExchangeFieldByField) {
   live.capture->Stop();
   lines = lines_of();
   EXPECT_EQ(lines, want) << path;
-  const std::string malformed = Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+  const std::string malformed = cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                       ",dcerpc -Y '_ws.malformed' 2>/dev/null");
   EXPECT_EQ(malformed, "");
   unsigned32 st;

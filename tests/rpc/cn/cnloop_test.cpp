@@ -663,17 +663,6 @@ void WritePcap(const std::string &path, const std::vector<cntest::Relay::Packet>
   fclose(f);
 }
 
-std::string ShellOut(const std::string &command) {
-  std::string out;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   cntest::Relay relay(port);
   BindTo(relay.port);
@@ -723,7 +712,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
                              ",dcerpc -Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_flags "
                              "-e dcerpc.cn_frag_len -e dcerpc.cn_call_id -e dcerpc.cn_ctx_id -e dcerpc.opnum "
                              "-e dcerpc.cn_cancel_count -e dcerpc.cn_status 2>/dev/null";
-  std::istringstream out(ShellOut(decode));
+  std::istringstream out(cntest::Shell(decode));
   std::vector<std::string> lines;
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), packets.size()) << path;
@@ -755,7 +744,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
     }
     EXPECT_EQ(lines[i].substr(0, want.size()), want) << "packet " << i;
   }
-  const std::string malformed = ShellOut("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+  const std::string malformed = cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                          ",dcerpc -Y '_ws.malformed || _ws.expert.severity >= \"error\"' 2>/dev/null");
   EXPECT_EQ(malformed, "");
 }
@@ -918,7 +907,7 @@ TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
   std::string path = test_directory() + "/auth.pcap";
   WritePcap(path, packets, port);
   const std::string args = "tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) + ",dcerpc ";
-  std::istringstream out(ShellOut(args + "-Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_auth_len "
+  std::istringstream out(cntest::Shell(args + "-Y dcerpc -T fields -E separator='|' -e dcerpc.pkt_type -e dcerpc.cn_auth_len "
                                          "-e dcerpc.auth_type -e dcerpc.auth_level -e dcerpc.auth_pad_len "
                                          "-e dcerpc.auth_ctx_id 2>/dev/null"));
   std::vector<std::string> lines;
@@ -936,7 +925,7 @@ TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
   // tshark reads the fake module's wire id as a real module's and its four
   // bytes in the bind and its answer as that module's message: those two
   // packets are the fake module's, not this runtime's.
-  EXPECT_EQ(ShellOut(args + "-Y '(_ws.malformed || _ws.expert.severity >= \"error\") && dcerpc.pkt_type != 11 && "
+  EXPECT_EQ(cntest::Shell(args + "-Y '(_ws.malformed || _ws.expert.severity >= \"error\") && dcerpc.pkt_type != 11 && "
                             "dcerpc.pkt_type != 12' 2>/dev/null"),
             "");
 }

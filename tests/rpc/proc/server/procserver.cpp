@@ -40,6 +40,7 @@
 #include "rpc/dce_time.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/exc_handling.h"
+#include "tests/rpc/listen_port.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/proc/common/peer.h"
@@ -121,21 +122,6 @@ boolean32 allow_all(rpc_binding_handle_t, unsigned32, unsigned32 *st) {
 }
 
 // ---- Set-up ----
-unsigned listening_port(unsigned32 protocol_id) {
-  unsigned port = 0;
-  RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-  for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-    const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-    if ((s.flags & RPC_C_LSOCK_BUSY) && (s.flags & RPC_C_LSOCK_SERVER) && s.protocol_id == protocol_id) {
-      sockaddr_in a = {};
-      socklen_t len = sizeof a;
-      if (getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len) == 0) port = ntohs(a.sin_port);
-    }
-  }
-  RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-  return port;
-}
-
 void stop() {
   unsigned32 st;
   rpc_mgmt_stop_server_listening(nullptr, &st);
@@ -208,7 +194,7 @@ int main(int argc, char **argv) {
   proctest::set_context_rundown(m_rundown);
   if (authorize) rpc_mgmt_set_authorization_fn(allow_all, &st);
   unsigned32 protocol = protseq.rfind("ncadg_", 0) == 0 ? RPC_C_PROTOCOL_ID_NCADG : RPC_C_PROTOCOL_ID_NCACN;
-  unsigned port = listening_port(protocol);
+  unsigned port = rpctest::server_port(protocol);
   if (port == 0) {
     fprintf(stderr, "rpc_proc_server: no endpoint\n");
     return 1;
