@@ -511,10 +511,17 @@ TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
   for (int s = 0; s < 61; s++) {
     advance(1);
-    // Each ping's working answer is taken in before the clock moves on.
+    // Each ping's working answer is taken in, and handled, before the clock
+    // moves on: the listener holds a received packet until its handler is
+    // done with it.
     size_t n = r->count(RPC_C_DG_PT_PING);
-    ASSERT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) >= n; }));
-    settle_listener();
+    ASSERT_TRUE(eventually([&] {
+      if (__atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) < n) return false;
+      RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+      const bool handled = rpc_g_dg_pkt_pool.active_rqes == 0;
+      RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+      return handled;
+    }));
   }
   // Pings at 2 (working: +3), 5 (+3), 8 (+3), 11 (+10), 21 (+10), 31 (+30),
   // 61.
