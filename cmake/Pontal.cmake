@@ -4,7 +4,9 @@
 # touching any CMakeLists, so parallel work on different folders never meets
 # in the build files.
 
-set(PONTAL_ROOT ${CMAKE_SOURCE_DIR})
+# Paths start at the project's own folder, which is not the build's top
+# folder when another project takes this one in with add_subdirectory.
+set(PONTAL_ROOT ${PROJECT_SOURCE_DIR})
 
 add_library(pontal_flags INTERFACE)
 target_include_directories(pontal_flags INTERFACE ${PONTAL_ROOT})
@@ -79,4 +81,26 @@ endfunction()
 function(pontal_hidden target)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+include(GNUInstallDirs)
+
+# pontal_shared(<target> <short name>): a shared library of the project. Its
+# file name carries the version (libX.so.1.0.0, soname libX.so.1). Its own
+# calls between its functions are bound inside it (-Bsymbolic-functions), so
+# a program that happens to define a function of the same name as one of the
+# library's exported functions cannot replace it under the library's feet.
+# A version script exports the C names only, under a version node of the
+# library's own: instances of standard-library templates the compiler marks
+# visible stay inside. The exported names are kept in
+# tests/export/<short name>.exports, which a test compares with the built
+# library.
+function(pontal_shared target short)
+  string(TOUPPER "${target}_${PROJECT_VERSION_MAJOR}" node)
+  set(script ${PROJECT_BINARY_DIR}/${target}.map)
+  file(CONFIGURE OUTPUT ${script} CONTENT "${node} {\n  global: [A-Za-z]*; _[a-z]*;\n  local: *;\n};\n")
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,--version-script=${script})
+  set_property(GLOBAL APPEND PROPERTY PONTAL_SHARED_LIBRARIES "${target}:${short}")
 endfunction()
