@@ -98,9 +98,55 @@ include(GNUInstallDirs)
 function(pontal_shared target short)
   string(TOUPPER "${target}_${PROJECT_VERSION_MAJOR}" node)
   set(script ${PROJECT_BINARY_DIR}/${target}.map)
-  file(CONFIGURE OUTPUT ${script} CONTENT "${node} {\n  global: [A-Za-z]*; _[a-z]*;\n  local: *;\n};\n")
+  file(CONFIGURE OUTPUT ${script}
+    CONTENT "${node} {\n  global: [A-Za-z]*; _[a-z]*; ${PONTAL_CALL_ALIAS_PREFIX}*;\n  local: *;\n};\n")
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${script})
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,--version-script=${script})
   set_property(GLOBAL APPEND PROPERTY PONTAL_SHARED_LIBRARIES "${target}:${short}")
+endfunction()
+
+# Calls from the toolkit into the platform library are calls between two
+# shared libraries, which the dynamic linker resolves by name in load order:
+# a program's own function named like a platform call (Sleep, SendMessageA)
+# would take the toolkit's calls. So the platform library exports each of
+# its functions twice, under its name and under an alias (__wrap_<name>),
+# and the toolkit is linked with ld's --wrap for each name, which makes its
+# references to <name> references to the alias. Programs keep calling the
+# platform by the public names; nothing but the toolkit uses the aliases.
+# The names are those of the platform's export list, which the export check
+# keeps equal to what the library exports.
+set(PONTAL_CALL_ALIAS_PREFIX __wrap_)
+
+# pontal_list_link_input(<target> <list> <file> <pattern> <prefix>): writes
+# <file>, <pattern> once per name of the export list <list> (@NAME@ standing
+# for the name), and puts it on <target>'s link line as -Wl,<prefix><file>.
+function(pontal_list_link_input target list file pattern prefix)
+  file(STRINGS ${list} lines REGEX "^[A-Za-z_]")
+  set(text "")
+  foreach(entry IN LISTS lines)
+    string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" NAME "${entry}")
+    string(CONFIGURE "${pattern}\n" one @ONLY)
+    string(APPEND text "${one}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+  set_property(DIRECTORY ${PONTAL_ROOT} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  target_link_options(${target} PRIVATE -Wl,${prefix}${file})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+endfunction()
+
+# pontal_call_aliases(<target> <list>): the library also exports every
+# function of its export list under its alias. A file of assignments only
+# is taken by the linker as a script beside the default one.
+function(pontal_call_aliases target list)
+  pontal_list_link_input(${target} ${list} ${PROJECT_BINARY_DIR}/${target}.aliases.ld
+    "${PONTAL_CALL_ALIAS_PREFIX}@NAME@ = @NAME@;" "")
+  set_property(TARGET ${target} PROPERTY PONTAL_CALL_ALIASES ON)
+endfunction()
+
+# pontal_call_through_aliases(<target> <list>): the target's calls to the
+# functions of another library's export list go to their aliases.
+function(pontal_call_through_aliases target list)
+  pontal_list_link_input(${target} ${list} ${PROJECT_BINARY_DIR}/${target}.wrap.rsp
+    "--wrap=@NAME@" "@")
 endfunction()

@@ -1,9 +1,9 @@
 /* Functions named like the toolkit's functions (exported ones with generic
- * names among them) and like platform calls the platform layer makes of
- * itself. Each library binds its own calls inside, so none of these is ever
- * reached from them; each ends the program if it is. (A call from the
- * toolkit into the platform layer is a call between two libraries, as a
- * call into the C library is: a program's function of that name takes it.) */
+ * names among them), like platform calls the platform layer makes of
+ * itself and like platform calls the toolkit makes. Each library binds its
+ * own calls inside, and the toolkit calls the platform through the
+ * platform's aliases, so none of these is ever reached from them; each ends
+ * the program if it is. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -27,3 +27,14 @@ CLASH(UIP_InitWindow)
 CLASH(GetTickCount)
 CLASH(GetLastError)
 CLASH(SetLastError)
+CLASH(CreateWindowExA)
+CLASH(RegisterClassA)
+CLASH(ShowWindow)
+CLASH(SendMessageA)
+CLASH(DefWindowProcA)
+CLASH(CallWindowProcA)
+CLASH(PeekMessageA)
+CLASH(GetMessageA)
+CLASH(DispatchMessageA)
+CLASH(GetWindowTextA)
+CLASH(Sleep)
