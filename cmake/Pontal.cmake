@@ -4,7 +4,9 @@
 # touching any CMakeLists, so parallel work on different folders never meets
 # in the build files.
 
-set(PONTAL_ROOT ${CMAKE_SOURCE_DIR})
+# Paths start at the project's own folder, which is not the build's top
+# folder when another project takes this one in with add_subdirectory.
+set(PONTAL_ROOT ${PROJECT_SOURCE_DIR})
 
 add_library(pontal_flags INTERFACE)
 target_include_directories(pontal_flags INTERFACE ${PONTAL_ROOT})
@@ -79,4 +81,72 @@ endfunction()
 function(pontal_hidden target)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+include(GNUInstallDirs)
+
+# pontal_shared(<target> <short name>): a shared library of the project. Its
+# file name carries the version (libX.so.1.0.0, soname libX.so.1). Its own
+# calls between its functions are bound inside it (-Bsymbolic-functions), so
+# a program that happens to define a function of the same name as one of the
+# library's exported functions cannot replace it under the library's feet.
+# A version script exports the C names only, under a version node of the
+# library's own: instances of standard-library templates the compiler marks
+# visible stay inside. The exported names are kept in
+# tests/export/<short name>.exports, which a test compares with the built
+# library.
+function(pontal_shared target short)
+  string(TOUPPER "${target}_${PROJECT_VERSION_MAJOR}" node)
+  set(script ${PROJECT_BINARY_DIR}/${target}.map)
+  file(CONFIGURE OUTPUT ${script}
+    CONTENT "${node} {\n  global: [A-Za-z]*; _[a-z]*; ${PONTAL_CALL_ALIAS_PREFIX}*;\n  local: *;\n};\n")
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,--version-script=${script})
+  set_property(GLOBAL APPEND PROPERTY PONTAL_SHARED_LIBRARIES "${target}:${short}")
+endfunction()
+
+# Calls from the toolkit into the platform library are calls between two
+# shared libraries, which the dynamic linker resolves by name in load order:
+# a program's own function named like a platform call (Sleep, SendMessageA)
+# would take the toolkit's calls. So the platform library exports each of
+# its functions twice, under its name and under an alias (__wrap_<name>),
+# and the toolkit is linked with ld's --wrap for each name, which makes its
+# references to <name> references to the alias. Programs keep calling the
+# platform by the public names; nothing but the toolkit uses the aliases.
+# The names are those of the platform's export list, which the export check
+# keeps equal to what the library exports.
+set(PONTAL_CALL_ALIAS_PREFIX __wrap_)
+
+# pontal_list_link_input(<target> <list> <file> <pattern> <prefix>): writes
+# <file>, <pattern> once per name of the export list <list> (@NAME@ standing
+# for the name), and puts it on <target>'s link line as -Wl,<prefix><file>.
+function(pontal_list_link_input target list file pattern prefix)
+  file(STRINGS ${list} lines REGEX "^[A-Za-z_]")
+  set(text "")
+  foreach(entry IN LISTS lines)
+    string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" NAME "${entry}")
+    string(CONFIGURE "${pattern}\n" one @ONLY)
+    string(APPEND text "${one}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+  set_property(DIRECTORY ${PONTAL_ROOT} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  target_link_options(${target} PRIVATE -Wl,${prefix}${file})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+endfunction()
+
+# pontal_call_aliases(<target> <list>): the library also exports every
+# function of its export list under its alias. A file of assignments only
+# is taken by the linker as a script beside the default one.
+function(pontal_call_aliases target list)
+  pontal_list_link_input(${target} ${list} ${PROJECT_BINARY_DIR}/${target}.aliases.ld
+    "${PONTAL_CALL_ALIAS_PREFIX}@NAME@ = @NAME@;" "")
+  set_property(TARGET ${target} PROPERTY PONTAL_CALL_ALIASES ON)
+endfunction()
+
+# pontal_call_through_aliases(<target> <list>): the target's calls to the
+# functions of another library's export list go to their aliases.
+function(pontal_call_through_aliases target list)
+  pontal_list_link_input(${target} ${list} ${PROJECT_BINARY_DIR}/${target}.wrap.rsp
+    "--wrap=@NAME@" "@")
 endfunction()

@@ -14,8 +14,20 @@
 
 #include <stdint.h>
 
-#include "platform/windef.h"
 #include "pontal/export.h"
+
+/* The platform's handle types the interface passes, declared as the
+ * platform's windef.h declares them (a repeated identical typedef is valid C
+ * and C++). The header does not bring in windef.h itself: its BOOL and other
+ * Win32 names clash with X11's headers, which a program drawing on the X
+ * screen includes too. */
+#ifndef PLATFORM_WINDEF_H
+typedef struct HWND__ *HWND;
+typedef struct HINSTANCE__ *HINSTANCE;
+typedef struct HDC__ *HDC;
+typedef struct HFONT__ *HFONT;
+typedef struct HPALETTE__ *HPALETTE;
+#endif
 
 PONTAL_BEGIN_DECLS
 

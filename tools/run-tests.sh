@@ -27,6 +27,8 @@ cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON > /dev/nu
 cmake --build build -j "$jobs"
 step "normal tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
+step "programs of another project on the installed libraries"
+bash tools/run-consumers.sh build
 step "benchmarks, once each"
 tools/run-benchmarks.sh build --smoke > build/benchmarks-smoke.txt || { cat build/benchmarks-smoke.txt; exit 1; }
 

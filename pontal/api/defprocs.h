@@ -103,8 +103,8 @@ PONTAL_API void UIP_SetPointerFields(EventRecord *record, uint32_t message, WPAR
 PONTAL_API int32_t UIP_CallExposeHandler(int32_t env, HWND window);
 // The byte a drag query (4037) leaves: 1 when the last queried window
 // accepts the drop.
-PONTAL_API int32_t UIP_GetDropAccepted(void);
-PONTAL_API void UIP_SetDropAccepted(int32_t accepted);
+int32_t UIP_GetDropAccepted(void);
+void UIP_SetDropAccepted(int32_t accepted);
 
 // ---- Windows, menus, draw areas, floating toolbars, property pages.
 

@@ -34,7 +34,7 @@ PONTAL_API int32_t UIP_uiapi_HtmlHelpActivate(int32_t object, const char *path, 
 /* Installs callback as it is, null included (help requests then answer
  * -1), and returns the one it replaces: for callers that put the previous
  * callback back later, where null must not turn into the WinHelp launcher. */
-PONTAL_API HelpActivateProc UIP_uiapi_ExchangeHelpActivateCallback(HelpActivateProc callback);
+HelpActivateProc UIP_uiapi_ExchangeHelpActivateCallback(HelpActivateProc callback);
 /* The object of the last help request (-1 the desktop). */
 int32_t UIP_HelpObject(void);
 PONTAL_END_DECLS

@@ -51,8 +51,8 @@ PONTAL_API int32_t DbAssignNewValue(int32_t env, Entno item);
 
 /* The process-wide internal-copy flag: set only while an object is being
  * duplicated; the name generators then hand out fixed names. */
-PONTAL_API void DbSetInternalCopy(int32_t on);
-PONTAL_API int32_t DbGetInternalCopy(void);
+void DbSetInternalCopy(int32_t on);
+int32_t DbGetInternalCopy(void);
 
 /* Widget release and defaults. */
 PONTAL_API void ReleaseWidget(int32_t env, Entno entity, int32_t destroy);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/windef.h"
 #include "pontal/uidsp.h"
 
 // The environment whose entity database resolves objects and receives the

@@ -44,7 +44,7 @@ PONTAL_API LRESULT CALLBACK UIP_win32_CBoxProc(HWND window, UINT message, WPARAM
 PONTAL_API LRESULT CALLBACK UIP_win32_CBoxComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_API LRESULT CALLBACK UIP_win32_CBoxEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 /* The ComboBox class procedure the combos replaced; null before the first. */
-PONTAL_API WNDPROC UIP_win32_CBoxClassProc(void);
+WNDPROC UIP_win32_CBoxClassProc(void);
 
 /* Items (W): set returns 1; count, lengths and texts 0 on error. */
 PONTAL_API int32_t UIP_win32_CBoxSetCurPos(struct WinInfo *info, int32_t index);

@@ -15,13 +15,13 @@ PONTAL_BEGIN_DECLS
 /* The dock server's window; clientData is {slot, env}. 0 on failure. */
 PONTAL_API HWND UIP_win32_CreateDockServer(HWND parent, const uint32_t *clientData, int32_t x, int32_t y,
                                            int32_t width, int32_t height, NfyProc hook);
-PONTAL_API LRESULT CALLBACK UIP_win32_DockServerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UIP_win32_DockServerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* The strip {x, y, width, height} of a side (1 vertical; 16 left, 64 top)
  * and thickness beside the owner's box {x, y, width, height}. */
 PONTAL_API void UIP_win32_DockStripRect(uint32_t sideFlags, int32_t thickness, const int32_t *ownerBox,
                                         int32_t *out);
 /* The window of the owner along whose edge a dock server lies, or 0. */
-PONTAL_API HWND UIP_win32_GetDockOwnerWindow(HWND server);
+HWND UIP_win32_GetDockOwnerWindow(HWND server);
 /* The side flags of a dock server window, 0 for any other window. */
 PONTAL_API int32_t UIP_win32_GetDockSide(HWND window);
 /* Arranges the server's toolbars in rows, leaving out leaveOut; with rect

@@ -47,8 +47,8 @@ typedef struct UIP_WinProcSteps {
 
 PONTAL_BEGIN_DECLS
 /* Runs one message through the protocol with the class's steps. */
-PONTAL_API LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam);
+LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT message, WPARAM wParam,
+                                LPARAM lParam);
 /* The common handler: phase 0 runs before the hook's phase 1, phase 2 after
  * it (default processing first); phase 1 returns 0 at once. handled may be
  * null; the handler sets *handled when it consumed the message. */
@@ -60,11 +60,11 @@ PONTAL_API void UIP_win32_GetLastPaintRect(HWND *window, RECT *rect);
 /* Registers, for the edits, combo and spin boxes of one kind, where their
  * extension keeps its Enter-consumed flag; the common handler clears a set
  * flag on Enter instead of passing Enter to the default button. */
-PONTAL_API void UIP_win32_SetEnterFlagReader(uint32_t kind, uint8_t *(*flagOf)(struct WinInfo *info));
+void UIP_win32_SetEnterFlagReader(uint32_t kind, uint8_t *(*flagOf)(struct WinInfo *info));
 /* The Enter-consumed flag of an edit, combo or spin box through the reader
  * registered for its kind; null for a null record, a kind without reader or
  * a record without the flag. */
-PONTAL_API uint8_t *UIP_win32_EnterFlagOf(struct WinInfo *info);
+uint8_t *UIP_win32_EnterFlagOf(struct WinInfo *info);
 PONTAL_END_DECLS
 
 #endif

@@ -40,7 +40,7 @@ PONTAL_API int32_t UIP_PTabEditLabel(int32_t env, Entno page, int32_t maxLength,
 // Ends the label edit, if any.
 PONTAL_API void UIP_PTabEndEditLabel(void);
 // The editor of the open label edit, null when none.
-PONTAL_API HWND UIP_PTabEditor(void);
+HWND UIP_PTabEditor(void);
 // Where the tab's page lies against the sheet's visible tab row: 1 before
 // it (also when not in the chain), 2 within it, 3 after it; 0 for a bad
 // tab.

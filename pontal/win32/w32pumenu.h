@@ -49,8 +49,8 @@ PONTAL_API void UIP_win32_UpdatePullup(HWND bar, HDC dc);
  * or a pressed face (3). */
 PONTAL_API void UIP_win32_DrawPullupCell(HWND window, struct WinInfo *info, HDC dc, const RECT *rect, char *label,
                                          int32_t mode, int32_t highlighted, int32_t enabled);
-PONTAL_API LRESULT CALLBACK UIP_win32_PUMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-PONTAL_API LRESULT CALLBACK UIP_win32_PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UIP_win32_PUMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UIP_win32_PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_END_DECLS
 
 #ifdef __cplusplus

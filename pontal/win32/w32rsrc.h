@@ -64,7 +64,7 @@ PONTAL_API int32_t UIP_win32_load_resource_file(const char *path);
  * destroying every image made from it; 0 whether or not one was found. */
 PONTAL_API int32_t UIP_win32_free_resource_file(const char *name);
 /* Unregisters the source at a list position (1 the oldest) as by name; 0. */
-PONTAL_API int32_t UIP_win32_free_resource_at(int32_t position);
+int32_t UIP_win32_free_resource_at(int32_t position);
 /* The image of that name (kind 0 bitmap, 1 icon, 2 cursor), newest source
  * first, in the current icon size; an icon name may begin with a size prefix
  * "@:" and three characters ("@:016"). librariesOnly passes over archives
@@ -88,7 +88,7 @@ PONTAL_API void UIP_win32_FreeRsrcList(char **list, int32_t count);
  * of rows. Operation 2, or any on a filled listing, empties it: 0. */
 PONTAL_API int32_t UIP_w32_manage_win_resources(int32_t operation, void *unused, WinResourceList *listing);
 /* The image a listing holds for a name (letter case ignored); 0 for none. */
-PONTAL_API HANDLE UIP_w32_get_win_resource(const WinResourceList *listing, const char *name);
+HANDLE UIP_w32_get_win_resource(const WinResourceList *listing, const char *name);
 /* Reads an archive file into archive, whose name the caller has set: 0, or
  * -1 (archive left without table and body) for a file that is no archive. */
 PONTAL_API int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *archive);

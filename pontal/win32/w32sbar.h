@@ -34,7 +34,7 @@ PONTAL_API LRESULT CALLBACK UIP_win32_SBarProc(HWND window, UINT message, WPARAM
 PONTAL_API LRESULT CALLBACK UIP_win32_SBarChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 // The position a scroll code moves to from position, limited to the range
 // (thumb codes take the high word of wParam, signed).
-PONTAL_API int32_t UIP_win32_SBarNextPosition(const struct ScrollBarInfo *bar, int32_t position, WPARAM wParam);
+int32_t UIP_win32_SBarNextPosition(const struct ScrollBarInfo *bar, int32_t position, WPARAM wParam);
 PONTAL_END_DECLS
 
 #endif

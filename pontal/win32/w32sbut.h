@@ -61,7 +61,7 @@ PONTAL_API int32_t UIP_win32_SButStep(HWND arrow, struct SpinExt *ext, int32_t u
 PONTAL_API void UIP_win32_SButDrawArrow(HWND arrow, struct WinInfo *info, int32_t up, int32_t pressed);
 PONTAL_API COLORREF UIP_win32_SButFaceColor(void);
 // Whether an arrow of the process is held down.
-PONTAL_API int32_t UIP_win32_SButTracking(void);
+int32_t UIP_win32_SButTracking(void);
 
 // Repaints the arrows, the edit field and the container now: 0, or -1
 // without record or edit field.
@@ -85,7 +85,7 @@ PONTAL_API int32_t UIP_win32_SButTextSelect(HWND window, int32_t mode, int32_t s
 PONTAL_API int32_t UIP_win32_SButSetMaxLength(HWND window, int32_t length);
 // The EDIT class procedure the fields' subclass replaced; null before the
 // first spin box.
-PONTAL_API WNDPROC UIP_win32_SButEditClassProc(void);
+WNDPROC UIP_win32_SButEditClassProc(void);
 PONTAL_END_DECLS
 
 #endif

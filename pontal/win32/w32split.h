@@ -55,7 +55,7 @@ PONTAL_API void UIP_win32_SplitterExtFree(void *ext);
 // Lines the panes up against the bar again and fits the bar to them.
 PONTAL_API void UIP_win32_SplitterAdjust(HWND splitter);
 // Whether a bar is being dragged.
-PONTAL_API int32_t UIP_win32_SplitterDragging(void);
+int32_t UIP_win32_SplitterDragging(void);
 PONTAL_END_DECLS
 
 #endif

@@ -53,11 +53,11 @@ PONTAL_API HWND UIP_win32_CreateToolbar(HWND parent, const uint32_t *clientData,
                                         int32_t width, int32_t height, const char *name, uint32_t flags,
                                         int32_t buttonWidth, int32_t buttonHeight, HMenuItem *first,
                                         uint32_t dockServer, NfyProc hook);
-PONTAL_API LRESULT CALLBACK UIP_win32_ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UIP_win32_ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* Opens the fly-out of first's chain beside the button rectangle (client
  * coordinates of the toolbar): the fly-out window, or 0. */
 PONTAL_API HWND UIP_win32_CreateFlyout(HWND toolbar, const RECT *button, HMenuItem *first);
-PONTAL_API LRESULT CALLBACK UIP_win32_FlyoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UIP_win32_FlyoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* The open fly-out (its owner toolbar into *owner), or 0. */
 PONTAL_API HWND UIP_win32_GetOpenFlyout(HWND *owner);
 

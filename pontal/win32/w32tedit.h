@@ -96,7 +96,7 @@ PONTAL_API int32_t UIP_win32_EditKeyFilter(HWND child, UINT message, WPARAM wPar
 PONTAL_API int32_t UIP_win32_EnableIme(HWND child, int32_t on);
 // The system class procedure saved when a child of the edit kind's class
 // (RICHEDIT for UIP_WI_RICHEDIT, else EDIT) was subclassed; null before.
-PONTAL_API WNDPROC UIP_win32_TEditClassProcOf(uint32_t kind);
+WNDPROC UIP_win32_TEditClassProcOf(uint32_t kind);
 PONTAL_END_DECLS
 
 // Back to the key and input-method state the process starts with; the class

@@ -47,7 +47,7 @@ PONTAL_API HWND UIP_win32_CreateTreeView(HWND parent, const uint32_t *clientData
 PONTAL_API LRESULT CALLBACK UIP_win32_TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 PONTAL_API LRESULT CALLBACK UIP_win32_TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam);
 /* The container's extension, null for any other window. */
-PONTAL_API TreeViewExt *UIP_win32_TreeViewExtOf(HWND container);
+TreeViewExt *UIP_win32_TreeViewExtOf(HWND container);
 
 PONTAL_API intptr_t UIP_win32_AddTreeItem(HWND container, intptr_t parent, const TreeItemDesc *item,
                                           intptr_t position);

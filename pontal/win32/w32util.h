@@ -46,14 +46,14 @@ PONTAL_API HWND UIP_win32_GetParentOrSelf(HWND window);
 PONTAL_API int32_t UIP_win32_StartTimer(void (*callback)(uint32_t id), uint32_t id, uint32_t milliseconds);
 PONTAL_API int32_t UIP_win32_StopTimer(uint32_t id);
 
-/* Helpers of the interface: value itself; free refusing null (-1, else 0);
+/* Small helpers kept inside the library: value itself; free refusing null (-1, else 0);
  * a string's length, 0 for null; a copy of text in a process-wide buffer
  * that replaces (and frees) the previous copy, null for null text or
  * without memory. */
-PONTAL_API uint32_t UIP_win32_Identity(uint32_t value);
-PONTAL_API int32_t UIP_win32_Free(void *block);
-PONTAL_API int32_t UIP_win32_StrLen(const char *text);
-PONTAL_API char *UIP_win32_CopyString(const char *text);
+uint32_t UIP_win32_Identity(uint32_t value);
+int32_t UIP_win32_Free(void *block);
+int32_t UIP_win32_StrLen(const char *text);
+char *UIP_win32_CopyString(const char *text);
 PONTAL_END_DECLS
 
 #endif

@@ -41,8 +41,8 @@ PONTAL_API const uint32_t *UIP_win32_GetTabletButtonMap(void);
 // device: made by whichever needs it first on a palette display; null
 // until then. Setting it is for that device, which makes it when it comes
 // first; an existing palette is never replaced.
-PONTAL_API HPALETTE UIP_win32_GetToolkitPalette(void);
-PONTAL_API void UIP_win32_SetToolkitPalette(HPALETTE palette);
+HPALETTE UIP_win32_GetToolkitPalette(void);
+void UIP_win32_SetToolkitPalette(HPALETTE palette);
 PONTAL_END_DECLS
 
 #endif

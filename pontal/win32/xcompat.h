@@ -37,8 +37,8 @@ PONTAL_API void UIP_xcompat_ResetDefaultFont(HWND window, int32_t value);
 PONTAL_API void UIP_xcompat_SetSizeHints(int32_t env, uint16_t slot);
 /* After a window entity was generated, and with the icon of a window just
  * made. */
-PONTAL_API void UIP_xcompat_WindowGenerated(int32_t env, uint16_t slot);
-PONTAL_API void UIP_xcompat_WindowIcon(HWND window, HICON icon);
+void UIP_xcompat_WindowGenerated(int32_t env, uint16_t slot);
+void UIP_xcompat_WindowIcon(HWND window, HICON icon);
 PONTAL_API void UIP_xcompat_SetExpertMode(HWND window, int32_t mode);
 PONTAL_API void UIP_xcompat_PageToggled(HWND window);
 PONTAL_API void UIP_xcompat_SetModalHint(int32_t one, int32_t modal);

@@ -92,7 +92,7 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_HashInit", "UIP_win32_HashFree", "UIP_win32_HashAdd", "UIP_win32_HashFind",
            "UIP_win32_HashRemove", "UIP_win32_HashDump", "UIP_win32_create_win_info", "UIP_win32_win_info",
            "UIP_win32_free_win_info", "UIP_win32_GetClientData", "UIP_win32_GetOwnerWindow",
-           "UIP_win32_GetOwnerMenu", "UIP_win32_RunWindowProc", "UIP_win32_CommonHandler",
+           "UIP_win32_GetOwnerMenu", "UIP_win32_CommonHandler",
            "UIP_win32_GetLastPaintRect", "UIP_win32_SetControlFgColor", "UIP_win32_SetControlBgColor",
            "UIP_win32_GetControlColors", "UIP_win32_SetFrameStyle", "UIP_win32_SetPattern",
            "UIP_win32_SetJustification", "UIP_win32_SetIcon", "UIP_win32_SetCursor", "UIP_win32_SetControlFont",
@@ -121,7 +121,7 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UI_uiapi_TextSelect", "UI_uiapi_GetScreenResolution", "UI_uiapi_Beep",
            // native back end: windows, MDI, geometry, modality, accelerators, buttons, panels, focus
            "UIP_win32_CreateWindow", "UIP_win32_WindowProc", "UIP_win32_GetTabletButtonMap",
-           "UIP_win32_GetToolkitPalette", "UIP_win32_SetToolkitPalette", "UIP_win32_CreateMDIClient",
+           "UIP_win32_CreateMDIClient",
            "UIP_win32_MDIClientProc", "UIP_win32_MDIRegister", "UIP_win32_MDIUnregister", "UIP_win32_MDIFindClient",
            "UIP_win32_MDIGetState", "UIP_win32_MDISetState", "UIP_win32_MDITile", "UIP_win32_MDICascade",
            "UIP_win32_MDIArrangeIcons", "UIP_win32_MDIArrangeWithFrames", "UIP_win32_GetRestoreRectangle",
@@ -144,9 +144,9 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_LBoxUsedRows", "UIP_win32_LBoxUpdate", "UIP_win32_SButUpdate", "UIP_PTabRePosition",
            "UIP_win32_AdjustDockNeighbours", "UIP_uiapi_ActivateQuickHelpMap",
            // image sources, look-and-feel preferences, text edits
-           "UIP_win32_load_resource_file", "UIP_win32_free_resource_file", "UIP_win32_free_resource_at",
+           "UIP_win32_load_resource_file", "UIP_win32_free_resource_file",
            "UIP_load_cursor_by_name", "UIP_win32_GetRsrcList", "UIP_win32_FreeRsrcList",
-           "UIP_w32_manage_win_resources", "UIP_w32_get_win_resource", "UIP_win32_ReadIconArchive",
+           "UIP_w32_manage_win_resources", "UIP_win32_ReadIconArchive",
            "ReadLookPreferences", "UIP_win32_CreateTextEdit", "UIP_win32_TEditClassProc",
            "UIP_win32_TEditSubclassProc", "UIP_win32_TEditTextLength", "UIP_win32_TEditGetText",
            "UIP_win32_TEditSetText", "UIP_win32_TEditGetCursorPos", "UIP_win32_TEditSetCursorPos",
@@ -154,7 +154,6 @@ TEST(ExportedNames, InterfaceFunctionsAreFoundByName) {
            "UIP_win32_TEditSetStyle", "UIP_win32_TEditExtendedOpt", "UIP_win32_TEditSetInsertMode",
            "UIP_win32_TEditGetInsertMode", "UIP_win32_TextEnableMenu", "UIP_win32_TEditLayout",
            "UIP_win32_EnterKeyEvent", "UIP_win32_LeaveKeyEvent", "UIP_win32_EditKeyFilter", "UIP_win32_EnableIme",
-           "UIP_win32_TEditClassProcOf",
            // notify procedures, window close, menus, property pages, relays, input utilities, help keys
            "ExecWinNfy", "ExecPanelNfy", "ExecSPanlNfy", "ExecDrawAreaNfy", "ExecPUMenuNfy", "ExecTreeViewNfy",
            "ExecSplitterNfy", "ExecDockServerNfy", "ExecToolbarNfy", "ExecTButNfy", "ExecPropertyPageNfy",
@@ -191,7 +190,9 @@ TEST(ExportedNames, InternalHelpersAreHidden) {
   for (const char *name : {"AddErrors", "NextFreeEnt", "AllocEntDB", "LookupStringById",
                            "BuildLinearTabList", "DbKindOps", "_Z9DbKindOpss",
                            "_Z14UIP_ShowStatusPKc", "_Z17ParseResourceTexti", "UIP_FireEventHandler",
-                           "UIP_CurrentEventFrame", "UIP_SetEventAllocator"}) {
+                           "UIP_CurrentEventFrame", "UIP_SetEventAllocator", "UIP_win32_StrLen",
+                           "UIP_win32_CopyString", "UIP_win32_RunWindowProc", "DbSetInternalCopy",
+                           "UIP_win32_ToolbarProc", "UIP_xcompat_WindowGenerated"}) {
     EXPECT_EQ(dlsym(lib.get(), name), nullptr) << name;
   }
 }

@@ -1,0 +1,56 @@
+# What `cmake --install` puts in place, for programs built outside the tree:
+# the two shared libraries (versioned), the RPC runtime's and the container
+# classes' static libraries, each library's public headers under an include
+# folder of its own (include/<library>/<folder>/<header>, so a program writes
+# the same #include lines as the tree does), a CMake package
+# (find_package(pontal313) gives pontal313::pontal313, pontal313::platform,
+# pontal313::dcerpc and pontal313::zt) and pkg-config files of the same names.
+include(CMakePackageConfigHelpers)
+
+set(PONTAL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pontal313)
+set_target_properties(pontal313_platform PROPERTIES EXPORT_NAME platform)
+set(installed pontal313 pontal313_platform)
+foreach(lib dcerpc zt)
+  if(TARGET ${lib})
+    list(APPEND installed ${lib})
+  endif()
+endforeach()
+install(TARGETS ${installed} EXPORT pontal313Targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT pontal313Targets NAMESPACE pontal313:: DESTINATION ${PONTAL_CMAKE_DIR})
+
+# Public headers: the top folder of each library; the folders below hold
+# internals.
+foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc zt:pontal313_zt)
+  string(REPLACE ":" ";" parts ${pair})
+  list(GET parts 0 folder)
+  list(GET parts 1 library)
+  file(GLOB headers ${PONTAL_ROOT}/${folder}/*.h)
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}/${folder})
+endforeach()
+
+# The container classes' static objects must be linked as an object file
+# (see zt/CMakeLists.txt): installed beside the libraries, named by the
+# package files.
+set(PONTAL_ZT_STATICS ${CMAKE_INSTALL_LIBDIR}/pontal313/ztstatics.o)
+if(TARGET zt)
+  install(FILES $<TARGET_OBJECTS:zt_statics> DESTINATION ${CMAKE_INSTALL_LIBDIR}/pontal313 RENAME ztstatics.o)
+endif()
+
+configure_package_config_file(${PONTAL_ROOT}/cmake/pontal313Config.cmake.in
+  ${PROJECT_BINARY_DIR}/pontal313Config.cmake
+  INSTALL_DESTINATION ${PONTAL_CMAKE_DIR} PATH_VARS PONTAL_ZT_STATICS)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/pontal313ConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/pontal313Config.cmake ${PROJECT_BINARY_DIR}/pontal313ConfigVersion.cmake
+  DESTINATION ${PONTAL_CMAKE_DIR})
+
+# The pkg-config files find their prefix from where they lie, so an install
+# moved elsewhere (or made with --prefix) still works.
+file(RELATIVE_PATH PONTAL_PC_UP ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" PONTAL_PC_UP "${PONTAL_PC_UP}")
+foreach(pc pontal313 pontal313_platform pontal313_dcerpc pontal313_zt)
+  configure_file(${PONTAL_ROOT}/cmake/pkgconfig/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

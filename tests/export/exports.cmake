@@ -1,0 +1,156 @@
+# Compares the names a shared library exports (nm -D --defined-only) with the
+# lists kept in the tree, one name a line ("#" starts a comment). LIST holds
+# the library's interface; EXTRA, when given, the few names exported beyond
+# it, each with its reason in a comment on its own line. A name the library
+# exports that neither list holds is an internal function leaking out (or a
+# new interface function whose line was forgotten); a listed name the
+# library lacks is an interface function gone; a name on both lists, or a
+# name on EXTRA without its reason, is an error in the lists.
+#
+# A library built with call aliases (see pontal_call_aliases in
+# cmake/Pontal.cmake) also exports ALIAS_PREFIX<name> (default __wrap_) for
+# each of its functions. Aliases are never listed: one counts as listed when
+# its function is exported, and with ALIASES=ON a listed function that lacks
+# its alias is reported.
+#
+# After a deliberate change, refresh LIST with
+#   cmake -DLIBRARY=<built library> -DLIST=<list> [-DEXTRA=<list>] -DUPDATE=ON -P tests/export/exports.cmake
+# which drops the names gone and adds the new ones at LIST's end (to be
+# moved to their group by hand).
+if(NOT NM)
+  set(NM nm)
+endif()
+execute_process(COMMAND ${NM} -D --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(exported)
+foreach(line IN LISTS lines)
+  # "<address> <type> <name>[@@<version>]"; type A is the version node
+  # itself, and the linker adds the section bounds to every library.
+  if(line MATCHES "^[0-9a-f]+ ([A-Za-z]) ([^@ ]+)")
+    set(type ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    if(NOT type STREQUAL "A" AND NOT name MATCHES "^(_edata|_end|__bss_start)$")
+      list(APPEND exported ${name})
+    endif()
+  endif()
+endforeach()
+list(SORT exported)
+list(REMOVE_DUPLICATES exported)
+
+# The names of a list file, and those of them whose line carries no comment.
+function(read_names file out_names out_bare)
+  file(STRINGS "${file}" raw)
+  set(names)
+  set(bare)
+  foreach(line IN LISTS raw)
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*(#.*)?$")
+      list(APPEND names ${CMAKE_MATCH_1})
+      if(NOT CMAKE_MATCH_2)
+        list(APPEND bare ${CMAKE_MATCH_1})
+      endif()
+    elseif(NOT line MATCHES "^[ \t]*(#.*)?$")
+      message(FATAL_ERROR "${file}: not a name: ${line}")
+    endif()
+  endforeach()
+  set(${out_names} ${names} PARENT_SCOPE)
+  set(${out_bare} ${bare} PARENT_SCOPE)
+endfunction()
+
+read_names("${LIST}" listed listed_bare)
+set(extra)
+set(extra_bare)
+if(EXTRA)
+  read_names("${EXTRA}" extra extra_bare)
+endif()
+
+# Aliases stand beside their functions: checked against them, then left out.
+if(NOT ALIAS_PREFIX)
+  set(ALIAS_PREFIX __wrap_)
+endif()
+set(aliases)
+set(plain)
+string(LENGTH "${ALIAS_PREFIX}" prefix_length)
+foreach(name IN LISTS exported)
+  string(FIND "${name}" "${ALIAS_PREFIX}" at)
+  if(at EQUAL 0)
+    string(SUBSTRING "${name}" ${prefix_length} -1 base)
+    list(APPEND aliases ${base})
+  else()
+    list(APPEND plain ${name})
+  endif()
+endforeach()
+set(exported ${plain})
+
+if(UPDATE)
+  set(fresh ${exported})
+  list(REMOVE_ITEM fresh ${listed} ${extra})
+  file(STRINGS "${LIST}" raw)
+  set(text "")
+  foreach(line IN LISTS raw)
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+      list(FIND exported ${CMAKE_MATCH_1} at)
+      if(at EQUAL -1)
+        continue()
+      endif()
+    endif()
+    string(APPEND text "${line}\n")
+  endforeach()
+  foreach(name IN LISTS fresh)
+    string(APPEND text "${name}\n")
+  endforeach()
+  file(WRITE "${LIST}" "${text}")
+  list(LENGTH fresh count)
+  message(STATUS "${LIST}: ${count} names added")
+  return()
+endif()
+
+set(problems)
+# report(<list variable> <text>): one problem naming the list's names.
+macro(report names text)
+  if(${names})
+    list(JOIN ${names} " " joined)
+    list(APPEND problems "${text}: ${joined}")
+  endif()
+endmacro()
+
+set(unlisted ${exported})
+if(listed OR extra)
+  list(REMOVE_ITEM unlisted ${listed} ${extra})
+endif()
+report(unlisted "Exported but on neither list")
+set(missing ${listed} ${extra})
+if(exported)
+  list(REMOVE_ITEM missing ${exported})
+endif()
+report(missing "Listed but not exported")
+set(both)
+foreach(name IN LISTS extra)
+  list(FIND listed ${name} at)
+  if(NOT at EQUAL -1)
+    list(APPEND both ${name})
+  endif()
+endforeach()
+report(both "On both ${LIST} and ${EXTRA}")
+report(extra_bare "On ${EXTRA} without a reason")
+set(stray ${aliases})
+if(stray AND exported)
+  list(REMOVE_ITEM stray ${exported})
+endif()
+report(stray "Aliases of no exported name")
+if(ALIASES)
+  set(unaliased ${exported})
+  if(aliases)
+    list(REMOVE_ITEM unaliased ${aliases})
+  endif()
+  report(unaliased "Exported without the alias ${ALIAS_PREFIX}<name>")
+endif()
+if(problems)
+  list(JOIN problems "\n" text)
+  message(FATAL_ERROR "${LIBRARY} does not export what the lists hold.\n${text}")
+endif()
+list(LENGTH exported count)
+message(STATUS "${LIBRARY} exports the ${count} listed names")

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs the program of tests/consumer outside the tree three ways:
+# against an install of the build folder (given, default build) into a
+# temporary prefix through find_package and through pkg-config, and with
+# the source tree taken in by add_subdirectory. Each way builds the program
+# as C, as C++, with X11's headers first and beside functions named like the
+# libraries' own, and runs every build. Fails when any step fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+for mode in package pkgconfig subdir; do
+  echo "== consumer through $mode"
+  where=(-DCMAKE_PREFIX_PATH="$work/prefix")
+  [ $mode = subdir ] && where=(-DPONTAL_SOURCE_DIR="$root")
+  PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer -B "$work/$mode" -G Ninja \
+    -DCONSUMER_MODE=$mode "${where[@]}" > /dev/null
+  cmake --build "$work/$mode" -j "${JOBS:-3}" > "$work/$mode.log" || { cat "$work/$mode.log"; exit 1; }
+  for app in app_c app_cxx app_x11_first app_clash; do
+    "$work/$mode/$app" "$root/tests/consumer"
+  done
+done
+echo "consumers passed"
