@@ -20,9 +20,11 @@ install(TARGETS ${installed} EXPORT pontal313Targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT pontal313Targets NAMESPACE pontal313:: DESTINATION ${PONTAL_CMAKE_DIR})
 
-# Public headers: the top folder of each library; the folders below hold
-# internals.
-foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc zt:pontal313_zt)
+# Public headers: the top folder of each library, and the RPC runtime's
+# marshalling folder, which stubs written for an interface include (the
+# server's context store declares its calls with it); the other folders
+# below hold internals.
+foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 folder)
   list(GET parts 1 library)
