@@ -669,8 +669,37 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
   EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
   EXPECT_EQ(Call(5, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
-  const uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
+  // The server's management interface over the same connection: its
+  // requests and answers (and their stub data) go into the capture too.
   unsigned32 st;
+  EXPECT_TRUE(rpc_mgmt_is_server_listening(binding, &st));
+  EXPECT_EQ(st, rpc_s_ok);
+  rpc_if_id_vector_p_t ids = nullptr;
+  rpc_mgmt_inq_if_ids(binding, &ids, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  bool offered = false;
+  for (unsigned32 i = 0; i < ids->count; i++)
+    offered = offered || (uuid_equal(&ids->if_id[i]->uuid, &loop_if.id, &st) && ids->if_id[i]->vers_major == 1 &&
+                          ids->if_id[i]->vers_minor == 0);
+  EXPECT_TRUE(offered) << ids->count << " interfaces";
+  rpc_if_id_vector_free(&ids, &st);
+  rpc_stats_vector_p_t stats = nullptr;
+  rpc_mgmt_inq_stats(binding, &stats, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  ASSERT_EQ(stats->count, 4u);
+  EXPECT_GE(stats->stats[rpc_c_stats_calls_in], 5u);  // three test calls, two management calls before this
+  EXPECT_GT(stats->stats[rpc_c_stats_pkts_in], stats->stats[rpc_c_stats_calls_in]);
+  EXPECT_GT(stats->stats[rpc_c_stats_pkts_out], 0u);
+  // The answer as sent: the vector's conformance and count, the counters,
+  // the status, in the little-endian data representation.
+  std::string stats_stub;
+  for (unsigned32 v : {4u, 4u, stats->stats[0], stats->stats[1], stats->stats[2], stats->stats[3], 0u}) {
+    char le[9];
+    snprintf(le, sizeof le, "%02x%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, v >> 24);
+    stats_stub += le;
+  }
+  rpc_mgmt_stats_vector_free(&stats, &st);
+  const uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
   rpc_binding_set_object(binding, &object, &st);
   EXPECT_EQ(Call(4, Payload(10, 1)).st, rpc_s_ok);  // 40-byte request headers
   EXPECT_EQ(Call(0, Payload(10, 1), 10, 1, rpc_c_call_maybe).st, rpc_s_ok);
@@ -747,6 +776,22 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   const std::string malformed = cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
                                          ",dcerpc -Y '_ws.malformed || _ws.expert.severity >= \"error\"' 2>/dev/null");
   EXPECT_EQ(malformed, "");
+  // tshark knows the management interface: a request and an answer for
+  // each of the three calls, in the order made (is_server_listening 2,
+  // inq_if_ids 0, inq_stats 1), with the stub data the client read.
+  const std::string mgmt = cntest::Shell("tshark -n -r '" + path + "' -d tcp.port==" + std::to_string(port) +
+                                         ",dcerpc -Y mgmt -T fields -E separator='|' -e dcerpc.pkt_type "
+                                         "-e mgmt.opnum -e dcerpc.stub_data 2>/dev/null");
+  EXPECT_EQ(mgmt,
+            "0|2|\n"
+            "2|2|0000000001000000\n"  // the status, then true
+            "0|0|\n"
+            // the vector's node, conformance and count, the identifier's
+            // node, the identifier, the status
+            "2|0|01000000010000000100000002000000523c0f6a2d1b114e9a310011223344550100000000000000\n"
+            "0|1|04000000\n"
+            "2|1|" + stats_stub + "\n")
+      << path;
 }
 
 // ---- Calls under a security context (the tests' fake module) ----
