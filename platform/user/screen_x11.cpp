@@ -22,6 +22,7 @@
 #include <X11/keysym.h>
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -90,6 +91,11 @@ int report_broken_connection(Display *dpy) {
 bool open() {
   g_dpy = XOpenDisplay(nullptr);
   if (g_dpy == nullptr) return false;
+  // A write to a server that has gone away would end the process by
+  // SIGPIPE before Xlib could report the broken connection; ignored, the
+  // write fails and the report above runs. A program's own handler stays.
+  struct sigaction pipe_action = {};
+  if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler(report_broken_connection);
   XSetErrorHandler(ignore_errors);
   g_screen = DefaultScreen(g_dpy);

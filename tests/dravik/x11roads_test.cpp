@@ -139,6 +139,7 @@ class X11Program : public ::testing::Test {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         std::erase(programs_, pid);
+        if (WIFSIGNALED(status)) ADD_FAILURE() << "the program died of signal " << WTERMSIG(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (answer && !xdrive::Windows(display_, "Status").empty()) {

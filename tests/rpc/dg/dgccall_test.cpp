@@ -189,6 +189,23 @@ class DgClient : public RpcTest {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
+  // Whether the call whose request the responder saw has gone on to wait
+  // for its answer, its ping schedule set: the request leaves a moment
+  // before that, and the clock may move on only after it.
+  static bool receiving(const Pkt &request) {
+    uuid_t act;
+    const std::vector<uint8_t> id = request.act();
+    memcpy(&act, id.data(), sizeof act);
+    bool waits = false;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_ccall_p_t c = rpc__dg_ccallt_lookup(&act, 0xFFFF)) {
+      waits = c->c.state == rpc_e_dg_cs_recv;
+      rpc_dg_call_p_t call = &c->c;
+      rpc__dg_call_release(&call);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return waits;
+  }
   static unsigned32 now_second() {
     dce_timeb_t t;
     dce_ftime(&t);
@@ -405,10 +422,15 @@ TEST_F(DgClient, FragmentsOf408And816And1000BytesGoOutOnlyAfterTheirFacks) {
 TEST_F(DgClient, ASilentServerIsPingedUntilTheCallFailsThenOrphanQuitsGoOutForThreeSeconds) {
   AsyncCall call(h, 0, {1});
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
   for (unsigned s = 0; s < 31; s++) advance(1);
   EXPECT_FALSE(call.done());
   advance(1);  // 32
-  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; }));
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; })) << [&] {
+    std::string seen;
+    for (const Pkt &p : r->got()) seen += std::to_string(p.ptype()) + "@" + std::to_string(p.second) + " ";
+    return seen;
+  }();
   advance(1);
   advance(1);
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 3; }));
@@ -509,6 +531,7 @@ TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
   });
   AsyncCall call(h, 0, {1});
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
   for (int s = 0; s < 61; s++) {
     advance(1);
     // Each ping's working answer is taken in, and handled, before the clock
@@ -547,9 +570,7 @@ TEST_F(DgClient, ANocallWithoutBodyResendsTheRequestAndOneWithAFackBodyDoesNot) 
     unsigned32 start = now_second();
     AsyncCall call(h, rpc_c_call_idempotent, {1});
     ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == reqs + 1; }));
-    // The request reaches the responder a moment before the call sets its
-    // ping schedule; the clock moves only once that has happened.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
     advance(2);
     ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_PING) == pings + 1; }));
     if (!with_body) {
@@ -580,6 +601,7 @@ TEST_F(DgClient, ANocallWithoutBodyResendsTheRequestAndOneWithAFackBodyDoesNot) 
 TEST_F(DgClient, ACancelledCallSendsACancelQuitAndFailsAfterAFiniteCancelTimeout) {
   AsyncCall call(h, 0, {1}, 5);
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
   call.cancel();
   Pkt quit = r->last(RPC_C_DG_PT_QUIT);
   ASSERT_EQ(quit.len(), 8u);
@@ -611,6 +633,7 @@ TEST_F(DgClient, UnderAnInfiniteCancelTimeoutACancelledCallWaitsOnAndAPendingCan
   });
   AsyncCall call(h, 0, {1});
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
   call.cancel();
   ASSERT_TRUE(eventually([&] { return quacked.load(); }));
   advance(5);
