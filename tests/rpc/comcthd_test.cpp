@@ -497,11 +497,18 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
   rpc_server_set_thread_pool_fn(nullptr, &status);
   TestCall sweeper;
   EXPECT_NE(invoke(&sweeper), rpc_s_cthread_not_found);
-  EXPECT_TRUE(eventually([&] {
+  const bool all_ran = eventually([&] {
     for (size_t i = 0; i < calls.size(); i++)
       if (handed[i] && !calls[i].ran.load()) return false;
     return sweeper.ran.load();
-  }));
+  });
+  EXPECT_TRUE(all_ran) << [&] {
+    std::string left = sweeper.ran.load() ? "" : "the sweeper; ";
+    for (size_t i = 0; i < calls.size(); i++)
+      if (handed[i] && !calls[i].ran.load())
+        left += "round " + std::to_string(i + 1) + (calls[i].started.load() ? " (started) " : " ");
+    return "not run: " + left;
+  }();
   EXPECT_GT(std::count(handed.begin(), handed.end(), 1), kRounds / 2);
 }
 
