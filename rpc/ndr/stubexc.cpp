@@ -155,13 +155,13 @@ void rpc__stub_init_exceptions(void) {
 
 void rpc__stub_init_once(void) {
   dce_pthread_once(&stub_once, rpc__stub_init_exceptions);
-  rpc_g_stub_client_inited = 1;
+  __atomic_store_n(&rpc_g_stub_client_inited, 1, __ATOMIC_RELEASE);
 }
 
 void rpc__stub_server_init(void) {
   rpc__stub_init_once();
   rpc__stub_alloc_key_init();
-  rpc_g_stub_server_inited = 1;
+  __atomic_store_n(&rpc_g_stub_server_inited, 1, __ATOMIC_RELEASE);
 }
 
 void rpc__stub_client_call_end(rpc_call_handle_t *call, unsigned32 *fault_code, unsigned32 *user_exc_index,

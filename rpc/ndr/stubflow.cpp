@@ -47,7 +47,8 @@ void rpc__stub_client_call(const rpc_stub_client_op_t *op, rpc_binding_handle_t 
                            unsigned32 *comm_status) {
   unsigned32 fault_code = 0;
   unsigned32 user_exc_index = 0;
-  if (!rpc_g_stub_client_inited) rpc__stub_init_once();
+  // Set once, after the one-time set-up; read by every calling thread.
+  if (!__atomic_load_n(&rpc_g_stub_client_inited, __ATOMIC_ACQUIRE)) rpc__stub_init_once();
   int saved_cancel = dce_pthread_setasynccancel(0);
   rpc_ss_marsh_state_t state;
   rpc_ss_marsh_state_t *const s = &state;
@@ -104,7 +105,7 @@ void rpc__stub_client_call(const rpc_stub_client_op_t *op, rpc_binding_handle_t 
 
 void rpc__stub_server_call(const rpc_stub_server_op_t *op, rpc_binding_handle_t binding, rpc_call_handle_t call,
                            rpc_iovector_elt_t *elt, pointer_t drep, rpc_mgr_epv_t mgr_epv, unsigned32 *status) {
-  if (!rpc_g_stub_server_inited) rpc__stub_server_init();
+  if (!__atomic_load_n(&rpc_g_stub_server_inited, __ATOMIC_ACQUIRE)) rpc__stub_server_init();
   rpc_ss_marsh_state_t state;
   rpc_ss_marsh_state_t *const s = &state;
   rpc__stub_marsh_state_init(op->type_vector, s);

@@ -340,15 +340,19 @@ TEST_F(DgClient, AReusedCallKeepsItsActivityAndTheServersHintsAndSendsNoAckForTh
 }
 
 TEST_F(DgClient, TwoThreadsCallingAtOnceGetTwoActivities) {
-  std::atomic<int> seen{0};
-  std::mutex lock;
-  std::vector<Pkt> held;
-  r->set_recipe([&](Responder &rr, const Pkt &p) {
+  // The responder's thread may still run the recipe (for a request sent
+  // again) after the test's end: the recipe owns what it holds.
+  struct Held {
+    std::mutex lock;
+    std::vector<Pkt> pkts;
+  };
+  auto held = std::make_shared<Held>();
+  r->set_recipe([held](Responder &rr, const Pkt &p) {
     if (!p.is(RPC_C_DG_PT_REQUEST)) return;
-    std::lock_guard<std::mutex> g(lock);
-    held.push_back(p);
-    if (++seen == 2)
-      for (const Pkt &x : held) rr.answer(x, Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {7}});
+    std::lock_guard<std::mutex> g(held->lock);
+    held->pkts.push_back(p);
+    if (held->pkts.size() == 2)
+      for (const Pkt &x : held->pkts) rr.answer(x, Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {7}});
   });
   // A bound binding lets both run at once.
   rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
