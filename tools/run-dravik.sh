@@ -14,8 +14,11 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 pontal_install_packages
 
-# A build folder of its own, so the test builds keep their options.
-cmake -S . -B build-run -G Ninja -DPONTAL_TESTS=OFF
+# A build folder of its own, so the test builds keep their options; the
+# program and the tool only, optimised as the test builds' libraries are but
+# without debug information, which would take a third of the compile time.
+cmake -S . -B build-run -G Ninja -DPONTAL_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 cmake --build build-run -j "$(nproc)" --target dravik xdrive_tool
 root=$(pwd)
 program="$root/build-run/dravik/dravik"
@@ -49,6 +52,19 @@ done
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 
+# The program lets one copy run per user: a second one ends at once, and
+# there would be no window to photograph.
+running_copy() {
+  pgrep -i -x -U "$(id -ru)" dravik | grep -v -x "${app:-0}" | head -n 1
+}
+refuse_second_copy() {
+  echo "run-dravik: dravik is already running for this user (process $1); a second copy ends" \
+    "at once, so there is nothing to photograph: end the running copy first" >&2
+  exit 1
+}
+other=$(running_copy || true)
+[ -z "$other" ] || refuse_second_copy "$other"
+
 (cd dravik/res && exec "$program") &
 app=$!
 
@@ -71,7 +87,12 @@ main=("dravik" 360 150)
 about=("About 'Dravik'" 640 224)
 help=("dravik Help" 560 420)
 
-"$xdrive" shot "${main[0]}" "$shots/main-window.png"
+if ! "$xdrive" shot "${main[0]}" "$shots/main-window.png"; then
+  # A copy started meanwhile may have made this one end.
+  other=$(running_copy || true)
+  [ -z "$other" ] || refuse_second_copy "$other"
+  exit 1
+fi
 click "${main[@]}" 64 120            # About
 "$xdrive" shot "${about[0]}" "$shots/about-box.png"
 click "${about[@]}" 580 199          # OK
