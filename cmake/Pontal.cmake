@@ -17,9 +17,12 @@ endif()
 # Test programs (PONTAL_TEST_PROGRAM set) of the optimised build take line
 # tables only: a backtrace still names file and line, while full debug
 # information for the test framework's templates costs a third of their
-# compile time. A Debug build keeps it all.
-target_compile_options(pontal_flags INTERFACE
-  $<$<AND:$<CONFIG:RelWithDebInfo>,$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>>:-g1>)
+# compile time. They are optimised less than the libraries (-O1): they are
+# thin drivers of the libraries' optimised code, the templates they
+# instantiate are still optimised, and a test file compiles in three
+# quarters of the time it takes at -O2. A Debug build keeps it all.
+set(optimised_test $<AND:$<CONFIG:RelWithDebInfo>,$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>>)
+target_compile_options(pontal_flags INTERFACE $<${optimised_test}:-g1> $<${optimised_test}:-O1>)
 if(PONTAL_SANITIZE OR PONTAL_FUZZ)
   # AddressSanitizer and UndefinedBehaviorSanitizer. Optimised a little and
   # with line tables only: the reports still name file and line, while the

@@ -4,7 +4,10 @@
 # temporary prefix through find_package and through pkg-config, and with
 # the source tree taken in by add_subdirectory. Each way builds the program
 # as C, as C++, with X11's headers first and beside functions named like the
-# libraries' own, and runs every build. Fails when any step fails.
+# libraries' own, and runs every build. Only the programs and what they
+# link are built: taken in as a subdirectory, the tree's other libraries
+# (the RPC runtime, the containers) would be compiled again for nothing.
+# Fails when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,14 +16,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
+apps=(app_c app_cxx app_x11_first app_clash)
 for mode in package pkgconfig subdir; do
   echo "== consumer through $mode"
   where=(-DCMAKE_PREFIX_PATH="$work/prefix")
   [ $mode = subdir ] && where=(-DPONTAL_SOURCE_DIR="$root")
   PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer -B "$work/$mode" -G Ninja \
     -DCONSUMER_MODE=$mode "${where[@]}" > /dev/null
-  cmake --build "$work/$mode" -j "${JOBS:-3}" > "$work/$mode.log" || { cat "$work/$mode.log"; exit 1; }
-  for app in app_c app_cxx app_x11_first app_clash; do
+  cmake --build "$work/$mode" -j "${JOBS:-3}" --target "${apps[@]}" > "$work/$mode.log" ||
+    { cat "$work/$mode.log"; exit 1; }
+  for app in "${apps[@]}"; do
     "$work/$mode/$app" "$root/tests/consumer"
   done
 done

@@ -23,7 +23,12 @@ start=$SECONDS
 step() { echo "== $* (at $((SECONDS - start)) s)"; }
 
 step "normal build"
-cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON > /dev/null
+# Line tables only in place of full debug information: the code is the same
+# (debug information never changes what the compiler generates), failures
+# still name file and line, and the libraries compile in two thirds of the
+# time.
+cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" > /dev/null
 cmake --build build -j "$jobs"
 step "normal tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
