@@ -406,7 +406,7 @@ bool new_storage(unsigned32 code, pointer_t field, rpc_ss_marsh_state_t *state) 
 
 /* An array referent without pointers read into new storage that grows as
  * it arrives; the field (and a full pointer's node) gets its final place. */
-void read_growing(unsigned32 code, unsigned32 rc, const rpc_ndr_pointee_desc_t *desc, pointer_t *field, size_t size,
+__attribute__((noinline)) void read_growing(unsigned32 code, unsigned32 rc, const rpc_ndr_pointee_desc_t *desc, pointer_t *field, size_t size,
                   rpc_ss_marsh_state_t *state) {
   unsigned32 id = code == NDR_T_FULL_PTR ? node_id(*field) : 0;
   unsigned32 dims = desc->dimensionality;
@@ -458,18 +458,29 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
-    ConfStruct c = conf_struct(e.first, state);
-    offsets = c.offsets;
-    conf_def = c.def;
-    conf_dims = c.dims;
-    last_slot = c.last_slot;
-    const unsigned8 *element = c.element;
-    if (*c.members == NDR_T_CS_OPEN_GROUP) {
-      const unsigned8 *q = c.members + 1;
+    // (Not through conf_struct: this frame repeats for every nested
+    // referent and stays as small as it can.)
+    const unsigned8 *d = tv_at(state, e.first);
+    unsigned32 index = rpc__ndr_tv_word(&d, state);
+    offsets = state->offset_vector + index;
+    conf_def = tv_at(state, rpc__ndr_tv_word(&d, state));
+    if (*d == NDR_T_CS_OPEN_GROUP) {
+      const unsigned8 *q = d + 1;
       shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
     }
+    unsigned32 array_code = 0;
+    for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
+      unsigned32 c = *q;
+      if (skip_member(&q, state)) {
+        last_slot++;
+        if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) array_code = c;
+      }
+    }
+    if (!array_code) raise_coding();
+    conf_dims = *conf_def++;
     conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
+    const unsigned8 *element = element_of(conf_def, conf_dims, array_code);
     held = conformance;
     if (shadow && *element == NDR_T_CS_TYPE && conf_dims == 1) {
       // Converted characters: the local count sizes the storage. It goes
