@@ -3,13 +3,15 @@
 // strings, structures with pointers, unions, full pointers, version-1.5
 // forms, deleted nodes, output-only storage; the caller's [out] pipes,
 // context handles (on the server: a caller's would reach its bindings),
-// transmitted types, and code-set characters in parameters, structures,
-// arms and referents with the tests' code set), the type vector's byte
+// transmitted types, code-set characters in parameters, structures, arms
+// and referents with the tests' code set, and full pointers to referents
+// of every kind sized on the wire), the type vector's byte
 // order, the sender's representation, the side (client storage or server
 // allocation) and the split points; the rest is the stream. The run goes
-// under a TRY frame with a lowered allocation limit; every received buffer,
-// stub block and client block must go back.
-// Input: byte 0 the list (bits 0-2, and bit 4 for lists 8 to 12) and the
+// under a TRY frame with a lowered allocation limit (the real one when
+// NDR_FUZZ_REAL_LIMIT is defined); every received buffer, stub block and
+// client block must go back.
+// Input: byte 0 the list (bits 0-2, and bit 4 for lists 8 to 13) and the
 // vector's byte order (bit 3); byte 1 the sender's integer (bit 0),
 // character (bit 1) and floating-point (bits 2-3) representation; byte 2
 // the side (bit 0), the number of splits (bits 1-2), the code set's
@@ -46,8 +48,8 @@ const unsigned32 kOffsets[] = {32, 0, 8, 16, 24, 8, 0, 4, 8, 40, 8, 24, 0, 8};
 // characters[8], tail} at 4, its union's size at 10, a union {long; body
 // at 4} at 11.
 const unsigned32 kCsOffsets[] = {1, 4, 0, 4, 24, 0, 4, 8, 12, 20, 4, 8, 4};
-constexpr int kLists = 13;
-enum { kPipes = 8, kContexts = 9, kTransmitted = 10, kCsParams = 11, kCsStructs = 12 };
+constexpr int kLists = 14;
+enum { kPipes = 8, kContexts = 9, kTransmitted = 10, kCsParams = 11, kCsStructs = 12, kFullPointers = 13 };
 
 // Transmitted types: a long's presented form is the long; a presented
 // form of no fixed size is left alone.
@@ -249,6 +251,44 @@ void build(List *out, bool big) {
         count = 5;
         break;
       }
+      case kFullPointers: {
+        // A string, a conformant, a conformant varying and a varying array
+        // of longs and the conformant structure of list 3 under full
+        // pointers (one node may be named for several), then a unique
+        // pointer to a conformant array of unique pointers to longs.
+        size_t str = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(4, 1, 0).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+        size_t to_str = tv.here();
+        tv.byte(33).entry(23, 0, {0, u(str)});
+        size_t ca = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+        size_t to_ca = tv.here();
+        tv.entry(22, 0, {0, u(ca)});
+        size_t cva = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(9);
+        size_t to_cva = tv.here();
+        tv.entry(23, 0, {0, u(cva)});
+        size_t va = tv.array_def(1);
+        tv.bounds(0, 9).desc(0, 0, 0).desc(0, 0, 0).byte(9);
+        size_t to_va = tv.here();
+        tv.entry(21, 0, {0, u(va)});
+        size_t arr = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 2).byte(8);
+        size_t cd = tv.align(4).here();
+        tv.word(5).word(u(arr)).bytes({13, 13}).entry(23, 0, {0, u(arr)}).byte(254);
+        size_t to_cd = tv.here();
+        tv.entry(16, 0, {u(cd)});
+        size_t cap = tv.array_def(1);
+        tv.desc(0, 0, 0).desc(3, 13, 1).bytes({30, 9});
+        size_t to_cap = tv.here();
+        tv.entry(22, 8, {0, u(cap)});
+        list = tv.here();
+        const size_t referents[] = {to_str, to_ca, to_cva, to_va, to_cd};
+        for (unsigned32 i = 0; i < 5; i++) tv.word(i + 2).entry(29, 0, {u(referents[i])}).byte(254);
+        tv.word(7).entry(30, 0, {u(to_cap)}).byte(254);
+        count = 6;
+        break;
+      }
       default: {
         size_t ca = tv.array_def(1);
         tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
@@ -324,7 +364,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rpc__stub_init_once();
   build(lists[0], false);
   build(lists[1], true);
+#ifndef NDR_FUZZ_REAL_LIMIT
   rpc_g_ndr_wire_alloc_limit = 1 << 16;
+#endif
   return 0;
 }
 

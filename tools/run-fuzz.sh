@@ -7,8 +7,10 @@
 # -DPONTAL_FUZZ=ON (default build-fuzz, configured and built here when it has
 # no targets yet). Every fuzz/<name>.cpp is a target fuzz_<name>; its seeds
 # are the folders its source names on a "// Seeds:" line (fuzz/corpus/<name>
-# when it names none). Prints each target's inputs per second; fails when a
-# target finds a fault (the input is kept in BUILD/fuzz-artifacts).
+# when it names none); a "// Options:" line adds libFuzzer flags of its own,
+# given last so that they override the defaults here. Prints each target's
+# inputs per second; fails when a target finds a fault (the input is kept in
+# BUILD/fuzz-artifacts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -53,12 +55,14 @@ run_target() {
   name=${name#fuzz_}
   seeds=$(sed -n 's|^// Seeds: *||p' "fuzz/$name.cpp" | head -n 1)
   [ -n "$seeds" ] || seeds="fuzz/corpus/$name"
+  local options
+  options=$(sed -n 's|^// Options: *||p' "fuzz/$name.cpp" | head -n 1)
   work="$(dirname "$logs")/fuzz-corpus/$name"
   mkdir -p "$work"
   local dirs=()
   for d in $seeds; do [ -d "$d" ] && dirs+=("$d"); done
   "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=25 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$work" "${dirs[@]}" > "$logs/$name.log" 2>&1
+    -artifact_prefix="$artifacts/$name-" -print_final_stats=1 $options "$work" "${dirs[@]}" > "$logs/$name.log" 2>&1
 }
 export -f run_target
 

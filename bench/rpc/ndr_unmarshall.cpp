@@ -6,13 +6,19 @@
 // are one block copy) and a big-endian one (every value converted); beside
 // libtirpc's xdr_array decoding the same data from an xdrmem buffer into
 // storage it allocates. Bytes per second is the figure (the encoded size).
+// BM_NdrAnnouncedIntsFourBytesSent measures memory, not time: a call that
+// announces 0x0FFFFFFF integers and sends four bytes of them; run it alone
+// (--benchmark_filter) and read its counters, the process's peak virtual
+// size and peak resident size above what it held before.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
 #include "rpc/comprot.h"
+#include "rpc/exc_handling.h"
 #include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
 #include "bench/rpc/ndr_bench.h"
@@ -120,6 +126,22 @@ std::vector<unsigned8> struct_stream(bool big) {
   return w.b;
 }
 
+// A server stub's state for one run over the stream from its start.
+void start(rpc_ss_marsh_state_t *ms, rpc_iovector_elt_t *elt, const unsigned8 *tv, pointer_t *params,
+           rpc_call_rep_t *call, bool big) {
+  delivered = 0;
+  memset(ms, 0, sizeof *ms);
+  rpc__stub_marsh_state_init(tv, ms);
+  ms->offset_vector = kOffsets;
+  ms->param_vector = params;
+  ms->call = call;
+  ms->mode = 1;
+  ms->sender_drep = {static_cast<unsigned8>(big ? 0 : 1), 0, 0, 0};
+  unsigned32 status;
+  receive(call, elt, &status);
+  ms->received_elt = elt;
+}
+
 void unmarshall(benchmark::State &state, bool structs, bool big) {
   rpc__stub_init_once();
   static Interface iface;
@@ -132,20 +154,10 @@ void unmarshall(benchmark::State &state, bool structs, bool big) {
   unsigned32 count = 0;
   bool right = true;
   for (auto _ : state) {
-    delivered = 0;
     pointer_t params[] = {nullptr, &count, nullptr};
     rpc_ss_marsh_state_t ms;
-    memset(&ms, 0, sizeof ms);
-    rpc__stub_marsh_state_init(iface.tv.data(), &ms);
-    ms.offset_vector = kOffsets;
-    ms.param_vector = params;
-    ms.call = &call;
-    ms.mode = 1;
-    ms.sender_drep = {static_cast<unsigned8>(big ? 0 : 1), 0, 0, 0};
     rpc_iovector_elt_t elt;
-    unsigned32 status;
-    receive(&call, &elt, &status);
-    ms.received_elt = &elt;
+    start(&ms, &elt, iface.tv.data(), params, &call, big);
     rpc__ndr_unmarshall_interp(2, structs ? iface.structs_list : iface.ints_list, params, &ms);
     benchmark::DoNotOptimize(params[2]);
     if (structs)
@@ -157,6 +169,58 @@ void unmarshall(benchmark::State &state, bool structs, bool big) {
   if (!right || delivered != data.size()) state.SkipWithError("unexpected result");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
+
+// A line of /proc/self/status in KiB.
+double status_kib(const char *key) {
+  FILE *f = fopen("/proc/self/status", "r");
+  char line[256];
+  double v = 0;
+  size_t n = strlen(key);
+  while (f && fgets(line, sizeof line, f))
+    if (strncmp(line, key, n) == 0 && line[n] == ':') v = atof(line + n + 1);
+  if (f) fclose(f);
+  return v;
+}
+
+void BM_NdrAnnouncedIntsFourBytesSent(benchmark::State &state) {
+  rpc__stub_init_once();
+  static Interface iface;
+  rpc_g_protocol_id[0].call_epv = &receive_vector;
+  receive_vector.call_receive = receive;
+  rpc_call_rep_t call;
+  memset(&call, 0, sizeof call);
+  Ndr w{{}, false};
+  w.value(0x0FFFFFFF, 4);
+  w.value(0x0FFFFFFF, 4);
+  w.value(7, 4);
+  const std::vector<unsigned8> data = w.b;
+  stream = &data;
+  // The peak resident size starts again from here.
+  if (FILE *f = fopen("/proc/self/clear_refs", "w")) {
+    fputs("5", f);
+    fclose(f);
+  }
+  double vm = status_kib("VmSize"), rss = status_kib("VmRSS");
+  volatile unsigned32 refused = 0;
+  for (auto _ : state) {
+    unsigned32 count = 0;
+    pointer_t params[] = {nullptr, &count, nullptr};
+    rpc_ss_marsh_state_t ms;
+    rpc_iovector_elt_t elt;
+    start(&ms, &elt, iface.tv.data(), params, &call, false);
+    rpc_ss_marsh_state_t *m = &ms;
+    TRY
+      rpc__ndr_unmarshall_interp(2, iface.ints_list, params, m);
+    CATCH_ALL
+      refused = refused + 1;
+    ENDTRY
+    rpc__stub_mem_free_all(&ms.mem.memory);
+  }
+  if (refused != state.iterations()) state.SkipWithError("the call was not refused");
+  state.counters["vm_peak_mib"] = (status_kib("VmPeak") - vm) / 1024;
+  state.counters["rss_peak_mib"] = (status_kib("VmHWM") - rss) / 1024;
+}
+BENCHMARK(BM_NdrAnnouncedIntsFourBytesSent)->Iterations(1);
 
 void BM_NdrIntsLittleEndian(benchmark::State &state) { unmarshall(state, false, false); }
 void BM_NdrIntsBigEndian(benchmark::State &state) { unmarshall(state, false, true); }

@@ -67,6 +67,20 @@ enum {
 
 typedef void (*rpc_ss_routine_t)(void);
 
+/* New storage of a received array read as its elements arrive: readers
+ * keep addressing it from origin; it lives at base, committed bytes of its
+ * total so far. */
+typedef struct rpc_ndr_growth_t {
+  unsigned8 *origin; /* null when no block grows */
+  unsigned8 *base;
+  size_t committed;
+  size_t total;
+  const unsigned8 *element; /* elements with pointers: defined as they are committed */
+  size_t step;              /* their size */
+  size_t ready;             /* bytes of whole elements defined */
+  unsigned8 busy;           /* a piece is being read into it */
+} rpc_ndr_growth_t;
+
 /* Shared by the stubs, the interpreters and the walkers of one call. */
 typedef struct rpc_ss_marsh_state_t {
   const rpc_stub_type_vector *type_vector;
@@ -101,6 +115,7 @@ typedef struct rpc_ss_marsh_state_t {
   size_t recv_pos;                          /* stream bytes read so far: alignment goes by it */
   unsigned32 referent_depth;                /* referents being read inside each other */
   const struct rpc_ndr_cs_tags_t *cs_tags;  /* code-set tags, set by stubs that convert characters */
+  rpc_ndr_growth_t growth;                  /* the received array being grown */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across

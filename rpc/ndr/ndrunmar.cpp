@@ -5,7 +5,10 @@
  * what the stream claims fits: received sizes are 64-bit products refused
  * above rpc_g_ndr_wire_alloc_limit, variance lies inside its extents,
  * strings end inside their room, and storage the caller already holds is
- * never written past the bounds its own attributes give.
+ * never written past the bounds its own attributes give. New storage for
+ * a large received array starts at NDR_GROW_FIRST bytes and doubles only as
+ * its elements arrive, so a count costs memory only once it is backed by
+ * data.
  *
  * Unions, pointer referents, the preparation of new storage and the
  * referent walks are ndrunwalk.cpp. Raises cross these frames: nothing here
@@ -77,9 +80,70 @@ unsigned32 run_code(const unsigned8 *element, uint64_t *per_element, rpc_ss_mars
   return is_scalar(*element) ? *element : 0;
 }
 
-/* count consecutive elements, element_size apart. */
+/* The block being grown, when at lies in it and no piece is being read. */
+rpc_ndr_growth_t *growing(const unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  rpc_ndr_growth_t *g = &state->growth;
+  uintptr_t a = reinterpret_cast<uintptr_t>(at), o = reinterpret_cast<uintptr_t>(g->origin);
+  if (!g->origin || g->busy || a < o || a - o >= g->total) return nullptr;
+  return g;
+}
+
+/* Defines the pointers of the whole elements in the first bytes of the
+ * block being grown not yet defined. */
+void ready_to(rpc_ndr_growth_t *g, size_t bytes, rpc_ss_marsh_state_t *state) {
+  if (!g->element) return;
+  unsigned32 count = static_cast<unsigned32>((bytes - g->ready) / g->step);
+  if (count) rpc__ndr_init_array_ptrs(1, &count, g->element, g->base + g->ready, state);
+  g->ready += count * g->step;
+}
+
+/* Grows the block (doubling) to hold its first end bytes. */
+void grow_to(rpc_ndr_growth_t *g, size_t end, rpc_ss_marsh_state_t *state) {
+  if (end <= g->committed) return;
+  size_t size = g->committed * 2;
+  if (size < end) size = end;
+  if (size > g->total) size = g->total;
+  g->base = static_cast<unsigned8 *>(rpc__stub_mem_realloc(&state->mem.memory, g->base, static_cast<unsigned32>(size)));
+  g->committed = size;
+  ready_to(g, size, state);
+}
+
+/* Where bytes [at, at + n) of storage addressed from its origin are now,
+ * the block grown to hold them. */
+unsigned8 *grown(unsigned8 *at, size_t n, rpc_ss_marsh_state_t *state) {
+  rpc_ndr_growth_t *g = growing(at, state);
+  if (!g) return at;
+  size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  grow_to(g, offset + n, state);
+  return g->base + offset;
+}
+
+void read_run_at(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *at, rpc_ss_marsh_state_t *state);
+
+/* count consecutive elements, element_size apart. Into a block being
+ * grown they go in pieces of what it holds so far: it grows only once
+ * those have arrived. */
 void read_run(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *at, rpc_ss_marsh_state_t *state) {
   if (count == 0 || *element == NDR_T_REF_PTR) return;
+  rpc_ndr_growth_t *g = growing(at, state);
+  if (!g) {
+    read_run_at(count, element, size, at, state);
+    return;
+  }
+  size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  while (count) {
+    grow_to(g, offset + size, state);
+    uint64_t n = (g->committed - offset) / size;
+    if (n > count) n = count;
+    g->busy = 1;
+    read_run_at(n, element, size, g->base + offset, state);
+    g->busy = 0;
+    offset += n * size;
+    count -= n;
+  }
+}
+
+void read_run_at(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *at, rpc_ss_marsh_state_t *state) {
   uint64_t per = 1;
   if (unsigned32 code = run_code(element, &per, state)) {
     const unsigned8 base[1] = {static_cast<unsigned8>(code)};
@@ -251,6 +315,50 @@ pointer_t rpc__ndr_alloc_bytes(size_t size, rpc_ss_marsh_state_t *state) {
   return rpc__stub_mem_alloc(&state->mem.memory, static_cast<unsigned32>(size));
 }
 
+pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  rpc_ndr_growth_t *g = &state->growth;
+  if (size <= NDR_GROW_FIRST || g->origin || (element && *element == NDR_T_REF_PTR)) {
+    pointer_t p = rpc__ndr_alloc_bytes(size, state);
+    if (element) {
+      unsigned32 count = static_cast<unsigned32>(size / element_size(element, state));
+      rpc__ndr_init_array_ptrs(1, &count, element, p, state);
+    }
+    return p;
+  }
+  if (size > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  g->base = static_cast<unsigned8 *>(rpc__stub_mem_alloc(&state->mem.memory, NDR_GROW_FIRST));
+  g->origin = g->base;
+  g->committed = NDR_GROW_FIRST;
+  g->total = size;
+  g->element = element;
+  g->step = element ? element_size(element, state) : 1;
+  g->ready = 0;
+  g->busy = 0;
+  ready_to(g, g->committed, state);
+  return g->origin;
+}
+
+pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
+  rpc_ndr_growth_t *g = &state->growth;
+  if (!g->origin || origin != g->origin) return origin;
+  rpc_ndr_growth_t done = *g;
+  memset(g, 0, sizeof *g);
+  // The part no element arrived for (a varying array's tail) is defined
+  // only now.
+  if (state->mode == 0 && state->p_allocate) {
+    pointer_t p = state->p_allocate(done.total);
+    if (!p) rpc__stub_raise(rpc_s_no_memory);
+    memcpy(p, done.base, done.committed);
+    rpc__stub_mem_free(&state->mem.memory, done.base);
+    done.base = static_cast<unsigned8 *>(p);
+  } else if (done.committed < done.total) {
+    done.base = static_cast<unsigned8 *>(
+        rpc__stub_mem_realloc(&state->mem.memory, done.base, static_cast<unsigned32>(done.total)));
+  }
+  ready_to(&done, done.total, state);
+  return done.base;
+}
+
 pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
                                  pointer_t *slot, rpc_ss_marsh_state_t *state) {
   pointer_t p = rpc__ndr_alloc_bytes(rpc__ndr_alloc_size(fixed, dims, extents, element, state), state);
@@ -268,6 +376,17 @@ void rpc__ndr_check_caller_extents(const unsigned8 *def, unsigned32 dims, const 
   for (unsigned32 i = 0; i < dims; i++) fits = fits && extents[i] <= held[i];
   drop_work_vector(held, local, state);
   if (!fits) raise_bound();
+}
+
+size_t rpc__ndr_caller_storage_size(size_t fixed, const unsigned8 *def, unsigned32 dims, const unsigned8 *element,
+                                    const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
+                                    rpc_ss_marsh_state_t *state) {
+  unsigned32 local[kLocalDims];
+  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
+  caller_extents(def, dims, address, struct_addr, struct_offsets, extents, state);
+  size_t size = rpc__ndr_alloc_size(fixed, dims, extents, element, state);
+  drop_work_vector(extents, local, state);
+  return size;
 }
 
 void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_marsh_state_t *state) {
@@ -475,7 +594,8 @@ void rpc__ndr_unmarshall_varying_body(unsigned32 dims, const unsigned32 *extents
   for (unsigned32 i = 0; i < d; i++) empty = empty || ranges[2 * i] == ranges[2 * i + 1];
   if (empty) {
     // A string sent with no characters reads as the empty string.
-    if ((flags & NDR_A_STRING_TERM) && d == 1 && ranges[0] < extents[0]) memset(base + ranges[0] * size, 0, size);
+    if ((flags & NDR_A_STRING_TERM) && d == 1 && ranges[0] < extents[0])
+      memset(grown(base + ranges[0] * size, size, state), 0, size);
     return;
   }
   bool contiguous = true;
@@ -489,7 +609,8 @@ void rpc__ndr_unmarshall_varying_body(unsigned32 dims, const unsigned32 *extents
       read_run(n, element, size, base + offset, state);
     });
   }
-  if ((flags & NDR_A_STRING_TERM) && d == 1 && !all_zero(base + (ranges[1] - 1) * size, size)) raise_bound();
+  if ((flags & NDR_A_STRING_TERM) && d == 1 && !all_zero(grown(base + (ranges[1] - 1) * size, size, state), size))
+    raise_bound();
 }
 
 void rpc__ndr_unmarshall_fixed_array(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
@@ -710,8 +831,18 @@ void rpc__ndr_unmarshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
   unsigned32 total = recv_u32(state);
   if (total == 0) return;
   if (static_cast<uint64_t>(total) * 4 > rpc_g_ndr_wire_alloc_limit) raise_bound();
-  unsigned32 *numbers = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, total * 4));
-  rpc__ndr_unmarshall_scalars(NDR_T_ULONG, total, 4, numbers, state);
+  // The whole list is read before any node is freed; its buffer doubles as
+  // the numbers arrive, so it never holds more than has been sent.
+  unsigned32 room = total < 1024 ? total : 1024;
+  unsigned32 *numbers = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, room * 4));
+  for (unsigned32 have = 0; have < total;) {
+    if (have == room) {
+      room = total - room < room ? total : 2 * room;
+      numbers = static_cast<unsigned32 *>(rpc__stub_mem_realloc(&state->mem.memory, numbers, room * 4));
+    }
+    rpc__ndr_unmarshall_scalars(NDR_T_ULONG, room - have, 4, numbers + have, state);
+    have = room;
+  }
   rpc_node_table_t table = state->mem.node_table;
   for (unsigned32 i = 0; table && i < total; i++) {
     unsigned32 n = numbers[i];
@@ -815,19 +946,21 @@ void unmarshall_conf_array(unsigned32 code, Entry e, bool string, pointer_t *slo
   rpc__ndr_unmarshall_conformance(dims, extents, state);
   pointer_t address = *slot;
   if (state->mode == 1) {
-    address = rpc__ndr_alloc_storage(0, dims, extents, element, slot, state);
-    if (pointers) rpc__ndr_init_array_ptrs(dims, extents, element, address, state);
+    address = rpc__ndr_grow_start(rpc__ndr_alloc_size(0, dims, extents, element, state), pointers ? element : nullptr,
+                                  state);
   } else {
     rpc__ndr_check_caller_extents(def, dims, extents, address, nullptr, nullptr, state);
   }
   if (code == NDR_T_CONF_ARRAY) {
     rpc__ndr_unmarshall_array_body(dims, extents, element, address, state);
-    if (pointers) rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element, address, state);
   } else {
     rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
     rpc__ndr_unmarshall_varying_body(dims, extents, element, address, ranges, string ? NDR_A_STRING_TERM : 0, state);
-    if (pointers) rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
   }
+  if (state->mode == 1) *slot = address = rpc__ndr_grow_end(address, state);
+  if (pointers && code == NDR_T_CONF_ARRAY) rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element, address, state);
+  if (pointers && code != NDR_T_CONF_ARRAY)
+    rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
   drop_work_vector(ranges, local_ranges, state);
   drop_work_vector(extents, local_extents, state);
 }
@@ -1011,6 +1144,7 @@ void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_mars
 void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointer_t *params,
                                 rpc_ss_marsh_state_t *state) {
   if (!state->encoding_handle) rpc__ndr_recv_start(state);
+  memset(&state->growth, 0, sizeof state->growth);
   const unsigned8 *p = tv_at(state, list_offset);
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   for (unsigned32 n = 0; n < count; n++) {

@@ -32,6 +32,11 @@ RPC_BEGIN_DECLS
 #define NDR_WIRE_ALLOC_LIMIT 0x40000000u
 extern size_t rpc_g_ndr_wire_alloc_limit;
 
+/* New storage for a received array of more than this many bytes starts at
+ * this size and doubles as its elements arrive, so that what a peer makes
+ * the receiver hold stays in step with what it has sent. */
+#define NDR_GROW_FIRST 0x10000u
+
 /* Node numbers above five tree levels (50^5) are refused. */
 #define NDR_MAX_NODE_NUMBER 312500000u
 
@@ -81,6 +86,16 @@ size_t rpc__ndr_alloc_size(size_t fixed, unsigned32 dims, const unsigned32 *exte
                            rpc_ss_marsh_state_t *state);
 /* Allocates size bytes by side (client: p_allocate, server: stub memory). */
 pointer_t rpc__ndr_alloc_bytes(size_t size, rpc_ss_marsh_state_t *state);
+/* New storage of size bytes for an array whose body is read next: above
+ * NDR_GROW_FIRST bytes (and when no other block grows) it starts at that
+ * size and grows while the body is read into the returned address, the
+ * pointers of each new part defined first when element (the array's
+ * element type) is given; rpc__ndr_grow_end then gives the block its whole
+ * size (the client's allocate routine gets that size once) and returns its
+ * final address, to be stored and walked only then. Arrays of bare
+ * reference pointers read nothing in their body and are not grown. */
+pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_marsh_state_t *state);
+pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state);
 pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
                                  pointer_t *slot, rpc_ss_marsh_state_t *state);
 void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_marsh_state_t *state);
@@ -90,6 +105,11 @@ void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_
 void rpc__ndr_check_caller_extents(const unsigned8 *def, unsigned32 dims, const unsigned32 *extents,
                                    const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
                                    rpc_ss_marsh_state_t *state);
+/* Bytes of storage holding fixed bytes and a conformant array whose extents
+ * the caller's own attributes give (bounds read from def). */
+size_t rpc__ndr_caller_storage_size(size_t fixed, const unsigned8 *def, unsigned32 dims, const unsigned8 *element,
+                                    const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
+                                    rpc_ss_marsh_state_t *state);
 void rpc__ndr_unmarshall_deleted_nodes(rpc_ss_marsh_state_t *state);
 
 /* ---- Version-1.5 counted forms ---- */

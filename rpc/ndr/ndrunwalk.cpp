@@ -10,7 +10,11 @@
  * full pointers null, reference pointers their referent storage. Storage
  * the caller already holds is filled in place only as far as the caller's
  * own attributes say it reaches, and a node's storage is handed to a later
- * pointer only when that pointer's referent fits it. */
+ * pointer only when that pointer's referent fits it, whether it is read
+ * again or only named again (then the size the caller will take it for,
+ * from constant bounds, the caller's attributes or a string's terminator,
+ * must fit what the node holds). */
+#include <stdint.h>
 #include <string.h>
 
 #include "rpc/ndr/ndrint.h"
@@ -33,6 +37,15 @@ unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
 }
 
 void store(void *at, pointer_t v) { memcpy(at, &v, sizeof v); }
+
+/* Makes a pointer of new storage null, writing only when it is not: the
+ * untouched pages of a large block are not made resident before data
+ * arrives for them. */
+void clear(void *at) {
+  pointer_t v;
+  memcpy(&v, at, sizeof v);
+  if (v) store(at, nullptr);
+}
 
 /* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
 Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
@@ -107,6 +120,106 @@ void desc_room(rpc_ndr_pointee_desc_t *desc, unsigned32 dims, rpc_ss_marsh_state
   }
   desc->dimensionality = dims;
   desc->ranges = desc->extents + dims;
+}
+
+/* A conformant structure's definition: its offsets, its conformant array's
+ * definition (behind the dimension byte), code and element, and the slot
+ * of that array, the last member. */
+struct ConfStruct {
+  const unsigned32 *offsets;
+  const unsigned8 *def;
+  unsigned32 dims;
+  const unsigned8 *element;
+  unsigned32 last_slot;
+  const unsigned8 *members;
+};
+ConfStruct conf_struct(unsigned32 definition, rpc_ss_marsh_state_t *state) {
+  ConfStruct c;
+  const unsigned8 *d = tv_at(state, definition);
+  c.offsets = state->offset_vector + rpc__ndr_tv_word(&d, state);
+  c.def = tv_at(state, rpc__ndr_tv_word(&d, state));
+  c.members = d;
+  c.last_slot = 0;
+  unsigned32 array_code = 0;
+  for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
+    unsigned32 code = *q;
+    if (skip_member(&q, state)) {
+      c.last_slot++;
+      if (code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY) array_code = code;
+    }
+  }
+  if (!array_code) raise_coding();
+  c.dims = *c.def++;
+  c.element = element_of(c.def, c.dims, array_code);
+  return c;
+}
+
+/* The bytes recorded for a node's storage (0 when the address is no node's). */
+size_t node_room(pointer_t address, rpc_ss_marsh_state_t *state) {
+  rpc_node_hash_entry_t *entry = rpc__node_table_hash_find(state->node_table, address);
+  return entry && entry->address == address ? entry->size : 0;
+}
+
+/* Whether a character of char_size zero bytes starts inside room bytes. */
+bool ends_inside(const unsigned8 *s, size_t room, size_t char_size) {
+  for (size_t at = 0; at + char_size <= room; at += char_size) {
+    size_t k = 0;
+    while (k < char_size && s[at + k] == 0) k++;
+    if (k == char_size) return true;
+  }
+  return false;
+}
+
+/* Bound descriptors that count a string's characters read the storage up
+ * to its first zero character: one must lie inside the room. */
+void check_string_ends(const unsigned8 *def, unsigned32 dims, const unsigned8 *s, size_t room) {
+  const unsigned8 *p = def;
+  for (unsigned32 i = 0; i < 2 * dims; i++, p += 8) {
+    p = reinterpret_cast<const unsigned8 *>((reinterpret_cast<uintptr_t>(p) + 3) & ~static_cast<uintptr_t>(3));
+    if (i % 2 == 1 && p[0] == 4 && !ends_inside(s, room, p[1] ? p[1] : 1)) raise_bound();
+  }
+}
+
+/* A node already read, named again by a pointer whose referent is sized on
+ * the wire (that size is not sent again): the referent the caller will
+ * take the storage for, sized by the array's constant bounds or by the
+ * caller's own attributes, must fit what the node holds. */
+void check_alias(unsigned32 rc, const unsigned8 *referent, const rpc_ndr_pointee_desc_t *desc, pointer_t known,
+                 rpc_ss_marsh_state_t *state) {
+  if (!known) return;
+  size_t room = node_room(known, state);
+  if (room == SIZE_MAX) return;
+  const unsigned8 *p = referent + 1;
+  unsigned8 *base = static_cast<unsigned8 *>(known);
+  size_t size;
+  if (rc == NDR_T_CONF_STRUCT) {
+    ConfStruct c = conf_struct(entry_with_one(&p, state).first, state);
+    // The fields that size the array are read from the storage itself.
+    if (c.offsets[0] > room || c.offsets[c.last_slot] > room) raise_bound();
+    check_string_ends(c.def, c.dims, base + c.offsets[c.last_slot], room - c.offsets[c.last_slot]);
+    size = rpc__ndr_caller_storage_size(c.offsets[0], c.def, c.dims, c.element, base + c.offsets[c.last_slot], base,
+                                        c.offsets, state);
+  } else {
+    const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
+    unsigned32 dims = *def++;
+    const unsigned8 *element = element_of(def, dims, rc);
+    if (rc == NDR_T_VARYING_ARRAY) {
+      unsigned32 local[kLocalDims];
+      unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
+      const unsigned8 *q = def;
+      constant_extents(&q, dims, extents, state);
+      size = rpc__ndr_alloc_size(0, dims, extents, element, state);
+      drop_work_vector(extents, local, state);
+    } else {
+      check_string_ends(def, dims, base, room);
+      size = rpc__ndr_caller_storage_size(0, def, dims, element, known, desc->struct_addr, desc->struct_offsets,
+                                          state);
+    }
+    if (size > room) raise_bound();
+    // A string is read up to its terminator, which must lie in its array.
+    if (desc->is_string && dims == 1 && !ends_inside(base, size, rpc__ndr_type_size(element, state))) raise_bound();
+  }
+  if (size > room) raise_bound();
 }
 
 }  // namespace
@@ -245,6 +358,7 @@ void rpc__ndr_unmarshall_pointee_desc(unsigned32 code, const unsigned8 *referent
     pointer_t known = rpc__node_table_inq_unmarshalled(state->node_table, node_id(*field), &mark);
     if (mark) {
       // Sent once, at its first pointer: nothing of it follows here.
+      check_alias(rc, referent, desc, known, state);
       *field = known;
       desc->already_unmarshalled = 1;
       return;
@@ -282,6 +396,41 @@ void rpc__ndr_unmarshall_pointee(unsigned32 code, const unsigned8 *referent, rpc
 }
 
 namespace {
+/* Whether the referent gets new storage: a full pointer's unknown node, or
+ * a field still to be allocated. */
+bool new_storage(unsigned32 code, pointer_t field, rpc_ss_marsh_state_t *state) {
+  if (code != NDR_T_FULL_PTR) return field == NDR_ALLOC_MARKER;
+  if (!state->node_table) raise_coding();
+  return !rpc__node_table_lookup_by_number(state->node_table, node_id(field));
+}
+
+/* An array referent without pointers read into new storage that grows as
+ * it arrives; the field (and a full pointer's node) gets its final place. */
+__attribute__((noinline)) void read_growing(unsigned32 code, unsigned32 rc, const rpc_ndr_pointee_desc_t *desc, pointer_t *field, size_t size,
+                  rpc_ss_marsh_state_t *state) {
+  unsigned32 id = code == NDR_T_FULL_PTR ? node_id(*field) : 0;
+  unsigned32 dims = desc->dimensionality;
+  pointer_t origin = rpc__ndr_grow_start(size, desc->has_pointers ? desc->element : nullptr, state);
+  if (rc == NDR_T_CONF_ARRAY)
+    rpc__ndr_unmarshall_array_body(dims, desc->extents, desc->element, origin, state);
+  else
+    rpc__ndr_unmarshall_varying_body(dims, desc->extents, desc->element, origin, desc->ranges,
+                                     desc->is_string ? NDR_A_STRING_TERM : 0, state);
+  pointer_t target = rpc__ndr_grow_end(origin, state);
+  if (id) {
+    rpc__node_table_insert(state->node_table, id, target);
+    rpc_node_hash_entry_t *entry = rpc__node_table_hash_find(state->node_table, target);
+    entry->size = size;
+    entry->unmarshalled = 1;
+  }
+  *field = target;
+  if (!desc->has_pointers) return;
+  if (rc == NDR_T_CONF_ARRAY)
+    rpc__ndr_unmarshall_conf_array_pointees(dims, desc->extents, desc->element, target, state);
+  else
+    rpc__ndr_unmarshall_range_pointees(dims, desc->extents, desc->element, target, desc->ranges, state);
+}
+
 void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
                   rpc_ss_marsh_state_t *state) {
   if (code == NDR_T_FULL_PTR && desc->already_unmarshalled) return;
@@ -309,6 +458,8 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
+    // (Not through conf_struct: this frame repeats for every nested
+    // referent and stays as small as it can.)
     const unsigned8 *d = tv_at(state, e.first);
     unsigned32 index = rpc__ndr_tv_word(&d, state);
     offsets = state->offset_vector + index;
@@ -344,6 +495,13 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   } else {
     size = rpc__ndr_type_size(referent, state);
     if (rc == NDR_T_ENUM) size = 4;
+  }
+
+  bool array = rc == NDR_T_VARYING_ARRAY || rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY;
+  if (array && size > NDR_GROW_FIRST && !(desc->has_pointers && *desc->element == NDR_T_REF_PTR) &&
+      new_storage(code, *field, state)) {
+    read_growing(code, rc, desc, field, size, state);
+    return;
   }
 
   bool fresh = false;
@@ -572,7 +730,7 @@ void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t
         // Left null, so that no later walk takes what memory held for a
         // node number.
         entry_with_one(&p, state);
-        store(base + offsets[slot++], nullptr);
+        clear(base + offsets[slot++]);
         break;
       case NDR_T_ENC_UNION: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
         entry_with_one(&p, state);
@@ -584,7 +742,7 @@ void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t
         break;
       case NDR_T_UNIQUE_PTR:
         entry_with_one(&p, state);
-        store(base + offsets[slot++], nullptr);
+        clear(base + offsets[slot++]);
         break;
       case NDR_T_REF_PTR:
         rpc__ndr_alloc_ref_pointee(tv_at(state, entry_with_one(&p, state).first),
@@ -611,7 +769,7 @@ void rpc__ndr_init_array_ptrs(unsigned32 dims, const unsigned32 *extents, const 
   }
   for (uint64_t i = 0; i < count; i++, at += sizeof(pointer_t)) {
     if (code == NDR_T_FULL_PTR)
-      store(at, nullptr);
+      clear(at);
     else
       rpc__ndr_init_new_storage(code, element + 1, at, nullptr, state);
   }
@@ -635,7 +793,7 @@ void rpc__ndr_init_new_storage(unsigned32 type, const unsigned8 *position, point
       break;
     }
     case NDR_T_UNIQUE_PTR: case NDR_T_FULL_PTR:
-      store(address, nullptr);
+      clear(address);
       break;
     case NDR_T_REF_PTR:
       rpc__ndr_alloc_ref_pointee(position, static_cast<pointer_t *>(address), state);

@@ -125,6 +125,24 @@ void rpc__stub_mem_release(rpc_stub_mem_list_t *head, pointer_t user, unsigned32
 
 void rpc__stub_mem_free(rpc_stub_mem_list_t *head, pointer_t user) { rpc__stub_mem_release(head, user, 1); }
 
+pointer_t rpc__stub_mem_realloc(rpc_stub_mem_list_t *head, pointer_t user, unsigned32 size) {
+  BlockHeader *old = block_of(user);
+  size_t offset = static_cast<size_t>(static_cast<unsigned8 *>(user) - reinterpret_cast<unsigned8 *>(old));
+  BlockHeader *block = static_cast<BlockHeader *>(realloc(old, size + RPC_STUB_MEM_OVERHEAD));
+  if (!block) rpc__stub_raise(rpc_s_no_memory);
+  unsigned8 *start = reinterpret_cast<unsigned8 *>(block);
+  uintptr_t at = (reinterpret_cast<uintptr_t>(start) + RPC_STUB_MEM_OVERHEAD) & ~static_cast<uintptr_t>(7);
+  unsigned8 *u = reinterpret_cast<unsigned8 *>(at);
+  if (u != start + offset) memmove(u, start + offset, size);
+  memcpy(u - sizeof(pointer_t), &block, sizeof block);
+  if (block->next) block->next->previous = block;
+  if (block->previous)
+    block->previous->next = block;
+  else
+    *head = block;
+  return u;
+}
+
 void rpc__stub_mem_item_free(pointer_t user) {
   BlockHeader *newest = block_of(user);
   while (newest->previous) newest = newest->previous;

@@ -51,6 +51,9 @@ pointer_t rpc__stub_mem_alloc(rpc_stub_mem_list_t *head, unsigned32 size);
 void rpc__stub_mem_free_all(rpc_stub_mem_list_t *head);
 void rpc__stub_mem_release(rpc_stub_mem_list_t *head, pointer_t user, unsigned32 free_it);
 void rpc__stub_mem_free(rpc_stub_mem_list_t *head, pointer_t user);
+/* The block at user made size bytes long (moved when it must be), its
+ * contents kept; the new address. */
+pointer_t rpc__stub_mem_realloc(rpc_stub_mem_list_t *head, pointer_t user, unsigned32 size);
 void rpc__stub_mem_item_free(pointer_t user);
 
 /* Allocation contexts. */

@@ -6,11 +6,13 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/ndr/stubmem.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -976,14 +978,97 @@ TEST_F(NdrUnmarshall, VersionOnePointFiveStringsAndEmptyArrays) {
 
 // ---- Bad input ----
 
+constexpr unsigned32 kBothSides = 2;
+
 struct Refusal {
   const char *what;
-  unsigned32 mode;
+  unsigned32 mode;  // 0 client, 1 server, kBothSides
   std::function<size_t(TypeVector &)> vector;  // returns the list
   std::function<void(Ndr &)> stream;
   unsigned32 status;
   unsigned32 count = 1;
+  size_t limit = 1 << 20;  // the allocation limit of the run
 };
+
+// Referents sized on the wire, each by the kind of bound it has: [string]
+// characters, longs bounded by parameter 3 (a count of 2), ten longs, a
+// structure of a count and that many longs. Each returns its offset.
+size_t conformant_string(TypeVector &tv) {
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(4, 1, 0).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+  size_t referent = tv.here();
+  tv.byte(33).entry(23, 0, {0, u(def)});
+  return referent;
+}
+size_t conformant_longs(TypeVector &tv, unsigned8 code) {
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 3);
+  if (code == 23) tv.desc(0, 0, 0).desc(3, 13, 3);
+  tv.byte(9);
+  size_t referent = tv.here();
+  tv.entry(code, 0, {0, u(def)});
+  return referent;
+}
+size_t ten_longs(TypeVector &tv) {
+  size_t def = tv.array_def(1);
+  tv.bounds(0, 9).desc(0, 0, 0).desc(0, 0, 0).byte(9);
+  size_t referent = tv.here();
+  tv.entry(21, 0, {0, u(def)});
+  return referent;
+}
+size_t counted_structure(TypeVector &tv) {
+  size_t arr = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 1).byte(9);
+  size_t sd = tv.align(4).here();
+  tv.word(0).word(u(arr)).byte(13).entry(22, 0, {0, u(arr)}).byte(254);
+  size_t referent = tv.here();
+  tv.entry(16, 0, {u(sd)});
+  return referent;
+}
+
+// Two full pointers with one node: the first referent read as first(),
+// the second pointer's (not sent again) built by second().
+std::function<size_t(TypeVector &)> one_node(size_t (*first)(TypeVector &),
+                                             std::function<size_t(TypeVector &)> second) {
+  return [first, second](TypeVector &tv) {
+    size_t a = first(tv);
+    size_t b = second(tv);
+    size_t list = tv.here();
+    tv.word(1).entry(29, 0, {u(a)}).byte(254).word(2).entry(29, 0, {u(b)}).byte(254);
+    return list;
+  };
+}
+size_t a_short(TypeVector &tv) {
+  size_t referent = tv.here();
+  tv.byte(8);
+  return referent;
+}
+// Node 1 read as the string "a" (two bytes), then named again.
+void string_then_again(Ndr &w) { w.u32(1).u32(2).u32(0).u32(2).u8('a').u8(0).u32(1); }
+
+// A unique pointer (parameter 1) to the referent built by referent().
+std::function<size_t(TypeVector &)> unique_to(std::function<size_t(TypeVector &)> referent, unsigned8 code = 30) {
+  return [referent, code](TypeVector &tv) {
+    size_t r = referent(tv);
+    size_t list = tv.here();
+    tv.word(1).entry(code, 0, {u(r)}).byte(254);
+    return list;
+  };
+}
+size_t unique_pointers(TypeVector &tv) {
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 3).bytes({30, 9});
+  size_t referent = tv.here();
+  tv.entry(22, 8, {0, u(def)});
+  return referent;
+}
+
+// Storage blocks taken for the run: the largest asked for.
+size_t largest_block;
+pointer_t measured_alloc(size_t size) {
+  if (size > largest_block) largest_block = size;
+  return malloc(size);
+}
 
 const Refusal kRefusals[] = {
     {"a varying slice past its extent", 0,
@@ -1082,6 +1167,46 @@ const Refusal kRefusals[] = {
        return list;
      },
      [](Ndr &w) { w.u32(1).u8(1).u32(1); }, rpc_s_fault_invalid_bound, 2},
+    {"a two-byte node named again for a conformant array of two longs", kBothSides,
+     one_node(conformant_string, [](TypeVector &tv) { return conformant_longs(tv, 22); }), string_then_again,
+     rpc_s_fault_invalid_bound, 2},
+    {"a two-byte node named again for a conformant varying array of two longs", kBothSides,
+     one_node(conformant_string, [](TypeVector &tv) { return conformant_longs(tv, 23); }), string_then_again,
+     rpc_s_fault_invalid_bound, 2},
+    {"a two-byte node named again for a varying array of ten longs", kBothSides,
+     one_node(conformant_string, ten_longs), string_then_again, rpc_s_fault_invalid_bound, 2},
+    {"a two-byte node named again for a conformant structure", kBothSides,
+     one_node(conformant_string, counted_structure), string_then_again, rpc_s_fault_invalid_bound, 2},
+    {"a short's node named again for a string it holds no end of", kBothSides, one_node(a_short, conformant_string),
+     [](Ndr &w) { w.u32(1).u16(0x4141).u32(1); }, rpc_s_fault_invalid_bound, 2},
+    {"a conformant array parameter announced far beyond the four bytes sent", 1,
+     [](TypeVector &tv) {
+       size_t def = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(3, 13, 3).byte(9);
+       size_t list = tv.here();
+       tv.word(1).entry(22, 0, {0, u(def)}).byte(254);
+       return list;
+     },
+     [](Ndr &w) { w.u32(0x0FFFFFFF).u32(7); }, rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT},
+    {"a unique pointer's conformant array announced far beyond what is sent", kBothSides,
+     unique_to([](TypeVector &tv) { return conformant_longs(tv, 22); }),
+     [](Ndr &w) { w.u32(1).u32(0x0FFFFFFF).u32(7); }, rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT},
+    {"a full pointer's conformant varying array announced far beyond what is sent", kBothSides,
+     unique_to([](TypeVector &tv) { return conformant_longs(tv, 23); }, 29),
+     [](Ndr &w) { w.u32(1).u32(0x0FFFFFFF).u32(0).u32(0x0FFFFFFF).u32(7); }, rpc_s_fault_pipe_comm_error, 1,
+     NDR_WIRE_ALLOC_LIMIT},
+    {"a string announced far beyond what is sent", kBothSides, unique_to(conformant_string),
+     [](Ndr &w) { w.u32(1).u32(0x3FFFFFFF).u32(0).u32(0x3FFFFFFF).text("ab"); }, rpc_s_fault_pipe_comm_error, 1,
+     NDR_WIRE_ALLOC_LIMIT},
+    {"an array of unique pointers announced far beyond what is sent", kBothSides, unique_to(unique_pointers),
+     [](Ndr &w) { w.u32(1).u32(0x07FFFFFF).u32(2).u32(0); }, rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT},
+    {"a deleted-nodes list announced far beyond the numbers sent", kBothSides,
+     [](TypeVector &tv) {
+       size_t list = tv.here();
+       tv.word(1).bytes({51, 254});
+       return list;
+     },
+     [](Ndr &w) { w.u32(0x0FFFFFFF).u32(1).u32(2); }, rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT},
     {"a version-1.5 string longer than its array", 0,
      [](TypeVector &tv) {
        size_t def = tv.array_def(1);
@@ -1129,25 +1254,81 @@ const Refusal kRefusals[] = {
 
 TEST_F(NdrUnmarshall, BadInputIsRefusedWithItsStatus) {
   for (const Refusal &r : kRefusals)
-    for (bool big : {false, true}) {
-      rpc_g_ndr_wire_alloc_limit = 1 << 20;
-      TypeVector tv;
-      size_t list = r.vector(tv);
-      const unsigned8 *v = tv.finish();
-      Ndr w(big);
-      r.stream(w);
-      // Parameter 1 is storage of the caller (or a pointer variable), 2 a
-      // second pointer variable, 3 a count of 2 that sizes the caller's
-      // conformant arrays.
-      alignas(8) unsigned8 storage[64] = {};
-      alignas(8) unsigned8 second[8] = {};
-      unsigned32 two = 2;
-      const unsigned32 offsets[] = {4, 0, 4};
-      pointer_t params[] = {nullptr, storage, second, &two};
-      Unmarshall run(v, offsets, params, w.bytes(), r.mode, big ? kBig : kLittle);
-      EXPECT_EQ(run.run(r.count, list), r.status) << r.what << (big ? " (big)" : "");
-      EXPECT_EQ(run.finish(), 0) << r.what;
-    }
+    for (unsigned32 mode : {0u, 1u})
+      for (bool big : {false, true}) {
+        if (r.mode != kBothSides && r.mode != mode) continue;
+        rpc_g_ndr_wire_alloc_limit = r.limit;
+        TypeVector tv;
+        size_t list = r.vector(tv);
+        const unsigned8 *v = tv.finish();
+        Ndr w(big);
+        r.stream(w);
+        // Parameter 1 is storage of the caller (or a pointer variable), 2 a
+        // second pointer variable, 3 a count of 2 that sizes the caller's
+        // conformant arrays.
+        alignas(8) unsigned8 storage[64] = {};
+        alignas(8) unsigned8 second[8] = {};
+        unsigned32 two = 2;
+        const unsigned32 offsets[] = {4, 0, 4};
+        pointer_t params[] = {nullptr, storage, second, &two};
+        Unmarshall run(v, offsets, params, w.bytes(), mode, big ? kBig : kLittle);
+        largest_block = 0;
+        rpc_g_stub_system_alloc = measured_alloc;
+        unsigned32 status = run.run(r.count, list);
+        rpc_g_stub_system_alloc = malloc;
+        std::string where = std::string(r.what) + (mode ? " (server" : " (client") + (big ? ", big)" : ")");
+        EXPECT_EQ(status, r.status) << where;
+        // Whatever was announced, the receiver held no more than a first
+        // step of storage for the few bytes sent.
+        EXPECT_LE(largest_block, NDR_GROW_FIRST + RPC_STUB_MEM_OVERHEAD) << where;
+        EXPECT_LE(run.state.growth.committed, NDR_GROW_FIRST) << where;
+        for (size_t n : run.sizes) EXPECT_LE(n, NDR_GROW_FIRST) << where;
+        EXPECT_EQ(run.finish(), 0) << r.what;
+      }
+}
+
+TEST_F(NdrUnmarshall, AFullPointerNamedAgainForTheSameReferentSharesItsStorage) {
+  // The refusals above with the same referent both times: the second
+  // pointer takes the first one's storage and nothing more is read.
+  struct Case {
+    const char *what;
+    std::function<size_t(TypeVector &)> vector;
+    std::function<void(Ndr &)> referent;
+  };
+  const Case cases[] = {
+      {"string", one_node(conformant_string, conformant_string),
+       [](Ndr &w) { w.u32(2).u32(0).u32(2).u8('a').u8(0); }},
+      {"conformant array", one_node(+[](TypeVector &tv) { return conformant_longs(tv, 22); },
+                                    [](TypeVector &tv) { return conformant_longs(tv, 22); }),
+       [](Ndr &w) { w.u32(2).u32(7).u32(8); }},
+      {"conformant varying array", one_node(+[](TypeVector &tv) { return conformant_longs(tv, 23); },
+                                            [](TypeVector &tv) { return conformant_longs(tv, 23); }),
+       [](Ndr &w) { w.u32(2).u32(0).u32(2).u32(7).u32(8); }},
+      {"varying array", one_node(ten_longs, ten_longs), [](Ndr &w) { w.u32(0).u32(2).u32(7).u32(8); }},
+      {"conformant structure", one_node(counted_structure, counted_structure),
+       [](Ndr &w) { w.u32(2).u32(2).u32(7).u32(8); }},
+  };
+  for (const Case &c : cases)
+    for (unsigned32 mode : {0u, 1u})
+      for (bool big : {false, true}) {
+        TypeVector tv;
+        size_t list = c.vector(tv);
+        const unsigned8 *v = tv.finish();
+        Ndr w(big);
+        w.u32(1);
+        c.referent(w);
+        w.u32(1);
+        alignas(8) pointer_t first = nullptr, second = nullptr;
+        unsigned32 two = 2;
+        const unsigned32 offsets[] = {4, 0, 4};
+        pointer_t params[] = {nullptr, &first, &second, &two};
+        Unmarshall run(v, offsets, params, w.bytes(), mode, big ? kBig : kLittle);
+        ASSERT_EQ(run.run(2, list), 0u) << c.what << " mode " << mode << (big ? " (big)" : "");
+        EXPECT_EQ(run.state.recv_pos, w.bytes().size()) << c.what;
+        ASSERT_NE(first, nullptr) << c.what;
+        EXPECT_EQ(first, second) << c.what;
+        EXPECT_EQ(run.finish(), 0) << c.what;
+      }
 }
 
 }  // namespace
