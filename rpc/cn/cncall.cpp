@@ -81,7 +81,10 @@ void ReleaseCallerBuffers(rpc_iovector_p_t iov) {
   if (!iov) return;
   for (unsigned16 i = 0; i < iov->num_elt; i++) {
     rpc_iovector_elt_t *elt = &iov->elt[i];
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    // Marked released, so that a stub releasing what the failed call left
+    // does not release it again.
+    if (elt->buff_dealloc && elt->buff_addr && elt->buff_addr != RPC_C_IOVECTOR_ELT_RELEASED)
+      rpc__iovector_elt_release(elt);
   }
 }
 
