@@ -475,6 +475,8 @@ void rpc__cn_call_transmit(rpc_call_rep_p_t call_r, rpc_iovector_p_t data, unsig
     return;
   }
   *st = rpc__cn_call_eval(c, RPC_C_CALL_SEND, data);
+  // A machine whose call has ended takes nothing: what it left goes back.
+  ReleaseCallerBuffers(data);
   unsigned8 state = c->call_sm.cur_state;
   bool failed_state = IsServer(c) ? false
                                   : (state == RPC_C_CLIENT_CALL_CALL_FAILED || state == RPC_C_CLIENT_CALL_CFDNE);
