@@ -49,6 +49,15 @@ rpc_cn_assoc_p_t rpc__cn_assoc_acb_alloc(boolean32 wait, unsigned32 type, unsign
     *status = rpc_s_no_memory;
     return nullptr;
   }
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_NO_RCVR) {
+    // A block without its receiver serves nothing: it goes, and only the
+    // connection it was for fails.
+    RPC_COND_DELETE(assoc->rcvr_cond);
+    RPC_COND_DELETE(assoc->frag_cond);
+    rpc__mem_free(assoc, RPC_C_MEM_CN_ASSOC);
+    *status = rpc_s_cthread_create_failed;
+    return nullptr;
+  }
   assoc->remote_addr = nullptr;
   if (type == RPC_C_CN_ASSOC_CLIENT)
     rpc__cn_sm_init(rpc_g_cn_client_assoc_sm, rpc_g_cn_client_assoc_pred_tbl, rpc_g_cn_client_assoc_act_tbl,
@@ -70,8 +79,10 @@ void rpc__cn_assoc_acb_create(pointer_t block) {
   if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))
     fprintf(stderr, "####### assoc->%x Created receiver thread \n",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)));
-  if (dce_pthread_create(&assoc->rcvr_thread, rpc_g_default_pthread_attr, rpc__cn_network_receiver, assoc) != 0)
-    exc_raise_status(rpc_s_cthread_create_failed);
+  if (dce_pthread_create(&assoc->rcvr_thread, rpc_g_default_pthread_attr, rpc__cn_network_receiver, assoc) != 0) {
+    rpc__printf("(rpc__cn_assoc_acb_create) receiver thread could not be created\n");
+    assoc->conn_flags |= RPC_C_CN_ASSOC_NO_RCVR;
+  }
 }
 
 void rpc__cn_assoc_acb_free(pointer_t block) {
@@ -114,6 +125,7 @@ void ReleaseQueuedFrags(rpc_cn_assoc_p_t assoc) {
   }
   assoc->frags.first = nullptr;
   assoc->frags.last = nullptr;
+  rpc__cn_assoc_took_bytes(assoc, assoc->queued_bytes);
 }
 
 }  // namespace
@@ -261,6 +273,17 @@ unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t) {
   unsigned32 st;
   rpc__cn_network_close_connect(assoc, &st);
   return rpc_s_protocol_error;
+}
+
+unsigned32 rpc__cn_assoc_run_composite(const rpc_cn_assoc_composite_t *composite, pointer_t spc, pointer_t param) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc);
+  RPC_DBG_PRINTF(0, 20, ("(%s %s)\n", Side(assoc), composite->name));
+  unsigned32 st = rpc_s_ok;
+  for (unsigned i = 0; i < RPC_C_CN_ASSOC_COMPOSITE_MAX && composite->steps[i]; i++) {
+    st = composite->steps[i](spc, param);
+    if (composite->stop_at_failure && assoc->status != rpc_s_ok) return assoc->status;
+  }
+  return st;
 }
 
 void rpc__cn_assoc_end_deferred_call(rpc_cn_assoc_p_t assoc) {

@@ -43,6 +43,12 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_RCVR_EXIT 0x1
 #define RPC_C_CN_ASSOC_SEND_IN_PROGRESS 0x2
 #define RPC_C_CN_ASSOC_RCVR_WAITING 0x4
+// The receiver waits for the call to take queued data.
+#define RPC_C_CN_ASSOC_RCVR_ROOM_WAIT 0x8
+// A server connection counted in rpc_g_cn_server_connections.
+#define RPC_C_CN_ASSOC_COUNTED 0x10
+// The block's receiver thread could not be made.
+#define RPC_C_CN_ASSOC_NO_RCVR 0x20
 
 // Events of the association machines.
 #define RPC_C_ASSOC_REQ 0
@@ -123,6 +129,13 @@ typedef struct rpc_cn_assoc_t {
   // that must be ended once the evaluation has returned (the end frees the
   // record the evaluation still works on); ended by the receiver.
   rpc_cn_call_rep_p_t deferred_end;
+  // Received data bytes queued in frags (the dummy counts nothing).
+  unsigned32 queued_bytes;
+  // When the connection was taken (the bind limit counts from it), and the
+  // time by which the receiver's read must bring bytes (0: none); kept by
+  // the receiver alone.
+  long long opened_ms;
+  long long read_deadline_ms;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub
@@ -310,6 +323,9 @@ void rpc__cn_assoc_alter_context(rpc_cn_assoc_p_t assoc, rpc_if_rep_p_t if_r, rp
 // ---- Fragment input and output ----
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal);
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
+// Counts bytes taken off the queue (or released with it), waking a
+// receiver that waits for room.
+void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes);
 void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st);
 void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,
                              unsigned32 *st);
@@ -323,6 +339,19 @@ boolean32 rpc__cn_call_local_cancel(rpc_cn_call_rep_p_t call_rep, unsigned32 *st
 // Ends the call an evaluation left in deferred_end, if any (global mutex
 // held; released around the end).
 void rpc__cn_assoc_end_deferred_call(rpc_cn_assoc_p_t assoc);
+
+// A composite action of an association machine: its steps in order, and
+// whether the first step that leaves a non-zero association status ends
+// it (else every step runs).
+#define RPC_C_CN_ASSOC_COMPOSITE_MAX 4
+typedef struct rpc_cn_assoc_composite_t {
+  const char *name;
+  boolean32 stop_at_failure;
+  rpc_cn_sm_action_fn_t steps[RPC_C_CN_ASSOC_COMPOSITE_MAX];  // null after the last
+} rpc_cn_assoc_composite_t;
+// Runs a composite on its association: the association's status when a
+// step stopped it, else the last step's.
+unsigned32 rpc__cn_assoc_run_composite(const rpc_cn_assoc_composite_t *composite, pointer_t spc, pointer_t param);
 
 // ---- Receiver (rpc/cn/cnrcvr.cpp) ----
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);

@@ -81,7 +81,10 @@ void ReleaseCallerBuffers(rpc_iovector_p_t iov) {
   if (!iov) return;
   for (unsigned16 i = 0; i < iov->num_elt; i++) {
     rpc_iovector_elt_t *elt = &iov->elt[i];
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    // Marked released, so that a stub releasing what the failed call left
+    // does not release it again.
+    if (elt->buff_dealloc && elt->buff_addr && elt->buff_addr != RPC_C_IOVECTOR_ELT_RELEASED)
+      rpc__iovector_elt_release(elt);
   }
 }
 
@@ -472,6 +475,8 @@ void rpc__cn_call_transmit(rpc_call_rep_p_t call_r, rpc_iovector_p_t data, unsig
     return;
   }
   *st = rpc__cn_call_eval(c, RPC_C_CALL_SEND, data);
+  // A machine whose call has ended takes nothing: what it left goes back.
+  ReleaseCallerBuffers(data);
   unsigned8 state = c->call_sm.cur_state;
   bool failed_state = IsServer(c) ? false
                                   : (state == RPC_C_CLIENT_CALL_CALL_FAILED || state == RPC_C_CLIENT_CALL_CFDNE);

@@ -377,7 +377,8 @@ unsigned32 send_last_frag_action_rtn(pointer_t s, pointer_t p) {
 }
 
 // The response or fault fragment's stub data, queued for the caller; an
-// empty fragment other than the first is dropped.
+// empty fragment in the middle is dropped (the first and the last are
+// queued: the last ends the reply whether or not it carries data).
 void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bool always_stop_timer,
                 const char *name) {
   const unsigned8 *pkt = fb->data_p;
@@ -399,7 +400,7 @@ void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bo
       }
     }
   }
-  if (fb->data_size != 0 || (flags & RPC_C_CN_FLAGS_FIRST_FRAG))
+  if (fb->data_size != 0 || (flags & (RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG)))
     rpc__cn_assoc_queue_frag(c->assoc, fb, TRUE);
   else
     RPC_CN_FRAGBUF_RELEASE(fb);

@@ -513,12 +513,6 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   return assoc->status;
 }
 
-unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("mark_abort_action_rtn");
-  if (client_abort_assoc_action_rtn(spc, param) != rpc_s_ok) return A(spc)->status;
-  return client_mark_assoc_action_rtn(spc, param);
-}
-
 // A peer's fragment size below what the network layer demands would leave
 // a fragment no room for its own header: such an answer ends the
 // association.
@@ -558,30 +552,41 @@ unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
   return assoc->status;
 }
 
+// The composites: each stops at the first step that leaves the
+// association failed, but the loss of the connection in a call runs every
+// step, so that the calls are always told.
+const rpc_cn_assoc_composite_t kMarkAbortSteps = {
+    "mark_abort_action_rtn", TRUE, {client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkAbortSteps = {
+    "rem_mark_abort_action_rtn",
+    TRUE,
+    {client_rem_assoc_from_grp_action_rtn, client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkSteps = {
+    "rem_mark_action_rtn", TRUE, {client_rem_assoc_from_grp_action_rtn, client_mark_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkDisconSteps = {
+    "rem_mark_discon_action_rtn",
+    FALSE,
+    {client_rem_assoc_from_grp_action_rtn, client_mark_assoc_action_rtn, discon_calls_action_rtn}};
+const rpc_cn_assoc_composite_t kDecrRemMarkAbortSteps = {"decr_rem_mark_abort_action_rtn",
+                                                    TRUE,
+                                                    {client_decr_active_action_rtn,
+                                                     client_rem_assoc_from_grp_action_rtn,
+                                                     client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
+
+unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
+  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
+}
 unsigned32 client_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_abort_action_rtn");
-  if (client_rem_assoc_from_grp_action_rtn(spc, param) != rpc_s_ok) return A(spc)->status;
-  if (client_abort_assoc_action_rtn(spc, param) != rpc_s_ok) return A(spc)->status;
-  return client_mark_assoc_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
 }
-
 unsigned32 rem_mark_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_action_rtn");
-  if (client_rem_assoc_from_grp_action_rtn(spc, param) != rpc_s_ok) return A(spc)->status;
-  return client_mark_assoc_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkSteps, spc, param);
 }
-
 unsigned32 rem_mark_discon_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_discon_action_rtn");
-  client_rem_assoc_from_grp_action_rtn(spc, param);
-  client_mark_assoc_action_rtn(spc, param);
-  return discon_calls_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkDisconSteps, spc, param);
 }
-
 unsigned32 decr_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("decr_rem_mark_abort_action_rtn");
-  if (client_decr_active_action_rtn(spc, param) != rpc_s_ok) return A(spc)->status;
-  return client_rem_mark_abort_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kDecrRemMarkAbortSteps, spc, param);
 }
 
 }  // namespace

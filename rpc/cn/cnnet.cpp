@@ -1,7 +1,9 @@
 // The connection protocol's network layer. Listen sockets: one per five
-// concurrent calls, registered with the runtime's listener, which calls
-// select-dispatch for each readable one; the accepted connection becomes a
-// server association. A client connect runs non-blocking and waits for
+// concurrent calls, each with the host's largest backlog (many clients
+// connecting at once must not wait for SYN retries), registered with the
+// runtime's listener, which calls select-dispatch for each readable one;
+// the accepted connection becomes a server association, up to the
+// connection limit. A client connect runs non-blocking and waits for
 // the socket in one-second slices, testing for a cancel between them, so a
 // cancelled caller never hangs in it; the socket's own error decides.
 // Closing a connection cancels its receiver, which closes the socket.
@@ -12,6 +14,10 @@
 #include <poll.h>
 #include <stdio.h>
 #include <sys/socket.h>
+#include <time.h>
+
+#include <atomic>
+#include <unistd.h>
 
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
@@ -27,6 +33,17 @@
 
 unsigned32 rpc_g_cn_sock_tx_bufsize = 0;
 unsigned32 rpc_g_cn_sock_rx_bufsize = 0;
+unsigned32 rpc_g_cn_idle_timeout_ms = 60000;
+unsigned32 rpc_g_cn_bind_timeout_ms = 30000;
+unsigned32 rpc_g_cn_max_server_connections = 512;
+unsigned32 rpc_g_cn_max_queued_bytes = 256 * 1024;
+unsigned32 rpc_g_cn_server_connections = 0;
+
+long long rpc__cn_now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 namespace {
 
@@ -71,6 +88,30 @@ int AwaitConnect(rpc_socket_t desc) {
   }
 }
 
+// Accept failed for want of a descriptor: the pending connection stays in
+// the backlog and the listen socket stays readable, so the listener would
+// spin. A descriptor kept in reserve is given up for a moment to take the
+// connection off and close it; without one the listener pauses briefly.
+std::atomic<int> reserve_fd{-1};
+
+void KeepReserve() {
+  int expected = -1;
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && !reserve_fd.compare_exchange_strong(expected, fd)) close(fd);
+}
+
+void ShedWithoutDescriptors(rpc_socket_t desc) {
+  int fd = reserve_fd.exchange(-1);
+  if (fd < 0) {
+    poll(nullptr, 0, 100);
+  } else {
+    close(fd);
+    int taken = accept4(desc, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (taken >= 0) close(taken);
+  }
+  KeepReserve();
+}
+
 }  // namespace
 
 rpc_protocol_network_vector_t rpc_g_cn_network_epv = {
@@ -107,12 +148,12 @@ void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_a
     return;
   }
   unsigned32 count = (max_calls + RPC_C_CN_CALLS_PER_SOCKET - 1) / RPC_C_CN_CALLS_PER_SOCKET;
+  KeepReserve();
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__cn_network_use_protseq) Creating %d sockets\n", count));
   auto *sockets = static_cast<rpc_socket_t *>(rpc__mem_alloc(count * sizeof(rpc_socket_t), RPC_C_MEM_CN_SOCKETS));
   unsigned32 made = 0;
   unsigned32 st = rpc_s_ok;
   for (; made < count; made++) {
-    unsigned32 remaining = max_calls - RPC_C_CN_CALLS_PER_SOCKET * made;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__cn_network_use_protseq) Created socket #%d\n", made + 1));
     rpc_socket_t desc;
     if (rpc__socket_open(pseq_id, &desc) != RPC_C_SOCKET_OK) {
@@ -125,8 +166,7 @@ void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_a
     if (st == rpc_s_ok && rpc__socket_bind(desc, addr) != RPC_C_SOCKET_OK) st = rpc_s_cant_bind_socket;
     unsigned_char_p_t ep = nullptr;
     if (st == rpc_s_ok) {
-      unsigned32 backlog = remaining < RPC_C_CN_CALLS_PER_SOCKET ? remaining : RPC_C_CN_CALLS_PER_SOCKET;
-      ep = rpc__cn_network_init_desc(&desc, FALSE, pseq_id, backlog, &st);
+      ep = rpc__cn_network_init_desc(&desc, FALSE, pseq_id, SOMAXCONN, &st);
     }
     if (st == rpc_s_ok) {
       rpc__network_add_desc(desc, TRUE, endpoint == nullptr, pseq_id, ep, &st);
@@ -196,6 +236,7 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x connection request received\n", desc));
   rpc_socket_t newdesc;
   int serr = rpc__socket_accept(desc, nullptr, &newdesc);
+  if (serr == RPC_C_SOCKET_EMFILE || serr == rpc__socket_error_of_errno(ENFILE)) ShedWithoutDescriptors(desc);
   if (serr != RPC_C_SOCKET_OK) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(rpc__cn_network_select_dispatch) desc->%x rpc__socket_accept failed, error = %d\n", desc, serr));
@@ -216,8 +257,25 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
                    ("(rpc__cn_network_select_dispatch) desc->%x rpc__naf_set_pkt_nodelay failed, error = %d\n",
                     newdesc, st));
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  rpc__cn_assoc_listen(newdesc, static_cast<unsigned_char_p_t>(priv_info), status);
-  if (*status != rpc_s_ok) rpc__socket_close(newdesc);
+  if (rpc_g_cn_server_connections >= rpc_g_cn_max_server_connections) {
+    // At the limit: this connection goes at once, the others are served.
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: desc->%x %u server connections open ... being closed\n", newdesc,
+                    rpc_g_cn_server_connections));
+    rpc__socket_close(newdesc);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    *status = rpc_s_ok;
+    return;
+  }
+  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen(newdesc, static_cast<unsigned_char_p_t>(priv_info), status);
+  if (*status != rpc_s_ok) {
+    // No block (its receiver thread could not be made): only this
+    // connection is lost.
+    rpc__socket_close(newdesc);
+  } else {
+    assoc->conn_flags |= RPC_C_CN_ASSOC_COUNTED;
+    rpc_g_cn_server_connections++;
+  }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 

@@ -27,6 +27,29 @@ extern unsigned32 rpc_g_cn_sock_rx_bufsize;
 
 extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 
+// What a peer can make a server hold is bounded by these settings (a
+// program may change them before it serves; tests make them short):
+// - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
+//   side waiting: a server call waiting for request data that does not
+//   come, a fragment begun and not finished, a send taking no bytes
+//   (default 60,000 ms). The association then ends, and its call with it.
+// - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
+//   bind (default 30,000 ms).
+// - rpc_g_cn_max_server_connections: server connections open at once
+//   (default 512); further ones are closed as soon as they are accepted.
+// - rpc_g_cn_max_queued_bytes: received bytes waiting for a call to take
+//   them (default 256 KiB); beyond, the connection is not read until the
+//   call takes data, so TCP holds the sender back.
+extern unsigned32 rpc_g_cn_idle_timeout_ms;
+extern unsigned32 rpc_g_cn_bind_timeout_ms;
+extern unsigned32 rpc_g_cn_max_server_connections;
+extern unsigned32 rpc_g_cn_max_queued_bytes;
+// Server connections open now (global mutex).
+extern unsigned32 rpc_g_cn_server_connections;
+
+// Milliseconds on the monotonic clock, for the limits above.
+long long rpc__cn_now_ms(void);
+
 void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_addr_p_t rpc_addr,
                                  const unsigned char *endpoint, unsigned32 *status);
 unsigned_char_p_t rpc__cn_network_init_desc(rpc_socket_t *desc, boolean32 spawned, unsigned32 pseq_id,

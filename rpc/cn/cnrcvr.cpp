@@ -39,6 +39,8 @@ void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t, uuid_t *, uuid_t *, unsigned32, u
 namespace {
 
 constexpr int kReadTimeoutMs = 60000;
+// A read without a deadline.
+constexpr long long kNoDeadline = 0;
 constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
 
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
@@ -210,10 +212,15 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
   unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
   rpc_cn_call_rep_p_t c = assoc->call;
   if (ptype == RPC_C_CN_PKT_REQUEST && (flags & RPC_C_CN_FLAGS_FIRST_FRAG)) {
-    // A new call while the current one still takes its request is out of
-    // turn; once that request is complete the new call replaces it.
-    if (c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
-        !CallFinished(c)) {
+    // An association carries one call at a time: a new call before the
+    // current one has sent its last answer (while it takes its request or
+    // while its manager runs) is out of turn and ends the association,
+    // which orphans the current call. Once the answer is out the new call
+    // replaces it, as it does once a maybe call's request is complete (a
+    // maybe call answers nothing).
+    bool maybe_done = c && (c->header_buf->data_p[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_MAYBE) &&
+                      (c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED);
+    if (c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !CallFinished(c) && !maybe_done) {
       c->call_status = rpc_s_protocol_error;
       RPC_CN_FRAGBUF_RELEASE(fb);
       return rpc_s_protocol_error;
@@ -313,8 +320,23 @@ void TracePacket(const unsigned8 *p, unsigned32 size) {
   }
 }
 
-// One read (repeated while interrupted or timed out) with the global mutex
-// released; true when a cancel ended it.
+// The time by which a server connection must bring its next bytes: its
+// bind within the bind limit of being taken; the rest of a fragment begun,
+// or request data a call waits for, within the idle limit. Otherwise (a
+// client, an idle bound connection, a call whose manager runs) none.
+long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long frag_started) {
+  if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER)) return kNoDeadline;
+  if (assoc->state.cur_state == RPC_C_SERVER_ASSOC_CLOSED) return assoc->opened_ms + rpc_g_cn_bind_timeout_ms;
+  if (fb->data_size > 0) return frag_started + rpc_g_cn_idle_timeout_ms;
+  rpc_cn_call_rep_p_t c = assoc->call;
+  if (c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+      c->call_sm.cur_state != RPC_C_SERVER_CALL_CALL_COMPLETED)
+    return rpc__cn_now_ms() + rpc_g_cn_idle_timeout_ms;
+  return kNoDeadline;
+}
+
+// One read (repeated while interrupted or timed out, until the read's
+// deadline) with the global mutex released; true when a cancel ended it.
 bool ReadCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 need, int *serr, int *got) {
   volatile bool cancelled = false;
   TRY
@@ -324,6 +346,12 @@ bool ReadCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 need
                      ("CN: call_rep->%x assoc->%x desc->%x About to enter recvmsg socket = %d\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket, assoc->socket));
       *serr = rpc_g_cn_socket_read(assoc, fb->data_p + fb->data_size, need, got);
+      if (*serr == RPC_C_SOCKET_ETIMEDOUT && assoc->read_deadline_ms != kNoDeadline &&
+          rpc__cn_now_ms() >= assoc->read_deadline_ms) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: assoc->%x desc->%x peer sent nothing in time\n", Low32(assoc), assoc->socket));
+        break;
+      }
       if (*serr == RPC_C_SOCKET_EINTR || *serr == RPC_C_SOCKET_ETIMEDOUT) continue;
       break;
     }
@@ -363,7 +391,12 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
   // waited for, together with the cancel wake-up.
   ssize_t n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
+    long long wait = kReadTimeoutMs;
+    if (assoc->read_deadline_ms != kNoDeadline) {
+      long long left = assoc->read_deadline_ms - rpc__cn_now_ms();
+      wait = left < 0 ? 0 : (left < wait ? left : wait);
+    }
+    int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, static_cast<int>(wait));
     if (serr != RPC_C_SOCKET_OK) return serr;
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
@@ -406,7 +439,10 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     }
   }
   long need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
+  long long frag_started = rpc__cn_now_ms();
   while (need > 0) {
+    if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
+    assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     int serr = RPC_C_SOCKET_OK;
     int got = 0;
@@ -469,10 +505,30 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
 
 namespace {
 
+// Waits, before the next fragment is read, while the queue holds as much
+// received data as a call may have waiting and a call is there to take it:
+// the connection is not read meanwhile, so TCP holds the sender back. The
+// wait is in one-second slices, since a call that ends releases the queue.
+void AwaitRoom(rpc_cn_assoc_p_t assoc) {
+  while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
+         assoc->local_status == rpc_s_ok) {
+    dce_timespec_t second = {1, 0};
+    dce_timespec_t at;
+    dce_pthread_get_expiration_np(&second, &at);
+    assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_ROOM_WAIT;
+    TRY
+      RPC_COND_TIMED_WAIT(assoc->rcvr_cond, rpc_g_global_mutex, &at);
+    FINALLY
+      assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_ROOM_WAIT);
+    ENDTRY
+  }
+}
+
 // receive_packet with its cancel caught; true when a cancel ended it.
 bool ReceiveCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fb, rpc_cn_fragbuf_p_t *ovf, unsigned32 *st) {
   volatile bool cancelled = false;
   TRY
+    AwaitRoom(assoc);
     receive_packet(assoc, fb, ovf, st);
   CATCH(exc_e_cancel)
     cancelled = true;
@@ -489,6 +545,8 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   // socket's, so it is set once per connection.
   struct timeval limit = {kReadTimeoutMs / 1000, 0};
   setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  assoc->opened_ms = rpc__cn_now_ms();
+  assoc->read_deadline_ms = kNoDeadline;
   rpc_cn_fragbuf_p_t fb = nullptr;
   rpc_cn_fragbuf_p_t ovf = nullptr;
   unsigned32 st = rpc_s_ok;
@@ -659,6 +717,10 @@ dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t arg) {
                         Low32(assoc), assoc->socket, serr));
       assoc->socket = RPC_SOCKET_INVALID;
       assoc->conn_state = RPC_C_CN_CLOSED;
+      if (assoc->conn_flags & RPC_C_CN_ASSOC_COUNTED) {
+        assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED);
+        rpc_g_cn_server_connections--;
+      }
       // A cancel meant for the connection just closed must not end the
       // thread's wait for the next one.
       TRY

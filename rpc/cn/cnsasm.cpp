@@ -432,50 +432,44 @@ unsigned32 cancel_calls_action_rtn(pointer_t spc, pointer_t) {
   return assoc->status;
 }
 
+// The composites: every step runs whatever the one before left.
+const rpc_cn_assoc_composite_t kAcceptAddSteps = {
+    "accept_add_action_rtn", FALSE, {add_assoc_to_grp_action_rtn, accept_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkAbortSteps = {
+    "rem_mark_abort_action_rtn", FALSE, {rem_assoc_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkCancelSteps = {
+    "rem_mark_cancel_action_rtn", FALSE, {rem_assoc_from_grp_action_rtn, mark_assoc_action_rtn, cancel_calls_action_rtn}};
+const rpc_cn_assoc_composite_t kIncrDoAlterSteps = {
+    "incr_do_alter_action_rtn", FALSE, {incr_active_action_rtn, do_alter_cont_req_action_rtn}};
+const rpc_cn_assoc_composite_t kSendDecrSteps = {
+    "send_decr_action_rtn", FALSE, {send_alter_cont_resp_action_rtn, decr_active_action_rtn}};
+const rpc_cn_assoc_composite_t kMarkAbortSteps = {
+    "mark_abort_action_rtn", FALSE, {abort_assoc_action_rtn, mark_assoc_action_rtn}};
+const rpc_cn_assoc_composite_t kRemMarkAbortCanSteps = {
+    "rem_mark_abort_can_action_rtn",
+    FALSE,
+    {rem_assoc_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn, cancel_calls_action_rtn}};
+
 unsigned32 accept_add_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("accept_add_action_rtn");
-  add_assoc_to_grp_action_rtn(spc, param);
-  return accept_assoc_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kAcceptAddSteps, spc, param);
 }
-
 unsigned32 rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_abort_action_rtn");
-  rem_assoc_from_grp_action_rtn(spc, param);
-  abort_assoc_action_rtn(spc, param);
-  return mark_assoc_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
 }
-
 unsigned32 rem_mark_cancel_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_cancel_action_rtn");
-  rem_assoc_from_grp_action_rtn(spc, param);
-  mark_assoc_action_rtn(spc, param);
-  return cancel_calls_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkCancelSteps, spc, param);
 }
-
 unsigned32 incr_do_alter_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("incr_do_alter_action_rtn");
-  incr_active_action_rtn(spc, param);
-  return do_alter_cont_req_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kIncrDoAlterSteps, spc, param);
 }
-
 unsigned32 send_decr_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("send_decr_action_rtn");
-  send_alter_cont_resp_action_rtn(spc, param);
-  return decr_active_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kSendDecrSteps, spc, param);
 }
-
 unsigned32 mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("mark_abort_action_rtn");
-  abort_assoc_action_rtn(spc, param);
-  return mark_assoc_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
 }
-
 unsigned32 rem_mark_abort_can_action_rtn(pointer_t spc, pointer_t param) {
-  Trace("rem_mark_abort_can_action_rtn");
-  rem_assoc_from_grp_action_rtn(spc, param);
-  abort_assoc_action_rtn(spc, param);
-  mark_assoc_action_rtn(spc, param);
-  return cancel_calls_action_rtn(spc, param);
+  return rpc__cn_assoc_run_composite(&kRemMarkAbortCanSteps, spc, param);
 }
 
 }  // namespace

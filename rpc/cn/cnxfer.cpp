@@ -42,8 +42,10 @@ bool Queued(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 }
 
 // Writes what the socket takes now of the gather list, waiting (with the
-// cancel wake-up watched) while it takes nothing. A Winsock code; *cc the
-// bytes written. A cancel leaves by a jump: nothing here owns memory.
+// cancel wake-up watched) while it takes nothing, at most the idle time: a
+// peer that reads nothing must not hold the sender. A Winsock code (10060
+// when the idle time passed); *cc the bytes written. A cancel leaves by a
+// jump: nothing here owns memory.
 int SendSome(rpc_socket_t sock, struct iovec *iov, size_t count, int *cc) {
   struct msghdr msg = {};
   msg.msg_iov = iov;
@@ -56,7 +58,7 @@ int SendSome(rpc_socket_t sock, struct iovec *iov, size_t count, int *cc) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return rpc__socket_error_of_errno(errno);
-    int serr = rpc__cn_socket_wait(sock, POLLOUT, -1);
+    int serr = rpc__cn_socket_wait(sock, POLLOUT, static_cast<int>(rpc_g_cn_idle_timeout_ms));
     if (serr != RPC_C_SOCKET_OK) return serr;
   }
 }
@@ -84,7 +86,14 @@ bool AttemptSend(rpc_cn_assoc_p_t assoc, struct iovec *iov, size_t count, int *e
 
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal) {
   Append(assoc, fragbuf);
+  assoc->queued_bytes += fragbuf->data_size;
   if (signal && assoc->frag_waiters) RPC_COND_SIGNAL(assoc->frag_cond);
+}
+
+void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes) {
+  assoc->queued_bytes = bytes < assoc->queued_bytes ? assoc->queued_bytes - bytes : 0;
+  if ((assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT) && assoc->queued_bytes < rpc_g_cn_max_queued_bytes)
+    RPC_COND_SIGNAL(assoc->rcvr_cond);
 }
 
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc) {
@@ -101,6 +110,7 @@ void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag
         assoc->frags.first = fb->link.next;
         if (!assoc->frags.first) assoc->frags.last = nullptr;
         fb->link.next = nullptr;
+        if (fb != &assoc->dummy_frag) rpc__cn_assoc_took_bytes(assoc, fb->data_size);
       }
       *frag_buf = fb;
       *st = assoc->status;
@@ -205,6 +215,12 @@ void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, 
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x SENDMSG failed, error=%d\n",
                     Low32(assoc->call), Low32(assoc), assoc->socket, serr));
+    // A peer that took nothing for the idle time loses its connection:
+    // its receiver ends the association.
+    if (serr == RPC_C_SOCKET_ETIMEDOUT) {
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(assoc, &close_st);
+    }
     assoc->status = rpc_s_connection_closed;
     *st = rpc_s_connection_closed;
     return;

@@ -9,6 +9,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,11 +97,25 @@ int BoundLoopback() {
   return fd;
 }
 
-TEST_F(CnNet, OneListenSocketPerFiveCallsWithTheRemainderAsLastBacklog) {
+// The largest backlog the host grants a listen socket.
+int HostBacklog() {
+  int most = SOMAXCONN;
+  if (FILE *f = fopen("/proc/sys/net/core/somaxconn", "r")) {
+    int host = 0;
+    if (fscanf(f, "%d", &host) == 1 && host < most) most = host;
+    fclose(f);
+  }
+  return most;
+}
+
+// Many clients connecting at once must not meet SYN retries: every listen
+// socket has the host's largest backlog.
+TEST_F(CnNet, OneListenSocketPerFiveCallsEachWithTheHostsLargestBacklog) {
+  const int most = HostBacklog();
   struct Case {
     unsigned32 max_calls;
     std::vector<int> backlogs;
-  } cases[] = {{12, {5, 5, 2}}, {0, {5}}, {5, {5}}, {6, {5, 1}}};
+  } cases[] = {{12, {most, most, most}}, {0, {most}}, {5, {most}}, {6, {most, most}}};
   for (const Case &c : cases) {
     size_t before = ServerSockets().size();
     rpc_addr_p_t addr = Loopback(0);

@@ -1,0 +1,592 @@
+// A connection server against hostile and careless peers: each row of the
+// table is an attack from plain TCP sockets on a server of this runtime
+// (its real listener, receivers and call threads, with short limits set),
+// and after each one a normal client of this runtime must be answered
+// while the server's resident memory, threads and descriptors stay within
+// the bounds the limits give. The rows that need the runtime's own client
+// on the other side (the empty last fragment, both ways) go through the
+// capturing relay.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cn_fixture.h"
+#include "cn_relay.h"
+#include "rpc/cn/cncall.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/comcall.h"
+
+namespace {
+
+using cntest::Bytes;
+using Clock = std::chrono::steady_clock;
+
+// ---- The server's interface ----
+// 0: echo; 1: waits `slow_ms`, then answers four bytes in a buffer of its
+// own, releasing what a failed send left as a generated stub does;
+// 2: answers with transmit and then block-until-free (its last fragment
+// carries nothing); 3: waits `slow_ms` before it reads its request.
+std::atomic<int> slow_ms{800};
+std::atomic<int> slow_runs{0};
+std::atomic<unsigned32> slow_send_status{0};
+
+void FreeBuffer(unsigned8 *b) { free(b); }
+
+unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
+  unsigned32 st = rpc_s_ok;
+  for (;;) {
+    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
+    bool empty = elt->data_len == 0 && !elt->buff_addr;
+    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    if (empty) return st;
+    rpc_comm_receive(call, elt, &st);
+    if (st != rpc_s_ok) return st;
+  }
+}
+
+struct OneVec {
+  rpc_iovector_t v = {};
+  explicit OneVec(const Bytes &b) {
+    auto *p = static_cast<unsigned8 *>(malloc(b.empty() ? 1 : b.size()));
+    if (!b.empty()) memcpy(p, b.data(), b.size());
+    v.num_elt = 1;
+    v.elt[0].buff_dealloc = FreeBuffer;
+    v.elt[0].buff_addr = v.elt[0].data_addr = p;
+    v.elt[0].buff_len = v.elt[0].data_len = static_cast<unsigned32>(b.size());
+  }
+  // What a failed send left with the sender goes back to it.
+  void ReleaseUnsent() {
+    rpc_iovector_elt_t *e = &v.elt[0];
+    if (e->buff_dealloc && e->buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(e);
+  }
+};
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void EchoStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  OneVec v(req);
+  rpc_comm_transmit(call, &v.v, st);
+  if (*st != rpc_s_ok) v.ReleaseUnsent();
+}
+
+void SlowStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  Pause(slow_ms);
+  OneVec v({1, 2, 3, 4});
+  rpc_comm_transmit(call, &v.v, st);
+  slow_send_status = *st;
+  if (*st != rpc_s_ok) v.ReleaseUnsent();
+  slow_runs++;
+}
+
+void FlushStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  OneVec v(req);
+  rpc_comm_transmit(call, &v.v, st);
+  if (*st != rpc_s_ok) return v.ReleaseUnsent();
+  rpc_comm_block_until_free(call, st);
+}
+
+void LateReaderStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t p,
+                    rpc_transfer_syntax_p_t x, rpc_mgr_epv_t m, unsigned32 *st) {
+  Pause(slow_ms);
+  EchoStub(h, call, elt, p, x, m, st);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub, SlowStub, FlushStub, LateReaderStub};
+rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+pointer_t mgr[4] = {};
+rpc_if_rep_t hostile_if = {1, 4, 0x00000001,
+                           {0x3c61f0a2, 0x77d4, 0x4b0e, 0x8e, 0x15, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65}},
+                           2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
+
+// ---- Packets as a peer writes them (little-endian) ----
+void Put16(Bytes &b, unsigned v) { b.insert(b.end(), {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8)}); }
+void Put32(Bytes &b, unsigned32 v) {
+  Put16(b, v & 0xffff);
+  Put16(b, v >> 16);
+}
+unsigned U16(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8; }
+
+Bytes BindPdu() {
+  Bytes b = {5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
+  Put16(b, 4096);
+  Put16(b, 4096);
+  Put32(b, 0);
+  b.insert(b.end(), {1, 0, 0, 0, 0, 0, 1, 0});
+  const auto *if_id = reinterpret_cast<const unsigned8 *>(&hostile_if.id);
+  b.insert(b.end(), if_id, if_id + 16);
+  Put32(b, 1);
+  const auto *ndr_id = reinterpret_cast<const unsigned8 *>(&ndr.id);
+  b.insert(b.end(), ndr_id, ndr_id + 16);
+  Put32(b, 2);
+  return b;
+}
+
+// A request fragment of call `id` for operation `op` with `data`, the
+// allocation hint saying `hint` bytes in all; `ctx` its presentation
+// context.
+Bytes Request(unsigned32 id, unsigned flags, unsigned op, const Bytes &data, unsigned32 hint = 0,
+              unsigned ctx = 0) {
+  Bytes f = {5, 0, 0, static_cast<unsigned8>(flags), 0x10, 0, 0, 0};
+  Put16(f, static_cast<unsigned>(24 + data.size()));
+  Put16(f, 0);
+  Put32(f, id);
+  Put32(f, hint ? hint : static_cast<unsigned32>(data.size()));
+  Put16(f, ctx);
+  Put16(f, op);
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+Bytes Orphaned(unsigned32 id) {
+  Bytes f = {5, 0, 19, 3, 0x10, 0, 0, 0, 16, 0, 0, 0};
+  Put32(f, id);
+  return f;
+}
+
+bool ReadPdu(int fd, Bytes *pdu) {
+  Bytes head(10);
+  if (!fakeprot::read_all(fd, head.data(), 10)) return false;
+  Bytes rest(U16(head, 8) - 10);
+  if (!fakeprot::read_all(fd, rest.data(), rest.size())) return false;
+  *pdu = head;
+  pdu->insert(pdu->end(), rest.begin(), rest.end());
+  return true;
+}
+
+// ---- What the server holds ----
+struct Held {
+  long rss_kb = 0;
+  long threads = 0;
+  long fds = 0;
+};
+
+Held Measure() {
+  Held h;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) h.rss_kb = atol(line.c_str() + 6);
+    if (line.rfind("Threads:", 0) == 0) h.threads = atol(line.c_str() + 8);
+  }
+  if (DIR *d = opendir("/proc/self/fd")) {
+    while (readdir(d)) h.fds++;
+    closedir(d);
+  }
+  return h;
+}
+
+std::string Text(const Held &h) {
+  return std::to_string(h.rss_kb / 1024) + " MiB, " + std::to_string(h.threads) + " threads, " +
+         std::to_string(h.fds) + " descriptors";
+}
+
+constexpr unsigned32 kIdleMs = 400;
+constexpr unsigned32 kBindMs = 400;
+constexpr unsigned32 kMaxConnections = 8;
+constexpr unsigned32 kQueueBytes = 64 * 1024;
+
+class CnHostile : public cntest::CnServer {
+ protected:
+  rpc_binding_handle_t binding = nullptr;
+  std::vector<int> peers;
+  Held base;
+  // The normal client's own connection, which it keeps.
+  static inline unsigned32 base_connections = 0;
+
+  void SetUp() override {
+    rpc_g_cn_idle_timeout_ms = kIdleMs;
+    rpc_g_cn_bind_timeout_ms = kBindMs;
+    rpc_g_cn_max_server_connections = kMaxConnections;
+    rpc_g_cn_max_queued_bytes = kQueueBytes;
+    cntest::CnServer::SetUp();
+    unsigned32 st;
+    rpc_server_register_if(&hostile_if, nullptr, nullptr, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    BindTo(port);
+    // A first call makes the client's own threads and blocks, so that
+    // what the attacks add is measured alone.
+    ASSERT_TRUE(Answered());
+    base = Measure();
+    base_connections = ServerConnections();
+  }
+
+  void TearDown() override {
+    for (int fd : peers) close(fd);
+    unsigned32 st;
+    if (binding) rpc_binding_free(&binding, &st);
+    rpc_server_unregister_if(&hostile_if, nullptr, &st);
+    cntest::CnServer::TearDown();
+    rpc_g_cn_idle_timeout_ms = 60000;
+    rpc_g_cn_bind_timeout_ms = 30000;
+    rpc_g_cn_max_server_connections = 512;
+    rpc_g_cn_max_queued_bytes = 256 * 1024;
+  }
+
+  void BindTo(unsigned to) {
+    unsigned32 st;
+    if (binding) rpc_binding_free(&binding, &st);
+    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+  }
+
+  // One call of the runtime's own client: `first` sent by transmit (when
+  // not empty), then `rest` by transceive; the whole reply.
+  unsigned32 Call(unsigned op, const Bytes &first, const Bytes &rest, Bytes *reply) {
+    rpc_call_handle_t call = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st;
+    rpc_comm_start_call(binding, 0, &hostile_if, op, &call, &syntax, &st);
+    if (st != rpc_s_ok) return st;
+    if (!first.empty()) {
+      OneVec v(first);
+      rpc_comm_transmit(call, &v.v, &st);
+    }
+    rpc_iovector_elt_t elt = {};
+    unsigned8 drep[4];
+    if (st == rpc_s_ok) {
+      rpc_iovector_t none = {};
+      OneVec v(rest);
+      if (rest.empty()) v.ReleaseUnsent();
+      rpc_comm_transceive(call, rest.empty() ? &none : &v.v, &elt, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+    }
+    if (st == rpc_s_ok) st = ReceiveRest(call, &elt, reply);
+    unsigned32 end_st;
+    rpc_comm_end_call(&call, &end_st);
+    return st;
+  }
+
+  // A normal client is answered (its echo comes back whole).
+  bool Answered() {
+    Bytes req(5000), reply;
+    for (size_t i = 0; i < req.size(); i++) req[i] = static_cast<unsigned8>(i * 7);
+    unsigned32 st = Call(0, {}, req, &reply);
+    EXPECT_EQ(st, rpc_s_ok);
+    return st == rpc_s_ok && reply == req;
+  }
+
+  int Peer() {
+    int fd = Connect();
+    peers.push_back(fd);
+    return fd;
+  }
+
+  // A peer bound and answered.
+  int BoundPeer() {
+    int fd = Peer();
+    EXPECT_TRUE(Send(fd, BindPdu()));
+    Bytes ack;
+    EXPECT_TRUE(ReadPdu(fd, &ack));
+    EXPECT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+    return fd;
+  }
+
+  static unsigned32 ServerConnections() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 n = rpc_g_cn_server_connections;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
+
+  // Whether the server closed fd within ms milliseconds (a peer's view:
+  // end of file or a reset; whatever else comes is read and dropped).
+  static bool ClosedWithin(int fd, int ms) {
+    auto until = Clock::now() + std::chrono::milliseconds(ms);
+    char buf[4096];
+    while (Clock::now() < until) {
+      pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+    }
+    return false;
+  }
+
+  // The server's hold within the bounds the limits give: a receiver
+  // thread and a descriptor per connection (the pool of kept blocks and
+  // the client's own), and memory well short of what the attacks offer.
+  void ExpectBounded(const Held &now, const std::string &when) {
+    EXPECT_LE(now.threads, base.threads + 16 + static_cast<long>(kMaxConnections)) << when << ": " << Text(now);
+    EXPECT_LE(now.fds, base.fds + static_cast<long>(peers.size() + kMaxConnections) + 8) << when << ": " << Text(now);
+    EXPECT_LE(now.rss_kb, base.rss_kb + 48 * 1024) << when << ": " << Text(now);
+  }
+};
+
+// Bytes written to fd until the server stops taking them for `quiet_ms`
+// (or `limit` bytes went): what the server let queue.
+size_t WriteUntilHeldBack(int fd, const Bytes &unit, size_t limit, int quiet_ms) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  size_t sent = 0, at = 0;
+  while (sent < limit) {
+    ssize_t n = send(fd, unit.data() + at, unit.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      at = (at + static_cast<size_t>(n)) % unit.size();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    pollfd p = {fd, POLLOUT, 0};
+    if (poll(&p, 1, quiet_ms) <= 0) break;
+  }
+  return sent;
+}
+
+TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
+  struct Row {
+    const char *name;
+    std::function<void()> attack;
+  };
+  const Row rows[] = {
+      {"an orphaned notice while the call's manager runs, the stub then sending",
+       [&] {
+         slow_ms = 300;
+         int before = slow_runs;
+         int fd = BoundPeer();
+         ASSERT_TRUE(Send(fd, Request(5, 3, 1, {})));
+         Pause(100);
+         ASSERT_TRUE(Send(fd, Orphaned(5)));
+         ASSERT_TRUE(eventually([&] { return slow_runs > before; }));
+         EXPECT_EQ(slow_send_status.load(), rpc_s_call_orphaned);
+       }},
+      {"request fragments that stop halfway, on more connections than call threads",
+       [&] {
+         std::vector<int> fds;
+         for (int i = 0; i < 3; i++) {
+           int fd = BoundPeer();
+           EXPECT_TRUE(Send(fd, Request(1, 1, 0, Bytes(100, 9), 200)));
+           fds.push_back(fd);
+         }
+         auto start = Clock::now();
+         for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, kIdleMs * 10));
+         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kIdleMs / 2));
+       }},
+      {"request fragments far faster than the call takes them",
+       [&] {
+         slow_ms = 1500;
+         int fd = BoundPeer();
+         Bytes data(4072, 0x5a);
+         Bytes unit = Request(1, 0, 3, data, 1u << 30);
+         ASSERT_TRUE(Send(fd, Request(1, 1, 3, data, 1u << 30)));
+         Held during_before = Measure();
+         size_t sent = WriteUntilHeldBack(fd, unit, 200u << 20, 300);
+         Held during = Measure();
+         printf("[ queue ] %zu bytes taken before the server held back; %s -> %s\n", sent,
+                Text(during_before).c_str(), Text(during).c_str());
+         // What TCP buffers on both sides, and the call's share: far
+         // short of what was offered.
+         EXPECT_LT(sent, 32u << 20);
+         EXPECT_LE(during.rss_kb, during_before.rss_kb + 40 * 1024);
+         close(fd);
+         peers.pop_back();
+       }},
+      {"connections past the limit, none of them binding",
+       [&] {
+         Held before = Measure();
+         std::vector<int> fds;
+         for (int i = 0; i < 40; i++) fds.push_back(Peer());
+         Pause(100);
+         Held during = Measure();
+         EXPECT_LE(ServerConnections(), kMaxConnections);
+         int closed_at_once = 0;
+         for (int fd : fds) closed_at_once += ClosedWithin(fd, 20) ? 1 : 0;
+         EXPECT_GE(closed_at_once, 40 - static_cast<int>(kMaxConnections));
+         for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, kBindMs * 10));
+         EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }));
+         Held after = Measure();
+         printf("[ flood ] 40 connections, limit %u: before %s; during %s; after %s\n", kMaxConnections,
+                Text(before).c_str(), Text(during).c_str(), Text(after).c_str());
+         ExpectBounded(during, "during");
+       }},
+      {"a bind a byte at a time",
+       [&] {
+         int fd = Peer();
+         Bytes bind = BindPdu();
+         auto start = Clock::now();
+         bool closed = false;
+         for (size_t i = 0; i < bind.size() && !closed; i++) {
+           if (!Send(fd, Bytes(1, bind[i]))) break;
+           closed = ClosedWithin(fd, 50);
+         }
+         EXPECT_TRUE(closed || ClosedWithin(fd, kBindMs * 10));
+         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kBindMs * 10));
+       }},
+      {"a connection that never binds",
+       [&] {
+         int fd = Peer();
+         auto start = Clock::now();
+         EXPECT_TRUE(ClosedWithin(fd, kBindMs * 10));
+         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kBindMs / 2));
+       }},
+      {"a request fragment a byte at a time",
+       [&] {
+         int fd = BoundPeer();
+         Bytes req = Request(1, 3, 0, Bytes(400, 3));
+         bool closed = false;
+         for (size_t i = 0; i < req.size() && !closed; i++) {
+           if (!Send(fd, Bytes(1, req[i]))) break;
+           closed = ClosedWithin(fd, 40);
+         }
+         EXPECT_TRUE(closed || ClosedWithin(fd, kIdleMs * 10));
+       }},
+      {"a second call while the first one's manager runs",
+       [&] {
+         slow_ms = 2000;
+         int before = slow_runs;
+         int fd = BoundPeer();
+         ASSERT_TRUE(Send(fd, Request(1, 3, 1, {})));
+         Pause(100);
+         ASSERT_TRUE(Send(fd, Request(2, 3, 0, Bytes(8, 1))));
+         // The association ends at once and orphans the running call.
+         EXPECT_TRUE(ClosedWithin(fd, 1000));
+         ASSERT_TRUE(eventually([&] { return slow_runs > before; }));
+       }},
+      {"a peer that sends calls and never reads their answers",
+       [&] {
+         int fd = BoundPeer();
+         int rcv = 4096;
+         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+         Bytes data(4072, 0x11);
+         for (unsigned32 id = 1; id < 4000; id++)
+           if (WriteUntilHeldBack(fd, Request(id, 3, 0, data), 4096, 50) < 4096) break;
+         EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }, static_cast<int>(kIdleMs) * 10));
+       }},
+      {"a peer that never reads, answered by the receiver itself (refused calls)",
+       [&] {
+         // The refusals are small: the receiver keeps reading while they
+         // fill the peer's buffers, and the server serves on.
+         int fd = BoundPeer();
+         int rcv = 4096;
+         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+         Bytes data(4072, 0x22);
+         for (unsigned32 id = 1; id < 4000; id++)
+           if (WriteUntilHeldBack(fd, Request(id, 3, 0, data, 0, 7), 4096, 50) < 4096) break;
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    row.attack();
+    EXPECT_TRUE(Answered()) << row.name;
+    ExpectBounded(Measure(), row.name);
+    for (int fd : peers) close(fd);
+    peers.clear();
+    EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; })) << row.name;
+  }
+}
+
+// A thread for a new connection that cannot be made, and accept failing
+// for want of descriptors, lose only the connection concerned.
+TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
+  rpc_g_cn_max_server_connections = 64;
+  rpc_g_cn_bind_timeout_ms = 30000;
+  // Receivers made from now on cannot get their stacks (larger than the
+  // address space left to the process): once the kept blocks are in use,
+  // each further connection is closed at once.
+  long vm_kb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) vm_kb = atol(line.c_str() + 7);
+  rlimit saved_as;
+  getrlimit(RLIMIT_AS, &saved_as);
+  rlimit tight_as = saved_as;
+  tight_as.rlim_cur = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
+  dce_pthread_attr_t saved = rpc_g_default_pthread_attr;
+  dce_pthread_attr_create(&rpc_g_default_pthread_attr);
+  dce_pthread_attr_setstacksize(&rpc_g_default_pthread_attr, 1536L << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight_as), 0);
+  bool refused = false;
+  for (int i = 0; i < 40 && !refused; i++) refused = ClosedWithin(Peer(), 50);
+  setrlimit(RLIMIT_AS, &saved_as);
+  rpc_g_default_pthread_attr = saved;
+  rpc_g_cn_bind_timeout_ms = kBindMs;
+  EXPECT_TRUE(refused);
+  for (int fd : peers) close(fd);
+  peers.clear();
+  EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }));
+  EXPECT_TRUE(Answered());
+
+  // No descriptor left: the listener sheds the connection and does not
+  // spin on a socket that stays readable.
+  std::vector<int> socks;
+  for (int i = 0; i < 4; i++) socks.push_back(socket(AF_INET, SOCK_STREAM, 0));
+  rlimit saved_limit;
+  getrlimit(RLIMIT_NOFILE, &saved_limit);
+  int highest = 0;
+  for (int fd = 0; fd < 65536; fd++)
+    if (fcntl(fd, F_GETFD) >= 0) highest = fd;
+  rlimit tight = saved_limit;
+  tight.rlim_cur = static_cast<rlim_t>(highest + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  rusage start_use;
+  getrusage(RUSAGE_SELF, &start_use);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int fd : socks) connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  int shed = 0;
+  for (int fd : socks) shed += ClosedWithin(fd, 1500) ? 1 : 0;
+  rusage end_use;
+  getrusage(RUSAGE_SELF, &end_use);
+  setrlimit(RLIMIT_NOFILE, &saved_limit);
+  auto cpu_ms = [](const rusage &u) {
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+  };
+  EXPECT_GE(shed, 1);
+  // A listener spinning on the readable socket would burn the whole wait.
+  EXPECT_LT(cpu_ms(end_use) - cpu_ms(start_use), 1500L);
+  for (int fd : socks) close(fd);
+  EXPECT_TRUE(Answered());
+}
+
+// A last fragment with no stub data ends its request or its reply: through
+// the relay, a request whose data filled its first fragment and a reply
+// sent with transmit and then block-until-free.
+TEST_F(CnHostile, AnEmptyLastFragmentEndsTheRequestAndTheReply) {
+  cntest::Relay relay(port);
+  BindTo(relay.port);
+  Bytes data(4096 - 24);
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<unsigned8>(i * 13);
+  Bytes reply;
+  ASSERT_EQ(Call(2, data, {}, &reply), rpc_s_ok);
+  EXPECT_EQ(reply, data);
+  auto empty_last = [&](cntest::Relay::Dir dir, unsigned8 ptype) {
+    for (const Bytes &p : relay.Sent(dir))
+      if (p[2] == ptype && p[3] == RPC_C_CN_FLAGS_LAST_FRAG && U16(p, 8) == 24) return true;
+    return false;
+  };
+  EXPECT_TRUE(empty_last(cntest::Relay::kToClient, RPC_C_CN_PKT_RESPONSE));
+  // This runtime's client never ends a request with an empty fragment: a
+  // peer's request that does so is answered.
+  int fd = BoundPeer();
+  ASSERT_TRUE(Send(fd, Request(1, 1, 0, Bytes(30, 6), 30)));
+  ASSERT_TRUE(Send(fd, Request(1, 2, 0, {}, 30)));
+  Bytes echoed, pdu;
+  do {
+    ASSERT_TRUE(ReadPdu(fd, &pdu));
+    ASSERT_EQ(pdu[2], RPC_C_CN_PKT_RESPONSE);
+    echoed.insert(echoed.end(), pdu.begin() + 24, pdu.end());
+  } while (!(pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG));
+  EXPECT_EQ(echoed, Bytes(30, 6));
+}
+
+}  // namespace
