@@ -30,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/internal/dcbridge.h"
 #include "platform/user/clipboard.h"
@@ -49,6 +50,12 @@ struct ScreenWindow {
   // a configure event from before describes a geometry since replaced.
   RECT known{0, 0, 0, 0};
   unsigned long configure_request = 0;
+  // The places and sizes the layer asked for that the server has not
+  // reported yet, oldest first. A window manager carries out the requests
+  // of the windows it manages (or is about to) in its own time, so the
+  // report of an earlier one can come after the layer's last request and
+  // its serial does not tell it apart: its geometry does.
+  std::vector<RECT> requested;
 };
 
 namespace {
@@ -297,7 +304,13 @@ void window_geometry(Window *top) {
   if (!EqualRect(&r, &sw->known)) {
     sw->known = r;
     sw->configure_request = NextRequest(g_dpy);
-    XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
+    const int w = clamp_size(r.right - r.left), h = clamp_size(r.bottom - r.top);
+    // Requests a manager dropped are never reported: only the latest few
+    // are remembered.
+    constexpr size_t kRemembered = 16;
+    if (sw->requested.size() == kRemembered) sw->requested.erase(sw->requested.begin());
+    sw->requested.push_back(RECT{r.left, r.top, r.left + w, r.top + h});
+    XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
   }
   // Other clients (a manager placing the window) see it now, not at the
   // program's next wait.
@@ -475,6 +488,26 @@ Window *top_of(::Window xid) {
   return w != nullptr && w->screen != nullptr && w->screen->xid == xid ? w : nullptr;
 }
 
+// Whether a configure report describes a request of the layer's that a
+// later one has replaced (taken as the window's own, it would size the
+// window back, and a window shown meanwhile would be laid out and painted
+// for a size it no longer has). A report of the latest request, or of one
+// before it, forgets the requests up to it. The place of a report from
+// inside a manager's frame is read when it is handled, not from the report:
+// then the size alone is compared.
+bool reports_earlier_request(ScreenWindow *sw, int x, int y, int width, int height, bool place_reported) {
+  auto &list = sw->requested;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const RECT &q = list[i];
+    if (q.right - q.left != width || q.bottom - q.top != height) continue;
+    if (place_reported && (q.left != x || q.top != y)) continue;
+    const bool latest = i + 1 == list.size();
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return !latest;
+  }
+  return false;
+}
+
 // A move or resize from outside (the window manager, the user through it,
 // another client) becomes the window's own, so it is laid out and repainted
 // for its new size; one the layer asked for is already its own.
@@ -490,6 +523,7 @@ void configured(const XConfigureEvent &ev) {
     ::Window child;
     if (!XTranslateCoordinates(g_dpy, sw->xid, g_root, 0, 0, &x, &y, &child)) return;
   }
+  if (reports_earlier_request(sw, x, y, ev.width, ev.height, ev.send_event || !sw->reparented)) return;
   sw->known = RECT{x, y, x + ev.width, y + ev.height};
   if (top->style & WS_MINIMIZE) return;  // the iconic window's place is the layer's
   // An empty window is one pixel wide on the server.
