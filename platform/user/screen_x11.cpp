@@ -2,8 +2,9 @@
 // frame is drawn by this layer) painted from its surface with XPutImage. X
 // events become hardware input (pointer, buttons, wheel, keys mapped from
 // keysyms to virtual keys; the server's auto-repeat as repeated presses),
-// re-presented pixels (expose), activation (focus in) and WM_SYSCOMMAND
-// SC_CLOSE (the window manager's close request); files dragged from other
+// re-presented pixels (expose), activation (focus in) and the window
+// manager's close request (WM_SYSCOMMAND SC_CLOSE, or WM_CLOSE for a window
+// without a system menu); files dragged from other
 // applications go to dragdrop_x11.cpp. The message loop waits on the X
 // connection and the queue's wake descriptor at once, with the next timer as
 // timeout.
@@ -636,9 +637,15 @@ void handle(XEvent &ev) {
     case ClientMessage:
       if (ev.xclient.message_type == g_wm_protocols && ev.xclient.format == 32 &&
           static_cast<Atom>(ev.xclient.data.l[0]) == g_wm_delete) {
-        // A close request for a window that is gone is dropped.
+        // A close request for a window that is gone is dropped. A window
+        // without a system menu has no close command to choose (its
+        // procedure may ignore one): it is asked to close as such, and
+        // closes its own way or refuses.
         Window *top = top_of(ev.xclient.window);
-        if (top != nullptr) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (top != nullptr && (top->style & WS_SYSMENU))
+          PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (top != nullptr)
+          PostMessageA(top->handle, WM_CLOSE, 0, 0);
       }
       return;
     case ConfigureNotify: configured(ev.xconfigure); return;

@@ -859,6 +859,41 @@ TEST_F(X11ProgramUnderManager, TheAboutBoxOpenedByClickOrSpaceShowsWhatAltAShows
   Exit(pid);
 }
 
+// The help window has no close box: the manager's close hides it as its
+// Close button does, and the program goes on; Help shows it again.
+TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButtonDoes) {
+  pid_t pid = Start(Folder("x11-wm-help-close"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  ClickIn(mainWindow, kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect first = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  const xdrive::Image before = Photograph(first, "wm-help-before-close");
+  AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "the manager's close did nothing";
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended";
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  ClickIn(mainWindow, kMain, kHelpButton);
+  help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  // Shown again as it was: its text from the start, its Close button.
+  const xdrive::Rect again = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  xdrive::Image after = Photograph(again, "wm-help-after-close");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (after.pixels != before.pixels && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+    after = Photograph(again, "wm-help-after-close");
+  }
+  EXPECT_EQ(after.at(kHelpText.x + 400, kHelpText.y + 4), 0xFFFFFFu) << "the text field is not drawn";
+  EXPECT_TRUE(after.pixels == before.pixels) << "the help window shows otherwise than before";
+  AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+  Exit(pid);
+}
+
 }  // namespace
 
 #endif
