@@ -85,6 +85,7 @@ int32_t ShowHelpText(void) {
   for (int32_t n = HELP_HIDDEN_FIRST; n <= HELP_HIDDEN_LAST; ++n)
     UI_uiapi_VaSetValues(HelpObject(n), UI_ATTR_VISIBILITY, 1, 0);
   UI_uiapi_RegisterEventHandler(HelpObject(HELP_CLOSE_BUTTON), UI_CB_ACTIVATE, HideHelpText, 0);
+  UI_uiapi_RegisterEventHandler(window, UI_CB_CLOSE, RefuseHelpClose, 0);
   UI_uiapi_MapObject(window);
   return 0;
 }
@@ -92,4 +93,10 @@ int32_t ShowHelpText(void) {
 int32_t HideHelpText(uint32_t, EventRecord *, uintptr_t) {
   UI_uiapi_UnmapObject(gShell.windows[HELP_WINDOW_INDEX]);
   return 0;
+}
+
+int32_t RefuseHelpClose(uint32_t object, EventRecord *record, uintptr_t clientData) {
+  if (record == nullptr || record->word[UI_EVW_CLOSE_REASON] != 1) return 0;
+  record->word[UI_EVW_CLOSE_ALLOWED] = 0;
+  return HideHelpText(object, record, clientData);
 }

@@ -36,10 +36,16 @@ size_t JoinHelpText(HelpStringLookup lookup, void *context, char *out, size_t si
 
 /* Joins the help text from the program's resource file into object 1 of
  * window 3, sets the window's title (string 150), hides objects 3 and 4,
- * registers HideHelpText on the Close button and shows the window; 0. The
+ * registers HideHelpText on the Close button and RefuseHelpClose on the
+ * window's close request, and shows the window; 0. The
  * text is rebuilt on every call. */
 int32_t ShowHelpText(void);
 /* The Close button's handler: hides window 3 (it stays generated); 0. */
 int32_t HideHelpText(uint32_t object, EventRecord *record, uintptr_t clientData);
+/* Window 3's close-request handler: a request to close it (the window
+ * manager's close; the window has no close box) hides it as its Close button
+ * does and refuses the close, so that the window stays generated for the
+ * next showing; a window going away anyway (close reason 2) is let go; 0. */
+int32_t RefuseHelpClose(uint32_t object, EventRecord *record, uintptr_t clientData);
 
 #endif

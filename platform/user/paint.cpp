@@ -306,11 +306,24 @@ void update_now(Window *w, bool children) {
     if (!pin.alive()) return;
   }
   if (!children) return;
+  // Painted (or with nothing to paint): a paint it needs from here on came
+  // from its children's painting.
+  bool clean = !w->needs_paint;
   std::vector<Window *> kids = w->children;
   std::vector<std::unique_ptr<WindowPin>> pins;
   for (Window *c : kids) pins.push_back(std::make_unique<WindowPin>(c));
-  for (Window *c : kids)
+  for (Window *c : kids) {
+    if (c->destroyed || !(c->style & WS_VISIBLE)) continue;
+    // A child's painting invalidated this window again (it read messages
+    // that moved or sized it): parents still paint before their children,
+    // or this window's background would cover what the next ones draw.
+    if (clean && w->needs_paint) {
+      send(w, WM_PAINT, 0, 0);
+      if (!pin.alive()) return;
+      clean = !w->needs_paint;
+    }
     if (!c->destroyed && (c->style & WS_VISIBLE)) update_now(c, true);
+  }
 }
 
 void release_window_dcs(Window *w) {

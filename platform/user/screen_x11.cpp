@@ -2,8 +2,9 @@
 // frame is drawn by this layer) painted from its surface with XPutImage. X
 // events become hardware input (pointer, buttons, wheel, keys mapped from
 // keysyms to virtual keys; the server's auto-repeat as repeated presses),
-// re-presented pixels (expose), activation (focus in) and WM_SYSCOMMAND
-// SC_CLOSE (the window manager's close request); files dragged from other
+// re-presented pixels (expose), activation (focus in) and the window
+// manager's close request (WM_SYSCOMMAND SC_CLOSE, or WM_CLOSE for a window
+// without a system menu); files dragged from other
 // applications go to dragdrop_x11.cpp. The message loop waits on the X
 // connection and the queue's wake descriptor at once, with the next timer as
 // timeout.
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/internal/dcbridge.h"
 #include "platform/user/clipboard.h"
@@ -49,6 +51,12 @@ struct ScreenWindow {
   // a configure event from before describes a geometry since replaced.
   RECT known{0, 0, 0, 0};
   unsigned long configure_request = 0;
+  // The places and sizes the layer asked for that the server has not
+  // reported yet, oldest first. A window manager carries out the requests
+  // of the windows it manages (or is about to) in its own time, so the
+  // report of an earlier one can come after the layer's last request and
+  // its serial does not tell it apart: its geometry does.
+  std::vector<RECT> requested;
 };
 
 namespace {
@@ -297,7 +305,13 @@ void window_geometry(Window *top) {
   if (!EqualRect(&r, &sw->known)) {
     sw->known = r;
     sw->configure_request = NextRequest(g_dpy);
-    XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, clamp_size(r.right - r.left), clamp_size(r.bottom - r.top));
+    const int w = clamp_size(r.right - r.left), h = clamp_size(r.bottom - r.top);
+    // Requests a manager dropped are never reported: only the latest few
+    // are remembered.
+    constexpr size_t kRemembered = 16;
+    if (sw->requested.size() == kRemembered) sw->requested.erase(sw->requested.begin());
+    sw->requested.push_back(RECT{r.left, r.top, r.left + w, r.top + h});
+    XMoveResizeWindow(g_dpy, sw->xid, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
   }
   // Other clients (a manager placing the window) see it now, not at the
   // program's next wait.
@@ -475,6 +489,26 @@ Window *top_of(::Window xid) {
   return w != nullptr && w->screen != nullptr && w->screen->xid == xid ? w : nullptr;
 }
 
+// Whether a configure report describes a request of the layer's that a
+// later one has replaced (taken as the window's own, it would size the
+// window back, and a window shown meanwhile would be laid out and painted
+// for a size it no longer has). A report of the latest request, or of one
+// before it, forgets the requests up to it. The place of a report from
+// inside a manager's frame is read when it is handled, not from the report:
+// then the size alone is compared.
+bool reports_earlier_request(ScreenWindow *sw, int x, int y, int width, int height, bool place_reported) {
+  auto &list = sw->requested;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const RECT &q = list[i];
+    if (q.right - q.left != width || q.bottom - q.top != height) continue;
+    if (place_reported && (q.left != x || q.top != y)) continue;
+    const bool latest = i + 1 == list.size();
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return !latest;
+  }
+  return false;
+}
+
 // A move or resize from outside (the window manager, the user through it,
 // another client) becomes the window's own, so it is laid out and repainted
 // for its new size; one the layer asked for is already its own.
@@ -490,6 +524,7 @@ void configured(const XConfigureEvent &ev) {
     ::Window child;
     if (!XTranslateCoordinates(g_dpy, sw->xid, g_root, 0, 0, &x, &y, &child)) return;
   }
+  if (reports_earlier_request(sw, x, y, ev.width, ev.height, ev.send_event || !sw->reparented)) return;
   sw->known = RECT{x, y, x + ev.width, y + ev.height};
   if (top->style & WS_MINIMIZE) return;  // the iconic window's place is the layer's
   // An empty window is one pixel wide on the server.
@@ -602,9 +637,15 @@ void handle(XEvent &ev) {
     case ClientMessage:
       if (ev.xclient.message_type == g_wm_protocols && ev.xclient.format == 32 &&
           static_cast<Atom>(ev.xclient.data.l[0]) == g_wm_delete) {
-        // A close request for a window that is gone is dropped.
+        // A close request for a window that is gone is dropped. A window
+        // without a system menu has no close command to choose (its
+        // procedure may ignore one): it is asked to close as such, and
+        // closes its own way or refuses.
         Window *top = top_of(ev.xclient.window);
-        if (top != nullptr) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (top != nullptr && (top->style & WS_SYSMENU))
+          PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (top != nullptr)
+          PostMessageA(top->handle, WM_CLOSE, 0, 0);
       }
       return;
     case ConfigureNotify: configured(ev.xconfigure); return;

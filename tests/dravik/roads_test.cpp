@@ -191,7 +191,7 @@ TEST(Roads, AboutWhileTheBoxIsOpenBuildsItAnewInTheSamePlace) {
   EXPECT_EQ(r.report, "");
 }
 
-TEST(Roads, HelpShowsTheJoinedTextUnderItsTitleAndCloseHidesIt) {
+TEST(Roads, HelpShowsTheJoinedTextUnderItsTitleAndCloseOrACloseRequestHidesIt) {
   std::vector<Step> script;
   script.push_back(ClickWhenShown("click Help", [] { return ObjectOf(MainWindow(), MAIN_HELP_BUTTON); }));
   script.push_back(WaitFor(
@@ -215,9 +215,21 @@ TEST(Roads, HelpShowsTheJoinedTextUnderItsTitleAndCloseHidesIt) {
       "help shown again", [] { return Shown(HelpWindow()); },
       [] {
         Check(ShownHelpText() == ExpectedHelpText(), "the help text differs the second time");
+        // A close request (the window manager's close: the window has no
+        // close box) hides it as Close does.
+        PostMessageA(NativeWindow(HelpWindow()), WM_CLOSE, 0, 0);
+      }));
+  script.push_back(WaitFor("help hidden again by the close request, still generated",
+                           [] { return !Shown(HelpWindow()) && NativeWindow(HelpWindow()) != nullptr; }));
+  script.push_back(
+      ClickWhenShown("click Help a third time", [] { return ObjectOf(MainWindow(), MAIN_HELP_BUTTON); }));
+  script.push_back(WaitFor(
+      "help shown a third time", [] { return Shown(HelpWindow()); },
+      [] {
+        Check(ShownHelpText() == ExpectedHelpText(), "the help text differs the third time");
         ClickObject(ObjectOf(HelpWindow(), HELP_CLOSE_BUTTON));
       }));
-  script.push_back(WaitFor("help hidden again", [] { return !Shown(HelpWindow()); }));
+  script.push_back(WaitFor("help hidden a third time", [] { return !Shown(HelpWindow()); }));
   EndWithExit(script);
   RunResult r = RunProgramInProcess(ProgramFolder("help"), std::move(script));
   EXPECT_EQ(r.status, 0);

@@ -803,6 +803,97 @@ TEST_F(X11ProgramUnderManager, WindowsAreMappedMovedResizedIconifiedAndClosedThr
   EXPECT_EQ(WaitExit(pid), 0);
 }
 
+// The about box opened by a click or by Space shows what the Alt+A opening
+// shows: its texts, notice and OK button as well as its logo. Opened again
+// and again, as the manager's timing varies from one opening to the next.
+TEST_F(X11ProgramUnderManager, TheAboutBoxOpenedByClickOrSpaceShowsWhatAltAShows) {
+  pid_t pid = Start(Folder("x11-wm-about-roads"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  // The client area of an open box, once it shows (as far as patience
+  // goes) what want shows; with no want, once it has settled.
+  auto client = [&](unsigned long box, const std::string &shot, const xdrive::Image *want) {
+    const xdrive::Rect area = ClientArea(xdrive::Geometry(display_, box), kAbout);
+    xdrive::Image image = Photograph(area, shot);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (want != nullptr && image.pixels != want->pixels && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      image = Photograph(area, shot);
+    }
+    return image;
+  };
+  auto close = [&](unsigned long box) {
+    ClickIn(box, kAbout, kAboutOk);
+    EXPECT_TRUE(xdrive::WaitGone(display_, kAboutTitle, kPatience));
+    EXPECT_TRUE(WaitFocus(display_, mainWindow));
+  };
+  unsigned long box = HoldKeysUntil(XK_Alt_L, XK_a, kAboutTitle);
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(WaitFocus(display_, box));
+  const xdrive::Image byKey = client(box, "wm-about-alt-a", nullptr);
+  // The product and release lines are drawn in black right of the logo.
+  int text = 0;
+  Point ink{-1, -1};  // a pixel of the product line's text
+  for (int y = 8; y < 60; ++y)
+    for (int x = 128; x < kAbout.width - 16; ++x)
+      if (byKey.at(x, y) == 0 && text++ == 0) ink = Point{x, y};
+  EXPECT_GT(text, 100) << "no text in the Alt+A opening";
+  ASSERT_GE(ink.x, 0);
+  close(box);
+  for (int round = 1; round <= 8; ++round) {
+    const bool space = round % 3 == 0;
+    // Space on the main window's About button, which has the focus again.
+    if (space)
+      xdrive::Key(display_, XK_space);
+    else
+      ClickIn(mainWindow, kMain, kAboutButton);
+    box = Window(kAboutTitle);
+    ASSERT_NE(box, 0u);
+    const std::string shot = std::string("wm-about-") + (space ? "space-" : "click-") + std::to_string(round);
+    const xdrive::Image seen = client(box, shot, &byKey);
+    EXPECT_EQ(seen.at(ink.x, ink.y), 0u) << shot << ": the product line is not drawn";
+    EXPECT_TRUE(seen.pixels == byKey.pixels) << shot << " differs from the Alt+A opening";
+    close(box);
+  }
+  Exit(pid);
+}
+
+// The help window has no close box: the manager's close hides it as its
+// Close button does, and the program goes on; Help shows it again.
+TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButtonDoes) {
+  pid_t pid = Start(Folder("x11-wm-help-close"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  ClickIn(mainWindow, kMain, kHelpButton);
+  unsigned long help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  const xdrive::Rect first = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  const xdrive::Image before = Photograph(first, "wm-help-before-close");
+  AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "the manager's close did nothing";
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended";
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  ClickIn(mainWindow, kMain, kHelpButton);
+  help = Window("dravik Help");
+  ASSERT_NE(help, 0u);
+  // Shown again as it was: its text from the start, its Close button.
+  const xdrive::Rect again = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  xdrive::Image after = Photograph(again, "wm-help-after-close");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (after.pixels != before.pixels && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+    after = Photograph(again, "wm-help-after-close");
+  }
+  EXPECT_EQ(after.at(kHelpText.x + 400, kHelpText.y + 4), 0xFFFFFFu) << "the text field is not drawn";
+  EXPECT_TRUE(after.pixels == before.pixels) << "the help window shows otherwise than before";
+  AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience));
+  Exit(pid);
+}
+
 }  // namespace
 
 #endif

@@ -65,6 +65,36 @@ TEST_F(UserTest, ChildrenShareInvalidationUnlessClipped) {
   EXPECT_EQ(order, (std::vector<HWND>{p, c}));
 }
 
+// A child's painting that invalidates its parent again (its handler read
+// messages that sized the parent): the parent paints again before the next
+// child, so no child's drawing ends under the parent's background.
+TEST_F(UserTest, AParentInvalidatedWhileItsChildrenPaintPaintsBeforeTheRest) {
+  HWND p = top("P", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND a = child(p, 10, 10, 20, 20, WS_VISIBLE, 1);
+  HWND b = child(p, 40, 10, 20, 20, WS_VISIBLE, 2);
+  HWND c = child(p, 70, 10, 20, 20, WS_VISIBLE, 3);
+  pump();
+  std::vector<HWND> order;
+  for (HWND h : {p, a, b, c})
+    on(h, WM_PAINT, [&order, p, a](HWND hh, WPARAM, LPARAM, LRESULT *) {
+      order.push_back(hh);
+      PAINTSTRUCT ps;
+      BeginPaint(hh, &ps);
+      EndPaint(hh, &ps);
+      // The first child's first paint invalidates the parent, children
+      // included.
+      if (hh == a && std::count(order.begin(), order.end(), a) == 1)
+        RedrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return true;
+    });
+  RedrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  UpdateWindow(p);
+  EXPECT_EQ(order, (std::vector<HWND>{p, a, p, b, c}));
+  // The first child, painted before the parent's second paint, paints again.
+  pump();
+  EXPECT_EQ(order, (std::vector<HWND>{p, a, p, b, c, a}));
+}
+
 TEST_F(UserTest, ScrollWindowMovesChildrenAndInvalidatesTheUncovered) {
   HWND p = top("P", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND c = child(p, 10, 10, 20, 20);

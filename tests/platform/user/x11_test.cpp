@@ -343,6 +343,64 @@ TEST_F(X11Test, AMoveOrResizeFromOutsideBecomesTheWindowsOwn) {
   XCloseDisplay(d);
 }
 
+// Under a window manager the layer's moves of a window are redirected to the
+// manager, which carries them out in its own time: the server's reports of
+// the earlier ones come after the layer's latest request and are not moves
+// from outside (taken so, they sized the window back and forth, and a window
+// shown meanwhile was painted for a size it no longer had). A move the
+// manager makes of its own is still the window's.
+TEST_F(X11Test, ReportsOfEarlierMovesCarriedOutLateDoNotMoveTheWindowBack) {
+  HWND w = top("Managed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 90)) != 0; }));
+  // This client is the manager from now on: changes to the root's children
+  // come to it as requests.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  std::vector<std::vector<LONG>> changed;
+  on(w, WM_WINDOWPOSCHANGED, [&changed](HWND h, WPARAM, LPARAM, LRESULT *) {
+    RECT r;
+    GetWindowRect(h, &r);
+    changed.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+    return false;
+  });
+  SetWindowPos(w, nullptr, 60, 50, 220, 130, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(w, nullptr, 80, 70, 240, 140, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Both requests carried out, in order, after the layer made the second.
+  int carried = 0;
+  ASSERT_TRUE(pump_until([&] {
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type != ConfigureRequest) continue;
+      const XConfigureRequestEvent &q = ev.xconfigurerequest;
+      XWindowChanges c{};
+      c.x = q.x;
+      c.y = q.y;
+      c.width = q.width;
+      c.height = q.height;
+      XConfigureWindow(d, q.window, static_cast<unsigned>(q.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
+      ++carried;
+    }
+    XSync(d, False);
+    return carried == 2;
+  }));
+  // Then one of the manager's own; once the layer has it, it has read the
+  // reports before it.
+  XMoveResizeWindow(d, xw, 100, 90, 260, 150);
+  XSync(d, False);
+  ASSERT_TRUE(pump_until([&] {
+    RECT r;
+    GetWindowRect(w, &r);
+    return r.left == 100 && r.top == 90 && r.right - r.left == 260;
+  }));
+  EXPECT_EQ(changed, (std::vector<std::vector<LONG>>{{60, 50, 220, 130}, {80, 70, 240, 140}, {100, 90, 260, 150}}));
+  XCloseDisplay(d);
+}
+
 TEST_F(X11Test, PropertiesNameTheProgramProcessOwnerAndTitleInUtf8) {
   HWND owner = top("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120);
   // Code page 1252: é has a Latin-1 byte, € does not, 0x81 is no character.
