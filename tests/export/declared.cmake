@@ -40,9 +40,16 @@ set(program "${WORK}/${stem}_declared.c")
 file(WRITE "${program}" "${source}")
 
 # Warnings are the header checks' business; only what is undeclared counts.
+# Every error is reported (clang and gcc name the limit differently).
 # LC_ALL=C keeps the compiler's quotes plain for the pattern below.
+execute_process(COMMAND ${CC} --version OUTPUT_VARIABLE version ERROR_QUIET)
+if(version MATCHES "clang")
+  set(no_limit -ferror-limit=0)
+else()
+  set(no_limit -fmax-errors=0)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
-  ${CC} -std=c99 -fsyntax-only -w -fmax-errors=0 "-I${ROOT}" "${program}"
+  ${CC} -std=c99 -fsyntax-only -w ${no_limit} "-I${ROOT}" "${program}"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   # gcc: 'name' undeclared; clang: use of undeclared identifier 'name'.
