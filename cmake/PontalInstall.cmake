@@ -56,3 +56,10 @@ foreach(pc pontal313 pontal313_platform pontal313_dcerpc pontal313_zt)
   configure_file(${PONTAL_ROOT}/cmake/pkgconfig/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
+
+# The reference (docs/) and its complete example program, the consumer the
+# tests build and run (tests/consumer: a window with an edit, a default
+# button and a list of several choices, built in C and C++ through the
+# package or pkg-config), so that a program can be written from the install.
+install(DIRECTORY ${PONTAL_ROOT}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PONTAL_ROOT}/tests/consumer/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)

@@ -4,10 +4,11 @@
 # temporary prefix through find_package and through pkg-config, and with
 # the source tree taken in by add_subdirectory. Each way builds the program
 # as C, as C++, with X11's headers first and beside functions named like the
-# libraries' own, and runs every build. Only the programs and what they
-# link are built: taken in as a subdirectory, the tree's other libraries
-# (the RPC runtime, the containers) would be compiled again for nothing.
-# Fails when any step fails.
+# libraries' own, and runs every build; then builds the example as
+# installed on the command line through pkg-config. Only the programs and
+# what they link are built: taken in as a subdirectory, the tree's other
+# libraries (the RPC runtime, the containers) would be compiled again for
+# nothing. Fails when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,4 +30,14 @@ for mode in package pkgconfig subdir; do
     "$work/$mode/$app" "$root/tests/consumer"
   done
 done
+# The example as installed, built on the command line as a Makefile would:
+# pkg-config's flags, and its rpath variable so that the program finds the
+# shared libraries at run time.
+echo "== installed example through pkg-config on the command line"
+example="$work/prefix/share/doc/pontal313/example"
+pc() { PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config "$@"; }
+# shellcheck disable=SC2046
+"${CC:-cc}" -Wall -Wextra -Werror -o "$work/app_cmdline" "$example/app.c" "$example/app_screen.c" \
+  $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313)
+"$work/app_cmdline" "$example"
 echo "consumers passed"

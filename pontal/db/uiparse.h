@@ -51,7 +51,7 @@ PONTAL_BEGIN_DECLS
 
 /* 1 while the preferences reader wants operators and statement ends as
  * tokens of their own; 0 for every other reader. */
-extern __attribute__((visibility("default"))) int32_t UIP_ParseExpressionMode;
+extern int32_t UIP_ParseExpressionMode;
 
 /* One request of the tokenizer; the result is always 0.
  *   path    file to open (read by the open request only)

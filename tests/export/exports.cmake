@@ -17,29 +17,7 @@
 #   cmake -DLIBRARY=<built library> -DLIST=<list> [-DEXTRA=<list>] -DUPDATE=ON -P tests/export/exports.cmake
 # which drops the names gone and adds the new ones at LIST's end (to be
 # moved to their group by hand).
-if(NOT NM)
-  set(NM nm)
-endif()
-execute_process(COMMAND ${NM} -D --defined-only "${LIBRARY}"
-  OUTPUT_VARIABLE table RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
-endif()
-string(REPLACE "\n" ";" lines "${table}")
-set(exported)
-foreach(line IN LISTS lines)
-  # "<address> <type> <name>[@@<version>]"; type A is the version node
-  # itself, and the linker adds the section bounds to every library.
-  if(line MATCHES "^[0-9a-f]+ ([A-Za-z]) ([^@ ]+)")
-    set(type ${CMAKE_MATCH_1})
-    set(name ${CMAKE_MATCH_2})
-    if(NOT type STREQUAL "A" AND NOT name MATCHES "^(_edata|_end|__bss_start)$")
-      list(APPEND exported ${name})
-    endif()
-  endif()
-endforeach()
-list(SORT exported)
-list(REMOVE_DUPLICATES exported)
+include(${CMAKE_CURRENT_LIST_DIR}/exported.cmake)
 
 # The names of a list file, and those of them whose line carries no comment.
 function(read_names file out_names out_bare)
