@@ -13,10 +13,12 @@
 // datagram's bytes.
 // Seeds: fuzz/corpus/dgserver
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -189,8 +191,36 @@ void drain(int fd) {
   }
 }
 
+/* Is every other thread of the process asleep (waiting), none running
+ * or ready to run? The fake clock must not run ahead of threads the
+ * scheduler has not got to yet. */
+bool quiet() {
+  DIR *tasks = opendir("/proc/self/task");
+  if (!tasks) return true;
+  const long self = syscall(SYS_gettid);
+  bool all_asleep = true;
+  while (struct dirent *d = readdir(tasks)) {
+    long tid = std::strtol(d->d_name, nullptr, 10);
+    if (tid <= 0 || tid == self) continue;
+    char path[64], line[512];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", tid);
+    FILE *f = std::fopen(path, "r");
+    if (!f) continue;
+    size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    const char *end = std::strrchr(line, ')');
+    if (end && end[1] == ' ' && end[2] == 'R') {
+      all_asleep = false;
+      break;
+    }
+  }
+  closedir(tasks);
+  return all_asleep;
+}
+
 /* Lets simulated seconds pass, the timer thread running what falls due
- * at each step. */
+ * at each step and every thread woken by it getting to its next wait. */
 void pass(unsigned seconds, unsigned step) {
   while (seconds > 0) {
     unsigned n = seconds < step ? seconds : step;
@@ -206,6 +236,8 @@ void pass(unsigned seconds, unsigned step) {
       }
       sched_yield();
     }
+    auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (!quiet() && std::chrono::steady_clock::now() < settle) sched_yield();
     /* Sends toward the remote sender fail on a loopback socket: they must
      * not disable the test's socket. */
     __atomic_store_n(&rig.sp.error_cnt, 0, __ATOMIC_RELAXED);
