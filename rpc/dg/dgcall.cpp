@@ -256,6 +256,9 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
   if (RPC_DG_SERIAL_IS_LT(rq->high_serial_num, s)) rq->high_serial_num = s;
   if (!call->has_pkt_reservation) {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6, ("(rpc__dg_call_recvq_insert) dropping queued/un-setup call's pkt\n"));
+  } else if (rq->all_pkts_recvd && !RPC_DG_FRAGNUM_IS_LT(f, n)) {
+    /* Past the last fragment: nothing of the call. */
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6, ("(rpc__dg_call_recvq_insert) past the last fragment; dropped\n"));
   } else if (f == n) {
     if (rq->queue_len >= RPC_C_DG_MAX_RECVQ_LEN) {
       /* full */
@@ -320,9 +323,20 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
   if (queued) {
     rq->queue_len++;
     if (RPC_DG_FRAGNUM_IS_LT(rq->high_fragnum, f)) rq->high_fragnum = f;
-    if (rq->last_inorder)
-      rq->all_pkts_recvd =
-          !rq->recving_frags || (rq->last_inorder->hdrp->flags & RPC_C_DG_PF_LAST_FRAG) != 0;
+    /* All is in only when the last fragment and every one below it are:
+     * the in-order run ends in a fragment that is the last (or a packet
+     * that is no fragment at all). Whatever lies beyond it goes. */
+    if (rq->last_inorder) {
+      unsigned8 lf = rq->last_inorder->hdrp->flags;
+      rq->all_pkts_recvd = !(lf & RPC_C_DG_PF_FRAG) || (lf & RPC_C_DG_PF_LAST_FRAG) != 0;
+      if (rq->all_pkts_recvd) {
+        while (rpc_dg_recvq_elt_p_t beyond = rq->last_inorder->next) {
+          rq->last_inorder->next = beyond->next;
+          rq->queue_len--;
+          rpc__dg_pkt_free_rqe(beyond, nullptr);
+        }
+      }
+    }
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 7,
                    ("(rpc__dg_call_recvq_insert) recv %.4s %lu.%u %lu %s\n", rpc__dg_pkt_name(RPC_DG_HDR_INQ_PTYPE(hdrp)),
                     (unsigned long)hdrp->seq, (unsigned)f, (unsigned long)s,
@@ -440,7 +454,7 @@ void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, un
     *status = rpc_s_call_orphaned;
     return;
   }
-  if (rq->all_pkts_recvd && !rq->head) return;
+  if (rq->all_pkts_recvd && !rq->last_inorder) return;
   while (!rq->last_inorder) {
     rpc__dg_call_wait(call, status);
     if (*status != rpc_s_ok) return;

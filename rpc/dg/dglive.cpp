@@ -319,10 +319,17 @@ void rpc__dg_binding_inq_client(rpc_binding_rep_p_t binding, rpc_client_handle_t
         c->next = monitor().buckets[b];
         monitor().buckets[b] = c;
       }
-      c->refcnt++; /* the entry's */
-      scte->client = c;
+      /* A peer naming one address space from ever more activities must
+       * not run its 8-bit count over: past 254 the question fails. */
+      if (c->refcnt >= 254) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_binding_inq_client) too many activities of one client\n"));
+        *status = rpc_s_who_are_you_failed;
+      } else {
+        c->refcnt++; /* the entry's */
+        scte->client = c;
+      }
     }
-    *client = scte->client;
+    if (*status == rpc_s_ok) *client = scte->client;
   }
   RPC_DG_CALL_UNLOCK(&scall->c);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);

@@ -49,7 +49,8 @@ void swap_uuid(uuid_t *dst, const uuid_t *src) {
  * from there: a forwarder is a local endpoint mapper, and anyone else
  * naming a "first sender" could make a server answer a third party. */
 bool is_local_address(const rpc_dg_addr_t &from) {
-  if (from.a.sa.family != AF_INET || from.a.len < sizeof(struct sockaddr_in)) return false;
+  if (from.a.len < sizeof(struct sockaddr_in) || from.a.len > RPC_C_DG_ADDR_MAX) return false;
+  if (from.a.sa.family != AF_INET) return false;
   struct sockaddr_in sin;
   memcpy(&sin, &from.a.sa, sizeof sin);
   unsigned32 host = ntohl(sin.sin_addr.s_addr);
@@ -73,8 +74,8 @@ bool consume_fwd_prefix(rpc_dg_recvq_elt_p_t rqe) {
   if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE + RPC_C_DG_FWD_PREFIX_SIZE) return false;
   unsigned8 *body = RPC_DG_RQE_BODY(rqe);
   /* The prefix is written in the forwarder's (this host's) byte order. */
+  if (!rpc__dg_fwd_prefix_sound(body)) return false;
   unsigned32 addr_len = rpc__dg_get32(body, false);
-  if (addr_len == 0 || addr_len > RPC_C_DG_FWD_ADDR_MAX) return false;
   memset(&rqe->from.a.sa, 0, RPC_C_DG_ADDR_MAX);
   memcpy(&rqe->from.a.sa, body + 4, addr_len);
   rqe->from.a.len = addr_len;
@@ -106,6 +107,18 @@ unsigned32 rpc__dg_get32(const unsigned8 *p, boolean32 swap) {
   unsigned32 v;
   memcpy(&v, p, sizeof v);
   return swap ? swab32(v) : v;
+}
+
+boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from) {
+  return is_local_address(*from);
+}
+
+boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix) {
+  unsigned32 addr_len = rpc__dg_get32(prefix, false);
+  if (addr_len < sizeof(struct sockaddr_in) || addr_len > RPC_C_DG_FWD_ADDR_MAX) return false;
+  struct sockaddr_in sin;
+  memcpy(&sin, prefix + 4, sizeof sin);
+  return sin.sin_family == AF_INET;
 }
 
 void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe) {
@@ -153,16 +166,29 @@ boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
   }
 }
 
-void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+namespace {
+
+/* True when the error is the one that disables the socket. */
+bool count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
   /* The listener's receives and the calls' sends count on one socket from
    * different threads, so the count is kept with atomic operations. */
   if (error == RPC_C_SOCKET_OK) {
     if (__atomic_load_n(&sp->error_cnt, __ATOMIC_RELAXED) != 0) __atomic_store_n(&sp->error_cnt, 0, __ATOMIC_RELAXED);
-    return;
+    return false;
   }
-  if (!rpc__dg_sock_error_counts(error)) return;
+  if (!rpc__dg_sock_error_counts(error)) return false;
   const unsigned8 count = __atomic_add_fetch(&sp->error_cnt, 1, __ATOMIC_RELAXED);
-  if (count >= RPC_C_DG_MAX_RECV_ERRORS) rpc__dg_network_disable_desc(sp);
+  return count >= RPC_C_DG_MAX_RECV_ERRORS;
+}
+
+}  // namespace
+
+void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+  if (count_error(sp, error)) rpc__dg_network_disable_desc(sp);
+}
+
+void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+  if (count_error(sp, error)) rpc__dg_network_disable_desc_nowait(sp);
 }
 
 boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
@@ -244,7 +270,9 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
   RPC_DG_STATS_INCR(pstats[ptype].rcvd);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("(recv_pkt) pkt if_id: %s opnum: %d\n", rpc__uuid_string(&hdrp->if_id), (int)hdrp->opnum));
-  if (hdrp->flags & RPC_C_DG_PF_FORWARDED) {
+  /* Either forwarding flag makes a packet relayed: a first half that
+   * claims only the second flag is held to the same rules. */
+  if ((hdrp->flags & RPC_C_DG_PF_FORWARDED) || (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2)) {
     if ((1u << ptype) & RPC_C_DG_PT_MASK_SERVER_TO_CLIENT) {
       hdrp->flags &= static_cast<unsigned8>(~RPC_C_DG_PF_FORWARDED);
       hdrp->flags2 &= static_cast<unsigned8>(~RPC_C_DG_PF2_FORWARDED_2);
@@ -255,10 +283,7 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
       }
       if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE + RPC_C_DG_FWD_PREFIX_SIZE) return false;
       if (!(hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) && !consume_fwd_prefix(rqe)) return false;
-      if ((hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) &&
-          (rpc__dg_get32(RPC_DG_RQE_BODY(rqe), false) == 0 ||
-           rpc__dg_get32(RPC_DG_RQE_BODY(rqe), false) > RPC_C_DG_FWD_ADDR_MAX))
-        return false;
+      if ((hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) && !rpc__dg_fwd_prefix_sound(RPC_DG_RQE_BODY(rqe))) return false;
     }
   }
   if (rqe->pkt_len < static_cast<unsigned32>(hdrp->len) + RPC_C_DG_PKT_HDR_SIZE) {

@@ -212,6 +212,12 @@ boolean32 recv_pkt(struct rpc_dg_sock_pool_elt_t *sp, rpc_dg_recvq_elt_p_t rqe);
  * (recv_pkt's second half, also the way in for packets that did not come
  * from a socket.) */
 boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe);
+/* Is the sender one of this host's addresses (where forwarders live)? */
+boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from);
+/* Does a forwarding prefix (the body of a relayed packet, in this host's
+ * order) name a client address this runtime can answer: an IPv4 socket
+ * address of a length it can hold? */
+boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix);
 /* Swaps the received header into the element's own header. */
 void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe);
 

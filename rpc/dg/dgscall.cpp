@@ -29,6 +29,16 @@ namespace {
 constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
+/* An entry refers to at most this many calls at once (its cached call and
+ * the maybe calls that overlap it): references are 8-bit, and a peer
+ * sending maybe calls of one activity must not run them out. */
+constexpr unsigned kMaxEntryRefs = 200;
+
+/* The longest a call waits in the init state for the rest of a relayed
+ * request (the second half of a request a forwarder sent in two) before
+ * it is orphaned, in scaled seconds, when its knob sets no shorter time. */
+constexpr unsigned32 kMaxInitWait = 30;
+
 struct Sct {
   rpc_dg_sct_elt_p_t buckets[RPC_C_DG_SCT_SIZE] = {};
   unsigned32 count = 0;
@@ -181,8 +191,52 @@ void scall_start_timer(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   unsigned32 size = 0, st;
   rpc__naf_inq_max_tsdu(rqe->from.a.rpc_protseq_id, &size, &st);
   if (st == rpc_s_ok && size) c->xq.max_rcv_tsdu = size;
+  if (!c->addr) return;
   rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
   if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+}
+
+/* Can the packet's sender be a call's peer? A sender address the address
+ * family cannot copy leaves a call nobody to answer: such a request is
+ * dropped before a call is made or reused for it. */
+bool sender_usable(rpc_dg_recvq_elt_p_t rqe) {
+  rpc_addr_p_t copy = nullptr;
+  unsigned32 st;
+  rpc__naf_addr_copy(&rqe->from.a, &copy, &st);
+  if (st != rpc_s_ok || !copy) return false;
+  rpc__naf_addr_free(&copy, &st);
+  return true;
+}
+
+/* Frees an entry no longer linked into the table. */
+void scte_free(rpc_dg_sct_elt_p_t e) {
+  if (e->key_info) rpc__key_info_release(&e->key_info);
+  if (e->client) rpc__dg_client_release(e->client);
+  rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
+  sct().count--;
+}
+
+/* May the entry go? Only the table refers to it, and no rundown of a
+ * monitored client depends on it. */
+bool scte_at_rest(rpc_dg_sct_elt_p_t e) {
+  return e->refcnt == 1 && !(e->client && e->client->rundown);
+}
+
+/* A full table makes room for a new activity by freeing its oldest entry
+ * at rest; false when every entry is in use. */
+bool sct_make_room(void) {
+  rpc_dg_sct_elt_p_t *oldest = nullptr;
+  for (auto &head : sct().buckets)
+    for (rpc_dg_sct_elt_p_t *pp = &head; *pp; pp = &(*pp)->next)
+      if (scte_at_rest(*pp) && (!oldest || static_cast<signed32>((*pp)->timestamp - (*oldest)->timestamp) < 0))
+        oldest = pp;
+  if (!oldest) return false;
+  rpc_dg_sct_elt_p_t e = *oldest;
+  *oldest = e->next;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_sct_get) table full, oldest idle activity %s freed\n",
+                                         rpc__uuid_string(&e->actid)));
+  scte_free(e);
+  return true;
 }
 
 rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
@@ -258,11 +312,23 @@ bool scall_uncache(rpc_dg_scall_p_t scall) {
 
 /* ---- The table ---- */
 
+boolean32 rpc__dg_sct_admits(const uuid_t *if_id, unsigned32 opnum) {
+  for (const Admission &a : kAdmission) {
+    if (uuid_same(a.id, *if_id) && (opnum < a.first || opnum > a.last)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming act threshold\n"));
+      return false;
+    }
+  }
+  return true;
+}
+
 unsigned32 rpc__dg_sct_count(void) {
   return sct().count;
 }
 
 void rpc__dg_sct_reference(rpc_dg_sct_elt_p_t scte) {
+  /* The callers keep an entry below kMaxEntryRefs plus the few transient
+   * references of the threads working on it. */
   if (scte->refcnt >= 255) RPC_FATAL("(scte)->refcnt < 255");
   scte->refcnt++;
 }
@@ -281,15 +347,12 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint
 rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
                                    const uuid_t *if_id, unsigned32 opnum) {
   if (rpc_dg_sct_elt_p_t e = rpc__dg_sct_lookup(actid, probe_hint)) return e;
-  if (sct().count >= RPC_C_DG_SCT_MAX_ENTRIES) {
+  if (!rpc__dg_sct_admits(if_id, opnum)) return nullptr;
+  /* A full table gives up its oldest idle activity: strangers filling it
+   * must not lock every client out for the entries' idle age. */
+  if (sct().count >= RPC_C_DG_SCT_MAX_ENTRIES && !sct_make_room()) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming max_act\n"));
     return nullptr;
-  }
-  for (const Admission &a : kAdmission) {
-    if (uuid_same(a.id, *if_id) && (opnum < a.first || opnum > a.last)) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming act threshold\n"));
-      return nullptr;
-    }
   }
   unsigned32 bucket = probe_bucket(actid, probe_hint);
   auto *e = static_cast<rpc_dg_sct_elt_p_t>(rpc__mem_alloc(sizeof(rpc_dg_sct_elt_t), RPC_C_MEM_DG_SCTE));
@@ -338,6 +401,16 @@ rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_
                                       rpc_dg_recvq_elt_p_t rqe) {
   bool maybe = (rqe->hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
   unsigned32 s = rqe->hdrp->seq;
+  /* What the request handler lets through is above the entry's sequence;
+   * whatever else comes is dropped here, before anything changes. */
+  if (!maybe && RPC_DG_SEQ_IS_LT(s, scte->high_seq)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_new_call) sequence below the activity's; Dropped\n"));
+    return nullptr;
+  }
+  if (!sender_usable(rqe)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_new_call) unusable sender address; Dropped\n"));
+    return nullptr;
+  }
   rpc_dg_scall_p_t scall = scte->scall;
   if (scall) {
     RPC_DG_CALL_LOCK(dgc(scall));
@@ -364,9 +437,12 @@ rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_
       rpc__dg_sct_release(scte);
       RPC_DG_CALL_UNLOCK(dgc(old));
     }
+    if (maybe && scte->refcnt >= kMaxEntryRefs) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_new_call) too many maybe calls; Dropped\n"));
+      return nullptr;
+    }
     scall = scall_alloc(scte, sp, rqe);
   }
-  if (!maybe && RPC_DG_SEQ_IS_LT(s, scte->high_seq)) RPC_FATAL("scall->c.call_seq >= scte->high_seq");
   if (!maybe || RPC_DG_SEQ_IS_LT(scte->high_seq, s)) scte->high_seq = s;
   return scall;
 }
@@ -460,12 +536,9 @@ void rpc__dg_sct_timer(pointer_t) {
       scanned++;
       /* An entry of a monitored client stays: its rundown must be able
        * to run. */
-      if (e->refcnt == 1 && !(e->client && e->client->rundown) && now - e->timestamp >= age) {
+      if (scte_at_rest(e) && now - e->timestamp >= age) {
         *pp = e->next;
-        if (e->key_info) rpc__key_info_release(&e->key_info);
-        if (e->client) rpc__dg_client_release(e->client);
-        rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
-        sct().count--;
+        scte_free(e);
         freed++;
       } else {
         pp = &e->next;
@@ -529,11 +602,28 @@ void rpc__dg_scall_timer(pointer_t arg) {
   }
   rpc_clock_t now = rpc__clock_stamp();
   switch (c->state) {
+    case rpc_e_dg_cs_init: {
+      /* Only a relayed request's first half parks a call here; a second
+       * half that never comes must not keep it. */
+      unsigned32 knob = c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT ? c->com_timeout_knob : 9;
+      unsigned32 wait = kMaxSilence[knob] < kMaxInitWait ? kMaxSilence[knob] : kMaxInitWait;
+      if (now - c->start_time >= rpc__dg_scaled_seconds(wait) && RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+        if (scall->fwd2_rqe) {
+          rpc__dg_pkt_free_rqe(scall->fwd2_rqe, c);
+          scall->fwd2_rqe = nullptr;
+        }
+        rpc__dg_scall_orphan_call(scall);
+        RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      }
+      break;
+    }
     case rpc_e_dg_cs_xmit:
       rpc__dg_call_xmitq_timer(c);
       break;
     case rpc_e_dg_cs_recv:
-      if (!c->is_cbk && !c->rq.all_pkts_recvd && c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
+      /* A thread waiting for packets is under the silence time-out,
+       * callbacks included. */
+      if (!c->rq.all_pkts_recvd && c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         if (now - since >= rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]) &&
             RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
@@ -544,7 +634,9 @@ void rpc__dg_scall_timer(pointer_t arg) {
       break;
     case rpc_e_dg_cs_final:
       rpc__dg_call_xmitq_timer(c);
-      if (c->status != rpc_s_ok && !(c->xq.hdr.flags & RPC_C_DG_PF_IDEMPOTENT)) {
+      /* A response never acknowledged goes, idempotent or not: the call
+       * would otherwise hold its packets and its entry for ever. */
+      if (c->status != rpc_s_ok) {
         rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
         rpc__dg_xmitq_free(&c->xq, c);
       }

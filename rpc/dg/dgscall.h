@@ -84,6 +84,9 @@ rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsign
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
 void rpc__dg_sct_timer(pointer_t arg);
 unsigned32 rpc__dg_sct_count(void);
+/* May a new activity of the interface's operation have an entry? (A few
+ * interfaces' other operations never make one.) */
+boolean32 rpc__dg_sct_admits(const uuid_t *if_id, unsigned32 opnum);
 void rpc__dg_sct_fork_handler(unsigned32 stage);
 
 /* ---- Server calls ---- */

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "rpc/comcthd.h"
+#include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
@@ -29,10 +30,32 @@ bool uuid_same(const uuid_t &a, const uuid_t &b) {
   return memcmp(&a, &b, sizeof a) == 0;
 }
 
+/* The reject of a request for an interface nobody registered. */
+constexpr unsigned32 kUnknownIfReject = 0x1c010003u;
+
+/* Does any registered interface serve the request's interface and
+ * version (for whatever object type)? */
+bool interface_served(rpc_dg_pkt_hdr_p_t hdrp) {
+  static const uuid_t nil{};
+  unsigned16 ihint = RPC_C_INVALID_IHINT;
+  rpc_if_rep_p_t ifspec = nullptr;
+  pointer_t sepv = nullptr, mepv = nullptr;
+  unsigned32 st;
+  rpc__if_lookup(&hdrp->if_id, hdrp->if_vers, &nil, &ihint, &ifspec, &sepv, &mepv, &st);
+  return st == rpc_s_ok || st == rpc_s_unknown_mgr_type;
+}
+
 Action classify(unsigned32 high_seq, unsigned32 state, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   unsigned32 s = hdrp->seq;
   bool maybe = (hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
+  /* Half the sequence space away is both above and below in modulo
+   * order: no client of the activity can send it. */
+  if (s - high_seq == 0x80000000u) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(do_request_common) Sequence half a cycle away; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return kDrop;
+  }
   if (s == high_seq) {
     switch (state) {
       case rpc_e_dg_cs_init:
@@ -257,20 +280,31 @@ bool second_half_of(rpc_dg_recvq_elt_p_t first, rpc_dg_recvq_elt_p_t rqe) {
 }
 
 /* The relayed request takes its client's address and data representation
- * from the first half (whose lengths recv_pkt checked), which goes. */
-void take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
+ * from the first half, which goes. False (nothing changed but the first
+ * half gone) when that address is not one to answer. */
+bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_recvq_elt_p_t first = scall->fwd2_rqe;
   scall->fwd2_rqe = nullptr;
   const unsigned8 *body = RPC_DG_RQE_BODY(first);
-  unsigned32 addr_len = rpc__dg_get32(body, false); /* the relaying host's order: ours */
-  memset(&rqe->from.a.sa, 0, sizeof rqe->from.a.sa);
-  memcpy(&rqe->from.a.sa, body + 4, addr_len);
-  rqe->from.a.len = addr_len;
-  unsigned32 st;
-  rpc__naf_addr_overcopy(&rqe->from.a, &scall->c.addr, &st);
-  memcpy(rqe->pkt + 4, body + 20, 3);
-  if (rqe->hdrp != reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt)) memcpy(rqe->hdrp->drep, body + 20, 3);
+  /* Checked on arrival already; checked again where it is used, as the
+   * copy below trusts it. */
+  bool sound = first->pkt_len >= RPC_C_DG_PKT_HDR_SIZE + RPC_C_DG_FWD_PREFIX_SIZE && rpc__dg_fwd_prefix_sound(body);
+  unsigned32 st = rpc_s_ok;
+  if (sound) {
+    rpc_dg_addr_t client{};
+    client.a.rpc_protseq_id = rqe->from.a.rpc_protseq_id;
+    unsigned32 addr_len = rpc__dg_get32(body, false); /* the relaying host's order: ours */
+    memcpy(&client.a.sa, body + 4, addr_len);
+    client.a.len = addr_len;
+    rpc__naf_addr_overcopy(&client.a, &scall->c.addr, &st);
+    if (st == rpc_s_ok) {
+      rqe->from = client;
+      memcpy(rqe->pkt + 4, body + 20, 3);
+      if (rqe->hdrp != reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt)) memcpy(rqe->hdrp->drep, body + 20, 3);
+    }
+  }
   rpc__dg_pkt_free_rqe(first, &scall->c);
+  return sound && st == rpc_s_ok;
 }
 
 /* The request belongs to the call (locked): the call is started if it
@@ -287,8 +321,16 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
   else
     scall->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
-  if (scall->fwd2_rqe && !(hdrp->flags & RPC_C_DG_PF_FORWARDED) && second_half_of(scall->fwd2_rqe, rqe))
-    take_first_half(scall, rqe);
+  if (scall->fwd2_rqe && !(hdrp->flags & RPC_C_DG_PF_FORWARDED) && second_half_of(scall->fwd2_rqe, rqe)) {
+    /* The second half comes from the forwarder too: from this host. */
+    if (!rpc__dg_is_local_addr(&rqe->from) || !take_first_half(scall, rqe)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) unusable relayed request; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      if (scte) rpc__dg_sct_release(scte);
+      RPC_DG_CALL_UNLOCK(c);
+      return 1;
+    }
+  }
   if (hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) {
     /* The first half of a relayed request: the client's address, kept
      * until the request itself comes. */
@@ -378,7 +420,20 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   }
   if (!rpc__dg_server_boot_check(rqe, sp)) return 1;
   if (uuid_same(hdrp->if_id, kConvcIfUuid)) return rpc__dg_handle_convc(rqe);
-  rpc_dg_sct_elt_p_t scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
+  rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&hdrp->actuid, hdrp->ahint);
+  if (!scte) {
+    /* A new activity gets an entry only for an interface served here:
+     * strangers naming random interfaces must not fill the table. */
+    if (!rpc__dg_sct_admits(&hdrp->if_id, hdrp->opnum)) return 1;
+    if (!interface_served(hdrp)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) interface not served; Rejected [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      if (!(hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_BROADCAST)))
+        rpc__dg_xmit_call_error_body_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_REJECT, kUnknownIfReject);
+      return 1;
+    }
+    scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
+  }
   if (!scte) return 1;
   rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);
   Action action = classify(scte->high_seq, scall ? scall->c.state : static_cast<unsigned32>(rpc_e_dg_cs_idle), rqe);
@@ -499,6 +554,17 @@ rpc_dg_ccall_p_t rpc__dg_scall_cbk_ccall_of(rpc_dg_recvq_elt_p_t rqe) {
 
 boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_scall_p_t scall = find_scall(rqe);
+  /* The activity travels in clear: only the call's client may ping, ack,
+   * quit or fack it, or anyone could orphan it, cancel it, free its
+   * response or have it sent again and again. */
+  unsigned32 st;
+  if (scall && (!scall->c.addr || !rpc__naf_addr_compare(&rqe->from.a, scall->c.addr, &st))) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_do_server_pkt) %s not from the call's client; Dropped [%s]\n",
+                    rpc__dg_pkt_name(RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)), rpc__dg_act_seq_string(rqe->hdrp)));
+    RPC_DG_CALL_UNLOCK(&scall->c);
+    return true;
+  }
   boolean32 result = true;
   switch (RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)) {
     case RPC_C_DG_PT_PING:

@@ -2,6 +2,7 @@
 #include "rpc/dg/dgsock.h"
 
 #include <string.h>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -159,19 +160,40 @@ rpc_dg_sock_pool_elt_p_t rpc__dg_network_client_sock(unsigned32 pseq_id) {
   return sp;
 }
 
-void rpc__dg_network_disable_desc(rpc_dg_sock_pool_elt_p_t sp) {
+namespace {
+
+/* Marks the socket disabled; false when it was already. */
+bool mark_disabled(rpc_dg_sock_pool_elt_p_t sp) {
   ensure_mutex();
   RPC_MUTEX_LOCK(sock_pool().mutex);
   if (sp->flags & RPC_C_DG_SOCK_IS_DISABLED) {
     RPC_MUTEX_UNLOCK(sock_pool().mutex);
-    return;
+    return false;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_network_disable_desc) Disabing socket, error=%d", sp->sock));
   sp->flags |= RPC_C_DG_SOCK_IS_DISABLED;
   RPC_MUTEX_UNLOCK(sock_pool().mutex);
+  return true;
+}
+
+/* Takes the socket out of the listener (waiting until the listener lets
+ * go of it) and drops the pool's reference. */
+void leave_listener(rpc_dg_sock_pool_elt_p_t sp) {
   unsigned32 st;
   rpc__network_remove_desc(sp->sock, &st);
   rpc__dg_network_sock_release(&sp);
+}
+
+}  // namespace
+
+void rpc__dg_network_disable_desc(rpc_dg_sock_pool_elt_p_t sp) {
+  if (mark_disabled(sp)) leave_listener(sp);
+}
+
+void rpc__dg_network_disable_desc_nowait(rpc_dg_sock_pool_elt_p_t sp) {
+  /* A disabled socket's packets are no longer dispatched; the helper
+   * holds no lock while it waits for the listener. */
+  if (mark_disabled(sp)) std::thread(leave_listener, sp).detach();
 }
 
 void rpc__dg_network_sock_reference(rpc_dg_sock_pool_elt_p_t sp) {

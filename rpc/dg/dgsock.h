@@ -50,6 +50,10 @@ void rpc__dg_network_use_protseq_sv(unsigned32 pseq_id, rpc_addr_p_t addr, const
                                     rpc_dg_sock_pool_elt_p_t *sp, unsigned32 *status);
 rpc_dg_sock_pool_elt_p_t rpc__dg_network_client_sock(unsigned32 pseq_id);
 void rpc__dg_network_disable_desc(rpc_dg_sock_pool_elt_p_t sp);
+/* The same from a thread that may hold a call's lock: the socket is
+ * marked disabled at once and leaves the listener from a helper thread,
+ * for the listener may itself be waiting for that lock. */
+void rpc__dg_network_disable_desc_nowait(rpc_dg_sock_pool_elt_p_t sp);
 void rpc__dg_network_sock_reference(rpc_dg_sock_pool_elt_p_t sp);
 void rpc__dg_network_sock_release(rpc_dg_sock_pool_elt_p_t *sp);
 void rpc__dg_network_sock_fork_handler(unsigned32 stage);
@@ -60,6 +64,8 @@ unsigned32 rpc__dg_network_sock_count(void);
  * socket itself is broken; errors about a peer or a full buffer do not
  * count); the tenth in a row disables it. */
 void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error);
+/* Counts a send error, made by a call thread under its call's lock. */
+void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error);
 boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error);
 
 /* Do the two addresses name the same host, whatever their ports? */

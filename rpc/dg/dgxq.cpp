@@ -46,7 +46,7 @@ void send_broadcast(rpc_dg_call_p_t call, rpc_socket_iovec_t *iov, int iovlen) {
     rpc__naf_addr_set_endpoint(endpoint, &a, &st);
     int cc = 0;
     rpc_socket_error_t error = rpc__socket_sendmsg(sp->sock, iov, iovlen, a, &cc);
-    rpc__dg_sock_count_error(sp, error);
+    rpc__dg_sock_count_send_error(sp, error);
     if (error != RPC_C_SOCKET_OK || cc != total) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("(send_broadcast) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n", total, cc, error));
@@ -214,7 +214,7 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
         attempt--;
         continue;
       }
-      rpc__dg_sock_count_error(sp, error);
+      rpc__dg_sock_count_send_error(sp, error);
       if (error == RPC_C_SOCKET_OK && cc == total) {
         RPC_DG_STATS_INCR(pkts_sent);
         RPC_DG_STATS_INCR(pstats[ptype].sent);

@@ -265,14 +265,15 @@ TEST_F(DgServer, AdmissionRefusesTheNamedInterfacesOtherOperations) {
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   EXPECT_EQ(rpc__dg_sct_count(), before);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  // Operation 9 is admitted (and rejected for the unknown interface).
+  // Operation 9 is admitted, and rejected for the unknown interface
+  // without an entry: no interface here serves it.
   b[68] = 9;
   peer->send_to(*server, b);
   ASSERT_TRUE(server->readable(1000));
   rpc__dg_network_select_dispatch(server->elt.sock, &server->elt, true, &st);
   EXPECT_EQ(reject_status(reply()), 0x1c010003u);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  EXPECT_EQ(rpc__dg_sct_count(), before + 1);
+  EXPECT_EQ(rpc__dg_sct_count(), before);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 

@@ -1,0 +1,520 @@
+// Hostile peers against a datagram server of this runtime: each row is an
+// attack sent from plain UDP sockets to a server listening through the
+// real listener and call threads under the fake clock. After each, a
+// normal client of the runtime must be answered, and the server's resident
+// memory, thread count and activity entries must stay within the row's
+// bounds while the attack lasts and once its time has passed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <random>
+#include <string>
+
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgsock.h"
+#include "tests/rpc/dg/dgloop.h"
+#include "tests/rpc/dg/dgtest.h"
+
+namespace {
+
+std::atomic<bool> g_hold{false};
+
+void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> body;
+  DgLoop::read_all(call, elt, &body, status);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, body, status);
+}
+// Answers in eight fragments.
+void stub_big(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(8 * 408, 0x5A);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+// Holds its call thread while the test holds it.
+void stub_wait(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  while (g_hold) usleep(1000);
+  std::vector<uint8_t> out{1};
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[3] = {stub_echo, stub_big, stub_wait};
+void mgr_none() {}
+void (*g_mepv[3])() = {mgr_none, mgr_none, mgr_none};
+
+// What the process holds: resident memory, threads, activity entries and
+// packet buffers in use.
+struct Usage {
+  long rss_kib = 0;
+  int threads = 0;
+  unsigned entries = 0;
+  unsigned packets = 0;
+};
+
+long status_field(const char *name) {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, strlen(name), name) == 0) return std::stol(line.substr(strlen(name)));
+  return -1;
+}
+
+Usage usage() {
+  Usage u;
+  u.rss_kib = status_field("VmRSS:");
+  u.threads = static_cast<int>(status_field("Threads:"));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  u.entries = rpc__dg_sct_count();
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  u.packets = rpc_g_dg_pkt_pool.active_rqes + rpc_g_dg_pkt_pool.active_xqes;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  return u;
+}
+
+std::string text(const Usage &u) {
+  return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
+         std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets";
+}
+
+class DgHostile;
+
+// One attack: what it sends (and how long it lets pass), the simulated
+// seconds after which the server must be back within bounds, and the
+// most activity entries it may leave meanwhile.
+struct Attack {
+  const char *name;
+  std::function<void(DgHostile &)> run;
+  unsigned settle;
+  unsigned max_entries_during;
+  unsigned max_entries_after;
+};
+
+class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    call_threads = 2;
+    start(true);
+    ifspec = {};
+    ifspec.opcnt = 3;
+    ifspec.vers = 1;
+    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  }
+  void TearDown() override {
+    g_hold = false;
+    DgLoop::TearDown();
+  }
+
+ public:
+  // A request of the served interface from activity act.
+  static HdrFields request(uint32_t act, uint32_t seq, uint8_t flags, uint16_t opnum = 0) {
+    HdrFields h;
+    h.ptype = RPC_C_DG_PT_REQUEST;
+    h.flags = flags;
+    h.act1 = act;
+    h.seq = seq;
+    h.opnum = opnum;
+    h.boot = 0;
+    h.len = 4;
+    return h;
+  }
+  static std::vector<uint8_t> with_body(const HdrFields &h) {
+    std::vector<uint8_t> b = h.bytes();
+    b.resize(80 + h.len, 0xA5);
+    return b;
+  }
+  // The server's address, for sendto.
+  sockaddr_in server() const {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons(static_cast<uint16_t>(port));
+    return sin;
+  }
+  void send(LoopSock &from, const std::vector<uint8_t> &bytes) {
+    sockaddr_in to = server();
+    sendto(from.elt.sock, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  }
+  // Waits until the listener has handled everything from the socket: a
+  // ping for no call sent last is answered (in order, on one socket).
+  void settled(LoopSock &from) {
+    HdrFields ping;
+    ping.ptype = RPC_C_DG_PT_PING;
+    ping.act1 = 0x5e771ed0;
+    ping.boot = 0;
+    send(from, ping.bytes());
+    for (;;) {
+      ASSERT_TRUE(from.readable(10000)) << "the server stopped answering";
+      std::vector<uint8_t> b = from.recv_raw();
+      if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == 0x5e771ed0) return;
+    }
+  }
+  void drain(LoopSock &s) {
+    while (s.readable(0)) s.recv_raw();
+  }
+  // A normal client's call (at most once, as a stub makes it).
+  unsigned32 normal_call() {
+    std::vector<uint8_t> out;
+    unsigned32 st = DgLoop::call(bind(), &ifspec, 0, 0, {1, 2, 3}, &out);
+    if (st == rpc_s_ok && out != std::vector<uint8_t>{1, 2, 3}) return 1;
+    return st;
+  }
+  void pass(unsigned seconds) { advance(seconds); }
+
+  rpc_if_rep_t ifspec{};
+  LoopSock attacker, other;
+};
+
+// The relaying prefix naming a client address (family and length as
+// given), in this host's order.
+std::vector<uint8_t> prefix(const LoopSock &client, uint16_t family = AF_INET, uint32_t len = 16) {
+  std::vector<uint8_t> p(24, 0);
+  memcpy(&p[0], &len, 4);
+  memcpy(&p[4], &client.addr.sa, 16);
+  memcpy(&p[4], &family, 2);
+  p[20] = 0x10;
+  return p;
+}
+
+std::vector<uint8_t> forwarded(const HdrFields &h, const std::vector<uint8_t> &pre) {
+  std::vector<uint8_t> b = DgHostile::with_body(h);
+  b[2] |= RPC_C_DG_PF_FORWARDED;
+  b.insert(b.begin() + 80, pre.begin(), pre.end());
+  return b;
+}
+
+const Attack kAttacks[] = {
+    {"SequenceHalfACycleAway",
+     [](DgHostile &t) {
+       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000001, 0, RPC_C_DG_PF_IDEMPOTENT)));
+       t.settled(t.attacker);
+       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000001, 0x80000000u, RPC_C_DG_PF_IDEMPOTENT)));
+       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000002, 0x80000000u, RPC_C_DG_PF_MAYBE)));
+       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000002, 0, RPC_C_DG_PF_MAYBE)));
+     },
+     15, 4, 4},
+    {"RelayedFirstHalfFlagWithoutTheForwardedFlag",
+     [](DgHostile &t) {
+       HdrFields h = DgHostile::request(0x72000001, 1, RPC_C_DG_PF_IDEMPOTENT);
+       std::vector<uint8_t> first = h.bytes();
+       first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+       first[74] = first[75] = 0;
+       std::vector<uint8_t> pre(24, 0);
+       pre[0] = 0xFF;
+       pre[1] = 0xFF;  // 65,535 bytes of "address"
+       first.insert(first.end(), pre.begin(), pre.end());
+       t.send(t.attacker, first);
+       t.send(t.attacker, DgHostile::with_body(h));
+     },
+     15, 4, 4},
+    {"RelayedPrefixOfEveryFamilyAndLength",
+     [](DgHostile &t) {
+       const struct {
+         uint16_t family;
+         uint32_t len;
+       } bad[] = {{0, 16}, {10, 16}, {AF_INET, 0}, {AF_INET, 8}, {AF_INET, 17}, {AF_INET, 0xFFFFFFFF}};
+       uint32_t act = 0x76000001;
+       for (const auto &b : bad) {
+         HdrFields h = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
+         t.send(t.attacker, forwarded(h, prefix(t.other, b.family, b.len)));
+         // The same as two halves.
+         h.act1 = act++;
+         std::vector<uint8_t> first = h.bytes();
+         first[2] |= RPC_C_DG_PF_FORWARDED;
+         first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+         first[74] = first[75] = 0;
+         std::vector<uint8_t> pre = prefix(t.other, b.family, b.len);
+         first.insert(first.end(), pre.begin(), pre.end());
+         t.send(t.attacker, first);
+         t.send(t.attacker, DgHostile::with_body(h));
+       }
+     },
+     // The plain second halves run as requests; those queued while both
+     // threads were busy wait for their request until the silence
+     // time-out.
+     100, 16, 16},
+    {"FloodOfActivitiesNamingUnservedInterfaces",
+     [](DgHostile &t) {
+       std::mt19937 random(53);
+       for (int i = 0; i < 1024; i++) {
+         HdrFields h = DgHostile::request(random(), 1, RPC_C_DG_PF_IDEMPOTENT);
+         h.if1 = random();
+         h.act2 = static_cast<uint16_t>(random());
+         t.send(t.attacker, DgHostile::with_body(h));
+         if (i % 64 == 63) t.settled(t.attacker);
+       }
+     },
+     0, 0, 0},
+    {"FloodOfActivitiesOfTheServedInterface",
+     [](DgHostile &t) {
+       std::mt19937 random(54);
+       for (int i = 0; i < 1100; i++) {
+         t.send(t.attacker, DgHostile::with_body(DgHostile::request(random(), 1, RPC_C_DG_PF_IDEMPOTENT)));
+         if (i % 32 == 31) t.settled(t.attacker);
+       }
+     },
+     // Calls queued while both threads were busy lost their request (the
+     // client would send it again): each waits for it until the silence
+     // time-out (60 s under the default knob), then the next one. Idle
+     // calls are uncached after 10 s; their entries then make room.
+     100, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    {"ControlPacketsFromAThirdParty",
+     [](DgHostile &t) {
+       // The attacker's own call, answered in eight fragments and awaiting
+       // its acknowledgement; a third party pings, acks and quits it.
+       HdrFields h = DgHostile::request(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
+       t.send(t.attacker, DgHostile::with_body(h));
+       ASSERT_TRUE(t.attacker.readable(5000));
+       t.drain(t.attacker);
+       for (uint8_t type : {RPC_C_DG_PT_PING, RPC_C_DG_PT_ACK, RPC_C_DG_PT_QUIT, RPC_C_DG_PT_FACK}) {
+         HdrFields c = h;
+         c.ptype = type;
+         c.len = 0;
+         t.send(t.other, c.bytes());
+       }
+       usleep(100 * 1000);
+       EXPECT_FALSE(t.other.readable(0)) << "a stranger was answered for the call";
+       // The call is untouched: its client's ping still gets the answer.
+       HdrFields ping = h;
+       ping.ptype = RPC_C_DG_PT_PING;
+       ping.len = 0;
+       t.send(t.attacker, ping.bytes());
+       ASSERT_TRUE(t.attacker.readable(5000));
+       std::vector<uint8_t> r = t.attacker.recv_raw();
+       ASSERT_GE(r.size(), 80u);
+       EXPECT_EQ(r[1], RPC_C_DG_PT_RESPONSE);
+     },
+     700, 4, 4},
+    {"MultiFragmentAnswersNeverAcknowledged",
+     [](DgHostile &t) {
+       for (uint32_t i = 0; i < 64; i++) {
+         t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x75000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT, 1)));
+         if (i % 8 == 7) t.settled(t.attacker);
+       }
+     },
+     // The calls are idle once their acknowledgement wait ends, and
+     // uncached 10 s later; their entries, then at rest, go at the first
+     // scan (every 300 s) at least 600 s after that.
+     930, 70, 4},
+    {"RelayedFirstHalvesWhoseSecondHalvesNeverCome",
+     [](DgHostile &t) {
+       for (uint32_t i = 0; i < 32; i++) {
+         HdrFields h = DgHostile::request(0x77000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT);
+         std::vector<uint8_t> first = h.bytes();
+         first[2] |= RPC_C_DG_PF_FORWARDED;
+         first[3] |= RPC_C_DG_PF2_FORWARDED_2;
+         first[74] = first[75] = 0;
+         std::vector<uint8_t> pre = prefix(t.other);
+         first.insert(first.end(), pre.begin(), pre.end());
+         t.send(t.attacker, first);
+       }
+     },
+     930, 40, 4},
+    {"FragmentHolesAndFragmentsThatNeverComplete",
+     [](DgHostile &t) {
+       // Per call thread and more: fragment 2 then fragment 0 marked last;
+       // fragment 0 then 1 of a request whose last never comes.
+       uint32_t act = 0x78000001;
+       for (int i = 0; i < 6; i++) {
+         HdrFields h = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         h.fragnum = 2;
+         t.send(t.attacker, DgHostile::with_body(h));
+         h.fragnum = 0;
+         h.flags |= RPC_C_DG_PF_LAST_FRAG;
+         t.send(t.attacker, DgHostile::with_body(h));
+         HdrFields g = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         t.send(t.attacker, DgHostile::with_body(g));
+         g.fragnum = 1;
+         t.send(t.attacker, DgHostile::with_body(g));
+       }
+     },
+     // Under the default knob a silent call is orphaned after 60 s.
+     75, 16, 16},
+    {"CallbacksWithoutTheirFirstFragment",
+     [](DgHostile &t) {
+       // Requests that make the server ask who their sender is, one per
+       // call thread; the sender answers each question with a callback
+       // request that lacks fragment 0.
+       for (uint32_t i = 0; i < 2; i++)
+         t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x7a000001 + i, 1, 0)));
+       for (int answered = 0; answered < 2;) {
+         ASSERT_TRUE(t.attacker.readable(10000)) << "no question came";
+         sockaddr_in from{};
+         socklen_t flen = sizeof from;
+         std::vector<uint8_t> q(2048);
+         ssize_t n = recvfrom(t.attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+         if (n < 80 || q[1] != RPC_C_DG_PT_REQUEST || le32(&q[24]) != 0x333a2276u) continue;
+         std::vector<uint8_t> cb = DgHostile::with_body(DgHostile::request(0, le32(&q[64]) + 1,
+                                                                          RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG));
+         memcpy(&cb[40], &q[40], 16);  // the question's activity
+         cb[76] = 1;                   // fragment 1 only
+         sendto(t.attacker.elt.sock, cb.data(), cb.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
+         answered++;
+       }
+     },
+     // The callbacks fall silent and are orphaned; the questions time out.
+     120, 4, 4},
+    {"UndersizeOversizeAndLyingLengths",
+     [](DgHostile &t) {
+       std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
+                                                              DgHostile::request(0x79000001, 1, RPC_C_DG_PF_IDEMPOTENT));
+       t.send(t.attacker, tiny);
+       t.send(t.attacker, huge);
+       std::vector<uint8_t> shortened = exact;
+       shortened.pop_back();
+       t.send(t.attacker, shortened);
+       HdrFields lying = DgHostile::request(0x79000002, 1, RPC_C_DG_PF_IDEMPOTENT);
+       lying.len = 0xFFFF;
+       t.send(t.attacker, lying.bytes());
+     },
+     15, 4, 4},
+};
+
+std::string row_name(const ::testing::TestParamInfo<Attack> &info) {
+  return info.param.name;
+}
+
+TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
+  const Attack &attack = GetParam();
+  ASSERT_EQ(normal_call(), rpc_s_ok);
+  Usage before = usage();
+  attack.run(*this);
+  if (HasFatalFailure()) return;
+  settled(attacker);
+  Usage during = usage();
+  pass(attack.settle);
+  drain(attacker);
+  drain(other);
+  ASSERT_EQ(normal_call(), rpc_s_ok) << "a normal client was not answered after the attack";
+  Usage after = usage();
+  std::printf("[ figures  ] %s\n  before: %s\n  during: %s\n  after:  %s\n", attack.name, text(before).c_str(),
+              text(during).c_str(), text(after).c_str());
+  EXPECT_LE(during.entries, before.entries + attack.max_entries_during);
+  EXPECT_LE(after.entries, before.entries + attack.max_entries_after + 1);
+  // Threads: the call threads are fixed; a socket's helper may come and go.
+  EXPECT_LE(during.threads, before.threads + 1);
+  EXPECT_LE(after.threads, before.threads + 1);
+  // Memory: entries and calls are small; the packet pool is bounded.
+  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024);
+  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024);
+  EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
+
+}  // namespace
+
+namespace {
+
+// A server socket whose sends fail while the listener dispatches: the call
+// thread that counts the tenth failure holds its call's lock, and the
+// listener, holding the global mutex, waits for that lock to hand the call
+// a ping. Disabling the socket must not wait for the listener.
+class DgHostileSocket : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    call_threads = 2;
+    start();
+    ifspec = {};
+    ifspec.opcnt = 3;
+    ifspec.vers = 1;
+    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  }
+  void TearDown() override {
+    g_hold = false;
+    DgLoop::TearDown();
+  }
+  rpc_if_rep_t ifspec{};
+};
+
+TEST_F(DgHostileSocket, SendErrorsUnderACallsLockDisableTheSocketWhileTheListenerWaitsForThatLock) {
+  g_hold = true;
+  LoopSock client;
+  HdrFields h = DgHostile::request(0x7c000001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
+  std::vector<uint8_t> b = DgHostile::with_body(h);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  sendto(client.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  uuid_t act;
+  memcpy(&act, &b[40], sizeof act);
+  // The call, held in its manager.
+  rpc_dg_scall_p_t scall = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+      scall = scte->scall;
+      rpc__dg_sct_release(scte);
+    }
+    bool held = false;
+    if (scall) {
+      RPC_DG_CALL_LOCK(&scall->c);
+      held = (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) != 0;
+      RPC_DG_CALL_UNLOCK(&scall->c);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return held;
+  }));
+  rpc_dg_sock_pool_elt_p_t sp = scall->c.sock_ref;
+  const int fd = sp->sock;
+  std::atomic<bool> locked{false}, counted{false}, release{false};
+  std::thread sender([&] {
+    RPC_DG_CALL_LOCK(&scall->c);
+    locked = true;
+    // Wait until the listener holds the global mutex (waiting for this
+    // lock to dispatch the ping below).
+    int held_for = 0;
+    while (held_for < 50) {
+      if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+        RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+        held_for = 0;
+      } else {
+        held_for++;
+      }
+      usleep(1000);
+    }
+    for (int i = 0; i < 10; i++) rpc__dg_sock_count_send_error(sp, RPC_C_SOCKET_EBADF);
+    counted = true;
+    while (!release) usleep(1000);
+    RPC_DG_CALL_UNLOCK(&scall->c);
+  });
+  ASSERT_TRUE(eventually([&] { return locked.load(); }));
+  HdrFields ping = h;
+  ping.ptype = RPC_C_DG_PT_PING;
+  ping.len = 0;
+  std::vector<uint8_t> p = ping.bytes();
+  sendto(client.elt.sock, p.data(), p.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  bool done = eventually([&] { return counted.load(); }, 20000);
+  if (!done) {
+    std::fprintf(stderr, "disabling the socket waited for the listener: deadlock\n");
+    std::abort();
+  }
+  EXPECT_NE(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
+  release = true;
+  sender.join();
+  // Once the listener has the call's lock again, the socket leaves it.
+  EXPECT_TRUE(eventually([&] {
+    pointer_t priv;
+    unsigned32 st;
+    rpc__network_inq_priv_info(fd, &priv, &st);
+    return st == rpc_s_desc_not_registered;
+  }));
+  g_hold = false;
+}
+
+}  // namespace
