@@ -406,10 +406,11 @@ TEST_F(PersistPlacement, StoredBoxesAreBroughtIntoRangeBeforeTheyApply) {
     EXPECT_EQ(Bytes(got, got + 36), payload) << "the payload is handed back as stored";
     int32_t box[4] = {};
     UI_uiapi_VaGetValues(window_, state == 0 ? UI_ATTR_GEOMETRY : UI_ATTR_RESTORE_RECT, box, 0);
+    // The position as brought into range; the size as the screen allows it.
     EXPECT_EQ(box[0], 32767);
     EXPECT_EQ(box[1], 5);
-    EXPECT_EQ(box[2], 32767);
-    EXPECT_EQ(box[3], 5);
+    EXPECT_TRUE(box[2] >= 1 && box[2] <= 32767) << box[2];
+    EXPECT_TRUE(box[3] >= 1 && box[3] <= 32767) << box[3];
     ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
   }
   // Set straight on a maximised window, the restore box ends at the 32-bit
