@@ -29,6 +29,13 @@ constexpr int32_t kEnv = 1;
 constexpr uint32_t kHidden = 4, kLocked = 0x800, kCustomisable = 0x1000, kFlatten = 0x10000000;
 constexpr uint32_t kDefined = 4, kInserted = 0x80;
 
+// A button size word of the program's data as the record keeps it: sizes
+// beyond the largest a toolbar takes are taken in as the largest (a
+// negative one, read as 4 by the layout, stays as it is).
+uint32_t ButtonWord(uint32_t size) {
+  return static_cast<int32_t>(size) > UIP_TB_MAX_BUTTON_SIZE ? uint32_t{UIP_TB_MAX_BUTTON_SIZE} : size;
+}
+
 struct Saved {
   int32_t object;
   int32_t value;
@@ -148,8 +155,8 @@ int32_t UI_uiapi_CreateToolbar(int32_t parent, int16_t x, int16_t y, int16_t wid
   if (data != nullptr) {
     rec->nameRec = NameString(data->name, rec->hd.resFileId);
     rec->style = data->style;
-    rec->layout1 = data->buttonHeight;
-    rec->layout2 = data->buttonWidth;
+    rec->layout1 = ButtonWord(data->buttonHeight);
+    rec->layout2 = ButtonWord(data->buttonWidth);
     rec->tree = UI_uiapi_CopyHMenuData(data->tree, nullptr);
     if ((rec->style & kFlatten) != 0) Flatten(&rec->tree);
     rec->hd.std.visibility = (rec->style & kHidden) != 0 ? 1 : 0;
@@ -193,8 +200,8 @@ int32_t UI_uiapi_SetToolbarData(int32_t toolbar, int16_t x, int16_t y, int16_t w
   const uint32_t oldHeight = rec->layout1, oldWidth = rec->layout2;
   const uint32_t state1 = rec->layoutState1, state2 = rec->layoutState2;
   rec->style = data->style;
-  rec->layout1 = data->buttonHeight;
-  rec->layout2 = data->buttonWidth;
+  rec->layout1 = ButtonWord(data->buttonHeight);
+  rec->layout2 = ButtonWord(data->buttonWidth);
   if (data->tree != nullptr && apply != 0) {
     HMenuItem *copy = UI_uiapi_CopyHMenuData(data->tree, nullptr);
     UI_uiapi_DestroyHMenuData(&rec->tree);

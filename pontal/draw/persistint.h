@@ -13,7 +13,7 @@ struct PersistRecord {
   uint32_t length;     // bytes of data
   uint32_t owned;      // 1: data is the record's own heap block; 0: it lies in the loaded body
   uint8_t *data;
-  void *decoded;       // id -4: the PersistToolbarEntry array last built from it
+  void *decoded;       // id -4: every PersistToolbarEntry array built from it, newest first
   PersistRecord *next;
 };
 

@@ -1,9 +1,10 @@
 // The toolbar layout record (-4) of the persistence store: a count of
 // toolbars, then per toolbar a 288-byte record, the byte count of its item
 // entries and the 24-byte item entries of its button tree in depth-first
-// order (a node, its children, its next node). Reading it back gives a
-// PersistToolbarEntry array that the record owns (its decoded form), freed
-// with it or when the record is replaced.
+// order (a node, its children, its next node). Reading it back gives a new
+// PersistToolbarEntry array each time; the record keeps every array it gave
+// (its decoded forms), so a caller's earlier array stays valid until the
+// record is replaced or freed with the store.
 //
 // Putting stores every toolbar of environment 1 in slot order but palettes
 // and the kinds marked 0x2000 and 0x4000. A docked toolbar is kept by its
@@ -51,6 +52,12 @@ constexpr uint32_t kVersion2 = 0x00020000;
 constexpr uint32_t kFloating = 4;
 constexpr uint32_t kNotStored = 0x10000000u | 0x2000u | 0x4000u;
 constexpr int32_t kEnv = 1;
+
+// One array handed out by a get, chained to those handed out before.
+struct DecodedLayout {
+  PersistToolbarEntry *entries;
+  DecodedLayout *next;
+};
 
 void FreeEntries(PersistToolbarEntry *entries) {
   for (PersistToolbarEntry *e = entries; e->tree != nullptr || e->name != nullptr; ++e) {
@@ -243,7 +250,12 @@ size_t PutToolbar(int32_t toolbar, uint8_t *out) {
 }  // namespace
 
 void UIP_PersistFreeDecoded(PersistRecord *record) {
-  if (record->decoded != nullptr) FreeEntries(static_cast<PersistToolbarEntry *>(record->decoded));
+  for (auto *d = static_cast<DecodedLayout *>(record->decoded); d != nullptr;) {
+    DecodedLayout *next = d->next;
+    FreeEntries(d->entries);
+    UI_HeapFree(d);
+    d = next;
+  }
   record->decoded = nullptr;
 }
 
@@ -286,8 +298,14 @@ void *UIP_PersistGetToolbars(const HMenuItem *reference) {
     if (r->id == UI_PERSIST_TOOLBARS && r->data != nullptr) record = r;
   uint32_t count = 0;
   if (record == nullptr || !CheckPayload(record->data, record->length, &count)) return nullptr;
-  auto *entries = static_cast<PersistToolbarEntry *>(UI_HeapAlloc((count + 1) * sizeof(PersistToolbarEntry)));
-  if (entries == nullptr) return nullptr;
+  auto *decoded = static_cast<DecodedLayout *>(UI_HeapAlloc(sizeof(DecodedLayout)));
+  auto *entries = decoded != nullptr ? static_cast<PersistToolbarEntry *>(
+                                           UI_HeapAlloc((count + 1) * sizeof(PersistToolbarEntry)))
+                                     : nullptr;
+  if (entries == nullptr) {
+    UI_HeapFree(decoded);
+    return nullptr;
+  }
   int32_t screenWidth = 0, screenHeight = 0;
   ScreenSize(&screenWidth, &screenHeight);
   const bool hasColour = UIP_PersistVersion() >= kVersion2;
@@ -324,11 +342,14 @@ void *UIP_PersistGetToolbars(const HMenuItem *reference) {
     e.tree = RebuildTree(rec + kToolbarBytes + 4, itemBytes / kItemBytes, reference);
     if (e.name == nullptr || e.tree == nullptr) {
       FreeEntries(entries);
+      UI_HeapFree(decoded);
       return nullptr;
     }
     pos += kToolbarBytes + 4 + itemBytes;
   }
-  UIP_PersistFreeDecoded(record);
-  record->decoded = entries;
+  // Arrays given out before stay with the record: their callers may still
+  // read them.
+  *decoded = DecodedLayout{entries, static_cast<DecodedLayout *>(record->decoded)};
+  record->decoded = decoded;
   return entries;
 }

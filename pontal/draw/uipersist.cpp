@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -292,8 +294,13 @@ void *GetPlacement(PersistStore &s, int32_t window) {
   if (UI_uiapi_VaGetValues(window, UI_ATTR_OID, &oid, 0) != 0) return nullptr;
   PersistRecord *r = Find(s, UI_PERSIST_WINDOW, [oid](const PersistRecord &c) { return IsPlacementOf(c, oid); });
   if (r == nullptr) return nullptr;
+  // A stored box is brought into the signed 16 bits the toolkit keeps boxes
+  // in before it is applied, so no sum of its coordinates can overflow on
+  // the way to the window.
   int32_t box[4];
-  for (int i = 0; i < 4; ++i) box[i] = static_cast<int32_t>(UIP_PersistLe32(r->data + 4 + 4 * i));
+  for (int i = 0; i < 4; ++i)
+    box[i] = std::clamp(static_cast<int32_t>(UIP_PersistLe32(r->data + 4 + 4 * i)), int32_t{INT16_MIN},
+                        int32_t{INT16_MAX});
   const int32_t state = static_cast<int32_t>(UIP_PersistLe32(r->data + 20));
   // The box is set before the state: moving a maximised or iconic window
   // would bring it back to its normal state.
@@ -425,15 +432,19 @@ int32_t UIP_PersistOpenImage(int32_t kind, const char *name, const uint8_t *imag
   if (image == nullptr || size < kImageHeaderBytes || UIP_PersistLe32(image) != kImageMagic) return -1;
   const uint32_t flags = UIP_PersistLe32(image + 4), bodySize = UIP_PersistLe32(image + 8);
   const uint32_t storedSize = UIP_PersistLe32(image + 12);
-  if (storedSize < 4) return 0;
+  // Fewer than 4 stored bytes stand for an empty store, unless they make
+  // the body the header announces: the writer codes a body of up to 21
+  // records of id 0 and length 0 (six zero bytes each) into one 2-byte piece.
+  const bool shortStored = storedSize < 4;
+  if (shortStored && (bodySize == 0 || storedSize > size - kImageHeaderBytes)) return 0;
   if (storedSize > size - kImageHeaderBytes) return -1;
   uint8_t *body = DecodeBody(flags, bodySize, image + kImageHeaderBytes, storedSize);
   PersistRecord *records = nullptr;
-  if (body == nullptr) return -1;
-  if (!ParseRecords(body, bodySize, &records)) {
+  if (body != nullptr && !ParseRecords(body, bodySize, &records)) {
     UI_HeapFree(body);
-    return -1;
+    body = nullptr;
   }
+  if (body == nullptr) return shortStored ? 0 : -1;
   // Records put before this open stay behind the image's.
   PersistRecord *const before = s.records;
   if (records != nullptr) {

@@ -105,6 +105,16 @@ uint32_t UIP_win32_LBoxPaint(WinInfo *info, LBoxExt *ext, NLBoxPane *pane, uint3
 // Selection internals.
 int32_t UIP_win32_LBoxSetFocusCell(WinInfo *info, int32_t row, int32_t column);
 void UIP_win32_LBoxApplySelMode(WinInfo *info);
+// Records the cell a selection step leaves selected (selRow, selCol): none
+// after a deselection (action 5), or under multiple selection a state of 0.
+void UIP_win32_LBoxSetSelCell(LBoxExt *ext, int32_t action, int32_t row, int32_t column, int32_t state);
+// 1 when no selection step may reach the position: it has no pane, or the
+// list box skips empty cells and its cell holds no text; else 0.
+int32_t UIP_win32_LBoxIsBlocked(LBoxExt *ext, int32_t row, int32_t column);
+// Moves a drag past the body rectangle's edges (screen coordinates): the
+// anchor cell one column or row further towards the pointer, clamped to the
+// list, scrolled into view and selected as a range; the engine's result.
+int32_t UIP_win32_LBoxDragScroll(WinInfo *info, int32_t x, int32_t y, const RECT *rect);
 void UIP_win32_LBoxDropFocus(WinInfo *info, LBoxExt *ext);
 uint32_t UIP_win32_LBoxInput(WinInfo *info, LBoxExt *ext, NLBoxPane *pane, uint32_t code, WPARAM wParam,
                              LPARAM lParam);

@@ -79,15 +79,6 @@ int32_t RowState(LBoxExt *ext, int32_t row) {
   return UIP_win32_NLBoxIsSelected(ext->bodyPanes[0], row - 1);
 }
 
-void SetSelCell(LBoxExt *ext, int32_t action, int32_t row, int32_t column, int32_t state) {
-  if (action == 5 || (Multiple(ext->selMode) && state == 0)) {
-    ext->selRow = ext->selCol = 0;
-    return;
-  }
-  if (row > 0) ext->selRow = row;
-  if (column >= 1) ext->selCol = column;
-}
-
 // The state an action applies under multiple selection given the current
 // state; the toggle state follows a toggle.
 int32_t ActionState(int32_t action, int32_t current) {
@@ -334,19 +325,6 @@ uint32_t TypeAhead(WinInfo *info, LBoxExt *ext, WPARAM wParam, bool ime) {
   return 1;
 }
 
-int32_t DragScroll(WinInfo *info, LBoxExt *ext, int32_t x, int32_t y, const RECT &r) {
-  int32_t row = g_in.anchorRow, column = g_in.anchorCol;
-  if (x <= r.left) --column;
-  if (x >= r.right) ++column;
-  if (y <= r.top) --row;
-  if (y >= r.bottom) ++row;
-  row = std::clamp(row, 1, std::max(ext->usedRows, 1));
-  column = std::clamp(column, 1, ext->numCols);
-  UIP_win32_LBoxMakeVisible(ext, row, column, column != g_in.anchorCol ? 1 : 0,
-                            row != g_in.anchorRow ? 1 : 0);
-  return UIP_win32_LBoxSelect(info, row, column, 2);
-}
-
 void Track(HWND lbox, WPARAM wParam, LPARAM lParam, bool move) {
   SendMessageA(lbox, WM_MOUSEMOVE, wParam, lParam);
   MSG waiting;
@@ -376,10 +354,10 @@ void Track(HWND lbox, WPARAM wParam, LPARAM lParam, bool move) {
       if (result == -1) {
         if (g_in.capture == 1) break;
         if ((info = Again(lbox, &ext)) == nullptr) break;
-        result = DragScroll(info, ext, p.x, p.y, body);
+        result = UIP_win32_LBoxDragScroll(info, p.x, p.y, &body);
       }
     } else if (g_in.capture == 2) {
-      result = DragScroll(info, ext, p.x, p.y, body);
+      result = UIP_win32_LBoxDragScroll(info, p.x, p.y, &body);
     }
     // Right after a press off every cell the loop waits for the pointer to
     // reach one or for the release.
@@ -506,16 +484,45 @@ void UIP_win32_LBoxApplySelMode(WinInfo *info) {
 
 // ------------------------------------------------------------ engine
 
-int32_t UIP_win32_LBoxSelect(WinInfo *info, int32_t row, int32_t column, int32_t action) {
-  LBoxExt *ext = UIP_win32_LBoxExtOf(info);
+void UIP_win32_LBoxSetSelCell(LBoxExt *ext, int32_t action, int32_t row, int32_t column, int32_t state) {
+  if (action == 5 || (Multiple(ext->selMode) && state == 0)) {
+    ext->selRow = ext->selCol = 0;
+    return;
+  }
+  if (row > 0) ext->selRow = row;
+  if (column >= 1) ext->selCol = column;
+}
+
+int32_t UIP_win32_LBoxIsBlocked(LBoxExt *ext, int32_t row, int32_t column) {
   int32_t index = 0;
   NLBoxPane *pane = UIP_win32_LBoxPaneAt(ext, row, column, &index);
-  if (pane == nullptr) return 0;
-  if ((ext->userFlags & UIP_LBUF_SKIPEMPTY) != 0) {
-    char *text = nullptr;
-    UIP_win32_NLBoxCellText(pane, index, nullptr, &text);
-    if (text == nullptr) return 0;
-  }
+  if (pane == nullptr) return 1;
+  if ((ext->userFlags & UIP_LBUF_SKIPEMPTY) == 0) return 0;
+  char *text = nullptr;
+  UIP_win32_NLBoxCellText(pane, index, nullptr, &text);
+  return text == nullptr ? 1 : 0;
+}
+
+int32_t UIP_win32_LBoxDragScroll(WinInfo *info, int32_t x, int32_t y, const RECT *rect) {
+  LBoxExt *ext = UIP_win32_LBoxExtOf(info);
+  if (ext == nullptr || rect == nullptr) return 0;
+  int32_t row = g_in.anchorRow, column = g_in.anchorCol;
+  if (x <= rect->left) --column;
+  if (x >= rect->right) ++column;
+  if (y <= rect->top) --row;
+  if (y >= rect->bottom) ++row;
+  row = std::clamp(row, 1, std::max(ext->usedRows, 1));
+  column = std::clamp(column, 1, ext->numCols);
+  UIP_win32_LBoxMakeVisible(ext, row, column, column != g_in.anchorCol ? 1 : 0,
+                            row != g_in.anchorRow ? 1 : 0);
+  return UIP_win32_LBoxSelect(info, row, column, 2);
+}
+
+int32_t UIP_win32_LBoxSelect(WinInfo *info, int32_t row, int32_t column, int32_t action) {
+  LBoxExt *ext = UIP_win32_LBoxExtOf(info);
+  if (UIP_win32_LBoxIsBlocked(ext, row, column) != 0) return 0;
+  int32_t index = 0;
+  NLBoxPane *pane = nullptr;
   HWND lbox = ext->wnd;
   if (action != 5) ext->cleared = 0;
   UIP_win32_LBoxApplySelMode(info);
@@ -557,7 +564,7 @@ int32_t UIP_win32_LBoxSelect(WinInfo *info, int32_t row, int32_t column, int32_t
   }
   if (step != 2) return step;
   if ((info = Again(lbox, &ext)) == nullptr) return 1;
-  SetSelCell(ext, action, row, column, state);
+  UIP_win32_LBoxSetSelCell(ext, action, row, column, state);
   if (row != 0) g_in.anchorRow = row;
   if (!(Rows(mode) && column == 0)) g_in.anchorCol = column;
   return 1;

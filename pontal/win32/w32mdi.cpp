@@ -7,6 +7,8 @@
 // refuses every move but its own.
 #include "pontal/win32/w32mdi.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "pontal/win32/wininfo.h"
 
 namespace {
+
+// A 64-bit sum or difference of coordinates at the nearest 32-bit value.
+int32_t Saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The registry of clients and the system MDICLIENT procedure, the default
 // processing of every client.
@@ -296,8 +301,8 @@ int32_t UIP_win32_GetRestoreRectangle(HWND window, int32_t *rect) {
   const RECT &r = placement.rcNormalPosition;
   rect[0] = r.left;
   rect[1] = r.top;
-  rect[2] = r.right - r.left;
-  rect[3] = r.bottom - r.top;
+  rect[2] = Saturated(int64_t{r.right} - r.left);
+  rect[3] = Saturated(int64_t{r.bottom} - r.top);
   return 0;
 }
 
@@ -306,7 +311,9 @@ int32_t UIP_win32_SetRestoreRectangle(HWND window, const int32_t *rect) {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   if (!GetWindowPlacement(window, &placement)) return -1;
-  placement.rcNormalPosition = RECT{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+  // Sums in 64 bits: a box near the 32-bit limit ends at the limit.
+  placement.rcNormalPosition =
+      RECT{rect[0], rect[1], Saturated(int64_t{rect[0]} + rect[2]), Saturated(int64_t{rect[1]} + rect[3])};
   return SetWindowPlacement(window, &placement) ? 0 : -1;
 }
 

@@ -337,13 +337,17 @@ void DbGenMenuItems(int32_t env, Entno setSlot) {
       continue;
     }
     DbGenMenuItem(env, member, setSlot, GetMenuItemPosition(env, member), MENU_FLAG_PULLDOWN);
-    const auto *item = DbRecOfKind<MenuItemRec>(env, member, KIND_MENUITEM);
-    if (item != nullptr && item->submenuSet != 0 && Visible(&item->hd)) {
-      const Entno sub = item->submenuSet;
-      DbGenMenu(env, sub, setSlot, i, MENU_FLAG_PULLDOWN);
-      DbGenMenuItems(env, sub);
-    }
+    DbGenSubMenu(env, member, setSlot, i);
   }
+}
+
+void DbGenSubMenu(int32_t env, Entno itemSlot, Entno setSlot, int32_t index) {
+  const auto *item = DbRecOfKind<MenuItemRec>(env, itemSlot, KIND_MENUITEM);
+  // A hidden item has no entry to hook a sub-menu under.
+  if (item == nullptr || item->submenuSet == 0 || !Visible(&item->hd)) return;
+  const Entno sub = item->submenuSet;
+  DbGenMenu(env, sub, setSlot, index, MENU_FLAG_PULLDOWN);
+  DbGenMenuItems(env, sub);
 }
 
 int32_t GetMenuItemPosition(int32_t env, Entno slot) {

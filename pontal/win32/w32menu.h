@@ -50,6 +50,9 @@ PONTAL_END_DECLS
 void BuildMenuRootWgt(int32_t env, Entno root, int32_t *height);
 /* Every member of a pop-up set with its sub-menus. */
 void DbGenMenuItems(int32_t env, Entno set);
+/* The sub-menu of a visible pop-up item, the member at index of set: its
+ * pop-up hooked under the item and its members inserted. */
+void DbGenSubMenu(int32_t env, Entno item, Entno set, int32_t index);
 /* The text of an item's native entry: its label, and in pop-ups a tab and
  * its accelerator label. Any length. */
 std::string GetMenuItemLabel(int32_t env, Entno item);

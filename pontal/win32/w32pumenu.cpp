@@ -165,7 +165,11 @@ void ClosePopupOf(HWND bar);
 
 void Clamp(int32_t &count) { count = std::clamp(count, 0, kMaxCells); }
 
-void SetEntries(std::vector<Cell> &list, int32_t count, const uint32_t (*rects)[4], bool owned) {
+// Resizes a cell list to count (at most kMaxCells): zeroed cells appended, or
+// cells removed from the end, the trees of removed cells destroyed where
+// the list owns them (the second list; a path cell's chain is a level of
+// the bar's view); then the first count cells take the given rectangles.
+void UIP_win32_SetPullupEntries(std::vector<Cell> &list, int32_t count, const uint32_t (*rects)[4], bool owned) {
   Clamp(count);
   while (static_cast<int32_t>(list.size()) > count) {
     if (owned) UI_uiapi_DestroyHMenuData(&list.back().chain);
@@ -607,8 +611,8 @@ HWND UIP_win32_CreatePUMenu(HWND parent, const uint32_t *clientData, int32_t x, 
   info->ext = data;
   info->extFree = FreeData;
   if (menu != 0) UI_uiapi_GetHMenuData(menu, &data->view);
-  SetEntries(data->first, count1, cells1, false);
-  SetEntries(data->second, count2, cells2, true);
+  UIP_win32_SetPullupEntries(data->first, count1, cells1, false);
+  UIP_win32_SetPullupEntries(data->second, count2, cells2, true);
   return bar;
 }
 
@@ -617,8 +621,8 @@ void UIP_win32_SetPullupDimension(HWND bar, int32_t count1, const uint32_t (*cel
   PullupData *data = DataOf(bar);
   if (data == nullptr) return;
   ClosePopupOf(bar);
-  SetEntries(data->first, count1, cells1, false);
-  SetEntries(data->second, count2, cells2, true);
+  UIP_win32_SetPullupEntries(data->first, count1, cells1, false);
+  UIP_win32_SetPullupEntries(data->second, count2, cells2, true);
   data->hit = -1;
 }
 

@@ -4,9 +4,10 @@
 // and size, named cursors, name lists and listings.
 //
 // An archive is read whole; its entries point into the body. The reader
-// keeps the entries that lie whole inside the body (a count the body cannot
-// hold, a name without its NUL or a length past the end ends the table
-// there) and image data is read only through the checked readers below, so
+// takes an archive only when its count of entries all lie whole inside the
+// body (a count the body cannot hold, a name without its NUL or a length
+// past the end refuses it) and image data is read only through the checked
+// readers below, so
 // no stated count, length, offset or size reaches past an entry's data: an
 // image whose header, palette, pixels or mask do not fit its entry, or whose
 // bit count is not 1, 4, 8, 24 or 32, is not made. Pixel and mask rows are
@@ -444,16 +445,16 @@ int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *archive) {
     UI_HeapFree(body);
     return -1;
   }
-  // No entry takes fewer than six bytes, so a larger count cannot be held.
-  const size_t slots = std::min(static_cast<size_t>(Be32(header + 4)), length / kMinEntryBytes);
-  auto *entries =
-      static_cast<IconArchiveEntry *>(UI_HeapAlloc((slots > 0 ? slots : 1) * sizeof(IconArchiveEntry)));
-  if (entries == nullptr) {
-    UI_HeapFree(body);
-    return -1;
-  }
+  // The archive holds exactly its count of whole entries, or it is refused:
+  // no entry takes fewer than six bytes, so a larger count is refused before
+  // anything is allocated for it.
+  const uint32_t count = Be32(header + 4);
+  const size_t slots = count;
+  auto *entries = slots <= length / kMinEntryBytes ? static_cast<IconArchiveEntry *>(UI_HeapAlloc(
+                                                         (slots > 0 ? slots : 1) * sizeof(IconArchiveEntry)))
+                                                   : nullptr;
   size_t pos = 0, whole = 0;
-  for (; whole < slots && pos < length; ++whole) {
+  for (; entries != nullptr && whole < slots && pos < length; ++whole) {
     const size_t nameAt = pos + 1;
     const void *nul = nameAt < length ? std::memchr(body + nameAt, 0, length - nameAt) : nullptr;
     if (nul == nullptr) break;
@@ -463,15 +464,15 @@ int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *archive) {
     const size_t dataAt = lengthAt + 4;
     if (dataLength > length - dataAt) break;
     char *name = HeapStrdup(reinterpret_cast<const char *>(body + nameAt));
-    if (name == nullptr) {
-      archive->entries = entries;
-      archive->count = static_cast<int32_t>(whole);
-      FreeEntries(archive);
-      UI_HeapFree(body);
-      return -1;
-    }
+    if (name == nullptr) break;
     entries[whole] = IconArchiveEntry{static_cast<char>(body[pos]), 0, dataLength, name, body + dataAt, {}};
     pos = dataAt + dataLength;
+  }
+  if (entries == nullptr || whole != slots) {
+    for (size_t i = 0; entries != nullptr && i < whole; ++i) UI_HeapFree(entries[i].name);
+    UI_HeapFree(entries);
+    UI_HeapFree(body);
+    return -1;
   }
   archive->body = body;
   archive->entries = entries;

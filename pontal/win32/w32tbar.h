@@ -17,6 +17,10 @@
 struct WinInfo;
 struct ToolbarRec;
 
+/* The largest button size a toolbar takes (the largest box the toolkit
+ * keeps): larger layout words would overflow the sums of a row. */
+#define UIP_TB_MAX_BUTTON_SIZE 32767
+
 PONTAL_BEGIN_DECLS
 /* Places the visible items from first and gives the toolbar's size: x, y,
  * width and height in and out; orientation 0 horizontal, 1 vertical, -1

@@ -122,8 +122,11 @@ inline bool TbIsSeparator(const HMenuItem *item) { return item != nullptr && ite
 inline bool TbInside(const RECT &r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
-// Button sizes as the layout uses them: below 4 counts as 4.
-inline int32_t TbButtonSize(int32_t size) { return size < 4 ? 4 : size; }
+// Button sizes as the layout uses them: below 4 counts as 4, above the
+// largest as the largest, so no row or column sum can overflow.
+inline int32_t TbButtonSize(int32_t size) {
+  return size < 4 ? 4 : size > UIP_TB_MAX_BUTTON_SIZE ? UIP_TB_MAX_BUTTON_SIZE : size;
+}
 
 // Fills the arrays from the visible top-level items, rectangles zeroed.
 void TbBuildButtons(ToolbarButtons *buttons, HMenuItem *first);

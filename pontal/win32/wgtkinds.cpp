@@ -539,7 +539,9 @@ constexpr GenKind kToolbar{KIND_TOOLBAR, ExecToolbarNfy, false, false, nullptr, 
 
 bool ShowsTabs(const PropertySheetRec *sheet) { return sheet != nullptr && sheet->tabMode != 1; }
 
-void GenerateSeam(int32_t env, Entno sheetSlot) {
+}  // namespace
+
+void DbGenPropertySheetSeam(int32_t env, Entno sheetSlot) {
   auto *sheet = DbRecOfKind<PropertySheetRec>(env, sheetSlot, KIND_PROPERTYSHEET);
   HWND parent = sheet != nullptr ? Handle(&sheet->hd) : nullptr;
   if (parent == nullptr) return;
@@ -554,6 +556,8 @@ void GenerateSeam(int32_t env, Entno sheetSlot) {
   UIP_win32_SetResizeFlags(seam, 85);
   sheet->seamWindow = seam;
 }
+
+namespace {
 
 // The shift buttons take a box computed from their sheet for creation only:
 // the sheet's first button left of its second.
@@ -588,7 +592,9 @@ constexpr GenStep kShiftSteps[] = {{Apply::kCursor, 0},          {Apply::kEnable
 constexpr GenKind kShift{KIND_PROPERTYPAGESHIFT, ExecPropertyPageShiftNfy, true, false, PrepareShift, MakeShift,
                          nullptr, kShiftSteps, ShiftOwn, nullptr};
 
-void GenerateShifts(int32_t env, Entno sheetSlot) {
+}  // namespace
+
+void DbGenPropertySheetShifts(int32_t env, Entno sheetSlot) {
   for (int side = 0; side < 2; ++side) {
     const auto *sheet = DbRecOfKind<PropertySheetRec>(env, sheetSlot, KIND_PROPERTYSHEET);
     if (sheet == nullptr) return;
@@ -597,6 +603,8 @@ void GenerateShifts(int32_t env, Entno sheetSlot) {
       UIP_wgtgen_Generate(env, button, kShift);
   }
 }
+
+namespace {
 
 HWND MakeSheetPanel(GenCall &call) { return Make(call, kCreate.panel, nullptr); }
 
@@ -610,14 +618,14 @@ void SheetAfter(GenCall &call) {
   sheet = DbRecOfKind<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET);
   if (sheet == nullptr) return;
   if (ShowsTabs(sheet)) {
-    GenerateSeam(env, slot);
+    DbGenPropertySheetSeam(env, slot);
     if (sheet->seamWindow != nullptr) UIP_win32_BringChildToTop(sheet->seamWindow);
   }
   const auto *first = DbRecOfKind<PropertyPageRec>(env, sheet->firstPage, KIND_PROPERTYPAGE);
   if (first != nullptr && first->tab != 0 && first->tabHidden == 0) PropertyPageToggle(env, first->tab);
   sheet = DbRecOfKind<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET);
   if (ShowsTabs(sheet)) {
-    GenerateShifts(env, slot);
+    DbGenPropertySheetShifts(env, slot);
     UIP_PTabRePosition(env, slot);
   }
 }

@@ -67,4 +67,9 @@ struct GenKind {
   void (*after)(GenCall &call);
 };
 
+// A property sheet's own parts, made by its generation only: the seam window
+// over the active tab's edge, and the two shift buttons of the tab row.
+void DbGenPropertySheetSeam(int32_t env, Entno sheet);
+void DbGenPropertySheetShifts(int32_t env, Entno sheet);
+
 #endif

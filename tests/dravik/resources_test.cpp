@@ -110,6 +110,29 @@ TEST_F(ProgramResources, HelpStringsJoinWholeAndTheTitleAndKeyExist) {
   char joined[HELP_TEXT_SIZE];
   EXPECT_EQ(JoinHelpText(lookup, &program_, joined, sizeof joined), total);
   EXPECT_LT(total, static_cast<size_t>(HELP_TEXT_SIZE));
+  // Every heading (a line in capitals) but the first stands between blank
+  // lines, and the text ends with its closing line.
+  std::vector<std::string> lines;
+  for (const char *at = joined; *at != '\0';) {
+    const char *end = std::strchr(at, '\n');
+    ASSERT_NE(end, nullptr) << "a line without its line feed: " << at;
+    lines.emplace_back(at, end);
+    at = end + 1;
+  }
+  int headings = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    const bool heading = !line.empty() && line[0] != ' ' &&
+                         std::none_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!heading) continue;
+    ++headings;
+    EXPECT_TRUE(i + 1 < lines.size() && lines[i + 1].empty()) << line << " is not followed by a blank line";
+    if (i == 0) continue;
+    EXPECT_TRUE(lines[i - 1].empty() && i >= 2 && !lines[i - 2].empty())
+        << line << " does not follow one blank line";
+  }
+  EXPECT_EQ(headings, 10);
+  EXPECT_EQ(lines.back(), "End of the help text.");
 
   const char *title = UI_uiapi_FindStringById(static_cast<uint32_t>(program_), HELP_TITLE_STRING);
   ASSERT_NE(title, nullptr);

@@ -219,6 +219,45 @@ TEST_F(PersistStore, MalformedImagesAreRefusedWhole) {
   }
 }
 
+TEST_F(PersistStore, EveryImageTheWriterMakesReadsBackWithItsRecords) {
+  // An image read whole whose records, rewritten, code into fewer than 4
+  // stored bytes: records of id 0 and length 0 are six zero bytes each.
+  const Bytes found = Cat({Le32(0xFEEDFEED), Le32(0x000200FF), Le32(12), Le32(24), Repeat(98, 0),
+                           {0x2F, 0xAB, 0xD2, 0xAB}});
+  ASSERT_EQ(found.size(), 118u);
+  const Bytes twoEmpty = Image(0x000200FF, 12, {245, 0});
+  const struct {
+    const char *what;
+    Bytes image;
+    Bytes rewritten;
+  } kCases[] = {
+      {"the image the fuzzer found", found, twoEmpty},
+      {"its rewritten form", twoEmpty, twoEmpty},
+      {"one empty record", Image(0x000200FF, 6, {251, 0}), Image(0x000200FF, 6, {251, 0})},
+      {"21 empty records, the most one piece holds", Image(0x000200FF, 126, {131, 0}),
+       Image(0x000200FF, 126, {131, 0})},
+      {"a plain image of 21 empty records", Image(0x00020000, 126, Repeat(126, 0)),
+       Image(0x000200FF, 126, {131, 0})},
+  };
+  for (const auto &c : kCases) {
+    ASSERT_EQ(UIP_PersistOpenImage(UI_PERSIST_FILE, "image", c.image.data(), c.image.size()), 0) << c.what;
+    Bytes image;
+    ASSERT_TRUE(UIP_PersistBuildImage(image));
+    EXPECT_EQ(image, c.rewritten) << c.what;
+    UI_uiapi_PersistClose(0);
+  }
+  // Fewer than 4 stored bytes that do not make the announced body still
+  // stand for an empty store.
+  for (const Bytes &image : {Image(0x000200FF, 0, {}), Image(0x000200FF, 12, {251, 0}),
+                             Image(0x000200FF, 12, {1, 0, 0}), Image(0x00020000, 3, {0, 0, 0})}) {
+    ASSERT_EQ(UIP_PersistOpenImage(UI_PERSIST_FILE, "image", image.data(), image.size()), 0);
+    Bytes rewritten;
+    ASSERT_TRUE(UIP_PersistBuildImage(rewritten));
+    EXPECT_EQ(rewritten, Image(0x000200FF, 0, {}));
+    UI_uiapi_PersistClose(0);
+  }
+}
+
 TEST_F(PersistStore, ReservedPayloadsOfTheWrongSizeGiveNothing) {
   const Bytes body = Cat({Record(-1, Cat({Le32(1), Repeat(31, 0)})), Record(-5, Repeat(7, 1))});
   ASSERT_EQ(OpenBytes("short-payloads.img", Image(0x00020000, static_cast<uint32_t>(body.size()), body)), 0);
@@ -352,6 +391,40 @@ TEST_F(PersistPlacement, MaximisedAndIconicWindowsComeBackInTheirStateAtTheirRes
   }
 }
 
+TEST_F(PersistPlacement, StoredBoxesAreBroughtIntoRangeBeforeTheyApply) {
+  uint32_t oid = 0;
+  UI_uiapi_VaGetValues(window_, UI_ATTR_OID, &oid, 0);
+  for (int32_t state : {5, 4, 0}) {  // maximised, iconic, normal
+    SCOPED_TRACE(state);
+    UI_uiapi_WindowConfigure(window_, 2);
+    const Bytes payload = Cat({Le32(oid), Le32(2000000000), Le32(5), Le32(2000000000), Le32(5),
+                               Le32(uint32_t(state)), Repeat(12, 0)});
+    const Bytes body = Record(UI_PERSIST_WINDOW, payload);
+    ASSERT_EQ(OpenBytes("far.img", Image(0x00020000, uint32_t(body.size()), body)), 0);
+    const auto *got = static_cast<const uint8_t *>(UI_uiapi_PersistGet(UI_PERSIST_WINDOW, Window()));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Bytes(got, got + 36), payload) << "the payload is handed back as stored";
+    int32_t box[4] = {};
+    UI_uiapi_VaGetValues(window_, state == 0 ? UI_ATTR_GEOMETRY : UI_ATTR_RESTORE_RECT, box, 0);
+    // The position as brought into range; the size as the screen allows it.
+    EXPECT_EQ(box[0], 32767);
+    EXPECT_EQ(box[1], 5);
+    EXPECT_TRUE(box[2] >= 1 && box[2] <= 32767) << box[2];
+    EXPECT_TRUE(box[3] >= 1 && box[3] <= 32767) << box[3];
+    ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
+  }
+  // Set straight on a maximised window, the restore box ends at the 32-bit
+  // limit instead of wrapping round.
+  UI_uiapi_WindowConfigure(window_, 2);
+  ASSERT_EQ(UI_uiapi_WindowConfigure(window_, 0), 0);
+  const int32_t far[4] = {2000000000, 5, 2000000000, 5};
+  ASSERT_EQ(UI_uiapi_VaSetValues(window_, UI_ATTR_RESTORE_RECT, far, 0), 0);
+  int32_t restore[4] = {};
+  UI_uiapi_VaGetValues(window_, UI_ATTR_RESTORE_RECT, restore, 0);
+  EXPECT_EQ(std::vector<int32_t>(restore, restore + 4), (std::vector<int32_t>{2000000000, 5, 147483647, 5}));
+  UI_uiapi_WindowConfigure(window_, 2);
+}
+
 // ---- Toolbar layouts
 
 namespace {
@@ -448,6 +521,16 @@ TEST_F(PersistStore, ToolbarLayoutsComeBackInTheirStoredShape) {
     EXPECT_EQ(entries[1].colour, 0x00102030u);
     EXPECT_EQ(entries[2].tree, nullptr);
     EXPECT_EQ(entries[2].name, nullptr);
+    // Each get builds a new array; the earlier one stays readable until the
+    // record is replaced or the store closes.
+    auto *again = static_cast<PersistToolbarEntry *>(UI_uiapi_PersistGet(UI_PERSIST_TOOLBARS, reference));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, entries);
+    for (const PersistToolbarEntry *got : {entries, again}) {
+      EXPECT_EQ(Shape(got[0].tree), shape);
+      EXPECT_EQ(Shape(got[1].tree), shape);
+      EXPECT_STREQ(got[1].name, "Mine");
+    }
     UI_uiapi_PersistClose(0);
     UI_uiapi_DestroyHMenuData(&reference);
   }

@@ -324,7 +324,8 @@ TEST_F(RsrcTest, AListingHoldsEveryArchiveEntryWithItsImage) {
   EXPECT_NE(UIP_win32_load_resource("Red", UIP_RSRC_ICON, 0), nullptr);
 }
 
-// Malformed archives: the whole entries before the fault are kept, images
+// Malformed archives: an archive whose count of entries does not all lie
+// whole in the body is refused (it becomes a source without a body), images
 // that do not fit their entry are not made, nothing is read outside the
 // buffers (the sanitizer build checks that).
 struct Malformed {
@@ -381,14 +382,15 @@ std::vector<Malformed> malformed_cases() {
   Bytes wide = good_icon();
   wide[6 + 16 + 5] = 0x10;  // width 4096 + 16
   return {
-      {"count beyond what the body holds", with_count(two, 0xFFFFFFF0u), 2, "B", true},
-      {"count larger than the entries", with_count(two, 3), 2, "B", true},
-      {"count with the top bit set", with_count(two, 0x80000000u), 2, "A", true},
+      {"count beyond what the body holds", with_count(two, 0xFFFFFFF0u), -1, "B", false},
+      {"count one larger than the entries", with_count(two, 3), -1, "A", false},
+      {"count with the top bit set", with_count(two, 0x80000000u), -1, "A", false},
       {"count of zero", with_count(two, 0), 0, "A", false},
-      {"name without NUL", with_count(noNul, 2), 1, "A", true},
-      {"length past the body", lengthPast, 1, "B", false},
-      {"data cut short", cut(two, 10), 1, "B", false},
-      {"length field cut short", cut(archive({{'I', "A", good_icon()}, {'I', "B", {}}}), 2), 1, "A", true},
+      {"count smaller than the entries", with_count(two, 1), 1, "A", true},
+      {"name without NUL", with_count(noNul, 2), -1, "A", false},
+      {"length past the body", lengthPast, -1, "A", false},
+      {"data cut short", cut(two, 10), -1, "A", false},
+      {"length field cut short", cut(archive({{'I', "A", good_icon()}, {'I', "B", {}}}), 2), -1, "A", false},
       {"icon header outside the entry", archive({{'I', "A", icon_at(0x7000)}}), 1, "A", false},
       {"image offset of 32768 or more", archive({{'I', "A", icon_at(0x8016)}}), 1, "A", false},
       {"directory cut short", archive({{'I', "A", {0, 0, 1, 0, 1}}}), 1, "A", false},
@@ -407,7 +409,7 @@ std::vector<Malformed> malformed_cases() {
 
 class MalformedTest : public RsrcTest, public ::testing::WithParamInterface<Malformed> {};
 
-TEST_P(MalformedTest, KeepsWholeEntriesAndReadsNothingOutside) {
+TEST_P(MalformedTest, TakesWholeArchivesOnlyAndReadsNothingOutside) {
   const Malformed &m = GetParam();
   const std::string path = Write("bad.icn", m.bytes);
   IconArchive a{};

@@ -215,6 +215,7 @@ struct LayoutCase {
   bool flat;
   int32_t wantWidth, wantHeight;
   RECT first;  // rectangle of the first item
+  int32_t size = kB;  // the button width and height given
 };
 
 TEST_F(Toolbars, LayoutPlacesRowsColumnsAndSingleItems) {
@@ -226,18 +227,19 @@ TEST_F(Toolbars, LayoutPlacesRowsColumnsAndSingleItems) {
        {6, 6, 30, 30}},
       {"forced vertical", {"x", "y"}, 0, -1, 0, 0, false, 36, 60, {6, 6, 30, 30}},
       {"taller than wide turns vertical", {"x", "y"}, 0, 0, 40, 300, false, 36, 60, {6, 6, 30, 30}},
-      {"buttons below 4 pixels count as 4", {"x", "y"}, 0, 0, 0, 0, false, 20, 16, {6, 6, 10, 10}},
+      {"buttons below 4 pixels count as 4", {"x", "y"}, 0, 0, 0, 0, false, 20, 16, {6, 6, 10, 10}, 1},
+      {"buttons near the 32-bit limit count as 32767", {"x", "y", "z"}, 0, 0, 0, 0, false, 6 + 3 * 32767 + 6,
+       32767 + 12, {6, 6, 32773, 32773}, 0x7FFFFFF0},
   };
   LookPreferences look;
   for (const LayoutCase &c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.flat) Flat(&look);
     HMenuItem *chain = Chain(c.items);
-    const int32_t size = std::strstr(c.what, "below 4") != nullptr ? 1 : kB;
     int32_t x = 0, y = 0, w = c.width, h = c.height;
     std::vector<RECT> rects(c.items.size());
-    UIP_win32_LayoutToolbar(nullptr, 0, 0, c.flags, size, size, chain, c.orientation, &x, &y, &w, &h, rects.data(),
-                            0);
+    UIP_win32_LayoutToolbar(nullptr, 0, 0, c.flags, c.size, c.size, chain, c.orientation, &x, &y, &w, &h,
+                            rects.data(), 0);
     EXPECT_EQ(w, c.wantWidth);
     EXPECT_EQ(h, c.wantHeight);
     EXPECT_EQ(rects[0].left, c.first.left);
@@ -988,6 +990,13 @@ TEST_F(Toolbars, TheInterfaceStoresFlattensAndKeepsTheTreeWithoutApply) {
   ASSERT_EQ(UI_uiapi_SetToolbarData(id, 1, 2, 3, 4, &other, 0), 0);
   EXPECT_EQ(Rec(id)->tree, got.tree) << "without apply the tree stays";
   EXPECT_EQ(Rec(id)->layout1, 30u);
+  // Sizes past the largest button are taken in as the largest; a negative
+  // one (4 to the layout) is kept.
+  const ToolbarData huge{0, "Other", 0x7FFFFFF0u, 0xFFFFFFFFu, tree};
+  ASSERT_EQ(UI_uiapi_SetToolbarData(id, 1, 2, 3, 4, &huge, 0), 0);
+  EXPECT_EQ(Rec(id)->layout1, 32767u);
+  EXPECT_EQ(Rec(id)->layout2, 0xFFFFFFFFu);
+  ASSERT_EQ(UI_uiapi_SetToolbarData(id, 1, 2, 3, 4, &other, 0), 0);
   EXPECT_STREQ(Rec(id)->nameRec->text, "Other");
   // A reset refused by the locked flag changes nothing.
   Rec(id)->style = TB_CUSTOMISABLE | TB_LOCKEDBUTTONS;
