@@ -377,7 +377,10 @@ unsigned32 send_last_frag_action_rtn(pointer_t s, pointer_t p) {
 }
 
 // The response or fault fragment's stub data, queued for the caller; an
-// empty fragment other than the first is dropped.
+// empty fragment other than the first or the last is dropped. An empty
+// last fragment is what a server sends when its stub had the buffered
+// answer sent before the call ended (rpc_comm_block_until_free): it is
+// the only word the caller gets that the answer is complete.
 void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bool always_stop_timer,
                 const char *name) {
   const unsigned8 *pkt = fb->data_p;
@@ -399,7 +402,7 @@ void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bo
       }
     }
   }
-  if (fb->data_size != 0 || (flags & RPC_C_CN_FLAGS_FIRST_FRAG))
+  if (fb->data_size != 0 || (flags & (RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG)))
     rpc__cn_assoc_queue_frag(c->assoc, fb, TRUE);
   else
     RPC_CN_FRAGBUF_RELEASE(fb);
