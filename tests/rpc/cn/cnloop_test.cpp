@@ -526,7 +526,7 @@ TEST_F(CnLoop, AMaybeCallGetsNoReply) {
 TEST_F(CnLoop, RejectedCallsGoOutAsThirtyTwoByteFaultsWithTheirNcaStatus) {
   cntest::Relay relay(port);
   BindTo(relay.port);
-  Outcome out = Call(5, Payload(10, 1));
+  Outcome out = Call(loop_if.opcnt, Payload(10, 1));
   EXPECT_EQ(out.st, rpc_s_op_rng_error);
   EXPECT_FALSE(out.ran);
   unsigned32 st;
@@ -697,7 +697,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   BindTo(relay.port);
   ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
   EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
-  EXPECT_EQ(Call(5, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
+  EXPECT_EQ(Call(loop_if.opcnt, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
   // The server's management interface over the same connection: its
   // requests and answers (and their stub data) go into the capture too.
   unsigned32 st;
