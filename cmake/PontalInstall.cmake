@@ -23,12 +23,22 @@ install(EXPORT pontal313Targets NAMESPACE pontal313:: DESTINATION ${PONTAL_CMAKE
 # Public headers: the top folder of each library, and the RPC runtime's
 # marshalling folder, which stubs written for an interface include (the
 # server's context store declares its calls with it); the other folders
-# below hold internals.
+# below hold internals, and so do the headers named here: the runtime's
+# own start-up, debug switches, memory, locks, timers, clock, random
+# numbers, configuration, thread events and per-thread context, the
+# version-1.5 and location-broker internals and the marshalling
+# interpreters' shared parts. No installed header includes them.
+set(PONTAL_PRIVATE_HEADERS
+  rpc/cominit.h rpc/comthctx.h rpc/dce_event.h rpc/dce_pthread_int.h rpc/lbint.h rpc/rpc15int.h
+  rpc/rpcclock.h rpc/rpcconfig.h rpc/rpcdbg.h rpc/rpcmem.h rpc/rpcmutex.h rpc/rpcrandom.h rpc/rpctimer.h
+  rpc/ndr/ndrint.h)
 foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 folder)
   list(GET parts 1 library)
-  file(GLOB headers ${PONTAL_ROOT}/${folder}/*.h)
+  file(GLOB headers RELATIVE ${PONTAL_ROOT} ${PONTAL_ROOT}/${folder}/*.h)
+  list(REMOVE_ITEM headers ${PONTAL_PRIVATE_HEADERS})
+  list(TRANSFORM headers PREPEND ${PONTAL_ROOT}/)
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}/${folder})
 endforeach()
 

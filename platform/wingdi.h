@@ -651,6 +651,9 @@ typedef DOCINFOA DOCINFO;
 #define DMCOLOR_MONOCHROME 1
 #define DMCOLOR_COLOR 2
 
+/* The printer and display fields share their room through anonymous
+ * members, as callers name them straight (dm.dmOrientation, dm.dmNup);
+ * __extension__ keeps strict ISO C and C++ builds quiet about them. */
 typedef struct _devicemodeA {
   BYTE dmDeviceName[CCHDEVICENAME];
   WORD dmSpecVersion;
@@ -658,8 +661,8 @@ typedef struct _devicemodeA {
   WORD dmSize;
   WORD dmDriverExtra;
   DWORD dmFields;
-  union {
-    struct {
+  __extension__ union {
+    __extension__ struct {
       short dmOrientation;
       short dmPaperSize;
       short dmPaperLength;
@@ -669,7 +672,7 @@ typedef struct _devicemodeA {
       short dmDefaultSource;
       short dmPrintQuality;
     };
-    struct {
+    __extension__ struct {
       POINTL dmPosition;
       DWORD dmDisplayOrientation;
       DWORD dmDisplayFixedOutput;
@@ -685,7 +688,7 @@ typedef struct _devicemodeA {
   DWORD dmBitsPerPel;
   DWORD dmPelsWidth;
   DWORD dmPelsHeight;
-  union {
+  __extension__ union {
     DWORD dmDisplayFlags;
     DWORD dmNup;
   };

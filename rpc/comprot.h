@@ -33,7 +33,18 @@ typedef struct rpc_transfer_syntax_t {
   unsigned32 index;
   pointer_t convert_epv;
 } rpc_transfer_syntax_t, *rpc_transfer_syntax_p_t;
-typedef struct rpc_drep_t *rpc_drep_p_t;
+/* The data representation label a received call's data carries, as
+ * rpc_comm_transceive and rpc_comm_receive_fault hand it back (a server
+ * stub is given the unpacked form, rpc_ndr_format_t): byte 0 holds the integer representation in its high
+ * four bits (0 big-endian, 1 little-endian) and the character set in its
+ * low four (0 ASCII, 1 EBCDIC), byte 1 the floating-point format (0 IEEE,
+ * 1 VAX, 2 Cray, 3 IBM); bytes 2 and 3 are 0. Data sent from here is always
+ * labelled 10 00 00 00. */
+typedef struct rpc_drep_t {
+  unsigned8 int_char_rep;
+  unsigned8 float_rep;
+  unsigned8 reserved[2];
+} rpc_drep_t, *rpc_drep_p_t;
 typedef pointer_t rpc_client_handle_t;
 typedef void (*rpc_network_rundown_fn_t)(rpc_client_handle_t client);
 

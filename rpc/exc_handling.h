@@ -38,6 +38,19 @@
 
 RPC_BEGIN_DECLS
 
+/* A TRY saves the signal mask with its jump buffer, so that a fault taken
+ * inside the body leaves the signal unblocked once raised. sigsetjmp is
+ * POSIX: a program compiled as strict ISO C (-std=c99) does not see it, but
+ * the C library still offers it under its own name, over a sigjmp_buf that
+ * is its jmp_buf. */
+#ifdef sigsetjmp
+typedef sigjmp_buf exc_jmp_buf_t;
+#define EXC_SIGSETJMP(buf) sigsetjmp(buf, 1)
+#else
+typedef jmp_buf exc_jmp_buf_t;
+#define EXC_SIGSETJMP(buf) __sigsetjmp(buf, 1)
+#endif
+
 #define EXC_KIND_ADDRESS 0x02130455u
 #define EXC_KIND_STATUS 0x02130456u
 #define EXC_MARKER 0x45586732u
@@ -69,7 +82,7 @@ typedef struct exc_t {
 
 /* A TRY context, on the stack of the function that opens the TRY. */
 typedef struct exc_context_t {
-  sigjmp_buf jmp;
+  exc_jmp_buf_t jmp;
   struct exc_context_t *link; /* the enclosing context */
   exc_t cur_exc;              /* the exception raised into it */
   volatile unsigned32 state;
@@ -189,7 +202,7 @@ unsigned32 exc_get_seh_mapping(void);
     exc_ctx__.version = EXC_VERSION;                     \
     exc_ctx__.reserved = 0;                              \
     exc_push_ctx(&exc_ctx__);                            \
-    if (sigsetjmp(exc_ctx__.jmp, 1) == 0) {
+    if (EXC_SIGSETJMP(exc_ctx__.jmp) == 0) {
 #define CATCH(e)                                         \
   }                                                      \
   else if (exc_matches(&exc_ctx__.cur_exc, &(e))) {      \

@@ -18,6 +18,8 @@
 
 #include "rpc/lbstub.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 /* No broker could be reached. */
@@ -75,5 +77,7 @@ void lb_$parse_args_v(int argc, char **argv, uuid_$t *object, uuid_$t *second, c
 void lb_$parse_args(int argc, char **argv, uuid_$t *object, uuid_$t *second);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

@@ -16,6 +16,8 @@
 #include "rpc/socket15.h"
 #include "rpc/uuid15.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 /* One registration: the same 136 bytes in memory and in a packet body. */
@@ -127,5 +129,7 @@ unsigned32 lb__read_lookup_reply(const unsigned8 *body, unsigned32 length, rpc_$
 unsigned32 lb__read_status_reply(const unsigned8 *body, unsigned32 length, rpc_$drep_t drep, unsigned32 *status);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

@@ -19,6 +19,8 @@
 
 #include "rpc/rpcbase.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 typedef struct pfm_$cleanup_rec_t {
@@ -53,5 +55,7 @@ void pfm_$init(unsigned32 flags);
 unsigned32 pfm__inhibit_count(void);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

@@ -21,6 +21,8 @@
 #include "rpc/socket15.h"
 #include "rpc/uuid.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 #define rpc_$max_families 32
@@ -233,5 +235,7 @@ void pre_v2_ifspec_server_call(struct rpc_if_rep_t *ifspec, unsigned32 opnum, st
 void rpc__dg_pkt_pool_teardown(void);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

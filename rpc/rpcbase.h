@@ -16,6 +16,19 @@
 #define RPC_END_DECLS
 #endif
 
+/* The version-1.5 interface's names carry a '$' (rpc_$bind, socket_$t),
+ * which GCC and clang take in identifiers and clang reports under
+ * -pedantic: its headers declare them between these two marks, so that
+ * including them stays quiet. */
+#ifdef __clang__
+#define RPC_DOLLAR_NAMES_BEGIN \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wdollar-in-identifier-extension\"")
+#define RPC_DOLLAR_NAMES_END _Pragma("clang diagnostic pop")
+#else
+#define RPC_DOLLAR_NAMES_BEGIN
+#define RPC_DOLLAR_NAMES_END
+#endif
+
 typedef uint8_t unsigned8;
 typedef uint16_t unsigned16;
 typedef uint32_t unsigned32;

@@ -18,6 +18,8 @@
 
 #include "rpc/rpcbase.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 /* The socket address; its length is always given as 16. */
@@ -147,5 +149,7 @@ typedef struct socket_$resolver_t {
 const socket_$resolver_t *socket__set_resolver(const socket_$resolver_t *resolver);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

@@ -14,6 +14,8 @@
 
 #include "rpc/rpcbase.h"
 
+/* The version-1.5 names carry a '$' (see rpc/rpcbase.h). */
+RPC_DOLLAR_NAMES_BEGIN
 RPC_BEGIN_DECLS
 
 typedef struct uuid_$t {
@@ -39,5 +41,7 @@ boolean32 uuid_$equal(const uuid_$t *u1, const uuid_$t *u2);
 unsigned32 uuid_$cmp(const uuid_$t *u1, const uuid_$t *u2);
 
 RPC_END_DECLS
+
+RPC_DOLLAR_NAMES_END
 
 #endif

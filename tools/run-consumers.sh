@@ -5,10 +5,13 @@
 # the source tree taken in by add_subdirectory. Each way builds the program
 # as C, as C++, with X11's headers first and beside functions named like the
 # libraries' own, and runs every build; then builds the example as
-# installed on the command line through pkg-config. Only the programs and
-# what they link are built: taken in as a subdirectory, the tree's other
-# libraries (the RPC runtime, the containers) would be compiled again for
-# nothing. Fails when any step fails.
+# installed on the command line through pkg-config. Before them every
+# installed header is compiled alone (tools/check-headers.sh); after them the
+# RPC example of docs/rpc.md is built against the install and run
+# (tests/consumer/rpc). Only the programs and what they link are built:
+# taken in as a subdirectory, the tree's other libraries (the RPC runtime,
+# the containers) would be compiled again for nothing. Fails when any step
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,6 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
+tools/check-headers.sh "$work/prefix"
 apps=(app_c app_cxx app_x11_first app_clash)
 for mode in package pkgconfig subdir; do
   echo "== consumer through $mode"
@@ -40,4 +44,12 @@ pc() { PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config "$@"; }
 "${CC:-cc}" -Wall -Wextra -Werror -o "$work/app_cmdline" "$example/app.c" "$example/app_screen.c" \
   $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313)
 "$work/app_cmdline" "$example"
+# The RPC runtime's example, from its page, against the installed copy.
+for mode in package pkgconfig; do
+  echo "== RPC example through $mode"
+  PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer/rpc -B "$work/rpc-$mode" -G Ninja \
+    -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DRPC_EXAMPLE_DOC="$root/docs/rpc.md" > /dev/null
+  cmake --build "$work/rpc-$mode" -j "${JOBS:-3}" > "$work/rpc-$mode.log" || { cat "$work/rpc-$mode.log"; exit 1; }
+  tests/consumer/rpc/run-example.sh "$work/rpc-$mode/sumcalc"
+done
 echo "consumers passed"

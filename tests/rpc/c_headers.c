@@ -69,6 +69,9 @@ _Static_assert(sizeof(uuid_$t) == 16 && offsetof(uuid_$t, time_low) == 4 && offs
                    offsetof(uuid_$t, family) == 8 && offsetof(uuid_$t, host) == 9,
                "old-form UUID layout");
 _Static_assert(sizeof(socket_$addr_t) == 16 && sizeof(socket_$net_addr_t) == 14, "socket address sizes");
+/* The data representation label the call routines fill in is the 4 bytes
+ * packets carry. */
+_Static_assert(sizeof(rpc_drep_t) == 4 && offsetof(rpc_drep_t, float_rep) == 1, "data representation label");
 
 /* Raises a status inside a TRY written in C and returns what a CATCH_ALL
  * saw, through the draft-4 names. */

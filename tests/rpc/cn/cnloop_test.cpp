@@ -90,7 +90,7 @@ unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *i
 // 0: echo, the answer in 2048-byte buffers; 1: a fault with a 4-byte body
 // from the stub; 2: waits up to 30 s for a cancel and answers whether one
 // came; 3: sleeps 3 s deaf to cancels; 4: answers the object UUID of the
-// server binding; 5 operations.
+// server binding; 5: echo from a kept buffer; 6 operations.
 std::atomic<int> manager_cancels{0};
 std::atomic<bool> stubborn_done{false};
 std::atomic<unsigned32> stubborn_status{0};
@@ -167,10 +167,26 @@ void ObjectStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt
   rpc_comm_transmit(call, v.get(), st);
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {EchoStub, FaultStub, SleepStub, StubbornStub, ObjectStub};
+// Echo from a buffer on the stub's stack that the stub keeps: it waits
+// until the protocol has sent what it buffered before the buffer goes.
+void KeptEchoStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                  rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  unsigned8 answer[8192];
+  const unsigned32 n = static_cast<unsigned32>(std::min(req.size(), sizeof answer));
+  if (n) memcpy(answer, req.data(), n);
+  OneElement v(answer, n);
+  rpc_comm_transmit(call, v.get(), st);
+  if (*st == rpc_s_ok) rpc_comm_block_until_free(call, st);
+  memset(answer, 0xee, sizeof answer);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub, FaultStub, SleepStub, StubbornStub, ObjectStub, KeptEchoStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[5] = {};
-rpc_if_rep_t loop_if = {1, 5, 0x00000001,
+pointer_t mgr[6] = {};
+rpc_if_rep_t loop_if = {1, 6, 0x00000001,
                         {0x6a0f3c52, 0x1b2d, 0x4e11, 0x9a, 0x31, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
                         2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -258,6 +274,19 @@ TEST_F(CnLoop, BodiesOfEverySizeComeBackIntact) {
   }
   EXPECT_GE(rpc_g_cn_stats.calls_rcvd.load(), 7u);
   EXPECT_GE(rpc_g_cn_stats.calls_sent.load(), 7u);
+}
+
+// A stub that sends from a buffer it keeps and waits for the protocol to
+// be done with it: the buffered answer goes out then, and the call's end
+// closes the reply with an empty last fragment, which the client takes as
+// the end of the answer.
+TEST_F(CnLoop, AnAnswerSentBeforeBlockUntilFreeEndsWithAnEmptyLastFragment) {
+  for (size_t size : {size_t{0}, size_t{4}, size_t{200}, size_t{8192}}) {
+    Bytes req = Payload(size, static_cast<unsigned>(size));
+    Outcome out = Call(5, req);
+    EXPECT_EQ(out.st, rpc_s_ok) << size;
+    EXPECT_TRUE(out.reply == req) << size << ": " << out.reply.size() << " bytes back";
+  }
 }
 
 // The local management calls read the protocol's counters, which each
@@ -497,7 +526,7 @@ TEST_F(CnLoop, AMaybeCallGetsNoReply) {
 TEST_F(CnLoop, RejectedCallsGoOutAsThirtyTwoByteFaultsWithTheirNcaStatus) {
   cntest::Relay relay(port);
   BindTo(relay.port);
-  Outcome out = Call(5, Payload(10, 1));
+  Outcome out = Call(loop_if.opcnt, Payload(10, 1));
   EXPECT_EQ(out.st, rpc_s_op_rng_error);
   EXPECT_FALSE(out.ran);
   unsigned32 st;
@@ -668,7 +697,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   BindTo(relay.port);
   ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
   EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
-  EXPECT_EQ(Call(5, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
+  EXPECT_EQ(Call(loop_if.opcnt, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
   // The server's management interface over the same connection: its
   // requests and answers (and their stub data) go into the capture too.
   unsigned32 st;
