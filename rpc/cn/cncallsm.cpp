@@ -236,12 +236,21 @@ unsigned32 send_call_fault_action_rtn(pointer_t s, pointer_t p) {
   } else {
     PutU32(h + RPC_C_CN_OFF_FAULT_STATUS, 0);
     if (!iov || iov->num_elt == 0) RPC_FATAL("(send_call_fault_action_rtn) no stub data given to send\n");
+    // Each element is the call's once linked in: marked taken, so that a
+    // stub releasing what a failed fault left does not release it again.
     for (unsigned16 i = 0; i < iov->num_elt; i++) {
-      rpc__cn_buffer_add_stub_elt(c, &iov->elt[i], &st);
+      rpc_iovector_elt_t *elt = &iov->elt[i];
       if (st != rpc_s_ok) {
-        rpc__cn_buffer_release_data(c);
-        return st;
+        if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+        MarkTaken(elt);
+        continue;
       }
+      rpc__cn_buffer_add_stub_elt(c, elt, &st);
+      MarkTaken(elt);
+    }
+    if (st != rpc_s_ok) {
+      rpc__cn_buffer_release_data(c);
+      return st;
     }
   }
   h[RPC_C_CN_OFF_FLAGS] |= RPC_C_CN_FLAGS_LAST_FRAG;
