@@ -77,6 +77,11 @@ void rpc__cn_call_binding_serialize(rpc_binding_rep_p_t binding_r, signed32 canc
 // time-out is finite; stopped by the end and by the last reply fragment.
 void rpc__cn_call_start_cancel_timer(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
 void rpc__cn_call_stop_cancel_timer(rpc_cn_call_rep_p_t call_rep);
+// The cancel timer's expiry (timer thread, global mutex held by the
+// routine that resolved the armed timer to its call): fails the call with
+// rpc_s_cancel_timeout, cancels the waiting caller thread, marks the cancel
+// for reposting at call end and disarms the timer.
+void rpc__cn_call_cancel_timer(rpc_cn_call_rep_p_t call_rep);
 
 // ---- Server calls ----
 // Runs a server call on a call thread: entered with the call's mutex

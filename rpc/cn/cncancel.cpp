@@ -47,22 +47,18 @@ rpc_clock_t Period(signed32 secs) {
   return ticks;
 }
 
-void CancelTimer(pointer_t arg) {
+// The timer record's routine: resolves its ticket to the call under the
+// global mutex and runs the expiry; a ticket its call's end withdrew
+// resolves to nothing.
+void CancelTimerTicket(pointer_t arg) {
   auto ticket = reinterpret_cast<uintptr_t>(arg);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   auto it = Tickets().armed.find(ticket);
-  if (it == Tickets().armed.end()) {
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return;
+  if (it != Tickets().armed.end()) {
+    rpc_cn_call_rep_p_t c = it->second;
+    Tickets().armed.erase(it);
+    rpc__cn_call_cancel_timer(c);
   }
-  rpc_cn_call_rep_p_t c = it->second;
-  Tickets().armed.erase(it);
-  RPC_DBG_PRINTF(11, 1, ("(rpc__cn_call_cancel_timer) call_rep->%x cancel timer expired\n", Low32(c)));
-  c->call_status = rpc_s_cancel_timeout;
-  dce_pthread_cancel(c->u.client.caller_thread);
-  c->u.client.client_flags &= ~static_cast<unsigned32>(RPC_C_CALL_CANCEL_TIMER_ARMED);
-  c->u.client.client_flags |= RPC_C_CALL_REPOST_CANCEL;
-  rpc__timer_clear(&c->u.client.cancel_timer);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
@@ -106,8 +102,17 @@ void rpc__cn_call_start_cancel_timer(rpc_cn_call_rep_p_t c, unsigned32 *st) {
   c->u.client.caller_thread = dce_pthread_self();
   uintptr_t ticket = Tickets().next++;
   Tickets().armed[ticket] = c;
-  rpc__timer_set(&c->u.client.cancel_timer, CancelTimer, reinterpret_cast<pointer_t>(ticket),
+  rpc__timer_set(&c->u.client.cancel_timer, CancelTimerTicket, reinterpret_cast<pointer_t>(ticket),
                  Period(c->u.client.cancel_timeout_secs));
+}
+
+void rpc__cn_call_cancel_timer(rpc_cn_call_rep_p_t c) {
+  RPC_DBG_PRINTF(11, 1, ("(rpc__cn_call_cancel_timer) call_rep->%x cancel timer expired\n", Low32(c)));
+  c->call_status = rpc_s_cancel_timeout;
+  dce_pthread_cancel(c->u.client.caller_thread);
+  c->u.client.client_flags &= ~static_cast<unsigned32>(RPC_C_CALL_CANCEL_TIMER_ARMED);
+  c->u.client.client_flags |= RPC_C_CALL_REPOST_CANCEL;
+  rpc__timer_clear(&c->u.client.cancel_timer);
 }
 
 void rpc__cn_call_stop_cancel_timer(rpc_cn_call_rep_p_t c) {
