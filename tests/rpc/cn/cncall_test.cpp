@@ -7,6 +7,7 @@
 
 #include "cn_fixture.h"
 #include "rpc/cn/cncall.h"
+#include "rpc/exc_handling.h"
 
 namespace {
 
@@ -232,6 +233,26 @@ TEST_F(CnCall, AQueuedCancelRidesOnTheFirstFragmentOnly) {
   // The flag stays set in the header for the call's later fragments.
   EXPECT_EQ(got[1].flags, 0x06);
   EXPECT_EQ(call.u.client.pending_cancels, 0);
+}
+
+// The cancel timer running out fails the call, cancels the thread waiting
+// in it and leaves the cancel to be posted again when the call ends.
+TEST_F(CnCall, TheCancelTimersExpiryFailsTheCallAndCancelsItsThread) {
+  ClientCall(6);
+  call.u.client.caller_thread = dce_pthread_self();
+  call.u.client.client_flags = RPC_C_CALL_CANCEL_TIMER_ARMED;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__cn_call_cancel_timer(&call);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  EXPECT_EQ(call.call_status, rpc_s_cancel_timeout);
+  EXPECT_EQ(call.u.client.client_flags, static_cast<unsigned32>(RPC_C_CALL_REPOST_CANCEL));
+  volatile bool cancelled = false;
+  TRY
+    dce_pthread_testcancel();
+  CATCH(exc_e_cancel)
+    cancelled = true;
+  ENDTRY
+  EXPECT_TRUE(cancelled);
 }
 
 TEST_F(CnCall, ResponseFragmentsAreQueuedForTheCaller) {
