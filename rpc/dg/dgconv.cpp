@@ -47,7 +47,8 @@ void get_uuid(const unsigned8 *p, boolean32 swap, uuid_t *u) {
 
 }  // namespace
 
-rpc_dg_ccall_p_t rpc__dg_conv_find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *status) {
+rpc_dg_ccall_p_t rpc__dg_conv_find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from,
+                                        unsigned32 *status) {
   rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(actid, 0xFFFF);
   if (ccall && ccall->c.addr && !rpc__dg_addr_same_host(ccall->c.addr, from)) {
     /* Only the host the call went to may learn about it. */
