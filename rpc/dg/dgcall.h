@@ -183,6 +183,21 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
 void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status);
 void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status);
 
+/* The call vector's slots, thin wrappers over the data path above taking
+ * the call's lock themselves. Transceive, receive_fault and
+ * did_mgr_execute are for client calls, block_until_free and fault for
+ * server calls. */
+void rpc__dg_call_transmit(rpc_call_rep_p_t call, rpc_iovector_p_t data, unsigned32 *status);
+void rpc__dg_call_transceive(rpc_call_rep_p_t call, rpc_iovector_p_t send, rpc_iovector_elt_t *recv, rpc_drep_p_t drep,
+                             unsigned32 *status);
+void rpc__dg_call_receive(rpc_call_rep_p_t call, rpc_iovector_elt_t *data, unsigned32 *status);
+void rpc__dg_call_block_until_free(rpc_call_rep_p_t call, unsigned32 *status);
+void rpc__dg_call_fault(rpc_call_rep_p_t call, rpc_iovector_p_t fault, unsigned32 *status);
+void rpc__dg_call_alert(rpc_call_rep_p_t call, unsigned32 *status);
+void rpc__dg_call_receive_fault(rpc_call_rep_p_t call, rpc_iovector_elt_t *data, rpc_drep_p_t drep,
+                                unsigned32 *status);
+boolean32 rpc__dg_call_did_mgr_execute(rpc_call_rep_p_t call, unsigned32 *status);
+
 /* Flow control and retransmission. */
 unsigned32 rpc__dg_fack_target(unsigned32 window_size);
 void rpc__dg_call_xmit(rpc_dg_call_p_t call, boolean32 block);

@@ -165,6 +165,22 @@ extern unsigned32 rpc_g_dg_server_boot_time;
 void rpc__dg_stats_print(void);
 void rpc__dg_network_inq_prot_vers(unsigned8 *prot_id, unsigned32 *major, unsigned32 *minor, unsigned32 *status);
 
+/* The conversation manager routines a server's who-are-you questions
+ * reach (global mutex held). The common lookup finds the activity's
+ * client call, locked and referenced, when the asker is on the host the
+ * call went to and agrees on the server's boot time; otherwise null and
+ * the status. Each routine answers a status; who_are_you2 also gives this
+ * address space's uuid, whatever the status. */
+rpc_dg_ccall_p_t rpc__dg_conv_find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from,
+                                        unsigned32 *status);
+unsigned32 rpc__dg_conv_who_are_you(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *seq);
+unsigned32 rpc__dg_conv_who_are_you2(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *seq,
+                                     uuid_t *cas_uuid);
+unsigned32 rpc__dg_conv_are_you_there(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from);
+unsigned32 rpc__dg_conv_who_are_you_auth(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from,
+                                         unsigned8 *in, unsigned32 in_len, unsigned32 out_max, unsigned32 *seq,
+                                         unsigned8 *out, unsigned32 *out_len);
+
 RPC_END_DECLS
 
 #endif

@@ -45,9 +45,10 @@ void get_uuid(const unsigned8 *p, boolean32 swap, uuid_t *u) {
   memcpy(&u->clock_seq_hi_and_reserved, p + 8, 8);
 }
 
-/* The client call of the activity, locked and referenced, when the asker
- * is on the host the call went to; the status otherwise. */
-rpc_dg_ccall_p_t find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *status) {
+}  // namespace
+
+rpc_dg_ccall_p_t rpc__dg_conv_find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from,
+                                        unsigned32 *status) {
   rpc_dg_ccall_p_t ccall = rpc__dg_ccallt_lookup(actid, 0xFFFF);
   if (ccall && ccall->c.addr && !rpc__dg_addr_same_host(ccall->c.addr, from)) {
     /* Only the host the call went to may learn about it. */
@@ -71,6 +72,8 @@ rpc_dg_ccall_p_t find_call(const uuid_t *actid, unsigned32 boot, const rpc_addr_
   return ccall;
 }
 
+namespace {
+
 void put32(std::vector<unsigned8> *out, unsigned32 v) {
   const unsigned8 *p = reinterpret_cast<const unsigned8 *>(&v); /* the local representation is little-endian */
   out->insert(out->end(), p, p + 4);
@@ -81,13 +84,32 @@ void put_uuid(std::vector<unsigned8> *out, const uuid_t &u) {
   out->insert(out->end(), p, p + 16);
 }
 
+}  // namespace
+
 /* ---- The manager routines (global mutex held) ---- */
 
 unsigned32 rpc__dg_conv_who_are_you(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *seq) {
   unsigned32 st;
-  rpc_dg_ccall_p_t ccall = find_call(actid, boot, from, &st);
+  rpc_dg_ccall_p_t ccall = rpc__dg_conv_find_call(actid, boot, from, &st);
   if (ccall) {
     *seq = ccall->c.xq.hdr.seq;
+    rpc_dg_call_p_t c = &ccall->c;
+    rpc__dg_call_release(&c);
+  }
+  return st;
+}
+
+unsigned32 rpc__dg_conv_who_are_you2(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from, unsigned32 *seq,
+                                     uuid_t *cas_uuid) {
+  unsigned32 st = rpc__dg_conv_who_are_you(actid, boot, from, seq);
+  *cas_uuid = rpc_g_dg_my_cas_uuid; /* whatever the status */
+  return st;
+}
+
+unsigned32 rpc__dg_conv_are_you_there(const uuid_t *actid, unsigned32 boot, const rpc_addr_t *from) {
+  unsigned32 st;
+  rpc_dg_ccall_p_t ccall = rpc__dg_conv_find_call(actid, boot, from, &st);
+  if (ccall) {
     rpc_dg_call_p_t c = &ccall->c;
     rpc__dg_call_release(&c);
   }
@@ -99,7 +121,7 @@ unsigned32 rpc__dg_conv_who_are_you_auth(const uuid_t *actid, unsigned32 boot, c
                                          unsigned8 *out, unsigned32 *out_len) {
   unsigned32 st;
   *out_len = 0;
-  rpc_dg_ccall_p_t ccall = find_call(actid, boot, from, &st);
+  rpc_dg_ccall_p_t ccall = rpc__dg_conv_find_call(actid, boot, from, &st);
   if (!ccall) return st;
   rpc_dg_call_p_t c = &ccall->c;
   *seq = c->xq.hdr.seq;
@@ -122,6 +144,8 @@ unsigned32 rpc__dg_conv_who_are_you_auth(const uuid_t *actid, unsigned32 boot, c
   return st;
 }
 
+namespace {
+
 /* ---- The server stubs: each writes the response body into out; false
  * when the request gets no response ---- */
 
@@ -140,17 +164,17 @@ bool conv_stub_who_are_you(rpc_dg_recvq_elt_p_t rqe, const uuid_t *actid, unsign
 bool conv_stub_who_are_you2(rpc_dg_recvq_elt_p_t rqe, const uuid_t *actid, unsigned32 boot,
                             std::vector<unsigned8> *out) {
   unsigned32 seq = 0;
-  unsigned32 st = rpc__dg_conv_who_are_you(actid, boot, &rqe->from.a, &seq);
+  uuid_t cas_uuid;
+  unsigned32 st = rpc__dg_conv_who_are_you2(actid, boot, &rqe->from.a, &seq, &cas_uuid);
   put32(out, seq);
-  put_uuid(out, rpc_g_dg_my_cas_uuid); /* whatever the status */
+  put_uuid(out, cas_uuid);
   put32(out, st);
   return true;
 }
 
 bool conv_stub_are_you_there(rpc_dg_recvq_elt_p_t rqe, const uuid_t *actid, unsigned32 boot,
                              std::vector<unsigned8> *out) {
-  unsigned32 seq = 0;
-  put32(out, rpc__dg_conv_who_are_you(actid, boot, &rqe->from.a, &seq));
+  put32(out, rpc__dg_conv_are_you_there(actid, boot, &rqe->from.a));
   return true;
 }
 

@@ -47,7 +47,9 @@ void release_empty(rpc_iovector_elt_t *data) {
   data->data_addr = kPoison;
 }
 
-void call_transmit(rpc_call_rep_p_t call_, rpc_iovector_p_t data, unsigned32 *status) {
+}  // namespace
+
+void rpc__dg_call_transmit(rpc_call_rep_p_t call_, rpc_iovector_p_t data, unsigned32 *status) {
   rpc_dg_call_p_t call = dg(call_);
   if (RPC_DG_CALL_IS_CLIENT(call)) {
     if (call->state != rpc_e_dg_cs_init && call->state != rpc_e_dg_cs_xmit)
@@ -60,7 +62,7 @@ void call_transmit(rpc_call_rep_p_t call_, rpc_iovector_p_t data, unsigned32 *st
   RPC_DG_CALL_UNLOCK(call);
 }
 
-void call_transceive(rpc_call_rep_p_t call_, rpc_iovector_p_t send, rpc_iovector_elt_t *recv, rpc_drep_p_t drep,
+void rpc__dg_call_transceive(rpc_call_rep_p_t call_, rpc_iovector_p_t send, rpc_iovector_elt_t *recv, rpc_drep_p_t drep,
                      unsigned32 *status) {
   rpc_dg_ccall_p_t ccall = reinterpret_cast<rpc_dg_ccall_p_t>(call_);
   rpc_dg_call_p_t call = &ccall->c;
@@ -111,7 +113,7 @@ void call_transceive(rpc_call_rep_p_t call_, rpc_iovector_p_t send, rpc_iovector
   RPC_DG_CALL_UNLOCK(call);
 }
 
-void call_receive(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, unsigned32 *status) {
+void rpc__dg_call_receive(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, unsigned32 *status) {
   rpc_dg_call_p_t call = dg(call_);
   if (call->state != rpc_e_dg_cs_recv && call->state != rpc_e_dg_cs_orphan)
     RPC_FATAL("call->state == rpc_e_dg_cs_recv || call->state == rpc_e_dg_cs_orphan");
@@ -121,12 +123,12 @@ void call_receive(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, unsigned32 *
   RPC_DG_CALL_UNLOCK(call);
 }
 
-void call_block_until_free(rpc_call_rep_p_t call, unsigned32 *status) {
+void rpc__dg_call_block_until_free(rpc_call_rep_p_t call, unsigned32 *status) {
   if (!RPC_DG_CALL_IS_SERVER(dg(call))) RPC_FATAL("RPC_DG_CALL_IS_SERVER((rpc_dg_call_p_t) call_)");
   *status = rpc_s_ok;
 }
 
-void call_fault(rpc_call_rep_p_t call_, rpc_iovector_p_t fault, unsigned32 *status) {
+void rpc__dg_call_fault(rpc_call_rep_p_t call_, rpc_iovector_p_t fault, unsigned32 *status) {
   rpc_dg_call_p_t call = dg(call_);
   if (!RPC_DG_CALL_IS_SERVER(call)) RPC_FATAL("RPC_DG_CALL_IS_SERVER(&scall->c)");
   RPC_DG_CALL_LOCK(call);
@@ -143,12 +145,12 @@ void call_fault(rpc_call_rep_p_t call_, rpc_iovector_p_t fault, unsigned32 *stat
 
 /* Cancels reach datagram calls through the local-cancel path; nothing in
  * the runtime asks a datagram call to be alerted. */
-void call_alert(rpc_call_rep_p_t, unsigned32 *status) {
+void rpc__dg_call_alert(rpc_call_rep_p_t, unsigned32 *status) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_call_alert) not yet implemented\n"));
   *status = rpc_s_coding_error;
 }
 
-void call_receive_fault(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, rpc_drep_p_t drep, unsigned32 *status) {
+void rpc__dg_call_receive_fault(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, rpc_drep_p_t drep, unsigned32 *status) {
   rpc_dg_ccall_p_t ccall = reinterpret_cast<rpc_dg_ccall_p_t>(call_);
   if (!RPC_DG_CALL_IS_CLIENT(&ccall->c)) RPC_FATAL("RPC_DG_CALL_IS_CLIENT(&ccall->c)");
   RPC_DG_CALL_LOCK(&ccall->c);
@@ -183,7 +185,7 @@ void call_receive_fault(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, rpc_dr
   RPC_DG_CALL_UNLOCK(c);
 }
 
-boolean32 call_did_mgr_execute(rpc_call_rep_p_t call_, unsigned32 *status) {
+boolean32 rpc__dg_call_did_mgr_execute(rpc_call_rep_p_t call_, unsigned32 *status) {
   rpc_dg_ccall_p_t ccall = reinterpret_cast<rpc_dg_ccall_p_t>(call_);
   *status = rpc_s_ok;
   RPC_DG_CALL_LOCK(&ccall->c);
@@ -209,6 +211,8 @@ boolean32 call_did_mgr_execute(rpc_call_rep_p_t call_, unsigned32 *status) {
   return result;
 }
 
+namespace {
+
 unsigned32 inq_calls_sent(void) {
   return __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED);
 }
@@ -222,9 +226,16 @@ unsigned32 inq_pkts_rcvd(void) {
   return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
 }
 
-rpc_protocol_call_vector_t call_epv = {
-    rpc__dg_call_start, call_transmit, call_transceive, call_receive,       rpc__dg_call_end,
-    call_block_until_free, call_fault, call_alert,     call_receive_fault, call_did_mgr_execute};
+rpc_protocol_call_vector_t call_epv = {rpc__dg_call_start,
+                                       rpc__dg_call_transmit,
+                                       rpc__dg_call_transceive,
+                                       rpc__dg_call_receive,
+                                       rpc__dg_call_end,
+                                       rpc__dg_call_block_until_free,
+                                       rpc__dg_call_fault,
+                                       rpc__dg_call_alert,
+                                       rpc__dg_call_receive_fault,
+                                       rpc__dg_call_did_mgr_execute};
 
 rpc_protocol_mgmt_vector_t mgmt_epv = {inq_calls_sent, inq_calls_rcvd, inq_pkts_sent, inq_pkts_rcvd};
 

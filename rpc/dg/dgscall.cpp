@@ -239,7 +239,9 @@ bool sct_make_room(void) {
   return true;
 }
 
-rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+}  // namespace
+
+rpc_dg_scall_p_t rpc__dg_scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_scall_p_t scall = scall_new(sp, rqe);
   rpc_dg_call_p_t c = &scall->c;
   c->actid_hash = rpc__dg_uuid_hash(&scte->actid);
@@ -262,6 +264,8 @@ rpc_dg_scall_p_t scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t s
   scall_start_timer(scall, rqe);
   return scall;
 }
+
+namespace {
 
 /* Frees an idle or orphaned call's hold on its entry, its callback
  * partner and its binding; needs the global mutex, which the timer
@@ -441,7 +445,7 @@ rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_new_call) too many maybe calls; Dropped\n"));
       return nullptr;
     }
-    scall = scall_alloc(scte, sp, rqe);
+    scall = rpc__dg_scall_alloc(scte, sp, rqe);
   }
   if (!maybe || RPC_DG_SEQ_IS_LT(scte->high_seq, s)) scte->high_seq = s;
   return scall;

@@ -95,6 +95,9 @@ void rpc__dg_sct_fork_handler(unsigned32 stage);
  * pair's and the timer's references. */
 rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(struct rpc_dg_ccall_t *ccall, rpc_dg_sock_pool_elt_p_t sp,
                                          rpc_dg_recvq_elt_p_t rqe);
+/* A new server call for the entry's activity from its first packet:
+ * locked, with two references (the entry's link and the timer). */
+rpc_dg_scall_p_t rpc__dg_scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 /* Prepares a cached call (locked) for a new request. */
 void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 /* The call (locked, global mutex held) lets go of the server binding its

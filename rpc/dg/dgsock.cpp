@@ -160,6 +160,16 @@ rpc_dg_sock_pool_elt_p_t rpc__dg_network_client_sock(unsigned32 pseq_id) {
   return sp;
 }
 
+void rpc__dg_ip_udp_client_sock_init(unsigned32 *status) {
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  if (!sp) {
+    *status = rpc_s_cant_bind_socket;
+    return;
+  }
+  rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+  *status = rpc_s_ok;
+}
+
 namespace {
 
 /* Marks the socket disabled; false when it was already. */

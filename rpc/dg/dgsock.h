@@ -49,6 +49,9 @@ void rpc__dg_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_a
 void rpc__dg_network_use_protseq_sv(unsigned32 pseq_id, rpc_addr_p_t addr, const unsigned char *endpoint,
                                     rpc_dg_sock_pool_elt_p_t *sp, unsigned32 *status);
 rpc_dg_sock_pool_elt_p_t rpc__dg_network_client_sock(unsigned32 pseq_id);
+/* Makes sure the shared ncadg_ip_udp client socket exists;
+ * rpc_s_cant_bind_socket when it cannot be opened. */
+void rpc__dg_ip_udp_client_sock_init(unsigned32 *status);
 void rpc__dg_network_disable_desc(rpc_dg_sock_pool_elt_p_t sp);
 /* The same from a thread that may hold a call's lock: the socket is
  * marked disabled at once and leaves the listener from a helper thread,

@@ -63,6 +63,22 @@ TEST_F(DgSock, ClientCallsShareASocketAndServersHaveTheirOwn) {
   rpc__dg_network_sock_release(&s1);
 }
 
+TEST_F(DgSock, TheUdpClientSocketInitLeavesTheSharedSocketInThePool) {
+  unsigned32 st = 0xFFFFFFFFu;
+  rpc__dg_ip_udp_client_sock_init(&st);
+  EXPECT_EQ(st, rpc_s_ok);
+  unsigned32 with = rpc__dg_network_sock_count();
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp->refcnt, 3u);  // the pool's, the listener's, this one's
+  EXPECT_EQ(rpc__dg_network_sock_count(), with);
+  rpc__dg_ip_udp_client_sock_init(&st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_EQ(rpc__dg_network_sock_count(), with);
+  EXPECT_EQ(sp->refcnt, 3u);
+  rpc__dg_network_sock_release(&sp);
+}
+
 TEST_F(DgSock, TenSocketErrorsDisableItButOversizeDatagramsDoNot) {
   const unsigned32 ps = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
   unsigned32 before = rpc__dg_network_sock_count();
