@@ -10,7 +10,8 @@
  * conversion routines are the application's; what they answer is checked
  * where it decides how much memory is touched: network data never lands
  * in a local array it would overrun (conversion type 1 then goes through a
- * temporary, as type 2 does; type 0 is refused), a client's own storage is
+ * temporary, as type 2 does; type 0 is refused; a received temporary grows
+ * only as its characters arrive), a client's own storage is
  * never filled past its own size field, and every size is a 64-bit
  * product refused above the receive allocation limit. */
 #include "rpc/ndr/ndrcs.h"
@@ -429,7 +430,8 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
   if (conversion == NDR_CS_NO_CONVERT && !fits) raise_bound();
   // Data converted in place that would not fit is read beside it.
   bool beside = conversion != NDR_CS_NO_CONVERT && (conversion != NDR_CS_IN_PLACE || !fits);
-  pointer_t target = beside ? temporary(net_count, t.net_size, state) : local;
+  // Beside it, storage grows only as the network characters arrive.
+  pointer_t target = beside ? rpc__ndr_scratch_start(static_cast<size_t>(net_bytes), state) : local;
   unsigned32 net_length;
   if (range) {
     rpc__ndr_unmarshall_varying_body(1, &net_count, t.net, target, range, 0, state);
@@ -438,6 +440,7 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
     rpc__ndr_unmarshall_array_body(1, &net_count, t.net, target, state);
     net_length = net_count;
   }
+  if (beside) target = rpc__ndr_scratch_end(target, static_cast<size_t>(net_length) * t.net_size, state);
   unsigned32 local_length = net_length;
   if (conversion != NDR_CS_NO_CONVERT) {
     unsigned32 status = rpc_s_ok;
