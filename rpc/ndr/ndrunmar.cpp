@@ -1158,8 +1158,8 @@ void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_mars
   rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &u.clock_seq_low, state);
   for (unsigned8 &b : u.node) rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &b, state);
   if (state->mode == 0) {
-    rpc__stub_ctx_from_wire(&wire, static_cast<rpc_stub_context_handle_t *>(address), state->binding,
-                            type == NDR_T_CONTEXT_INOUT, &state->status);
+    rpc__ctx_caller_from_wire(&wire, static_cast<rpc_stub_context_handle_t *>(address), state->binding,
+                              type == NDR_T_CONTEXT_INOUT, &state->status);
     return;
   }
   // The callee's record: the user context word, then the wire form as
