@@ -10,7 +10,8 @@
  * conversion routines are the application's; what they answer is checked
  * where it decides how much memory is touched: network data never lands
  * in a local array it would overrun (conversion type 1 then goes through a
- * temporary, as type 2 does; type 0 is refused), a client's own storage is
+ * temporary, as type 2 does; type 0 is refused; a received temporary grows
+ * only as its characters arrive), a client's own storage is
  * never filled past its own size field, and every size is a 64-bit
  * product refused above the receive allocation limit. */
 #include "rpc/ndr/ndrcs.h"
@@ -151,7 +152,8 @@ struct CsArray {
   Desc size;                // 22, 23: the size attribute
   Desc first, length;       // 21, 23: the range's constant first and length attribute
   const unsigned8 *bounds;  // the bound descriptors (22, 23)
-  const unsigned8 *element; // the code-52 element entry
+  const unsigned8 *after_bounds;  // the definition after them (or the constant bounds)
+  const unsigned8 *element;       // the code-52 element entry
   unsigned32 cs_def;
 };
 CsArray read_cs_array(const unsigned8 **cursor, rpc_ss_marsh_state_t *state) {
@@ -178,6 +180,7 @@ CsArray read_cs_array(const unsigned8 **cursor, rpc_ss_marsh_state_t *state) {
     a.lower = b[0];
     a.upper = b[1];
   }
+  a.after_bounds = def;
   if (varying) {
     a.first = read_desc(&def, state);
     a.length = read_desc(&def, state);
@@ -429,7 +432,8 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
   if (conversion == NDR_CS_NO_CONVERT && !fits) raise_bound();
   // Data converted in place that would not fit is read beside it.
   bool beside = conversion != NDR_CS_NO_CONVERT && (conversion != NDR_CS_IN_PLACE || !fits);
-  pointer_t target = beside ? temporary(net_count, t.net_size, state) : local;
+  // Beside it, storage grows only as the network characters arrive.
+  pointer_t target = beside ? rpc__ndr_scratch_start(static_cast<size_t>(net_bytes), state) : local;
   unsigned32 net_length;
   if (range) {
     rpc__ndr_unmarshall_varying_body(1, &net_count, t.net, target, range, 0, state);
@@ -438,6 +442,7 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
     rpc__ndr_unmarshall_array_body(1, &net_count, t.net, target, state);
     net_length = net_count;
   }
+  if (beside) target = rpc__ndr_scratch_end(target, static_cast<size_t>(net_length) * t.net_size, state);
   unsigned32 local_length = net_length;
   if (conversion != NDR_CS_NO_CONVERT) {
     unsigned32 status = rpc_s_ok;
@@ -467,6 +472,23 @@ unsigned32 trailing_field(const unsigned8 *p, unsigned32 *code, rpc_ss_marsh_sta
 
 }  // namespace
 
+void rpc__ndr_cs_local_size(unsigned32 allocate, unsigned32 code, const unsigned8 *position,
+                            unsigned32 net_count, unsigned32 *local_count, unsigned32 *conversion,
+                            pointer_t *slot, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = position;
+  if (code == NDR_T_VARYING_ARRAY || code == NDR_T_OPEN_ARRAY) {
+    read_desc(&p, state);
+    read_desc(&p, state);
+  }
+  const unsigned8 *element =
+      reinterpret_cast<const unsigned8 *>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
+  if (*element != NDR_T_CS_TYPE) raise_coding();
+  const unsigned8 *q = element + 1;
+  *conversion = local_size(cs_type(entry_with_one(&q, state).first, state), net_count, local_count, state);
+  // The local array: each element takes the local character size.
+  if (allocate) rpc__ndr_alloc_storage(0, 1, local_count, element, slot, state);
+}
+
 void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_shadow_t *shadow, unsigned32 param,
                                         rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = *cursor;
@@ -477,10 +499,9 @@ void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_sha
   if (a.code == NDR_T_CONF_ARRAY || a.code == NDR_T_OPEN_ARRAY) {
     conformance = recv_u32(state);
     unsigned32 local_count = 0;
-    record(shadow, param - 1).conversion = local_size(cs_type(a.cs_def, state), conformance, &local_count, state);
-    if (state->mode == 1) {
-      rpc__ndr_alloc_storage(0, 1, &local_count, a.element, slot, state);
-    } else {
+    rpc__ndr_cs_local_size(state->mode == 1, a.code, a.after_bounds, conformance, &local_count,
+                           &record(shadow, param - 1).conversion, slot, state);
+    if (state->mode == 0) {
       // The caller's array holds what its own size parameter says.
       rpc__ndr_check_caller_extents(a.bounds, 1, &local_count, *slot, nullptr, nullptr, state);
     }
@@ -494,9 +515,8 @@ void rpc__ndr_cs_alloc_out_array(rpc_ndr_cs_shadow_t *shadow, const unsigned8 **
   CsArray a = read_cs_array(cursor, state);
   if (!a.sizes_only || (a.code != NDR_T_CONF_ARRAY && a.code != NDR_T_OPEN_ARRAY)) raise_coding();
   unsigned32 net_count = rpc__ndr_attr_value(a.size.word, a.size.type, nullptr, nullptr, state);
-  unsigned32 local_count = 0;
-  local_size(cs_type(a.cs_def, state), net_count, &local_count, state);
-  rpc__ndr_alloc_storage(0, 1, &local_count, a.element, slot, state);
+  unsigned32 local_count = 0, conversion = 0;
+  rpc__ndr_cs_local_size(1, a.code, a.after_bounds, net_count, &local_count, &conversion, slot, state);
   attribute_record(shadow, a.size.word).value = local_count;
 }
 
@@ -518,8 +538,11 @@ void rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow
   }
   unsigned32 range[2] = {0, net_count};
   if (varying) rpc__ndr_unmarshall_variance(1, &net_count, range, state);
-  unsigned32 conversion =
-      conformant ? record(shadow, index).conversion : local_size(t, net_count, nullptr, state);
+  unsigned32 conversion = NDR_CS_NO_CONVERT;
+  if (conformant)
+    conversion = record(shadow, index).conversion;
+  else
+    rpc__ndr_cs_local_size(0, a.code, a.after_bounds, net_count, nullptr, &conversion, nullptr, state);
   unsigned32 local_length =
       read_converted(t, conversion, net_count, varying ? range : nullptr, address, local_count, state);
   if (varying) attribute_record(shadow, a.length.word).value = local_length;
@@ -548,11 +571,9 @@ unsigned32 rpc__ndr_unmarshall_cs_struct_size(unsigned32 definition, unsigned32 
   read_desc(&q, state);
   Desc size = read_desc(&q, state);
   const unsigned8 *element = element_of(def, 1, code);
-  if (*element != NDR_T_CS_TYPE) raise_coding();
-  const unsigned8 *e = element + 1;
-  CsType t = cs_type(entry_with_one(&e, state).first, state);
   unsigned32 local_count = 0;
-  record(shadow, field - 1).conversion = local_size(t, conformance, &local_count, state);
+  rpc__ndr_cs_local_size(0, code, q, conformance, &local_count, &record(shadow, field - 1).conversion,
+                         nullptr, state);
   attribute_record(shadow, size.word).value = local_count;
   if (allocate) {
     pointer_t at = rpc__ndr_alloc_storage(state->offset_vector[index], 1, &local_count, element, storage, state);

@@ -86,6 +86,15 @@ void rpc__ndr_cs_shadow_size(const unsigned8 *position, const rpc_ndr_cs_shadow_
  * does not have) raises 0x16c9a01a. */
 rpc_ndr_cs_shadow_t *rpc__ndr_cs_shadow_new(unsigned32 count, rpc_ss_marsh_state_t *state);
 rpc_ndr_cs_shadow_t *rpc__ndr_cs_record(rpc_ndr_cs_shadow_t *shadow, unsigned32 k, rpc_ss_marsh_state_t *state);
+/* The local size of an array of net_count received characters: position
+ * is the array's definition just after its bound descriptor (code, 20 to
+ * 23, says whether a range descriptor follows before the element entry).
+ * Answers the local-size routine's local count (when local_count is given)
+ * and conversion type; with allocate set, the local array of that count is
+ * new storage put into *slot. */
+void rpc__ndr_cs_local_size(unsigned32 allocate, unsigned32 code, const unsigned8 *position,
+                            unsigned32 net_count, unsigned32 *local_count, unsigned32 *conversion,
+                            pointer_t *slot, rpc_ss_marsh_state_t *state);
 void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_shadow_t *shadow, unsigned32 param,
                                         rpc_ss_marsh_state_t *state);
 void rpc__ndr_cs_alloc_out_array(rpc_ndr_cs_shadow_t *shadow, const unsigned8 **cursor, pointer_t *slot,

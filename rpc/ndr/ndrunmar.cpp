@@ -104,6 +104,7 @@ void grow_to(rpc_ndr_growth_t *g, size_t end, rpc_ss_marsh_state_t *state) {
   if (size < end) size = end;
   if (size > g->total) size = g->total;
   g->base = static_cast<unsigned8 *>(rpc__stub_mem_realloc(&state->mem.memory, g->base, static_cast<unsigned32>(size)));
+  if (g->scratch) memset(g->base + g->committed, 0, size - g->committed);
   g->committed = size;
   ready_to(g, size, state);
 }
@@ -334,6 +335,7 @@ pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_mars
   g->step = element ? element_size(element, state) : 1;
   g->ready = 0;
   g->busy = 0;
+  g->scratch = 0;
   ready_to(g, g->committed, state);
   return g->origin;
 }
@@ -357,6 +359,33 @@ pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
   }
   ready_to(&done, done.total, state);
   return done.base;
+}
+
+pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state) {
+  if (size > rpc_g_ndr_wire_alloc_limit) raise_bound();
+  rpc_ndr_growth_t *g = &state->growth;
+  size_t first = size == 0 ? 1 : size;
+  bool grows = size > NDR_GROW_FIRST && !g->origin;
+  if (grows) first = NDR_GROW_FIRST;
+  pointer_t p = rpc__stub_mem_alloc(&state->mem.memory, static_cast<unsigned32>(first));
+  memset(p, 0, first);
+  if (!grows) return p;
+  *g = rpc_ndr_growth_t{};
+  g->base = g->origin = static_cast<unsigned8 *>(p);
+  g->committed = first;
+  g->total = size;
+  g->step = 1;
+  g->scratch = 1;
+  return p;
+}
+
+pointer_t rpc__ndr_scratch_end(pointer_t origin, size_t needed, rpc_ss_marsh_state_t *state) {
+  rpc_ndr_growth_t *g = &state->growth;
+  if (!g->origin || origin != g->origin) return origin;
+  grow_to(g, needed < g->total ? needed : g->total, state);
+  pointer_t p = g->base;
+  memset(g, 0, sizeof *g);
+  return p;
 }
 
 pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
@@ -1129,8 +1158,8 @@ void rpc__ndr_unmarshall_context(unsigned32 type, pointer_t address, rpc_ss_mars
   rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &u.clock_seq_low, state);
   for (unsigned8 &b : u.node) rpc__ndr_unmarshall_scalar(NDR_T_BYTE, &b, state);
   if (state->mode == 0) {
-    rpc__stub_ctx_from_wire(&wire, static_cast<rpc_stub_context_handle_t *>(address), state->binding,
-                            type == NDR_T_CONTEXT_INOUT, &state->status);
+    rpc__ctx_caller_from_wire(&wire, static_cast<rpc_stub_context_handle_t *>(address), state->binding,
+                              type == NDR_T_CONTEXT_INOUT, &state->status);
     return;
   }
   // The callee's record: the user context word, then the wire form as

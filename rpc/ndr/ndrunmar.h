@@ -96,6 +96,13 @@ pointer_t rpc__ndr_alloc_bytes(size_t size, rpc_ss_marsh_state_t *state);
  * reference pointers read nothing in their body and are not grown. */
 pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_marsh_state_t *state);
 pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state);
+/* A zeroed stub-memory block of size bytes that a body is read into next
+ * and the stub frees itself: above NDR_GROW_FIRST bytes (and when no other
+ * block grows) it starts at that size and grows, zeroed, only as the body
+ * arrives. rpc__ndr_scratch_end gives it at least its first needed bytes
+ * (not more than size) and returns its final address. */
+pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state);
+pointer_t rpc__ndr_scratch_end(pointer_t origin, size_t needed, rpc_ss_marsh_state_t *state);
 pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
                                  pointer_t *slot, rpc_ss_marsh_state_t *state);
 void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_marsh_state_t *state);

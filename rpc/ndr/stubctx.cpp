@@ -60,8 +60,8 @@ void rpc__stub_ctx_create(const ndr_context_handle *wire, rpc_binding_handle_t b
   rpc__network_maint(record->binding, status);
 }
 
-void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
-                             rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status) {
+void rpc__ctx_caller_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
+                               rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status) {
   *status = rpc_s_ok;
   unsigned32 uuid_status;
   bool nil = uuid_is_nil(&wire->context_handle_uuid, &uuid_status);

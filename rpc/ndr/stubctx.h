@@ -34,8 +34,8 @@ void rpc__stub_ctx_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle 
 /* Updates the handle from a received wire form: opens, keeps (the same UUID)
  * or closes (nil UUID) the context; another UUID for an open in-out handle
  * raises 0x16c9a0dd. */
-void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
-                             rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status);
+void rpc__ctx_caller_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
+                               rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status);
 /* A failing binding copy leaves *handle as it was and returns its status. */
 void rpc__stub_ctx_create(const ndr_context_handle *wire, rpc_binding_handle_t binding,
                           rpc_stub_context_handle_t *handle, unsigned32 *status);

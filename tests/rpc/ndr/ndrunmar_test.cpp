@@ -13,11 +13,13 @@
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/ndr/stubmem.h"
+#include "tests/rpc/ndr/ndr_codeset.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
 namespace {
 
+using ndrtest::CodeSet;
 using ndrtest::Ndr;
 using ndrtest::TypeVector;
 using ndrtest::Unmarshall;
@@ -988,6 +990,7 @@ struct Refusal {
   unsigned32 status;
   unsigned32 count = 1;
   size_t limit = 1 << 20;  // the allocation limit of the run
+  std::function<void(rpc_ss_marsh_state_t *)> prepare = nullptr;  // more of the call's set-up
 };
 
 // Referents sized on the wire, each by the kind of bound it has: [string]
@@ -1207,6 +1210,27 @@ const Refusal kRefusals[] = {
        return list;
      },
      [](Ndr &w) { w.u32(0x0FFFFFFF).u32(1).u32(2); }, rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT},
+    // The size parameter (1), then code-set characters (2) whose local
+    // size routine answers two local characters of four bytes, as much as
+    // the caller's size parameter gives: the network characters are read
+    // into a temporary beside them.
+    {"a code-set array announced far beyond what is sent", kBothSides,
+     [](TypeVector &tv) {
+       size_t cs = tv.align(4).here();
+       tv.word(0).word(0).byte(12);
+       size_t def = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(1, 13, 1).entry(52, 0, {u(cs)});
+       size_t list = tv.here();
+       tv.word(1).byte(53).word(2).bytes({55, 13, 254}).word(2).byte(54).entry(22, 0, {0, u(def)}).bytes({56, 254});
+       return list;
+     },
+     [](Ndr &w) { w.u32(2).u32(0x0FFFFFFF).u32(7); }, rpc_s_fault_pipe_comm_error, 2, NDR_WIRE_ALLOC_LIMIT,
+     [](rpc_ss_marsh_state_t *state) {
+       CodeSet::reset();
+       CodeSet::get().local_count = 2;
+       CodeSet::use(state);
+       *static_cast<unsigned32 *>(state->param_vector[1]) = 2;
+     }},
     {"a version-1.5 string longer than its array", 0,
      [](TypeVector &tv) {
        size_t def = tv.array_def(1);
@@ -1272,6 +1296,7 @@ TEST_F(NdrUnmarshall, BadInputIsRefusedWithItsStatus) {
         const unsigned32 offsets[] = {4, 0, 4};
         pointer_t params[] = {nullptr, storage, second, &two};
         Unmarshall run(v, offsets, params, w.bytes(), mode, big ? kBig : kLittle);
+        if (r.prepare) r.prepare(&run.state);
         largest_block = 0;
         rpc_g_stub_system_alloc = measured_alloc;
         unsigned32 status = run.run(r.count, list);

@@ -64,7 +64,7 @@ TEST_F(StubCtx, AnOpenContextLivesUntilTheServerSendsTheNilUuid) {
   rpc_stub_context_handle_t handle = nullptr;
   ndr_context_handle opened = wire_of(0x01020304, 0x3c);
   unsigned32 status = 1;
-  rpc__stub_ctx_from_wire(&opened, &handle, binding, 1, &status);
+  rpc__ctx_caller_from_wire(&opened, &handle, binding, 1, &status);
   EXPECT_EQ(status, 0u);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(maints(), 1);
@@ -77,21 +77,21 @@ TEST_F(StubCtx, AnOpenContextLivesUntilTheServerSendsTheNilUuid) {
   EXPECT_EQ(memcmp(&sent, expected, 4), 0);
 
   rpc_stub_context_handle_t before = handle;
-  rpc__stub_ctx_from_wire(&opened, &handle, binding, 1, &status);
+  rpc__ctx_caller_from_wire(&opened, &handle, binding, 1, &status);
   EXPECT_EQ(handle, before);
   EXPECT_EQ(maints(), 1);
 
   ndr_context_handle other = wire_of(0, 0x3d);
-  EXPECT_EQ(raised([&] { rpc__stub_ctx_from_wire(&other, &handle, binding, 1, &status); }), 0x16c9a0ddu);
+  EXPECT_EQ(raised([&] { rpc__ctx_caller_from_wire(&other, &handle, binding, 1, &status); }), 0x16c9a0ddu);
   EXPECT_EQ(handle, before);
 
   int freed = frees();
   ndr_context_handle closed = wire_of(0, 0);
-  rpc__stub_ctx_from_wire(&closed, &handle, binding, 1, &status);
+  rpc__ctx_caller_from_wire(&closed, &handle, binding, 1, &status);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(maints(), 0);
   EXPECT_EQ(frees(), freed + 1);
-  rpc__stub_ctx_from_wire(&closed, &handle, binding, 1, &status);
+  rpc__ctx_caller_from_wire(&closed, &handle, binding, 1, &status);
   EXPECT_EQ(handle, nullptr);
 }
 
@@ -99,11 +99,11 @@ TEST_F(StubCtx, AnOutputOnlyNilHandleBecomesNullAndLeavesTheOldRecordAlone) {
   rpc_stub_context_handle_t handle = nullptr;
   ndr_context_handle opened = wire_of(0, 0x11);
   unsigned32 status;
-  rpc__stub_ctx_from_wire(&opened, &handle, binding, 0, &status);
+  rpc__ctx_caller_from_wire(&opened, &handle, binding, 0, &status);
   ASSERT_NE(handle, nullptr);
   rpc_stub_context_handle_t kept = handle;
   ndr_context_handle nil = wire_of(0, 0);
-  rpc__stub_ctx_from_wire(&nil, &handle, binding, 0, &status);
+  rpc__ctx_caller_from_wire(&nil, &handle, binding, 0, &status);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(maints(), 1);
   rpc__stub_destroy_client_context(&kept);
