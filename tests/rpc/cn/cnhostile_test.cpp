@@ -236,10 +236,14 @@ class CnHostile : public cntest::CnServer {
     if (binding) rpc_binding_free(&binding, &st);
     rpc_server_unregister_if(&hostile_if, nullptr, &st);
     cntest::CnServer::TearDown();
+    // Receivers of connections just closed may still read the settings:
+    // they change under the global mutex, as the runtime reads them.
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_cn_idle_timeout_ms = 60000;
     rpc_g_cn_bind_timeout_ms = 30000;
     rpc_g_cn_max_server_connections = 512;
     rpc_g_cn_max_queued_bytes = 256 * 1024;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
   void BindTo(unsigned to) {
@@ -496,8 +500,10 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
 // A thread for a new connection that cannot be made, and accept failing
 // for want of descriptors, lose only the connection concerned.
 TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_g_cn_max_server_connections = 64;
   rpc_g_cn_bind_timeout_ms = 30000;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   // Receivers made from now on cannot get their stacks (larger than the
   // address space left to the process): once the kept blocks are in use,
   // each further connection is closed at once.
@@ -509,15 +515,21 @@ TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
   getrlimit(RLIMIT_AS, &saved_as);
   rlimit tight_as = saved_as;
   tight_as.rlim_cur = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
+  // The listener reads the attributes under the global mutex as it makes
+  // a receiver: they change under it too.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   dce_pthread_attr_t saved = rpc_g_default_pthread_attr;
   dce_pthread_attr_create(&rpc_g_default_pthread_attr);
   dce_pthread_attr_setstacksize(&rpc_g_default_pthread_attr, 1536L << 20);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight_as), 0);
   bool refused = false;
   for (int i = 0; i < 40 && !refused; i++) refused = ClosedWithin(Peer(), 50);
   setrlimit(RLIMIT_AS, &saved_as);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_g_default_pthread_attr = saved;
   rpc_g_cn_bind_timeout_ms = kBindMs;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_TRUE(refused);
   for (int fd : peers) close(fd);
   peers.clear();
