@@ -43,7 +43,7 @@ bool uuid_same(const uuid_t &a, const uuid_t &b) {
 }
 
 bool is_server_sock(rpc_dg_sock_pool_elt_p_t sp) {
-  return (sp->flags & RPC_C_DG_SOCK_IS_SERVER) != 0;
+  return (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_SERVER) != 0;
 }
 
 /* May the packet speak for the call's server? */

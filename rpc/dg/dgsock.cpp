@@ -181,7 +181,8 @@ bool mark_disabled(rpc_dg_sock_pool_elt_p_t sp) {
     return false;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_network_disable_desc) Disabing socket, error=%d", sp->sock));
-  sp->flags |= RPC_C_DG_SOCK_IS_DISABLED;
+  // The listener reads the flags without the pool lock.
+  __atomic_fetch_or(&sp->flags, RPC_C_DG_SOCK_IS_DISABLED, __ATOMIC_RELAXED);
   RPC_MUTEX_UNLOCK(sock_pool().mutex);
   return true;
 }
