@@ -153,7 +153,29 @@ class X11Program : public ::testing::Test {
     return -1;
   }
 
-  unsigned long Window(const char *name) { return xdrive::WaitWindow(display_, name, kPatience); }
+  // The window named name once it shows; when none does, the failure says
+  // what became of the programs started.
+  unsigned long Window(const char *name) {
+    const unsigned long window = xdrive::WaitWindow(display_, name, kPatience);
+    if (window == 0) ADD_FAILURE() << "no window \"" << name << "\" shows; " << ProgramsState();
+    return window;
+  }
+
+  std::string ProgramsState() {
+    std::string state;
+    for (pid_t pid : std::vector<pid_t>(programs_)) {
+      int status = 0;
+      state += "program " + std::to_string(pid);
+      if (::waitpid(pid, &status, WNOHANG) != pid) {
+        state += " runs; ";
+        continue;
+      }
+      std::erase(programs_, pid);
+      state += WIFEXITED(status) ? " ended with " + std::to_string(WEXITSTATUS(status)) + "; "
+                                 : " died of signal " + std::to_string(WTERMSIG(status)) + "; ";
+    }
+    return state;
+  }
 
   // The client area's place on the screen: the frame's left, right and
   // bottom edges are equally wide, the caption sits on the top edge.

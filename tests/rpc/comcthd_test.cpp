@@ -493,10 +493,11 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
   }
   invoker.join();
   // Calls left queued by a freed pool wait for the default pool's thread
-  // to end a call: give it one.
+  // to end a call: give it one. While that thread is still busy with the
+  // queue full (a loaded machine), the sweeper is refused: offer it again.
   rpc_server_set_thread_pool_fn(nullptr, &status);
   TestCall sweeper;
-  EXPECT_NE(invoke(&sweeper), rpc_s_cthread_not_found);
+  EXPECT_TRUE(eventually([&] { return invoke(&sweeper) != rpc_s_cthread_not_found; }));
   const bool all_ran = eventually([&] {
     for (size_t i = 0; i < calls.size(); i++)
       if (handed[i] && !calls[i].ran.load()) return false;
