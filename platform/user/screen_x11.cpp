@@ -544,9 +544,11 @@ void mapped(const XMapEvent &ev) {
     g_focus_request = NextRequest(g_dpy);
     XSetInputFocus(g_dpy, sw->xid, RevertToParent, CurrentTime);
   }
-  if (sw->iconic && (top->style & WS_MINIMIZE)) {
+  if (sw->iconic) {
     // The manager restored it (a task bar, the user): a restore, as the
-    // task bar asks for one.
+    // task bar asks for one. The minimise that its iconifying posted may
+    // not have run yet (both came in one read): the restore follows it in
+    // the queue, so the window ends shown either way.
     sw->iconic = false;
     PostMessageA(top->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
   }

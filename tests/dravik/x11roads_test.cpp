@@ -186,7 +186,38 @@ class X11Program : public ::testing::Test {
 
   void ClickIn(unsigned long window, Client client, Point at) {
     xdrive::Rect area = ClientArea(xdrive::Geometry(display_, window), client);
+    WaitUncovered(window, area.x + at.x, area.y + at.y);
     xdrive::Click(display_, area.x + at.x, area.y + at.y);
+  }
+
+  // Waits (as far as patience goes) until the topmost shown window at x, y
+  // is window's own frame. A box just closed leaves its manager's frame
+  // over the place until the manager has let it go, and a click there
+  // would go to the manager.
+  void WaitUncovered(unsigned long window, int x, int y) {
+    ::Window frame = window, root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    while (XQueryTree(display_, frame, &root, &parent, &children, &count) != 0) {
+      if (children != nullptr) XFree(children);
+      if (parent == root || parent == 0) break;
+      frame = parent;
+    }
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      ::Window top = 0;
+      children = nullptr;
+      if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = count; i-- > 0 && top == 0;) {
+          XWindowAttributes a;
+          if (XGetWindowAttributes(display_, children[i], &a) != 0 && a.map_state == IsViewable && x >= a.x &&
+              y >= a.y && x < a.x + a.width + 2 * a.border_width && y < a.y + a.height + 2 * a.border_width)
+            top = children[i];
+        }
+        if (children != nullptr) XFree(children);
+      }
+      if (top == frame || std::chrono::steady_clock::now() >= end) return;
+      std::this_thread::sleep_for(20ms);
+    }
   }
 
   xdrive::Image Photograph(const xdrive::Rect &rect, const std::string &name) {
@@ -676,8 +707,10 @@ class X11ProgramUnderManager : public X11Program {
       ::execl(manager.c_str(), "openbox", "--sm-disable", static_cast<char *>(nullptr));
       _exit(127);
     }
-    // Running once it names its check window on the root.
-    const char *check = "_NET_SUPPORTING_WM_CHECK";
+    // Running once it has set its client list on the root, the last thing
+    // it does when starting (it names its check window much earlier, and a
+    // window mapped between the two is lost to it).
+    const char *check = "_NET_CLIENT_LIST";
     auto end = std::chrono::steady_clock::now() + kPatience;
     while (ReadProperty(display_, DefaultRootWindow(display_), check).type == None &&
            std::chrono::steady_clock::now() < end)
