@@ -952,3 +952,27 @@ TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButto
 }  // namespace
 
 #endif
+
+// Tab in the help window stays on what shows: Close is its only stop (the
+// text takes no tab stop and the index buttons are hidden), so the ring
+// stays on it, nothing else changes, and Space then presses it.
+TEST_F(X11ProgramUnderManager, TabInTheHelpWindowKeepsTheFocusOnClose) {
+  pid_t pid = Start(Folder("x11-helptab"));
+  unsigned long mainWindow = Window("dravik");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  unsigned long help = HoldKeysUntil(XK_Alt_L, XK_h, "dravik Help");
+  ASSERT_NE(help, 0u);
+  ASSERT_TRUE(WaitFocus(display_, help));
+  const xdrive::Rect client = ClientArea(xdrive::Geometry(display_, help), kHelp);
+  const xdrive::Image opened = Photograph(client, "help-tab-0");
+  for (int tab = 1; tab <= 3; ++tab) {
+    xdrive::Key(display_, XK_Tab);
+    EXPECT_TRUE(Photograph(client, "help-tab-" + std::to_string(tab)).pixels == opened.pixels)
+        << "Tab " << tab << " changed what the help window shows";
+  }
+  xdrive::Key(display_, XK_space);
+  EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "Space did not press Close";
+  ASSERT_TRUE(WaitFocus(display_, mainWindow));
+  Exit(pid);
+}
