@@ -117,6 +117,7 @@ typedef struct rpc_ss_marsh_state_t {
   unsigned32 referent_depth;                /* referents being read inside each other */
   const struct rpc_ndr_cs_tags_t *cs_tags;  /* code-set tags, set by stubs that convert characters */
   rpc_ndr_growth_t growth;                  /* the received array being grown */
+  rpc_ndr_growth_t scratch;                 /* a temporary grown inside it (received code-set characters) */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across

@@ -80,12 +80,20 @@ unsigned32 run_code(const unsigned8 *element, uint64_t *per_element, rpc_ss_mars
   return is_scalar(*element) ? *element : 0;
 }
 
-/* The block being grown, when at lies in it and no piece is being read. */
-rpc_ndr_growth_t *growing(const unsigned8 *at, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_growth_t *g = &state->growth;
+bool holds(const rpc_ndr_growth_t *g, const unsigned8 *at) {
   uintptr_t a = reinterpret_cast<uintptr_t>(at), o = reinterpret_cast<uintptr_t>(g->origin);
-  if (!g->origin || g->busy || a < o || a - o >= g->total) return nullptr;
-  return g;
+  return g->origin && !g->busy && a >= o && a - o < g->total;
+}
+
+/* The block being grown (the received array, or a temporary), when at
+ * lies in it and no piece is being read. A growing block is addressed over
+ * its whole size from where it began, so another block may lie inside
+ * that span: while a temporary grows, only it is read into, so it is
+ * looked for first. */
+rpc_ndr_growth_t *growing(const unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  if (holds(&state->scratch, at)) return &state->scratch;
+  if (holds(&state->growth, at)) return &state->growth;
+  return nullptr;
 }
 
 /* Defines the pointers of the whole elements in the first bytes of the
@@ -342,7 +350,8 @@ pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_mars
 
 pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
   rpc_ndr_growth_t *g = &state->growth;
-  if (!g->origin || origin != g->origin) return origin;
+  // Storage inside a piece being read may sit where the block began.
+  if (!g->origin || origin != g->origin || g->busy) return origin;
   rpc_ndr_growth_t done = *g;
   memset(g, 0, sizeof *g);
   // The part no element arrived for (a varying array's tail) is defined
@@ -363,7 +372,9 @@ pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
 
 pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state) {
   if (size > rpc_g_ndr_wire_alloc_limit) raise_bound();
-  rpc_ndr_growth_t *g = &state->growth;
+  // A temporary has a record of its own, so it grows inside an array that
+  // is itself growing (code-set characters of the array's elements).
+  rpc_ndr_growth_t *g = &state->scratch;
   size_t first = size == 0 ? 1 : size;
   bool grows = size > NDR_GROW_FIRST && !g->origin;
   if (grows) first = NDR_GROW_FIRST;
@@ -380,7 +391,7 @@ pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state) {
 }
 
 pointer_t rpc__ndr_scratch_end(pointer_t origin, size_t needed, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_growth_t *g = &state->growth;
+  rpc_ndr_growth_t *g = &state->scratch;
   if (!g->origin || origin != g->origin) return origin;
   grow_to(g, needed < g->total ? needed : g->total, state);
   pointer_t p = g->base;
@@ -1174,6 +1185,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
                                 rpc_ss_marsh_state_t *state) {
   if (!state->encoding_handle) rpc__ndr_recv_start(state);
   memset(&state->growth, 0, sizeof state->growth);
+  memset(&state->scratch, 0, sizeof state->scratch);
   const unsigned8 *p = tv_at(state, list_offset);
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   for (unsigned32 n = 0; n < count; n++) {

@@ -1066,6 +1066,48 @@ size_t unique_pointers(TypeVector &tv) {
   return referent;
 }
 
+// A server's conformant array of code-set characters (parameter 2, sized
+// by parameter 1) whose local-size routine answers the network count of
+// four-byte local characters with the given conversion type.
+Refusal cs_param_announced(const char *what, unsigned32 conversion) {
+  return {what, 1,
+          [](TypeVector &tv) {
+            size_t cs = tv.align(4).here();
+            tv.word(0).word(0).byte(12);
+            size_t def = tv.array_def(1);
+            tv.desc(0, 0, 0).desc(1, 13, 1).entry(52, 0, {u(cs)});
+            size_t list = tv.here();
+            tv.word(1).byte(53).word(2).bytes({55, 13, 254}).word(2).byte(54).entry(22, 0, {0, u(def)});
+            tv.bytes({56, 254});
+            return list;
+          },
+          [](Ndr &w) { w.u32(0x0FFFFFFF).u32(0x0FFFFFFF).u16(7).u16(8); }, rpc_s_fault_pipe_comm_error, 2,
+          NDR_WIRE_ALLOC_LIMIT,
+          [conversion](rpc_ss_marsh_state_t *state) {
+            CodeSet::reset();
+            CodeSet::get().conversion = conversion;
+            CodeSet::use(state);
+          }};
+}
+
+// A unique pointer to a conformant array of structures {length; code-set
+// characters [40000] varying by the length}: one byte per local character
+// (two on the network), each structure 40004 bytes.
+size_t cs_structures(TypeVector &tv) {
+  size_t cs = tv.align(4).here();
+  tv.word(0).word(0).byte(12);
+  size_t chars = tv.array_def(1);
+  tv.bounds(0, 39999).desc(0, 0, 0).desc(3, 13, 1).entry(52, 0, {u(cs)});
+  size_t sd = tv.align(4).here();
+  tv.word(1).byte(53).word(2).bytes({55, 13}).byte(54).entry(21, 0, {0, u(chars)}).bytes({56, 254});
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 3).entry(15, 0, {u(sd)});
+  size_t referent = tv.here();
+  tv.entry(22, 0, {0, u(def)});
+  return referent;
+}
+const unsigned32 kCsStructOffsets[] = {1, 40004, 0, 4};
+
 // Storage blocks taken for the run: the largest asked for.
 size_t largest_block;
 pointer_t measured_alloc(size_t size) {
@@ -1231,6 +1273,19 @@ const Refusal kRefusals[] = {
        CodeSet::use(state);
        *static_cast<unsigned32 *>(state->param_vector[1]) = 2;
      }},
+    cs_param_announced("a server's code-set array announced far beyond what is sent, read as it is", 0),
+    cs_param_announced("a server's code-set array announced far beyond what is sent, converted in place", 1),
+    cs_param_announced("a server's code-set array announced far beyond what is sent, converted from a temporary", 2),
+    // The array grows; the first structure's characters are read into a
+    // temporary of their own while it does.
+    {"a code-set array in a growing array's element, its slice far short of its extent", kBothSides,
+     unique_to(cs_structures), [](Ndr &w) { w.u32(1).u32(1000).u32(2).u32(0).u32(39999).u16(7).u16(8); },
+     rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT,
+     [](rpc_ss_marsh_state_t *state) {
+       CodeSet::reset();
+       CodeSet::use(state);
+       state->offset_vector = kCsStructOffsets;
+     }},
     {"a version-1.5 string longer than its array", 0,
      [](TypeVector &tv) {
        size_t def = tv.array_def(1);
@@ -1307,6 +1362,7 @@ TEST_F(NdrUnmarshall, BadInputIsRefusedWithItsStatus) {
         // step of storage for the few bytes sent.
         EXPECT_LE(largest_block, NDR_GROW_FIRST + RPC_STUB_MEM_OVERHEAD) << where;
         EXPECT_LE(run.state.growth.committed, NDR_GROW_FIRST) << where;
+        EXPECT_LE(run.state.scratch.committed, NDR_GROW_FIRST) << where;
         for (size_t n : run.sizes) EXPECT_LE(n, NDR_GROW_FIRST) << where;
         EXPECT_EQ(run.finish(), 0) << r.what;
       }
