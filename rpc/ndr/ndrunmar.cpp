@@ -1092,8 +1092,9 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   }
   pointer_t temp = buffer;
   if (!temp || code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT || code == NDR_T_OPEN_ARRAY) {
-    temp = rpc__stub_mem_alloc(&state->mem.memory, size ? size : 1);
-    memset(temp, 0, size ? size : 1);
+    // Zeros, not written: the conformance may announce far more than the
+    // slice that is sent.
+    temp = rpc__stub_mem_alloc_zeroed(&state->mem.memory, static_cast<unsigned32>(size ? size : 1));
   }
   p = entry + 1;
   if (is_scalar(code)) {
