@@ -80,6 +80,7 @@ typedef struct rpc_ndr_growth_t {
   size_t ready;             /* bytes of whole elements defined */
   unsigned8 busy;           /* a piece is being read into it */
   unsigned8 scratch;        /* the stub's own zeroed stub memory, grown only as far as it is read */
+  unsigned8 settled;        /* whole already; on the client, a block of its allocate routine */
 } rpc_ndr_growth_t;
 
 /* Shared by the stubs, the interpreters and the walkers of one call. */

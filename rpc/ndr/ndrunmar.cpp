@@ -117,12 +117,43 @@ void grow_to(rpc_ndr_growth_t *g, size_t end, rpc_ss_marsh_state_t *state) {
   ready_to(g, size, state);
 }
 
+bool client_block(const rpc_ndr_growth_t *g, rpc_ss_marsh_state_t *state) {
+  return !g->scratch && state->mode == 0 && state->p_allocate;
+}
+
+/* Gives the block its whole size at once: a slice that starts past what it
+ * holds (a varying array's first index) had nothing received before it, and
+ * the part it skips is neither copied nor written (zeros of a temporary
+ * come unwritten; the client's block is its allocate routine's now). */
+void settle(rpc_ndr_growth_t *g, rpc_ss_marsh_state_t *state) {
+  unsigned8 *whole;
+  if (g->scratch) {
+    whole = static_cast<unsigned8 *>(rpc__stub_mem_alloc_zeroed(&state->mem.memory, static_cast<unsigned32>(g->total)));
+  } else if (client_block(g, state)) {
+    whole = static_cast<unsigned8 *>(state->p_allocate(g->total));
+    if (!whole) rpc__stub_raise(rpc_s_no_memory);
+  } else {
+    g->base = static_cast<unsigned8 *>(
+        rpc__stub_mem_realloc(&state->mem.memory, g->base, static_cast<unsigned32>(g->total)));
+    whole = nullptr;
+  }
+  if (whole) {
+    memcpy(whole, g->base, g->committed);
+    rpc__stub_mem_free(&state->mem.memory, g->base);
+    g->base = whole;
+  }
+  g->committed = g->total;
+  g->settled = 1;
+  ready_to(g, g->total, state);
+}
+
 /* Where bytes [at, at + n) of storage addressed from its origin are now,
  * the block grown to hold them. */
 unsigned8 *grown(unsigned8 *at, size_t n, rpc_ss_marsh_state_t *state) {
   rpc_ndr_growth_t *g = growing(at, state);
   if (!g) return at;
   size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  if (offset > g->committed) settle(g, state);
   grow_to(g, offset + n, state);
   return g->base + offset;
 }
@@ -140,6 +171,7 @@ void read_run(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *
     return;
   }
   size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  if (offset > g->committed) settle(g, state);
   while (count) {
     grow_to(g, offset + size, state);
     uint64_t n = (g->committed - offset) / size;
@@ -344,6 +376,7 @@ pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_mars
   g->ready = 0;
   g->busy = 0;
   g->scratch = 0;
+  g->settled = 0;
   ready_to(g, g->committed, state);
   return g->origin;
 }
@@ -356,7 +389,7 @@ pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
   memset(g, 0, sizeof *g);
   // The part no element arrived for (a varying array's tail) is defined
   // only now.
-  if (state->mode == 0 && state->p_allocate) {
+  if (client_block(&done, state) && !done.settled) {
     pointer_t p = state->p_allocate(done.total);
     if (!p) rpc__stub_raise(rpc_s_no_memory);
     memcpy(p, done.base, done.committed);

@@ -1368,6 +1368,72 @@ TEST_F(NdrUnmarshall, BadInputIsRefusedWithItsStatus) {
       }
 }
 
+// The client's allocate routine for the next test: blocks filled with a
+// pattern, so that bytes the receiver copies or writes show.
+std::vector<pointer_t> patterned_blocks;
+pointer_t patterned_alloc(size_t size) {
+  pointer_t p = malloc(size);
+  if (p) memset(p, 0xA5, size);
+  patterned_blocks.push_back(p);
+  return p;
+}
+
+TEST_F(NdrUnmarshall, AVaryingSliceFarIntoItsArrayLeavesTheSkippedPartUnwritten) {
+  // A unique pointer to 0x100000 longs (4 MiB) of which two are sent, half
+  // way in: the storage is the whole conformance, and nothing before the
+  // slice is copied or written (on the client: the pattern stays).
+  for (unsigned32 mode : {0u, 1u})
+    for (bool big : {false, true}) {
+      std::string where = std::string(mode ? "server" : "client") + (big ? ", big" : "");
+      TypeVector tv;
+      size_t list = unique_to([](TypeVector &t) { return conformant_longs(t, 23); })(tv);
+      const unsigned8 *v = tv.finish();
+      Ndr w(big);
+      w.u32(1).u32(0x100000).u32(0x80000).u32(2).u32(7).u32(8);
+      alignas(8) pointer_t field = nullptr;
+      unsigned32 two = 2;
+      const unsigned32 offsets[] = {4, 0, 4};
+      pointer_t params[] = {nullptr, &field, nullptr, &two};
+      Unmarshall run(v, offsets, params, w.bytes(), mode, big ? kBig : kLittle);
+      patterned_blocks.clear();
+      if (mode == 0) run.state.p_allocate = patterned_alloc;
+      ASSERT_EQ(run.run(1, list), 0u) << where;
+      ASSERT_NE(field, nullptr) << where;
+      const unsigned32 *longs = static_cast<const unsigned32 *>(field);
+      EXPECT_EQ(longs[0x80000], 7u) << where;
+      EXPECT_EQ(longs[0x80001], 8u) << where;
+      if (mode == 0) {
+        ASSERT_EQ(patterned_blocks.size(), 1u) << where;
+        EXPECT_EQ(patterned_blocks[0], field) << where;
+        const unsigned8 *bytes = static_cast<const unsigned8 *>(field);
+        bool untouched = true;
+        for (size_t i = NDR_GROW_FIRST; i < 0x80000 * 4; i += 4093) untouched = untouched && bytes[i] == 0xA5;
+        EXPECT_TRUE(untouched) << where;
+      }
+      EXPECT_EQ(run.finish(), 0) << where;
+      for (pointer_t p : patterned_blocks) free(p);
+    }
+  // Cut short after the first long, the client's block for the whole
+  // array goes back through its free routine with the run's clean-up.
+  TypeVector tv;
+  size_t list = unique_to([](TypeVector &t) { return conformant_longs(t, 23); })(tv);
+  const unsigned8 *v = tv.finish();
+  Ndr w(false);
+  w.u32(1).u32(0x100000).u32(0x80000).u32(2).u32(7);
+  alignas(8) pointer_t field = nullptr;
+  unsigned32 two = 2;
+  const unsigned32 offsets[] = {4, 0, 4};
+  pointer_t params[] = {nullptr, &field, nullptr, &two};
+  Unmarshall run(v, offsets, params, w.bytes(), 0, kLittle);
+  patterned_blocks.clear();
+  run.state.p_allocate = patterned_alloc;
+  EXPECT_EQ(run.run(1, list), rpc_s_fault_pipe_comm_error);
+  EXPECT_EQ(run.finish(), 0);
+  ASSERT_EQ(patterned_blocks.size(), 1u);
+  EXPECT_EQ(run.freed, std::vector<pointer_t>{patterned_blocks[0]});
+  for (pointer_t p : patterned_blocks) free(p);
+}
+
 TEST_F(NdrUnmarshall, AFullPointerNamedAgainForTheSameReferentSharesItsStorage) {
   // The refusals above with the same referent both times: the second
   // pointer takes the first one's storage and nothing more is read.
