@@ -10,6 +10,8 @@
 // announces 0x0FFFFFFF integers and sends four bytes of them; run it alone
 // (--benchmark_filter) and read its counters, the process's peak virtual
 // size and peak resident size above what it held before.
+// BM_NdrAnnouncedVaryingIntsTwoSent likewise: a conformant varying array
+// of 0x0FFFFFFF integers of which two are sent.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -53,7 +55,7 @@ rpc_protocol_call_vector_t receive_vector = {};
 // ---- Type vector: a count, then a conformant array sized by it ----
 struct Interface {
   std::vector<unsigned8> tv;
-  unsigned32 ints_list = 0, structs_list = 0;
+  unsigned32 ints_list = 0, structs_list = 0, varying_list = 0;
   Interface() {
     Vector v;
     auto conf_def = [&v]() {
@@ -73,13 +75,20 @@ struct Interface {
     v.byte(15);
     v.byte(0);
     v.word(record);
-    auto list = [&v](unsigned32 def) {
+    // Integers varying by parameter 1 as well: first 0, length the count.
+    unsigned32 varying = conf_def();
+    for (unsigned8 x : {0, 0, 0, 0}) v.byte(x);
+    v.word(0);
+    for (unsigned8 x : {3, 13, 0, 0}) v.byte(x);
+    v.word(1);
+    v.byte(9);
+    auto list = [&v](unsigned32 def, unsigned8 code = 22) {
       v.word(1);
       unsigned32 at = static_cast<unsigned32>(v.b.size() - 4);
       v.byte(13);
       v.byte(254);
       v.word(2);
-      v.byte(22);
+      v.byte(code);
       v.byte(0);
       v.word(0);
       v.word(def);
@@ -88,6 +97,7 @@ struct Interface {
     };
     ints_list = list(ints);
     structs_list = list(records);
+    varying_list = list(varying, 23);
     tv = v.finish();
   }
 };
@@ -182,18 +192,17 @@ double status_kib(const char *key) {
   return v;
 }
 
-void BM_NdrAnnouncedIntsFourBytesSent(benchmark::State &state) {
+/* One call of the list whose stream is data, run as often as the state
+ * asks; its counters: peak virtual and resident size above what the
+ * process held before, in MiB. refused: whether the call must fail. */
+void announced(benchmark::State &state, unsigned32 Interface::*list, const std::vector<unsigned8> &data,
+               bool refused_call) {
   rpc__stub_init_once();
   static Interface iface;
   rpc_g_protocol_id[0].call_epv = &receive_vector;
   receive_vector.call_receive = receive;
   rpc_call_rep_t call;
   memset(&call, 0, sizeof call);
-  Ndr w{{}, false};
-  w.value(0x0FFFFFFF, 4);
-  w.value(0x0FFFFFFF, 4);
-  w.value(7, 4);
-  const std::vector<unsigned8> data = w.b;
   stream = &data;
   // The peak resident size starts again from here.
   if (FILE *f = fopen("/proc/self/clear_refs", "w")) {
@@ -210,17 +219,40 @@ void BM_NdrAnnouncedIntsFourBytesSent(benchmark::State &state) {
     start(&ms, &elt, iface.tv.data(), params, &call, false);
     rpc_ss_marsh_state_t *m = &ms;
     TRY
-      rpc__ndr_unmarshall_interp(2, iface.ints_list, params, m);
+      rpc__ndr_unmarshall_interp(2, iface.*list, params, m);
     CATCH_ALL
       refused = refused + 1;
     ENDTRY
     rpc__stub_mem_free_all(&ms.mem.memory);
   }
-  if (refused != state.iterations()) state.SkipWithError("the call was not refused");
+  if (refused != (refused_call ? state.iterations() : 0)) state.SkipWithError("unexpected outcome of the call");
   state.counters["vm_peak_mib"] = (status_kib("VmPeak") - vm) / 1024;
   state.counters["rss_peak_mib"] = (status_kib("VmHWM") - rss) / 1024;
 }
+
+void BM_NdrAnnouncedIntsFourBytesSent(benchmark::State &state) {
+  Ndr w{{}, false};
+  w.value(0x0FFFFFFF, 4);
+  w.value(0x0FFFFFFF, 4);
+  w.value(7, 4);
+  announced(state, &Interface::ints_list, w.b, true);
+}
 BENCHMARK(BM_NdrAnnouncedIntsFourBytesSent)->Iterations(1);
+
+// Storage for the whole conformance of a conformant varying array, which
+// the callee may fill, is reserved: its address space is taken, but the
+// part no element was sent for is never written.
+void BM_NdrAnnouncedVaryingIntsTwoSent(benchmark::State &state) {
+  Ndr w{{}, false};
+  w.value(2, 4);
+  w.value(0x0FFFFFFF, 4);
+  w.value(0, 4);
+  w.value(2, 4);
+  w.value(7, 4);
+  w.value(8, 4);
+  announced(state, &Interface::varying_list, w.b, false);
+}
+BENCHMARK(BM_NdrAnnouncedVaryingIntsTwoSent)->Iterations(1);
 
 void BM_NdrIntsLittleEndian(benchmark::State &state) { unmarshall(state, false, false); }
 void BM_NdrIntsBigEndian(benchmark::State &state) { unmarshall(state, false, true); }

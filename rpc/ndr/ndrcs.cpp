@@ -10,10 +10,10 @@
  * conversion routines are the application's; what they answer is checked
  * where it decides how much memory is touched: network data never lands
  * in a local array it would overrun (conversion type 1 then goes through a
- * temporary, as type 2 does; type 0 is refused; a received temporary grows
- * only as its characters arrive), a client's own storage is
- * never filled past its own size field, and every size is a 64-bit
- * product refused above the receive allocation limit. */
+ * temporary, as type 2 does; type 0 is refused; a received temporary, and
+ * a server's new array, grow only as their characters arrive), a client's
+ * own storage is never filled past its own size field, and every size is
+ * a 64-bit product refused above the receive allocation limit. */
 #include "rpc/ndr/ndrcs.h"
 
 #include <string.h>
@@ -423,9 +423,11 @@ unsigned32 local_size(const CsType &t, unsigned32 net_count, unsigned32 *local_c
 /* Reads net_count network characters (a range of them for a varying
  * array) for a local array of local_count characters and converts them.
  * Returns the local length (the network length when nothing is
- * converted). */
+ * converted); *local is moved to the local array's final place when it
+ * was new storage still growing. */
 unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net_count, const unsigned32 *range,
-                          pointer_t local, unsigned32 local_count, rpc_ss_marsh_state_t *state) {
+                          pointer_t *local_at, unsigned32 local_count, rpc_ss_marsh_state_t *state) {
+  pointer_t local = *local_at;
   uint64_t net_bytes = static_cast<uint64_t>(net_count) * t.net_size;
   bool fits = net_bytes <= static_cast<uint64_t>(local_count) * t.local_size;
   // Unconverted data is the local data: it must fit the local array.
@@ -443,6 +445,11 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
     net_length = net_count;
   }
   if (beside) target = rpc__ndr_scratch_end(target, static_cast<size_t>(net_length) * t.net_size, state);
+  // New local storage has grown only as far as characters were read into
+  // it (none when they went beside it); it takes its whole size now,
+  // before the routine converts into it.
+  *local_at = local = rpc__ndr_grow_end(local, state);
+  if (!beside) target = local;
   unsigned32 local_length = net_length;
   if (conversion != NDR_CS_NO_CONVERT) {
     unsigned32 status = rpc_s_ok;
@@ -485,8 +492,13 @@ void rpc__ndr_cs_local_size(unsigned32 allocate, unsigned32 code, const unsigned
   if (*element != NDR_T_CS_TYPE) raise_coding();
   const unsigned8 *q = element + 1;
   *conversion = local_size(cs_type(entry_with_one(&q, state).first, state), net_count, local_count, state);
-  // The local array: each element takes the local character size.
-  if (allocate) rpc__ndr_alloc_storage(0, 1, local_count, element, slot, state);
+  // The local array: each element takes the local character size. The
+  // count follows the one the peer announced, so storage read into next
+  // grows only as the characters arrive.
+  if (allocate == NDR_CS_STORAGE_GROWN)
+    *slot = rpc__ndr_grow_start(rpc__ndr_alloc_size(0, 1, local_count, element, state), nullptr, state);
+  else if (allocate)
+    rpc__ndr_alloc_storage(0, 1, local_count, element, slot, state);
 }
 
 void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_shadow_t *shadow, unsigned32 param,
@@ -499,15 +511,15 @@ void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_sha
   if (a.code == NDR_T_CONF_ARRAY || a.code == NDR_T_OPEN_ARRAY) {
     conformance = recv_u32(state);
     unsigned32 local_count = 0;
-    rpc__ndr_cs_local_size(state->mode == 1, a.code, a.after_bounds, conformance, &local_count,
-                           &record(shadow, param - 1).conversion, slot, state);
+    rpc__ndr_cs_local_size(state->mode == 1 ? NDR_CS_STORAGE_GROWN : 0, a.code, a.after_bounds, conformance,
+                           &local_count, &record(shadow, param - 1).conversion, slot, state);
     if (state->mode == 0) {
       // The caller's array holds what its own size parameter says.
       rpc__ndr_check_caller_extents(a.bounds, 1, &local_count, *slot, nullptr, nullptr, state);
     }
     attribute_record(shadow, a.size.word).value = local_count;
   }
-  rpc__ndr_unmarshall_cs_array(*slot, shadow, conformance, param - 1, cursor, state);
+  *slot = rpc__ndr_unmarshall_cs_array(*slot, shadow, conformance, param - 1, cursor, state);
 }
 
 void rpc__ndr_cs_alloc_out_array(rpc_ndr_cs_shadow_t *shadow, const unsigned8 **cursor, pointer_t *slot,
@@ -516,11 +528,12 @@ void rpc__ndr_cs_alloc_out_array(rpc_ndr_cs_shadow_t *shadow, const unsigned8 **
   if (!a.sizes_only || (a.code != NDR_T_CONF_ARRAY && a.code != NDR_T_OPEN_ARRAY)) raise_coding();
   unsigned32 net_count = rpc__ndr_attr_value(a.size.word, a.size.type, nullptr, nullptr, state);
   unsigned32 local_count = 0, conversion = 0;
-  rpc__ndr_cs_local_size(1, a.code, a.after_bounds, net_count, &local_count, &conversion, slot, state);
+  rpc__ndr_cs_local_size(NDR_CS_STORAGE_WHOLE, a.code, a.after_bounds, net_count, &local_count, &conversion, slot,
+                         state);
   attribute_record(shadow, a.size.word).value = local_count;
 }
 
-void rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow, unsigned32 conformance,
+pointer_t rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow, unsigned32 conformance,
                                   unsigned32 index, const unsigned8 **cursor, rpc_ss_marsh_state_t *state) {
   CsArray a = read_cs_array(cursor, state);
   if (a.sizes_only) raise_coding();
@@ -544,13 +557,14 @@ void rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow
   else
     rpc__ndr_cs_local_size(0, a.code, a.after_bounds, net_count, nullptr, &conversion, nullptr, state);
   unsigned32 local_length =
-      read_converted(t, conversion, net_count, varying ? range : nullptr, address, local_count, state);
+      read_converted(t, conversion, net_count, varying ? range : nullptr, &address, local_count, state);
   if (varying) attribute_record(shadow, a.length.word).value = local_length;
+  return address;
 }
 
 void rpc__ndr_unmarshall_cs_char(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state) {
   CsType t = cs_type(definition, state);
-  read_converted(t, local_size(t, 1, nullptr, state), 1, nullptr, address, 1, state);
+  read_converted(t, local_size(t, 1, nullptr, state), 1, nullptr, &address, 1, state);
 }
 
 unsigned32 rpc__ndr_unmarshall_cs_struct_size(unsigned32 definition, unsigned32 conformance, unsigned32 has_pointers,

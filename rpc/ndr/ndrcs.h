@@ -91,7 +91,11 @@ rpc_ndr_cs_shadow_t *rpc__ndr_cs_record(rpc_ndr_cs_shadow_t *shadow, unsigned32 
  * 23, says whether a range descriptor follows before the element entry).
  * Answers the local-size routine's local count (when local_count is given)
  * and conversion type; with allocate set, the local array of that count is
- * new storage put into *slot. */
+ * new storage put into *slot: NDR_CS_STORAGE_WHOLE at once (an output-only
+ * array), NDR_CS_STORAGE_GROWN grown as the characters are read into it
+ * next by rpc__ndr_unmarshall_cs_array, which gives its final address. */
+#define NDR_CS_STORAGE_WHOLE 1
+#define NDR_CS_STORAGE_GROWN 2
 void rpc__ndr_cs_local_size(unsigned32 allocate, unsigned32 code, const unsigned8 *position,
                             unsigned32 net_count, unsigned32 *local_count, unsigned32 *conversion,
                             pointer_t *slot, rpc_ss_marsh_state_t *state);
@@ -99,8 +103,11 @@ void rpc__ndr_unmarshall_cs_param_array(const unsigned8 **cursor, rpc_ndr_cs_sha
                                         rpc_ss_marsh_state_t *state);
 void rpc__ndr_cs_alloc_out_array(rpc_ndr_cs_shadow_t *shadow, const unsigned8 **cursor, pointer_t *slot,
                                  rpc_ss_marsh_state_t *state);
-/* conformance: the received count of a conformant (22, 23) array. */
-void rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow, unsigned32 conformance,
+/* conformance: the received count of a conformant (22, 23) array.
+ * Returns where the local array is: address, unless it was storage still
+ * growing, which has its whole size and final place once the network
+ * characters are read. */
+pointer_t rpc__ndr_unmarshall_cs_array(pointer_t address, rpc_ndr_cs_shadow_t *shadow, unsigned32 conformance,
                                   unsigned32 record, const unsigned8 **cursor, rpc_ss_marsh_state_t *state);
 void rpc__ndr_unmarshall_cs_char(pointer_t address, unsigned32 definition, rpc_ss_marsh_state_t *state);
 /* A conformant structure whose trailing array is of a code-set type:

@@ -401,6 +401,10 @@ void rpc__stub_marsh_state_cleanup(rpc_ss_marsh_state_t *state) {
     elt->buff_dealloc = nullptr;
   }
   state->iovec_count = 0;
+  // A client's block for an array whose body was cut short is nobody's.
+  rpc_ndr_growth_t *g = &state->growth;
+  if (g->origin && g->settled && state->mode == 0 && state->p_free) state->p_free(g->base);
+  memset(g, 0, sizeof *g);
   // The received element is marked released, so that whoever handed it to
   // the stub (a protocol releases a server stub's element unless it is so
   // marked) does not free it again.

@@ -80,6 +80,7 @@ typedef struct rpc_ndr_growth_t {
   size_t ready;             /* bytes of whole elements defined */
   unsigned8 busy;           /* a piece is being read into it */
   unsigned8 scratch;        /* the stub's own zeroed stub memory, grown only as far as it is read */
+  unsigned8 settled;        /* whole already; on the client, a block of its allocate routine */
 } rpc_ndr_growth_t;
 
 /* Shared by the stubs, the interpreters and the walkers of one call. */
@@ -117,6 +118,7 @@ typedef struct rpc_ss_marsh_state_t {
   unsigned32 referent_depth;                /* referents being read inside each other */
   const struct rpc_ndr_cs_tags_t *cs_tags;  /* code-set tags, set by stubs that convert characters */
   rpc_ndr_growth_t growth;                  /* the received array being grown */
+  rpc_ndr_growth_t scratch;                 /* a temporary grown inside it (received code-set characters) */
 } rpc_ss_marsh_state_t, rpc_marshalling_state_t;
 
 /* The descriptor of one pointer referent, kept by a caller across

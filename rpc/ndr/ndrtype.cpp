@@ -90,6 +90,8 @@ void rpc__stub_marsh_state_init(const rpc_stub_type_vector *type_vector, rpc_ss_
   state->encoding_handle = nullptr;
   state->inline_buffer = nullptr;
   state->cs_tags = nullptr;
+  memset(&state->growth, 0, sizeof state->growth);
+  memset(&state->scratch, 0, sizeof state->scratch);
   state->type_vector = type_vector;
   state->buffer_mode = NDR_BUFF_HEAP;
   if (type_vector) rpc__ndr_check_type_vector(state);

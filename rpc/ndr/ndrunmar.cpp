@@ -80,12 +80,20 @@ unsigned32 run_code(const unsigned8 *element, uint64_t *per_element, rpc_ss_mars
   return is_scalar(*element) ? *element : 0;
 }
 
-/* The block being grown, when at lies in it and no piece is being read. */
-rpc_ndr_growth_t *growing(const unsigned8 *at, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_growth_t *g = &state->growth;
+bool holds(const rpc_ndr_growth_t *g, const unsigned8 *at) {
   uintptr_t a = reinterpret_cast<uintptr_t>(at), o = reinterpret_cast<uintptr_t>(g->origin);
-  if (!g->origin || g->busy || a < o || a - o >= g->total) return nullptr;
-  return g;
+  return g->origin && !g->busy && a >= o && a - o < g->total;
+}
+
+/* The block being grown (the received array, or a temporary), when at
+ * lies in it and no piece is being read. A growing block is addressed over
+ * its whole size from where it began, so another block may lie inside
+ * that span: while a temporary grows, only it is read into, so it is
+ * looked for first. */
+rpc_ndr_growth_t *growing(const unsigned8 *at, rpc_ss_marsh_state_t *state) {
+  if (holds(&state->scratch, at)) return &state->scratch;
+  if (holds(&state->growth, at)) return &state->growth;
+  return nullptr;
 }
 
 /* Defines the pointers of the whole elements in the first bytes of the
@@ -109,12 +117,43 @@ void grow_to(rpc_ndr_growth_t *g, size_t end, rpc_ss_marsh_state_t *state) {
   ready_to(g, size, state);
 }
 
+bool client_block(const rpc_ndr_growth_t *g, rpc_ss_marsh_state_t *state) {
+  return !g->scratch && state->mode == 0 && state->p_allocate;
+}
+
+/* Gives the block its whole size at once: a slice that starts past what it
+ * holds (a varying array's first index) had nothing received before it, and
+ * the part it skips is neither copied nor written (zeros of a temporary
+ * come unwritten; the client's block is its allocate routine's now). */
+void settle(rpc_ndr_growth_t *g, rpc_ss_marsh_state_t *state) {
+  unsigned8 *whole;
+  if (g->scratch) {
+    whole = static_cast<unsigned8 *>(rpc__stub_mem_alloc_zeroed(&state->mem.memory, static_cast<unsigned32>(g->total)));
+  } else if (client_block(g, state)) {
+    whole = static_cast<unsigned8 *>(state->p_allocate(g->total));
+    if (!whole) rpc__stub_raise(rpc_s_no_memory);
+  } else {
+    g->base = static_cast<unsigned8 *>(
+        rpc__stub_mem_realloc(&state->mem.memory, g->base, static_cast<unsigned32>(g->total)));
+    whole = nullptr;
+  }
+  if (whole) {
+    memcpy(whole, g->base, g->committed);
+    rpc__stub_mem_free(&state->mem.memory, g->base);
+    g->base = whole;
+  }
+  g->committed = g->total;
+  g->settled = 1;
+  ready_to(g, g->total, state);
+}
+
 /* Where bytes [at, at + n) of storage addressed from its origin are now,
  * the block grown to hold them. */
 unsigned8 *grown(unsigned8 *at, size_t n, rpc_ss_marsh_state_t *state) {
   rpc_ndr_growth_t *g = growing(at, state);
   if (!g) return at;
   size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  if (offset > g->committed) settle(g, state);
   grow_to(g, offset + n, state);
   return g->base + offset;
 }
@@ -132,6 +171,7 @@ void read_run(uint64_t count, const unsigned8 *element, size_t size, unsigned8 *
     return;
   }
   size_t offset = reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(g->origin);
+  if (offset > g->committed) settle(g, state);
   while (count) {
     grow_to(g, offset + size, state);
     uint64_t n = (g->committed - offset) / size;
@@ -336,18 +376,20 @@ pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_mars
   g->ready = 0;
   g->busy = 0;
   g->scratch = 0;
+  g->settled = 0;
   ready_to(g, g->committed, state);
   return g->origin;
 }
 
 pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
   rpc_ndr_growth_t *g = &state->growth;
-  if (!g->origin || origin != g->origin) return origin;
+  // Storage inside a piece being read may sit where the block began.
+  if (!g->origin || origin != g->origin || g->busy) return origin;
   rpc_ndr_growth_t done = *g;
   memset(g, 0, sizeof *g);
   // The part no element arrived for (a varying array's tail) is defined
   // only now.
-  if (state->mode == 0 && state->p_allocate) {
+  if (client_block(&done, state) && !done.settled) {
     pointer_t p = state->p_allocate(done.total);
     if (!p) rpc__stub_raise(rpc_s_no_memory);
     memcpy(p, done.base, done.committed);
@@ -363,7 +405,9 @@ pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state) {
 
 pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state) {
   if (size > rpc_g_ndr_wire_alloc_limit) raise_bound();
-  rpc_ndr_growth_t *g = &state->growth;
+  // A temporary has a record of its own, so it grows inside an array that
+  // is itself growing (code-set characters of the array's elements).
+  rpc_ndr_growth_t *g = &state->scratch;
   size_t first = size == 0 ? 1 : size;
   bool grows = size > NDR_GROW_FIRST && !g->origin;
   if (grows) first = NDR_GROW_FIRST;
@@ -380,7 +424,7 @@ pointer_t rpc__ndr_scratch_start(size_t size, rpc_ss_marsh_state_t *state) {
 }
 
 pointer_t rpc__ndr_scratch_end(pointer_t origin, size_t needed, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_growth_t *g = &state->growth;
+  rpc_ndr_growth_t *g = &state->scratch;
   if (!g->origin || origin != g->origin) return origin;
   grow_to(g, needed < g->total ? needed : g->total, state);
   pointer_t p = g->base;
@@ -1081,8 +1125,9 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   }
   pointer_t temp = buffer;
   if (!temp || code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT || code == NDR_T_OPEN_ARRAY) {
-    temp = rpc__stub_mem_alloc(&state->mem.memory, size ? size : 1);
-    memset(temp, 0, size ? size : 1);
+    // Zeros, not written: the conformance may announce far more than the
+    // slice that is sent.
+    temp = rpc__stub_mem_alloc_zeroed(&state->mem.memory, static_cast<unsigned32>(size ? size : 1));
   }
   p = entry + 1;
   if (is_scalar(code)) {
@@ -1174,6 +1219,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
                                 rpc_ss_marsh_state_t *state) {
   if (!state->encoding_handle) rpc__ndr_recv_start(state);
   memset(&state->growth, 0, sizeof state->growth);
+  memset(&state->scratch, 0, sizeof state->scratch);
   const unsigned8 *p = tv_at(state, list_offset);
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   for (unsigned32 n = 0; n < count; n++) {

@@ -92,8 +92,10 @@ pointer_t rpc__ndr_alloc_bytes(size_t size, rpc_ss_marsh_state_t *state);
  * pointers of each new part defined first when element (the array's
  * element type) is given; rpc__ndr_grow_end then gives the block its whole
  * size (the client's allocate routine gets that size once) and returns its
- * final address, to be stored and walked only then. Arrays of bare
- * reference pointers read nothing in their body and are not grown. */
+ * final address, to be stored and walked only then. A read that starts
+ * past what the block holds (a varying slice far in) gives it its whole
+ * size at once, the skipped part neither copied nor written. Arrays of
+ * bare reference pointers read nothing in their body and are not grown. */
 pointer_t rpc__ndr_grow_start(size_t size, const unsigned8 *element, rpc_ss_marsh_state_t *state);
 pointer_t rpc__ndr_grow_end(pointer_t origin, rpc_ss_marsh_state_t *state);
 /* A zeroed stub-memory block of size bytes that a body is read into next

@@ -86,8 +86,10 @@ rpc_stub_thread_support_t *required_support() {
 
 // ---- Lists ----
 
-pointer_t rpc__stub_mem_alloc(rpc_stub_mem_list_t *head, unsigned32 size) {
-  unsigned8 *start = static_cast<unsigned8 *>(system_alloc(size + RPC_STUB_MEM_OVERHEAD));
+namespace {
+
+/* Links a new block of the system's into the list; its user address. */
+pointer_t link_block(rpc_stub_mem_list_t *head, unsigned8 *start) {
   BlockHeader *block = reinterpret_cast<BlockHeader *>(start);
   BlockHeader *old = static_cast<BlockHeader *>(*head);
   if (old) old->previous = block;
@@ -99,6 +101,26 @@ pointer_t rpc__stub_mem_alloc(rpc_stub_mem_list_t *head, unsigned32 size) {
   unsigned8 *u = reinterpret_cast<unsigned8 *>(user);
   memcpy(u - sizeof(pointer_t), &block, sizeof block);
   return u;
+}
+
+}  // namespace
+
+pointer_t rpc__stub_mem_alloc(rpc_stub_mem_list_t *head, unsigned32 size) {
+  return link_block(head, static_cast<unsigned8 *>(system_alloc(size + RPC_STUB_MEM_OVERHEAD)));
+}
+
+pointer_t rpc__stub_mem_alloc_zeroed(rpc_stub_mem_list_t *head, unsigned32 size) {
+  size_t bytes = size + RPC_STUB_MEM_OVERHEAD;
+  if (rpc_g_stub_system_alloc != malloc) {
+    pointer_t p = system_alloc(bytes);
+    memset(p, 0, bytes);
+    return link_block(head, static_cast<unsigned8 *>(p));
+  }
+  // The system's zeroed blocks come as fresh pages when they are large:
+  // nothing is written to them, so zeros nobody reads take no memory.
+  pointer_t p = calloc(1, bytes);
+  if (!p) rpc__stub_raise(rpc_s_no_memory);
+  return link_block(head, static_cast<unsigned8 *>(p));
 }
 
 void rpc__stub_mem_free_all(rpc_stub_mem_list_t *head) {

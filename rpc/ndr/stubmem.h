@@ -48,6 +48,10 @@ typedef struct rpc_stub_thread_ctx_t {
 
 /* Lists. */
 pointer_t rpc__stub_mem_alloc(rpc_stub_mem_list_t *head, unsigned32 size);
+/* A block of size zero bytes; the zeros of a large one are not written (a
+ * block the callee may use whole but the stream fills only in part stays
+ * out of memory where nothing is put). */
+pointer_t rpc__stub_mem_alloc_zeroed(rpc_stub_mem_list_t *head, unsigned32 size);
 void rpc__stub_mem_free_all(rpc_stub_mem_list_t *head);
 void rpc__stub_mem_release(rpc_stub_mem_list_t *head, pointer_t user, unsigned32 free_it);
 void rpc__stub_mem_free(rpc_stub_mem_list_t *head, pointer_t user);

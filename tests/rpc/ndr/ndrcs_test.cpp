@@ -311,6 +311,46 @@ TEST_F(NdrCodeSet, ConversionTypesDecideWhereTheNetworkDataIsRead) {
   }
 }
 
+TEST_F(NdrCodeSet, AServersLargeArrayGrowsAsItsCharactersArriveAndEndsWholeInItsParameter) {
+  // 40,000 characters: 80,000 bytes of local storage, past the first
+  // step of storage that grows.
+  const unsigned32 count = 40000;
+  TypeVector tv;
+  size_t cs = cs_type(tv);
+  size_t def = conformant(tv, cs, false, 1, 0);
+  size_t list = tv.here();
+  tv.word(1).byte(53).word(2).bytes({55, 13, 254}).word(2).byte(54).entry(22, 0, {0, u(def)}).bytes({56, 254});
+  const unsigned8 *v = tv.finish();
+  const unsigned32 sizes[] = {2};
+  Ndr stream;
+  stream.u32(count).u32(count);
+  for (unsigned32 i = 0; i < count; i++) stream.u16(static_cast<unsigned8>('a' + i % 26));
+  for (unsigned32 conversion : {0u, 1u, 2u}) {
+    SCOPED_TRACE(conversion);
+    CodeSet::reset();
+    CodeSet::get().conversion = conversion;
+    unsigned32 size = 0;
+    pointer_t params[] = {nullptr, &size, nullptr};
+    Unmarshall in(v, sizes, params, stream.bytes(), 1);
+    ASSERT_EQ(prepare(in).run(2, list), 0u);
+    EXPECT_EQ(size, count);
+    ASSERT_NE(params[2], nullptr);
+    const unsigned8 *local = static_cast<const unsigned8 *>(params[2]);
+    // Read as it is, the local characters are the network units; converted,
+    // each is the unit's low byte.
+    unsigned32 step = conversion == 0 ? 2 : 1;
+    bool same = true;
+    for (unsigned32 i = 0; i < count; i++) same = same && local[i * step] == 'a' + i % 26;
+    EXPECT_TRUE(same);
+    if (conversion != 0) {
+      EXPECT_EQ(CodeSet::get().capacity, count);
+      // In place, the routine converts the array where it ended.
+      EXPECT_EQ(CodeSet::get().network == params[2], conversion == 1);
+    }
+    EXPECT_EQ(in.finish(), 0);
+  }
+}
+
 // {length; switch; union on the switch; characters of that length; tail}:
 // the look-ahead and the write-back step over the union's two words and
 // reach the fields after it.

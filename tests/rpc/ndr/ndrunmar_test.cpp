@@ -1066,6 +1066,48 @@ size_t unique_pointers(TypeVector &tv) {
   return referent;
 }
 
+// A server's conformant array of code-set characters (parameter 2, sized
+// by parameter 1) whose local-size routine answers the network count of
+// four-byte local characters with the given conversion type.
+Refusal cs_param_announced(const char *what, unsigned32 conversion) {
+  return {what, 1,
+          [](TypeVector &tv) {
+            size_t cs = tv.align(4).here();
+            tv.word(0).word(0).byte(12);
+            size_t def = tv.array_def(1);
+            tv.desc(0, 0, 0).desc(1, 13, 1).entry(52, 0, {u(cs)});
+            size_t list = tv.here();
+            tv.word(1).byte(53).word(2).bytes({55, 13, 254}).word(2).byte(54).entry(22, 0, {0, u(def)});
+            tv.bytes({56, 254});
+            return list;
+          },
+          [](Ndr &w) { w.u32(0x0FFFFFFF).u32(0x0FFFFFFF).u16(7).u16(8); }, rpc_s_fault_pipe_comm_error, 2,
+          NDR_WIRE_ALLOC_LIMIT,
+          [conversion](rpc_ss_marsh_state_t *state) {
+            CodeSet::reset();
+            CodeSet::get().conversion = conversion;
+            CodeSet::use(state);
+          }};
+}
+
+// A unique pointer to a conformant array of structures {length; code-set
+// characters [40000] varying by the length}: one byte per local character
+// (two on the network), each structure 40004 bytes.
+size_t cs_structures(TypeVector &tv) {
+  size_t cs = tv.align(4).here();
+  tv.word(0).word(0).byte(12);
+  size_t chars = tv.array_def(1);
+  tv.bounds(0, 39999).desc(0, 0, 0).desc(3, 13, 1).entry(52, 0, {u(cs)});
+  size_t sd = tv.align(4).here();
+  tv.word(1).byte(53).word(2).bytes({55, 13}).byte(54).entry(21, 0, {0, u(chars)}).bytes({56, 254});
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 3).entry(15, 0, {u(sd)});
+  size_t referent = tv.here();
+  tv.entry(22, 0, {0, u(def)});
+  return referent;
+}
+const unsigned32 kCsStructOffsets[] = {1, 40004, 0, 4};
+
 // Storage blocks taken for the run: the largest asked for.
 size_t largest_block;
 pointer_t measured_alloc(size_t size) {
@@ -1231,6 +1273,19 @@ const Refusal kRefusals[] = {
        CodeSet::use(state);
        *static_cast<unsigned32 *>(state->param_vector[1]) = 2;
      }},
+    cs_param_announced("a server's code-set array announced far beyond what is sent, read as it is", 0),
+    cs_param_announced("a server's code-set array announced far beyond what is sent, converted in place", 1),
+    cs_param_announced("a server's code-set array announced far beyond what is sent, converted from a temporary", 2),
+    // The array grows; the first structure's characters are read into a
+    // temporary of their own while it does.
+    {"a code-set array in a growing array's element, its slice far short of its extent", kBothSides,
+     unique_to(cs_structures), [](Ndr &w) { w.u32(1).u32(1000).u32(2).u32(0).u32(39999).u16(7).u16(8); },
+     rpc_s_fault_pipe_comm_error, 1, NDR_WIRE_ALLOC_LIMIT,
+     [](rpc_ss_marsh_state_t *state) {
+       CodeSet::reset();
+       CodeSet::use(state);
+       state->offset_vector = kCsStructOffsets;
+     }},
     {"a version-1.5 string longer than its array", 0,
      [](TypeVector &tv) {
        size_t def = tv.array_def(1);
@@ -1307,9 +1362,76 @@ TEST_F(NdrUnmarshall, BadInputIsRefusedWithItsStatus) {
         // step of storage for the few bytes sent.
         EXPECT_LE(largest_block, NDR_GROW_FIRST + RPC_STUB_MEM_OVERHEAD) << where;
         EXPECT_LE(run.state.growth.committed, NDR_GROW_FIRST) << where;
+        EXPECT_LE(run.state.scratch.committed, NDR_GROW_FIRST) << where;
         for (size_t n : run.sizes) EXPECT_LE(n, NDR_GROW_FIRST) << where;
         EXPECT_EQ(run.finish(), 0) << r.what;
       }
+}
+
+// The client's allocate routine for the next test: blocks filled with a
+// pattern, so that bytes the receiver copies or writes show.
+std::vector<pointer_t> patterned_blocks;
+pointer_t patterned_alloc(size_t size) {
+  pointer_t p = malloc(size);
+  if (p) memset(p, 0xA5, size);
+  patterned_blocks.push_back(p);
+  return p;
+}
+
+TEST_F(NdrUnmarshall, AVaryingSliceFarIntoItsArrayLeavesTheSkippedPartUnwritten) {
+  // A unique pointer to 0x100000 longs (4 MiB) of which two are sent, half
+  // way in: the storage is the whole conformance, and nothing before the
+  // slice is copied or written (on the client: the pattern stays).
+  for (unsigned32 mode : {0u, 1u})
+    for (bool big : {false, true}) {
+      std::string where = std::string(mode ? "server" : "client") + (big ? ", big" : "");
+      TypeVector tv;
+      size_t list = unique_to([](TypeVector &t) { return conformant_longs(t, 23); })(tv);
+      const unsigned8 *v = tv.finish();
+      Ndr w(big);
+      w.u32(1).u32(0x100000).u32(0x80000).u32(2).u32(7).u32(8);
+      alignas(8) pointer_t field = nullptr;
+      unsigned32 two = 2;
+      const unsigned32 offsets[] = {4, 0, 4};
+      pointer_t params[] = {nullptr, &field, nullptr, &two};
+      Unmarshall run(v, offsets, params, w.bytes(), mode, big ? kBig : kLittle);
+      patterned_blocks.clear();
+      if (mode == 0) run.state.p_allocate = patterned_alloc;
+      ASSERT_EQ(run.run(1, list), 0u) << where;
+      ASSERT_NE(field, nullptr) << where;
+      const unsigned32 *longs = static_cast<const unsigned32 *>(field);
+      EXPECT_EQ(longs[0x80000], 7u) << where;
+      EXPECT_EQ(longs[0x80001], 8u) << where;
+      if (mode == 0) {
+        ASSERT_EQ(patterned_blocks.size(), 1u) << where;
+        EXPECT_EQ(patterned_blocks[0], field) << where;
+        const unsigned8 *bytes = static_cast<const unsigned8 *>(field);
+        bool untouched = true;
+        for (size_t i = NDR_GROW_FIRST; i < 0x80000 * 4; i += 4093) untouched = untouched && bytes[i] == 0xA5;
+        EXPECT_TRUE(untouched) << where;
+      }
+      EXPECT_EQ(run.finish(), 0) << where;
+      for (pointer_t p : patterned_blocks) free(p);
+    }
+  // Cut short after the first long, the client's block for the whole
+  // array goes back through its free routine with the run's clean-up.
+  TypeVector tv;
+  size_t list = unique_to([](TypeVector &t) { return conformant_longs(t, 23); })(tv);
+  const unsigned8 *v = tv.finish();
+  Ndr w(false);
+  w.u32(1).u32(0x100000).u32(0x80000).u32(2).u32(7);
+  alignas(8) pointer_t field = nullptr;
+  unsigned32 two = 2;
+  const unsigned32 offsets[] = {4, 0, 4};
+  pointer_t params[] = {nullptr, &field, nullptr, &two};
+  Unmarshall run(v, offsets, params, w.bytes(), 0, kLittle);
+  patterned_blocks.clear();
+  run.state.p_allocate = patterned_alloc;
+  EXPECT_EQ(run.run(1, list), rpc_s_fault_pipe_comm_error);
+  EXPECT_EQ(run.finish(), 0);
+  ASSERT_EQ(patterned_blocks.size(), 1u);
+  EXPECT_EQ(run.freed, std::vector<pointer_t>{patterned_blocks[0]});
+  for (pointer_t p : patterned_blocks) free(p);
 }
 
 TEST_F(NdrUnmarshall, AFullPointerNamedAgainForTheSameReferentSharesItsStorage) {

@@ -53,6 +53,38 @@ unsigned32 raised_status(void (*body)()) {
   return status;
 }
 
+// The system's own blocks and those of an allocator put in its place,
+// small and large (fresh pages), each filled first where a reused block
+// would show old contents.
+pointer_t dirty_alloc(size_t size) {
+  pointer_t p = malloc(size);
+  if (p) memset(p, 0xA5, size);
+  return p;
+}
+
+TEST_F(StubMem, ZeroedBlocksReadAsZerosAndGoWithTheirList) {
+  using Alloc = pointer_t (*)(size_t);
+  for (Alloc system : {static_cast<Alloc>(malloc), static_cast<Alloc>(dirty_alloc)}) {
+    rpc_g_stub_system_alloc = system;
+    rpc_stub_mem_list_t head = nullptr;
+    // A block freed first, so the next small one may reuse it.
+    pointer_t used = rpc__stub_mem_alloc(&head, 64);
+    memset(used, 0xA5, 64);
+    rpc__stub_mem_free(&head, used);
+    for (unsigned32 size : {1u, 64u, 4096u, 8u << 20}) {
+      auto *p = static_cast<unsigned8 *>(rpc__stub_mem_alloc_zeroed(&head, size));
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+      bool zero = true;
+      for (unsigned32 i = 0; i < size; i += size > 4096 ? 4093 : 1) zero = zero && p[i] == 0;
+      EXPECT_TRUE(zero && p[size - 1] == 0) << size;
+    }
+    EXPECT_EQ(walk(&head).size(), 4u);
+    rpc__stub_mem_free_all(&head);
+    EXPECT_EQ(head, nullptr);
+    rpc_g_stub_system_alloc = malloc;
+  }
+}
+
 TEST_F(StubMem, BlocksAreEightAlignedAndHoldTheirSize) {
   rpc_stub_mem_list_t head = nullptr;
   for (unsigned32 size : {0u, 1u, 7u, 8u, 9u, 100u, 4096u}) {
