@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/windef.h"
+#include "pontal/db/uistate.h"
 #include "pontal/export.h"
 #include "pontal/uievent.h"
 
@@ -72,9 +73,6 @@ PONTAL_API int32_t UIP_uiapi_pop_modality(int32_t window);
 /* Levels in use, and the current modal window id (0 when none). */
 int32_t UIP_ModalityDepth(void);
 int32_t UIP_CurrentModalWindow(void);
-
-/* The exit flag that UI_uiapi_ExitEnv sets; every loop ends on it. */
-uint32_t UIP_GetExitFlag(void);
 
 /* The allocator of frames and queued events (UI_HeapAlloc unless replaced),
  * so that tests can make it fail. Returns the one it replaces; null restores

@@ -184,14 +184,18 @@ struct EntDB {
 // Per-kind dispatch. Each kind's source defines its row, for example in
 // wgtpanel.cpp:
 //
-//   const EntKindOps kPanelOps = {.gen = DbGenPanel, .copy = DbCopyPanel, ...};
+//   EntKindOps kPanelOps = {.gen = nullptr, .copy = DbCopyPanel, ...};
 //
 // and kindtab.cpp references it in the central table. A null row or a null
 // function is a kind the dispatchers do not handle: they report it as the
 // database does for an unknown kind. Which dispatcher uses which function of
 // which kind is the database's own rule (database.cpp), not the row's.
+//
+// Generation makes native windows, which is the native back end's work: the
+// rows leave gen null and the back end puts its DbGen<Kind> in with
+// DbSetKindGen when the toolkit starts (pontal/start/uistart.cpp).
 struct EntKindOps {
-  void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>
+  void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>, registered
   Entno (*copy)(int32_t env, Entno slot, Entno newParent);               // DbCopy<Kind>
   void (*copyChildren)(int32_t env, Entno from, Entno to);               // Trav<Kind>
   void (*free)(int32_t env, Entno slot, uint16_t mode, void *record);    // DbFree<Kind>
@@ -202,7 +206,7 @@ struct EntKindOps {
   Entno (*copyTab)(int32_t env, Entno tab, Entno newSheet, Entno newPage);
 };
 
-extern const EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFuncOps,
+extern EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFuncOps,
     kQVBlockOps, kQVMenuGroupOps, kQVMenuOps, kQVMenuItemOps, kQVLevelOps, kQVMessageOps, kQVSysBlockOps,
     kPropertySheetOps, kPropertyPageOps, kPropertyPageTabOps, kPropertyPageShiftOps, kTextButtonOps,
     kTextAreaOps, kTextEditOps, kListBoxOps, kScrollBarOps, kMenuRootOps, kChoiceBoxOps, kSliderOps,
@@ -214,6 +218,10 @@ const EntKindOps *DbKindOps(EntType kind);
 // Replaces the row of an entity kind and returns the previous one. For tests
 // that stand in for kinds; the toolkit itself never calls it.
 const EntKindOps *DbSetKindOps(EntType kind, const EntKindOps *ops);
+// Puts gen in the kind's own row (whatever row a test has put in its place)
+// and returns the one it held; nothing for a kind that is not an entity kind.
+using DbGenFn = void (*)(int32_t env, Entno slot);
+DbGenFn DbSetKindGen(EntType kind, DbGenFn gen);
 
 // ---------------------------------------------------------------------------
 // Environments and slots.

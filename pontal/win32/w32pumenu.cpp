@@ -11,11 +11,10 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/uiattr.h"
 #include "pontal/uihmenu.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -294,7 +293,7 @@ void Choose(HWND bar, HMenuItem *item) {
   }
   if (result->firstChild == nullptr) {
     const POINT back = G().release;
-    UIP_ActivateMenuItem(1, static_cast<Entno>(result->object));
+    W32Api().ActivateMenuItem(1, static_cast<Entno>(result->object));
     SetCursorPos(back.x, back.y);
   }
 }
@@ -464,7 +463,7 @@ LRESULT PopupMessage(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
     G().rows.clear();
     G().hasRows = false;
     G().popup = nullptr;
-    UIP_uiapi_SetKeyRedirectWindow(nullptr);
+    W32Api().SetKeyRedirectWindow(nullptr);
     return 0;
   }
   if (!G().hasRows || G().popup != popup) return DefWindowProcA(popup, message, wParam, lParam);
@@ -573,7 +572,7 @@ void OpenPopup(HWND bar, Hit hit, POINT firedAt) {
   G().popup = popup;
   SetCapture(popup);
   ShowWindow(popup, SW_SHOWNA);
-  UIP_uiapi_SetKeyRedirectWindow(popup);
+  W32Api().SetKeyRedirectWindow(popup);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -60,7 +60,7 @@ void ShowDragCursor() {
 void EndDrag(HWND window) {
   ToolbarGestures &g = TbGestures();
   if (GetCapture() == window) ReleaseCapture();
-  UIP_uiapi_SetKeyRedirectWindow(nullptr);
+  W32Api().SetKeyRedirectWindow(nullptr);
   SetCursor(g.previousCursor);
   if (g.dragDC != nullptr) {
     UIP_win32_DrawXorOutline(g.dragDC, &g.dragOutline, 2);
@@ -240,7 +240,7 @@ int32_t UIP_win32_DragToolbarButton(int32_t step, HWND toolbar, ToolbarRec *rec,
       SelectObject(g.dragDC, g.dragPen);
       SetROP2(g.dragDC, R2_XORPEN);
     }
-    UIP_uiapi_SetKeyRedirectWindow(toolbar);
+    W32Api().SetKeyRedirectWindow(toolbar);
     g.dragOutline = *button;
     MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT *>(&g.dragOutline), 2);
     POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};

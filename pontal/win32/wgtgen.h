@@ -95,6 +95,9 @@ const GenKind *UIP_wgtgen_KindRow(EntType kind);
 void UIP_wgtgen_Generate(int32_t env, Entno slot, const GenKind &row);
 // The design-mode callback for a window just made in env (env 2 only).
 void UIP_wgtgen_ReportDesign(int32_t env, Entno slot);
+// Puts each kind's DbGen<Kind> in the entity database's kind table; the
+// toolkit's start-up calls it once (pontal/start/uistart.cpp).
+void UIP_wgtgen_RegisterGenerators(void);
 // Back to no design-mode callback and a re-create flag of 0.
 void UIP_wgtgen_Reset(void);
 // Releases an entity's native side before it is generated again. A

@@ -1,7 +1,7 @@
 /* Look-and-feel preferences: the language-dependent preferences file named
  * by the defaults file name, read once into a cached record. */
-#ifndef PONTAL_DRAW_LOOKPREF_H
-#define PONTAL_DRAW_LOOKPREF_H
+#ifndef PONTAL_WIN32_LOOKPREF_H
+#define PONTAL_WIN32_LOOKPREF_H
 
 #include <stdint.h>
 

@@ -1,0 +1,66 @@
+// The back end's calls into the object interface above it: event dispatch
+// (the key redirection window, a menu item's activation, the handlers of
+// list-box editing, splitters, toolbars and tree views), the kinds' default
+// procedures (Exec<Kind>Nfy, which every native window of an entity is given
+// as its hook) and quick help.
+//
+// The back end includes none of the interface's headers: the interface's
+// functions reach it through this table, which the start-up wiring registers
+// once when the library is loaded (pontal/start/uistart.cpp). Every slot is
+// filled then; an indirect call per message is the whole cost.
+#ifndef PONTAL_WIN32_W32APIOPS_H
+#define PONTAL_WIN32_W32APIOPS_H
+
+#include <cstdint>
+
+#include "platform/windef.h"
+#include "pontal/db/database.h"
+#include "pontal/uientdb.h"
+
+struct WinInfo;
+
+struct W32ApiOps {
+  // Event dispatch.
+  void (*SetKeyRedirectWindow)(HWND window);
+  int32_t (*ActivateMenuItem)(int32_t env, Entno item);
+  int32_t (*CallInPlaceEditHandler)(UIP_InPlaceCallback callback, uintptr_t clientData, WinInfo *listBox,
+                                    char **text, int32_t *rectangle);
+  int32_t (*CallSplitterHandler)(HWND window, uintptr_t *payload);
+  int32_t (*CallToolbarHandler)(HWND window, uintptr_t *payload);
+  int32_t (*CallTreeViewHandler)(HWND window, uintptr_t *payload);
+  int32_t (*PropertyPageToggle)(int32_t env, Entno tab);
+
+  // Quick help.
+  int32_t (*ActivateQuickHelpMap)(void);
+  int32_t (*HideQuickHelp)(int32_t keep);
+
+  // Default procedures: the hooks of windows and of each kind.
+  NfyProc winNfy;
+  NfyProc panelNfy;
+  NfyProc spanlNfy;
+  NfyProc drawAreaNfy;
+  NfyProc puMenuNfy;
+  NfyProc treeViewNfy;
+  NfyProc splitterNfy;
+  NfyProc dockServerNfy;
+  NfyProc toolbarNfy;
+  NfyProc tButNfy;
+  NfyProc propertyPageNfy;
+  NfyProc propertyPageTabNfy;
+  NfyProc propertyPageShiftNfy;
+  NfyProc tAreaNfy;
+  NfyProc tEdNfy;
+  NfyProc inPlaceTEdNfy;
+  NfyProc lBoxNfy;
+  NfyProc cBoxNfy;
+  NfyProc sliderNfy;
+  NfyProc iAreaNfy;
+  NfyProc scrollBarNfy;
+};
+
+// The table the start-up wiring registered (every slot null before).
+const W32ApiOps &W32Api();
+// Makes ops the table (ops outlives the library); the start-up wiring only.
+void W32RegisterApiOps(const W32ApiOps *ops);
+
+#endif
