@@ -7,6 +7,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 /* One widget class's preferences; 0 in a field means not given. */
 typedef struct LookPreferenceRow {
@@ -23,13 +24,6 @@ enum { LOOK_ROWS = 37, LOOK_ROW_MFCLOOK = 8, LOOK_ROW_FONT_DEFAULT = 25 };
 typedef struct LookPreferences {
   LookPreferenceRow row[LOOK_ROWS];
 } LookPreferences;
-
-PONTAL_BEGIN_DECLS
-/* The cached record, or null when the file cannot be read. */
-PONTAL_API LookPreferences *ReadLookPreferences(void);
-/* The cached record, or null. */
-PONTAL_API LookPreferences *GetLookPreferences(void);
-PONTAL_END_DECLS
 
 #ifdef __cplusplus
 /* Frees the cached record and forgets its language, as the process starts. */
