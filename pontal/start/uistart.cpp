@@ -9,8 +9,8 @@
 //   1. db <- win32: the native table (DbNativeOps: window-system calls, the
 //      back end's services, the event layer's handler clean-up and the
 //      look-and-feel preferences) and each kind's generator (DbSetKindGen).
-//   2. win32 <- api: event dispatch, the kinds' default procedures and quick
-//      help (W32ApiOps).
+//   2. win32 <- api: event dispatch, objects' attributes and run-time menu
+//      trees, the kinds' default procedures and quick help (W32ApiOps).
 //
 // Nothing else runs before the wiring: it is a load-time constructor of the
 // first priority, so every static object and every caller of the library
@@ -25,7 +25,11 @@
 #include "pontal/api/uiqhelp.h"
 #include "pontal/db/database.h"
 #include "pontal/db/dbnative.h"
+#include "pontal/uiapi.h"
+#include "pontal/uiattr.h"
+#include "pontal/uievent.h"
 #include "pontal/uihmenu.h"
+#include "pontal/uiobject.h"
 #include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
@@ -180,6 +184,19 @@ constexpr W32ApiOps MakeApiOps() {
   ops.CallToolbarHandler = UIP_CallToolbarHandler;
   ops.CallTreeViewHandler = UIP_CallTreeViewHandler;
   ops.PropertyPageToggle = PropertyPageToggle;
+  ops.EventUpdate = UI_uiapi_EventUpdate;
+  ops.Beep = UI_uiapi_Beep;
+  ops.VaSetValues = UI_uiapi_VaSetValues;
+  ops.VaGetValues = UI_uiapi_VaGetValues;
+  ops.SetEnabled = SetEnabled;
+  ops.SetVisibility = SetVisibility;
+  ops.SetBColorRGB = UIP_SetBColorRGB;
+  ops.CenterWindow = UIP_CenterWindow;
+  ops.GetHMenuData = UI_uiapi_GetHMenuData;
+  ops.CopyHMenuData = UI_uiapi_CopyHMenuData;
+  ops.DestroyHMenuData = UI_uiapi_DestroyHMenuData;
+  ops.AddHMenuItem = UI_uiapi_AddHMenuItem;
+  ops.DeleteHMenuItem = UI_uiapi_DeleteHMenuItem;
   ops.ActivateQuickHelpMap = UIP_uiapi_ActivateQuickHelpMap;
   ops.HideQuickHelp = UIP_uiapi_HideQuickHelp;
   ops.winNfy = ExecWinNfy;

@@ -1,8 +1,9 @@
 // The back end's calls into the object interface above it: event dispatch
 // (the key redirection window, a menu item's activation, the handlers of
-// list-box editing, splitters, toolbars and tree views), the kinds' default
-// procedures (Exec<Kind>Nfy, which every native window of an entity is given
-// as its hook) and quick help.
+// list-box editing, splitters, toolbars and tree views), objects' attributes
+// and run-time menu trees, the kinds' default procedures (Exec<Kind>Nfy,
+// which every native window of an entity is given as its hook) and quick
+// help.
 //
 // The back end includes none of the interface's headers: the interface's
 // functions reach it through this table, which the start-up wiring registers
@@ -16,6 +17,7 @@
 #include "platform/windef.h"
 #include "pontal/db/database.h"
 #include "pontal/uientdb.h"
+#include "pontal/uihmenu.h"
 
 struct WinInfo;
 
@@ -29,6 +31,23 @@ struct W32ApiOps {
   int32_t (*CallToolbarHandler)(HWND window, uintptr_t *payload);
   int32_t (*CallTreeViewHandler)(HWND window, uintptr_t *payload);
   int32_t (*PropertyPageToggle)(int32_t env, Entno tab);
+  int32_t (*EventUpdate)(void);
+  int32_t (*Beep)(void);
+
+  // Objects: their attributes, state, colours and placement.
+  int32_t (*VaSetValues)(int32_t object, ...);
+  int32_t (*VaGetValues)(int32_t object, ...);
+  int32_t (*SetEnabled)(int32_t env, uint32_t entno, int32_t value);
+  int32_t (*SetVisibility)(int32_t env, uint32_t entno, int32_t value);
+  int32_t (*SetBColorRGB)(int32_t env, uint32_t entno, int32_t selector, const uint8_t *rgb);
+  int32_t (*CenterWindow)(int32_t env, int32_t window, int32_t reference);
+
+  // Run-time menu trees (toolbar buttons, pull-up menus).
+  void (*GetHMenuData)(int32_t object, HMenuItem **tree);
+  HMenuItem *(*CopyHMenuData)(const HMenuItem *first, HMenuItem *parent);
+  void (*DestroyHMenuData)(HMenuItem **tree);
+  HMenuItem *(*AddHMenuItem)(HMenuItem **root, const HMenuItem *item, int32_t position);
+  int32_t (*DeleteHMenuItem)(HMenuItem **root, HMenuItem *node);
 
   // Quick help.
   int32_t (*ActivateQuickHelpMap)(void);

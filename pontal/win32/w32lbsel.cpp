@@ -362,7 +362,7 @@ void Track(HWND lbox, WPARAM wParam, LPARAM lParam, bool move) {
     // Right after a press off every cell the loop waits for the pointer to
     // reach one or for the release.
     if (result <= 0) break;
-    UI_uiapi_EventUpdate();
+    W32Api().EventUpdate();
     if (IsWindow(lbox) == FALSE) break;
   }
   g_in.tracking = false;

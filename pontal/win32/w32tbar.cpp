@@ -290,7 +290,7 @@ int32_t ObjectWord(const HMenuItem *item, int32_t attribute, int32_t fallback) {
   if (item->object < 1 || item->object > 0xFFFF || DbRecord(1, static_cast<Entno>(item->object)) == nullptr)
     return fallback;
   int32_t value = fallback;
-  if (UI_uiapi_VaGetValues(static_cast<int32_t>(item->object), attribute, &value, 0) != 0) return fallback;
+  if (W32Api().VaGetValues(static_cast<int32_t>(item->object), attribute, &value, 0) != 0) return fallback;
   return value;
 }
 
@@ -315,7 +315,7 @@ int32_t TbEnabledTest(HWND window, HMenuItem *item, int32_t enabledDefault) {
           const auto *set = DbRecOfKind<SetRec>(1, rec->parent, KIND_SET);
           if (set != nullptr && set->cascadingItem != 0 && DbRecord(1, set->cascadingItem) != nullptr) {
             int32_t cascade = 1;
-            UI_uiapi_VaGetValues(static_cast<int32_t>(set->cascadingItem), UI_ATTR_ENABLED, &cascade, 0);
+            W32Api().VaGetValues(static_cast<int32_t>(set->cascadingItem), UI_ATTR_ENABLED, &cascade, 0);
             if (cascade == 0) enabled = 0;
           }
         }

@@ -18,6 +18,7 @@
 #include "pontal/uiobject.h"
 #include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32accel.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32dock.h"
@@ -384,7 +385,7 @@ int32_t SetCenterWindowResource(int32_t env, Entno slot) {
   const uint16_t over = As<WindowRec>(t).cwn;
   if (over == 0) return 0;
   const int32_t found = UIP_FindWinById(env, t.rec->resFileId, over);
-  if (found != -1) UIP_CenterWindow(env, slot, found);
+  if (found != -1) W32Api().CenterWindow(env, slot, found);
   return 0;
 }
 

@@ -502,7 +502,7 @@ enum { kOwnToolbarFg, kOwnToolbarFrame };
 void ToolbarOwn(GenCall &call, int32_t which) {
   auto &bar = As<ToolbarRec>(call);
   if (which == kOwnToolbarFg) {
-    if (bar.fgRgb[3] != 0) UIP_SetBColorRGB(call.env, call.slot, UIP_APPLY_FG, bar.fgRgb);
+    if (bar.fgRgb[3] != 0) W32Api().SetBColorRGB(call.env, call.slot, UIP_APPLY_FG, bar.fgRgb);
     else SetColorResource(call.env, call.slot, UIP_APPLY_FG);
   } else if (which == kOwnToolbarFrame) {
     const bool frameless = (bar.style & 0x200) != 0 || (bar.style & 0x180) == 0x180;
@@ -685,7 +685,7 @@ void PageAfter(GenCall &call) {
   if (auto *page = DbRecOfKind<PropertyPageRec>(call.env, call.slot, KIND_PROPERTYPAGE)) {
     GenerateChain(call.env, page->firstPanel);
     // Every page starts hidden; bringing a page to the front shows it.
-    SetVisibility(call.env, call.slot, 1);
+    W32Api().SetVisibility(call.env, call.slot, 1);
   }
 }
 
@@ -744,7 +744,7 @@ HWND MakeQVMenuItem(GenCall &call) {
 enum { kOwnHidden };
 
 void QVMenuItemOwn(GenCall &call, int32_t which) {
-  if (which == kOwnHidden) SetVisibility(call.env, call.slot, 1);
+  if (which == kOwnHidden) W32Api().SetVisibility(call.env, call.slot, 1);
 }
 
 constexpr GenStep kQVMenuItemSteps[] = {{Apply::kOwn, kOwnHidden}, {Apply::kIcon, 0},    {Apply::kFg, 0},
