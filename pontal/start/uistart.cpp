@@ -11,6 +11,8 @@
 //      look-and-feel preferences) and each kind's generator (DbSetKindGen).
 //   2. win32 <- api: event dispatch, objects' attributes and run-time menu
 //      trees, the kinds' default procedures and quick help (W32ApiOps).
+//   3. win32 and api <- draw: the list box's drawing canvas and the
+//      printer's palette (W32DrawOps).
 //
 // Nothing else runs before the wiring: it is a load-time constructor of the
 // first priority, so every static object and every caller of the library
@@ -27,6 +29,7 @@
 #include "pontal/db/dbnative.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiattr.h"
+#include "pontal/uidsp.h"
 #include "pontal/uievent.h"
 #include "pontal/uihmenu.h"
 #include "pontal/uiobject.h"
@@ -34,6 +37,7 @@
 #include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
+#include "pontal/win32/w32drawops.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"
@@ -225,6 +229,21 @@ constexpr W32ApiOps MakeApiOps() {
 
 const W32ApiOps kApiOps = MakeApiOps();
 
+// ---- 3. What the back end and the object interface call in the drawing
+// layer.
+
+constexpr W32DrawOps MakeDrawOps() {
+  W32DrawOps ops{};
+  ops.CreateAttributePacketEx = UI_uidsp_CreateAttributePacketEx;
+  ops.DestroyAttributePacket = UI_uidsp_DestroyAttributePacket;
+  ops.OpenDrawingCanvas = UI_uidsp_OpenDrawingCanvas;
+  ops.CloseDrawingCanvas = UI_uidsp_CloseDrawingCanvas;
+  ops.GetMSWPalette = UI_uidsp_GetMSWPalette;
+  return ops;
+}
+
+const W32DrawOps kDrawOps = MakeDrawOps();
+
 __attribute__((constructor(101))) void WireAtLoad() { UIP_StartWire(); }
 
 }  // namespace
@@ -233,4 +252,5 @@ void UIP_StartWire(void) {
   DbRegisterNativeOps(&kLibraryOps);
   UIP_wgtgen_RegisterGenerators();
   W32RegisterApiOps(&kApiOps);
+  W32RegisterDrawOps(&kDrawOps);
 }
