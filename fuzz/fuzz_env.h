@@ -18,7 +18,7 @@
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
-#include "pontal/db/uiinit.h"
+#include "pontal/start/uiinit.h"
 #include "pontal/uiapi.h"
 
 namespace fuzzenv {

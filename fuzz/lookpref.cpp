@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/plat.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/uiapi.h"
 #include "pontal/win32/w32font.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/plat.h"
 #include "pontal/db/database.h"
-#include "pontal/db/uiinit.h"
+#include "pontal/start/uiinit.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/uiapi.h"
 #include "pontal/win32/w32panel.h"

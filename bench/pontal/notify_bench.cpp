@@ -14,7 +14,7 @@
 #include "platform/plat.h"
 #include "platform/winuser.h"
 #include "pontal/db/database.h"
-#include "pontal/db/uiinit.h"
+#include "pontal/start/uiinit.h"
 #include "pontal/uiapi.h"
 
 namespace {

@@ -14,15 +14,15 @@
 // screen.
 #include <cstring>
 
-#include "platform/wingdi.h"
 #include "platform/winbase.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/api/defprocs.h"
 #include "pontal/api/uiqhelp.h"
 #include "pontal/db/database.h"
 #include "pontal/db/errordb.h"
-#include "pontal/draw/uidspint.h"
 #include "pontal/uievent.h"
+#include "pontal/uiwin32.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
 

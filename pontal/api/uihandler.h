@@ -7,18 +7,10 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 #include "pontal/uievent.h"
 
 PONTAL_BEGIN_DECLS
-/* The environment twins of the UI_uiapi_ / UI_uiutl_ registry functions. */
-PONTAL_API int32_t UIP_RegisterEventHandler(int32_t env, int32_t object, uint32_t kind, EventHandlerProc handler,
-                                            uintptr_t clientData);
-PONTAL_API int32_t UIP_UnregisterEventHandler(int32_t env, int32_t object, uint32_t kind, EventHandlerProc handler);
-PONTAL_API int32_t UIP_GetCallbackStructure(int32_t env, int32_t object, uint32_t kind, CallbackStructure **out);
-PONTAL_API int32_t UIP_DeleteAllEventHandlers(int32_t env, int32_t object);
-PONTAL_API int32_t UIP_RegisterEvAlarm(int32_t env, int32_t object, EventHandlerProc handler, uint32_t interval,
-                                       uintptr_t clientData);
-
 /* Stores the event's own words into a frame before the call, or reads the
  * handler's answers from it after the call. */
 typedef void (*UIP_EventWordsProc)(EventRecord *record, void *context);

@@ -9,19 +9,8 @@
 #include <cstdint>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 #include "pontal/uihmenu.h"
-
-PONTAL_BEGIN_DECLS
-// Adds the accelerators of the keyboard map "<resource file>.kmf", found
-// along the resource search path, to the items of the window's menu. Once a
-// map has been opened in the process, later calls do nothing.
-PONTAL_API void UIP_ReadKeyMapFile(uint16_t window);
-// Reads a key text: the modifiers (1 Alt, 2 Ctrl, 4 Shift), the
-// virtual key of a named key, or the virtual key of a "<K." character key;
-// all three 0 for "<NONE>", an empty or a null text. Null outputs are
-// skipped.
-PONTAL_API void UIP_ParseKeySpec(const char *keys, uint32_t *modifiers, uint32_t *namedKey, uint32_t *characterKey);
-PONTAL_END_DECLS
 
 // Called for every menu item a line binds, with the line's named key,
 // modifiers and character key.

@@ -16,6 +16,7 @@
 #include "pontal/api/uiobjutil.h"
 #include "pontal/db/database.h"
 #include "pontal/uidsp.h"
+#include "pontal/win32/w32drawops.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbox.h"
 #include "pontal/win32/w32tedit.h"
@@ -230,7 +231,7 @@ RECT CaptureRect(HWND window, int32_t capture) {
 HPALETTE CapturePalette(HDC screen, bool *owned) {
   *owned = false;
   HPALETTE palette = nullptr;
-  if (UI_uidsp_GetMSWPalette(0, &palette) == 0 && palette != nullptr) return palette;
+  if (W32Draw().GetMSWPalette(0, &palette) == 0 && palette != nullptr) return palette;
   int size = GetDeviceCaps(screen, SIZEPALETTE);
   if (size < 1) size = GetDeviceCaps(screen, NUMCOLORS);
   if (size < 1 || size > 256) return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));

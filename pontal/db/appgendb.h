@@ -9,38 +9,7 @@
 #include <stdint.h>
 
 #include "pontal/db/wgtrecs.h"
-
-PONTAL_BEGIN_DECLS
-
-PONTAL_API int32_t WinHasMdi(int32_t env, Entno window);
-PONTAL_API Entno FindWgtByName(int32_t env, const char *name);
-PONTAL_API Entno FindWinByName(int32_t env, const char *name);
-PONTAL_API Entno FindMenuArea(int32_t env, Entno window);
-PONTAL_API Entno FindMenu(int32_t env, Entno menuRoot, Entno set);
-PONTAL_API Entno SearchForSetid(int32_t env, Entno set, Entno sought);
-PONTAL_API Entno FindSetidInMenu(int32_t env, Entno set, Entno sought);
-PONTAL_API void AGBuildWgt(int32_t env, Entno window);
-PONTAL_API int32_t UnlinkMenu(int32_t env, Entno set);
-PONTAL_API int32_t UnlinkMenuItem(int32_t env, Entno item);
-PONTAL_API int32_t UnlinkQVSysBlockWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVFuncWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVBlockWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVMessageWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVLevelWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVMenuGroupWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVMenuWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVMenuItemWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkQVMenuAreaWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkWinWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkPanelWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkSPanlWgt(int32_t env, Entno slot);
-PONTAL_API void UnlinkPropertySheetWgt(int32_t env, Entno slot);
-PONTAL_API void UnlinkPropertyPageWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnlinkCtrlWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnLogPanelWgt(int32_t env, Entno slot);
-PONTAL_API int32_t UnLogCtrlWgt(int32_t env, Entno slot);
-
-PONTAL_END_DECLS
+#include "pontal/uientdb.h"
 
 /* The head of the chain that entity stands in, as linking placed it (null
  * for windows' MDI children no chain holds, sets, menu entries, tabs and

@@ -8,13 +8,7 @@
 
 #include "pontal/db/database.h"
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-// Reads the string file, then the resource file, as resource file rfid: 0,
-// or -1 when either cannot be opened (a "Status" box names it) or is not in
-// the format (a "Status" box says "format error reading file `<path>'").
-PONTAL_API int32_t ReadResourceFileBinary(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path);
-PONTAL_END_DECLS
+#include "pontal/uientdb.h"
 
 // The steps of ReadResourceFileBinary. The string file's strings get type
 // mode; its fourth argument is not used. 0, or -1 as above.

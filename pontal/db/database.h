@@ -15,6 +15,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 using Entno = uint16_t;   // entity slot, 0 none
 using EntType = int16_t;  // entity kind, 0 a free slot
@@ -184,14 +185,18 @@ struct EntDB {
 // Per-kind dispatch. Each kind's source defines its row, for example in
 // wgtpanel.cpp:
 //
-//   const EntKindOps kPanelOps = {.gen = DbGenPanel, .copy = DbCopyPanel, ...};
+//   EntKindOps kPanelOps = {.gen = nullptr, .copy = DbCopyPanel, ...};
 //
 // and kindtab.cpp references it in the central table. A null row or a null
 // function is a kind the dispatchers do not handle: they report it as the
 // database does for an unknown kind. Which dispatcher uses which function of
 // which kind is the database's own rule (database.cpp), not the row's.
+//
+// Generation makes native windows, which is the native back end's work: the
+// rows leave gen null and the back end puts its DbGen<Kind> in with
+// DbSetKindGen when the toolkit starts (pontal/start/uistart.cpp).
 struct EntKindOps {
-  void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>
+  void (*gen)(int32_t env, Entno slot);                                  // DbGen<Kind>, registered
   Entno (*copy)(int32_t env, Entno slot, Entno newParent);               // DbCopy<Kind>
   void (*copyChildren)(int32_t env, Entno from, Entno to);               // Trav<Kind>
   void (*free)(int32_t env, Entno slot, uint16_t mode, void *record);    // DbFree<Kind>
@@ -202,7 +207,7 @@ struct EntKindOps {
   Entno (*copyTab)(int32_t env, Entno tab, Entno newSheet, Entno newPage);
 };
 
-extern const EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFuncOps,
+extern EntKindOps kSetOps, kWindowOps, kPanelOps, kSPanlOps, kQVMenuAreaOps, kQVFuncOps,
     kQVBlockOps, kQVMenuGroupOps, kQVMenuOps, kQVMenuItemOps, kQVLevelOps, kQVMessageOps, kQVSysBlockOps,
     kPropertySheetOps, kPropertyPageOps, kPropertyPageTabOps, kPropertyPageShiftOps, kTextButtonOps,
     kTextAreaOps, kTextEditOps, kListBoxOps, kScrollBarOps, kMenuRootOps, kChoiceBoxOps, kSliderOps,
@@ -214,6 +219,10 @@ const EntKindOps *DbKindOps(EntType kind);
 // Replaces the row of an entity kind and returns the previous one. For tests
 // that stand in for kinds; the toolkit itself never calls it.
 const EntKindOps *DbSetKindOps(EntType kind, const EntKindOps *ops);
+// Puts gen in the kind's own row (whatever row a test has put in its place)
+// and returns the one it held; nothing for a kind that is not an entity kind.
+using DbGenFn = void (*)(int32_t env, Entno slot);
+DbGenFn DbSetKindGen(EntType kind, DbGenFn gen);
 
 // ---------------------------------------------------------------------------
 // Environments and slots.
@@ -237,33 +246,12 @@ Entno DbWindowAbove(int32_t env, Entno slot);
 // Creates environment env: 0, or -1 when env is outside 1 .. 31, exists, or
 // memory runs out (nothing is then left behind).
 int32_t AllocEntDB(int32_t env);
-PONTAL_API int32_t UIP_DbInitialize(int32_t env);
 // Grows the slot arrays by 2255; 0, or -1 when the 16-bit slot space or memory
 // is exhausted.
 int32_t ReAllocEntDB(int32_t env);
 // The next free slot (growing when needed); 0 when none can be had.
 Entno NextFreeEnt(int32_t env);
 void TermEntDB(void);
-// The table of the 32 environments (entry 0 unused), null before the first
-// AllocEntDB.
-PONTAL_API EntDB **UIP_GetEntdb(void);
-
-// Stores record under kind in slot (0: the next free slot), links it into its
-// parent's chain at position, counts it in its window and adds it to its
-// container's tab order. The slot, or 0 when nothing was logged (bad env,
-// kind, record or slot, or no slot left; error 2 is recorded).
-PONTAL_API Entno DbLogEntity(int32_t env, EntType kind, uint16_t aux, Entno slot, int32_t position,
-                             void *record);
-// Links slot into the chain whose head *head is: an empty chain takes it
-// whatever the position; otherwise position 0 appends, 1 prepends, n puts it
-// after the (n-1)th element. 0, also when n is past the end (nothing is
-// linked then); -1 for a negative position on a chain that is not empty
-// (reported on standard output), a bad argument or a slot already in the
-// chain (or, having a successor, in another one).
-PONTAL_API int32_t DbLinkEnt(int32_t env, Entno *head, Entno slot, uint32_t *counter, int32_t position);
-// Takes the entity out of its chains and tab order, frees the slot (it is
-// the next one handed out) and the record block.
-PONTAL_API void DbUnlinkEnt(int32_t env, Entno slot);
 
 // While a resource file is read, entities are only appended: the database
 // keeps each chain's last element (and the tab orders an index by object id
@@ -280,18 +268,9 @@ struct DbReadScope {
   DbReadScope(const DbReadScope &) = delete;
   DbReadScope &operator=(const DbReadScope &) = delete;
 };
-// Moves a panel or control to position in its parent's chain, or under
-// new_parent when that is not 0. 0, or -1 with error 2.
-PONTAL_API int32_t DbReLogEntity(int32_t env, Entno slot, Entno new_parent, int32_t position);
 // Deletes one entity, a set with its members (last first), or with slot 0
 // every entity of the environment.
 void DeleteEnt(int32_t env, Entno slot);
-PONTAL_API void DbDelAny(int32_t env, Entno slot);
-// Per-kind dispatchers.
-PONTAL_API void DbFreeAny(int32_t env, Entno slot, uint16_t mode, void *record);
-PONTAL_API void DbGenAny(int32_t env, Entno slot);
-PONTAL_API Entno DbCopyAny(int32_t env, Entno slot, Entno new_parent);
-PONTAL_API void DbPrtAny(int32_t env, Entno slot);
 // Brings the generation state of an entity up to date.
 void FixDlPtr(int32_t env, Entno slot, void *record);
 // position and size are {x, y} and {w, h}, as &box.x and &box.w of a record.
@@ -299,10 +278,5 @@ void FixDlPtr(int32_t env, Entno slot, void *record);
 ResBox *OffsetWgt(const int16_t *position, const int16_t *size, ResBox *out);
 // The translate-and-scale step of the move functions: the box unchanged.
 ResBox *TransScaleWgt(const int16_t *position, const int16_t *size, ResBox *out);
-// Rebuilds the free list in ascending slot order.
-PONTAL_API void UIP_DbOptimizeFreeList(int32_t env);
-// Empties the entity store and the strings and key elements of one resource
-// file; 0.
-PONTAL_API int32_t UIP_DbDelete(int32_t env, uint32_t rfid);
 
 #endif

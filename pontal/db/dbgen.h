@@ -7,12 +7,7 @@
 
 #include "pontal/db/database.h"
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-// Reads the string file, then the resource file, as resource file rfid. 0, or
-// -1 when either could not be read (or the resource file ends inside a record).
-PONTAL_API int32_t ReadResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path);
-PONTAL_END_DECLS
+#include "pontal/uientdb.h"
 
 int16_t ReadResourceText(int32_t env, const char *path);
 // The same over size bytes in memory, named name in the errors.

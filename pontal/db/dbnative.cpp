@@ -1,149 +1,19 @@
-// The entity layer's table of native calls (see dbnative.h): the library's own
-// table and the switch that tests use to record the calls instead.
+// The entity layer's table of native calls (see dbnative.h): the back end's
+// table, which the start-up wiring registers (pontal/start/uistart.cpp), and
+// the switch that tests use to record the calls instead.
 #include "pontal/db/dbnative.h"
 
 #include <iterator>
 
-#include "platform/wingdi.h"
-#include "platform/winuser.h"
-#include "pontal/api/uihandler.h"
 #include "pontal/db/errordb.h"
-#include "pontal/draw/lookpref.h"
-#include "pontal/uihmenu.h"
-#include "pontal/win32/w32attr.h"
-#include "pontal/win32/w32cbox.h"
-#include "pontal/win32/w32focus.h"
-#include "pontal/win32/w32font.h"
-#include "pontal/win32/w32geom.h"
-#include "pontal/win32/w32menu.h"
-#include "pontal/win32/w32hash.h"
-#include "pontal/win32/w32lbox.h"
-#include "pontal/win32/w32paint.h"
-#include "pontal/win32/w32util.h"
-#include "pontal/win32/wgtlookup.h"
-#include "pontal/win32/wininfo.h"
-#include "pontal/win32/xcompat.h"
 
 namespace {
 
-// A freed entity takes its handler registrations (and its alarm) with it.
-void DeleteEntityHandlers(int32_t env, uint16_t entity) { UIP_DeleteAllEventHandlers(env, entity); }
-
-// The cached look-and-feel preferences, as the value-table set-up reads them.
-const void *LookPreferencesRecord() { return ReadLookPreferences(); }
-
-// The font of a named font's row (0 "FONT.DEFAULT" ... 11 "FONT.USERDEF6")
-// of such a record; null when not given.
-HFONT NamedFontOf(const void *prefs, int32_t row) {
-  if (prefs == nullptr || row < 0 || row >= LOOK_ROWS - LOOK_ROW_FONT_DEFAULT) return nullptr;
-  return static_cast<const LookPreferences *>(prefs)->row[LOOK_ROW_FONT_DEFAULT + row].font;
-}
-
-// Adapters where the entity layer's words are wider or signed: colour
-// channels arrive as int32 and are bytes to the back end.
-uint32_t InfoKind(const WinInfo *info) { return info != nullptr ? info->kind : 0; }
-HFONT InfoFont(const WinInfo *info) { return info != nullptr ? info->font : nullptr; }
-
-HFONT Font(const char *face, int32_t style, int32_t height, int32_t charset, int32_t lastRow) {
-  return UIP_win32_GetFont(face, static_cast<uint32_t>(style), height, static_cast<uint32_t>(charset), lastRow);
-}
-
-COLORREF Color(int32_t red, int32_t green, int32_t blue) {
-  return UIP_win32_MakeColor(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
-}
-
-int32_t SetBgColor(HWND window, int32_t red, int32_t green, int32_t blue, int32_t flag) {
-  return UIP_win32_SetControlBgColor(window, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
-                                     static_cast<uint8_t>(blue), flag);
-}
-
-// A toolbar's button tree, destroyed and copied whole.
-void DestroyTree(HMenuItem *tree) { UI_uiapi_DestroyHMenuData(&tree); }
-HMenuItem *CopyTree(const HMenuItem *tree) { return UI_uiapi_CopyHMenuData(tree, nullptr); }
-
-// The entity layer gives the focus without asking how it went.
-void GiveFocus(HWND window) { UIP_win32_GiveFocus(window); }
-
-int32_t GetColors(HWND window, int32_t *fgRed, int32_t *fgGreen, int32_t *fgBlue, int32_t *bgRed, int32_t *bgGreen,
-                  int32_t *bgBlue) {
-  uint32_t c[6] = {0, 0, 0, 0, 0, 0};
-  const int32_t result = UIP_win32_GetControlColors(window, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-  if (result != 0) return result;
-  int32_t *out[6] = {fgRed, fgGreen, fgBlue, bgRed, bgGreen, bgBlue};
-  for (int i = 0; i < 6; ++i)
-    if (out[i] != nullptr) *out[i] = static_cast<int32_t>(c[i]);
-  return 0;
-}
-
-// The window-system slots are the platform's calls; the look-and-feel,
-// portability and native back-end slots are the library's own. The back
-// end's slots of controls not built yet stay null; the caller of a null
-// slot records it and fails.
-constexpr DbNativeOps MakeLibraryOps() {
-  DbNativeOps ops{};
-  ops.DestroyWindow = DestroyWindow;
-  ops.SendMessageA = SendMessageA;
-  ops.GetParent = GetParent;
-  ops.SetMenu = SetMenu;
-  ops.DestroyMenu = DestroyMenu;
-  ops.DeleteMenu = DeleteMenu;
-  ops.DrawMenuBar = DrawMenuBar;
-  ops.LoadCursorA = LoadCursorA;
-  ops.GetStockObject = GetStockObject;
-  ops.GetDC = GetDC;
-  ops.PatBlt = PatBlt;
-  ops.ReleaseDC = ReleaseDC;
-  ops.UIP_DeleteAllEventHandlers = DeleteEntityHandlers;
-  ops.ReadLookPreferences = LookPreferencesRecord;
-  ops.LookPreferencesFont = NamedFontOf;
-  ops.UIP_wgtgen_Get_Color_Ptr = UIP_wgtgen_Get_Color_Ptr;
-  ops.UIP_xcompat_InitLook = UIP_xcompat_InitLook;
-  ops.ShowWindow = ShowWindow;
-  ops.InvalidateRect = InvalidateRect;
-  ops.ClientToScreen = ClientToScreen;
-  ops.ScreenToClient = ScreenToClient;
-  ops.GetCursorPos = GetCursorPos;
-  ops.SelectObject = SelectObject;
-  ops.GetTextExtentPoint32A = GetTextExtentPoint32A;
-  ops.GetSystemMetrics = GetSystemMetrics;
-  ops.UIP_win32_win_info = UIP_win32_win_info;
-  ops.WinInfoKind = InfoKind;
-  ops.WinInfoFont = InfoFont;
-  ops.UIP_win32_GetOS = UIP_win32_GetOS;
-  ops.UIP_win32_GetFont = Font;
-  ops.UIP_win32_MakeColor = Color;
-  ops.UIP_win32_SetControlBgColor = SetBgColor;
-  ops.UIP_win32_GetControlColors = GetColors;
-  ops.UIP_win32_GetMenuItemHeight = UIP_win32_GetMenuItemHeight;
-  ops.GetMenuItemPosition = GetMenuItemPosition;
-  ops.UI_uiapi_DestroyHMenuData = DestroyTree;
-  ops.UI_uiapi_CopyHMenuData = CopyTree;
-  ops.UIP_win32_GetResBox = UIP_win32_GetResBox;
-  ops.UIP_win32_SetResBox = UIP_win32_SetResBox;
-  ops.UIP_win32_BringChildToTop = UIP_win32_BringChildToTop;
-  ops.UIP_win32_CanTakeFocus = UIP_win32_CanTakeFocus;
-  ops.UIP_win32_GiveFocus = GiveFocus;
-  ops.UIP_xcompat_PrepareDC = UIP_xcompat_PrepareDC;
-  ops.UIP_xcompat_HiliteMenuItem = UIP_xcompat_HiliteMenuItem;
-  ops.UIP_win32_LBoxClear = [](WinInfo *info) { UIP_win32_LBoxClear(info); };
-  ops.UIP_win32_CBoxClear = [](WinInfo *info) { UIP_win32_CBoxClear(info); };
-  ops.UIP_win32_CBoxInsertItem = UIP_win32_CBoxInsertItem;
-  ops.UIP_win32_LBoxGoTo = [](WinInfo *info, int32_t row, int32_t column) {
-    UIP_win32_LBoxGoTo(info, row, column);
-  };
-  ops.UIP_win32_LBoxCurReplace = [](WinInfo *info, const char *text, uintptr_t data, uintptr_t notify) {
-    UIP_win32_LBoxCurReplace(info, text, data, notify != 0 ? 1 : 0);
-  };
-  ops.UIP_win32_LBoxCurSelect = [](WinInfo *info, int32_t on) { UIP_win32_LBoxCurSelect(info, on); };
-  ops.UIP_win32_LBoxUpdateVertScroll = [](WinInfo *info, int32_t reset) {
-    UIP_win32_LBoxUpdateVertScroll(info, reset);
-  };
-  return ops;
-}
-
-const DbNativeOps kLibraryOps = MakeLibraryOps();
-
-const DbNativeOps *gOps = &kLibraryOps;
+// The back end's table, put in by the start-up wiring; every slot empty
+// before it.
+const DbNativeOps kNoOps{};
+const DbNativeOps *gLibrary = &kNoOps;
+const DbNativeOps *gOps = &kNoOps;
 
 // Every slot by name, in table order, with the test of whether it is filled.
 struct SlotName {
@@ -200,6 +70,11 @@ constexpr SlotName kSlots[] = {
     DB_SLOT(UIP_win32_CanTakeFocus),
     DB_SLOT(UIP_win32_GiveFocus),
     DB_SLOT(UIP_win32_GetMenuItemHeight),
+    DB_SLOT(UIP_win32_IsFileReadable),
+    DB_SLOT(UIP_win32_IsFileWritable),
+    DB_SLOT(UIP_win32_IsDirectory),
+    DB_SLOT(UIP_win32_BackupFile),
+    DB_SLOT(UIP_win32_GetScreenSize),
     DB_SLOT(UI_uiapi_DestroyHMenuData),
     DB_SLOT(UI_uiapi_CopyHMenuData),
     DB_SLOT(UIP_DeleteAllEventHandlers),
@@ -216,8 +91,15 @@ const DbNativeOps &DbNative() { return *gOps; }
 
 const DbNativeOps *DbSetNativeOps(const DbNativeOps *ops) {
   const DbNativeOps *previous = gOps;
-  gOps = ops != nullptr ? ops : &kLibraryOps;
+  gOps = ops != nullptr ? ops : gLibrary;
   return previous;
+}
+
+const DbNativeOps &DbBackEnd() { return *gLibrary; }
+
+void DbRegisterNativeOps(const DbNativeOps *ops) {
+  gLibrary = ops != nullptr ? ops : &kNoOps;
+  gOps = gLibrary;
 }
 
 void DbNativeMissing(int32_t env, const char *slot) {
@@ -227,7 +109,7 @@ void DbNativeMissing(int32_t env, const char *slot) {
 int32_t DbNativeEmptySlots(const char **names, int32_t capacity) {
   int32_t count = 0;
   for (const SlotName &slot : kSlots) {
-    if (slot.filled(kLibraryOps)) continue;
+    if (slot.filled(*gLibrary)) continue;
     if (names != nullptr && count < capacity) names[count] = slot.name;
     ++count;
   }

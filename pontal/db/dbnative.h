@@ -4,7 +4,9 @@
 // standard environment and the editor's inverted frames call.
 //
 // The calls go through one table so that the entity layer can be built and
-// tested before, and independently of, the layers that carry them out. A slot
+// tested before, and independently of, the layers that carry them out, and
+// includes none of their headers: the start-up wiring registers the back
+// end's table (DbRegisterNativeOps) when the library is loaded. A slot
 // the library does not fill yet is null: its caller records error 4 through
 // DbNativeMissing and returns its own failure value, so a call that was never
 // made is never reported as done. Tests put a recording double in place with
@@ -83,6 +85,14 @@ struct DbNativeOps {
   void (*UIP_win32_GiveFocus)(HWND window);
   int32_t (*UIP_win32_GetMenuItemHeight)(HMENU menu);
 
+  // Files and the screen: 1 or 0 for the three questions, 0 or -1 for the
+  // copy to <path>~ and the screen's size in pixels.
+  int32_t (*UIP_win32_IsFileReadable)(const char *path);
+  int32_t (*UIP_win32_IsFileWritable)(const char *path);
+  int32_t (*UIP_win32_IsDirectory)(const char *path);
+  int32_t (*UIP_win32_BackupFile)(const char *path);
+  int32_t (*UIP_win32_GetScreenSize)(int32_t *width, int32_t *height);
+
   // Run-time menu trees: a toolbar's button tree is destroyed and deep-copied
   // by the run-time menu code.
   void (*UI_uiapi_DestroyHMenuData)(struct HMenuItem *tree);
@@ -100,9 +110,18 @@ struct DbNativeOps {
 // The table in force.
 const DbNativeOps &DbNative();
 
-// Puts ops in force (null restores the library's own table); returns the
+// Puts ops in force (null restores the back end's table); returns the
 // table that was in force.
 const DbNativeOps *DbSetNativeOps(const DbNativeOps *ops);
+
+// The back end's table whatever a test has put in force: the file and
+// screen slots are read from it, so that writing and reading resource files
+// under a test's double works as it does without one.
+const DbNativeOps &DbBackEnd();
+
+// Makes ops the back end's table and puts it in force: the start-up wiring
+// calls it once, before anything else runs (ops outlives the library).
+void DbRegisterNativeOps(const DbNativeOps *ops);
 
 // Records error 4 ("dbnative <line> <slot>") in environment env for a call
 // whose slot is empty.

@@ -21,6 +21,7 @@
 
 #include "platform/plat.h"
 #include "pontal/db/aeutils.h"
+#include "pontal/db/dbnative.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/resbuild.h"
@@ -33,7 +34,6 @@
 #include "pontal/db/uimisc.h"
 #include "pontal/db/wgtres.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/w32util.h"
 
 namespace {
 
@@ -490,13 +490,13 @@ int32_t ResedOpenFile(int32_t env, const char *path, FILE **stream, int32_t back
   if (created != nullptr) *created = false;
   if (stream != nullptr) *stream = nullptr;
   if (path == nullptr || stream == nullptr) return -1;
-  if (UIP_win32_IsFileReadable(path) != 0) {
-    if (write != 0 && UIP_win32_IsFileWritable(path) == 0) {
+  if (DbBackEnd().UIP_win32_IsFileReadable(path) != 0) {
+    if (write != 0 && DbBackEnd().UIP_win32_IsFileWritable(path) == 0) {
       RecordErrorName(env, 16, kUnit, __LINE__, path);
       ShowStatus("File %s is not writable!", path);
       return -1;
     }
-    if (backup != 0) UIP_win32_BackupFile(path);
+    if (backup != 0) DbBackEnd().UIP_win32_BackupFile(path);
     *stream = plat_fopen(path, write != 0 ? "r+b" : "rb");
     if (*stream == nullptr) {
       RecordErrorName(env, 13, kUnit, __LINE__, path);
@@ -533,7 +533,7 @@ int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, cons
     return -1;
   }
   // Each file set is backed up once per process, before its first write.
-  const bool backup = UIP_win32_IsFileReadable(res_path) != 0 && UIP_win32_IsFileWritable(res_path) != 0 &&
+  const bool backup = DbBackEnd().UIP_win32_IsFileReadable(res_path) != 0 && DbBackEnd().UIP_win32_IsFileWritable(res_path) != 0 &&
                       IsBackedUp(res_path) == 0;
   if (backup) AddBackupName(res_path);
   std::string dfn_path = res_path;

@@ -15,17 +15,10 @@
 
 #include "pontal/db/database.h"
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 #include "pontal/uiheap.h"
 
 struct WgtRes;
-
-PONTAL_BEGIN_DECLS
-// Writes resource file rfid of env to res_path and txt_path, and the header
-// next to res_path with the extension ".dfn". 0, or -1 when a file could not
-// be opened or created (error 16, 13 or 17 and a "Status" box naming it) or
-// rfid is no resource file of env (error 2).
-PONTAL_API int32_t WriteResourceFile(int32_t env, uint32_t rfid, const char *res_path, const char *txt_path);
-PONTAL_END_DECLS
 
 // Opens path for writing (write 1) or reading: an existing file must be
 // writable and is opened without being emptied (the caller empties it with

@@ -3,6 +3,8 @@
 // defines. A kind registers by defining its row in its source and putting its
 // address on its line below; a null row is a kind whose functions do not
 // exist yet, and the dispatchers report it as a kind they do not handle.
+// Tests put rows of their own in place of a kind's; the kind's own row stays
+// where the back end registers its generator.
 #include "pontal/db/database.h"
 
 namespace {
@@ -10,7 +12,8 @@ namespace {
 constexpr int kFirstKind = 200;
 constexpr int kRows = 43;  // kinds 200 .. 242
 
-const EntKindOps *g_kind_table[kRows] = {
+// The kinds' own rows.
+EntKindOps *const kOwnRows[kRows] = {
     nullptr,  // 200
     &kSetOps,  // 201 set
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 202 .. 209
@@ -49,16 +52,31 @@ const EntKindOps *g_kind_table[kRows] = {
     &kToolbarOps,  // 242 toolbar
 };
 
+// The rows tests have put in place of the own rows (null included).
+const EntKindOps *g_stand_in[kRows];
+bool g_stood_in[kRows];
+
 }  // namespace
 
 const EntKindOps *DbKindOps(EntType kind) {
   if (!DbIsEntityKind(kind)) return nullptr;
-  return g_kind_table[kind - kFirstKind];
+  const int row = kind - kFirstKind;
+  return g_stood_in[row] ? g_stand_in[row] : kOwnRows[row];
 }
 
 const EntKindOps *DbSetKindOps(EntType kind, const EntKindOps *ops) {
   if (!DbIsEntityKind(kind)) return nullptr;
-  const EntKindOps *previous = g_kind_table[kind - kFirstKind];
-  g_kind_table[kind - kFirstKind] = ops;
+  const EntKindOps *previous = DbKindOps(kind);
+  const int row = kind - kFirstKind;
+  g_stood_in[row] = ops != kOwnRows[row];
+  g_stand_in[row] = ops;
+  return previous;
+}
+
+DbGenFn DbSetKindGen(EntType kind, DbGenFn gen) {
+  if (!DbIsEntityKind(kind) || kOwnRows[kind - kFirstKind] == nullptr) return nullptr;
+  EntKindOps &row = *kOwnRows[kind - kFirstKind];
+  const DbGenFn previous = row.gen;
+  row.gen = gen;
   return previous;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 struct KyEltDB {
   char **name;           // heap text; look-ups skip slots without one
@@ -31,19 +32,10 @@ int32_t AllocKyEltDB(int32_t env);
 int32_t ReAllocKyEltDB(int32_t env);
 // The next free slot, growing when needed; 0 when none can be had.
 uint16_t NextFreeKyElt(int32_t env);
-// Logs a key element; id 0 takes the smallest id from 1 upwards that no key
-// element of rfid holds. The slot, or 0 when none can be had.
-PONTAL_API uint16_t DbLogKyElt(int32_t env, int32_t id, const char *name, uint32_t rfid, int32_t mmn,
-                               int32_t mmx, int32_t kcd, int32_t kch);
-// Frees the name and puts the slot at the head of the free list; 0, or -1
-// with error 2 for slot 0 or a slot that is not in use.
-PONTAL_API int32_t DbUnlinkKyElt(int32_t env, uint16_t slot);
 // The lowest slot in use of (rfid, id); 0 and error 1 when none.
 uint16_t LookupKyEltById(int32_t env, uint32_t rfid, int32_t id);
 // The lowest slot in use of rfid named name (case-sensitive); 0 and error 1.
 uint16_t LookupKyEltByName(int32_t env, uint32_t rfid, const char *name);
-// Unlinks every key element of rfid; 0.
-PONTAL_API int32_t DbUnlinkAllKyElts(int32_t env, uint32_t rfid);
 // Rebuilds the free list as every free slot in ascending order.
 void RestoreKyEltDB(int32_t env);
 // Hook the text reader calls after reading key elements; does nothing.

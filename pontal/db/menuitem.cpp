@@ -69,7 +69,7 @@ void DbPrtMenuItem(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kMenuItemOps = {.gen = nullptr,
+EntKindOps kMenuItemOps = {.gen = nullptr,
                                 .copy = DbCopyMenuItem,
                                 .copyChildren = nullptr,
                                 .free = DbFreeMenuItem,

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "pontal/db/aeutils.h"
-#include "pontal/db/sets.h"
 #include "pontal/db/appgendb.h"
+#include "pontal/db/sets.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 
@@ -55,7 +55,7 @@ int32_t UnlinkSeparator(int32_t env, Entno slot) {
 }  // namespace
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kMSepOps = {.gen = nullptr,
+EntKindOps kMSepOps = {.gen = nullptr,
                                 .copy = DbCopyMSep,
                                 .copyChildren = nullptr,
                                 .free = DbFreeMSep,

@@ -17,17 +17,17 @@
 #include <initializer_list>
 
 #include "pontal/db/aeutils.h"
+#include "pontal/db/dbnative.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/kyeltdb.h"
+#include "pontal/db/resio.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/sets.h"
 #include "pontal/db/statedb.h"
-#include "pontal/db/resio.h"
 #include "pontal/db/travers.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/uiapi.h"
-#include "pontal/win32/w32util.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ int32_t ScaleDesignCoordinate(int32_t env, int32_t value, int32_t horizontal) {
       }
     }
     int32_t sw = 0, sh = 0;
-    UIP_win32_GetScreenSize(&sw, &sh);
+    DbBackEnd().UIP_win32_GetScreenSize(&sw, &sh);
     if (sw <= 0 || sh <= 0) {
       sw = dw;
       sh = dh;

@@ -13,9 +13,9 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 PONTAL_BEGIN_DECLS
-
 /* One row of a named value table. */
 typedef struct ResVal {
   uint32_t strId;      /* display-name string id (10000 and up; 0 for none) */
@@ -39,20 +39,6 @@ enum {
   RESVALS_WINDOW_OPTIONS = 13,
   RESVALS_LAST_SELECTOR = 40
 };
-
-/* Hands out a value table: stores 0 through count (when given) first; for a
- * selector 1..40 that names a table stores the table through table and its
- * row count through count. Selector 7 and selectors outside 1..40 leave the
- * table pointer unwritten and the count 0. Always 0. */
-PONTAL_API int32_t UIP_GetResValsInfo(int32_t selector, ResVal **table, int32_t *count);
-
-/* One-time set-up at the first resource-file load: the look-and-feel
- * preferences, the standard cursors, then the named fonts. */
-PONTAL_API void UIP_InitResVals(void);
-PONTAL_API void UIP_InitLook(void);
-PONTAL_API void UIP_LoadStdCursors(void);
-PONTAL_API void UIP_CreateNamedFonts(void);
-
 PONTAL_END_DECLS
 
 #endif

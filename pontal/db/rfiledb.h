@@ -9,6 +9,7 @@
 
 #include "pontal/export.h"
 #include "pontal/uiapi.h"
+#include "pontal/uientdb.h"
 
 struct ResFileDB {
   char **name;              // base name without extension
@@ -34,23 +35,10 @@ inline constexpr uint16_t kResFileCapacityLimit = 65500;
 int32_t AllocResFileDB(int32_t env);
 int32_t ReAllocResFileDB(int32_t env);
 uint16_t NextFreeResFile(int32_t env);
-// Logs a resource file; id number 0 takes the smallest number from 1 upwards
-// that no logged file holds. Name, language name and date are copied when
-// non-empty. The slot, or 0 when none can be had.
-PONTAL_API uint16_t DbLogResFile(int32_t env, uint32_t idnum, const char *name, uint32_t type,
-                                 uint32_t reserved, uint32_t hlk, int32_t scw, int32_t sch, uint32_t lfm,
-                                 const ResLanguage *language, const char *date);
-// Frees name, date and language and puts the slot at the head of the free
-// list; 0, or -1 with error 2 for a slot below 1 or one not in use.
-PONTAL_API int32_t DbUnlinkResFile(int32_t env, uint16_t slot);
 // The lowest slot in use holding id number idnum; 0 and error 1 when none.
 uint16_t LookupResFileById(int32_t env, uint32_t idnum);
 // The lowest slot in use named name (case-sensitive); 0 and error 1.
 uint16_t LookupResFileByName(int32_t env, const char *name);
-PONTAL_API int32_t DbUnlinkAllResFiles(int32_t env);
 void RestoreResFileDB(int32_t env);
-// Sets the slot's date to today's, as the runtime's _strdate writes it;
-// error 2 for a slot that is not in use.
-PONTAL_API void DbSetResFileDate(int32_t env, uint16_t slot);
 
 #endif

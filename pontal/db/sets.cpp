@@ -169,7 +169,7 @@ int32_t EntInSet(int32_t env, Entno set, Entno entity) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kSetOps = {.gen = nullptr,
+EntKindOps kSetOps = {.gen = nullptr,
                                 .copy = DbCopySet,
                                 .copyChildren = nullptr,
                                 .free = DbFreeSet,

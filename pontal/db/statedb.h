@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 struct StringRecord {
   char *text;            // heap copy
@@ -32,16 +33,6 @@ struct StringDB {
 
 // The zeroed table of env (made by AllocEntDB); 0 or -1.
 int32_t AllocStringDB(int32_t env);
-// Logs a string: id 0 takes the smallest id from 1 upwards that no record of
-// that resource file holds; an empty name counts as none. The new record, or
-// null when env has no table or memory runs out (the table is then unchanged).
-PONTAL_API StringRecord *DbLogString(int32_t env, const char *text, uint8_t type, int32_t id,
-                                     const char *name, uint32_t rfid);
-// Takes a record out of the table and frees it; error 2 for a null record or
-// one the table does not hold (nothing is freed then).
-PONTAL_API void DbUnlinkString(int32_t env, StringRecord *record);
-// Gives a record of the table the smallest free id of its resource file.
-PONTAL_API void DbReLogString(int32_t env, StringRecord *record);
 // The newest record of (rfid, id), or null. With a buffer (of size bytes) the
 // buffer is emptied first and receives the text, cut to fit, on success; a
 // miss then records error 1. Without a buffer a miss is silent.
@@ -49,14 +40,5 @@ StringRecord *LookupStringById(int32_t env, uint32_t rfid, int32_t id, char *buf
 // The first record, bucket by bucket, of rfid whose name equals name
 // (case-sensitive); a miss records error 1.
 StringRecord *LookupStringByName(int32_t env, uint32_t rfid, const char *name);
-// Unlinks every record of rfid.
-PONTAL_API void DbUnlinkAllStrings(int32_t env, uint32_t rfid);
-// Unlinks every record of rfid that has a name and whose type is not 5.
-PONTAL_API void DbUnlinkAllUserStrings(int32_t env, uint32_t rfid);
-// Debug dump of the table on standard output.
-PONTAL_API void DbPrtStringDB(int32_t env);
-// The text of (rfid, id) in env, null when either is 0 or nothing is found
-// (error 1 then).
-PONTAL_API const char *UIP_FindStringById(int32_t env, uint32_t rfid, int32_t id);
 
 #endif

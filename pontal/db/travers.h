@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "pontal/db/database.h"
+#include "pontal/uientdb.h"
 #include "pontal/uiheap.h"
 
 // One element of an order, owned by the order's Array. A list handed to
@@ -37,9 +38,6 @@ void TabTravIdToEntno(int32_t env, Entno slot);
 // Appends {slot, 0} to the parent's order when the entity takes a place in
 // one and is not there yet.
 void AddToTabTraversal(int32_t env, Entno slot);
-// Removes slot from its parent's order; a container or QV menu area also
-// disposes of its own order.
-PONTAL_API void DbDeleteTabTraversal(int32_t env, Entno slot);
 // Removes slot from the order of container, if it is there.
 void RemoveFromTabTraversal(int32_t env, Entno container, Entno slot);
 // Frees the container's TabTraversal record (not its Array) and clears it.
@@ -51,7 +49,5 @@ void BuildLinearTabList(int32_t env, Entno window);
 // The first entity in depth-first tab order below container that predicate
 // accepts; 0 when none.
 Entno FindTabTrav(int32_t env, Entno container, TabPredicate predicate);
-// The 1-based position of slot in its parent's order, 0 when it is not there.
-PONTAL_API int32_t UIP_GetTabPos(int32_t env, Entno slot);
 
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 struct StringRecord;
 
@@ -22,17 +23,6 @@ struct SortEntry {
 inline constexpr int32_t kSortStrings = 1;
 inline constexpr int32_t kSortNamedStrings = 2;
 inline constexpr int32_t kSortKeyElements = 3;
-
-PONTAL_BEGIN_DECLS
-// Reads the string file at path into env's string table; every string gets
-// type mode and the current resource-file id. 0, or -1 when the file cannot
-// be read (a "Status" box names it).
-PONTAL_API int16_t ReadStringFile(int32_t env, int32_t mode, const char *path);
-// The resource editor's read: the strings of resource file rfid, type 5.
-PONTAL_API int16_t ReadResedResourceFile(int32_t env, uint32_t rfid, const char *path);
-// Writes every string of env (all resource files) but the editor's own.
-PONTAL_API void WriteStringFile(int32_t env, FILE *stream);
-PONTAL_END_DECLS
 
 // text between double quotes, a double quote or backslash in it written with
 // a backslash before it (not inside a double-byte character), so that the

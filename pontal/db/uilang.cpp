@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/winbase.h"
-#include "pontal/win32/w32util.h"
+#include "pontal/db/dbnative.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ char *UIP_ExpandSearchPath(const char *path, const char *language, const char *n
       std::string candidate = CandidateFor(entry, language, name, mode);
       if (candidate.size() >= UIP_PATH_SIZE) continue;
       std::string test = WithoutTopic(candidate);
-      bool found = UIP_win32_IsFileReadable(test.c_str()) != 0 &&
-                   (mode == 0 || UIP_win32_IsDirectory(test.c_str()) != 0);
+      bool found = DbBackEnd().UIP_win32_IsFileReadable(test.c_str()) != 0 &&
+                   (mode == 0 || DbBackEnd().UIP_win32_IsDirectory(test.c_str()) != 0);
       if (found) return CopyOut(candidate, buffer, UIP_PATH_SIZE);
     }
   }

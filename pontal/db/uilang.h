@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 #include "pontal/uilang.h"
 
 /* One row of the language table. */
@@ -28,32 +29,8 @@ typedef struct UILangInfo {
 #define UIP_CP_SIMP_CHINESE 260
 
 PONTAL_BEGIN_DECLS
-
-/* The effective language (stored, else QVLANG, else "american"). */
-PONTAL_API char *UIP_GetLanguage(char *buffer);
 /* The effective search path (stored, else QVAPPLRESPATH, else ".\%L;."). */
 char *UIP_GetSearchPath(char *buffer);
-/* The first readable candidate of name along the effective path, else name;
- * name unchanged for a null buffer. */
-PONTAL_API char *UIP_FindFileOnPath(const char *name, char *buffer);
-/* Mode 0: the first readable file name along path (buffer holds name when
- * none is); mode 1: the first language directory "L_" + name along path,
- * null when none exists. */
-PONTAL_API char *UIP_ExpandSearchPath(const char *path, const char *language, const char *name, int32_t mode,
-                                      char *buffer);
-PONTAL_API const UILangInfo *UIP_GetLangInfo(void);
-/* Code of an exact (case-sensitive) match, -1 for null, empty or unknown. */
-PONTAL_API int32_t UIP_GetLanguageCode(const char *name);
-
-PONTAL_API uint32_t UIP_GetCodePageClass(void);
-PONTAL_API int32_t UIP_IsDBCSLeadByte(unsigned char byte, int32_t *flag);
-PONTAL_API int32_t UIP_IsDBCSCodePage(void);
-/* Removes every single-byte occurrence of c in place; returns the scan
- * position reached. */
-PONTAL_API int32_t UIP_StrRemoveChar(char *text, char c);
-/* Upper-cases the single-byte characters in place; returns the scan position. */
-PONTAL_API int32_t UIP_StrUpperDBCS(char *text);
-
 PONTAL_END_DECLS
 
 #endif

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 #define UIP_PARSE_TOKEN_SIZE 1024
 
@@ -48,34 +49,9 @@
 #define UIP_TOK_EOF (-9999)
 
 PONTAL_BEGIN_DECLS
-
 /* 1 while the preferences reader wants operators and statement ends as
  * tokens of their own; 0 for every other reader. */
 extern int32_t UIP_ParseExpressionMode;
-
-/* One request of the tokenizer; the result is always 0.
- *   path    file to open (read by the open request only)
- *   upper   out: the token with a..z turned into A..Z
- *   token   out: the token as written
- *   start   out: for a comment, its first character inside the held buffer
- *   length  out: characters of the token + 1 (a comment: its bytes)
- *   kind    in: -1 open, -2 release, -3 rewind, else next token;
- *           out: 5 opened / 4 not opened, or the token's kind
- *   number  out: a normal-mode word's leading decimal number, else 0
- * Null out pointers are allowed for outputs a caller does not want. */
-PONTAL_API int32_t UIP_Parse(const char *path, char *upper, char *token, char **start,
-                             int32_t *length, int32_t *kind, int32_t *number);
-
-/* The held buffer, or null while no file is held. */
-PONTAL_API char *UIP_GetParseBuffer(void);
-
-/* Sets the host byte-order flag; run before the four readers below. */
-PONTAL_API void UIP_InitByteOrder(void);
-PONTAL_API uint16_t UIP_GetBigEndianShort(const unsigned char *buffer, int32_t offset);
-PONTAL_API uint16_t UIP_GetLittleEndianShort(const unsigned char *buffer, int32_t offset);
-PONTAL_API uint32_t UIP_GetBigEndianLong(const unsigned char *buffer, int32_t offset);
-PONTAL_API uint32_t UIP_GetLittleEndianLong(const unsigned char *buffer, int32_t offset);
-
 PONTAL_END_DECLS
 
 #ifdef __cplusplus

@@ -48,7 +48,7 @@ void DbPrtQVBlock(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVBlockOps = {.gen = nullptr,
+EntKindOps kQVBlockOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVBlock,

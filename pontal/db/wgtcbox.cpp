@@ -8,7 +8,6 @@
 #include "pontal/db/sets.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtcbox";
@@ -90,7 +89,7 @@ void DbPrtChoiceBox(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kChoiceBoxOps = {.gen = DbGenChoiceBox,
+EntKindOps kChoiceBoxOps = {.gen = nullptr,
                                 .copy = DbCopyChoiceBox,
                                 .copyChildren = nullptr,
                                 .free = DbFreeChoiceBox,

@@ -4,7 +4,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtdocks";
@@ -25,7 +24,7 @@ void DbFreeDockServer(int32_t env, Entno slot, uint16_t mode, void *record) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kDockServerOps = {.gen = DbGenDockServer,
+EntKindOps kDockServerOps = {.gen = nullptr,
                                 .copy = DbCopyDockServer,
                                 .copyChildren = nullptr,
                                 .free = DbFreeDockServer,

@@ -5,7 +5,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtdraw";
@@ -50,7 +49,7 @@ void DbPrtDrawArea(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kDrawAreaOps = {.gen = DbGenDrawArea,
+EntKindOps kDrawAreaOps = {.gen = nullptr,
                                 .copy = DbCopyDrawArea,
                                 .copyChildren = nullptr,
                                 .free = DbFreeDrawArea,

@@ -50,7 +50,7 @@ void DbPrtQVFunc(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVFuncOps = {.gen = nullptr,
+EntKindOps kQVFuncOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVFunc,

@@ -44,7 +44,7 @@ void DbPrtQVMenuGroup(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMenuGroupOps = {.gen = nullptr,
+EntKindOps kQVMenuGroupOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMenuGroup,

@@ -5,7 +5,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtiarea";
@@ -56,7 +55,7 @@ void DbPrtIconArea(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kIconAreaOps = {.gen = DbGenIconArea,
+EntKindOps kIconAreaOps = {.gen = nullptr,
                                 .copy = DbCopyIconArea,
                                 .copyChildren = nullptr,
                                 .free = DbFreeIconArea,

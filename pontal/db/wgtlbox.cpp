@@ -8,7 +8,6 @@
 #include "pontal/db/sets.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtlbox";
@@ -111,7 +110,7 @@ void DbPrtListBox(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kListBoxOps = {.gen = DbGenListBox,
+EntKindOps kListBoxOps = {.gen = nullptr,
                                 .copy = DbCopyListBox,
                                 .copyChildren = nullptr,
                                 .free = DbFreeListBox,

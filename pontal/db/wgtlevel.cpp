@@ -48,7 +48,7 @@ void DbPrtQVLevel(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVLevelOps = {.gen = nullptr,
+EntKindOps kQVLevelOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVLevel,

@@ -7,7 +7,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtmarea";
@@ -50,7 +49,7 @@ void DbPrtQVMenuArea(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMenuAreaOps = {.gen = DbGenQVMenuArea,
+EntKindOps kQVMenuAreaOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMenuArea,

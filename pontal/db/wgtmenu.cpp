@@ -71,7 +71,7 @@ void DbPrtQVMenu(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMenuOps = {.gen = nullptr,
+EntKindOps kQVMenuOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMenu,

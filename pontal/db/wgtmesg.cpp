@@ -36,7 +36,7 @@ void DbPrtQVMessage(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMessageOps = {.gen = nullptr,
+EntKindOps kQVMessageOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMessage,

@@ -7,7 +7,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtmitem";
@@ -60,7 +59,7 @@ void DbPrtQVMenuItem(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVMenuItemOps = {.gen = DbGenQVMenuItem,
+EntKindOps kQVMenuItemOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVMenuItem,

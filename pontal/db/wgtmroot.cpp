@@ -9,7 +9,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtmroot";
@@ -57,7 +56,7 @@ void DbPrtMenuRoot(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kMenuRootOps = {.gen = DbGenMenuRoot,
+EntKindOps kMenuRootOps = {.gen = nullptr,
                                 .copy = DbCopyMenuRoot,
                                 .copyChildren = TravMenuItem,
                                 .free = DbFreeMenuRoot,

@@ -8,7 +8,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtpanel";
@@ -67,7 +66,7 @@ void DbPrtPanel(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPanelOps = {.gen = DbGenPanel,
+EntKindOps kPanelOps = {.gen = nullptr,
                                 .copy = DbCopyPanel,
                                 .copyChildren = TravPanel,
                                 .free = DbFreePanel,

@@ -8,7 +8,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtppage";
@@ -73,7 +72,7 @@ int32_t UnlinkPage(int32_t env, Entno slot) {
 }  // namespace
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertyPageOps = {.gen = DbGenPropertyPage,
+EntKindOps kPropertyPageOps = {.gen = nullptr,
                                 .copy = DbCopyPropertyPage,
                                 .copyChildren = TravPropertyPage,
                                 .free = DbFreePropertyPage,

@@ -8,7 +8,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtpshet";
@@ -73,7 +72,7 @@ int32_t UnlinkSheet(int32_t env, Entno slot) {
 }  // namespace
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertySheetOps = {.gen = DbGenPropertySheet,
+EntKindOps kPropertySheetOps = {.gen = nullptr,
                                 .copy = DbCopyPropertySheet,
                                 .copyChildren = TravPropertySheet,
                                 .free = DbFreePropertySheet,

@@ -58,7 +58,7 @@ void DbPrtPropertyPageShift(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertyPageShiftOps = {.gen = nullptr,
+EntKindOps kPropertyPageShiftOps = {.gen = nullptr,
                                 .copy = DbCopyPropertyPageShift,
                                 .copyChildren = nullptr,
                                 .free = DbFreePropertyPageShift,

@@ -7,7 +7,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtptab";
@@ -84,7 +83,7 @@ void DbPrtPropertyPageTab(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPropertyPageTabOps = {.gen = DbGenPropertyPageTab,
+EntKindOps kPropertyPageTabOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreePropertyPageTab,

@@ -5,7 +5,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtpumnu";
@@ -33,7 +32,7 @@ void DbFreePUMenu(int32_t env, Entno slot, uint16_t mode, void *record) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kPUMenuOps = {.gen = DbGenPUMenu,
+EntKindOps kPUMenuOps = {.gen = nullptr,
                                 .copy = DbCopyPUMenu,
                                 .copyChildren = nullptr,
                                 .free = DbFreePUMenu,

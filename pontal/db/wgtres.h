@@ -18,6 +18,7 @@
 #include "pontal/db/database.h"
 #include "pontal/db/travers.h"
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 struct StringRecord;
 
@@ -108,26 +109,6 @@ extern const EntTokenRow EntToken[kEntTypeCount];
 
 // The process-wide tab-traversal table every WgtRes points at.
 TravEntry *ResTravTable();
-
-PONTAL_BEGIN_DECLS
-// Fills res with the defaults of kind (StdEnv from GetDefaultStdEnv, trv at
-// the cleared process-wide table).
-PONTAL_API void GetDefaultWgtRes(uint16_t kind, WgtRes *res);
-// The kind of a record keyword (exact match), 0 when none.
-PONTAL_API int16_t LookupEntityTypeByName(const char *keyword);
-// The text-file keyword of kind, null when none.
-PONTAL_API const char *EntityTypeKeyword(int32_t kind);
-// The keyword of an entity's kind; null for slot 0 or a slot above the highest.
-PONTAL_API const char *EntityKeyword(int32_t env, Entno slot);
-// The code 1..115 of a key name (exact match) with its value kind; -1 with
-// value kind 2 when not found.
-PONTAL_API int32_t LookupKeywordByName(const char *name, int32_t *value_kind);
-// The key text of a code ("nam=") with its value kind; null for a code
-// without a row.
-PONTAL_API const char *LookupKeywordByCode(int32_t code, int32_t *value_kind);
-// The kind of a binary record token, 0 when none (and for the RESFILE token).
-PONTAL_API int16_t TokenToEntityType(int32_t token);
-PONTAL_END_DECLS
 
 // Frees the cursor-name copies a WgtRes still holds (a record that built no
 // entity) and clears them.

@@ -6,7 +6,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtsbar";
@@ -71,7 +70,7 @@ void DbPrtScrollBar(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kScrollBarOps = {.gen = DbGenScrollBar,
+EntKindOps kScrollBarOps = {.gen = nullptr,
                                 .copy = DbCopyScrollBar,
                                 .copyChildren = nullptr,
                                 .free = DbFreeScrollBar,

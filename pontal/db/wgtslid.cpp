@@ -6,7 +6,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtslid";
@@ -69,7 +68,7 @@ void DbPrtSlider(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kSliderOps = {.gen = DbGenSlider,
+EntKindOps kSliderOps = {.gen = nullptr,
                                 .copy = DbCopySlider,
                                 .copyChildren = nullptr,
                                 .free = DbFreeSlider,

@@ -8,7 +8,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtspanl";
@@ -71,7 +70,7 @@ void DbPrtSPanl(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kSPanlOps = {.gen = DbGenSPanl,
+EntKindOps kSPanlOps = {.gen = nullptr,
                                 .copy = DbCopySPanl,
                                 .copyChildren = TravSPanl,
                                 .free = DbFreeSPanl,

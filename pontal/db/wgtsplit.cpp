@@ -5,7 +5,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtsplit";
@@ -32,7 +31,7 @@ void DbFreeSplitter(int32_t env, Entno slot, uint16_t mode, void *record) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kSplitterOps = {.gen = DbGenSplitter,
+EntKindOps kSplitterOps = {.gen = nullptr,
                                 .copy = DbCopySplitter,
                                 .copyChildren = nullptr,
                                 .free = DbFreeSplitter,

@@ -38,7 +38,7 @@ void DbPrtQVSysBlock(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kQVSysBlockOps = {.gen = nullptr,
+EntKindOps kQVSysBlockOps = {.gen = nullptr,
                                 .copy = nullptr,
                                 .copyChildren = nullptr,
                                 .free = DbFreeQVSysBlock,

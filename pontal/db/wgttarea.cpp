@@ -5,7 +5,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttarea";
@@ -60,7 +59,7 @@ void DbPrtTextArea(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kTextAreaOps = {.gen = DbGenTextArea,
+EntKindOps kTextAreaOps = {.gen = nullptr,
                                 .copy = DbCopyTextArea,
                                 .copyChildren = nullptr,
                                 .free = DbFreeTextArea,

@@ -7,7 +7,6 @@
 #include "pontal/db/dbnative.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttbar";
@@ -47,7 +46,7 @@ Entno DbCopyToolbar(int32_t env, Entno source, Entno newParent) {
 void DbPrtToolbar(int32_t env, Entno slot) { DbPrtHeadLine(env, slot, KIND_TOOLBAR, kSource, __LINE__, "Toolbar"); }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kToolbarOps = {.gen = DbGenToolbar,
+EntKindOps kToolbarOps = {.gen = nullptr,
                                 .copy = DbCopyToolbar,
                                 .copyChildren = nullptr,
                                 .free = DbFreeToolbar,

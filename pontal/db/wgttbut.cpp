@@ -7,7 +7,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttbut";
@@ -81,7 +80,7 @@ void DbPrtTextButton(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kTextButtonOps = {.gen = DbGenTextButton,
+EntKindOps kTextButtonOps = {.gen = nullptr,
                                 .copy = DbCopyTextButton,
                                 .copyChildren = nullptr,
                                 .free = DbFreeTextButton,

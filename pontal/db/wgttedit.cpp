@@ -7,7 +7,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttedit";
@@ -86,7 +85,7 @@ void DbPrtTextEdit(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kTextEditOps = {.gen = DbGenTextEdit,
+EntKindOps kTextEditOps = {.gen = nullptr,
                                 .copy = DbCopyTextEdit,
                                 .copyChildren = nullptr,
                                 .free = DbFreeTextEdit,

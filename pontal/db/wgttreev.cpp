@@ -4,7 +4,6 @@
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgttreev";
@@ -25,7 +24,7 @@ void DbFreeTreeView(int32_t env, Entno slot, uint16_t mode, void *record) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kTreeViewOps = {.gen = DbGenTreeView,
+EntKindOps kTreeViewOps = {.gen = nullptr,
                                 .copy = DbCopyTreeView,
                                 .copyChildren = nullptr,
                                 .free = DbFreeTreeView,

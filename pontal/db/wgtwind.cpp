@@ -11,7 +11,6 @@
 #include "pontal/db/travwgt.h"
 #include "pontal/db/wgtfuncs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/win32/wgtgen.h"
 
 namespace {
 constexpr const char *kSource = "wgtwind";
@@ -110,7 +109,7 @@ void DbPrtWindow(int32_t env, Entno slot) {
 }
 
 // The kind's row of the entity database's dispatch table.
-extern const EntKindOps kWindowOps = {.gen = DbGenWindow,
+EntKindOps kWindowOps = {.gen = nullptr,
                                 .copy = DbCopyWindow,
                                 .copyChildren = TravWindow,
                                 .free = DbFreeWindow,

@@ -8,6 +8,7 @@
 
 #include "platform/windef.h"
 #include "pontal/uidsp.h"
+#include "pontal/uiwin32.h"
 
 // The environment whose entity database resolves objects and receives the
 // drawing interface's error reports (1 at load).
@@ -76,11 +77,5 @@ struct DspWindowOps {
 extern const DspWindowOps kBackEndWindowOps;
 const DspWindowOps &DspWindow();
 const DspWindowOps *DspSetWindowOps(const DspWindowOps *ops);
-
-// The client area of an entity's native window, {x, y, width, height}: 0, or
-// -1 without a window (the output unchanged).
-PONTAL_API int32_t UIP_GetClientArea(int32_t env, uint16_t slot, int16_t area[4]);
-// Draws (operation 4) or erases (3) the full-screen cross-hair of a draw area.
-PONTAL_API void UIP_fs_cursor_utility(HWND window, int32_t x, int32_t y, int32_t operation);
 
 #endif

@@ -8,11 +8,7 @@
 #include <cstdint>
 
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-/* Copies the tips switch and the button size out; null pointers are skipped. */
-PONTAL_API void UIP_GetToolbarManagerOptions(int32_t *tips, int32_t *buttonSize);
-PONTAL_END_DECLS
+#include "pontal/uientdb.h"
 
 // Stores both settings (the manager, when its dialog changes them).
 void UIP_SetToolbarManagerOptions(int32_t tips, int32_t buttonSize);

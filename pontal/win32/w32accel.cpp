@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "platform/winuser.h"
-#include "pontal/api/uiqhelp.h"
 #include "pontal/db/uilang.h"
 #include "pontal/uiapi.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32hash.h"
@@ -231,7 +231,7 @@ int32_t UIP_win32_AccelDeleteClient(HWND window) {
 int32_t UIP_win32_AccelTranslateMessage(MSG *message) {
   if (message == nullptr) return 0;
   if (message->message == WM_RBUTTONDOWN) {
-    UIP_uiapi_ActivateQuickHelpMap();
+    W32Api().ActivateQuickHelpMap();
     return 0;
   }
   const UINT kind = message->message;

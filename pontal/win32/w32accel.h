@@ -15,6 +15,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 struct tagMSG;
 
@@ -38,29 +39,5 @@ struct AccelRecord {
   int32_t count;
   struct AccelRecord *next;
 };
-
-PONTAL_BEGIN_DECLS
-/* Adds one combination (modifiers, then the virtual key, or the character
- * in upper case when the key is 0) to object's record, made when the object
- * has none. The first addition of a sequence replaces an existing record's
- * combinations; further ones with done 0 add to them, and done ends the
- * sequence. 1, or 0 when memory runs out. */
-PONTAL_API int32_t UIP_win32_AccelAdd(uint32_t type, int32_t done, HWND owner, HANDLE target, uint32_t object,
-                                      uint32_t virtualKey, uint32_t modifiers, int32_t character);
-/* Binds Alt + character to a text button (owner its parent): 1 or 0. */
-PONTAL_API int32_t UIP_win32_MnemonicAccelAdd(HWND button, uint32_t object, int32_t character);
-/* Every record (of both lists) whose target is target gets owner: the
- * number of records changed. */
-PONTAL_API int32_t UIP_win32_AccelSetParent(HANDLE target, HWND owner);
-/* Removes every record whose owner or target is window, so that no binding
- * outlives its windows: 1 when one was removed, else 0. */
-PONTAL_API int32_t UIP_win32_AccelDeleteClient(HWND window);
-/* Offers a fetched message to the bindings: 1 when it activated one (the
- * message is consumed), else 0. */
-PONTAL_API int32_t UIP_win32_AccelTranslateMessage(struct tagMSG *message);
-/* The character marked by a single "&" in a label ("&&" stands for a
- * literal ampersand), 0 without one. */
-PONTAL_API int32_t UIP_win32_AccelGetMnemonicChar(const char *label);
-PONTAL_END_DECLS
 
 #endif

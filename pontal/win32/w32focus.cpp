@@ -6,8 +6,8 @@
 #include "pontal/win32/w32focus.h"
 
 #include "platform/winuser.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/wgtrecs.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbox.h"
@@ -182,7 +182,7 @@ int32_t UIP_win32_GiveFocus(HWND window) {
     if (DbIsVisible(env, slot, 1) != 0) SetFocus(window);
     return 0;
   }
-  UIP_uiapi_SetKeyRedirectWindow(nullptr);
+  W32Api().SetKeyRedirectWindow(nullptr);
   if (UIP_win32_WindowExtOf(info) == nullptr) return 0;
   if (IsMdiChild(info))
     SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);

@@ -8,6 +8,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 /* Style bits of a cached font. */
 enum { UIP_FONT_BOLD = 2, UIP_FONT_ITALIC = 4, UIP_FONT_FIXED = 8 };
@@ -21,19 +22,6 @@ struct FontCacheEntry {
   HFONT font;
   FontCacheEntry *next;
 };
-
-PONTAL_BEGIN_DECLS
-/* The cached font for face (letter case ignored), style, height and
- * charset, made on first use with fewer and fewer attributes until one is
- * made, the stock system font last: never null. */
-PONTAL_API HFONT UIP_win32_CreateFont(const char *face, uint32_t style, int32_t height, uint32_t charset);
-/* UIP_win32_CreateFont of the first four; the fifth is ignored. */
-PONTAL_API HFONT UIP_win32_GetFont(const char *face, uint32_t style, int32_t height, uint32_t charset,
-                                   int32_t ignored);
-/* The first font made, with its face (into name, which takes 32 bytes),
- * style, height and charset; null (nothing written) before any. */
-PONTAL_API HFONT UIP_win32_GetDefaultFont(char *name, uint32_t *style, int32_t *height, uint32_t *charset);
-PONTAL_END_DECLS
 
 /* The font maker the cache calls (CreateFontA unless a test puts its own
  * in place); returns the previous one. Null restores CreateFontA. */

@@ -15,6 +15,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 struct WinInfo;
 
@@ -30,57 +31,6 @@ enum {
 };
 
 PONTAL_BEGIN_DECLS
-PONTAL_API int32_t UIP_win32_SetResizeFlags(HWND window, uint32_t flags);
-/* The flags, -1 without record. */
-PONTAL_API int32_t UIP_win32_GetResizeFlags(HWND window);
-/* Lays child out again for its parent's change from the old to the new
- * client size (sizes: old w, old h, new w, new h) and stores the new float
- * geometry through x, y, width, height; nothing when an argument is null or
- * an old size is 0. A result under one pixel leaves the window where it is. */
-PONTAL_API void UIP_win32_RelayoutChild(HWND child, struct WinInfo *info, const int32_t *sizes, float *x, float *y,
-                                        float *width, float *height);
-/* Applies the relayout or placement a hidden window kept pending, when show
- * is set; a container then shows its children's pending geometry too. 1
- * when the window's size changed, else 0. */
-PONTAL_API int32_t UIP_win32_ApplyPending(HWND window, struct WinInfo *info, uint32_t show, uint32_t status,
-                                          uint32_t notify);
-/* Sends WM_SHOWWINDOW to every child below the container that has a
- * relayout pending, descending through the others. */
-PONTAL_API void UIP_win32_ShowChildren(HWND container, uint32_t show, uint32_t status);
-/* Tells the entity's hook (phase 1, UIP_WM_RELAYOUT with no sizes) that a
- * control was laid out again: 0, or -1 without record. */
-PONTAL_API int32_t UIP_win32_NotifyRelayout(HWND window);
-/* The application changed parent's geometry from oldBox: child follows, now
- * when shown, when it is shown otherwise. 0, or -1 for a null argument or a
- * child without record. */
-PONTAL_API int32_t UIP_win32_ApplyResizeFlags(HWND child, HWND parent, const int32_t *oldBox);
-/* The box, the pending one while a placement waits: 0, or -1. */
-PONTAL_API int32_t UIP_win32_GetResBox(HWND window, int32_t *box);
-/* Moves and sizes the window to box now when it shows, when it is shown
- * otherwise: 0 (also without record, changing nothing), or -1 for a null
- * argument. */
-PONTAL_API int32_t UIP_win32_SetResBox(HWND window, const int32_t *box);
-/* Makes the client area width x height by growing the window by its frame;
- * 0 also when it already is, -1 when the window is null, maximised or
- * without record. */
-PONTAL_API int32_t UIP_win32_SetClientSize(HWND window, int32_t width, int32_t height);
-/* {0, 0, client width, client height}: the requested client size of a
- * top-level, owned or MDI-child window, the outer size of anything else. */
-PONTAL_API int32_t UIP_win32_GetClientArea(HWND window, int32_t *rect);
-/* The box in screen coordinates: 0, or -1 for a null argument, a window
- * without record or one inside no toolkit window. */
-PONTAL_API int32_t UIP_win32_GetScreenRect(HWND window, int32_t *rect);
-/* Where the client area starts inside the window's outer rectangle. */
-PONTAL_API void UIP_win32_GetClientOffset(HWND window, int32_t *dx, int32_t *dy);
-/* InvalidateRect with erase (rect null: all): 0, or -1 without record. */
-PONTAL_API int32_t UIP_win32_InvalidateRect(HWND window, const RECT *rect);
-/* Repaints now: 0, or -1 without record. */
-PONTAL_API int32_t UIP_win32_UpdateObject(HWND window);
-/* BringWindowToTop: 1, or 0 for a null window. */
-PONTAL_API int32_t UIP_win32_BringChildToTop(HWND window);
-/* Marks a window's extension for a forced resize. */
-PONTAL_API void UIP_win32_ForceResize(HWND window);
-
 /* A batch of moves of one container's children (a relayout): between its
  * begin and end, moves of the container's children through
  * UIP_win32_MoveChild repaint nothing; the end invalidates, once, the part

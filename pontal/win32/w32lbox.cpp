@@ -15,6 +15,7 @@
 
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
+#include "pontal/win32/w32drawops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbint.h"
@@ -225,7 +226,7 @@ bool OwnMessage(HWND window, WinInfo *info, LBoxExt *ext, UINT message, WPARAM w
           if ((info = Again(window, &ext)) == nullptr) return false;
         }
       }
-      if (ext->drawPacket != nullptr) UI_uidsp_DestroyAttributePacket(ext->drawPacket);
+      if (ext->drawPacket != nullptr) W32Draw().DestroyAttributePacket(ext->drawPacket);
       ext->drawPacket = nullptr;
       if (ext->backBrush != nullptr) DeleteObject(ext->backBrush);
       ext->backBrush = nullptr;
@@ -363,13 +364,13 @@ uint32_t UIP_win32_LBoxNotify(WinInfo *info, HWND lbox, HWND pane, HDC dc, UINT 
   LBoxNotifyParam param{ext->customDraw, &cell, packet};
   const auto object = reinterpret_cast<intptr_t>(&cell);
   const bool canvas = ext->customDraw != 0 && packet != nullptr;
-  if (canvas) UI_uidsp_OpenDrawingCanvas(object, packet);
+  if (canvas) W32Draw().OpenDrawingCanvas(object, packet);
   uint32_t handled = 0;
   info->nfy(1, lbox, message, 0, reinterpret_cast<LPARAM>(&param), &handled);
   // The packet goes with the list box: a handler that destroyed it closed
   // nothing left open.
   if (canvas && UIP_win32_LBoxExtOf(UIP_win32_win_info(lbox)) == ext)
-    UI_uidsp_CloseDrawingCanvas(object, packet);
+    W32Draw().CloseDrawingCanvas(object, packet);
   return handled;
 }
 
@@ -467,7 +468,7 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
 
   bool ok = true;
   if (ext->customDraw != 0) {
-    ext->drawPacket = UI_uidsp_CreateAttributePacketEx(DS_DEVICE_CALLER, nullptr);
+    ext->drawPacket = W32Draw().CreateAttributePacketEx(DS_DEVICE_CALLER, nullptr);
     ok = ext->drawPacket != nullptr;
   }
   if (ok && rowLabelWidth > 0) {

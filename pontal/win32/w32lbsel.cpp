@@ -12,13 +12,13 @@
 
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
+#include "pontal/db/aeutils.h"
 #include "pontal/db/uilang.h"
 #include "pontal/uievent.h"
+#include "pontal/win32/w32apiops.h"
+#include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32hash.h"
-#include "pontal/db/aeutils.h"
-#include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32lbint.h"
 #include "pontal/win32/w32proc.h"
 #include "pontal/win32/wininfo.h"
@@ -362,7 +362,7 @@ void Track(HWND lbox, WPARAM wParam, LPARAM lParam, bool move) {
     // Right after a press off every cell the loop waits for the pointer to
     // reach one or for the release.
     if (result <= 0) break;
-    UI_uiapi_EventUpdate();
+    W32Api().EventUpdate();
     if (IsWindow(lbox) == FALSE) break;
   }
   g_in.tracking = false;
@@ -795,7 +795,7 @@ int32_t UIP_win32_LBoxInPlaceEditText(WinInfo *info, int32_t row, int32_t column
   char *text = nullptr;
   int32_t rect[4] = {0, 0, 0, 0};
   if (ext->customDraw != 0) {
-    UIP_CallInPlaceEditHandler(callback, clientData, info, &text, rect);
+    W32Api().CallInPlaceEditHandler(callback, clientData, info, &text, rect);
     if ((info = Again(lbox, &ext)) == nullptr) return 0;
     pane = UIP_win32_LBoxPaneAt(ext, row, column, &index);
     if (pane == nullptr) return 0;

@@ -13,33 +13,7 @@
 #include "platform/windef.h"
 #include "pontal/db/database.h"
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-/* Creates the native bar of a menu root. */
-PONTAL_API void DbGenMBar(int32_t env, Entno root);
-/* Creates the native pop-up of a set and hooks it in: place 4 under the
- * bar item at native position, 8 under the pop-up item at member index
- * position of the parent set owner, 64 as a pop-up root's menu. */
-PONTAL_API void DbGenMenu(int32_t env, Entno set, Entno owner, int32_t position, int32_t place);
-/* Inserts the native entry of a visible menu item at position of the
- * parent's native menu (the bar for place 4, the parent set's pop-up for
- * place 8) and applies its values. */
-PONTAL_API void DbGenMenuItem(int32_t env, Entno item, Entno parent, int32_t position, int32_t place);
-/* Inserts the native separator of a visible separator. */
-PONTAL_API void DbGenMSep(int32_t env, Entno separator, Entno set, int32_t position, int32_t place);
-/* The native position of a menu item or separator: the visible members
- * before it in its set (one more in a bar that holds a leading extra
- * item); 0 for slot 0, -1 for an entity that is no member of a set. */
-PONTAL_API int32_t GetMenuItemPosition(int32_t env, Entno slot);
-/* The cascading item whose set a native pop-up was made for, 0 when none
- * (or when that item no longer opens that pop-up). */
-PONTAL_API Entno UIP_wgtgen_get_wgt_from_popup(HMENU menu);
-/* Menu appliers: check marks of pop-up items, right alignment of bar
- * items, accelerators of pop-up items. 0. */
-PONTAL_API int32_t SetCheckedResource(int32_t env, Entno slot);
-PONTAL_API int32_t SetRightAlignedResource(int32_t env, Entno slot);
-PONTAL_API int32_t SetAcceleratorResource(int32_t env, Entno slot);
-PONTAL_END_DECLS
+#include "pontal/uiwin32.h"
 
 #ifdef __cplusplus
 #include <string>

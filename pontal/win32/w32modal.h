@@ -12,6 +12,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 enum { UIP_MODAL_MAX_DISABLED = 512 };
 
@@ -23,23 +24,5 @@ struct ModalLevel {
   int32_t count;
   struct ModalLevel *next;                  /* the next inner level */
 };
-
-PONTAL_BEGIN_DECLS
-/* Pushes a level for modal (null: a dialog or message box, whose windows
- * are found from reactivate's entity): 0, or -1 when modal already has a
- * level, neither window has a record, memory runs out or more than 512
- * windows would be disabled (nothing changes then). */
-PONTAL_API int32_t UIP_win32_PushModal(HWND modal, HWND reactivate);
-/* Pops modal's level and every level inside it, innermost first: 0, or -1
- * when no level has that window. A null window pops the innermost level
- * pushed without one. */
-PONTAL_API int32_t UIP_win32_PopModal(HWND modal);
-/* The innermost level's modal window; 0 without levels or window. */
-PONTAL_API HWND UIP_win32_GetModalWindow(void);
-/* 1 for a window record created modal, else 0. */
-PONTAL_API int32_t UIP_win32_IsModalWindow(HWND window);
-/* 1 while a level keeps the window disabled, else 0. */
-PONTAL_API int32_t UIP_win32_IsModalDisabled(HWND window);
-PONTAL_END_DECLS
 
 #endif

@@ -13,7 +13,7 @@
 
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
-#include "pontal/api/defprocs.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32tedit.h"
@@ -713,7 +713,7 @@ HWND UIP_win32_NLBoxOpenEditor(NLBoxPane *p, int32_t index, const char *text, co
   if (p->editWnd == nullptr || !Alive(p->editWnd)) {
     const uint32_t *clientData = UIP_win32_GetClientData(p->lbox);
     p->editWnd =
-        UIP_win32_CreateTextEdit(p->wnd, clientData, ex, ey, ew, eh, ExecInPlaceTEdNfy, text, kEditorStyle);
+        UIP_win32_CreateTextEdit(p->wnd, clientData, ex, ey, ew, eh, W32Api().inPlaceTEdNfy, text, kEditorStyle);
     if (p->editWnd == nullptr) return nullptr;
     WinInfo *editInfo = UIP_win32_win_info(p->editWnd);
     if (editInfo != nullptr && listInfo != nullptr) {

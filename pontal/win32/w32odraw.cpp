@@ -18,10 +18,10 @@
 #include "pontal/db/resvals.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtrecs.h"
-#include "pontal/draw/lookpref.h"
-#include "pontal/win32/w32rsrc.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wininfo.h"
 

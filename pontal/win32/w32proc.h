@@ -17,6 +17,7 @@
 #include "platform/windef.h"
 #include "platform/winuser.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 struct WinInfo;
 
@@ -49,14 +50,6 @@ PONTAL_BEGIN_DECLS
 /* Runs one message through the protocol with the class's steps. */
 LRESULT UIP_win32_RunWindowProc(const UIP_WinProcSteps *steps, HWND window, UINT message, WPARAM wParam,
                                 LPARAM lParam);
-/* The common handler: phase 0 runs before the hook's phase 1, phase 2 after
- * it (default processing first); phase 1 returns 0 at once. handled may be
- * null; the handler sets *handled when it consumed the message. */
-PONTAL_API LRESULT UIP_win32_CommonHandler(uint32_t phase, HWND window, struct WinInfo *info, UINT message,
-                                           WPARAM wParam, LPARAM lParam, uint32_t *handled);
-/* The window and update rectangle recorded at the last WM_PAINT a toolkit
- * window received; null pointers are skipped. */
-PONTAL_API void UIP_win32_GetLastPaintRect(HWND *window, RECT *rect);
 /* Registers, for the edits, combo and spin boxes of one kind, where their
  * extension keeps its Enter-consumed flag; the common handler clears a set
  * flag on Enter instead of passing Enter to the default button. */

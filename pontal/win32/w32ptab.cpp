@@ -18,6 +18,7 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/uiattr.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32geom.h"
@@ -98,7 +99,7 @@ void ShowTab(int32_t env, Entno tab, bool shown) {
   if (rec == nullptr) return;
   const uint16_t wanted = shown ? 0 : 1;
   if (rec->std.visibility != wanted || (Handle(rec) != nullptr && (IsWindowVisible(Handle(rec)) != 0) != shown))
-    SetVisibility(env, tab, wanted);
+    W32Api().SetVisibility(env, tab, wanted);
 }
 
 // Every page after `from` loses its tab from the row.
@@ -137,7 +138,7 @@ uint32_t EditNfy(uint32_t phase, HWND window, uint32_t message, WPARAM wParam, L
       const auto page = static_cast<int32_t>(g_tab.editedPage);
       const int32_t env = g_tab.editEnv;
       UIP_PTabEndEditLabel();
-      if (env == 1) UI_uiapi_VaSetValues(page, 520, text, 0);
+      if (env == 1) W32Api().VaSetValues(page, 520, text, 0);
     } else {
       UIP_PTabEndEditLabel();
     }
@@ -301,11 +302,11 @@ int32_t UIP_PTabUpdateShiftButtons(int32_t env, Entno sheetSlot) {
   bool right = lastTab != nullptr && lastTab->clipped != 0;
   for (Entno p = Next(env, last); p != 0 && !right && Page(env, p) != nullptr; p = Next(env, p))
     right = TabShown(env, p);
-  if (leftButton != 0) SetEnabled(env, leftButton, left ? 1 : 0);
-  if (rightButton != 0) SetEnabled(env, rightButton, right ? 1 : 0);
+  if (leftButton != 0) W32Api().SetEnabled(env, leftButton, left ? 1 : 0);
+  if (rightButton != 0) W32Api().SetEnabled(env, rightButton, right ? 1 : 0);
   const int32_t hidden = left || right ? 0 : 1;
-  if (leftButton != 0) SetVisibility(env, leftButton, hidden);
-  if (rightButton != 0) SetVisibility(env, rightButton, hidden);
+  if (leftButton != 0) W32Api().SetVisibility(env, leftButton, hidden);
+  if (rightButton != 0) W32Api().SetVisibility(env, rightButton, hidden);
   return 0;
 }
 

@@ -11,11 +11,10 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/uiattr.h"
 #include "pontal/uihmenu.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -89,8 +88,8 @@ void FreeData(void *ext) {
   auto *data = static_cast<PullupData *>(ext);
   if (data == nullptr) return;
   if (G().popup != nullptr && DataOf(G().popupBar) == data) DestroyPopup(G().popup);
-  UI_uiapi_DestroyHMenuData(&data->view);
-  for (Cell &c : data->second) UI_uiapi_DestroyHMenuData(&c.chain);
+  W32Api().DestroyHMenuData(&data->view);
+  for (Cell &c : data->second) W32Api().DestroyHMenuData(&c.chain);
   if (G().pressedBar != nullptr && DataOf(G().pressedBar) == data) G().pressedBar = nullptr;
   delete data;
 }
@@ -106,8 +105,8 @@ bool Skipped(HMenuItem *node) {
   if (node == nullptr) return true;
   if (Live(node)) {
     int32_t hidden = 0, flag = 0;
-    UI_uiapi_VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_VISIBILITY, &hidden, 0);
-    UI_uiapi_VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_MENU_FLAG, &flag, 0);
+    W32Api().VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_VISIBILITY, &hidden, 0);
+    W32Api().VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_MENU_FLAG, &flag, 0);
     node->hidden = hidden != 0 ? 1 : 0;
     node->state = flag != 0 ? (node->state | 1u) : (node->state & ~1u);
   }
@@ -119,11 +118,11 @@ void Refresh(HMenuItem *node) {
   if (!Live(node) || node->type == kSeparator) return;
   char label[256] = "";
   int32_t enabled = 1;
-  if (UI_uiapi_VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_LABEL, label, 0) == 0) {
+  if (W32Api().VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_LABEL, label, 0) == 0) {
     std::memcpy(node->label, label, sizeof node->label);
     node->label[sizeof node->label - 1] = '\0';
   }
-  if (UI_uiapi_VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_ENABLED, &enabled, 0) == 0)
+  if (W32Api().VaGetValues(static_cast<int32_t>(node->object), UI_ATTR_ENABLED, &enabled, 0) == 0)
     node->enabled = enabled != 0 ? 1 : 0;
 }
 
@@ -172,7 +171,7 @@ void Clamp(int32_t &count) { count = std::clamp(count, 0, kMaxCells); }
 void UIP_win32_SetPullupEntries(std::vector<Cell> &list, int32_t count, const uint32_t (*rects)[4], bool owned) {
   Clamp(count);
   while (static_cast<int32_t>(list.size()) > count) {
-    if (owned) UI_uiapi_DestroyHMenuData(&list.back().chain);
+    if (owned) W32Api().DestroyHMenuData(&list.back().chain);
     list.pop_back();
   }
   list.resize(static_cast<size_t>(count));
@@ -294,7 +293,7 @@ void Choose(HWND bar, HMenuItem *item) {
   }
   if (result->firstChild == nullptr) {
     const POINT back = G().release;
-    UIP_ActivateMenuItem(1, static_cast<Entno>(result->object));
+    W32Api().ActivateMenuItem(1, static_cast<Entno>(result->object));
     SetCursorPos(back.x, back.y);
   }
 }
@@ -464,7 +463,7 @@ LRESULT PopupMessage(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
     G().rows.clear();
     G().hasRows = false;
     G().popup = nullptr;
-    UIP_uiapi_SetKeyRedirectWindow(nullptr);
+    W32Api().SetKeyRedirectWindow(nullptr);
     return 0;
   }
   if (!G().hasRows || G().popup != popup) return DefWindowProcA(popup, message, wParam, lParam);
@@ -573,7 +572,7 @@ void OpenPopup(HWND bar, Hit hit, POINT firedAt) {
   G().popup = popup;
   SetCapture(popup);
   ShowWindow(popup, SW_SHOWNA);
-  UIP_uiapi_SetKeyRedirectWindow(popup);
+  W32Api().SetKeyRedirectWindow(popup);
 }
 
 }  // namespace
@@ -610,7 +609,7 @@ HWND UIP_win32_CreatePUMenu(HWND parent, const uint32_t *clientData, int32_t x, 
   auto *data = new PullupData;
   info->ext = data;
   info->extFree = FreeData;
-  if (menu != 0) UI_uiapi_GetHMenuData(menu, &data->view);
+  if (menu != 0) W32Api().GetHMenuData(menu, &data->view);
   UIP_win32_SetPullupEntries(data->first, count1, cells1, false);
   UIP_win32_SetPullupEntries(data->second, count2, cells2, true);
   return bar;
@@ -658,10 +657,10 @@ int32_t UIP_win32_PullupSetMenu(HWND bar, int32_t index, int32_t menu, int32_t c
   c.hasLabel = label != nullptr;
   c.label = label != nullptr ? label : "";
   ClosePopupOf(bar);
-  UI_uiapi_DestroyHMenuData(&c.chain);
+  W32Api().DestroyHMenuData(&c.chain);
   c.current = nullptr;
   if (menu != -1) {
-    UI_uiapi_GetHMenuData(menu, &c.chain);
+    W32Api().GetHMenuData(menu, &c.chain);
     c.current = FindObject(c.chain, static_cast<uint32_t>(current), false);
   }
   return 0;
@@ -708,7 +707,7 @@ void UIP_win32_SetPullupPullDownView(HWND bar, HMenuItem *tree) {
   // path is set again.
   for (Cell &c : data->first) c.chain = c.current = nullptr;
   ClosePopupOf(bar);
-  UI_uiapi_DestroyHMenuData(&data->view);
+  W32Api().DestroyHMenuData(&data->view);
   data->view = tree;
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 
 /* One slot of an archive's entry table; a null name marks an empty slot. */
 typedef struct IconArchiveEntry {
@@ -53,45 +54,10 @@ typedef struct WinResourceList {
 enum { UIP_RSRC_BITMAP = 0, UIP_RSRC_ICON = 1, UIP_RSRC_CURSOR = 2 };
 
 PONTAL_BEGIN_DECLS
-/* Registers the file at path as the newest source (an archive, else a
- * source without module or body that yields only the system's predefined
- * images: a file is never loaded as a library), after unregistering the newest source stored under exactly path.
- * The first registration of the process adds the system source "GDI" and
- * the executable first. The number of sources, or -1 for a null path or
- * exhausted memory (nothing changed). */
-PONTAL_API int32_t UIP_win32_load_resource_file(const char *path);
-/* Unregisters the newest source whose stored name equals name exactly,
- * destroying every image made from it; 0 whether or not one was found. */
-PONTAL_API int32_t UIP_win32_free_resource_file(const char *name);
 /* Unregisters the source at a list position (1 the oldest) as by name; 0. */
 int32_t UIP_win32_free_resource_at(int32_t position);
-/* The image of that name (kind 0 bitmap, 1 icon, 2 cursor), newest source
- * first, in the current icon size; an icon name may begin with a size prefix
- * "@:" and three characters ("@:016"). librariesOnly passes over archives
- * (name may then be a numeric resource id). 0 when no source has it. */
-PONTAL_API HANDLE UIP_win32_load_resource(const char *name, int32_t kind, int32_t librariesOnly);
-/* A cursor of that name from the sources, else one of the 18 built-in
- * "Curs.*" cursors, else an icon of that name; 0 for none. */
-PONTAL_API HCURSOR UIP_load_cursor_by_name(const char *name);
-/* Sets the icon size mode (below 24: 16; below 32: 24; else 32) and returns
- * the previous mode. */
-PONTAL_API int32_t UIP_win32_SetIconSize(int32_t size);
-/* Copies into *list the names of the entries of one kind in the sources
- * named in names (the newest source of each name only): the number of
- * names, 0 (nothing to free) for bad arguments or exhausted memory. */
-PONTAL_API int32_t UIP_win32_GetRsrcList(const char *const *names, int32_t nameCount, int32_t kind,
-                                         char ***list);
-/* Frees a list of UIP_win32_GetRsrcList; a null list is ignored. */
-PONTAL_API void UIP_win32_FreeRsrcList(char **list, int32_t count);
-/* Operation 0 on an empty listing fills it with every archive entry of
- * every source (newest first) and its image at the current size: the number
- * of rows. Operation 2, or any on a filled listing, empties it: 0. */
-PONTAL_API int32_t UIP_w32_manage_win_resources(int32_t operation, void *unused, WinResourceList *listing);
 /* The image a listing holds for a name (letter case ignored); 0 for none. */
 HANDLE UIP_w32_get_win_resource(const WinResourceList *listing, const char *name);
-/* Reads an archive file into archive, whose name the caller has set: 0, or
- * -1 (archive left without table and body) for a file that is no archive. */
-PONTAL_API int32_t UIP_win32_ReadIconArchive(const char *path, IconArchive *archive);
 PONTAL_END_DECLS
 
 #ifdef __cplusplus

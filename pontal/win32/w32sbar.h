@@ -10,6 +10,7 @@
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uiwin32.h"
 #include "pontal/win32/wininfo.h"
 
 // The container's extension: the range, position and step (the step is
@@ -23,15 +24,6 @@ struct ScrollBarInfo {
 };
 
 PONTAL_BEGIN_DECLS
-// Creates the container at x, y of width x height in parent with its record
-// (client data {slot, environment}, hook) and its ScrollBar child,
-// vertical for orientation 4, else horizontal. The container, or 0 when the
-// class cannot be registered, the container or child cannot be made. A
-// container whose record cannot be made is returned without child.
-PONTAL_API HWND UIP_win32_CreateSBar(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, NfyProc hook, const char *label, int32_t orientation);
-PONTAL_API LRESULT CALLBACK UIP_win32_SBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-PONTAL_API LRESULT CALLBACK UIP_win32_SBarChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 // The position a scroll code moves to from position, limited to the range
 // (thumb codes take the high word of wParam, signed).
 int32_t UIP_win32_SBarNextPosition(const struct ScrollBarInfo *bar, int32_t position, WPARAM wParam);

@@ -18,6 +18,7 @@
 
 #include "platform/wingdi.h"
 #include "pontal/uievent.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32msgs.h"
 #include "pontal/win32/w32paint.h"
@@ -122,11 +123,11 @@ void Press(HWND arrow) {
     if (ext->numeric != 0) UIP_win32_SButStep(arrow, ext, up ? 1 : 0);
     if (!IsWindow(arrow)) break;
     SendMessageA(container, UIP_WM_SPIN_STEP, up ? 1 : 0, 0);
-    UI_uiapi_EventUpdate();
+    W32Api().EventUpdate();
     if (!g_spin.tracking || ArrowExt(arrow) == nullptr) break;
     Sleep(first ? kFirstRepeat : kRepeat);
     first = false;
-    UI_uiapi_EventUpdate();
+    W32Api().EventUpdate();
     if (!g_spin.tracking) break;
   }
 }

@@ -15,7 +15,7 @@
 #include <new>
 
 #include "platform/wingdi.h"
-#include "pontal/api/defprocs.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32geom.h"
@@ -370,7 +370,7 @@ bool Report(HWND bar, int reason, POINT *point) {
                         static_cast<uintptr_t>(g_split.drag.press.x), static_cast<uintptr_t>(g_split.drag.press.y),
                         static_cast<uintptr_t>(static_cast<intptr_t>(point->x)),
                         static_cast<uintptr_t>(static_cast<intptr_t>(point->y)), 0};
-  UIP_CallSplitterHandler(bar, words);
+  W32Api().CallSplitterHandler(bar, words);
   point->x = static_cast<LONG>(static_cast<int32_t>(words[5]));
   point->y = static_cast<LONG>(static_cast<int32_t>(words[6]));
   return words[1] != 0;

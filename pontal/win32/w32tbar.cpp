@@ -9,11 +9,10 @@
 
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
-#include "pontal/api/uiqhelp.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/uiattr.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
@@ -64,7 +63,7 @@ void TbBuildButtons(ToolbarButtons *buttons, HMenuItem *first) {
 uintptr_t TbNotify(HWND window, uint32_t reason, uintptr_t answer, uintptr_t state, HMenuItem *item,
                    uintptr_t value) {
   uintptr_t payload[5] = {reason, answer, state, reinterpret_cast<uintptr_t>(item), value};
-  UIP_CallToolbarHandler(window, payload);
+  W32Api().CallToolbarHandler(window, payload);
   return payload[1];
 }
 
@@ -291,7 +290,7 @@ int32_t ObjectWord(const HMenuItem *item, int32_t attribute, int32_t fallback) {
   if (item->object < 1 || item->object > 0xFFFF || DbRecord(1, static_cast<Entno>(item->object)) == nullptr)
     return fallback;
   int32_t value = fallback;
-  if (UI_uiapi_VaGetValues(static_cast<int32_t>(item->object), attribute, &value, 0) != 0) return fallback;
+  if (W32Api().VaGetValues(static_cast<int32_t>(item->object), attribute, &value, 0) != 0) return fallback;
   return value;
 }
 
@@ -316,7 +315,7 @@ int32_t TbEnabledTest(HWND window, HMenuItem *item, int32_t enabledDefault) {
           const auto *set = DbRecOfKind<SetRec>(1, rec->parent, KIND_SET);
           if (set != nullptr && set->cascadingItem != 0 && DbRecord(1, set->cascadingItem) != nullptr) {
             int32_t cascade = 1;
-            UI_uiapi_VaGetValues(static_cast<int32_t>(set->cascadingItem), UI_ATTR_ENABLED, &cascade, 0);
+            W32Api().VaGetValues(static_cast<int32_t>(set->cascadingItem), UI_ATTR_ENABLED, &cascade, 0);
             if (cascade == 0) enabled = 0;
           }
         }
@@ -373,7 +372,7 @@ void DrawTriangle(HDC dc, const RECT &r, bool enabled) {
 int32_t UIP_win32_DrawToolbarButton(HWND window, WinInfo *info, HDC dc, HMenuItem *item, const RECT *rect,
                                     int32_t pressed, int32_t enabledDefault, int32_t hot) {
   if (info == nullptr || dc == nullptr || rect == nullptr || item == nullptr) return -1;
-  UIP_uiapi_HideQuickHelp(0);
+  W32Api().HideQuickHelp(0);
   int32_t enabled = TbEnabledTest(window, item, enabledDefault);
   const int32_t checked = TbCheckedTest(item, pressed);
   const uint32_t flags = TbFlagsOf(info);

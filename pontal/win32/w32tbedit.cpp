@@ -10,9 +10,9 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -60,7 +60,7 @@ void ShowDragCursor() {
 void EndDrag(HWND window) {
   ToolbarGestures &g = TbGestures();
   if (GetCapture() == window) ReleaseCapture();
-  UIP_uiapi_SetKeyRedirectWindow(nullptr);
+  W32Api().SetKeyRedirectWindow(nullptr);
   SetCursor(g.previousCursor);
   if (g.dragDC != nullptr) {
     UIP_win32_DrawXorOutline(g.dragDC, &g.dragOutline, 2);
@@ -95,15 +95,15 @@ HMenuItem *PutCopy(ToolbarRec *rec, const HMenuItem *item, HMenuItem *target, bo
   HMenuItem *anchor = target != nullptr ? target : rec->tree;
   HMenuItem *node;
   if (anchor == nullptr) {
-    node = UI_uiapi_AddHMenuItem(nullptr, item, 0);
+    node = W32Api().AddHMenuItem(nullptr, item, 0);
   } else {
     const bool head = !after && anchor->previous == nullptr;
-    node = UI_uiapi_AddHMenuItem(&anchor, item, after ? 0 : -1);
+    node = W32Api().AddHMenuItem(&anchor, item, after ? 0 : -1);
     if (node != nullptr && head) rec->tree = node;
   }
   if (node == nullptr) return nullptr;
   if (rec->tree == nullptr) rec->tree = node;
-  node->firstChild = UI_uiapi_CopyHMenuData(item->firstChild, node);
+  node->firstChild = W32Api().CopyHMenuData(item->firstChild, node);
   node->currentChild = nullptr;
   return node;
 }
@@ -116,7 +116,7 @@ HMenuItem *NewSeparator(ToolbarRec *rec, HMenuItem *target, bool after) {
   return PutCopy(rec, &separator, target, after);
 }
 
-void Remove(ToolbarRec *rec, HMenuItem *node) { UI_uiapi_DeleteHMenuItem(&rec->tree, node); }
+void Remove(ToolbarRec *rec, HMenuItem *node) { W32Api().DeleteHMenuItem(&rec->tree, node); }
 
 // The probe of the drag size centred on a client point.
 RECT Probe(POINT p) {
@@ -240,7 +240,7 @@ int32_t UIP_win32_DragToolbarButton(int32_t step, HWND toolbar, ToolbarRec *rec,
       SelectObject(g.dragDC, g.dragPen);
       SetROP2(g.dragDC, R2_XORPEN);
     }
-    UIP_uiapi_SetKeyRedirectWindow(toolbar);
+    W32Api().SetKeyRedirectWindow(toolbar);
     g.dragOutline = *button;
     MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT *>(&g.dragOutline), 2);
     POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
@@ -293,8 +293,8 @@ int32_t UIP_win32_InsertToolbarItem(HWND toolbar, int32_t x, int32_t y, const HM
     std::memcpy(node, item, offsetof(HMenuItem, currentChild));
     node->currentChild = nullptr;
     node->firstChild = children;
-    UI_uiapi_DestroyHMenuData(&node->firstChild);
-    node->firstChild = UI_uiapi_CopyHMenuData(item->firstChild, node);
+    W32Api().DestroyHMenuData(&node->firstChild);
+    node->firstChild = W32Api().CopyHMenuData(item->firstChild, node);
   } else {
     POINT p{x, y};
     ScreenToClient(toolbar, &p);
@@ -404,7 +404,7 @@ int32_t UIP_win32_DeleteToolbarItem(HWND toolbar, HMenuItem *item) {
   Edit e;
   if (item == nullptr || !OpenEdit(toolbar, &e) || (item->state & TB_STATE_BUILTIN) != 0) return -1;
   if (item->previous == nullptr && item->next == nullptr) {
-    UI_uiapi_DestroyHMenuData(&item->firstChild);
+    W32Api().DestroyHMenuData(&item->firstChild);
     HMenuItem *parent = item->parent;
     std::memset(item, 0, offsetof(HMenuItem, currentChild));
     item->currentChild = nullptr;

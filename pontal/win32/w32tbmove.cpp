@@ -8,10 +8,10 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/uievent.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32geom.h"
@@ -37,7 +37,7 @@ HDC MakeScreenDC(HPEN *pen, COLORREF colour) {
 
 void EndMove(HWND window) {
   ToolbarGestures &g = TbGestures();
-  UIP_uiapi_SetKeyRedirectWindow(nullptr);
+  W32Api().SetKeyRedirectWindow(nullptr);
   if (g.moveState == 2 && g.moveDC != nullptr) UIP_win32_DrawXorOutline(g.moveDC, &g.moveOutline, g.moveThickness);
   if (g.moveDC != nullptr) DeleteDC(g.moveDC);
   g.moveDC = nullptr;
@@ -154,7 +154,7 @@ void UIP_win32_BeginToolbarMove(HWND toolbar, ToolbarRec *rec) {
     g.moveOrientation = 0;
   else if (side != 0)
     g.moveOrientation = (side & 1) != 0 ? 1 : 2;
-  UIP_uiapi_SetKeyRedirectWindow(toolbar);
+  W32Api().SetKeyRedirectWindow(toolbar);
 }
 
 int32_t UIP_win32_TrackToolbarMove(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam, WinInfo *,

@@ -10,10 +10,9 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "pontal/api/uievent.h"
-#include "pontal/api/uiqhelp.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32geom.h"
@@ -227,7 +226,7 @@ void Timer(HWND window, WPARAM id) {
     if (Alive(window)) TbPaintButton(window, item, rect, 0, -1);
     return;
   }
-  UIP_uiapi_SetKeyRedirectWindow(flyout);
+  W32Api().SetKeyRedirectWindow(flyout);
   SetCapture(flyout);
 }
 
@@ -415,8 +414,8 @@ void FlyoutDestroyed(HWND flyout) {
   }
   CloseFlyoutState();
   if (Alive(owner)) TbNotify(owner, TBN_FLYOUTCLOSED, 0, 0, pressed, 0);
-  UIP_uiapi_HideQuickHelp(0);
-  UIP_uiapi_SetKeyRedirectWindow(nullptr);
+  W32Api().HideQuickHelp(0);
+  W32Api().SetKeyRedirectWindow(nullptr);
   if (Alive(owner) && parent != nullptr && TbButtonsOf(owner) != nullptr) TbPaintButton(owner, parent, parentRect, 0, -1);
 }
 
@@ -456,7 +455,7 @@ int32_t FlyoutProcess(HWND window, WinInfo *info, UINT message, WPARAM, LPARAM l
       FlyoutMove(window, lParam);
       return 0;
     case WM_CAPTURECHANGED:
-      UIP_uiapi_HideQuickHelp(0);
+      W32Api().HideQuickHelp(0);
       DestroyWindow(window);
       return 1;
     default:
@@ -690,13 +689,13 @@ void TbForgetWindow(HWND window) {
     g.moveDC = nullptr;
     g.moveState = 0;
     g.moveWindow = nullptr;
-    UIP_uiapi_SetKeyRedirectWindow(nullptr);
+    W32Api().SetKeyRedirectWindow(nullptr);
   }
   if (g.dragWindow == window) {
     if (g.dragDC != nullptr) DeleteDC(g.dragDC);
     g.dragDC = nullptr;
     g.dragItem = nullptr;
     g.dragWindow = nullptr;
-    UIP_uiapi_SetKeyRedirectWindow(nullptr);
+    W32Api().SetKeyRedirectWindow(nullptr);
   }
 }

@@ -29,6 +29,7 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiobject.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -366,7 +367,7 @@ void OnKey(Pass &p) {
     p.taken = true;
   }
   if (key == VK_RETURN && g_tedit.beepPending) {
-    UI_uiapi_Beep();
+    W32Api().Beep();
     g_tedit.beepPending = false;
   }
   if (key == VK_TAB) p.taken = true;
@@ -396,7 +397,7 @@ void OnImeChar(Pass &p) {
     if (Japanese())
       g_tedit.beepPending = true;
     else if (g_tedit.codePageClass == UIP_CP_TRAD_CHINESE || g_tedit.codePageClass == UIP_CP_SIMP_CHINESE)
-      UI_uiapi_Beep();
+      W32Api().Beep();
     return;
   }
   SendMessageA(p.container, WM_IME_CHAR, c, p.call.lParam);

@@ -18,7 +18,7 @@
 
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
-#include "pontal/api/defprocs.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
@@ -114,7 +114,7 @@ Answer Raise(HWND container, uintptr_t reason, uintptr_t flag, HTREEITEM item, H
                                  static_cast<uintptr_t>(static_cast<intptr_t>(point.y)),
                                  reinterpret_cast<uintptr_t>(text)};
   Answer a;
-  a.handled = UIP_CallTreeViewHandler(container, words.data()) == 0;
+  a.handled = W32Api().CallTreeViewHandler(container, words.data()) == 0;
   a.answer = words[1];
   return a;
 }

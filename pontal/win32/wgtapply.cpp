@@ -15,24 +15,25 @@
 #include "pontal/db/tabgeom.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/draw/lookpref.h"
 #include "pontal/uiobject.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32accel.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32dock.h"
-#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32focus.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbox.h"
+#include "pontal/win32/w32menu.h"
 #include "pontal/win32/w32ptab.h"
 #include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32sbut.h"
 #include "pontal/win32/w32slider.h"
+#include "pontal/win32/w32tbar.h"
 #include "pontal/win32/w32tbut.h"
-#include "pontal/win32/w32menu.h"
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/wgtgen.h"
@@ -384,7 +385,7 @@ int32_t SetCenterWindowResource(int32_t env, Entno slot) {
   const uint16_t over = As<WindowRec>(t).cwn;
   if (over == 0) return 0;
   const int32_t found = UIP_FindWinById(env, t.rec->resFileId, over);
-  if (found != -1) UIP_CenterWindow(env, slot, found);
+  if (found != -1) W32Api().CenterWindow(env, slot, found);
   return 0;
 }
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/appgendb.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/travers.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
@@ -114,7 +114,7 @@ void UIP_wgtgen_Generate(int32_t env, Entno slot, const GenKind &row) {
   if (rec->handle == nullptr) {
     call.parent = NativeOf(env, rec->parent);
     if (row.prepare != nullptr && !row.prepare(call)) return;
-    rec->notify = row.hook;
+    rec->notify = W32Api().*row.hook;
     HWND window = row.make != nullptr ? row.make(call) : nullptr;
     // Creation sends messages to hooks that may have deleted the entity.
     rec = call.rec = DbRecord(env, slot);
@@ -153,7 +153,7 @@ HWND CreateWindowWgt(int32_t env, Entno slot) {
   HWND parent = NativeOf(env, w->hd.parent);
   char title[kTitleSize];
   std::snprintf(title, sizeof title, "%s", w->label != nullptr && w->label->text != nullptr ? w->label->text : "");
-  w->hd.notify = ExecWinNfy;
+  w->hd.notify = W32Api().winNfy;
   const int32_t type = TypeOf(*w);
   uint32_t extraStyle = 0;
   // The MDI state lives in the MDI client's flags byte; other windows'
@@ -170,7 +170,7 @@ HWND CreateWindowWgt(int32_t env, Entno slot) {
   }
   const uint32_t clientData[2] = {slot, static_cast<uint32_t>(env)};
   const ResBox box = w->hd.box;
-  HWND window = UIP_win32_CreateWindow(parent, clientData, box.x, box.y, box.w, box.h, ExecWinNfy, title, type,
+  HWND window = UIP_win32_CreateWindow(parent, clientData, box.x, box.y, box.w, box.h, W32Api().winNfy, title, type,
                                        (w->userFlags & 2) != 0 ? 1 : 0, extraStyle, w->mode, nullptr);
   if (window == nullptr) return nullptr;
   if (type == UIP_WINTYPE_MDICHILD && client == nullptr) {

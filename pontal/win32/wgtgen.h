@@ -19,59 +19,7 @@
 #include "platform/windef.h"
 #include "pontal/db/database.h"
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-// Makes a window entity's native window (hidden until shown, its client
-// area exactly the resource box's size), applies its decorations, colours,
-// cursor, pen, pattern and centring, and generates its children. Generating
-// it again re-applies all but the client size.
-PONTAL_API void DbGenWindow(int32_t env, Entno window);
-// Shows a generated window: maximised or minimised once when its record
-// says so, else normally; an MDI child is activated in its MDI client.
-// Nothing for a slot without record or native window.
-PONTAL_API void DbShowWindow(int32_t env, Entno window);
-// 1 when a window whose parent is container is maximised (restored first
-// when restore is set), else 0.
-PONTAL_API int32_t WinHasMaximizedChildren(int32_t env, Entno container, int32_t restore);
-// 1 when any window of the environment has the entity as its parent (a
-// scrolled panel that is one is an MDI client), else 0.
-PONTAL_API int32_t IsSPanlMDIContainer(int32_t env, Entno slot);
-// Releases and generates one entity again; its native window keeps the place
-// and size it had, its stored resource box does not change.
-PONTAL_API void ReGenWidget(int32_t env, Entno slot);
-// The callback told of every native window made in the resource editor's
-// environment (null: none); returns it.
-typedef void (*UIP_DesignModeFunc)(Entno slot);
-PONTAL_API UIP_DesignModeFunc SetDesignModeFunc(UIP_DesignModeFunc callback);
-// The re-create-window flag, which the window hook reads and only the
-// application sets.
-PONTAL_API uint32_t GetReCreateWin(void);
-PONTAL_API uint32_t SetReCreateWin(uint32_t value);
-
-// The generation operations of the other kinds (wgtkinds.cpp).
-PONTAL_API void DbGenPanel(int32_t env, Entno slot);
-PONTAL_API void DbGenSPanl(int32_t env, Entno slot);
-PONTAL_API void DbGenQVMenuArea(int32_t env, Entno slot);
-PONTAL_API void DbGenQVMenuItem(int32_t env, Entno slot);
-PONTAL_API void DbGenPropertySheet(int32_t env, Entno slot);
-PONTAL_API void DbGenPropertyPage(int32_t env, Entno slot);
-PONTAL_API void DbGenPropertyPageTab(int32_t env, Entno slot);
-PONTAL_API void DbGenTextButton(int32_t env, Entno slot);
-PONTAL_API void DbGenTextArea(int32_t env, Entno slot);
-PONTAL_API void DbGenTextEdit(int32_t env, Entno slot);
-PONTAL_API void DbGenListBox(int32_t env, Entno slot);
-PONTAL_API void DbGenScrollBar(int32_t env, Entno slot);
-PONTAL_API void DbGenMenuRoot(int32_t env, Entno slot);
-PONTAL_API void DbGenChoiceBox(int32_t env, Entno slot);
-PONTAL_API void DbGenSlider(int32_t env, Entno slot);
-PONTAL_API void DbGenIconArea(int32_t env, Entno slot);
-PONTAL_API void DbGenDrawArea(int32_t env, Entno slot);
-PONTAL_API void DbGenPUMenu(int32_t env, Entno slot);
-PONTAL_API void DbGenTreeView(int32_t env, Entno slot);
-PONTAL_API void DbGenSplitter(int32_t env, Entno slot);
-PONTAL_API void DbGenDockServer(int32_t env, Entno slot);
-PONTAL_API void DbGenToolbar(int32_t env, Entno slot);
-PONTAL_END_DECLS
+#include "pontal/uientdb.h"
 
 // Internal: the shared protocol and the kind table (wgtkinds.cpp).
 struct GenKind;
@@ -95,6 +43,9 @@ const GenKind *UIP_wgtgen_KindRow(EntType kind);
 void UIP_wgtgen_Generate(int32_t env, Entno slot, const GenKind &row);
 // The design-mode callback for a window just made in env (env 2 only).
 void UIP_wgtgen_ReportDesign(int32_t env, Entno slot);
+// Puts each kind's DbGen<Kind> in the entity database's kind table; the
+// toolkit's start-up calls it once (pontal/start/uistart.cpp).
+void UIP_wgtgen_RegisterGenerators(void);
 // Back to no design-mode callback and a re-create flag of 0.
 void UIP_wgtgen_Reset(void);
 // Releases an entity's native side before it is generated again. A

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "platform/winuser.h"
-#include "pontal/api/defprocs.h"
 #include "pontal/db/aeutils.h"
 #include "pontal/db/errordb.h"
 #include "pontal/db/fillit.h"
@@ -21,6 +20,7 @@
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/uiattr.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32cbox.h"
 #include "pontal/win32/w32dock.h"
@@ -153,7 +153,7 @@ void GenerateChain(int32_t env, Entno first) {
 template <typename Fn, typename... Args>
 HWND Make(const GenCall &call, Fn create, Args... args) {
   if (create == nullptr) return nullptr;
-  return create(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h, call.row->hook,
+  return create(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h, W32Api().*call.row->hook,
                 args...);
 }
 
@@ -178,9 +178,9 @@ constexpr GenStep kQVMenuAreaSteps[] = {{Apply::kFg, 0},      {Apply::kBg, 0},  
                                         {Apply::kPen, 0},     {Apply::kPattern, 0},    {Apply::kVisibility, 0},
                                         {Apply::kEnabled, 0}, {Apply::kRzFlags, 0}};
 
-constexpr GenKind kDrawArea{KIND_DRAWAREA, ExecDrawAreaNfy, false, false, nullptr, MakeEmbedded, nullptr,
+constexpr GenKind kDrawArea{KIND_DRAWAREA, &W32ApiOps::drawAreaNfy, false, false, nullptr, MakeEmbedded, nullptr,
                             kDrawAreaSteps, nullptr, nullptr};
-constexpr GenKind kQVMenuArea{KIND_QVMENUAREA, ExecPanelNfy, true, false, nullptr, MakeEmbedded, nullptr,
+constexpr GenKind kQVMenuArea{KIND_QVMENUAREA, &W32ApiOps::panelNfy, true, false, nullptr, MakeEmbedded, nullptr,
                               kQVMenuAreaSteps, nullptr, nullptr};
 
 // ---- Panels ----
@@ -223,7 +223,7 @@ constexpr GenStep kPanelSteps[] = {
     {Apply::kCursor, 0},                {Apply::kFont, 0},    {Apply::kPen, 0},
     {Apply::kPattern, 0},               {Apply::kEnabled, 0}, {Apply::kOwn, kOwnPanelRzFlags},
     {Apply::kJustif, 0}};
-constexpr GenKind kPanel{KIND_PANEL, ExecPanelNfy, true, true, PreparePanel, MakePanel, nullptr,
+constexpr GenKind kPanel{KIND_PANEL, &W32ApiOps::panelNfy, true, true, PreparePanel, MakePanel, nullptr,
                          kPanelSteps, PanelOwn, PanelChildren};
 
 // ---- Scrolled panels ----
@@ -247,7 +247,7 @@ constexpr GenStep kScrolledPanelSteps[] = {
     {Apply::kFg, 0},         {Apply::kBg, 0},      {Apply::kCursor, 0},  {Apply::kPen, 0},
     {Apply::kPattern, 0},    {Apply::kVisibility, 0}, {Apply::kEnabled, 0}, {Apply::kRzFlags, 0},
     {Apply::kOwn, kOwnWorkArea}};
-constexpr GenKind kScrolledPanel{KIND_SPANL, ExecSPanlNfy, true, false, nullptr, MakeScrolledPanel, nullptr,
+constexpr GenKind kScrolledPanel{KIND_SPANL, &W32ApiOps::spanlNfy, true, false, nullptr, MakeScrolledPanel, nullptr,
                                  kScrolledPanelSteps, ScrolledPanelOwn, ScrolledPanelChildren};
 
 // ---- Text buttons, text areas, icon areas ----
@@ -275,11 +275,11 @@ constexpr GenStep kIconAreaSteps[] = {{Apply::kFg, 0},      {Apply::kBg, 0},    
                                       {Apply::kPen, 0},     {Apply::kPattern, 0},    {Apply::kVisibility, 0},
                                       {Apply::kEnabled, 0}, {Apply::kRzFlags, 0},    {Apply::kIcon, 0}};
 
-constexpr GenKind kTextButton{KIND_TEXTBUTTON, ExecTButNfy, false, true, nullptr, MakeTextButton, nullptr,
+constexpr GenKind kTextButton{KIND_TEXTBUTTON, &W32ApiOps::tButNfy, false, true, nullptr, MakeTextButton, nullptr,
                               kTextButtonSteps, nullptr, nullptr};
-constexpr GenKind kTextArea{KIND_TEXTAREA, ExecTAreaNfy, true, true, nullptr, MakeTextArea, nullptr,
+constexpr GenKind kTextArea{KIND_TEXTAREA, &W32ApiOps::tAreaNfy, true, true, nullptr, MakeTextArea, nullptr,
                             kTextAreaSteps, nullptr, nullptr};
-constexpr GenKind kIconArea{KIND_ICONAREA, ExecIAreaNfy, true, false, nullptr, MakeIconArea, nullptr,
+constexpr GenKind kIconArea{KIND_ICONAREA, &W32ApiOps::iAreaNfy, true, false, nullptr, MakeIconArea, nullptr,
                             kIconAreaSteps, nullptr, nullptr};
 
 // ---- Text edits ----
@@ -310,7 +310,7 @@ constexpr GenStep kTextEditSteps[] = {{Apply::kFg, 0},         {Apply::kBg, 0}, 
                                       {Apply::kFont, 0},       {Apply::kPen, 0},      {Apply::kPattern, 0},
                                       {Apply::kVisibility, 0}, {Apply::kEnabled, 0},  {Apply::kRzFlags, 0},
                                       {Apply::kOptFlags, 0},   {Apply::kMaxlen, 0},   {Apply::kJustif, 0}};
-constexpr GenKind kTextEdit{KIND_TEXTEDIT, ExecTEdNfy, true, true, nullptr, MakeTextEdit, nullptr, kTextEditSteps,
+constexpr GenKind kTextEdit{KIND_TEXTEDIT, &W32ApiOps::tEdNfy, true, true, nullptr, MakeTextEdit, nullptr, kTextEditSteps,
                             nullptr, nullptr};
 
 // ---- List boxes ----
@@ -351,7 +351,7 @@ constexpr GenStep kListBoxSteps[] = {{Apply::kFg, 0},         {Apply::kBg, 0},  
                                      {Apply::kFont, 0},       {Apply::kPen, 0},     {Apply::kPattern, 0},
                                      {Apply::kVisibility, 0}, {Apply::kEnabled, 0}, {Apply::kRzFlags, 0},
                                      {Apply::kHeadExt, 0},    {Apply::kCellPen, 0}};
-constexpr GenKind kListBox{KIND_LISTBOX, ExecLBoxNfy, true, true, nullptr, MakeListBox, ListBoxCreated,
+constexpr GenKind kListBox{KIND_LISTBOX, &W32ApiOps::lBoxNfy, true, true, nullptr, MakeListBox, ListBoxCreated,
                            kListBoxSteps, nullptr, ListBoxFill};
 
 // ---- Choice boxes ----
@@ -405,7 +405,7 @@ constexpr GenStep kChoiceBoxSteps[] = {{Apply::kFg, 0},         {Apply::kBg, 0},
                                        {Apply::kFont, 0},       {Apply::kPen, 0},      {Apply::kPattern, 0},
                                        {Apply::kVisibility, 0}, {Apply::kOptFlags, 0}, {Apply::kEnabled, 0},
                                        {Apply::kRzFlags, 0},    {Apply::kMaxlen, 0}};
-constexpr GenKind kChoiceBox{KIND_CHOICEBOX, ExecCBoxNfy, true, true, PrepareChoiceBox, MakeChoiceBox,
+constexpr GenKind kChoiceBox{KIND_CHOICEBOX, &W32ApiOps::cBoxNfy, true, true, PrepareChoiceBox, MakeChoiceBox,
                              ChoiceBoxCreated, kChoiceBoxSteps, nullptr, ChoiceBoxAfter};
 
 // ---- Scroll bars and sliders ----
@@ -427,9 +427,9 @@ constexpr GenStep kSliderSteps[] = {{Apply::kFg, 0},         {Apply::kBg, 0},   
                                     {Apply::kFont, 0},       {Apply::kPen, 0},     {Apply::kPattern, 0},
                                     {Apply::kVisibility, 0}, {Apply::kEnabled, 0}, {Apply::kRzFlags, 0},
                                     {Apply::kScaleInfo, 0}};
-constexpr GenKind kScrollBar{KIND_SCROLLBAR, ExecScrollBarNfy, true, false, nullptr, MakeScrollBar, nullptr,
+constexpr GenKind kScrollBar{KIND_SCROLLBAR, &W32ApiOps::scrollBarNfy, true, false, nullptr, MakeScrollBar, nullptr,
                              kScrollBarSteps, nullptr, nullptr};
-constexpr GenKind kSlider{KIND_SLIDER, ExecSliderNfy, true, false, nullptr, MakeSlider, nullptr, kSliderSteps,
+constexpr GenKind kSlider{KIND_SLIDER, &W32ApiOps::sliderNfy, true, false, nullptr, MakeSlider, nullptr, kSliderSteps,
                           nullptr, nullptr};
 
 // ---- Pull-up menu bars, tree views, splitters, dock servers, toolbars ----
@@ -475,7 +475,7 @@ HWND MakeSplitter(GenCall &call) {
   return kCreate.splitter(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                           PaneWindow(call, split.panes1, split.paneCount1, 0),
                           PaneWindow(call, split.panes2, split.paneCount2, 0), static_cast<int32_t>(split.thickness),
-                          SplitterStep(split.floatBits), split.flags, call.row->hook);
+                          SplitterStep(split.floatBits), split.flags, W32Api().*call.row->hook);
 }
 
 void SplitterCreated(GenCall &call) {
@@ -491,7 +491,7 @@ HWND MakeToolbar(GenCall &call) {
   const auto &bar = As<ToolbarRec>(call);
   return kCreate.toolbar(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
                          Text(bar.nameRec), bar.style, static_cast<int32_t>(bar.layout2),
-                         static_cast<int32_t>(bar.layout1), bar.tree, bar.dockServer, call.row->hook);
+                         static_cast<int32_t>(bar.layout1), bar.tree, bar.dockServer, W32Api().*call.row->hook);
 }
 
 // Creation docks the toolbar in its dock server once.
@@ -502,7 +502,7 @@ enum { kOwnToolbarFg, kOwnToolbarFrame };
 void ToolbarOwn(GenCall &call, int32_t which) {
   auto &bar = As<ToolbarRec>(call);
   if (which == kOwnToolbarFg) {
-    if (bar.fgRgb[3] != 0) UIP_SetBColorRGB(call.env, call.slot, UIP_APPLY_FG, bar.fgRgb);
+    if (bar.fgRgb[3] != 0) W32Api().SetBColorRGB(call.env, call.slot, UIP_APPLY_FG, bar.fgRgb);
     else SetColorResource(call.env, call.slot, UIP_APPLY_FG);
   } else if (which == kOwnToolbarFrame) {
     const bool frameless = (bar.style & 0x200) != 0 || (bar.style & 0x180) == 0x180;
@@ -524,15 +524,15 @@ constexpr GenStep kToolbarSteps[] = {{Apply::kOwn, kOwnToolbarFg}, {Apply::kBg, 
                                      {Apply::kAnchor, 85},         {Apply::kOwn, kOwnToolbarFrame},
                                      {Apply::kVisibility, 0},      {Apply::kEnabled, 0}};
 
-constexpr GenKind kPullUp{KIND_PUMENU, ExecPUMenuNfy, false, false, nullptr, MakePullUp, PullUpCreated,
+constexpr GenKind kPullUp{KIND_PUMENU, &W32ApiOps::puMenuNfy, false, false, nullptr, MakePullUp, PullUpCreated,
                           kPullUpSteps, nullptr, nullptr};
-constexpr GenKind kTreeView{KIND_TREEVIEW, ExecTreeViewNfy, false, false, nullptr, MakeTreeView, nullptr,
+constexpr GenKind kTreeView{KIND_TREEVIEW, &W32ApiOps::treeViewNfy, false, false, nullptr, MakeTreeView, nullptr,
                             kPullUpSteps, nullptr, nullptr};
-constexpr GenKind kSplitter{KIND_SPLITTER, ExecSplitterNfy, false, false, nullptr, MakeSplitter, SplitterCreated,
+constexpr GenKind kSplitter{KIND_SPLITTER, &W32ApiOps::splitterNfy, false, false, nullptr, MakeSplitter, SplitterCreated,
                             kSplitterSteps, nullptr, nullptr};
-constexpr GenKind kDockServer{KIND_DOCKSERVER, ExecDockServerNfy, false, false, nullptr, MakeDockServer, nullptr,
+constexpr GenKind kDockServer{KIND_DOCKSERVER, &W32ApiOps::dockServerNfy, false, false, nullptr, MakeDockServer, nullptr,
                               kDockServerSteps, nullptr, nullptr};
-constexpr GenKind kToolbar{KIND_TOOLBAR, ExecToolbarNfy, false, false, nullptr, MakeToolbar, ToolbarCreated,
+constexpr GenKind kToolbar{KIND_TOOLBAR, &W32ApiOps::toolbarNfy, false, false, nullptr, MakeToolbar, ToolbarCreated,
                            kToolbarSteps, ToolbarOwn, nullptr};
 
 // ---- Property sheets, pages, tabs and shift buttons ----
@@ -575,7 +575,7 @@ bool PrepareShift(GenCall &call) {
 
 HWND MakeShift(GenCall &call) {
   return kCreate.shift(call.parent, call.clientData, call.box.x, call.box.y, call.box.w, call.box.h,
-                       As<PropertyPageShiftRec>(call).direction, call.row->hook);
+                       As<PropertyPageShiftRec>(call).direction, W32Api().*call.row->hook);
 }
 
 enum { kOwnSheetBackground };
@@ -589,7 +589,7 @@ void ShiftOwn(GenCall &call, int32_t which) {
 constexpr GenStep kShiftSteps[] = {{Apply::kCursor, 0},          {Apply::kEnabled, 0},
                                    {Apply::kOwn, kOwnSheetBackground}, {Apply::kPatternValue, 0},
                                    {Apply::kFrameStyle, 8},      {Apply::kAnchor, 86}};
-constexpr GenKind kShift{KIND_PROPERTYPAGESHIFT, ExecPropertyPageShiftNfy, true, false, PrepareShift, MakeShift,
+constexpr GenKind kShift{KIND_PROPERTYPAGESHIFT, &W32ApiOps::propertyPageShiftNfy, true, false, PrepareShift, MakeShift,
                          nullptr, kShiftSteps, ShiftOwn, nullptr};
 
 }  // namespace
@@ -622,7 +622,7 @@ void SheetAfter(GenCall &call) {
     if (sheet->seamWindow != nullptr) UIP_win32_BringChildToTop(sheet->seamWindow);
   }
   const auto *first = DbRecOfKind<PropertyPageRec>(env, sheet->firstPage, KIND_PROPERTYPAGE);
-  if (first != nullptr && first->tab != 0 && first->tabHidden == 0) PropertyPageToggle(env, first->tab);
+  if (first != nullptr && first->tab != 0 && first->tabHidden == 0) W32Api().PropertyPageToggle(env, first->tab);
   sheet = DbRecOfKind<PropertySheetRec>(env, slot, KIND_PROPERTYSHEET);
   if (ShowsTabs(sheet)) {
     DbGenPropertySheetShifts(env, slot);
@@ -633,7 +633,7 @@ void SheetAfter(GenCall &call) {
 constexpr GenStep kSheetSteps[] = {{Apply::kFg, 0},      {Apply::kBg, 0},         {Apply::kCursor, 0},
                                    {Apply::kFont, 0},    {Apply::kPen, 0},        {Apply::kPattern, 0},
                                    {Apply::kVisibility, 0}, {Apply::kEnabled, 0}, {Apply::kRzFlags, 0}};
-constexpr GenKind kSheet{KIND_PROPERTYSHEET, ExecPanelNfy, true, true, nullptr, MakeSheetPanel, nullptr,
+constexpr GenKind kSheet{KIND_PROPERTYSHEET, &W32ApiOps::panelNfy, true, true, nullptr, MakeSheetPanel, nullptr,
                          kSheetSteps, nullptr, SheetAfter};
 
 const PropertySheetRec *SheetOf(const GenCall &call) {
@@ -685,7 +685,7 @@ void PageAfter(GenCall &call) {
   if (auto *page = DbRecOfKind<PropertyPageRec>(call.env, call.slot, KIND_PROPERTYPAGE)) {
     GenerateChain(call.env, page->firstPanel);
     // Every page starts hidden; bringing a page to the front shows it.
-    SetVisibility(call.env, call.slot, 1);
+    W32Api().SetVisibility(call.env, call.slot, 1);
   }
 }
 
@@ -694,7 +694,7 @@ constexpr GenStep kPageSteps[] = {{Apply::kFg, 0},          {Apply::kBg, 0},
                                   {Apply::kOwn, kOwnPageFrame}, {Apply::kPatternValue, 0},
                                   {Apply::kEnabled, 0},     {Apply::kAnchor, 51},
                                   {Apply::kOwn, kOwnTabBackground}};
-constexpr GenKind kPage{KIND_PROPERTYPAGE, ExecPropertyPageNfy, true, true, PreparePage, MakePage, nullptr,
+constexpr GenKind kPage{KIND_PROPERTYPAGE, &W32ApiOps::propertyPageNfy, true, true, PreparePage, MakePage, nullptr,
                         kPageSteps, PageOwn, PageAfter};
 
 bool PrepareTab(GenCall &call) {
@@ -718,7 +718,7 @@ constexpr GenStep kTabSteps[] = {{Apply::kFg, 0},           {Apply::kCursor, 0},
                                  {Apply::kPen, 0},          {Apply::kPattern, 0},     {Apply::kEnabled, 0},
                                  {Apply::kIcon, 0},         {Apply::kPatternValue, 0}, {Apply::kFrameStyle, 8},
                                  {Apply::kAnchor, 85}};
-constexpr GenKind kTab{KIND_PROPERTYPAGETAB, ExecPropertyPageTabNfy, true, true, PrepareTab, MakeTab, nullptr,
+constexpr GenKind kTab{KIND_PROPERTYPAGETAB, &W32ApiOps::propertyPageTabNfy, true, true, PrepareTab, MakeTab, nullptr,
                        kTabSteps, nullptr, TabAfter};
 
 // ---- QV menu items ----
@@ -744,14 +744,14 @@ HWND MakeQVMenuItem(GenCall &call) {
 enum { kOwnHidden };
 
 void QVMenuItemOwn(GenCall &call, int32_t which) {
-  if (which == kOwnHidden) SetVisibility(call.env, call.slot, 1);
+  if (which == kOwnHidden) W32Api().SetVisibility(call.env, call.slot, 1);
 }
 
 constexpr GenStep kQVMenuItemSteps[] = {{Apply::kOwn, kOwnHidden}, {Apply::kIcon, 0},    {Apply::kFg, 0},
                                         {Apply::kBg, 0},           {Apply::kCursor, 0},  {Apply::kFont, 0},
                                         {Apply::kPen, 0},          {Apply::kPattern, 0}, {Apply::kEnabled, 0},
                                         {Apply::kSelectionState, 0}};
-constexpr GenKind kQVMenuItem{KIND_QVMENUITEM, ExecTButNfy, false, true, PrepareQVMenuItem, MakeQVMenuItem, nullptr,
+constexpr GenKind kQVMenuItem{KIND_QVMENUITEM, &W32ApiOps::tButNfy, false, true, PrepareQVMenuItem, MakeQVMenuItem, nullptr,
                               kQVMenuItemSteps, QVMenuItemOwn, nullptr};
 
 // ---- The table ----
@@ -794,3 +794,36 @@ void DbGenSplitter(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kSp
 void DbGenDockServer(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kDockServer); }
 void DbGenToolbar(int32_t env, Entno slot) { UIP_wgtgen_Generate(env, slot, kToolbar); }
 
+
+void UIP_wgtgen_RegisterGenerators(void) {
+  struct KindGen {
+    EntType kind;
+    DbGenFn gen;
+  };
+  static constexpr KindGen kGenerators[] = {
+      {KIND_WINDOW, DbGenWindow},
+      {KIND_PANEL, DbGenPanel},
+      {KIND_SPANL, DbGenSPanl},
+      {KIND_QVMENUAREA, DbGenQVMenuArea},
+      {KIND_QVMENUITEM, DbGenQVMenuItem},
+      {KIND_PROPERTYSHEET, DbGenPropertySheet},
+      {KIND_PROPERTYPAGE, DbGenPropertyPage},
+      {KIND_PROPERTYPAGETAB, DbGenPropertyPageTab},
+      {KIND_TEXTBUTTON, DbGenTextButton},
+      {KIND_TEXTAREA, DbGenTextArea},
+      {KIND_TEXTEDIT, DbGenTextEdit},
+      {KIND_LISTBOX, DbGenListBox},
+      {KIND_SCROLLBAR, DbGenScrollBar},
+      {KIND_MENUROOT, DbGenMenuRoot},
+      {KIND_CHOICEBOX, DbGenChoiceBox},
+      {KIND_SLIDER, DbGenSlider},
+      {KIND_ICONAREA, DbGenIconArea},
+      {KIND_DRAWAREA, DbGenDrawArea},
+      {KIND_PUMENU, DbGenPUMenu},
+      {KIND_TREEVIEW, DbGenTreeView},
+      {KIND_SPLITTER, DbGenSplitter},
+      {KIND_DOCKSERVER, DbGenDockServer},
+      {KIND_TOOLBAR, DbGenToolbar},
+  };
+  for (const KindGen &row : kGenerators) DbSetKindGen(row.kind, row.gen);
+}

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "pontal/db/database.h"
+#include "pontal/win32/w32apiops.h"
 #include "pontal/win32/wgtgen.h"
 
 // One step of a kind's applier order. The fixed-value steps (anchor,
@@ -49,7 +50,8 @@ struct GenStep {
 
 struct GenKind {
   EntType kind;
-  NfyProc hook;
+  // The kind's default procedure, the hook its native windows get.
+  NfyProc W32ApiOps::*hook;
   // Generation state 5 before the native window is made (else right after).
   bool stateFirst;
   // The portability layer's font hook right after creation.

@@ -14,17 +14,7 @@
 #include "platform/windef.h"
 #include "pontal/db/resvals.h"
 #include "pontal/export.h"
-
-PONTAL_BEGIN_DECLS
-// The pixel of colour index 0 to 69, made with UIP_win32_MakeColor the
-// first time and stored in the row; for any other index the stored pixel of
-// row 0 (0 before it was ever made), with error 33.
-PONTAL_API COLORREF UIP_wgtgen_Get_Color_Ptr(int32_t index);
-// The handle of built-in cursor -id (ids -1 to -18; 0 while the cursors are
-// not loaded); 0 for an id of 0 or more, and for one below -18 with error
-// 33.
-PONTAL_API HCURSOR UIP_wgtgen_Get_Cursor_Ptr(int32_t id);
-PONTAL_END_DECLS
+#include "pontal/uiwin32.h"
 
 // The row index of the table selector names, or row 0 with error 33 in
 // env for an index outside it; null only for a selector without a table.

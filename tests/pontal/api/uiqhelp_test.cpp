@@ -13,7 +13,7 @@
 #include "pontal/api/uiqhelp.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/uiattr.h"
 #include "pontal/uihelp.h"
 #include "pontal/uiobject.h"

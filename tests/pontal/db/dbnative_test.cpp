@@ -15,7 +15,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/resvals.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/xcompat.h"
 
 namespace {

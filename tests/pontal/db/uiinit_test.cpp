@@ -14,7 +14,7 @@
 #include "pontal/db/kyeltdb.h"
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
-#include "pontal/db/uiinit.h"
+#include "pontal/start/uiinit.h"
 #include "pontal/db/uimisc.h"
 #include "pontal/uiapi.h"
 #include "pontal/uierror.h"

@@ -12,7 +12,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/wgtrecs.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/uiapi.h"
 #include "pontal/uidock.h"
 #include "pontal/uiobject.h"

@@ -12,7 +12,7 @@
 
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtrecs.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32paint.h"
 #include "tests/pontal/db/dbtest.h"

@@ -9,7 +9,7 @@
 
 #include "pontal/db/statedb.h"
 #include "pontal/db/wgtrecs.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32odraw.h"
 #include "tests/pontal/win32/painttest.h"
 #include "tests/pontal/win32/w32test.h"

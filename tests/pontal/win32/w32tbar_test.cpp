@@ -17,7 +17,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiattr.h"
 #include "pontal/uidock.h"

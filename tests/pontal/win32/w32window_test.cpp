@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32input.h"
 #include "pontal/win32/w32mdi.h"

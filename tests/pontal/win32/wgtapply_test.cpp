@@ -7,7 +7,7 @@
 
 #include "platform/plat.h"
 #include "platform/wingdi.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32attr.h"
 #include "pontal/win32/w32font.h"
 #include "pontal/win32/w32geom.h"

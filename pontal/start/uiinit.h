@@ -3,8 +3,8 @@
 // build their files in memory): the same ResFile slot, the same readers over
 // the buffers, the same undo of a failed load, and an unload through
 // UIP_UnloadResourceFile.
-#ifndef PONTAL_DB_UIINIT_H
-#define PONTAL_DB_UIINIT_H
+#ifndef PONTAL_START_UIINIT_H
+#define PONTAL_START_UIINIT_H
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // each test: conditions on resolution, platform, locale and language,
 // variables, colours, fonts, sections given twice, the per-language cache,
 // and malformed statements that are dropped while the rest applies.
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 
 #include <gtest/gtest.h>
 

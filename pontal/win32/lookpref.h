@@ -1,12 +1,13 @@
 /* Look-and-feel preferences: the language-dependent preferences file named
  * by the defaults file name, read once into a cached record. */
-#ifndef PONTAL_DRAW_LOOKPREF_H
-#define PONTAL_DRAW_LOOKPREF_H
+#ifndef PONTAL_WIN32_LOOKPREF_H
+#define PONTAL_WIN32_LOOKPREF_H
 
 #include <stdint.h>
 
 #include "platform/windef.h"
 #include "pontal/export.h"
+#include "pontal/uientdb.h"
 
 /* One widget class's preferences; 0 in a field means not given. */
 typedef struct LookPreferenceRow {
@@ -23,13 +24,6 @@ enum { LOOK_ROWS = 37, LOOK_ROW_MFCLOOK = 8, LOOK_ROW_FONT_DEFAULT = 25 };
 typedef struct LookPreferences {
   LookPreferenceRow row[LOOK_ROWS];
 } LookPreferences;
-
-PONTAL_BEGIN_DECLS
-/* The cached record, or null when the file cannot be read. */
-PONTAL_API LookPreferences *ReadLookPreferences(void);
-/* The cached record, or null. */
-PONTAL_API LookPreferences *GetLookPreferences(void);
-PONTAL_END_DECLS
 
 #ifdef __cplusplus
 /* Frees the cached record and forgets its language, as the process starts. */

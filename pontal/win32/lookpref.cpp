@@ -13,7 +13,7 @@
 // malformed, so no statement of the file can make the reader's memory grow
 // without bound; IF blocks and bracketed conditions nest at most
 // kMaxNesting deep.
-#include "pontal/draw/lookpref.h"
+#include "pontal/win32/lookpref.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,9 @@
-// Toolkit start-up state (exit flag, auto-scale mode, defaults file name,
-// version text, first-load flag), the environment's start and teardown, and
-// loading and unloading resource files.
+// The environment's start and teardown (the first-load flag and the exit
+// functions), and loading and unloading resource files. It sits above every
+// layer: the first load sets up the looks, cursors, fonts and event frames,
+// and a file's icon images go to the back end. The plain start-up state
+// (exit flag, auto-scale mode, defaults file name, version) is the entity
+// layer's (pontal/db/uistate.cpp).
 //
 // A load that fails is undone completely: the entities, strings and key
 // elements its reader made and its ResFile slot are removed again, so a
@@ -28,26 +31,23 @@
 #include "pontal/db/rfiledb.h"
 #include "pontal/db/statedb.h"
 #include "pontal/db/txtfile.h"
-#include "pontal/db/uiinit.h"
 #include "pontal/db/uilang.h"
 #include "pontal/db/uiparse.h"
-#include "pontal/draw/lookpref.h"
+#include "pontal/db/uistate.h"
+#include "pontal/start/uiinit.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiheap.h"
-#include "pontal/win32/w32rsrc.h"
+#include "pontal/win32/lookpref.h"
 #include "pontal/win32/w32hash.h"
+#include "pontal/win32/w32rsrc.h"
 #include "pontal/win32/w32util.h"
 #include "pontal/win32/xcompat.h"
 
 namespace {
 
-const char kVersionText[] = "PONTAL Version 3.1";
 const char kUnit[] = "uiinit";
 constexpr size_t kMaxBaseName = 1023;
 
-uint32_t g_exit_flag = 0;
-int32_t g_auto_scale = 0;
-char *g_defaults_file = nullptr;
 bool g_first_load = true;
 
 // The library's exit functions, run when it is unloaded. A plain array: it
@@ -194,12 +194,6 @@ int32_t UIP_UnloadQVResourceFile(int32_t env, int32_t id) {
 
 }  // namespace
 
-int32_t UI_uiapi_CheckVersion(const char **version) {
-  if (version == nullptr) return -1;
-  *version = kVersionText;
-  return 0;
-}
-
 int32_t UI_uiapi_InitEnv(void) { return UIP_InitEnv(1); }
 
 int32_t UIP_InitEnv(int32_t env) {
@@ -207,38 +201,10 @@ int32_t UIP_InitEnv(int32_t env) {
   int32_t result = UIP_DbInitialize(env);
   UI_uiapi_SetDefaultsFileName("pontal.ini");
   UIP_win32_HashInit();
-  g_exit_flag = 0;
+  UIP_SetExitFlag(0);
   RegisterExit(UIP_ExitEnvHook);
   return result;
 }
-
-int32_t UI_uiapi_ExitEnv(void) {
-  g_exit_flag = 1;
-  return 0;
-}
-
-uint32_t UIP_GetExitFlag(void) { return g_exit_flag; }
-
-int32_t UI_uiapi_SetAutoScale(int32_t mode) {
-  if (mode < 0 || mode > 2) return -1;
-  g_auto_scale = mode;
-  return 0;
-}
-
-int32_t UI_uiapi_GetAutoScale(void) { return g_auto_scale; }
-
-int32_t UI_uiapi_SetDefaultsFileName(const char *name) {
-  if (name == nullptr) return -1;
-  size_t n = std::strlen(name);
-  char *copy = static_cast<char *>(UI_HeapAlloc(n + 1));
-  if (copy == nullptr) return -1;
-  std::memcpy(copy, name, n + 1);
-  UI_HeapFree(g_defaults_file);
-  g_defaults_file = copy;
-  return 0;
-}
-
-const char *UI_uiapi_GetDefaultsFileName(void) { return g_defaults_file; }
 
 int32_t UI_uiapi_LoadResourceFile(const char *name) { return UIP_LoadResourceFile(1, name); }
 
