@@ -399,8 +399,16 @@ bool AwaitSendCatching(rpc_cn_assoc_p_t assoc) {
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
   *cc = -1;
   // Bytes already there are taken without a wait; only an empty socket is
-  // waited for, together with the cancel wake-up.
-  ssize_t n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  // waited for, together with the cancel wake-up. A read that brought less
+  // than it asked for emptied the socket, so the next read of the same
+  // association (one receiver thread reads it) waits first instead of
+  // making a read known to come back empty; should bytes have come
+  // meanwhile, the wait returns at once.
+  thread_local rpc_cn_assoc_p_t drained = nullptr;
+  ssize_t n = -1;
+  errno = EAGAIN;
+  if (drained != assoc) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  drained = nullptr;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     long long wait = kReadTimeoutMs;
     if (assoc->read_deadline_ms != kNoDeadline) {
@@ -412,6 +420,7 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
   if (n >= 0) {
+    if (static_cast<size_t>(n) < len) drained = assoc;
     *cc = static_cast<int>(n);
     return RPC_C_SOCKET_OK;
   }
