@@ -6,12 +6,15 @@
  * Faults are signals here. A handler for SIGSEGV, SIGBUS, SIGILL and SIGFPE
  * runs on the thread's alternate stack; when the mapping switch is on and the
  * thread is inside a TRY it maps the fault to a Win32 exception code, that
- * code to a status, and jumps to the innermost context. It allocates nothing.
+ * code to a status, puts back the signal mask of the code it interrupted
+ * (TRY saves none) and jumps to the innermost context. It allocates nothing.
  * Any other fault goes on to the handler that was installed before. */
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <ucontext.h>
 
 #include <atomic>
 
@@ -141,6 +144,11 @@ void fault_handler(int signo, siginfo_t *info, void *context) {
       unsigned32 status;
       exc_map_seh_code(code, &status);
       exc_set_status(&top->cur_exc, status);
+      /* The raise leaves the handler by a long jump that restores no mask
+       * (TRY does not save one): put back the mask of the code the fault
+       * interrupted, which unblocks this signal for the thread's next
+       * fault. */
+      pthread_sigmask(SIG_SETMASK, &static_cast<const ucontext_t *>(context)->uc_sigmask, nullptr);
       exc_raise_mapped();
     }
   }

@@ -38,17 +38,19 @@
 
 RPC_BEGIN_DECLS
 
-/* A TRY saves the signal mask with its jump buffer, so that a fault taken
- * inside the body leaves the signal unblocked once raised. sigsetjmp is
- * POSIX: a program compiled as strict ISO C (-std=c99) does not see it, but
- * the C library still offers it under its own name, over a sigjmp_buf that
- * is its jmp_buf. */
+/* A TRY does not save the signal mask: saving it is a system call on every
+ * TRY, and only a raise out of a fault handler needs a mask put back (the
+ * handler's signal is blocked while it runs); the fault handler restores
+ * the interrupted code's mask itself before it raises. A raise leaves the
+ * mask as the raising code had it. sigsetjmp is POSIX: a program compiled
+ * as strict ISO C (-std=c99) does not see it, but the C library still
+ * offers it under its own name, over a sigjmp_buf that is its jmp_buf. */
 #ifdef sigsetjmp
 typedef sigjmp_buf exc_jmp_buf_t;
-#define EXC_SIGSETJMP(buf) sigsetjmp(buf, 1)
+#define EXC_SIGSETJMP(buf) sigsetjmp(buf, 0)
 #else
 typedef jmp_buf exc_jmp_buf_t;
-#define EXC_SIGSETJMP(buf) __sigsetjmp(buf, 1)
+#define EXC_SIGSETJMP(buf) __sigsetjmp(buf, 0)
 #endif
 
 #define EXC_KIND_ADDRESS 0x02130455u

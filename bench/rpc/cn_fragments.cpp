@@ -4,9 +4,11 @@
 // hands them to the call thread, whose stub reads every piece and answers
 // with as many bytes (again one linked buffer), which the client reads
 // piece by piece. 64 KB and 1 MB each way. Bytes per second count both
-// directions. Beside it in the same run, the same bytes each way over a
-// plain TCP connection (the responder reads the whole request before it
-// answers): the floor a transfer cannot go below.
+// directions. Beside it in the same run: libtirpc's TCP call of a
+// procedure taking and answering the same bytes (xdr_bytes), and the same
+// bytes each way over a plain TCP connection (the responder reads the
+// whole request before it answers): the floor a transfer cannot go below.
+// Context switches and system calls per call are counted for each.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -115,12 +117,14 @@ void BM_CnTransfer(benchmark::State &state) {
   }
   // The first call binds the association; it is not what is measured.
   if (!transfer(h, 1)) state.SkipWithError("first call failed");
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     if (!transfer(h, n)) {
       state.SkipWithError("transfer failed");
       break;
     }
   }
+  counted.report(state);
   unsigned32 st;
   rpc_binding_free(&h, &st);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * n));
@@ -153,15 +157,48 @@ void BM_RawTcpTransfer(benchmark::State &state) {
     return;
   }
   std::vector<unsigned8> answer(n);
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     if (!send_full(fd, payload().data(), n) || !read_full(fd, answer.data(), n)) {
       state.SkipWithError("no answer");
       break;
     }
   }
+  counted.report(state);
   close(fd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * n));
 }
+#ifdef PONTAL_BENCH_TIRPC
+void BM_TirpcTcpTransfer(benchmark::State &state) {
+  size_t n = static_cast<size_t>(state.range(0));
+  CLIENT *c = tirpc_client_of_shared_server(SOCK_STREAM);
+  if (!c) {
+    state.SkipWithError("no libtirpc server");
+    return;
+  }
+  TirpcBytes request;
+  request.data = reinterpret_cast<char *>(const_cast<unsigned8 *>(payload().data()));
+  request.len = static_cast<u_int>(n);
+  timeval timeout = {60, 0};
+  callcounters::PerCall counted(state);
+  for (auto _ : state) {
+    TirpcBytes answer;
+    bool ok = clnt_call(c, kTirpcEcho, xdr_tirpc_bytes, reinterpret_cast<char *>(&request), xdr_tirpc_bytes,
+                        reinterpret_cast<char *>(&answer), timeout) == RPC_SUCCESS &&
+              answer.len == n;
+    xdr_free(xdr_tirpc_bytes, reinterpret_cast<char *>(&answer));
+    if (!ok) {
+      state.SkipWithError("call failed");
+      break;
+    }
+  }
+  counted.report(state);
+  clnt_destroy(c);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * n));
+}
+BENCHMARK(BM_TirpcTcpTransfer)->ArgName("bytes")->Arg(64 << 10)->Arg(kMaxBytes)->UseRealTime();
+#endif
+
 BENCHMARK(BM_RawTcpTransfer)->ArgName("bytes")->Arg(64 << 10)->Arg(kMaxBytes)->UseRealTime();
 
 }  // namespace

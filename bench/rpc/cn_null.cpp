@@ -41,6 +41,7 @@ void BM_RawTcpPingPong(benchmark::State &state) {
   }
   unsigned8 request[kHeaderBytes] = {5};
   unsigned8 answer[kHeaderBytes];
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     if (send(fd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request) ||
         !read_full(fd, answer, sizeof answer)) {
@@ -48,6 +49,7 @@ void BM_RawTcpPingPong(benchmark::State &state) {
       break;
     }
   }
+  counted.report(state);
   close(fd);
   state.SetItemsProcessed(state.iterations());
 }

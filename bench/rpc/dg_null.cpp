@@ -45,6 +45,7 @@ void BM_RawUdpPingPong(benchmark::State &state) {
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   unsigned8 request[kHeaderBytes] = {4};
   unsigned8 answer[2048];
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&server), sizeof server);
     if (recv(fd, answer, sizeof answer, 0) != static_cast<ssize_t>(kHeaderBytes)) {
@@ -52,6 +53,7 @@ void BM_RawUdpPingPong(benchmark::State &state) {
       break;
     }
   }
+  counted.report(state);
   close(fd);
   state.SetItemsProcessed(state.iterations());
 }

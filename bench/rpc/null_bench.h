@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "bench/rpc/call_counters.h"
 #include "rpc/combind.h"
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
@@ -143,12 +145,14 @@ inline void measure_null_calls(benchmark::State &state, const char *protseq, uns
   }
   int op = static_cast<int>(state.range(0));
   if (!call_null(h, op)) state.SkipWithError("first call failed");
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     if (!call_null(h, op)) {
       state.SkipWithError("call failed");
       break;
     }
   }
+  counted.report(state);
   unsigned32 st;
   rpc_binding_free(&h, &st);
   state.SetItemsProcessed(state.iterations());
@@ -251,11 +255,39 @@ constexpr unsigned long kTirpcVersion = 1;
 // parameters).
 inline bool_t xdr_nothing(XDR *, ...) { return TRUE; }
 
+// Procedure 1 takes and answers opaque bytes (xdr_bytes) of up to this
+// many.
+constexpr u_int kTirpcMaxBytes = 1 << 20;
+constexpr unsigned long kTirpcEcho = 1;
+
+// An opaque byte string for xdr_bytes: decoding allocates it (libtirpc's
+// mem_alloc), xdr_free gives it back.
+struct TirpcBytes {
+  char *data = nullptr;
+  u_int len = 0;
+};
+inline bool_t xdr_tirpc_bytes(XDR *xdrs, ...) {
+  va_list ap;
+  va_start(ap, xdrs);
+  auto *b = va_arg(ap, TirpcBytes *);
+  va_end(ap);
+  return xdr_bytes(xdrs, &b->data, &b->len, kTirpcMaxBytes);
+}
+
 inline void tirpc_dispatch(svc_req *request, SVCXPRT *xprt) {
-  if (request->rq_proc == NULLPROC)
+  if (request->rq_proc == NULLPROC) {
     svc_sendreply(xprt, xdr_nothing, nullptr);
-  else
+  } else if (request->rq_proc == kTirpcEcho) {
+    TirpcBytes in;
+    if (!svc_getargs(xprt, xdr_tirpc_bytes, &in)) {
+      svcerr_decode(xprt);
+      return;
+    }
+    svc_sendreply(xprt, xdr_tirpc_bytes, &in);
+    svc_freeargs(xprt, xdr_tirpc_bytes, &in);
+  } else {
     svcerr_noproc(xprt);
+  }
 }
 
 // A libtirpc server of the null procedure on a socket of the type, served
@@ -297,9 +329,9 @@ inline CLIENT *tirpc_client(int type, sockaddr_in server) {
   return c;
 }
 
-// libtirpc's null procedure from a client of this thread's own to the
-// server started once for the socket type.
-inline void measure_tirpc_null(benchmark::State &state, int type) {
+// A client of this thread's own to the libtirpc server started once for
+// the socket type, null on failure.
+inline CLIENT *tirpc_client_of_shared_server(int type) {
   static sockaddr_in servers[2] = {};
   sockaddr_in &server = servers[type == SOCK_DGRAM];
   {
@@ -307,18 +339,26 @@ inline void measure_tirpc_null(benchmark::State &state, int type) {
     std::lock_guard<std::mutex> lock(m);
     if (!server.sin_port) server = tirpc_server(type);
   }
-  CLIENT *c = server.sin_port ? tirpc_client(type, server) : nullptr;
+  return server.sin_port ? tirpc_client(type, server) : nullptr;
+}
+
+// libtirpc's null procedure from a client of this thread's own to the
+// server started once for the socket type.
+inline void measure_tirpc_null(benchmark::State &state, int type) {
+  CLIENT *c = tirpc_client_of_shared_server(type);
   if (!c) {
     state.SkipWithError("no libtirpc server");
     return;
   }
   timeval timeout = {10, 0};
+  callcounters::PerCall counted(state);
   for (auto _ : state) {
     if (clnt_call(c, NULLPROC, xdr_nothing, nullptr, xdr_nothing, nullptr, timeout) != RPC_SUCCESS) {
       state.SkipWithError("call failed");
       break;
     }
   }
+  counted.report(state);
   clnt_destroy(c);
   state.SetItemsProcessed(state.iterations());
 }

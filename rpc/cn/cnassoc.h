@@ -322,6 +322,14 @@ void rpc__cn_assoc_alter_context(rpc_cn_assoc_p_t assoc, rpc_if_rep_p_t if_r, rp
 
 // ---- Fragment input and output ----
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal);
+// From rpc__cn_assoc_hold_frag_signal until rpc__cn_assoc_send_held_frag_signal,
+// the calling thread's rpc__cn_assoc_queue_frag on assoc leaves the waiting
+// taker unwoken; the send wakes it. The receiver holds the signal while it
+// dispatches under the global mutex and sends it once it has let the mutex
+// go, so the taker does not wake only to block on the mutex. The caller
+// keeps assoc alive until the send (the receiver holds a reference).
+void rpc__cn_assoc_hold_frag_signal(rpc_cn_assoc_p_t assoc);
+void rpc__cn_assoc_send_held_frag_signal(void);
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
 // Counts bytes taken off the queue (or released with it), waking a
 // receiver that waits for room.

@@ -96,9 +96,9 @@ void RejectNewCall(rpc_cn_call_rep_p_t c, unsigned32 st) {
 
 // A first request fragment: a new server call on the association, handed
 // to a call thread. A failure to make its binding ends the connection;
-// any other failure rejects only the call (*yield false then).
+// any other failure rejects only the call.
 unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
-                         rpc_cn_sec_context_t *sec, bool *yield) {
+                         rpc_cn_sec_context_t *sec) {
   const unsigned8 *pkt = fb->data_p;
   unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
   if (sec && (auth_st != rpc_s_ok || !sec->sec_cn_info || !sec->sec_cn_info[0] ||
@@ -185,7 +185,6 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
   }
   if (st != rpc_s_ok) {
     RejectNewCall(c, st);
-    *yield = false;
     return rpc_s_ok;
   }
   RPC_CN_STATS_INCR(calls_rcvd);
@@ -202,11 +201,9 @@ bool CallFinished(rpc_cn_call_rep_p_t c) {
 }
 
 // A call packet (in local order) to its call's machine. The status that
-// ends the connection, or 0; *yield false when the receiver goes straight
-// on to the next packet.
+// ends the connection, or 0.
 unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
-                              rpc_cn_sec_context_t *sec, bool *yield) {
-  *yield = true;
+                              rpc_cn_sec_context_t *sec) {
   const unsigned8 *pkt = fb->data_p;
   unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
   unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
@@ -225,7 +222,7 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
       RPC_CN_FRAGBUF_RELEASE(fb);
       return rpc_s_protocol_error;
     }
-    return NewServerCall(assoc, fb, auth_st, sec, yield);
+    return NewServerCall(assoc, fb, auth_st, sec);
   }
   if (!c || CallIdOf(c->header_buf->data_p) != CallIdOf(pkt) || CallFinished(c)) {
     RPC_CN_FRAGBUF_RELEASE(fb);
@@ -302,6 +299,20 @@ bool LacksTrailer(rpc_cn_assoc_p_t assoc, const unsigned8 *pkt) {
   if (ptype == RPC_C_CN_PKT_REQUEST && (pkt[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_FIRST_FRAG)) return false;
   if (ptype == RPC_C_CN_PKT_FAULT && rpc__cn_get32(pkt + RPC_C_CN_OFF_FAULT_STATUS) != 0) return false;
   return true;
+}
+
+// While the receiver dispatches a call packet it holds the global mutex: a
+// thread woken then (a call thread given a new call, a caller waiting for
+// its fragments) would only block on the mutex. Such wake-ups are held back
+// from the dispatch until the receiver next lets the mutex go or waits.
+void HoldWakes(rpc_cn_assoc_p_t assoc) {
+  rpc__cthread_defer_wakes();
+  rpc__cn_assoc_hold_frag_signal(assoc);
+}
+
+void SendHeldWakes() {
+  rpc__cthread_wake_deferred();
+  rpc__cn_assoc_send_held_frag_signal();
 }
 
 void TracePacket(const unsigned8 *p, unsigned32 size) {
@@ -388,8 +399,16 @@ bool AwaitSendCatching(rpc_cn_assoc_p_t assoc) {
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
   *cc = -1;
   // Bytes already there are taken without a wait; only an empty socket is
-  // waited for, together with the cancel wake-up.
-  ssize_t n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  // waited for, together with the cancel wake-up. A read that brought less
+  // than it asked for emptied the socket, so the next read of the same
+  // association (one receiver thread reads it) waits first instead of
+  // making a read known to come back empty; should bytes have come
+  // meanwhile, the wait returns at once.
+  thread_local rpc_cn_assoc_p_t drained = nullptr;
+  ssize_t n = -1;
+  errno = EAGAIN;
+  if (drained != assoc) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  drained = nullptr;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     long long wait = kReadTimeoutMs;
     if (assoc->read_deadline_ms != kNoDeadline) {
@@ -401,6 +420,7 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
   if (n >= 0) {
+    if (static_cast<size_t>(n) < len) drained = assoc;
     *cc = static_cast<int>(n);
     return RPC_C_SOCKET_OK;
   }
@@ -444,6 +464,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    SendHeldWakes();
     int serr = RPC_C_SOCKET_OK;
     int got = 0;
     bool cancelled = ReadCatching(assoc, fb, static_cast<unsigned32>(need), &serr, &got);
@@ -512,6 +533,8 @@ namespace {
 void AwaitRoom(rpc_cn_assoc_p_t assoc) {
   while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
          assoc->local_status == rpc_s_ok) {
+    // The call that would make room may be the one a held wake-up is for.
+    SendHeldWakes();
     dce_timespec_t second = {1, 0};
     dce_timespec_t at;
     dce_pthread_get_expiration_np(&second, &at);
@@ -647,17 +670,13 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
       fb = nullptr;
       if (st != rpc_s_ok) break;
     } else {
-      bool yield = true;
+      HoldWakes(assoc);
       st = rpc_g_cn_call_dispatch ? rpc_g_cn_call_dispatch(assoc, fb)
-                                  : DispatchCallPacket(assoc, fb, auth_st, sec, &yield);
+                                  : DispatchCallPacket(assoc, fb, auth_st, sec);
       fb = nullptr;
       rpc__cn_assoc_end_deferred_call(assoc);
       if (st != rpc_s_ok) break;
-      if (!yield) continue;
     }
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    dce_pthread_yield();
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
   }
   rpc__cn_assoc_post_error(assoc, st);
   rpc__cn_assoc_end_deferred_call(assoc);
@@ -668,6 +687,7 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   // routine closes the socket once this returns.
   if (fb) RPC_CN_FRAGBUF_RELEASE(fb);
   if (ovf) RPC_CN_FRAGBUF_RELEASE(ovf);
+  SendHeldWakes();
 }
 
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t arg) {
@@ -702,6 +722,9 @@ dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t arg) {
       CATCH_ALL
         rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
       ENDTRY
+      // Wake-ups held by a dispatch that a raise ended go out before the
+      // association is released.
+      SendHeldWakes();
       if (dispatch_cancelled)
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in "

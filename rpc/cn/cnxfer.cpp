@@ -34,6 +34,14 @@ void Append(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
   assoc->frags.last = fb;
 }
 
+// The association whose fragment signal the calling thread holds back, and
+// whether one is owed (rpc__cn_assoc_hold_frag_signal).
+struct HeldSignal {
+  rpc_cn_assoc_p_t assoc = nullptr;
+  bool owed = false;
+};
+thread_local HeldSignal held;
+
 bool Queued(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
   for (auto *p = static_cast<rpc_cn_fragbuf_p_t>(assoc->frags.first); p;
        p = static_cast<rpc_cn_fragbuf_p_t>(p->link.next))
@@ -87,7 +95,23 @@ bool AttemptSend(rpc_cn_assoc_p_t assoc, struct iovec *iov, size_t count, int *e
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal) {
   Append(assoc, fragbuf);
   assoc->queued_bytes += fragbuf->data_size;
-  if (signal && assoc->frag_waiters) RPC_COND_SIGNAL(assoc->frag_cond);
+  if (!signal || !assoc->frag_waiters) return;
+  if (held.assoc == assoc)
+    held.owed = true;
+  else
+    RPC_COND_SIGNAL(assoc->frag_cond);
+}
+
+void rpc__cn_assoc_hold_frag_signal(rpc_cn_assoc_p_t assoc) {
+  if (held.assoc != assoc) rpc__cn_assoc_send_held_frag_signal();
+  held.assoc = assoc;
+}
+
+void rpc__cn_assoc_send_held_frag_signal() {
+  rpc_cn_assoc_p_t assoc = held.assoc;
+  bool owed = held.owed;
+  held = HeldSignal{};
+  if (owed) RPC_COND_SIGNAL(assoc->frag_cond);
 }
 
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes) {

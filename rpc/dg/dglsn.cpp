@@ -100,7 +100,7 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
                                      unsigned32 *status) {
   rpc_dg_sock_pool_elt_p_t sp = static_cast<rpc_dg_sock_pool_elt_p_t>(priv_info);
   if (sp->sock != desc) RPC_FATAL("sp->sock == desc");
-  if (sp->flags & RPC_C_DG_SOCK_IS_DISABLED) {
+  if (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED) {
     *status = rpc_s_dg_sock_disabled;
     return;
   }

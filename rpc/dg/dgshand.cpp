@@ -407,7 +407,9 @@ boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_e
 
 unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
-  bool client_sock = !(sp->flags & RPC_C_DG_SOCK_IS_SERVER);
+  // The flags are read without the pool lock, while a call thread may set
+  // the disabled bit.
+  bool client_sock = !(__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_SERVER);
   bool maybe = (hdrp->flags & RPC_C_DG_PF_MAYBE) != 0;
   bool boot_zero = hdrp->server_boot == 0;
   if (client_sock) {

@@ -1,5 +1,6 @@
 // Exceptions: matching, re-raising to outer frames, FINALLY on both paths,
 // processor faults mapped to statuses, the report of an uncaught exception.
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -137,6 +138,21 @@ TEST_F(Exceptions, FaultsInsideATryBecomeStatusExceptions) {
   EXPECT_EQ(caught_status([] { divide_by_zero(); }), exc_s_intdiv);
   // The thread can take a fault again after a mapped one.
   EXPECT_EQ(caught_status([] { read_protected_page(); }), exc_s_illaddr);
+}
+
+TEST_F(Exceptions, AFaultRaisedOutOfItsHandlerLeavesTheMaskOfTheCodeItInterrupted) {
+  // The handler runs with its signal blocked and TRY saves no mask: the
+  // raise puts back the faulting code's own, so the fault's signal is open
+  // again and a signal that code blocked stays blocked.
+  sigset_t blocked, before, after;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+  EXPECT_EQ(caught_status([] { divide_by_zero(); }), exc_s_intdiv);
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+  EXPECT_EQ(sigismember(&after, SIGFPE), 0);
+  EXPECT_EQ(sigismember(&after, SIGUSR2), 1);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 dce_pthread_addr_t fault_on_thread(dce_pthread_addr_t) {

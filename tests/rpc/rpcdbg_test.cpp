@@ -86,7 +86,8 @@ TEST_F(Diagnostics, RpcLogPrintsTheCodesAroundARuntimeLock) {
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "860\n861\n864\n865\n");
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 865);
+  // The timer thread writes the cell too, should it wake.
+  EXPECT_EQ(__atomic_load_n(rpc__dbg_lock_trace_cell(), __ATOMIC_RELAXED), 865);
 }
 
 TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
