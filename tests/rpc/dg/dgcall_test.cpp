@@ -37,7 +37,7 @@ class DgCall : public RpcTest {
     memcpy(rqe->pkt, b.data(), b.size());
     rqe->pkt_len = static_cast<unsigned16>(b.size());
     rqe->from.a = w->csock.addr;
-    EXPECT_TRUE(rpc__dg_pkt_check(rqe));
+    EXPECT_TRUE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
     return rqe;
   }
   rpc_dg_recvq_elt_p_t data_rqe(unsigned16 fragnum, unsigned8 flags = RPC_C_DG_PF_FRAG, unsigned16 serial = 0) {
