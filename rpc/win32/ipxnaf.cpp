@@ -284,31 +284,7 @@ void desc_inq_network(rpc_socket_t desc, unsigned32 *socket_type, unsigned32 *pr
                                 socket_type, protocol_id, status);
 }
 
-rpc_naf_epv_t ipx_epv = {
-    addr_alloc,
-    addr_copy,
-    rpc__naf_std_addr_free,
-    addr_set_endpoint,
-    addr_inq_endpoint,
-    addr_set_netaddr,
-    addr_inq_netaddr,
-    rpc__naf_std_addr_set_options,
-    rpc__naf_std_addr_inq_options,
-    desc_inq_addr,
-    desc_inq_network,
-    inq_max_tsdu,
-    get_broadcast,
-    addr_compare,
-    inq_max_pth_unfrg_tpdu,
-    inq_max_loc_unfrg_tpdu,
-    set_pkt_nodelay,
-    rpc__naf_std_is_connect_closed,
-    tower_flrs_from_addr,
-    tower_flrs_to_addr,
-    desc_inq_peer_addr,
-    set_port_restriction,
-    rpc__naf_std_get_next_restricted_port,
-};
+rpc_naf_epv_t ipx_epv = RPC_NAF_FAMILY_EPV(inq_max_loc_unfrg_tpdu, rpc__naf_std_get_next_restricted_port);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 /* What the address families share: their common slots (free, options,
- * connection test), the texts and vectors they hand out, the decimal reader
+ * connection test), the layout of a family's table, the texts and vectors they hand out, the decimal reader
  * of endpoint and port texts, and the search for a family's two lower floors
  * in tower octets. */
 #ifndef RPC_WIN32_NAFUTIL_H
@@ -50,6 +50,39 @@ boolean32 rpc__naf_read_decimal(const unsigned char *text, unsigned32 max, unsig
  * on the way runs past the octets. */
 boolean32 rpc__naf_find_lower_floors(const unsigned8 *octets, unsigned32 length, unsigned8 id_a,
                                      unsigned8 id_b, rpc_tower_flr_view_t *first, rpc_tower_flr_view_t *next);
+
+/* A family's table of 23 slots, in the vector's order. The family's file
+ * defines its own slots under these names (in its anonymous namespace)
+ * and fills the table with this once; the slots every family fills alike
+ * are the shared ones above. loc_unfrg_tpdu and next_restricted_port name
+ * the two slots a family may fill with something other than its own
+ * inq_max_loc_unfrg_tpdu or the shared port choice. */
+#define RPC_NAF_FAMILY_EPV(loc_unfrg_tpdu, next_restricted_port) \
+  {                                                               \
+      addr_alloc,                                                 \
+      addr_copy,                                                  \
+      rpc__naf_std_addr_free,                                     \
+      addr_set_endpoint,                                          \
+      addr_inq_endpoint,                                          \
+      addr_set_netaddr,                                           \
+      addr_inq_netaddr,                                           \
+      rpc__naf_std_addr_set_options,                              \
+      rpc__naf_std_addr_inq_options,                              \
+      desc_inq_addr,                                              \
+      desc_inq_network,                                           \
+      inq_max_tsdu,                                               \
+      get_broadcast,                                              \
+      addr_compare,                                               \
+      inq_max_pth_unfrg_tpdu,                                     \
+      loc_unfrg_tpdu,                                             \
+      set_pkt_nodelay,                                            \
+      rpc__naf_std_is_connect_closed,                             \
+      tower_flrs_from_addr,                                       \
+      tower_flrs_to_addr,                                         \
+      desc_inq_peer_addr,                                         \
+      set_port_restriction,                                       \
+      next_restricted_port,                                       \
+  }
 
 RPC_END_DECLS
 

@@ -149,31 +149,9 @@ void desc_inq_addr(unsigned32 protseq_id, rpc_socket_t desc, rpc_addr_vector_p_t
   rpc__naf_std_desc_inq_addr(new_addr(protseq_id), desc, addrs, status);
 }
 
-rpc_naf_epv_t nb_epv = {
-    addr_alloc,
-    addr_copy,
-    rpc__naf_std_addr_free,
-    addr_set_endpoint,
-    addr_inq_endpoint,
-    addr_set_netaddr,
-    addr_inq_netaddr,
-    rpc__naf_std_addr_set_options,
-    rpc__naf_std_addr_inq_options,
-    desc_inq_addr,
-    desc_inq_network,
-    inq_max_tsdu,
-    get_broadcast,
-    addr_compare,
-    inq_max_pth_unfrg_tpdu,
-    inq_max_tsdu,
-    set_pkt_nodelay,
-    rpc__naf_std_is_connect_closed,
-    tower_flrs_from_addr,
-    tower_flrs_to_addr,
-    desc_inq_peer_addr,
-    set_port_restriction,
-    get_next_restricted_port,
-};
+/* NetBIOS's largest local unfragmented packet is its largest datagram,
+ * and it picks random endpoints of its own. */
+rpc_naf_epv_t nb_epv = RPC_NAF_FAMILY_EPV(inq_max_tsdu, get_next_restricted_port);
 
 }  // namespace
 
