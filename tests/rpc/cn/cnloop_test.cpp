@@ -406,8 +406,8 @@ TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
 
 // ---- On the wire: the packets as they pass a relay ----
 
-unsigned U16(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8; }
-unsigned32 U32(const Bytes &b, size_t at) { return U16(b, at) | static_cast<unsigned32>(U16(b, at + 2)) << 16; }
+using cntest::U16;
+using cntest::U32;
 
 // The packets of one direction whose type is ptype.
 std::vector<Bytes> OfType(cntest::Relay &r, cntest::Relay::Dir dir, unsigned8 ptype) {
@@ -549,25 +549,7 @@ TEST_F(CnLoop, RejectedCallsGoOutAsThirtyTwoByteFaultsWithTheirNcaStatus) {
 // A client of its own that asks for fragments of at most 1432 bytes.
 TEST_F(CnLoop, AClientReceivingAtMost1432BytesGetsNoLargerFragment) {
   int fd = Connect();
-  auto u16 = [](Bytes &b, unsigned v) {
-    b.push_back(static_cast<unsigned8>(v));
-    b.push_back(static_cast<unsigned8>(v >> 8));
-  };
-  auto u32 = [&](Bytes &b, unsigned32 v) {
-    u16(b, v & 0xffff);
-    u16(b, v >> 16);
-  };
-  Bytes bind = {5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
-  u16(bind, 4096);
-  u16(bind, 1432);
-  u32(bind, 0);
-  bind.insert(bind.end(), {1, 0, 0, 0, 0, 0, 1, 0});
-  const auto *if_id = reinterpret_cast<const unsigned8 *>(&loop_if.id);
-  bind.insert(bind.end(), if_id, if_id + 16);
-  u32(bind, 1);
-  const auto *ndr_id = reinterpret_cast<const unsigned8 *>(&ndr.id);
-  bind.insert(bind.end(), ndr_id, ndr_id + 16);
-  u32(bind, 2);
+  Bytes bind = cntest::BindPdu(loop_if.id, ndr.id, 1432);
   ASSERT_EQ(bind.size(), 72u);
   ASSERT_TRUE(Send(fd, bind));
   Bytes head(10);
@@ -580,15 +562,8 @@ TEST_F(CnLoop, AClientReceivingAtMost1432BytesGetsNoLargerFragment) {
   for (size_t at = 0; at < body.size();) {
     size_t n = std::min<size_t>(1432 - 24, body.size() - at);
     unsigned8 flags = static_cast<unsigned8>((at == 0 ? 1 : 0) | (at + n == body.size() ? 2 : 0));
-    Bytes f = {5, 0, 0, flags, 0x10, 0, 0, 0};
-    u16(f, static_cast<unsigned>(24 + n));
-    u16(f, 0);
-    u32(f, 7);
-    u32(f, static_cast<unsigned32>(body.size()));
-    u16(f, 0);
-    u16(f, 0);
-    f.insert(f.end(), body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n));
-    ASSERT_TRUE(Send(fd, f));
+    Bytes piece(body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n));
+    ASSERT_TRUE(Send(fd, cntest::Request(7, flags, 0, piece, static_cast<unsigned32>(body.size()))));
     at += n;
   }
   Bytes echoed;
