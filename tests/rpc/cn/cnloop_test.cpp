@@ -14,6 +14,7 @@
 
 #include "cn_fixture.h"
 #include "cn_relay.h"
+#include "tests/rpc/if_listing.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
@@ -681,11 +682,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   rpc_if_id_vector_p_t ids = nullptr;
   rpc_mgmt_inq_if_ids(binding, &ids, &st);
   ASSERT_EQ(st, rpc_s_ok);
-  bool offered = false;
-  for (unsigned32 i = 0; i < ids->count; i++)
-    offered = offered || (uuid_equal(&ids->if_id[i]->uuid, &loop_if.id, &st) && ids->if_id[i]->vers_major == 1 &&
-                          ids->if_id[i]->vers_minor == 0);
-  EXPECT_TRUE(offered) << ids->count << " interfaces";
+  EXPECT_TRUE(rpctest::listed(ids, loop_if.id, 1, 0)) << ids->count << " interfaces";
   rpc_if_id_vector_free(&ids, &st);
   rpc_stats_vector_p_t stats = nullptr;
   rpc_mgmt_inq_stats(binding, &stats, &st);
