@@ -79,10 +79,8 @@ void addr_set_netaddr(const unsigned char *netaddr, rpc_addr_p_t *addr, unsigned
 
 void addr_alloc(unsigned32 protseq_id, unsigned32 naf_id, const unsigned char *endpoint,
                 const unsigned char *netaddr, const unsigned char *, rpc_addr_p_t *addr, unsigned32 *status) {
-  *addr = new_addr(protseq_id);
-  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
-  addr_set_endpoint(endpoint, addr, status);
-  if (*status == rpc_s_ok) addr_set_netaddr(netaddr, addr, status);
+  rpc__naf_std_addr_alloc(new_addr(protseq_id), naf_id, endpoint, netaddr, addr_set_endpoint, addr_set_netaddr,
+                          addr, status);
 }
 
 void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
@@ -90,9 +88,7 @@ void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
     *status = rpc_s_invalid_naf_id;
     return;
   }
-  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(sizeof(rpc_ip_addr_t), RPC_C_MEM_RPC_ADDR));
-  memcpy(*dst, src, sizeof(rpc_ip_addr_t));
-  *status = rpc_s_ok;
+  rpc__naf_std_addr_copy(src, sizeof(rpc_ip_addr_t), dst, status);
 }
 
 void addr_inq_endpoint(rpc_addr_p_t addr, unsigned_char_p_t *endpoint, unsigned32 *status) {

@@ -27,19 +27,10 @@ rpc_addr_p_t new_addr(unsigned32 protseq_id) {
 
 void addr_set_endpoint(const unsigned char *endpoint, rpc_addr_p_t *addr, unsigned32 *status) {
   unsigned32 value = 0;
-  if (endpoint && endpoint[0]) {
-    for (const unsigned char *p = endpoint; *p; p++)
-      if (*p < '0' || *p > '9') {
-        *status = rpc_s_invalid_endpoint_format;
-        return;
-      }
-    /* Base 0: a leading 0 reads the rest as octal ("010" is 8). */
-    unsigned long v = strtoul(reinterpret_cast<const char *>(endpoint), nullptr, 0);
-    if (v >= 256) {
-      *status = rpc_s_invalid_endpoint_format;
-      return;
-    }
-    value = static_cast<unsigned32>(v);
+  /* Base 0: a leading 0 reads the rest as octal ("010" is 8). */
+  if (endpoint && endpoint[0] && !rpc__naf_read_base0(endpoint, 0, 255, &value)) {
+    *status = rpc_s_invalid_endpoint_format;
+    return;
   }
   nb(*addr)->sa.name[RPC_C_NB_NAME_LEN] = static_cast<unsigned8>(value);
   *status = rpc_s_ok;
@@ -64,16 +55,12 @@ void addr_set_netaddr(const unsigned char *netaddr, rpc_addr_p_t *addr, unsigned
 
 void addr_alloc(unsigned32 protseq_id, unsigned32 naf_id, const unsigned char *endpoint,
                 const unsigned char *netaddr, const unsigned char *, rpc_addr_p_t *addr, unsigned32 *status) {
-  *addr = new_addr(protseq_id);
-  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
-  addr_set_endpoint(endpoint, addr, status);
-  if (*status == rpc_s_ok) addr_set_netaddr(netaddr, addr, status);
+  rpc__naf_std_addr_alloc(new_addr(protseq_id), naf_id, endpoint, netaddr, addr_set_endpoint, addr_set_netaddr,
+                          addr, status);
 }
 
 void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
-  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(sizeof(rpc_nb_addr_t), RPC_C_MEM_RPC_ADDR));
-  memcpy(*dst, src, sizeof(rpc_nb_addr_t));
-  *status = rpc_s_ok;
+  rpc__naf_std_addr_copy(src, sizeof(rpc_nb_addr_t), dst, status);
 }
 
 void addr_inq_endpoint(rpc_addr_p_t addr, unsigned_char_p_t *endpoint, unsigned32 *status) {
