@@ -117,14 +117,7 @@ TEST_F(Mgmt, ServerStackSize) {
 }
 
 TEST_F(Mgmt, LocalStatisticsSumThePresentProtocols) {
-  fakeprot::seen[0].calls_sent = 1;
-  fakeprot::seen[0].calls_rcvd = 2;
-  fakeprot::seen[0].pkts_sent = 3;
-  fakeprot::seen[0].pkts_rcvd = 4;
-  fakeprot::seen[1].calls_sent = 10;
-  fakeprot::seen[1].calls_rcvd = 20;
-  fakeprot::seen[1].pkts_sent = 30;
-  fakeprot::seen[1].pkts_rcvd = 40;
+  fakeprot::seed_counters();
   rpc_stats_vector_p_t v = nullptr;
   unsigned32 st;
   rpc_mgmt_inq_stats(nullptr, &v, &st);
