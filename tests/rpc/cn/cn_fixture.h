@@ -26,6 +26,7 @@
 #include "rpc/cn/cninit.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comauth.h"
+#include "rpc/comcall.h"
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
@@ -49,6 +50,21 @@ inline std::string Shell(const std::string &command) {
 }
 
 using Bytes = std::vector<unsigned8>;
+
+// A server stub's reading of its request: the piece in elt and every piece
+// still to come appended to *into, each buffer given back; the status of
+// the receive that failed, or rpc_s_ok.
+inline unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
+  unsigned32 st = rpc_s_ok;
+  for (;;) {
+    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
+    bool empty = elt->data_len == 0 && !elt->buff_addr;
+    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
+    if (empty) return st;
+    rpc_comm_receive(call, elt, &st);
+    if (st != rpc_s_ok) return st;
+  }
+}
 
 // ---- Packets as a peer writes them (little-endian) ----
 inline void Put16(Bytes &b, unsigned v) {

@@ -42,17 +42,7 @@ std::atomic<unsigned32> slow_send_status{0};
 
 void FreeBuffer(unsigned8 *b) { free(b); }
 
-unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
-  unsigned32 st = rpc_s_ok;
-  for (;;) {
-    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
-    bool empty = elt->data_len == 0 && !elt->buff_addr;
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
-    if (empty) return st;
-    rpc_comm_receive(call, elt, &st);
-    if (st != rpc_s_ok) return st;
-  }
-}
+using cntest::ReceiveRest;
 
 struct OneVec {
   rpc_iovector_t v = {};

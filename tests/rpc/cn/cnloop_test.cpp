@@ -74,18 +74,7 @@ void SendPieces(rpc_call_handle_t call, const Bytes &data, size_t piece, size_t 
   } while (*st == rpc_s_ok && at < data.size());
 }
 
-// Every piece that is still to come, appended to *into.
-unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
-  unsigned32 st = rpc_s_ok;
-  for (;;) {
-    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
-    bool empty = elt->data_len == 0 && !elt->buff_addr;
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
-    if (empty) return st;
-    rpc_comm_receive(call, elt, &st);
-    if (st != rpc_s_ok) return st;
-  }
-}
+using cntest::ReceiveRest;
 
 // ---- The server's interface ----
 // 0: echo, the answer in 2048-byte buffers; 1: a fault with a 4-byte body
