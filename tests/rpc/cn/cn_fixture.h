@@ -66,6 +66,16 @@ inline unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, B
   }
 }
 
+// Points *binding (freed first when set) at the server on TCP port `port`
+// of the loopback.
+inline void BindTcp(rpc_binding_handle_t *binding, unsigned port) {
+  unsigned32 st;
+  if (*binding) rpc_binding_free(binding, &st);
+  std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(port) + "]";
+  rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), binding, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+}
+
 // ---- Packets as a peer writes them (little-endian) ----
 inline void Put16(Bytes &b, unsigned v) {
   b.insert(b.end(), {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8)});

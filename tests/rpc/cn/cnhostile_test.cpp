@@ -204,13 +204,7 @@ class CnHostile : public cntest::CnServer {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
-  void BindTo(unsigned to) {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
+  void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
   // One call of the runtime's own client: `first` sent by transmit (when
   // not empty), then `rest` by transceive; the whole reply.

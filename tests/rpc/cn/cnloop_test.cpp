@@ -195,18 +195,10 @@ class CnLoop : public cntest::CnServer {
     unsigned32 st;
     rpc_server_register_if(&loop_if, nullptr, nullptr, &st);
     ASSERT_EQ(st, rpc_s_ok);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(port) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
+    ASSERT_NO_FATAL_FAILURE(BindTo(port));
   }
   // Calls go to the given port (a relay's) from now on.
-  void BindTo(unsigned to) {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
+  void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
   void TearDown() override {
     unsigned32 st;
