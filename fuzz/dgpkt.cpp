@@ -1,5 +1,6 @@
-// Arbitrary datagrams through the datagram packet receiver on a loopback
-// socket, and what it accepts into a call engine: data packets into a
+// Arbitrary datagrams through the datagram packet codec's checks (fed
+// straight from memory, as the codec makes no system call), and what it
+// accepts into a call engine: data packets into a
 // server call's receive queue, facks and nocalls (with their masks) into a
 // client call holding eight sent fragments, quit, quack and error bodies
 // through their readers. Forwarded packets come from this host, so their
@@ -25,7 +26,6 @@
 namespace {
 
 struct Rig {
-  int from = -1;
   rpc_dg_sock_pool_elt_t to{};
   struct sockaddr_in to_addr{};
   rpc_dg_call_t client{}, server{};
@@ -95,6 +95,12 @@ void check_queues() {
   if (q != rig.server.rq.queue_len || rig.server.rq.queue_len > RPC_C_DG_MAX_RECVQ_LEN) std::abort();
 }
 
+/* Every datagram comes from the loopback sender, one of this host's
+ * addresses: relayed packets are taken apart as a forwarder's would be. */
+boolean32 from_this_host(const rpc_dg_addr_t *) {
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -102,7 +108,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   dce_time_use_fake(1700000000u, 0);
   rpc__clock_update();
   rpc__dg_pkt_pool_init();
-  rig.from = loop_socket(nullptr);
   rig.to.sock = loop_socket(&rig.to_addr);
   rig.to.pseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
   rig.to.refcnt = 100;
@@ -112,16 +117,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 2000) return 0;
-  sendto(rig.from, data, size, 0, reinterpret_cast<struct sockaddr *>(&rig.to_addr), sizeof rig.to_addr);
+  /* The receiver drops a datagram longer than its buffer unread. */
+  if (size > RPC_C_DG_MAX_PKT_SIZE) return 0;
   load_client();
   rpc__dg_recvq_free(&rig.server.rq);
   rpc__dg_recvq_init(&rig.server.rq);
   rig.server.rq.window_size = 8;
   rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
   if (!rqe) std::abort();
+  if (size) memcpy(rqe->pkt, data, size);
+  rqe->pkt_len = static_cast<unsigned16>(size);
+  rqe->from.a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  rqe->from.a.len = sizeof rig.to_addr;
+  memcpy(&rqe->from.a.sa, &rig.to_addr, sizeof rig.to_addr);
   bool keep = false;
-  if (recv_pkt(&rig.to, rqe)) {
+  if (rpc__dg_pkt_check(rqe, from_this_host)) {
     if (rqe->pkt_len < RPC_C_DG_PKT_HDR_SIZE + rqe->hdrp->len) std::abort();
     unsigned ptype = RPC_DG_HDR_INQ_PTYPE(rqe->hdrp);
     switch (ptype) {

@@ -250,7 +250,7 @@ void dispatch(const uint8_t *bytes, size_t size, const rpc_dg_addr_t &from) {
   memcpy(rqe->pkt, bytes, size);
   rqe->pkt_len = static_cast<unsigned16>(size);
   rqe->from = from;
-  if (!rpc__dg_pkt_check(rqe)) {
+  if (!rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr)) {
     rpc__dg_pkt_free_rqe(rqe, nullptr);
     return;
   }

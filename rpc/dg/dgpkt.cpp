@@ -1,16 +1,15 @@
-/* Datagram packets: receiving and checking one datagram, the header swap,
- * the small senders, names, hashes and the statistics record. */
+/* Datagram packets: checking one received datagram, the header swap, the
+ * forwarding prefix, the body readers, names, hashes and the statistics
+ * record. The codec only reads and rewrites bytes in memory: receiving,
+ * sending and asking which addresses are this host's belong to the socket
+ * module (dgsock.cpp), which hands the host test in, so the whole codec
+ * runs under a fuzzer without a socket. */
 #include "rpc/dg/dgpkt.h"
 
-#include <arpa/inet.h>
-#include <errno.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/socket.h>
 
-#include "rpc/dg/dgsock.h"
 #include "rpc/rpcdbg.h"
 
 rpc_dg_stats_t rpc_g_dg_stats;
@@ -45,28 +44,6 @@ void swap_uuid(uuid_t *dst, const uuid_t *src) {
   memcpy(dst->node, src->node, sizeof dst->node);
 }
 
-/* Is the address one of this host's? Forwarded packets are honoured only
- * from there: a forwarder is a local endpoint mapper, and anyone else
- * naming a "first sender" could make a server answer a third party. */
-bool is_local_address(const rpc_dg_addr_t &from) {
-  if (from.a.len < sizeof(struct sockaddr_in) || from.a.len > RPC_C_DG_ADDR_MAX) return false;
-  if (from.a.sa.family != AF_INET) return false;
-  struct sockaddr_in sin;
-  memcpy(&sin, &from.a.sa, sizeof sin);
-  unsigned32 host = ntohl(sin.sin_addr.s_addr);
-  if ((host >> 24) == 127) return true;
-  struct ifaddrs *list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
-  bool found = false;
-  for (struct ifaddrs *i = list; i && !found; i = i->ifa_next) {
-    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
-    const struct sockaddr_in *mine = reinterpret_cast<const struct sockaddr_in *>(i->ifa_addr);
-    found = mine->sin_addr.s_addr == sin.sin_addr.s_addr;
-  }
-  freeifaddrs(list);
-  return found;
-}
-
 /* Takes the forwarding prefix off a forwarded client-to-server packet:
  * the first sender becomes the element's sender. False when the packet
  * cannot hold a sound prefix. */
@@ -90,11 +67,6 @@ bool consume_fwd_prefix(rpc_dg_recvq_elt_p_t rqe) {
   return true;
 }
 
-void count_sent(unsigned32 ptype) {
-  RPC_DG_STATS_INCR(pkts_sent);
-  if (ptype <= RPC_C_DG_PT_MAX_TYPE) RPC_DG_STATS_INCR(pstats[ptype].sent);
-}
-
 }  // namespace
 
 unsigned16 rpc__dg_get16(const unsigned8 *p, boolean32 swap) {
@@ -107,10 +79,6 @@ unsigned32 rpc__dg_get32(const unsigned8 *p, boolean32 swap) {
   unsigned32 v;
   memcpy(&v, p, sizeof v);
   return swap ? swab32(v) : v;
-}
-
-boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from) {
-  return is_local_address(*from);
 }
 
 boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix) {
@@ -141,101 +109,7 @@ void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe) {
   rqe->hdrp = d;
 }
 
-boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
-  switch (error) {
-    /* A full or empty buffer, an interruption, a datagram too big, and
-     * what the system reports about a peer or a route, are not the
-     * socket's own failures. */
-    case RPC_C_SOCKET_OK:
-    case RPC_C_SOCKET_EWOULDBLOCK:
-    case RPC_C_SOCKET_EINTR:
-    case RPC_C_SOCKET_EMSGSIZE:
-    case RPC_C_SOCKET_ECONNREFUSED:
-    case RPC_C_SOCKET_ECONNRESET:
-    case RPC_C_SOCKET_EHOSTUNREACH:
-    case RPC_C_SOCKET_ENETUNREACH:
-    case RPC_C_SOCKET_EHOSTDOWN:
-    case RPC_C_SOCKET_ENETRESET:
-    case RPC_C_SOCKET_ETIMEDOUT:
-    case RPC_C_SOCKET_ENOBUFS:
-    case RPC_C_SOCKET_EACCES:
-    case RPC_C_SOCKET_EADDRNOTAVAIL:
-      return false;
-    default:
-      return true;
-  }
-}
-
-namespace {
-
-/* True when the error is the one that disables the socket. */
-bool count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
-  /* The listener's receives and the calls' sends count on one socket from
-   * different threads, so the count is kept with atomic operations. */
-  if (error == RPC_C_SOCKET_OK) {
-    if (__atomic_load_n(&sp->error_cnt, __ATOMIC_RELAXED) != 0) __atomic_store_n(&sp->error_cnt, 0, __ATOMIC_RELAXED);
-    return false;
-  }
-  if (!rpc__dg_sock_error_counts(error)) return false;
-  const unsigned8 count = __atomic_add_fetch(&sp->error_cnt, 1, __ATOMIC_RELAXED);
-  return count >= RPC_C_DG_MAX_RECV_ERRORS;
-}
-
-}  // namespace
-
-void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
-  if (count_error(sp, error)) rpc__dg_network_disable_desc(sp);
-}
-
-void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
-  if (count_error(sp, error)) rpc__dg_network_disable_desc_nowait(sp);
-}
-
-boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
-  rqe->from.a.rpc_protseq_id = sp->pseq_id;
-  unsigned32 from_len = RPC_C_DG_ADDR_MAX;
-  /* MSG_TRUNC gives the datagram's real length: one longer than the buffer
-   * is dropped rather than taken cut short. */
-  int n = rpc__socket_recvfrom_std(sp->sock, rqe->pkt, RPC_C_DG_MAX_PKT_SIZE, MSG_TRUNC | MSG_DONTWAIT,
-                                   &rqe->from.a.sa, &from_len);
-  rpc_socket_error_t error = n < 0 ? rpc__socket_error_of_errno(errno) : RPC_C_SOCKET_OK;
-  rqe->from.a.len = n < 0 ? 0 : from_len;
-  if (n >= 0 && rqe->from.a.sa.family == RPC_C_NAF_ID_NB && from_len == RPC_C_DG_ADDR_MAX) {
-    unsigned8 *last = reinterpret_cast<unsigned8 *>(&rqe->from.a.sa) + RPC_C_DG_ADDR_MAX - 1;
-    *last = *last == 0 ? 255 : *last == 255 ? 0 : *last;
-  }
-  if (RPC_DBG(rpc_es_dbg_general, 1)) {
-    char text[INET_ADDRSTRLEN] = "";
-    int port = 0;
-    if (n >= 0 && rqe->from.a.sa.family == AF_INET && from_len >= sizeof(struct sockaddr_in)) {
-      struct sockaddr_in sin;
-      memcpy(&sin, &rqe->from.a.sa, sizeof sin);
-      inet_ntop(AF_INET, &sin.sin_addr, text, sizeof text);
-      port = ntohs(sin.sin_port);
-    }
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) received on s=%d from %s[%d]\n", sp->sock, text, port));
-  }
-  rpc__dg_sock_count_error(sp, error);
-  if (n < 0) {
-    rqe->pkt_len = 0;
-    if (error == RPC_C_SOCKET_EWOULDBLOCK)
-      RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 5, ("(recv_pkt) recvfrom (sock %d) returned EWOULDBLOCK\n", sp->sock));
-    else
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("(recv_pkt) recvfrom (sock %d) recv_len = %d, error = %d\n", sp->sock, n, error));
-    return false;
-  }
-  if (n > RPC_C_DG_MAX_PKT_SIZE) {
-    rqe->pkt_len = 0;
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("(recv_pkt) recvfrom (sock %d) recv_len = %d, error = %d\n", sp->sock, n, RPC_C_SOCKET_EMSGSIZE));
-    return false;
-  }
-  rqe->pkt_len = static_cast<unsigned16>(n);
-  return rpc__dg_pkt_check(rqe);
-}
-
-boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
+boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_is_local_addr_fn_t is_local) {
   if (rqe->from.a.len == 0 || rqe->from.a.len > RPC_C_DG_ADDR_MAX) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad 'from' info\n"));
     return false;
@@ -277,7 +151,7 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
       hdrp->flags &= static_cast<unsigned8>(~RPC_C_DG_PF_FORWARDED);
       hdrp->flags2 &= static_cast<unsigned8>(~RPC_C_DG_PF2_FORWARDED_2);
     } else {
-      if (!is_local_address(rqe->from)) {
+      if (!is_local(&rqe->from)) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Bad 'from' info\n"));
         return false;
       }
@@ -293,58 +167,6 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe) {
     return false;
   }
   return true;
-}
-
-void rpc__dg_xmit_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_socket_iovec_t *iov, int iovlen,
-                      boolean32 *sent) {
-  int total = 0;
-  for (int i = 0; i < iovlen; i++) total += static_cast<int>(iov[i].len);
-  int cc = 0;
-  rpc_socket_error_t error = rpc__socket_sendmsg(sock, iov, iovlen, addr, &cc);
-  count_sent(iovlen > 0 && iov[0].len > 1 ? iov[0].base[1] & 0x1Fu : RPC_C_DG_PT_COUNT);
-  *sent = error == RPC_C_SOCKET_OK && cc == total;
-  if (!*sent)
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("(rpc__dg_xmit_pkt) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n", total, cc, error));
-}
-
-namespace {
-
-void prepare_hdr(rpc_dg_pkt_hdr_t *hdr, const rpc_dg_pkt_hdr_t *proto, unsigned32 ptype, unsigned16 len) {
-  *hdr = *proto;
-  hdr->rpc_vers = RPC_C_DG_PROTO_VERS;
-  hdr->ptype = static_cast<unsigned8>(ptype);
-  hdr->flags = 0;
-  hdr->flags2 = 0;
-  hdr->drep[0] = 0x10;
-  hdr->drep[1] = 0;
-  hdr->drep[2] = 0;
-  hdr->len = len;
-}
-
-}  // namespace
-
-void rpc__dg_xmit_hdr_only_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
-                               unsigned32 ptype) {
-  rpc_dg_pkt_hdr_t hdr;
-  prepare_hdr(&hdr, hdrp, ptype, 0);
-  rpc_socket_iovec_t iov = {reinterpret_cast<unsigned8 *>(&hdr), RPC_C_DG_PKT_HDR_SIZE};
-  boolean32 sent;
-  rpc__dg_xmit_pkt(sock, addr, &iov, 1, &sent);
-}
-
-void rpc__dg_xmit_call_error_body_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
-                                      unsigned32 ptype, unsigned32 errst) {
-  rpc_dg_pkt_hdr_t hdr;
-  prepare_hdr(&hdr, hdrp, ptype, RPC_C_DG_ERROR_BODY_SIZE);
-  unsigned8 body[RPC_C_DG_ERROR_BODY_SIZE];
-  memcpy(body, &errst, sizeof body); /* this side's order is the drep's */
-  rpc_socket_iovec_t iov[2] = {{reinterpret_cast<unsigned8 *>(&hdr), RPC_C_DG_PKT_HDR_SIZE},
-                               {body, RPC_C_DG_ERROR_BODY_SIZE}};
-  boolean32 sent;
-  rpc__dg_xmit_pkt(sock, addr, iov, 2, &sent);
-  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(rpc__dg_xmit_call_error_body_pkt) \"%s\" - st 0x%x sent\n", rpc__dg_pkt_name(ptype), errst));
 }
 
 const char *rpc__dg_pkt_name(unsigned32 ptype) {

@@ -1,8 +1,9 @@
 /* Datagram packets: the 80-byte header, the packet types and flags, the
  * bodies the protocol builds and reads itself, the receive and transmit
- * elements that carry one datagram each, the receiver with its checks, the
- * header byte swap, the three small senders, the protocol's statistics and
- * the trace helpers.
+ * elements that carry one datagram each, the checks of a received packet,
+ * the header byte swap, the protocol's statistics and the trace helpers.
+ * Receiving and sending are the socket module's (dgsock.h); nothing here
+ * makes a system call.
  *
  * A packet's integers are in its sender's byte order, which the header's
  * drep names. This side always sends little-endian (drep 10 00 00) and
@@ -204,29 +205,22 @@ extern rpc_dg_stats_t rpc_g_dg_stats;
 #define rpc_es_dbg_pkt_quota_size 18
 #define rpc_es_dbg_orphan 12
 
-/* Receives one datagram from the socket into the element and checks it;
- * true when the element holds a usable packet. */
-boolean32 recv_pkt(struct rpc_dg_sock_pool_elt_t *sp, rpc_dg_recvq_elt_p_t rqe);
+/* The host test the checks ask about a relayed packet's sender: is the
+ * address one of this host's (where forwarders live)? The socket module's
+ * rpc__dg_is_local_addr is the real one. */
+typedef boolean32 (*rpc_dg_is_local_addr_fn_t)(const rpc_dg_addr_t *from);
 /* The checks of a received datagram of pkt_len bytes lying in the
  * element, with its sender address already filled; true when usable.
- * (recv_pkt's second half, also the way in for packets that did not come
+ * Only a relayed client packet calls is_local. (The second half of the
+ * socket module's recv_pkt, also the way in for packets that did not come
  * from a socket.) */
-boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe);
-/* Is the sender one of this host's addresses (where forwarders live)? */
-boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from);
+boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_is_local_addr_fn_t is_local);
 /* Does a forwarding prefix (the body of a relayed packet, in this host's
  * order) name a client address this runtime can answer: an IPv4 socket
  * address of a length it can hold? */
 boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix);
 /* Swaps the received header into the element's own header. */
 void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe);
-
-void rpc__dg_xmit_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_socket_iovec_t *iov, int iovlen,
-                      boolean32 *sent);
-void rpc__dg_xmit_hdr_only_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
-                               unsigned32 ptype);
-void rpc__dg_xmit_call_error_body_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
-                                      unsigned32 ptype, unsigned32 errst);
 
 const char *rpc__dg_pkt_name(unsigned32 ptype);
 /* "activity, seq.fragnum" of a header, in a per-thread buffer. */

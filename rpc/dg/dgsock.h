@@ -8,6 +8,10 @@
  * reasons of its own is disabled: it leaves the listener and is never
  * handed to a new call again.
  *
+ * The socket module is where the datagram protocol meets the system:
+ * receiving a datagram (then checked by the packet codec), sending one, and
+ * the host test the codec asks about relayed packets.
+ *
  * The binding records carry the runtime's binding head and the protocol's
  * own fields; the binding vector (nine slots) is how the runtime's binding
  * module reaches them. */
@@ -16,6 +20,7 @@
 
 #include "rpc/combind.h"
 #include "rpc/comprot.h"
+#include "rpc/dg/dgpkt.h"
 #include "rpc/rpcbase.h"
 #include "rpc/win32/winsock.h"
 
@@ -73,6 +78,20 @@ boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error);
 
 /* Do the two addresses name the same host, whatever their ports? */
 boolean32 rpc__dg_addr_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
+
+/* Receives one datagram from the socket into the element and checks it
+ * (rpc__dg_pkt_check with this host's address test); true when the
+ * element holds a usable packet. */
+boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* Is the sender one of this host's addresses (where forwarders live)? */
+boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from);
+
+void rpc__dg_xmit_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_socket_iovec_t *iov, int iovlen,
+                      boolean32 *sent);
+void rpc__dg_xmit_hdr_only_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
+                               unsigned32 ptype);
+void rpc__dg_xmit_call_error_body_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_dg_pkt_hdr_t *hdrp,
+                                      unsigned32 ptype, unsigned32 errst);
 
 struct rpc_dg_ccall_t;
 

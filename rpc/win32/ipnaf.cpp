@@ -79,10 +79,8 @@ void addr_set_netaddr(const unsigned char *netaddr, rpc_addr_p_t *addr, unsigned
 
 void addr_alloc(unsigned32 protseq_id, unsigned32 naf_id, const unsigned char *endpoint,
                 const unsigned char *netaddr, const unsigned char *, rpc_addr_p_t *addr, unsigned32 *status) {
-  *addr = new_addr(protseq_id);
-  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
-  addr_set_endpoint(endpoint, addr, status);
-  if (*status == rpc_s_ok) addr_set_netaddr(netaddr, addr, status);
+  rpc__naf_std_addr_alloc(new_addr(protseq_id), naf_id, endpoint, netaddr, addr_set_endpoint, addr_set_netaddr,
+                          addr, status);
 }
 
 void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
@@ -90,9 +88,7 @@ void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
     *status = rpc_s_invalid_naf_id;
     return;
   }
-  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(sizeof(rpc_ip_addr_t), RPC_C_MEM_RPC_ADDR));
-  memcpy(*dst, src, sizeof(rpc_ip_addr_t));
-  *status = rpc_s_ok;
+  rpc__naf_std_addr_copy(src, sizeof(rpc_ip_addr_t), dst, status);
 }
 
 void addr_inq_endpoint(rpc_addr_p_t addr, unsigned_char_p_t *endpoint, unsigned32 *status) {
@@ -228,31 +224,7 @@ void desc_inq_network(rpc_socket_t desc, unsigned32 *socket_type, unsigned32 *pr
                                 socket_type, protocol_id, status);
 }
 
-rpc_naf_epv_t ip_epv = {
-    addr_alloc,
-    addr_copy,
-    rpc__naf_std_addr_free,
-    addr_set_endpoint,
-    addr_inq_endpoint,
-    addr_set_netaddr,
-    addr_inq_netaddr,
-    rpc__naf_std_addr_set_options,
-    rpc__naf_std_addr_inq_options,
-    desc_inq_addr,
-    desc_inq_network,
-    inq_max_tsdu,
-    get_broadcast,
-    addr_compare,
-    inq_max_pth_unfrg_tpdu,
-    inq_max_loc_unfrg_tpdu,
-    set_pkt_nodelay,
-    rpc__naf_std_is_connect_closed,
-    tower_flrs_from_addr,
-    tower_flrs_to_addr,
-    desc_inq_peer_addr,
-    set_port_restriction,
-    rpc__naf_std_get_next_restricted_port,
-};
+rpc_naf_epv_t ip_epv = RPC_NAF_FAMILY_EPV(inq_max_loc_unfrg_tpdu, rpc__naf_std_get_next_restricted_port);
 
 }  // namespace
 

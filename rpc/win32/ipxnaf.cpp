@@ -52,19 +52,10 @@ bool read_hex_bytes(const unsigned char *text, int count, unsigned8 *out) {
 
 void addr_set_endpoint(const unsigned char *endpoint, rpc_addr_p_t *addr, unsigned32 *status) {
   unsigned32 socket = 0;
-  if (endpoint && endpoint[0]) {
-    for (const unsigned char *p = endpoint; *p; p++)
-      if (*p < '0' || *p > '9') {
-        *status = rpc_s_invalid_endpoint_format;
-        return;
-      }
-    /* Base 0: a leading 0 reads the rest as octal ("0100" is 64). */
-    unsigned long value = strtoul(reinterpret_cast<const char *>(endpoint), nullptr, 0);
-    if (value < 1 || value > 65535) {
-      *status = rpc_s_invalid_endpoint_format;
-      return;
-    }
-    socket = static_cast<unsigned32>(value);
+  /* Base 0: a leading 0 reads the rest as octal ("0100" is 64). */
+  if (endpoint && endpoint[0] && !rpc__naf_read_base0(endpoint, 1, 65535, &socket)) {
+    *status = rpc_s_invalid_endpoint_format;
+    return;
   }
   ipx(*addr)->sa.socket = static_cast<unsigned16>(socket);
   *status = rpc_s_ok;
@@ -97,10 +88,8 @@ void addr_set_netaddr(const unsigned char *netaddr, rpc_addr_p_t *addr, unsigned
 
 void addr_alloc(unsigned32 protseq_id, unsigned32 naf_id, const unsigned char *endpoint,
                 const unsigned char *netaddr, const unsigned char *, rpc_addr_p_t *addr, unsigned32 *status) {
-  *addr = new_addr(protseq_id);
-  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
-  addr_set_endpoint(endpoint, addr, status);
-  if (*status == rpc_s_ok) addr_set_netaddr(netaddr, addr, status);
+  rpc__naf_std_addr_alloc(new_addr(protseq_id), naf_id, endpoint, netaddr, addr_set_endpoint, addr_set_netaddr,
+                          addr, status);
 }
 
 void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
@@ -108,9 +97,7 @@ void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
     *status = rpc_s_invalid_naf_id;
     return;
   }
-  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(sizeof(rpc_ipx_addr_t), RPC_C_MEM_RPC_ADDR));
-  memcpy(*dst, src, sizeof(rpc_ipx_addr_t));
-  *status = rpc_s_ok;
+  rpc__naf_std_addr_copy(src, sizeof(rpc_ipx_addr_t), dst, status);
 }
 
 void addr_inq_endpoint(rpc_addr_p_t addr, unsigned_char_p_t *endpoint, unsigned32 *status) {
@@ -284,31 +271,7 @@ void desc_inq_network(rpc_socket_t desc, unsigned32 *socket_type, unsigned32 *pr
                                 socket_type, protocol_id, status);
 }
 
-rpc_naf_epv_t ipx_epv = {
-    addr_alloc,
-    addr_copy,
-    rpc__naf_std_addr_free,
-    addr_set_endpoint,
-    addr_inq_endpoint,
-    addr_set_netaddr,
-    addr_inq_netaddr,
-    rpc__naf_std_addr_set_options,
-    rpc__naf_std_addr_inq_options,
-    desc_inq_addr,
-    desc_inq_network,
-    inq_max_tsdu,
-    get_broadcast,
-    addr_compare,
-    inq_max_pth_unfrg_tpdu,
-    inq_max_loc_unfrg_tpdu,
-    set_pkt_nodelay,
-    rpc__naf_std_is_connect_closed,
-    tower_flrs_from_addr,
-    tower_flrs_to_addr,
-    desc_inq_peer_addr,
-    set_port_restriction,
-    rpc__naf_std_get_next_restricted_port,
-};
+rpc_naf_epv_t ipx_epv = RPC_NAF_FAMILY_EPV(inq_max_loc_unfrg_tpdu, rpc__naf_std_get_next_restricted_port);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "rpc/rpcdbg.h"
@@ -36,6 +37,23 @@ rpc_addr_p_t rpc__naf_std_addr_new(size_t size, unsigned32 protseq_id, unsigned3
   addr->len = sa_len;
   addr->sa.family = static_cast<unsigned16>(naf_id);
   return addr;
+}
+
+void rpc__naf_std_addr_alloc(rpc_addr_p_t fresh, unsigned32 naf_id, const unsigned char *endpoint,
+                             const unsigned char *netaddr,
+                             void (*set_endpoint)(const unsigned char *, rpc_addr_p_t *, unsigned32 *),
+                             void (*set_netaddr)(const unsigned char *, rpc_addr_p_t *, unsigned32 *),
+                             rpc_addr_p_t *addr, unsigned32 *status) {
+  *addr = fresh;
+  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
+  set_endpoint(endpoint, addr, status);
+  if (*status == rpc_s_ok) set_netaddr(netaddr, addr, status);
+}
+
+void rpc__naf_std_addr_copy(rpc_addr_p_t src, size_t size, rpc_addr_p_t *dst, unsigned32 *status) {
+  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(size, RPC_C_MEM_RPC_ADDR));
+  memcpy(*dst, src, size);
+  *status = rpc_s_ok;
 }
 
 void rpc__naf_std_desc_inq_addr(rpc_addr_p_t fresh, rpc_socket_t desc, rpc_addr_vector_p_t *addrs,
@@ -111,6 +129,16 @@ boolean32 rpc__naf_read_decimal(const unsigned char *text, unsigned32 max, unsig
     if (v > max) return FALSE;
   }
   *value = v;
+  return TRUE;
+}
+
+boolean32 rpc__naf_read_base0(const unsigned char *text, unsigned32 min, unsigned32 max, unsigned32 *value) {
+  if (!text || !text[0]) return FALSE;
+  for (const unsigned char *p = text; *p; p++)
+    if (*p < '0' || *p > '9') return FALSE;
+  unsigned long v = strtoul(reinterpret_cast<const char *>(text), nullptr, 0);
+  if (v < min || v > max) return FALSE;
+  *value = static_cast<unsigned32>(v);
   return TRUE;
 }
 

@@ -27,19 +27,10 @@ rpc_addr_p_t new_addr(unsigned32 protseq_id) {
 
 void addr_set_endpoint(const unsigned char *endpoint, rpc_addr_p_t *addr, unsigned32 *status) {
   unsigned32 value = 0;
-  if (endpoint && endpoint[0]) {
-    for (const unsigned char *p = endpoint; *p; p++)
-      if (*p < '0' || *p > '9') {
-        *status = rpc_s_invalid_endpoint_format;
-        return;
-      }
-    /* Base 0: a leading 0 reads the rest as octal ("010" is 8). */
-    unsigned long v = strtoul(reinterpret_cast<const char *>(endpoint), nullptr, 0);
-    if (v >= 256) {
-      *status = rpc_s_invalid_endpoint_format;
-      return;
-    }
-    value = static_cast<unsigned32>(v);
+  /* Base 0: a leading 0 reads the rest as octal ("010" is 8). */
+  if (endpoint && endpoint[0] && !rpc__naf_read_base0(endpoint, 0, 255, &value)) {
+    *status = rpc_s_invalid_endpoint_format;
+    return;
   }
   nb(*addr)->sa.name[RPC_C_NB_NAME_LEN] = static_cast<unsigned8>(value);
   *status = rpc_s_ok;
@@ -64,16 +55,12 @@ void addr_set_netaddr(const unsigned char *netaddr, rpc_addr_p_t *addr, unsigned
 
 void addr_alloc(unsigned32 protseq_id, unsigned32 naf_id, const unsigned char *endpoint,
                 const unsigned char *netaddr, const unsigned char *, rpc_addr_p_t *addr, unsigned32 *status) {
-  *addr = new_addr(protseq_id);
-  (*addr)->sa.family = static_cast<unsigned16>(naf_id);
-  addr_set_endpoint(endpoint, addr, status);
-  if (*status == rpc_s_ok) addr_set_netaddr(netaddr, addr, status);
+  rpc__naf_std_addr_alloc(new_addr(protseq_id), naf_id, endpoint, netaddr, addr_set_endpoint, addr_set_netaddr,
+                          addr, status);
 }
 
 void addr_copy(rpc_addr_p_t src, rpc_addr_p_t *dst, unsigned32 *status) {
-  *dst = static_cast<rpc_addr_p_t>(rpc__mem_alloc(sizeof(rpc_nb_addr_t), RPC_C_MEM_RPC_ADDR));
-  memcpy(*dst, src, sizeof(rpc_nb_addr_t));
-  *status = rpc_s_ok;
+  rpc__naf_std_addr_copy(src, sizeof(rpc_nb_addr_t), dst, status);
 }
 
 void addr_inq_endpoint(rpc_addr_p_t addr, unsigned_char_p_t *endpoint, unsigned32 *status) {
@@ -149,31 +136,9 @@ void desc_inq_addr(unsigned32 protseq_id, rpc_socket_t desc, rpc_addr_vector_p_t
   rpc__naf_std_desc_inq_addr(new_addr(protseq_id), desc, addrs, status);
 }
 
-rpc_naf_epv_t nb_epv = {
-    addr_alloc,
-    addr_copy,
-    rpc__naf_std_addr_free,
-    addr_set_endpoint,
-    addr_inq_endpoint,
-    addr_set_netaddr,
-    addr_inq_netaddr,
-    rpc__naf_std_addr_set_options,
-    rpc__naf_std_addr_inq_options,
-    desc_inq_addr,
-    desc_inq_network,
-    inq_max_tsdu,
-    get_broadcast,
-    addr_compare,
-    inq_max_pth_unfrg_tpdu,
-    inq_max_tsdu,
-    set_pkt_nodelay,
-    rpc__naf_std_is_connect_closed,
-    tower_flrs_from_addr,
-    tower_flrs_to_addr,
-    desc_inq_peer_addr,
-    set_port_restriction,
-    get_next_restricted_port,
-};
+/* NetBIOS's largest local unfragmented packet is its largest datagram,
+ * and it picks random endpoints of its own. */
+rpc_naf_epv_t nb_epv = RPC_NAF_FAMILY_EPV(inq_max_tsdu, get_next_restricted_port);
 
 }  // namespace
 

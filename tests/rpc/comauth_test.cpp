@@ -20,23 +20,7 @@
 
 namespace {
 
-class Auth : public RpcTest {
- protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    unsigned32 status;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
-                                    &binding_, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-  }
-  void TearDown() override {
-    unsigned32 status;
-    if (binding_) rpc_binding_free(&binding_, &status);
-  }
-  rpc_binding_handle_t binding_ = nullptr;
-};
+using Auth = fakeprot::BoundTest;
 
 TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
   unsigned32 status;

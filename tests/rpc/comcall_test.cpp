@@ -12,28 +12,14 @@
 
 namespace {
 
-class CallInterface : public RpcTest {
+class CallInterface : public fakeprot::BoundTest {
  protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    unsigned32 status;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
-                                    &binding_, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-  }
-  void TearDown() override {
-    unsigned32 status;
-    rpc_binding_free(&binding_, &status);
-  }
   rpc_call_handle_t start(rpc_if_rep_t *iface, unsigned32 *status, rpc_binding_handle_t b = nullptr) {
     rpc_call_handle_t call = reinterpret_cast<rpc_call_handle_t>(0x10);
     rpc_transfer_syntax_p_t syntax;
     rpc_comm_start_call(b ? b : binding_, 0, iface, 0, &call, &syntax, status);
     return call;
   }
-  rpc_binding_handle_t binding_ = nullptr;
 };
 
 TEST_F(CallInterface, StartChecksTheBindingAndTheInterfaceFirst) {
@@ -123,14 +109,7 @@ TEST_F(CallInterface, AReleasedElementIsMarkedAndReleasedOnce) {
 }
 
 TEST_F(CallInterface, StatisticsAddUpThePresentProtocols) {
-  fakeprot::seen[0].calls_sent = 1;
-  fakeprot::seen[0].calls_rcvd = 2;
-  fakeprot::seen[0].pkts_sent = 3;
-  fakeprot::seen[0].pkts_rcvd = 4;
-  fakeprot::seen[1].calls_sent = 10;
-  fakeprot::seen[1].calls_rcvd = 20;
-  fakeprot::seen[1].pkts_sent = 30;
-  fakeprot::seen[1].pkts_rcvd = 40;
+  fakeprot::seed_counters();
   rpc_comm_stats_t stats;
   rpc__comm_inq_stats(&stats);
   EXPECT_EQ(stats.calls_sent, 11u);

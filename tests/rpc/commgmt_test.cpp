@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fake_protocols.h"
+#include "if_listing.h"
 #include "rpc/comauth.h"
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
@@ -116,14 +117,7 @@ TEST_F(Mgmt, ServerStackSize) {
 }
 
 TEST_F(Mgmt, LocalStatisticsSumThePresentProtocols) {
-  fakeprot::seen[0].calls_sent = 1;
-  fakeprot::seen[0].calls_rcvd = 2;
-  fakeprot::seen[0].pkts_sent = 3;
-  fakeprot::seen[0].pkts_rcvd = 4;
-  fakeprot::seen[1].calls_sent = 10;
-  fakeprot::seen[1].calls_rcvd = 20;
-  fakeprot::seen[1].pkts_sent = 30;
-  fakeprot::seen[1].pkts_rcvd = 40;
+  fakeprot::seed_counters();
   rpc_stats_vector_p_t v = nullptr;
   unsigned32 st;
   rpc_mgmt_inq_stats(nullptr, &v, &st);
@@ -370,15 +364,9 @@ TEST_F(Mgmt, InterfaceManagers) {
   ASSERT_EQ(st, rpc_s_ok);
   ASSERT_NE(ids, nullptr);
   ASSERT_EQ(ids->count, 3u);
-  unsigned32 found = 0;
-  for (unsigned32 i = 0; i < 3; i++) {
-    const rpc_if_id_t *id = ids->if_id[i];
-    if (id->uuid.time_low == 0x11111111 && id->uuid.node[5] == 1)
-      found |= (id->vers_major == 1 && id->vers_minor == 2) ? 1 : 0;
-    if (id->uuid.node[5] == 2) found |= (id->vers_major == 3 && id->vers_minor == 0) ? 2 : 0;
-    if (id->uuid.node[5] == 3) found |= (id->vers_major == 0 && id->vers_minor == 1) ? 4 : 0;
-  }
-  EXPECT_EQ(found, 7u);
+  EXPECT_EQ(rpctest::listed(ids, echo3::a.id, 1, 2), 1u);
+  EXPECT_EQ(rpctest::listed(ids, echo3::b.id, 3, 0), 1u);
+  EXPECT_EQ(rpctest::listed(ids, echo3::c.id, 0, 1), 1u);
   // ... and when stub memory runs out, hands back nothing.
   const auto saved = rpc_g_stub_system_alloc;
   static int budget;

@@ -46,6 +46,7 @@
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "rpc/win32/winsock.h"
+#include "rpc_test.h"
 
 namespace fakeprot {
 
@@ -640,6 +641,39 @@ inline void install() {
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = cn_init;
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = dg_init;
 }
+
+// Counters of both rows for a statistics test to sum: calls sent, calls
+// received, packets sent and packets received are 1, 2, 3, 4 in row 0
+// and ten times that in row 1.
+inline void seed_counters() {
+  for (unsigned row = 0; row < 2; row++) {
+    const unsigned32 scale = row ? 10 : 1;
+    seen[row].calls_sent = 1 * scale;
+    seen[row].calls_rcvd = 2 * scale;
+    seen[row].pkts_sent = 3 * scale;
+    seen[row].pkts_rcvd = 4 * scale;
+  }
+}
+
+// A test of the runtime over the stand-ins: both installed, the runtime
+// started, and binding_ a binding to a server of the datagram row.
+class BoundTest : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    install();
+    rpc__init();
+    unsigned32 status;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
+                                    &binding_, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+  }
+  void TearDown() override {
+    unsigned32 status;
+    if (binding_) rpc_binding_free(&binding_, &status);
+  }
+  rpc_binding_handle_t binding_ = nullptr;
+};
 
 // Closes the server sockets the rows opened (after the listener stopped).
 inline void close_sockets() {

@@ -42,17 +42,7 @@ std::atomic<unsigned32> slow_send_status{0};
 
 void FreeBuffer(unsigned8 *b) { free(b); }
 
-unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
-  unsigned32 st = rpc_s_ok;
-  for (;;) {
-    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
-    bool empty = elt->data_len == 0 && !elt->buff_addr;
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
-    if (empty) return st;
-    rpc_comm_receive(call, elt, &st);
-    if (st != rpc_s_ok) return st;
-  }
-}
+using cntest::ReceiveRest;
 
 struct OneVec {
   rpc_iovector_t v = {};
@@ -119,44 +109,12 @@ rpc_if_rep_t hostile_if = {1, 4, 0x00000001,
                            {0x3c61f0a2, 0x77d4, 0x4b0e, 0x8e, 0x15, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65}},
                            2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
-// ---- Packets as a peer writes them (little-endian) ----
-void Put16(Bytes &b, unsigned v) { b.insert(b.end(), {static_cast<unsigned8>(v), static_cast<unsigned8>(v >> 8)}); }
-void Put32(Bytes &b, unsigned32 v) {
-  Put16(b, v & 0xffff);
-  Put16(b, v >> 16);
-}
-unsigned U16(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8; }
+// ---- Packets as a peer writes them ----
+using cntest::Put32;
+using cntest::Request;
+using cntest::U16;
 
-Bytes BindPdu() {
-  Bytes b = {5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
-  Put16(b, 4096);
-  Put16(b, 4096);
-  Put32(b, 0);
-  b.insert(b.end(), {1, 0, 0, 0, 0, 0, 1, 0});
-  const auto *if_id = reinterpret_cast<const unsigned8 *>(&hostile_if.id);
-  b.insert(b.end(), if_id, if_id + 16);
-  Put32(b, 1);
-  const auto *ndr_id = reinterpret_cast<const unsigned8 *>(&ndr.id);
-  b.insert(b.end(), ndr_id, ndr_id + 16);
-  Put32(b, 2);
-  return b;
-}
-
-// A request fragment of call `id` for operation `op` with `data`, the
-// allocation hint saying `hint` bytes in all; `ctx` its presentation
-// context.
-Bytes Request(unsigned32 id, unsigned flags, unsigned op, const Bytes &data, unsigned32 hint = 0,
-              unsigned ctx = 0) {
-  Bytes f = {5, 0, 0, static_cast<unsigned8>(flags), 0x10, 0, 0, 0};
-  Put16(f, static_cast<unsigned>(24 + data.size()));
-  Put16(f, 0);
-  Put32(f, id);
-  Put32(f, hint ? hint : static_cast<unsigned32>(data.size()));
-  Put16(f, ctx);
-  Put16(f, op);
-  f.insert(f.end(), data.begin(), data.end());
-  return f;
-}
+Bytes BindPdu() { return cntest::BindPdu(hostile_if.id, ndr.id); }
 
 Bytes Orphaned(unsigned32 id) {
   Bytes f = {5, 0, 19, 3, 0x10, 0, 0, 0, 16, 0, 0, 0};
@@ -246,13 +204,7 @@ class CnHostile : public cntest::CnServer {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
-  void BindTo(unsigned to) {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
+  void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
   // One call of the runtime's own client: `first` sent by transmit (when
   // not empty), then `rest` by transceive; the whole reply.

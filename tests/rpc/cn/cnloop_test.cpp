@@ -14,6 +14,7 @@
 
 #include "cn_fixture.h"
 #include "cn_relay.h"
+#include "tests/rpc/if_listing.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
@@ -73,18 +74,7 @@ void SendPieces(rpc_call_handle_t call, const Bytes &data, size_t piece, size_t 
   } while (*st == rpc_s_ok && at < data.size());
 }
 
-// Every piece that is still to come, appended to *into.
-unsigned32 ReceiveRest(rpc_call_handle_t call, rpc_iovector_elt_t *elt, Bytes *into) {
-  unsigned32 st = rpc_s_ok;
-  for (;;) {
-    if (elt->data_len) into->insert(into->end(), elt->data_addr, elt->data_addr + elt->data_len);
-    bool empty = elt->data_len == 0 && !elt->buff_addr;
-    if (elt->buff_dealloc && elt->buff_addr) elt->buff_dealloc(elt->buff_addr);
-    if (empty) return st;
-    rpc_comm_receive(call, elt, &st);
-    if (st != rpc_s_ok) return st;
-  }
-}
+using cntest::ReceiveRest;
 
 // ---- The server's interface ----
 // 0: echo, the answer in 2048-byte buffers; 1: a fault with a 4-byte body
@@ -205,18 +195,10 @@ class CnLoop : public cntest::CnServer {
     unsigned32 st;
     rpc_server_register_if(&loop_if, nullptr, nullptr, &st);
     ASSERT_EQ(st, rpc_s_ok);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(port) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
+    ASSERT_NO_FATAL_FAILURE(BindTo(port));
   }
   // Calls go to the given port (a relay's) from now on.
-  void BindTo(unsigned to) {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-    std::string text = "ncacn_ip_tcp:127.0.0.1[" + std::to_string(to) + "]";
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
+  void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
   void TearDown() override {
     unsigned32 st;
@@ -406,8 +388,8 @@ TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
 
 // ---- On the wire: the packets as they pass a relay ----
 
-unsigned U16(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8; }
-unsigned32 U32(const Bytes &b, size_t at) { return U16(b, at) | static_cast<unsigned32>(U16(b, at + 2)) << 16; }
+using cntest::U16;
+using cntest::U32;
 
 // The packets of one direction whose type is ptype.
 std::vector<Bytes> OfType(cntest::Relay &r, cntest::Relay::Dir dir, unsigned8 ptype) {
@@ -549,25 +531,7 @@ TEST_F(CnLoop, RejectedCallsGoOutAsThirtyTwoByteFaultsWithTheirNcaStatus) {
 // A client of its own that asks for fragments of at most 1432 bytes.
 TEST_F(CnLoop, AClientReceivingAtMost1432BytesGetsNoLargerFragment) {
   int fd = Connect();
-  auto u16 = [](Bytes &b, unsigned v) {
-    b.push_back(static_cast<unsigned8>(v));
-    b.push_back(static_cast<unsigned8>(v >> 8));
-  };
-  auto u32 = [&](Bytes &b, unsigned32 v) {
-    u16(b, v & 0xffff);
-    u16(b, v >> 16);
-  };
-  Bytes bind = {5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
-  u16(bind, 4096);
-  u16(bind, 1432);
-  u32(bind, 0);
-  bind.insert(bind.end(), {1, 0, 0, 0, 0, 0, 1, 0});
-  const auto *if_id = reinterpret_cast<const unsigned8 *>(&loop_if.id);
-  bind.insert(bind.end(), if_id, if_id + 16);
-  u32(bind, 1);
-  const auto *ndr_id = reinterpret_cast<const unsigned8 *>(&ndr.id);
-  bind.insert(bind.end(), ndr_id, ndr_id + 16);
-  u32(bind, 2);
+  Bytes bind = cntest::BindPdu(loop_if.id, ndr.id, 1432);
   ASSERT_EQ(bind.size(), 72u);
   ASSERT_TRUE(Send(fd, bind));
   Bytes head(10);
@@ -580,15 +544,8 @@ TEST_F(CnLoop, AClientReceivingAtMost1432BytesGetsNoLargerFragment) {
   for (size_t at = 0; at < body.size();) {
     size_t n = std::min<size_t>(1432 - 24, body.size() - at);
     unsigned8 flags = static_cast<unsigned8>((at == 0 ? 1 : 0) | (at + n == body.size() ? 2 : 0));
-    Bytes f = {5, 0, 0, flags, 0x10, 0, 0, 0};
-    u16(f, static_cast<unsigned>(24 + n));
-    u16(f, 0);
-    u32(f, 7);
-    u32(f, static_cast<unsigned32>(body.size()));
-    u16(f, 0);
-    u16(f, 0);
-    f.insert(f.end(), body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n));
-    ASSERT_TRUE(Send(fd, f));
+    Bytes piece(body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n));
+    ASSERT_TRUE(Send(fd, cntest::Request(7, flags, 0, piece, static_cast<unsigned32>(body.size()))));
     at += n;
   }
   Bytes echoed;
@@ -706,11 +663,7 @@ TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   rpc_if_id_vector_p_t ids = nullptr;
   rpc_mgmt_inq_if_ids(binding, &ids, &st);
   ASSERT_EQ(st, rpc_s_ok);
-  bool offered = false;
-  for (unsigned32 i = 0; i < ids->count; i++)
-    offered = offered || (uuid_equal(&ids->if_id[i]->uuid, &loop_if.id, &st) && ids->if_id[i]->vers_major == 1 &&
-                          ids->if_id[i]->vers_minor == 0);
-  EXPECT_TRUE(offered) << ids->count << " interfaces";
+  EXPECT_TRUE(rpctest::listed(ids, loop_if.id, 1, 0)) << ids->count << " interfaces";
   rpc_if_id_vector_free(&ids, &st);
   rpc_stats_vector_p_t stats = nullptr;
   rpc_mgmt_inq_stats(binding, &stats, &st);

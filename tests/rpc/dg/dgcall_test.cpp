@@ -37,7 +37,7 @@ class DgCall : public RpcTest {
     memcpy(rqe->pkt, b.data(), b.size());
     rqe->pkt_len = static_cast<unsigned16>(b.size());
     rqe->from.a = w->csock.addr;
-    EXPECT_TRUE(rpc__dg_pkt_check(rqe));
+    EXPECT_TRUE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
     return rqe;
   }
   rpc_dg_recvq_elt_p_t data_rqe(unsigned16 fragnum, unsigned8 flags = RPC_C_DG_PF_FRAG, unsigned16 serial = 0) {
@@ -482,11 +482,7 @@ TEST_F(DgCall, ManyExchangesSurviveALossyWire) {
     unsigned32 st[4] = {1, 1, 1, 1};
     std::atomic<int> finished{0};
     std::thread client([&] {
-      Wire::stub_send(&w->ccall, request, &st[0]);
-      RPC_DG_CALL_LOCK(&w->ccall);
-      rpc__dg_call_set_state(&w->ccall, rpc_e_dg_cs_recv);
-      RPC_DG_CALL_UNLOCK(&w->ccall);
-      Wire::stub_receive(&w->ccall, &got_response, &st[1]);
+      Wire::client_exchange(&w->ccall, request, &got_response, st);
       finished++;
     });
     std::thread server([&] {

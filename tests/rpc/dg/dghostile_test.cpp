@@ -106,10 +106,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     RpcTest::SetUp();
     call_threads = 2;
     start(true);
-    ifspec = {};
-    ifspec.opcnt = 3;
-    ifspec.vers = 1;
-    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    ifspec = header_ifspec(3);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -118,18 +115,6 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
 
  public:
-  // A request of the served interface from activity act.
-  static HdrFields request(uint32_t act, uint32_t seq, uint8_t flags, uint16_t opnum = 0) {
-    HdrFields h;
-    h.ptype = RPC_C_DG_PT_REQUEST;
-    h.flags = flags;
-    h.act1 = act;
-    h.seq = seq;
-    h.opnum = opnum;
-    h.boot = 0;
-    h.len = 4;
-    return h;
-  }
   static std::vector<uint8_t> with_body(const HdrFields &h) {
     std::vector<uint8_t> b = h.bytes();
     b.resize(80 + h.len, 0xA5);
@@ -198,16 +183,16 @@ std::vector<uint8_t> forwarded(const HdrFields &h, const std::vector<uint8_t> &p
 const Attack kAttacks[] = {
     {"SequenceHalfACycleAway",
      [](DgHostile &t) {
-       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000001, 0, RPC_C_DG_PF_IDEMPOTENT)));
+       t.send(t.attacker, DgHostile::with_body(request_hdr(0x71000001, 0, RPC_C_DG_PF_IDEMPOTENT)));
        t.settled(t.attacker);
-       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000001, 0x80000000u, RPC_C_DG_PF_IDEMPOTENT)));
-       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000002, 0x80000000u, RPC_C_DG_PF_MAYBE)));
-       t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x71000002, 0, RPC_C_DG_PF_MAYBE)));
+       t.send(t.attacker, DgHostile::with_body(request_hdr(0x71000001, 0x80000000u, RPC_C_DG_PF_IDEMPOTENT)));
+       t.send(t.attacker, DgHostile::with_body(request_hdr(0x71000002, 0x80000000u, RPC_C_DG_PF_MAYBE)));
+       t.send(t.attacker, DgHostile::with_body(request_hdr(0x71000002, 0, RPC_C_DG_PF_MAYBE)));
      },
      15, 4, 4},
     {"RelayedFirstHalfFlagWithoutTheForwardedFlag",
      [](DgHostile &t) {
-       HdrFields h = DgHostile::request(0x72000001, 1, RPC_C_DG_PF_IDEMPOTENT);
+       HdrFields h = request_hdr(0x72000001, 1, RPC_C_DG_PF_IDEMPOTENT);
        std::vector<uint8_t> first = h.bytes();
        first[3] |= RPC_C_DG_PF2_FORWARDED_2;
        first[74] = first[75] = 0;
@@ -227,7 +212,7 @@ const Attack kAttacks[] = {
        } bad[] = {{0, 16}, {10, 16}, {AF_INET, 0}, {AF_INET, 8}, {AF_INET, 17}, {AF_INET, 0xFFFFFFFF}};
        uint32_t act = 0x76000001;
        for (const auto &b : bad) {
-         HdrFields h = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
+         HdrFields h = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
          t.send(t.attacker, forwarded(h, prefix(t.other, b.family, b.len)));
          // The same as two halves.
          h.act1 = act++;
@@ -249,7 +234,7 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        std::mt19937 random(53);
        for (int i = 0; i < 1024; i++) {
-         HdrFields h = DgHostile::request(random(), 1, RPC_C_DG_PF_IDEMPOTENT);
+         HdrFields h = request_hdr(random(), 1, RPC_C_DG_PF_IDEMPOTENT);
          h.if1 = random();
          h.act2 = static_cast<uint16_t>(random());
          t.send(t.attacker, DgHostile::with_body(h));
@@ -261,7 +246,7 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        std::mt19937 random(54);
        for (int i = 0; i < 1100; i++) {
-         t.send(t.attacker, DgHostile::with_body(DgHostile::request(random(), 1, RPC_C_DG_PF_IDEMPOTENT)));
+         t.send(t.attacker, DgHostile::with_body(request_hdr(random(), 1, RPC_C_DG_PF_IDEMPOTENT)));
          if (i % 32 == 31) t.settled(t.attacker);
        }
      },
@@ -274,7 +259,7 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // The attacker's own call, answered in eight fragments and awaiting
        // its acknowledgement; a third party pings, acks and quits it.
-       HdrFields h = DgHostile::request(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
+       HdrFields h = request_hdr(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
        t.send(t.attacker, DgHostile::with_body(h));
        ASSERT_TRUE(t.attacker.readable(5000));
        t.drain(t.attacker);
@@ -300,7 +285,7 @@ const Attack kAttacks[] = {
     {"MultiFragmentAnswersNeverAcknowledged",
      [](DgHostile &t) {
        for (uint32_t i = 0; i < 64; i++) {
-         t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x75000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT, 1)));
+         t.send(t.attacker, DgHostile::with_body(request_hdr(0x75000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT, 1)));
          if (i % 8 == 7) t.settled(t.attacker);
        }
      },
@@ -311,7 +296,7 @@ const Attack kAttacks[] = {
     {"RelayedFirstHalvesWhoseSecondHalvesNeverCome",
      [](DgHostile &t) {
        for (uint32_t i = 0; i < 32; i++) {
-         HdrFields h = DgHostile::request(0x77000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT);
+         HdrFields h = request_hdr(0x77000000 + i, 1, RPC_C_DG_PF_IDEMPOTENT);
          std::vector<uint8_t> first = h.bytes();
          first[2] |= RPC_C_DG_PF_FORWARDED;
          first[3] |= RPC_C_DG_PF2_FORWARDED_2;
@@ -328,13 +313,13 @@ const Attack kAttacks[] = {
        // fragment 0 then 1 of a request whose last never comes.
        uint32_t act = 0x78000001;
        for (int i = 0; i < 6; i++) {
-         HdrFields h = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         HdrFields h = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
          h.fragnum = 2;
          t.send(t.attacker, DgHostile::with_body(h));
          h.fragnum = 0;
          h.flags |= RPC_C_DG_PF_LAST_FRAG;
          t.send(t.attacker, DgHostile::with_body(h));
-         HdrFields g = DgHostile::request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         HdrFields g = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
          t.send(t.attacker, DgHostile::with_body(g));
          g.fragnum = 1;
          t.send(t.attacker, DgHostile::with_body(g));
@@ -348,7 +333,7 @@ const Attack kAttacks[] = {
        // call thread; the sender answers each question with a callback
        // request that lacks fragment 0.
        for (uint32_t i = 0; i < 2; i++)
-         t.send(t.attacker, DgHostile::with_body(DgHostile::request(0x7a000001 + i, 1, 0)));
+         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7a000001 + i, 1, 0)));
        for (int answered = 0; answered < 2;) {
          ASSERT_TRUE(t.attacker.readable(10000)) << "no question came";
          sockaddr_in from{};
@@ -356,7 +341,7 @@ const Attack kAttacks[] = {
          std::vector<uint8_t> q(2048);
          ssize_t n = recvfrom(t.attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
          if (n < 80 || q[1] != RPC_C_DG_PT_REQUEST || le32(&q[24]) != 0x333a2276u) continue;
-         std::vector<uint8_t> cb = DgHostile::with_body(DgHostile::request(0, le32(&q[64]) + 1,
+         std::vector<uint8_t> cb = DgHostile::with_body(request_hdr(0, le32(&q[64]) + 1,
                                                                           RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG));
          memcpy(&cb[40], &q[40], 16);  // the question's activity
          cb[76] = 1;                   // fragment 1 only
@@ -369,13 +354,13 @@ const Attack kAttacks[] = {
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
-                                                              DgHostile::request(0x79000001, 1, RPC_C_DG_PF_IDEMPOTENT));
+                                                              request_hdr(0x79000001, 1, RPC_C_DG_PF_IDEMPOTENT));
        t.send(t.attacker, tiny);
        t.send(t.attacker, huge);
        std::vector<uint8_t> shortened = exact;
        shortened.pop_back();
        t.send(t.attacker, shortened);
-       HdrFields lying = DgHostile::request(0x79000002, 1, RPC_C_DG_PF_IDEMPOTENT);
+       HdrFields lying = request_hdr(0x79000002, 1, RPC_C_DG_PF_IDEMPOTENT);
        lying.len = 0xFFFF;
        t.send(t.attacker, lying.bytes());
      },
@@ -428,10 +413,7 @@ class DgHostileSocket : public DgLoop {
     RpcTest::SetUp();
     call_threads = 2;
     start();
-    ifspec = {};
-    ifspec.opcnt = 3;
-    ifspec.vers = 1;
-    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+    ifspec = header_ifspec(3);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -444,7 +426,7 @@ class DgHostileSocket : public DgLoop {
 TEST_F(DgHostileSocket, SendErrorsUnderACallsLockDisableTheSocketWhileTheListenerWaitsForThatLock) {
   g_hold = true;
   LoopSock client;
-  HdrFields h = DgHostile::request(0x7c000001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
+  HdrFields h = request_hdr(0x7c000001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
   std::vector<uint8_t> b = DgHostile::with_body(h);
   sockaddr_in to{};
   to.sin_family = AF_INET;

@@ -119,11 +119,7 @@ TEST_F(DgInterop, TsharkDecodesEveryPacketTypeAsSent) {
   unsigned32 st[4];
   std::atomic<int> finished{0};
   std::thread client([&] {
-    Wire::stub_send(&w->ccall, request, &st[0]);
-    RPC_DG_CALL_LOCK(&w->ccall);
-    rpc__dg_call_set_state(&w->ccall, rpc_e_dg_cs_recv);
-    RPC_DG_CALL_UNLOCK(&w->ccall);
-    Wire::stub_receive(&w->ccall, &got_resp, &st[1]);
+    Wire::client_exchange(&w->ccall, request, &got_resp, st);
     finished++;
   });
   std::thread server([&] {

@@ -164,7 +164,7 @@ TEST_F(DgPkt, ForwardedRequestsAreTakenOnlyFromThisHostAndWhole) {
   struct sockaddr_in remote = first;
   memcpy(&rqe->from.a.sa, &remote, sizeof remote);
   rqe->from.a.len = sizeof remote;
-  EXPECT_FALSE(rpc__dg_pkt_check(rqe));
+  EXPECT_FALSE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
 }
 
 TEST_F(DgPkt, AForwardedServerPacketLosesTheForwardingBits) {

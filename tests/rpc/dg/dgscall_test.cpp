@@ -82,12 +82,9 @@ class DgServer : public RpcTest {
     peer = cli;
     server->elt.flags = RPC_C_DG_SOCK_IS_SERVER;
     while (peer->readable(0)) peer->recv_raw();
-    ifspec = {};
+    ifspec = header_ifspec(3);
     ifspec.ifspec_vers = 1;
-    ifspec.opcnt = 3;
-    ifspec.vers = 1;
     ifspec.stub_rtl_if_vers = 2;
-    ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
     ifspec.server_epv = reinterpret_cast<pointer_t>(g_sepv);
     unsigned32 st;
     rpc_server_register_if(&ifspec, nullptr, reinterpret_cast<pointer_t>(g_mepv), &st);
@@ -101,19 +98,6 @@ class DgServer : public RpcTest {
     g_hold = false;
     rpc__cthread_stop_all(&st);
     rpc_server_unregister_if(&ifspec, nullptr, &st);
-  }
-  // A request of activity act (distinct per test: the table is the
-  // process's).
-  HdrFields request(uint32_t act, uint32_t seq, uint8_t flags, uint16_t opnum = 0) {
-    HdrFields h;
-    h.ptype = RPC_C_DG_PT_REQUEST;
-    h.flags = flags;
-    h.act1 = act;
-    h.seq = seq;
-    h.opnum = opnum;
-    h.boot = 0;
-    h.len = 4;
-    return h;
   }
   void send(const HdrFields &h, bool big = false) {
     std::vector<uint8_t> b = h.bytes(big);
@@ -151,7 +135,7 @@ class DgServer : public RpcTest {
 };
 
 TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivityHint) {
-  HdrFields h = request(0x71000001, 5, RPC_C_DG_PF_IDEMPOTENT);
+  HdrFields h = request_hdr(0x71000001, 5, RPC_C_DG_PF_IDEMPOTENT);
   send(h);
   std::vector<uint8_t> r = reply();
   ASSERT_EQ(r.size(), 84u);
@@ -181,7 +165,7 @@ TEST_F(DgServer, AnIdempotentCallRunsOnceAndItsResponseCarriesBootTimeAndActivit
 }
 
 TEST_F(DgServer, ACallWaitingForWindowRoomIsTransmittingSoAPingGetsItsFirstFragmentAgain) {
-  HdrFields h = request(0x70800001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
+  HdrFields h = request_hdr(0x70800001, 1, RPC_C_DG_PF_IDEMPOTENT, 2);
   send(h);
   std::vector<uint8_t> first = reply();
   ASSERT_GE(first.size(), 80u);
@@ -224,18 +208,18 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
   };
   uint32_t act = 0x72000001;
   for (const Case &c : cases) {
-    HdrFields h = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT, c.opnum);
+    HdrFields h = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT, c.opnum);
     h.if1 = c.if1;
     h.auth_proto = c.auth;
     send(h);
     EXPECT_EQ(reject_status(reply()), c.wire) << c.what;
   }
   // A broadcast gets no reject.
-  HdrFields b = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 3);
+  HdrFields b = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 3);
   send(b);
   EXPECT_TRUE(reply(300).empty());
   // A wrong server boot time.
-  HdrFields w = request(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
+  HdrFields w = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT);
   w.boot = rpc_g_dg_server_boot_time + 1;
   send(w);
   EXPECT_EQ(reject_status(reply()), 0x1c010006u);
@@ -243,7 +227,7 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
 }
 
 TEST_F(DgServer, AMaybeCallRunsItsManagerOnceAndGetsNoReply) {
-  send(request(0x73000001, 1, RPC_C_DG_PF_MAYBE));
+  send(request_hdr(0x73000001, 1, RPC_C_DG_PF_MAYBE));
   EXPECT_TRUE(eventually([] { return g_runs == 1; }));
   EXPECT_TRUE(reply(300).empty());
   EXPECT_EQ(g_runs, 1);
@@ -251,7 +235,7 @@ TEST_F(DgServer, AMaybeCallRunsItsManagerOnceAndGetsNoReply) {
 
 TEST_F(DgServer, AdmissionRefusesTheNamedInterfacesOtherOperations) {
   unsigned32 before = rpc__dg_sct_count();
-  HdrFields h = request(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 3);
+  HdrFields h = request_hdr(0x74000001, 1, RPC_C_DG_PF_IDEMPOTENT, 3);
   h.if1 = 0x3bd624ea, h.if2 = 0x7000, h.if3 = 0;
   std::vector<uint8_t> b = h.bytes();
   const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
@@ -278,7 +262,7 @@ TEST_F(DgServer, AdmissionRefusesTheNamedInterfacesOtherOperations) {
 }
 
 TEST_F(DgServer, ABigEndianPingForNoCallIsAnsweredByALittleEndianNocall) {
-  HdrFields h = request(0x75000001, 9, 0);
+  HdrFields h = request_hdr(0x75000001, 9, 0);
   h.ptype = RPC_C_DG_PT_PING;
   h.len = 0;
   send(h, true);
@@ -300,7 +284,7 @@ TEST_F(DgServer, AQuitPostsAtMostFourCancelsAndTheQuackReportsThem) {
   g_in_manager = false;
   g_posts = 0;
   rpc_g_cthread_post_cancel = count_post;
-  HdrFields h = request(0x76000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
+  HdrFields h = request_hdr(0x76000001, 1, RPC_C_DG_PF_IDEMPOTENT, 1);
   send(h);
   ASSERT_TRUE(eventually([] { return g_in_manager.load(); }));
   // A ping while the manager runs: working.
@@ -350,7 +334,7 @@ TEST_F(DgServer, ANonIdempotentCallRunsOnlyOnceItsClientConfirmsTheSequence) {
   uint32_t act = 0x77000001;
   for (const Case &c : cases) {
     g_runs = 0;
-    HdrFields h = request(act, 1, 0);
+    HdrFields h = request_hdr(act, 1, 0);
     send(h);
     // The server asks the request's sender who it is, from another port.
     sockaddr_in from{};
@@ -433,7 +417,7 @@ class DgForward : public DgServer {
   }
   // A request of the given size on the wire, header included.
   std::vector<uint8_t> request_of(size_t size, uint8_t flags = RPC_C_DG_PF_IDEMPOTENT) {
-    HdrFields h = request(0x7a000001, 1, flags);
+    HdrFields h = request_hdr(0x7a000001, 1, flags);
     h.if1 = 0x7a7a7a7a;  // served nowhere here
     h.len = static_cast<uint16_t>(size - 80);
     std::vector<uint8_t> b = h.bytes();
@@ -512,7 +496,7 @@ TEST_F(DgServer, ARelayedRequestIsAnsweredToTheClientItNames) {
   memcpy(&prefix[4], &client.addr.sa, 16);
   prefix[20] = 0x10;
   for (int halves = 1; halves <= 2; halves++) {
-    HdrFields h = request(0x7b000000u + static_cast<uint32_t>(halves), 1, RPC_C_DG_PF_IDEMPOTENT);
+    HdrFields h = request_hdr(0x7b000000u + static_cast<uint32_t>(halves), 1, RPC_C_DG_PF_IDEMPOTENT);
     std::vector<uint8_t> plain = h.bytes();
     plain.insert(plain.end(), {0xA1, 0xB2, 0xC3, 0xD4});
     if (halves == 1) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rpc/comif.h"
 #include "rpc/comnaf.h"
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgsock.h"
@@ -130,6 +131,33 @@ struct HdrFields {
     return b;
   }
 };
+
+// The interface a header names by default (HdrFields' if1, if2, if3 and
+// the bytes 0x50 on), which the server tests register: `opcnt`
+// operations, version 1; the caller fills the vectors (DgLoop::serve
+// does).
+inline rpc_if_rep_t header_ifspec(unsigned32 opcnt) {
+  rpc_if_rep_t ifspec{};
+  ifspec.opcnt = opcnt;
+  ifspec.vers = 1;
+  ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
+  return ifspec;
+}
+
+// A request from activity act with a four-byte body and no server boot
+// time, as a client's first packet of a call. The activity table is the
+// process's, so each test uses activities of its own.
+inline HdrFields request_hdr(uint32_t act, uint32_t seq, uint8_t flags, uint16_t opnum = 0) {
+  HdrFields h;
+  h.ptype = RPC_C_DG_PT_REQUEST;
+  h.flags = flags;
+  h.act1 = act;
+  h.seq = seq;
+  h.opnum = opnum;
+  h.boot = 0;
+  h.len = 4;
+  return h;
+}
 
 inline uint32_t le32(const uint8_t *p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);

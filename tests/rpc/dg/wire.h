@@ -194,6 +194,17 @@ class Wire {
     }
     RPC_DG_CALL_UNLOCK(call);
   }
+  // The client's side of one exchange on the client call: the request
+  // sent, the call turned to receiving, the response received; the send's
+  // status in st[0], the receive's in st[1].
+  static void client_exchange(rpc_dg_call_p_t call, const std::vector<uint8_t> &request,
+                              std::vector<uint8_t> *response, unsigned32 st[2]) {
+    stub_send(call, request, &st[0]);
+    RPC_DG_CALL_LOCK(call);
+    rpc__dg_call_set_state(call, rpc_e_dg_cs_recv);
+    RPC_DG_CALL_UNLOCK(call);
+    stub_receive(call, response, &st[1]);
+  }
 
  private:
   struct Held {

@@ -200,6 +200,14 @@ class Child {
 inline bool clean_exit(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // The server program on a protocol sequence: started, its endpoint read.
+// A positive whole number from the environment variable `name` (a test's
+// size knob), or `fallback` when it is unset or not one.
+inline unsigned knob(const char *name, unsigned fallback) {
+  const char *text = getenv(name);
+  int n = text ? atoi(text) : 0;
+  return n > 0 ? static_cast<unsigned>(n) : fallback;
+}
+
 struct Server {
   Child child;
   std::string binding;

@@ -15,11 +15,7 @@
 
 namespace {
 
-unsigned CallsPerThread() {
-  const char *knob = getenv("PROC_LOAD_CALLS");
-  int n = knob ? atoi(knob) : 0;
-  return n > 0 ? static_cast<unsigned>(n) : 1000;
-}
+unsigned CallsPerThread() { return proctest::knob("PROC_LOAD_CALLS", 1000); }
 
 TEST(Load, AHundredThreadsInFourProcessesGetEveryAnswerOnceAndTheirOwn) {
   dce_pthread_init();

@@ -11,39 +11,16 @@
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcsts.h"
-#include "tests/rpc/proc/child.h"
-#include "tests/rpc/proc/common/procif.h"
+#include "tests/rpc/proc/proc_fixture.h"
 
 namespace {
 
 using proctest::Child;
 using proctest::Server;
 
-class Lost : public RpcTest {
+class Lost : public proctest::ServerTest {
  protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    rpc__init();
-  }
-  void TearDown() override {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-  }
-  void Start(const char *protseq, const std::vector<std::string> &options = {}) {
-    ASSERT_TRUE(server.start(protseq, options)) << server.binding << server.child.error_output();
-    unsigned32 st;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(server.binding.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
-  unsigned32 Rundowns() {
-    std::vector<unsigned32> c(proctest::kCountSlots, 0xFFFFFFFF);
-    unsigned32 st;
-    proctest::counts(binding, proctest::kCountSlots, c.data(), &st);
-    EXPECT_EQ(st, rpc_s_ok);
-    return c[proctest::kRundownSlot];
-  }
-  Server server;
-  rpc_binding_handle_t binding = nullptr;
+  unsigned32 Rundowns() { return Counts()[proctest::kRundownSlot]; }
 };
 
 TEST_F(Lost, AConnectionServerKilledMidCallFailsTheCallAtOnce) {

@@ -9,41 +9,18 @@
 #include "rpc/commgmt.h"
 #include "rpc/rpcsts.h"
 #include "rpc/uuid.h"
-#include "tests/rpc/proc/child.h"
-#include "tests/rpc/proc/common/procif.h"
+#include "tests/rpc/if_listing.h"
+#include "tests/rpc/proc/proc_fixture.h"
 
 namespace {
 
 using proctest::Server;
 
-class Proc : public RpcTest, public ::testing::WithParamInterface<const char *> {
+class Proc : public proctest::ServerTest, public ::testing::WithParamInterface<const char *> {
  protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    rpc__init();
-  }
-  void TearDown() override {
-    unsigned32 st;
-    if (binding) rpc_binding_free(&binding, &st);
-  }
-  // Starts the server and binds to it.
-  void Start(const std::vector<std::string> &options = {}) {
-    ASSERT_TRUE(server.start(GetParam(), options)) << server.binding << server.child.error_output();
-    unsigned32 st;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(server.binding.c_str()), &binding, &st);
-    ASSERT_EQ(st, rpc_s_ok);
-  }
+  // Starts the server over the protocol of the case and binds to it.
+  void Start(const std::vector<std::string> &options = {}) { ServerTest::Start(GetParam(), options); }
   bool connection() const { return std::string(GetParam()) == "ncacn_ip_tcp"; }
-  std::vector<unsigned32> Counts() {
-    std::vector<unsigned32> c(proctest::kCountSlots, 0xFFFFFFFF);
-    unsigned32 st;
-    proctest::counts(binding, proctest::kCountSlots, c.data(), &st);
-    EXPECT_EQ(st, rpc_s_ok);
-    return c;
-  }
-
-  Server server;
-  rpc_binding_handle_t binding = nullptr;
 };
 
 TEST_P(Proc, ManagementAnswersWithTheServersInterfacesAndCounters) {
@@ -56,14 +33,7 @@ TEST_P(Proc, ManagementAnswersWithTheServersInterfacesAndCounters) {
   rpc_mgmt_inq_if_ids(binding, &ids, &st);
   ASSERT_EQ(st, rpc_s_ok);
   ASSERT_NE(ids, nullptr);
-  bool found = false;
-  for (unsigned32 i = 0; i < ids->count; i++) {
-    const rpc_if_id_t *id = ids->if_id[i];
-    unsigned32 ust;
-    if (uuid_equal(&id->uuid, &proctest::client_ifspec()->id, &ust) && id->vers_major == 1 && id->vers_minor == 0)
-      found = true;
-  }
-  EXPECT_TRUE(found) << ids->count << " interfaces";
+  EXPECT_TRUE(rpctest::listed(ids, proctest::client_ifspec()->id, 1, 0)) << ids->count << " interfaces";
   rpc_if_id_vector_free(&ids, &st);
 
   proctest::null_op(binding, &st);

@@ -162,11 +162,7 @@ class Relay {
 
 // Each lost packet costs a retransmission timeout of at least two clock
 // ticks, so the calls take a while: the default keeps the test short.
-unsigned Calls() {
-  const char *knob = getenv("PROC_RELAY_CALLS");
-  int n = knob ? atoi(knob) : 0;
-  return n > 0 ? static_cast<unsigned>(n) : 250;
-}
+unsigned Calls() { return proctest::knob("PROC_RELAY_CALLS", 250); }
 
 TEST(Relay, NonIdempotentMultiFragmentCallsThroughALossyRelayAllRunOnce) {
   // A scaled second is one clock tick: retransmissions come as soon as

@@ -205,6 +205,15 @@ const rpc_stub_client_op_t *client_op(Op n) {
   return &ops.op[n];
 }
 
+// A client stub's call of operation n: the parameter slots laid out as a
+// generated stub lays them (slot 0 unused, the binding, each argument's
+// address in order, the status last).
+template <typename... Args>
+void client_call(Op n, rpc_binding_handle_t h, unsigned32 *status, const Args *...args) {
+  pointer_t params[] = {nullptr, &h, const_cast<Args *>(args)..., status};
+  rpc__stub_client_call(client_op(n), h, params, status);
+}
+
 }  // namespace
 
 void set_context_rundown(void (*rundown)(pointer_t context)) { context_rundown = rundown; }
@@ -216,39 +225,32 @@ rpc_if_rep_p_t server_ifspec() {
 rpc_if_rep_p_t client_ifspec() { return &client_rep; }
 
 void null_op(rpc_binding_handle_t h, unsigned32 *status) {
-  pointer_t params[3] = {nullptr, &h, status};
-  rpc__stub_client_call(client_op(kNull), h, params, status);
+  client_call(kNull, h, status);
 }
 
 void echo(rpc_binding_handle_t h, unsigned32 n, const unsigned8 *in, unsigned8 *out, unsigned32 *status) {
-  pointer_t params[6] = {nullptr, &h, &n, const_cast<unsigned8 *>(in), out, status};
-  rpc__stub_client_call(client_op(kEcho), h, params, status);
+  client_call(kEcho, h, status, &n, in, out);
 }
 
 void xfer(rpc_binding_handle_t h, unsigned32 n_in, const unsigned8 *in, unsigned32 n_out, unsigned8 *out,
           unsigned32 *hash, unsigned32 *status) {
-  pointer_t params[8] = {nullptr, &h, &n_in, const_cast<unsigned8 *>(in), &n_out, out, hash, status};
-  rpc__stub_client_call(client_op(kXfer), h, params, status);
+  client_call(kXfer, h, status, &n_in, in, &n_out, out, hash);
 }
 
 void nap(rpc_binding_handle_t h, unsigned32 ms, unsigned32 *cancelled, unsigned32 *status) {
-  pointer_t params[5] = {nullptr, &h, &ms, cancelled, status};
-  rpc__stub_client_call(client_op(kNap), h, params, status);
+  client_call(kNap, h, status, &ms, cancelled);
 }
 
 void open(rpc_binding_handle_t h, unsigned32 tag, rpc_stub_context_handle_t *context, unsigned32 *status) {
-  pointer_t params[5] = {nullptr, &h, &tag, context, status};
-  rpc__stub_client_call(client_op(kOpen), h, params, status);
+  client_call(kOpen, h, status, &tag, context);
 }
 
 void close(rpc_binding_handle_t h, rpc_stub_context_handle_t *context, unsigned32 *status) {
-  pointer_t params[4] = {nullptr, &h, context, status};
-  rpc__stub_client_call(client_op(kClose), h, params, status);
+  client_call(kClose, h, status, context);
 }
 
 void counts(rpc_binding_handle_t h, unsigned32 n, unsigned32 *counts, unsigned32 *status) {
-  pointer_t params[5] = {nullptr, &h, &n, counts, status};
-  rpc__stub_client_call(client_op(kCounts), h, params, status);
+  client_call(kCounts, h, status, &n, counts);
 }
 
 unsigned8 xfer_byte(const unsigned8 *in, unsigned32 n_in, size_t i) {
