@@ -82,6 +82,19 @@ std::string ReadFile(const std::string &path) {
   return s.str();
 }
 
+// The child of the root that holds window: its manager's frame, or the
+// window itself when it has none.
+unsigned long TopLevelOf(Display *display, unsigned long window) {
+  for (;;) {
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return window;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
 class X11Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,13 +208,9 @@ class X11Program : public ::testing::Test {
   // over the place until the manager has let it go, and a click there
   // would go to the manager.
   void WaitUncovered(unsigned long window, int x, int y) {
-    ::Window frame = window, root = 0, parent = 0, *children = nullptr;
+    const unsigned long frame = TopLevelOf(display_, window);
+    ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    while (XQueryTree(display_, frame, &root, &parent, &children, &count) != 0) {
-      if (children != nullptr) XFree(children);
-      if (parent == root || parent == 0) break;
-      frame = parent;
-    }
     auto end = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
       ::Window top = 0;
@@ -488,17 +497,7 @@ bool WaitFocus(Display *display, unsigned long window) {
 
 // Whether a stays above b (the two siblings, or their window-manager frames).
 bool IsAbove(Display *display, unsigned long a, unsigned long b) {
-  auto topOf = [display](unsigned long w) {
-    for (;;) {
-      ::Window root, parent, *children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) return w;
-      if (children != nullptr) XFree(children);
-      if (parent == root) return w;
-      w = parent;
-    }
-  };
-  const unsigned long ta = topOf(a), tb = topOf(b);
+  const unsigned long ta = TopLevelOf(display, a), tb = TopLevelOf(display, b);
   ::Window root, parent, *children = nullptr;
   unsigned count = 0;
   int at = -1, bt = -1;
