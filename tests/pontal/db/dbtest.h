@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,9 +96,16 @@ inline ErrorEntries Errors(int32_t env = 1) {
   return entries;
 }
 
-// Matches "<unit> <line> <value>".
+// Matches "<unit> <line> <value>": the unit and the value as given, the line
+// one or more digits. (Matched by hand: std::regex doubles the compile time
+// of every test file that includes this header.)
 inline bool IsErrorText(const std::string &text, const std::string &unit, const std::string &value) {
-  return std::regex_match(text, std::regex(unit + " [0-9]+ " + value));
+  const std::string head = unit + " ", tail = " " + value;
+  if (text.size() < head.size() + 1 + tail.size() || text.compare(0, head.size(), head) != 0 ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string line = text.substr(head.size(), text.size() - head.size() - tail.size());
+  return line.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Environment env created with error recording on.
