@@ -137,7 +137,8 @@ struct StructHead {
   unsigned32 records;        /* that group's record count */
   const unsigned8 *members;
 };
-inline StructHead struct_head(unsigned32 definition, bool conformant, rpc_ss_marsh_state_t *state) {
+[[gnu::always_inline]] inline StructHead struct_head(unsigned32 definition, bool conformant,
+                                                     rpc_ss_marsh_state_t *state) {
   StructHead h;
   const unsigned8 *p = tv_at(state, definition);
   h.index = rpc__ndr_tv_word(&p, state);
@@ -157,74 +158,81 @@ inline StructHead struct_head(unsigned32 definition, bool conformant, rpc_ss_mar
 /* One entry of a structure's member list, its operands decoded. Nested
  * structure brackets never show: every walk flattens them alike. */
 struct Member {
-  unsigned32 code;
   /* The array entry's code behind 47 (a version-1.5 string) and 54 (a
    * code-set array), the scalar code behind 55 (a code-set attribute). */
   unsigned32 inner;
   Entry e;               /* the words of the member (or of its array entry) */
-  unsigned32 slot;       /* its offset slot, for members that take one */
+  unsigned32 slot;       /* its offset slot (for members that take one) */
   const unsigned8 *ops;  /* where its operands start */
 };
 
 /* The members of a structure in order, each with the offset slot it takes:
  * one reading of the member list for marshalling, unmarshalling, both
- * pointee walks and the storage set-up, so that the order and the slots
- * are decided in one place. The trailing conformant array is the last
+ * pointee walks and the storage set-up, so that the operands and the slots
+ * are decided in one place. A walk reads a member's code, then for every
+ * code but the marks (alignments, prefixes, a code-set group's end) its
+ * operands: scalar() for a scalar, operands() for the rest. The
+ * interpreters call operands() inside their switch over the code, where it
+ * folds into that one dispatch. The trailing conformant array is the last
  * member and reads its slot without taking it. */
 struct MemberCursor {
   const unsigned8 *p;
   unsigned32 slot = 1;
 
-  explicit MemberCursor(const unsigned8 *members) : p(members) {}
   explicit MemberCursor(const StructHead &h) : p(h.members) {}
 
-  /* The next member into m; false at the end of the list. */
-  bool next(Member *m, rpc_ss_marsh_state_t *state) {
-    for (;;) {
-      unsigned32 code = *p++;
-      m->code = code;
-      m->ops = p;
-      if (is_scalar(code) || code == NDR_T_IGNORE) {
-        m->slot = slot++;
-        return true;
-      }
-      switch (code) {
-        case NDR_T_EOL:
-          return false;
-        case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED:
-          continue;
-        case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_NE_UNION:
-          m->e = entry_with_two(&p, state);
-          m->slot = slot++;
-          return true;
-        case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
-          m->e = entry_with_two(&p, state);
-          m->slot = slot;
-          return true;
-        case NDR_T_ENC_UNION: case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: case NDR_T_XMIT_AS:
-        case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-          m->e = entry_with_one(&p, state);
-          m->slot = slot++;
-          return true;
-        case NDR_T_CS_OPEN_GROUP:
-          m->e.first = rpc__ndr_tv_word(&p, state);
-          return true;
-        case NDR_T_CS_ATTRIBUTE:
-          m->inner = *p++;
-          m->slot = slot++;
-          return true;
-        case NDR_T_V1_STRING: case NDR_T_CS_ARRAY:
-          // The array entry after it is the field (behind 54, a sizes-only
-          // mark may come first).
-          if (code == NDR_T_CS_ARRAY && *p == NDR_T_OUT_CONF_ARRAY) p++;
-          m->inner = *p++;
-          m->e = entry_with_two(&p, state);
-          m->slot = m->inner == NDR_T_CONF_ARRAY || m->inner == NDR_T_OPEN_ARRAY ? slot : slot++;
-          return true;
-        default:  // marks without operands; unknown codes are the walks' to refuse
-          return true;
-      }
+  /* The next entry's code, NDR_T_EOL at the end of the list. */
+  unsigned32 code() {
+    unsigned32 c = *p++;
+    while (c - NDR_T_BEGIN_NESTED < 2u) c = *p++;  // 18, 19
+    return c;
+  }
+
+  /* The slot of a scalar member just read. */
+  unsigned32 scalar() { return slot++; }
+
+  /* The operands of the entry whose code was just read, and its slot. */
+  [[gnu::always_inline]] Member operands(unsigned32 code, rpc_ss_marsh_state_t *state) {
+    Member m{0, {0, 0, 0}, slot, p};
+    if (is_scalar(code)) {
+      slot++;
+      return m;
     }
+    switch (code) {
+      case NDR_T_IGNORE:
+        slot++;
+        break;
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_NE_UNION:
+        m.e = entry_with_two(&p, state);
+        slot++;
+        break;
+      case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+        m.e = entry_with_two(&p, state);
+        break;
+      case NDR_T_ENC_UNION: case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: case NDR_T_XMIT_AS:
+      case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
+        m.e = entry_with_one(&p, state);
+        slot++;
+        break;
+      case NDR_T_CS_OPEN_GROUP:
+        m.e.first = rpc__ndr_tv_word(&p, state);
+        break;
+      case NDR_T_CS_ATTRIBUTE:
+        m.inner = *p++;
+        slot++;
+        break;
+      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY:
+        // The array entry after it is the field (behind 54, a sizes-only
+        // mark may come first).
+        if (code == NDR_T_CS_ARRAY && *p == NDR_T_OUT_CONF_ARRAY) p++;
+        m.inner = *p++;
+        m.e = entry_with_two(&p, state);
+        if (m.inner != NDR_T_CONF_ARRAY && m.inner != NDR_T_OPEN_ARRAY) slot++;
+        break;
+      default:  // marks without operands; unknown codes are the walks' to refuse
+        break;
+    }
+    return m;
   }
 };
 

@@ -190,11 +190,11 @@ namespace ndr {
 Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state) {
   Trailing t = {0, 0, 0, nullptr, nullptr};
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code == NDR_T_V1_STRING || m.code == NDR_T_CS_ARRAY ? m.inner : m.code;
-    if (code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY) {
-      t.code = code;
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    Member m = c.operands(code, state);
+    unsigned32 array = code == NDR_T_V1_STRING || code == NDR_T_CS_ARRAY ? m.inner : code;
+    if (array == NDR_T_CONF_ARRAY || array == NDR_T_OPEN_ARRAY) {
+      t.code = array;
       t.slot = m.slot;
     }
   }
@@ -212,18 +212,18 @@ bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
   plan->count = 0;
   plan->worst = 0;
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    Member m = c.operands(code, state);
     if (plan->count == kPlanMax) return false;
     Store &s = plan->stores[plan->count];
-    s.code = static_cast<unsigned8>(m.code);
-    if (is_scalar(m.code)) {
+    s.code = static_cast<unsigned8>(code);
+    if (is_scalar(code)) {
       s.align = 0;
-      s.size = static_cast<unsigned8>(m.code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(m.ops - 1, state));
+      s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(m.ops - 1, state));
       s.offset = h.offsets[m.slot];
       plan->worst += 2 * s.size;
-    } else if (m.code == NDR_T_ALIGN_2 || m.code == NDR_T_ALIGN_4 || m.code == NDR_T_ALIGN_8) {
-      s.align = static_cast<unsigned8>(m.code == NDR_T_ALIGN_2 ? 2 : m.code == NDR_T_ALIGN_4 ? 4 : 8);
+    } else if (code == NDR_T_ALIGN_2 || code == NDR_T_ALIGN_4 || code == NDR_T_ALIGN_8) {
+      s.align = static_cast<unsigned8>(code == NDR_T_ALIGN_2 ? 2 : code == NDR_T_ALIGN_4 ? 4 : 8);
       s.size = 0;
       plan->worst += s.align;
     } else {
@@ -666,23 +666,27 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
   }
   bool v1 = false;
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code;
-    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
     if (is_scalar(code)) {
-      rpc__ndr_marshall_scalar(code, at(), state);
+      rpc__ndr_marshall_scalar(code, base + offsets[c.scalar()], state);
       continue;
     }
+    // Each case reads its member's operands: with the code known there,
+    // the reading folds into this one dispatch.
+    Member m;
+    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
     switch (code) {
       case NDR_T_FIXED_ARRAY:
+        m = c.operands(code, state);
         rpc__ndr_marshall_fixed_array(m.e.second, at(), 0, state);
         break;
       case NDR_T_VARYING_ARRAY:
+        m = c.operands(code, state);
         rpc__ndr_marshall_varying_array(m.e.second, at(), base, offsets, v1 ? NDR_A_V1 : 0, state);
         v1 = false;
         break;
       case NDR_T_CONF_ARRAY: {
+        m = c.operands(code, state);
         const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
         def += 16 * dims;
@@ -690,6 +694,7 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         break;
       }
       case NDR_T_OPEN_ARRAY: {
+        m = c.operands(code, state);
         const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
         def += 16 * dims;
@@ -702,12 +707,15 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         break;
       }
       case NDR_T_ENC_UNION:
+        m = c.operands(code, state);
         rpc__ndr_marshall_enc_union(at(), m.e.first, 0, state);
         break;
       case NDR_T_NE_UNION:
+        m = c.operands(code, state);
         rpc__ndr_marshall_ne_union(at(), m.e.first, m.e.second, base, offsets, 0, state);
         break;
       case NDR_T_FULL_PTR: {
+        m = c.operands(code, state);
         pointer_t value;
         memcpy(&value, at(), sizeof value);
         unsigned8 already;
@@ -715,6 +723,7 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         break;
       }
       case NDR_T_UNIQUE_PTR: {
+        m = c.operands(code, state);
         pointer_t value;
         memcpy(&value, at(), sizeof value);
         put_u32(value ? 1 : 0, state);
@@ -722,9 +731,11 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
       }
       case NDR_T_REF_PTR: case NDR_T_IGNORE:
         // Four bytes of the stream are the member's, written as zeros.
+        c.operands(code, state);
         put_u32(0, state);
         break;
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        m = c.operands(code, state);
         rpc__ndr_marshall_xmit_as(m.e.first, at(), state);
         break;
       case NDR_T_ALIGN_2:
@@ -743,18 +754,22 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         break;
       case NDR_T_V1_STRING:
         // the characters' array entry is the string's own
+        m = c.operands(code, state);
         rpc__ndr_marshall_v1_string(at(), 0, state);
         break;
       case NDR_T_CS_TYPE:
+        m = c.operands(code, state);
         rpc__ndr_marshall_cs_char(at(), m.e.first, state);
         break;
       case NDR_T_CS_ARRAY: {
+        m = c.operands(code, state);
         const unsigned8 *ops = m.ops;
         rpc__ndr_marshall_cs_array(at(), shadow, m.slot - 1, type != NDR_T_FIXED_STRUCT, &ops, state);
         break;
       }
       case NDR_T_CS_ATTRIBUTE:
         // A converted size or length: sent as the look-ahead found it.
+        m = c.operands(code, state);
         if (!is_scalar(m.inner)) rpc__stub_raise(rpc_s_coding_error);
         rpc__ndr_marshall_scalar(m.inner, &rpc__ndr_cs_record(shadow, m.slot - 1, state)->value, state);
         break;

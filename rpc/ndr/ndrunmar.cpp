@@ -749,14 +749,15 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
   if (h.group && !shadow) shadow = rpc__ndr_cs_shadow_new(h.records, state);
   bool string = false, v1 = false;
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code;
-    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
     if (is_scalar(code)) {
-      rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), at(), state);
+      rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), base + offsets[c.scalar()], state);
       continue;
     }
+    // Each case reads its member's operands: with the code known there,
+    // the reading folds into this one dispatch.
+    Member m;
+    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
     switch (code) {
       case NDR_T_STRING:
         string = true;
@@ -765,9 +766,11 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         v1 = true;
         break;
       case NDR_T_FIXED_ARRAY:
+        m = c.operands(code, state);
         rpc__ndr_unmarshall_fixed_array(m.e.second, at(), state);
         break;
       case NDR_T_VARYING_ARRAY:
+        m = c.operands(code, state);
         if (v1) {
           const unsigned8 *def = tv_at(state, m.e.second);
           unsigned32 dims = *def++;
@@ -779,6 +782,7 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         string = v1 = false;
         break;
       case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
+        m = c.operands(code, state);
         // The trailing array, of the conformance read before the structure.
         if (!extents) raise_coding();
         const unsigned8 *def = tv_at(state, m.e.second);
@@ -800,17 +804,21 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         break;
       }
       case NDR_T_ENC_UNION:
+        m = c.operands(code, state);
         rpc__ndr_unmarshall_enc_union(at(), m.e.first, 0, state);
         break;
       case NDR_T_NE_UNION:
+        m = c.operands(code, state);
         rpc__ndr_unmarshall_ne_union(at(), m.e.second, state);
         break;
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: {
+        m = c.operands(code, state);
         const unsigned8 element[1] = {static_cast<unsigned8>(code)};
         rpc__ndr_unmarshall_elements(1, element, at(), sizeof(pointer_t), state);
         break;
       }
       case NDR_T_REF_PTR: case NDR_T_IGNORE:
+        c.operands(code, state);
         recv_u32(state);  // the member's four bytes carry nothing
         break;
       case NDR_T_ALIGN_2:
@@ -823,22 +831,27 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         rpc__ndr_recv_align(8, state);
         break;
       case NDR_T_V1_STRING: {
+        m = c.operands(code, state);
         const unsigned8 *ops = m.ops;
         v1_string_entry(&ops, at(), nullptr, base, offsets, state);
         break;
       }
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        m = c.operands(code, state);
         rpc__ndr_unmarshall_xmit_as(m.e.first, at(), nullptr, state);
         break;
       case NDR_T_CS_TYPE:
+        m = c.operands(code, state);
         rpc__ndr_unmarshall_cs_char(at(), m.e.first, state);
         break;
       case NDR_T_CS_ARRAY: {
+        m = c.operands(code, state);
         const unsigned8 *ops = m.ops;
         rpc__ndr_unmarshall_cs_array(at(), shadow, extents ? extents[0] : 0, m.slot - 1, &ops, state);
         break;
       }
       case NDR_T_CS_ATTRIBUTE: {
+        m = c.operands(code, state);
         // The sender's size or length: the write-back stores the local one.
         if (!is_scalar(m.inner)) raise_coding();
         alignas(8) unsigned8 scratch[8];

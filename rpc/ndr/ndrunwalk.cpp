@@ -403,20 +403,20 @@ __attribute__((noinline)) void read_growing(unsigned32 code, unsigned32 rc, cons
 }
 
 /* A conformant structure referent's offsets, code-set shadow and trailing
- * array; its element is the result. Out of line: read_pointee's frame
- * repeats for every nested referent and stays as small as it can. */
-[[gnu::noinline]] const unsigned8 *conf_referent(unsigned32 definition, const unsigned32 **offsets,
-                                                 rpc_ndr_cs_shadow_t **shadow, const unsigned8 **def,
-                                                 unsigned32 *dims, unsigned32 *slot, rpc_ss_marsh_state_t *state) {
+ * array. Out of line, and handed back whole: read_pointee's frame repeats
+ * for every nested referent and stays as small as it can. */
+struct ConfReferent {
+  const unsigned32 *offsets;
+  rpc_ndr_cs_shadow_t *shadow;
+  Trailing t;
+};
+[[gnu::noinline]] ConfReferent conf_referent(unsigned32 definition, rpc_ss_marsh_state_t *state) {
   StructHead h = struct_head(definition, true, state);
-  *offsets = h.offsets;
-  if (h.group) *shadow = rpc__ndr_cs_shadow_new(h.records, state);
-  Trailing t = trailing_array(h, state);
-  if (!t.code) raise_coding();
-  *def = t.def;
-  *dims = t.dims;
-  *slot = t.slot;
-  return t.element;
+  ConfReferent r = {h.offsets, nullptr, {}};
+  if (h.group) r.shadow = rpc__ndr_cs_shadow_new(h.records, state);
+  r.t = trailing_array(h, state);
+  if (!r.t.code) raise_coding();
+  return r;
 }
 
 void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
@@ -446,7 +446,13 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
-    const unsigned8 *element = conf_referent(e.first, &offsets, &shadow, &conf_def, &conf_dims, &last_slot, state);
+    ConfReferent r = conf_referent(e.first, state);
+    offsets = r.offsets;
+    shadow = r.shadow;
+    conf_def = r.t.def;
+    conf_dims = r.t.dims;
+    last_slot = r.t.slot;
+    const unsigned8 *element = r.t.element;
     conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
     held = conformance;
@@ -663,10 +669,12 @@ void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t
   StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
   const unsigned32 *offsets = h.offsets;
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code;
-    if (is_scalar(code)) continue;
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
+      continue;
+    }
+    Member m = c.operands(code, state);
     switch (code) {
       case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_ALIGN_2:
       case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
@@ -772,6 +780,42 @@ void rpc__ndr_init_out_param(const unsigned8 **cursor, pointer_t address, rpc_ss
 
 // ---- Referent walks ----
 
+namespace {
+
+/* The pointees of a varying or open array member (codes 21, 23). Out of
+ * line: its work vectors would otherwise weigh on the structure walk's
+ * frame, which repeats for every nested referent. */
+[[gnu::noinline]] void varying_member_pointees(unsigned32 code, unsigned32 definition, unsigned8 *at, unsigned8 *base,
+                                               const unsigned32 *offsets, const unsigned32 *extents,
+                                               rpc_ss_marsh_state_t *state) {
+  // The slice comes again from the structure's own length fields,
+  // which were read with it; it must lie inside what was received.
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  signed32 local_bounds[2 * kLocalDims];
+  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+  unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
+  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  if (code == NDR_T_VARYING_ARRAY) {
+    rpc__ndr_read_bounds(dims, &def, bounds, state);
+  } else {
+    if (!extents) raise_coding();
+    rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
+  }
+  rpc__ndr_extents_from_bounds(bounds, dims, ext);
+  bool fits = true;
+  for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
+  if (!fits) raise_bound();
+  rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
+  rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
+  drop_work_vector(ranges, local_ranges, state);
+  drop_work_vector(ext, local_extents, state);
+  drop_work_vector(bounds, local_bounds, state);
+}
+
+}  // namespace
+
 void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
                                          const unsigned32 *extents, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
@@ -780,10 +824,12 @@ void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition,
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code;
-    if (is_scalar(code)) continue;
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
+      continue;
+    }
+    Member m = c.operands(code, state);
     switch (code) {
       case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
       case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
@@ -793,35 +839,10 @@ void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition,
         if (m.e.flags & NDR_F_HAS_POINTERS)
           rpc__ndr_unmarshall_fixed_array_pointees(m.e.second, base + offsets[m.slot], state);
         break;
-      case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY: {
-        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
-        unsigned8 *at = base + offsets[m.slot];
-        // The slice comes again from the structure's own length fields,
-        // which were read with it; it must lie inside what was received.
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        signed32 local_bounds[2 * kLocalDims];
-        unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-        signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-        unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
-        unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-        if (code == NDR_T_VARYING_ARRAY) {
-          rpc__ndr_read_bounds(dims, &def, bounds, state);
-        } else {
-          if (!extents) raise_coding();
-          rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
-        }
-        rpc__ndr_extents_from_bounds(bounds, dims, ext);
-        bool fits = true;
-        for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
-        if (!fits) raise_bound();
-        rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
-        rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
-        drop_work_vector(ranges, local_ranges, state);
-        drop_work_vector(ext, local_extents, state);
-        drop_work_vector(bounds, local_bounds, state);
+      case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          varying_member_pointees(code, m.e.second, base + offsets[m.slot], base, offsets, extents, state);
         break;
-      }
       case NDR_T_CONF_ARRAY: {
         if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();

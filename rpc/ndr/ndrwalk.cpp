@@ -94,10 +94,12 @@ void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, p
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
   MemberCursor c(h);
-  Member m;
-  while (c.next(&m, state)) {
-    unsigned32 code = m.code;
-    if (is_scalar(code)) continue;
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
+      continue;
+    }
+    Member m = c.operands(code, state);
     switch (code) {
       case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
       case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
