@@ -38,6 +38,24 @@ inline Entry entry_with_two(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   return e;
 }
 
+/* The arm a discriminant value selects in a union's arm list (the arm
+ * count, then per arm its value and a 12-byte entry of code, flags and two
+ * words, the default arm last): the arm's code byte. */
+inline const unsigned8 *select_arm(const unsigned8 *arms, unsigned32 value, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  return rpc__ndr_union_find_arm(p, count, value, state);
+}
+/* A union arm's flags and words (its entry: code, flags, two pad bytes,
+ * two words). */
+inline Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arm + 4;
+  Entry e = {arm[1], 0, 0};
+  e.first = rpc__ndr_tv_word(&p, state);
+  e.second = rpc__ndr_tv_word(&p, state);
+  return e;
+}
+
 template <typename T>
 T *work_vector(unsigned32 dims, unsigned32 per_dim, T *local, rpc_ss_marsh_state_t *state) {
   if (dims < kLocalDims) return local;

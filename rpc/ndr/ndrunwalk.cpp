@@ -47,15 +47,6 @@ void clear(void *at) {
   if (v) store(at, nullptr);
 }
 
-/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
-Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arm + 4;
-  Entry e = {arm[1], 0, 0};
-  e.first = rpc__ndr_tv_word(&p, state);
-  e.second = rpc__ndr_tv_word(&p, state);
-  return e;
-}
-
 /* The integer codes a discriminant may have. */
 bool discriminant_code(unsigned32 code) {
   switch (code) {
@@ -199,9 +190,7 @@ void check_alias(unsigned32 rc, const unsigned8 *referent, const rpc_ndr_pointee
 
 void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t body,
                                    rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (is_scalar(code)) {
     rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), body, state);
@@ -247,9 +236,7 @@ void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, poin
 
 void rpc__ndr_unmarshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t body,
                                       rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
     return;

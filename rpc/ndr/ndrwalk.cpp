@@ -18,19 +18,6 @@ using namespace ndr;
 
 namespace {
 
-
-
-
-
-/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
-Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arm + 4;
-  Entry e = {arm[1], 0, 0};
-  e.first = rpc__ndr_tv_word(&p, state);
-  e.second = rpc__ndr_tv_word(&p, state);
-  return e;
-}
-
 pointer_t load_pointer(const void *at) {
   pointer_t v;
   memcpy(&v, at, sizeof v);
@@ -38,7 +25,6 @@ pointer_t load_pointer(const void *at) {
 }
 
 void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { rpc__ndr_marshall_scalar(NDR_T_ULONG, &v, state); }
-
 
 /* The referent of a pointer met in a pointee pass, with its own inner
  * pointees; desc is the caller's, reused across referents. */
@@ -218,9 +204,7 @@ void rpc__ndr_marshall_varying_array_pointees(unsigned32 definition, const void 
 
 void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
                                  rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (is_scalar(code)) {
     rpc__ndr_marshall_scalar(code, arm_addr, state);
@@ -270,9 +254,7 @@ void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointe
 
 void rpc__ndr_marshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
                                     rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
     return;
