@@ -1,5 +1,6 @@
 // Data shared by the NDR benchmarks: the two parameters (1,000,000 32-bit
-// integers; 100,000 structures {int32, int16, int16, double}), a little
+// integers; 100,000 structures {int32, int16, int16, double}, described
+// also as {int32, int16[2], double}), a little
 // type-vector writer with the header every vector starts with, and the XDR
 // routine of the structure for libtirpc's side.
 #ifndef BENCH_RPC_NDR_BENCH_H
@@ -28,8 +29,12 @@ struct Record {
   double d;
 };
 
-const unsigned32 kOffsets[] = {sizeof(Record), offsetof(Record, a), offsetof(Record, b), offsetof(Record, c),
+// The record's offsets, then (from kPairOffsets) those of the same record
+// read as {int32, int16[2], double}.
+const unsigned32 kOffsets[] = {sizeof(Record),      offsetof(Record, a), offsetof(Record, b), offsetof(Record, c),
+                               offsetof(Record, d), sizeof(Record),      offsetof(Record, a), offsetof(Record, b),
                                offsetof(Record, d)};
+constexpr unsigned32 kPairOffsets = 5;
 
 inline std::vector<signed32> ints() {
   std::vector<signed32> v(kInts);
@@ -64,6 +69,28 @@ struct Vector {
     word(0);
     unsigned32 at = static_cast<unsigned32>(b.size() - 4);
     for (unsigned8 x : {40, 9, 8, 8, 4, 254}) byte(x);
+    return at;
+  }
+  // The same record with its two int16 as one fixed array member: the
+  // same bytes on the wire, but a structure holding more than scalars goes
+  // member by member through the interpreter's structure walk.
+  unsigned32 record_with_pair() {
+    while ((b.size() + 1) % 4) byte(0);
+    unsigned32 pair = static_cast<unsigned32>(b.size());
+    byte(1);
+    word(0);
+    word(1);
+    byte(8);
+    word(kPairOffsets);
+    unsigned32 at = static_cast<unsigned32>(b.size() - 4);
+    byte(40);
+    byte(9);
+    byte(20);
+    byte(0);
+    word(0);
+    word(pair);
+    byte(4);
+    byte(254);
     return at;
   }
   std::vector<unsigned8> finish() {

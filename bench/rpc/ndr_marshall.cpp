@@ -3,8 +3,9 @@
 // (as a protocol copies it into its packets), beside libtirpc's XDR
 // encoding of the same data into an xdrmem buffer: an array of 1,000,000
 // 32-bit integers and one of 100,000 structures {int32, int16, int16,
-// double}. Bytes per second is the figure (the encoded size: NDR 4 MB and
-// 1.6 MB, XDR 4 MB and 2 MB).
+// double}, the latter also described as {int32, int16[2], double}, which
+// goes member by member. Bytes per second is the figure (the encoded
+// size: NDR 4 MB and 1.6 MB, XDR 4 MB and 2 MB).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,7 +44,7 @@ rpc_protocol_call_vector_t gather_vector = {nullptr, gather,  nullptr, nullptr, 
 // ---- Type vector: a fixed array of longs, a fixed array of records ----
 struct Interface {
   std::vector<unsigned8> tv;
-  unsigned32 ints_list = 0, structs_list = 0;
+  unsigned32 ints_list = 0, structs_list = 0, pairs_list = 0;
   Interface() {
     Vector v;
     auto array_def = [&v](signed32 upper) {
@@ -61,6 +62,11 @@ struct Interface {
     v.byte(15);
     v.byte(0);
     v.word(record);
+    unsigned32 paired = v.record_with_pair();
+    unsigned32 pairs = array_def(kStructs - 1);
+    v.byte(15);
+    v.byte(0);
+    v.word(paired);
     v.word(0);
     ints_list = static_cast<unsigned32>(v.b.size() - 4);
     v.byte(20);
@@ -75,11 +81,18 @@ struct Interface {
     v.word(0);
     v.word(records);
     v.byte(254);
+    v.word(0);
+    pairs_list = static_cast<unsigned32>(v.b.size() - 4);
+    v.byte(20);
+    v.byte(0);
+    v.word(0);
+    v.word(pairs);
+    v.byte(254);
     tv = v.finish();
   }
 };
 
-void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t ndr_size) {
+void marshall(benchmark::State &state, unsigned32 Interface::*list, pointer_t param, size_t ndr_size) {
   rpc__stub_init_once();
   static Interface iface;
   rpc_g_protocol_id[0].call_epv = &gather_vector;
@@ -98,7 +111,7 @@ void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t 
     ms.call = &call;
     ms.inline_buffer = inline_buffer;
     ms.buffer_mode = NDR_BUFF_INLINE_FREE;
-    rpc__ndr_marshall_interp(1, list == 0 ? iface.ints_list : iface.structs_list, params, &ms);
+    rpc__ndr_marshall_interp(1, iface.*list, params, &ms);
     unsigned32 status;
     rpc_comm_transmit(&call, &ms.iovec, &status);
     benchmark::DoNotOptimize(gathered.data());
@@ -109,15 +122,21 @@ void marshall(benchmark::State &state, unsigned32 list, pointer_t param, size_t 
 
 void BM_NdrInts(benchmark::State &state) {
   std::vector<signed32> data = ints();
-  marshall(state, 0, data.data(), kInts * 4);
+  marshall(state, &Interface::ints_list, data.data(), kInts * 4);
 }
 BENCHMARK(BM_NdrInts)->Unit(benchmark::kMicrosecond);
 
 void BM_NdrStructs(benchmark::State &state) {
   std::vector<Record> data = records();
-  marshall(state, 1, data.data(), kStructs * 16);
+  marshall(state, &Interface::structs_list, data.data(), kStructs * 16);
 }
 BENCHMARK(BM_NdrStructs)->Unit(benchmark::kMicrosecond);
+
+void BM_NdrStructsByMember(benchmark::State &state) {
+  std::vector<Record> data = records();
+  marshall(state, &Interface::pairs_list, data.data(), kStructs * 16);
+}
+BENCHMARK(BM_NdrStructsByMember)->Unit(benchmark::kMicrosecond);
 
 #ifdef PONTAL_BENCH_TIRPC
 template <typename T>

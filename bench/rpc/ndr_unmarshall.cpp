@@ -2,8 +2,10 @@
 // on the server side (the array's storage is allocated from the stream's
 // conformance), the stream delivered in 4096-byte received elements: an
 // array of 1,000,000 32-bit integers and one of 100,000 structures {int32,
-// int16, int16, double}, each from a little-endian sender (the integers
-// are one block copy) and a big-endian one (every value converted); beside
+// int16, int16, double} (also described as {int32, int16[2], double},
+// which goes member by member), each from a little-endian sender (the
+// integers are one block copy) and a big-endian one (every value
+// converted); beside
 // libtirpc's xdr_array decoding the same data from an xdrmem buffer into
 // storage it allocates. Bytes per second is the figure (the encoded size).
 // BM_NdrAnnouncedIntsFourBytesSent measures memory, not time: a call that
@@ -55,7 +57,7 @@ rpc_protocol_call_vector_t receive_vector = {};
 // ---- Type vector: a count, then a conformant array sized by it ----
 struct Interface {
   std::vector<unsigned8> tv;
-  unsigned32 ints_list = 0, structs_list = 0, varying_list = 0;
+  unsigned32 ints_list = 0, structs_list = 0, varying_list = 0, pairs_list = 0;
   Interface() {
     Vector v;
     auto conf_def = [&v]() {
@@ -75,6 +77,11 @@ struct Interface {
     v.byte(15);
     v.byte(0);
     v.word(record);
+    unsigned32 paired = v.record_with_pair();
+    unsigned32 pairs = conf_def();
+    v.byte(15);
+    v.byte(0);
+    v.word(paired);
     // Integers varying by parameter 1 as well: first 0, length the count.
     unsigned32 varying = conf_def();
     for (unsigned8 x : {0, 0, 0, 0}) v.byte(x);
@@ -98,6 +105,7 @@ struct Interface {
     ints_list = list(ints);
     structs_list = list(records);
     varying_list = list(varying, 23);
+    pairs_list = list(pairs);
     tv = v.finish();
   }
 };
@@ -152,13 +160,14 @@ void start(rpc_ss_marsh_state_t *ms, rpc_iovector_elt_t *elt, const unsigned8 *t
   ms->received_elt = elt;
 }
 
-void unmarshall(benchmark::State &state, bool structs, bool big) {
+void unmarshall(benchmark::State &state, unsigned32 Interface::*list, bool big) {
   rpc__stub_init_once();
   static Interface iface;
   rpc_g_protocol_id[0].call_epv = &receive_vector;
   receive_vector.call_receive = receive;
   rpc_call_rep_t call;
   memset(&call, 0, sizeof call);
+  bool structs = list != &Interface::ints_list;
   const std::vector<unsigned8> data = structs ? struct_stream(big) : int_stream(big);
   stream = &data;
   unsigned32 count = 0;
@@ -168,7 +177,7 @@ void unmarshall(benchmark::State &state, bool structs, bool big) {
     rpc_ss_marsh_state_t ms;
     rpc_iovector_elt_t elt;
     start(&ms, &elt, iface.tv.data(), params, &call, big);
-    rpc__ndr_unmarshall_interp(2, structs ? iface.structs_list : iface.ints_list, params, &ms);
+    rpc__ndr_unmarshall_interp(2, iface.*list, params, &ms);
     benchmark::DoNotOptimize(params[2]);
     if (structs)
       right = right && static_cast<Record *>(params[2])[kStructs - 1].d == (kStructs - 1) * 0.5;
@@ -254,14 +263,18 @@ void BM_NdrAnnouncedVaryingIntsTwoSent(benchmark::State &state) {
 }
 BENCHMARK(BM_NdrAnnouncedVaryingIntsTwoSent)->Iterations(1);
 
-void BM_NdrIntsLittleEndian(benchmark::State &state) { unmarshall(state, false, false); }
-void BM_NdrIntsBigEndian(benchmark::State &state) { unmarshall(state, false, true); }
-void BM_NdrStructsLittleEndian(benchmark::State &state) { unmarshall(state, true, false); }
-void BM_NdrStructsBigEndian(benchmark::State &state) { unmarshall(state, true, true); }
+void BM_NdrIntsLittleEndian(benchmark::State &state) { unmarshall(state, &Interface::ints_list, false); }
+void BM_NdrIntsBigEndian(benchmark::State &state) { unmarshall(state, &Interface::ints_list, true); }
+void BM_NdrStructsLittleEndian(benchmark::State &state) { unmarshall(state, &Interface::structs_list, false); }
+void BM_NdrStructsBigEndian(benchmark::State &state) { unmarshall(state, &Interface::structs_list, true); }
+void BM_NdrStructsByMemberLittleEndian(benchmark::State &state) { unmarshall(state, &Interface::pairs_list, false); }
+void BM_NdrStructsByMemberBigEndian(benchmark::State &state) { unmarshall(state, &Interface::pairs_list, true); }
 BENCHMARK(BM_NdrIntsLittleEndian)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NdrIntsBigEndian)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NdrStructsLittleEndian)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NdrStructsBigEndian)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NdrStructsByMemberLittleEndian)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NdrStructsByMemberBigEndian)->Unit(benchmark::kMicrosecond);
 
 #ifdef PONTAL_BENCH_TIRPC
 template <typename T>

@@ -461,22 +461,6 @@ unsigned32 read_converted(const CsType &t, unsigned32 conversion, unsigned32 net
   return local_length;
 }
 
-/* The trailing array of a conformant structure's field list: its code and
- * field number. */
-unsigned32 trailing_field(const unsigned8 *p, unsigned32 *code, rpc_ss_marsh_state_t *state) {
-  unsigned32 field = 0;
-  while (*p != NDR_T_EOL) {
-    unsigned32 c = *p;
-    if (!skip_member(&p, state)) continue;
-    field++;
-    if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) {
-      *code = c;
-      return field;
-    }
-  }
-  raise_coding();
-}
-
 }  // namespace
 
 void rpc__ndr_cs_local_size(unsigned32 allocate, unsigned32 code, const unsigned8 *position,
@@ -570,27 +554,19 @@ void rpc__ndr_unmarshall_cs_char(pointer_t address, unsigned32 definition, rpc_s
 unsigned32 rpc__ndr_unmarshall_cs_struct_size(unsigned32 definition, unsigned32 conformance, unsigned32 has_pointers,
                                               unsigned32 allocate, rpc_ndr_cs_shadow_t *shadow, pointer_t *storage,
                                               rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = tv_at(state, definition);
-  unsigned32 index = rpc__ndr_tv_word(&p, state);
-  unsigned32 array = rpc__ndr_tv_word(&p, state);
-  if (*p == NDR_T_CS_OPEN_GROUP) {
-    p++;
-    rpc__ndr_tv_word(&p, state);
-  }
-  unsigned32 code = 0;
-  unsigned32 field = trailing_field(p, &code, state);
-  const unsigned8 *def = tv_at(state, array);
-  if (*def++ != 1) raise_coding();
-  const unsigned8 *q = def;
+  StructHead h = struct_head(definition, true, state);
+  Trailing t = trailing_array(h, state);
+  if (!t.code) raise_coding();
+  if (t.dims != 1) raise_coding();
+  const unsigned8 *q = t.def;
   read_desc(&q, state);
   Desc size = read_desc(&q, state);
-  const unsigned8 *element = element_of(def, 1, code);
   unsigned32 local_count = 0;
-  rpc__ndr_cs_local_size(0, code, q, conformance, &local_count, &record(shadow, field - 1).conversion,
+  rpc__ndr_cs_local_size(0, t.code, q, conformance, &local_count, &record(shadow, t.slot - 1).conversion,
                          nullptr, state);
   attribute_record(shadow, size.word).value = local_count;
   if (allocate) {
-    pointer_t at = rpc__ndr_alloc_storage(state->offset_vector[index], 1, &local_count, element, storage, state);
+    pointer_t at = rpc__ndr_alloc_storage(h.offsets[0], 1, &local_count, t.element, storage, state);
     if (has_pointers) rpc__ndr_init_struct_ptrs(NDR_T_CONF_STRUCT, definition, at, &local_count, state);
   }
   return local_count;

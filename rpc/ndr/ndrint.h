@@ -38,6 +38,24 @@ inline Entry entry_with_two(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
   return e;
 }
 
+/* The arm a discriminant value selects in a union's arm list (the arm
+ * count, then per arm its value and a 12-byte entry of code, flags and two
+ * words, the default arm last): the arm's code byte. */
+inline const unsigned8 *select_arm(const unsigned8 *arms, unsigned32 value, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arms;
+  unsigned32 count = rpc__ndr_tv_word(&p, state);
+  return rpc__ndr_union_find_arm(p, count, value, state);
+}
+/* A union arm's flags and words (its entry: code, flags, two pad bytes,
+ * two words). */
+inline Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = arm + 4;
+  Entry e = {arm[1], 0, 0};
+  e.first = rpc__ndr_tv_word(&p, state);
+  e.second = rpc__ndr_tv_word(&p, state);
+  return e;
+}
+
 template <typename T>
 T *work_vector(unsigned32 dims, unsigned32 per_dim, T *local, rpc_ss_marsh_state_t *state) {
   if (dims < kLocalDims) return local;
@@ -126,9 +144,127 @@ uint64_t element_count(unsigned32 dims, const signed32 *bounds);
 /* Memory size of an array element as array bodies step it: a string
  * element is its own array's extent times its character size. */
 size_t element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state);
-/* Steps over one structure member's operands; true when the member takes
- * a member offset. */
-bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state);
+/* A structure definition's head: its offsets (offsets[0] is the size),
+ * for a conformant structure the trailing array's definition, a code-set
+ * group's opening, and where the member entries start. */
+struct StructHead {
+  unsigned32 index;          /* of the offsets in the offset vector */
+  const unsigned32 *offsets;
+  const unsigned8 *array;    /* at the dimension byte; null for a fixed structure */
+  const unsigned8 *group;    /* the entries after a code-set group's opening, or null */
+  unsigned32 records;        /* that group's record count */
+  const unsigned8 *members;
+};
+[[gnu::always_inline]] inline StructHead struct_head(unsigned32 definition, bool conformant,
+                                                     rpc_ss_marsh_state_t *state) {
+  StructHead h;
+  const unsigned8 *p = tv_at(state, definition);
+  h.index = rpc__ndr_tv_word(&p, state);
+  h.offsets = state->offset_vector + h.index;
+  h.array = conformant ? tv_at(state, rpc__ndr_tv_word(&p, state)) : nullptr;
+  h.group = nullptr;
+  h.records = 0;
+  if (*p == NDR_T_CS_OPEN_GROUP) {
+    p++;
+    h.records = rpc__ndr_tv_word(&p, state);
+    h.group = p;
+  }
+  h.members = p;
+  return h;
+}
+
+/* One entry of a structure's member list, its operands decoded. Nested
+ * structure brackets never show: every walk flattens them alike. */
+struct Member {
+  /* The array entry's code behind 47 (a version-1.5 string) and 54 (a
+   * code-set array), the scalar code behind 55 (a code-set attribute). */
+  unsigned32 inner;
+  Entry e;               /* the words of the member (or of its array entry) */
+  unsigned32 slot;       /* its offset slot (for members that take one) */
+  const unsigned8 *ops;  /* where its operands start */
+};
+
+/* The members of a structure in order, each with the offset slot it takes:
+ * one reading of the member list for marshalling, unmarshalling, both
+ * pointee walks and the storage set-up, so that the operands and the slots
+ * are decided in one place. A walk reads a member's code, then for every
+ * code but the marks (alignments, prefixes, a code-set group's end) its
+ * operands: scalar() for a scalar, operands() for the rest. The
+ * interpreters call operands() inside their switch over the code, where it
+ * folds into that one dispatch. The trailing conformant array is the last
+ * member and reads its slot without taking it. */
+struct MemberCursor {
+  const unsigned8 *p;
+  unsigned32 slot = 1;
+
+  explicit MemberCursor(const StructHead &h) : p(h.members) {}
+
+  /* The next entry's code, NDR_T_EOL at the end of the list. */
+  unsigned32 code() {
+    unsigned32 c = *p++;
+    while (c - NDR_T_BEGIN_NESTED < 2u) c = *p++;  // 18, 19
+    return c;
+  }
+
+  /* The slot of a scalar member just read. */
+  unsigned32 scalar() { return slot++; }
+
+  /* The operands of the entry whose code was just read, and its slot. */
+  [[gnu::always_inline]] Member operands(unsigned32 code, rpc_ss_marsh_state_t *state) {
+    Member m{0, {0, 0, 0}, slot, p};
+    if (is_scalar(code)) {
+      slot++;
+      return m;
+    }
+    switch (code) {
+      case NDR_T_IGNORE:
+        slot++;
+        break;
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_NE_UNION:
+        m.e = entry_with_two(&p, state);
+        slot++;
+        break;
+      case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+        m.e = entry_with_two(&p, state);
+        break;
+      case NDR_T_ENC_UNION: case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: case NDR_T_XMIT_AS:
+      case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
+        m.e = entry_with_one(&p, state);
+        slot++;
+        break;
+      case NDR_T_CS_OPEN_GROUP:
+        m.e.first = rpc__ndr_tv_word(&p, state);
+        break;
+      case NDR_T_CS_ATTRIBUTE:
+        m.inner = *p++;
+        slot++;
+        break;
+      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY:
+        // The array entry after it is the field (behind 54, a sizes-only
+        // mark may come first).
+        if (code == NDR_T_CS_ARRAY && *p == NDR_T_OUT_CONF_ARRAY) p++;
+        m.inner = *p++;
+        m.e = entry_with_two(&p, state);
+        if (m.inner != NDR_T_CONF_ARRAY && m.inner != NDR_T_OPEN_ARRAY) slot++;
+        break;
+      default:  // marks without operands; unknown codes are the walks' to refuse
+        break;
+    }
+    return m;
+  }
+};
+
+/* A conformant structure's trailing array: its code (22 or 23, also
+ * behind 47 or 54), its slot, dimensions and element. Code 0
+ * when the member list holds none. */
+struct Trailing {
+  unsigned32 code;
+  unsigned32 slot;
+  unsigned32 dims;
+  const unsigned8 *def;  /* behind the dimension byte */
+  const unsigned8 *element;
+};
+Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state);
 
 }  // namespace ndr
 

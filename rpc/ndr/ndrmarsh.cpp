@@ -187,59 +187,45 @@ void align_empty_v1(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
 
 namespace ndr {
 
-/* Steps over one member's operands; true when it takes a member offset. */
-bool skip_member(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  unsigned32 type = *(*p)++;
-  if (is_scalar(type) || type == NDR_T_IGNORE) return true;
-  switch (type) {
-    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
-      entry_with_two(p, state);
-      return true;
-    case NDR_T_ENC_UNION: case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: case NDR_T_XMIT_AS:
-    case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-      entry_with_one(p, state);
-      return true;
-    case NDR_T_NE_UNION:
-      entry_with_two(p, state);
-      return true;
-    case NDR_T_CS_OPEN_GROUP:
-      rpc__ndr_tv_word(p, state);
-      return false;
-    default:
-      return false;
+Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state) {
+  Trailing t = {0, 0, 0, nullptr, nullptr};
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    Member m = c.operands(code, state);
+    unsigned32 array = code == NDR_T_V1_STRING || code == NDR_T_CS_ARRAY ? m.inner : code;
+    if (array == NDR_T_CONF_ARRAY || array == NDR_T_OPEN_ARRAY) {
+      t.code = array;
+      t.slot = m.slot;
+    }
   }
+  if (t.code && h.array) {
+    t.def = h.array;
+    t.dims = *t.def++;
+    t.element = element_of(t.def, t.dims, t.code);
+  }
+  return t;
 }
 
-
-}  // namespace ndr
-
-namespace {
-
-}  // namespace
-
-namespace ndr {
-
 bool make_plan(unsigned32 definition, Plan *plan, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
-  unsigned32 slot = 1;
+  StructHead h = struct_head(definition, false, state);
+  if (h.group) return false;
   plan->count = 0;
   plan->worst = 0;
-  for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    Member m = c.operands(code, state);
     if (plan->count == kPlanMax) return false;
     Store &s = plan->stores[plan->count];
     s.code = static_cast<unsigned8>(code);
     if (is_scalar(code)) {
       s.align = 0;
-      s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(p - 1, state));
-      s.offset = offsets[slot++];
+      s.size = static_cast<unsigned8>(code == NDR_T_ENUM ? 2 : rpc__ndr_type_size(m.ops - 1, state));
+      s.offset = h.offsets[m.slot];
       plan->worst += 2 * s.size;
     } else if (code == NDR_T_ALIGN_2 || code == NDR_T_ALIGN_4 || code == NDR_T_ALIGN_8) {
       s.align = static_cast<unsigned8>(code == NDR_T_ALIGN_2 ? 2 : code == NDR_T_ALIGN_4 ? 4 : 8);
       s.size = 0;
       plan->worst += s.align;
-    } else if (code == NDR_T_BEGIN_NESTED || code == NDR_T_END_NESTED) {
-      continue;
     } else {
       return false;
     }
@@ -652,116 +638,105 @@ void rpc__ndr_marshall_conf_varying_array(unsigned32 definition, const void *add
 
 void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
-  const unsigned8 *p = tv_at(state, definition);
-  unsigned32 index = rpc__ndr_tv_word(&p, state);
-  const unsigned32 *offsets = state->offset_vector + index;
-  unsigned32 slot = 1;
+  StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
+  const unsigned32 *offsets = h.offsets;
   // The trailing conformant array's bounds, written before the members.
   signed32 local_bounds[2 * kLocalDims];
   unsigned32 local_extents[kLocalDims];
   signed32 *bounds = local_bounds;
   unsigned32 *extents = local_extents;
   unsigned32 conf_dims = 0;
-  const unsigned8 *array_def = type != NDR_T_FIXED_STRUCT ? tv_at(state, rpc__ndr_tv_word(&p, state)) : nullptr;
   // Code-set arrays among the members: their converted sizes are known
   // before anything is written.
   rpc_ndr_cs_shadow_t *shadow = nullptr;
-  if (*p == NDR_T_CS_OPEN_GROUP) {
-    p++;
-    unsigned32 records = rpc__ndr_tv_word(&p, state);
-    rpc__ndr_cs_struct_shadow(address, type, records, index, p, &shadow, state);
-  }
-  if (array_def) {
+  if (h.group) rpc__ndr_cs_struct_shadow(address, type, h.records, h.index, h.group, &shadow, state);
+  if (h.array) {
     // The array is the last member: its offset is the last slot.
-    unsigned32 last = 0, array_code = 0;
-    for (const unsigned8 *q = p; *q != NDR_T_EOL;) {
-      unsigned32 c = *q;
-      if (!skip_member(&q, state)) continue;
-      last++;
-      if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) array_code = c;
-    }
+    Trailing t = trailing_array(h, state);
+    const unsigned8 *array_def = h.array;
     conf_dims = *array_def++;
     bounds = work_vector<signed32>(conf_dims, 2, local_bounds, state);
     extents = work_vector<unsigned32>(conf_dims, 1, local_extents, state);
-    if (shadow && array_code && conf_dims == 1 && *element_of(array_def, 1, array_code) == NDR_T_CS_TYPE)
+    if (shadow && t.code && conf_dims == 1 && *t.element == NDR_T_CS_TYPE)
       rpc__ndr_cs_shadow_size(array_def, shadow, bounds, state);
     else
-      rpc__ndr_conf_bounds(&array_def, base + offsets[last], base, offsets, conf_dims, bounds, state);
+      rpc__ndr_conf_bounds(&array_def, base + offsets[t.slot], base, offsets, conf_dims, bounds, state);
     rpc__ndr_extents_from_bounds(bounds, conf_dims, extents);
     write_open_conformance(conf_dims, extents, type == NDR_T_V1_CONF_STRUCT, state);
   }
   bool v1 = false;
-  for (;;) {
-    unsigned32 code = *p++;
-    if (code == NDR_T_EOL) break;
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
     if (is_scalar(code)) {
-      rpc__ndr_marshall_scalar(code, base + offsets[slot++], state);
+      rpc__ndr_marshall_scalar(code, base + offsets[c.scalar()], state);
       continue;
     }
+    // Each case reads its member's operands: with the code known there,
+    // the reading folds into this one dispatch.
+    Member m;
+    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
     switch (code) {
       case NDR_T_FIXED_ARRAY:
-        rpc__ndr_marshall_fixed_array(entry_with_two(&p, state).second, base + offsets[slot++], 0, state);
+        m = c.operands(code, state);
+        rpc__ndr_marshall_fixed_array(m.e.second, at(), 0, state);
         break;
       case NDR_T_VARYING_ARRAY:
-        rpc__ndr_marshall_varying_array(entry_with_two(&p, state).second, base + offsets[slot++], base, offsets,
-                                        v1 ? NDR_A_V1 : 0, state);
+        m = c.operands(code, state);
+        rpc__ndr_marshall_varying_array(m.e.second, at(), base, offsets, v1 ? NDR_A_V1 : 0, state);
         v1 = false;
         break;
       case NDR_T_CONF_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        const unsigned8 *def = tv_at(state, e.second);
+        m = c.operands(code, state);
+        const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
         def += 16 * dims;
-        rpc__ndr_marshall_array_body(base + offsets[slot++], conf_dims, bounds, def, NDR_A_CONFORMANT, state);
+        rpc__ndr_marshall_array_body(at(), conf_dims, bounds, def, NDR_A_CONFORMANT, state);
         break;
       }
       case NDR_T_OPEN_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        const unsigned8 *def = tv_at(state, e.second);
+        m = c.operands(code, state);
+        const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
         def += 16 * dims;
         unsigned32 local_ranges[2 * kLocalDims];
         unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-        unsigned8 *at = base + offsets[slot++];
-        rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
-        rpc__ndr_marshall_varying_body(at, extents, dims, ranges, def, NDR_A_CONFORMANT | (v1 ? NDR_A_V1 : 0), state);
+        rpc__ndr_varying_range(&def, at(), base, offsets, dims, bounds, ranges, state);
+        rpc__ndr_marshall_varying_body(at(), extents, dims, ranges, def, NDR_A_CONFORMANT | (v1 ? NDR_A_V1 : 0), state);
         drop_work_vector(ranges, local_ranges, state);
         v1 = false;
         break;
       }
       case NDR_T_ENC_UNION:
-        rpc__ndr_marshall_enc_union(base + offsets[slot++], entry_with_one(&p, state).first, 0, state);
+        m = c.operands(code, state);
+        rpc__ndr_marshall_enc_union(at(), m.e.first, 0, state);
         break;
-      case NDR_T_NE_UNION: {
-        Entry e = entry_with_two(&p, state);
-        rpc__ndr_marshall_ne_union(base + offsets[slot++], e.first, e.second, base, offsets, 0, state);
+      case NDR_T_NE_UNION:
+        m = c.operands(code, state);
+        rpc__ndr_marshall_ne_union(at(), m.e.first, m.e.second, base, offsets, 0, state);
         break;
-      }
       case NDR_T_FULL_PTR: {
-        entry_with_one(&p, state);
+        m = c.operands(code, state);
         pointer_t value;
-        memcpy(&value, base + offsets[slot++], sizeof value);
+        memcpy(&value, at(), sizeof value);
         unsigned8 already;
         put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 0, &already), state);
         break;
       }
       case NDR_T_UNIQUE_PTR: {
-        entry_with_one(&p, state);
+        m = c.operands(code, state);
         pointer_t value;
-        memcpy(&value, base + offsets[slot++], sizeof value);
+        memcpy(&value, at(), sizeof value);
         put_u32(value ? 1 : 0, state);
         break;
       }
-      case NDR_T_REF_PTR:
-        entry_with_one(&p, state);
-        [[fallthrough]];
-      case NDR_T_IGNORE:
+      case NDR_T_REF_PTR: case NDR_T_IGNORE:
         // Four bytes of the stream are the member's, written as zeros.
+        c.operands(code, state);
         put_u32(0, state);
-        slot++;
         break;
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
-        rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, base + offsets[slot++], state);
+        m = c.operands(code, state);
+        rpc__ndr_marshall_xmit_as(m.e.first, at(), state);
         break;
       case NDR_T_ALIGN_2:
         rpc__ndr_align(2, state);
@@ -772,31 +747,32 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
       case NDR_T_ALIGN_8:
         rpc__ndr_align(8, state);
         break;
-      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING:
+      case NDR_T_STRING:
         break;
       case NDR_T_V1_ARRAY:
         v1 = true;
         break;
       case NDR_T_V1_STRING:
-        p++;
-        entry_with_two(&p, state);  // the characters' array entry is the string's own
-        rpc__ndr_marshall_v1_string(base + offsets[slot++], 0, state);
+        // the characters' array entry is the string's own
+        m = c.operands(code, state);
+        rpc__ndr_marshall_v1_string(at(), 0, state);
         break;
       case NDR_T_CS_TYPE:
-        rpc__ndr_marshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
+        m = c.operands(code, state);
+        rpc__ndr_marshall_cs_char(at(), m.e.first, state);
         break;
-      case NDR_T_CS_ARRAY:
-        rpc__ndr_marshall_cs_array(base + offsets[slot], shadow, slot - 1, type != NDR_T_FIXED_STRUCT, &p, state);
-        slot++;
-        break;
-      case NDR_T_CS_ATTRIBUTE: {
-        // A converted size or length: sent as the look-ahead found it.
-        unsigned32 scalar = *p++;
-        if (!is_scalar(scalar)) rpc__stub_raise(rpc_s_coding_error);
-        rpc__ndr_marshall_scalar(scalar, &rpc__ndr_cs_record(shadow, slot - 1, state)->value, state);
-        slot++;
+      case NDR_T_CS_ARRAY: {
+        m = c.operands(code, state);
+        const unsigned8 *ops = m.ops;
+        rpc__ndr_marshall_cs_array(at(), shadow, m.slot - 1, type != NDR_T_FIXED_STRUCT, &ops, state);
         break;
       }
+      case NDR_T_CS_ATTRIBUTE:
+        // A converted size or length: sent as the look-ahead found it.
+        m = c.operands(code, state);
+        if (!is_scalar(m.inner)) rpc__stub_raise(rpc_s_coding_error);
+        rpc__ndr_marshall_scalar(m.inner, &rpc__ndr_cs_record(shadow, m.slot - 1, state)->value, state);
+        break;
       case NDR_T_CS_CLOSE_GROUP:
         rpc__ndr_cs_shadow_free(shadow, 0, state);
         shadow = nullptr;

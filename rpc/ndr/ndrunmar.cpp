@@ -741,55 +741,24 @@ void rpc__ndr_unmarshall_v1_array(pointer_t dest, const unsigned8 *element, size
 
 // ---- Structures ----
 
-namespace {
-
-/* The trailing conformant array of a structure definition whose member
- * list starts at p: its code (22 or 23) and member slot. */
-struct Trailing {
-  unsigned32 code = 0;
-  unsigned32 slot = 0;
-};
-Trailing trailing_array(const unsigned8 *p, rpc_ss_marsh_state_t *state) {
-  Trailing t;
-  while (*p != NDR_T_EOL) {
-    unsigned32 code = *p;
-    if (skip_member(&p, state)) {
-      t.slot++;
-      if (code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY) t.code = code;
-    }
-  }
-  if (!t.code) raise_coding();
-  return t;
-}
-
-}  // namespace
-
 void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
                                 rpc_ndr_cs_shadow_t *shadow, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
-  const unsigned8 *p = tv_at(state, definition);
-  unsigned32 index = rpc__ndr_tv_word(&p, state);
-  const unsigned32 *offsets = state->offset_vector + index;
-  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
-  const unsigned8 *group = nullptr;  // the fields the write-back walks
-  if (*p == NDR_T_CS_OPEN_GROUP) {
-    p++;
-    unsigned32 records = rpc__ndr_tv_word(&p, state);
-    if (!shadow) shadow = rpc__ndr_cs_shadow_new(records, state);
-    group = p;
-  }
-  unsigned32 slot = 1;
+  StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
+  const unsigned32 *offsets = h.offsets;
+  if (h.group && !shadow) shadow = rpc__ndr_cs_shadow_new(h.records, state);
   bool string = false, v1 = false;
-  for (;;) {
-    unsigned32 code = *p++;
-    if (code == NDR_T_EOL) break;
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
     if (is_scalar(code)) {
-      rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), base + offsets[slot++], state);
+      rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), base + offsets[c.scalar()], state);
       continue;
     }
+    // Each case reads its member's operands: with the code known there,
+    // the reading folds into this one dispatch.
+    Member m;
+    auto at = [&] { return base + offsets[m.slot]; };  // for members that take a slot
     switch (code) {
-      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED:
-        break;
       case NDR_T_STRING:
         string = true;
         break;
@@ -797,63 +766,60 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         v1 = true;
         break;
       case NDR_T_FIXED_ARRAY:
-        rpc__ndr_unmarshall_fixed_array(entry_with_two(&p, state).second, base + offsets[slot++], state);
+        m = c.operands(code, state);
+        rpc__ndr_unmarshall_fixed_array(m.e.second, at(), state);
         break;
-      case NDR_T_VARYING_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[slot++];
+      case NDR_T_VARYING_ARRAY:
+        m = c.operands(code, state);
         if (v1) {
-          const unsigned8 *def = tv_at(state, e.second);
+          const unsigned8 *def = tv_at(state, m.e.second);
           unsigned32 dims = *def++;
-          V1Entry v = {code, e.flags, def, dims, element_of(def, dims, code)};
-          rpc__ndr_unmarshall_v1_array(at, v.element, fixed_room(v, state), state);
+          V1Entry v = {code, m.e.flags, def, dims, element_of(def, dims, code)};
+          rpc__ndr_unmarshall_v1_array(at(), v.element, fixed_room(v, state), state);
         } else {
-          rpc__ndr_unmarshall_varying_array(e.second, 0, at, base, offsets, string ? NDR_A_STRING_TERM : 0, state);
+          rpc__ndr_unmarshall_varying_array(m.e.second, 0, at(), base, offsets, string ? NDR_A_STRING_TERM : 0, state);
         }
         string = v1 = false;
         break;
-      }
       case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
-        // The trailing array: its offset is the last one, not taken.
+        m = c.operands(code, state);
+        // The trailing array, of the conformance read before the structure.
         if (!extents) raise_coding();
-        Entry e = entry_with_two(&p, state);
-        const unsigned8 *def = tv_at(state, e.second);
+        const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
         const unsigned8 *element = element_of(def, dims, code);
-        unsigned8 *at = base + offsets[slot];
         if (type == NDR_T_V1_CONF_STRUCT && dims != 1) raise_coding();
         if (code == NDR_T_CONF_ARRAY) {
-          rpc__ndr_unmarshall_array_body(dims, extents, element, at, state);
+          rpc__ndr_unmarshall_array_body(dims, extents, element, at(), state);
         } else if (v1) {
-          rpc__ndr_unmarshall_v1_array(at, element, extents[0], state);
+          rpc__ndr_unmarshall_v1_array(at(), element, extents[0], state);
         } else {
           unsigned32 local[2 * kLocalDims];
           unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local, state);
           rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
-          rpc__ndr_unmarshall_varying_body(dims, extents, element, at, ranges, string ? NDR_A_STRING_TERM : 0, state);
+          rpc__ndr_unmarshall_varying_body(dims, extents, element, at(), ranges, string ? NDR_A_STRING_TERM : 0, state);
           drop_work_vector(ranges, local, state);
         }
         string = v1 = false;
         break;
       }
       case NDR_T_ENC_UNION:
-        rpc__ndr_unmarshall_enc_union(base + offsets[slot++], entry_with_one(&p, state).first, 0, state);
+        m = c.operands(code, state);
+        rpc__ndr_unmarshall_enc_union(at(), m.e.first, 0, state);
         break;
       case NDR_T_NE_UNION:
-        rpc__ndr_unmarshall_ne_union(base + offsets[slot++], entry_with_two(&p, state).second, state);
+        m = c.operands(code, state);
+        rpc__ndr_unmarshall_ne_union(at(), m.e.second, state);
         break;
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: {
-        entry_with_one(&p, state);
+        m = c.operands(code, state);
         const unsigned8 element[1] = {static_cast<unsigned8>(code)};
-        rpc__ndr_unmarshall_elements(1, element, base + offsets[slot++], sizeof(pointer_t), state);
+        rpc__ndr_unmarshall_elements(1, element, at(), sizeof(pointer_t), state);
         break;
       }
-      case NDR_T_REF_PTR:
-        entry_with_one(&p, state);
-        [[fallthrough]];
-      case NDR_T_IGNORE:
+      case NDR_T_REF_PTR: case NDR_T_IGNORE:
+        c.operands(code, state);
         recv_u32(state);  // the member's four bytes carry nothing
-        slot++;
         break;
       case NDR_T_ALIGN_2:
         rpc__ndr_recv_align(2, state);
@@ -864,32 +830,37 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
       case NDR_T_ALIGN_8:
         rpc__ndr_recv_align(8, state);
         break;
-      case NDR_T_V1_STRING:
-        v1_string_entry(&p, base + offsets[slot], nullptr, base, offsets, state);
-        slot++;
+      case NDR_T_V1_STRING: {
+        m = c.operands(code, state);
+        const unsigned8 *ops = m.ops;
+        v1_string_entry(&ops, at(), nullptr, base, offsets, state);
         break;
+      }
       case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
-        rpc__ndr_unmarshall_xmit_as(entry_with_one(&p, state).first, base + offsets[slot++], nullptr, state);
+        m = c.operands(code, state);
+        rpc__ndr_unmarshall_xmit_as(m.e.first, at(), nullptr, state);
         break;
       case NDR_T_CS_TYPE:
-        rpc__ndr_unmarshall_cs_char(base + offsets[slot++], entry_with_one(&p, state).first, state);
+        m = c.operands(code, state);
+        rpc__ndr_unmarshall_cs_char(at(), m.e.first, state);
         break;
-      case NDR_T_CS_ARRAY:
-        rpc__ndr_unmarshall_cs_array(base + offsets[slot], shadow, extents ? extents[0] : 0, slot - 1, &p, state);
-        slot++;
+      case NDR_T_CS_ARRAY: {
+        m = c.operands(code, state);
+        const unsigned8 *ops = m.ops;
+        rpc__ndr_unmarshall_cs_array(at(), shadow, extents ? extents[0] : 0, m.slot - 1, &ops, state);
         break;
+      }
       case NDR_T_CS_ATTRIBUTE: {
+        m = c.operands(code, state);
         // The sender's size or length: the write-back stores the local one.
-        unsigned32 scalar = *p++;
-        if (!is_scalar(scalar)) raise_coding();
+        if (!is_scalar(m.inner)) raise_coding();
         alignas(8) unsigned8 scratch[8];
-        rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(scalar), scratch, state);
-        slot++;
+        rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(m.inner), scratch, state);
         break;
       }
       case NDR_T_CS_CLOSE_GROUP:
-        if (!group) raise_coding();
-        rpc__ndr_cs_struct_sizes_store(address, index, group, shadow, state);
+        if (!h.group) raise_coding();
+        rpc__ndr_cs_struct_sizes_store(address, h.index, h.group, shadow, state);
         shadow = nullptr;
         break;
       default:
@@ -964,17 +935,13 @@ void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *f
 
 /* A conformant structure parameter (codes 16, 48). */
 void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = tv_at(state, e.first);
-  unsigned32 index = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
-  rpc_ndr_cs_shadow_t *shadow = nullptr;
-  if (*p == NDR_T_CS_OPEN_GROUP) {
-    const unsigned8 *q = p + 1;
-    shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
-  }
-  Trailing t = trailing_array(p, state);
-  unsigned32 dims = *def++;
-  const unsigned8 *element = element_of(def, dims, t.code);
+  StructHead h = struct_head(e.first, true, state);
+  rpc_ndr_cs_shadow_t *shadow = h.group ? rpc__ndr_cs_shadow_new(h.records, state) : nullptr;
+  Trailing t = trailing_array(h, state);
+  if (!t.code) raise_coding();
+  const unsigned8 *def = t.def;
+  unsigned32 dims = t.dims;
+  const unsigned8 *element = t.element;
   unsigned32 local[kLocalDims];
   unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
   if (code == NDR_T_V1_CONF_STRUCT) {
@@ -990,15 +957,15 @@ void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_ma
                                                                 state->mode == 1, shadow, slot, state);
     address = *slot;
     if (state->mode == 0) {
-      const unsigned32 *offsets = state->offset_vector + index;
+      const unsigned32 *offsets = h.offsets;
       unsigned8 *base = static_cast<unsigned8 *>(address);
       rpc__ndr_check_caller_extents(def, 1, &local_count, base + offsets[t.slot], base, offsets, state);
     }
   } else if (state->mode == 1) {
-    address = rpc__ndr_alloc_storage(state->offset_vector[index], dims, extents, element, slot, state);
+    address = rpc__ndr_alloc_storage(h.offsets[0], dims, extents, element, slot, state);
     if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_struct_ptrs(NDR_T_CONF_STRUCT, e.first, address, extents, state);
   } else {
-    const unsigned32 *offsets = state->offset_vector + index;
+    const unsigned32 *offsets = h.offsets;
     unsigned8 *base = static_cast<unsigned8 *>(address);
     rpc__ndr_check_caller_extents(def, dims, extents, base + offsets[t.slot], base, offsets, state);
   }
@@ -1063,16 +1030,12 @@ void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_mars
  * local count; *shadow is then the structure's shadow). */
 size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned32 *local, unsigned32 **extents,
                                rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = tv_at(state, definition);
-  unsigned32 index = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *def = tv_at(state, rpc__ndr_tv_word(&p, state));
-  if (*p == NDR_T_CS_OPEN_GROUP) {
-    const unsigned8 *q = p + 1;
-    *shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
-  }
-  Trailing t = trailing_array(p, state);
-  unsigned32 dims = *def++;
-  const unsigned8 *element = element_of(def, dims, t.code);
+  StructHead h = struct_head(definition, true, state);
+  if (h.group) *shadow = rpc__ndr_cs_shadow_new(h.records, state);
+  Trailing t = trailing_array(h, state);
+  if (!t.code) raise_coding();
+  unsigned32 dims = t.dims;
+  const unsigned8 *element = t.element;
   *extents = work_vector<unsigned32>(dims, 1, local, state);
   if (code == NDR_T_V1_CONF_STRUCT) {
     if (dims != 1) raise_coding();
@@ -1082,9 +1045,9 @@ size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned3
   }
   if (*shadow && *element == NDR_T_CS_TYPE) {
     unsigned32 local_count = rpc__ndr_unmarshall_cs_struct_size(definition, (*extents)[0], 0, 0, *shadow, nullptr, state);
-    return rpc__ndr_alloc_size(state->offset_vector[index], 1, &local_count, element, state);
+    return rpc__ndr_alloc_size(h.offsets[0], 1, &local_count, element, state);
   }
-  return rpc__ndr_alloc_size(state->offset_vector[index], dims, *extents, element, state);
+  return rpc__ndr_alloc_size(h.offsets[0], dims, *extents, element, state);
 }
 
 }  // namespace

@@ -47,15 +47,6 @@ void clear(void *at) {
   if (v) store(at, nullptr);
 }
 
-/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
-Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arm + 4;
-  Entry e = {arm[1], 0, 0};
-  e.first = rpc__ndr_tv_word(&p, state);
-  e.second = rpc__ndr_tv_word(&p, state);
-  return e;
-}
-
 /* The integer codes a discriminant may have. */
 bool discriminant_code(unsigned32 code) {
   switch (code) {
@@ -122,38 +113,6 @@ void desc_room(rpc_ndr_pointee_desc_t *desc, unsigned32 dims, rpc_ss_marsh_state
   desc->ranges = desc->extents + dims;
 }
 
-/* A conformant structure's definition: its offsets, its conformant array's
- * definition (behind the dimension byte), code and element, and the slot
- * of that array, the last member. */
-struct ConfStruct {
-  const unsigned32 *offsets;
-  const unsigned8 *def;
-  unsigned32 dims;
-  const unsigned8 *element;
-  unsigned32 last_slot;
-  const unsigned8 *members;
-};
-ConfStruct conf_struct(unsigned32 definition, rpc_ss_marsh_state_t *state) {
-  ConfStruct c;
-  const unsigned8 *d = tv_at(state, definition);
-  c.offsets = state->offset_vector + rpc__ndr_tv_word(&d, state);
-  c.def = tv_at(state, rpc__ndr_tv_word(&d, state));
-  c.members = d;
-  c.last_slot = 0;
-  unsigned32 array_code = 0;
-  for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
-    unsigned32 code = *q;
-    if (skip_member(&q, state)) {
-      c.last_slot++;
-      if (code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY) array_code = code;
-    }
-  }
-  if (!array_code) raise_coding();
-  c.dims = *c.def++;
-  c.element = element_of(c.def, c.dims, array_code);
-  return c;
-}
-
 /* The bytes recorded for a node's storage (0 when the address is no node's). */
 size_t node_room(pointer_t address, rpc_ss_marsh_state_t *state) {
   rpc_node_hash_entry_t *entry = rpc__node_table_hash_find(state->node_table, address);
@@ -193,12 +152,15 @@ void check_alias(unsigned32 rc, const unsigned8 *referent, const rpc_ndr_pointee
   unsigned8 *base = static_cast<unsigned8 *>(known);
   size_t size;
   if (rc == NDR_T_CONF_STRUCT) {
-    ConfStruct c = conf_struct(entry_with_one(&p, state).first, state);
+    StructHead h = struct_head(entry_with_one(&p, state).first, true, state);
+    Trailing t = trailing_array(h, state);
+    if (!t.code) raise_coding();
     // The fields that size the array are read from the storage itself.
-    if (c.offsets[0] > room || c.offsets[c.last_slot] > room) raise_bound();
-    check_string_ends(c.def, c.dims, base + c.offsets[c.last_slot], room - c.offsets[c.last_slot]);
-    size = rpc__ndr_caller_storage_size(c.offsets[0], c.def, c.dims, c.element, base + c.offsets[c.last_slot], base,
-                                        c.offsets, state);
+    const unsigned32 *offsets = h.offsets;
+    if (offsets[0] > room || offsets[t.slot] > room) raise_bound();
+    check_string_ends(t.def, t.dims, base + offsets[t.slot], room - offsets[t.slot]);
+    size = rpc__ndr_caller_storage_size(offsets[0], t.def, t.dims, t.element, base + offsets[t.slot], base, offsets,
+                                        state);
   } else {
     const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
     unsigned32 dims = *def++;
@@ -228,9 +190,7 @@ void check_alias(unsigned32 rc, const unsigned8 *referent, const rpc_ndr_pointee
 
 void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t body,
                                    rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (is_scalar(code)) {
     rpc__ndr_unmarshall_scalar(static_cast<unsigned8>(code), body, state);
@@ -276,9 +236,7 @@ void rpc__ndr_unmarshall_union_arm(const unsigned8 *arms, unsigned32 value, poin
 
 void rpc__ndr_unmarshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t body,
                                       rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
     return;
@@ -431,6 +389,23 @@ __attribute__((noinline)) void read_growing(unsigned32 code, unsigned32 rc, cons
     rpc__ndr_unmarshall_range_pointees(dims, desc->extents, desc->element, target, desc->ranges, state);
 }
 
+/* A conformant structure referent's offsets, code-set shadow and trailing
+ * array. Out of line, and handed back whole: read_pointee's frame repeats
+ * for every nested referent and stays as small as it can. */
+struct ConfReferent {
+  const unsigned32 *offsets;
+  rpc_ndr_cs_shadow_t *shadow;
+  Trailing t;
+};
+[[gnu::noinline]] ConfReferent conf_referent(unsigned32 definition, rpc_ss_marsh_state_t *state) {
+  StructHead h = struct_head(definition, true, state);
+  ConfReferent r = {h.offsets, nullptr, {}};
+  if (h.group) r.shadow = rpc__ndr_cs_shadow_new(h.records, state);
+  r.t = trailing_array(h, state);
+  if (!r.t.code) raise_coding();
+  return r;
+}
+
 void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
                   rpc_ss_marsh_state_t *state) {
   if (code == NDR_T_FULL_PTR && desc->already_unmarshalled) return;
@@ -458,29 +433,15 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   const unsigned32 *held = nullptr;  // the extents the storage holds
   if (rc == NDR_T_CONF_STRUCT) {
-    // (Not through conf_struct: this frame repeats for every nested
-    // referent and stays as small as it can.)
-    const unsigned8 *d = tv_at(state, e.first);
-    unsigned32 index = rpc__ndr_tv_word(&d, state);
-    offsets = state->offset_vector + index;
-    conf_def = tv_at(state, rpc__ndr_tv_word(&d, state));
-    if (*d == NDR_T_CS_OPEN_GROUP) {
-      const unsigned8 *q = d + 1;
-      shadow = rpc__ndr_cs_shadow_new(rpc__ndr_tv_word(&q, state), state);
-    }
-    unsigned32 array_code = 0;
-    for (const unsigned8 *q = d; *q != NDR_T_EOL;) {
-      unsigned32 c = *q;
-      if (skip_member(&q, state)) {
-        last_slot++;
-        if (c == NDR_T_CONF_ARRAY || c == NDR_T_OPEN_ARRAY) array_code = c;
-      }
-    }
-    if (!array_code) raise_coding();
-    conf_dims = *conf_def++;
+    ConfReferent r = conf_referent(e.first, state);
+    offsets = r.offsets;
+    shadow = r.shadow;
+    conf_def = r.t.def;
+    conf_dims = r.t.dims;
+    last_slot = r.t.slot;
+    const unsigned8 *element = r.t.element;
     conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
-    const unsigned8 *element = element_of(conf_def, conf_dims, array_code);
     held = conformance;
     if (shadow && *element == NDR_T_CS_TYPE && conf_dims == 1) {
       // Converted characters: the local count sizes the storage. It goes
@@ -692,61 +653,41 @@ void rpc__ndr_alloc_ref_pointee(const unsigned8 *referent, pointer_t *field, rpc
 void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t address, const unsigned32 *extents,
                                rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
-  const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
-  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
-  unsigned32 slot = 1;
-  for (;;) {
-    unsigned32 code = *p++;
-    if (code == NDR_T_EOL) break;
-    if (is_scalar(code) || code == NDR_T_IGNORE) {
-      slot++;
+  StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
+  const unsigned32 *offsets = h.offsets;
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
       continue;
     }
+    Member m = c.operands(code, state);
     switch (code) {
-      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING:
-      case NDR_T_CS_ARRAY: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_CS_ATTRIBUTE:
-      case NDR_T_CS_CLOSE_GROUP:
+      case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_ALIGN_2:
+      case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
+      case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_ENC_UNION: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+      case NDR_T_CS_TYPE: case NDR_T_NE_UNION:
         break;
-      case NDR_T_CS_OPEN_GROUP:
-        rpc__ndr_tv_word(&p, state);
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          rpc__ndr_init_new_storage(code, tv_at(state, m.e.second), base + offsets[m.slot], nullptr, state);
         break;
-      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_new_storage(code, tv_at(state, e.second), at, nullptr, state);
-        break;
-      }
       case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
-        const unsigned8 *def = tv_at(state, e.second);
+        const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
-        rpc__ndr_init_array_ptrs(dims, extents, element_of(def, dims, code), base + offsets[slot], state);
+        rpc__ndr_init_array_ptrs(dims, extents, element_of(def, dims, code), base + offsets[m.slot], state);
         break;
       }
-      case NDR_T_FULL_PTR:
-        // Left null, so that no later walk takes what memory held for a
-        // node number.
-        entry_with_one(&p, state);
-        clear(base + offsets[slot++]);
-        break;
-      case NDR_T_ENC_UNION: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-        entry_with_one(&p, state);
-        slot++;
-        break;
-      case NDR_T_NE_UNION:
-        entry_with_two(&p, state);
-        slot++;
-        break;
-      case NDR_T_UNIQUE_PTR:
-        entry_with_one(&p, state);
-        clear(base + offsets[slot++]);
+      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR:
+        // Left null (a full pointer so that no later walk takes what
+        // memory held for a node number).
+        clear(base + offsets[m.slot]);
         break;
       case NDR_T_REF_PTR:
-        rpc__ndr_alloc_ref_pointee(tv_at(state, entry_with_one(&p, state).first),
-                                   reinterpret_cast<pointer_t *>(base + offsets[slot++]), state);
+        rpc__ndr_alloc_ref_pointee(tv_at(state, m.e.first), reinterpret_cast<pointer_t *>(base + offsets[m.slot]),
+                                   state);
         break;
       default:
         raise_coding();
@@ -826,98 +767,91 @@ void rpc__ndr_init_out_param(const unsigned8 **cursor, pointer_t address, rpc_ss
 
 // ---- Referent walks ----
 
+namespace {
+
+/* The pointees of a varying or open array member (codes 21, 23). Out of
+ * line: its work vectors would otherwise weigh on the structure walk's
+ * frame, which repeats for every nested referent. */
+[[gnu::noinline]] void varying_member_pointees(unsigned32 code, unsigned32 definition, unsigned8 *at, unsigned8 *base,
+                                               const unsigned32 *offsets, const unsigned32 *extents,
+                                               rpc_ss_marsh_state_t *state) {
+  // The slice comes again from the structure's own length fields,
+  // which were read with it; it must lie inside what was received.
+  const unsigned8 *def = tv_at(state, definition);
+  unsigned32 dims = *def++;
+  signed32 local_bounds[2 * kLocalDims];
+  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
+  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
+  unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
+  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  if (code == NDR_T_VARYING_ARRAY) {
+    rpc__ndr_read_bounds(dims, &def, bounds, state);
+  } else {
+    if (!extents) raise_coding();
+    rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
+  }
+  rpc__ndr_extents_from_bounds(bounds, dims, ext);
+  bool fits = true;
+  for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
+  if (!fits) raise_bound();
+  rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
+  rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
+  drop_work_vector(ranges, local_ranges, state);
+  drop_work_vector(ext, local_extents, state);
+  drop_work_vector(bounds, local_bounds, state);
+}
+
+}  // namespace
+
 void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
                                          const unsigned32 *extents, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
-  const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
-  if (type != NDR_T_FIXED_STRUCT) rpc__ndr_tv_word(&p, state);
-  unsigned32 slot = 1;
+  StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
+  const unsigned32 *offsets = h.offsets;
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
-  for (;;) {
-    unsigned32 code = *p++;
-    if (code == NDR_T_EOL) break;
-    if (is_scalar(code) || code == NDR_T_IGNORE) {
-      slot++;
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
       continue;
     }
+    Member m = c.operands(code, state);
     switch (code) {
-      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4:
-      case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
-      case NDR_T_CS_CLOSE_GROUP:
+      case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
+      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
+      case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
         break;
-      case NDR_T_CS_OPEN_GROUP:
-        rpc__ndr_tv_word(&p, state);
+      case NDR_T_FIXED_ARRAY:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          rpc__ndr_unmarshall_fixed_array_pointees(m.e.second, base + offsets[m.slot], state);
         break;
-      case NDR_T_FIXED_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_fixed_array_pointees(e.second, at, state);
+      case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          varying_member_pointees(code, m.e.second, base + offsets[m.slot], base, offsets, extents, state);
         break;
-      }
-      case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[code == NDR_T_OPEN_ARRAY ? slot : slot++];
-        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
-        // The slice comes again from the structure's own length fields,
-        // which were read with it; it must lie inside what was received.
-        const unsigned8 *def = tv_at(state, e.second);
-        unsigned32 dims = *def++;
-        signed32 local_bounds[2 * kLocalDims];
-        unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-        signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-        unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
-        unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-        if (code == NDR_T_VARYING_ARRAY) {
-          rpc__ndr_read_bounds(dims, &def, bounds, state);
-        } else {
-          if (!extents) raise_coding();
-          rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
-        }
-        rpc__ndr_extents_from_bounds(bounds, dims, ext);
-        bool fits = true;
-        for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
-        if (!fits) raise_bound();
-        rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
-        rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
-        drop_work_vector(ranges, local_ranges, state);
-        drop_work_vector(ext, local_extents, state);
-        drop_work_vector(bounds, local_bounds, state);
-        break;
-      }
       case NDR_T_CONF_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
-        const unsigned8 *def = tv_at(state, e.second);
+        const unsigned8 *def = tv_at(state, m.e.second);
         unsigned32 dims = *def++;
-        rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element_of(def, dims, code), base + offsets[slot], state);
+        rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element_of(def, dims, code), base + offsets[m.slot],
+                                                state);
         break;
       }
-      case NDR_T_ENC_UNION: {
-        Entry e = entry_with_one(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(at, e.first, 1, state);
+      case NDR_T_ENC_UNION:
+        if (m.e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(base + offsets[m.slot], m.e.first, 1, state);
         break;
-      }
-      case NDR_T_NE_UNION: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS)
-          rpc__ndr_unmarshall_ne_union_pointees(at, 0, e.first, e.second, base, offsets, state);
+      case NDR_T_NE_UNION:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          rpc__ndr_unmarshall_ne_union_pointees(base + offsets[m.slot], 0, m.e.first, m.e.second, base, offsets, state);
         break;
-      }
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
-        const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
-        pointer_t *field = reinterpret_cast<pointer_t *>(base + offsets[slot++]);
-        if (code == NDR_T_REF_PTR || *field) rpc__ndr_unmarshall_referent(code, referent, &desc, field, base, offsets, state);
+        pointer_t *field = reinterpret_cast<pointer_t *>(base + offsets[m.slot]);
+        if (code == NDR_T_REF_PTR || *field)
+          rpc__ndr_unmarshall_referent(code, tv_at(state, m.e.first), &desc, field, base, offsets, state);
         break;
       }
-      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-        entry_with_one(&p, state);
-        slot++;
-        break;
       default:
         raise_coding();
     }

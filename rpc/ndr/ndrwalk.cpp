@@ -18,19 +18,6 @@ using namespace ndr;
 
 namespace {
 
-
-
-
-
-/* A 12-byte arm type entry: code, flags, two pad bytes, two words. */
-Entry arm_entry(const unsigned8 *arm, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arm + 4;
-  Entry e = {arm[1], 0, 0};
-  e.first = rpc__ndr_tv_word(&p, state);
-  e.second = rpc__ndr_tv_word(&p, state);
-  return e;
-}
-
 pointer_t load_pointer(const void *at) {
   pointer_t v;
   memcpy(&v, at, sizeof v);
@@ -38,7 +25,6 @@ pointer_t load_pointer(const void *at) {
 }
 
 void put_u32(unsigned32 v, rpc_ss_marsh_state_t *state) { rpc__ndr_marshall_scalar(NDR_T_ULONG, &v, state); }
-
 
 /* The referent of a pointer met in a pointee pass, with its own inner
  * pointees; desc is the caller's, reused across referents. */
@@ -89,65 +75,49 @@ unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, 
 void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
                                        rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
-  const unsigned8 *p = tv_at(state, definition);
-  const unsigned32 *offsets = state->offset_vector + rpc__ndr_tv_word(&p, state);
-  if (type == NDR_T_CONF_STRUCT || type == NDR_T_V1_CONF_STRUCT) rpc__ndr_tv_word(&p, state);
-  unsigned32 slot = 1;
+  StructHead h = struct_head(definition, type == NDR_T_CONF_STRUCT || type == NDR_T_V1_CONF_STRUCT, state);
+  const unsigned32 *offsets = h.offsets;
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
-  for (;;) {
-    unsigned32 code = *p++;
-    if (code == NDR_T_EOL) break;
-    if (is_scalar(code) || code == NDR_T_IGNORE) {
-      slot++;
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
       continue;
     }
+    Member m = c.operands(code, state);
     switch (code) {
-      case NDR_T_BEGIN_NESTED: case NDR_T_END_NESTED: case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4:
-      case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE:
-      case NDR_T_CS_CLOSE_GROUP: case NDR_T_OUT_CONF_ARRAY:
+      case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
+      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
+      case NDR_T_OUT_CONF_ARRAY: case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_XMIT_AS:
+      case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
         break;
       case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
-        Entry e = entry_with_two(&p, state);
-        // A conformant array is the last member: its offset is read, not taken.
-        unsigned8 *at = base + offsets[code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY ? slot : slot++];
-        if (!(e.flags & NDR_F_HAS_POINTERS)) break;
+        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
+        unsigned8 *at = base + offsets[m.slot];
         unsigned32 conformant = code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY ? NDR_A_CONFORMANT : 0;
         if (code == NDR_T_FIXED_ARRAY || code == NDR_T_CONF_ARRAY)
-          rpc__ndr_marshall_fixed_array_pointees(e.second, at, base, offsets, conformant, state);
+          rpc__ndr_marshall_fixed_array_pointees(m.e.second, at, base, offsets, conformant, state);
         else
-          rpc__ndr_marshall_varying_array_pointees(e.second, at, base, offsets, conformant, state);
+          rpc__ndr_marshall_varying_array_pointees(m.e.second, at, base, offsets, conformant, state);
         break;
       }
-      case NDR_T_ENC_UNION: {
-        Entry e = entry_with_one(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(at, e.first, 1, state);
+      case NDR_T_ENC_UNION:
+        if (m.e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(base + offsets[m.slot], m.e.first, 1, state);
         break;
-      }
-      case NDR_T_NE_UNION: {
-        Entry e = entry_with_two(&p, state);
-        unsigned8 *at = base + offsets[slot++];
-        if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_ne_union(at, e.first, e.second, base, offsets, 1, state);
+      case NDR_T_NE_UNION:
+        if (m.e.flags & NDR_F_HAS_POINTERS)
+          rpc__ndr_marshall_ne_union(base + offsets[m.slot], m.e.first, m.e.second, base, offsets, 1, state);
         break;
-      }
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
-        const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
-        pointer_t value = load_pointer(base + offsets[slot++]);
+        pointer_t value = load_pointer(base + offsets[m.slot]);
         if (!value) {
           if (code == NDR_T_REF_PTR) rpc__stub_raise(NDR_NULL_REF_POINTER);
           break;
         }
-        marshall_referent(referent, value, base, offsets, code == NDR_T_FULL_PTR, &desc, state);
+        marshall_referent(tv_at(state, m.e.first), value, base, offsets, code == NDR_T_FULL_PTR, &desc, state);
         break;
       }
-      case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-        entry_with_one(&p, state);
-        slot++;
-        break;
-      case NDR_T_CS_OPEN_GROUP:
-        rpc__ndr_tv_word(&p, state);
-        break;
       default:
         rpc__stub_raise(rpc_s_coding_error);
     }
@@ -234,9 +204,7 @@ void rpc__ndr_marshall_varying_array_pointees(unsigned32 definition, const void 
 
 void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
                                  rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (is_scalar(code)) {
     rpc__ndr_marshall_scalar(code, arm_addr, state);
@@ -286,9 +254,7 @@ void rpc__ndr_marshall_union_arm(const unsigned8 *arms, unsigned32 value, pointe
 
 void rpc__ndr_marshall_arm_pointees(const unsigned8 *arms, unsigned32 value, pointer_t arm_addr,
                                     rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = arms;
-  unsigned32 count = rpc__ndr_tv_word(&p, state);
-  const unsigned8 *arm = rpc__ndr_union_find_arm(p, count, value, state);
+  const unsigned8 *arm = select_arm(arms, value, state);
   unsigned32 code = *arm;
   if (code != NDR_T_FIXED_STRUCT && code != NDR_T_FIXED_ARRAY && code != NDR_T_ENC_UNION && code != NDR_T_FULL_PTR)
     return;
