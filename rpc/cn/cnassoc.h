@@ -332,7 +332,7 @@ void rpc__cn_assoc_hold_frag_signal(rpc_cn_assoc_p_t assoc);
 void rpc__cn_assoc_send_held_frag_signal(void);
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
 // Counts bytes taken off the queue (or released with it), waking a
-// receiver that waits for room.
+// receiver that waits for room once half the queue is free.
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes);
 void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st);
 void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,

@@ -191,7 +191,10 @@ void rpc__cn_assoc_send_held_frag_signal() {
 
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes) {
   assoc->queued_bytes = bytes < assoc->queued_bytes ? assoc->queued_bytes - bytes : 0;
-  if ((assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT) && assoc->queued_bytes < rpc_g_cn_max_queued_bytes)
+  // A receiver waiting for room is woken once half the queue is free, not
+  // at every fragment taken: it then cuts and queues many fragments for
+  // one wake-up (and its taker is woken once for them).
+  if ((assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT) && assoc->queued_bytes <= rpc_g_cn_max_queued_bytes / 2)
     RPC_COND_SIGNAL(assoc->rcvr_cond);
 }
 
