@@ -183,10 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const unsigned8 *p = fb->data_p;
     unsigned32 frag_len = p[8] | p[9] << 8;
     // A call machine keeps in data_size only the stub data behind the
-    // packet's header.
+    // packet's header: its view's body without the trailer's padding.
     bool call_pkt = p[2] == RPC_C_CN_PKT_REQUEST || p[2] == RPC_C_CN_PKT_RESPONSE || p[2] == RPC_C_CN_PKT_FAULT;
-    if (frag_len > rpc_g_cn_max_frag_size || frag_len < RPC_C_CN_COMMON_HDR_SIZE ||
-        (call_pkt ? fb->data_size + RPC_C_CN_REQUEST_HDR_SIZE > frag_len : frag_len != fb->data_size))
+    if (frag_len > rpc_g_cn_max_frag_size || frag_len < RPC_C_CN_COMMON_HDR_SIZE || fb->view.pkt != p ||
+        fb->view.frag_len != frag_len ||
+        (call_pkt ? fb->data_size != rpc__cn_pkt_view_stub_len(&fb->view) : frag_len != fb->data_size))
       abort();
     RPC_CN_FRAGBUF_RELEASE(fb);
   }

@@ -21,6 +21,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/draw/drawstartops.h"
 #include "pontal/draw/uicustint.h"
 #include "pontal/draw/uitbmopt.h"
 #include "pontal/uiapi.h"
@@ -580,7 +581,7 @@ CustomizationState *UIP_CustomState() {
   if (state == nullptr) {
     state = static_cast<CustomizationState *>(UI_HeapAlloc(sizeof(CustomizationState)));
     if (state == nullptr) return nullptr;
-    state->resource = UI_uiapi_LoadResourceFile("uicustom");
+    state->resource = DrawStart().LoadResourceFile("uicustom");
     if (state->resource < 0) {
       state->resource = -1;
       std::fputs("Can't open resource system!!!\n", stderr);

@@ -13,6 +13,8 @@
 //      trees, the kinds' default procedures and quick help (W32ApiOps).
 //   3. win32 and api <- draw: the list box's drawing canvas and the
 //      printer's palette (W32DrawOps).
+//   4. draw <- start: resource loading, for the customization services'
+//      own resource file (DrawStartOps).
 //
 // Nothing else runs before the wiring: it is a load-time constructor of the
 // first priority, so every static object and every caller of the library
@@ -27,6 +29,7 @@
 #include "pontal/api/uiqhelp.h"
 #include "pontal/db/database.h"
 #include "pontal/db/dbnative.h"
+#include "pontal/draw/drawstartops.h"
 #include "pontal/uiapi.h"
 #include "pontal/uiattr.h"
 #include "pontal/uidsp.h"
@@ -244,6 +247,16 @@ constexpr W32DrawOps MakeDrawOps() {
 
 const W32DrawOps kDrawOps = MakeDrawOps();
 
+// ---- 4. What the drawing layer calls in start-up.
+
+constexpr DrawStartOps MakeStartOps() {
+  DrawStartOps ops{};
+  ops.LoadResourceFile = UI_uiapi_LoadResourceFile;
+  return ops;
+}
+
+const DrawStartOps kStartOps = MakeStartOps();
+
 __attribute__((constructor(101))) void WireAtLoad() { UIP_StartWire(); }
 
 }  // namespace
@@ -253,4 +266,5 @@ void UIP_StartWire(void) {
   UIP_wgtgen_RegisterGenerators();
   W32RegisterApiOps(&kApiOps);
   W32RegisterDrawOps(&kDrawOps);
+  DrawRegisterStartOps(&kStartOps);
 }

@@ -289,12 +289,12 @@ rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_r
 // connection closed) and returns that status.
 unsigned32 rpc__cn_assoc_sm_protocol_error(pointer_t spc_struct, pointer_t event_param);
 // Server: handles the authentication trailer of a bind or alter context
-// (req, req_len bytes, local order) and appends the answer's trailer to
-// resp at *resp_len (in: the answer's length so far; out: with the
-// trailer). Without a trailer: *resp_auth_len 0, status 0. A trailer naming
-// no loaded module: rpc_s_unknown_authn_service. *sec_context:
-// the context the answer is for, or null.
-void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req, unsigned32 req_len,
+// (the receiver's view of the request, now in local order) and appends the
+// answer's trailer to resp at *resp_len (in: the answer's length so far;
+// out: with the trailer). Without a trailer: *resp_auth_len 0, status 0. A
+// trailer naming no loaded module: rpc_s_unknown_authn_service.
+// *sec_context: the context the answer is for, or null.
+void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_view_t *req,
                                     unsigned8 *resp, unsigned32 *resp_len, unsigned32 *resp_auth_len,
                                     rpc_cn_sec_context_t **sec_context, unsigned32 *status);
 // Posts an event by the posting rule: evaluated only while the association

@@ -32,14 +32,13 @@ rpc_cn_fragbuf_p_t Frag(pointer_t p) { return static_cast<rpc_cn_fragbuf_p_t>(p)
 unsigned8 *Hdr(rpc_cn_call_rep_p_t c) { return c->header_buf->data_p; }
 bool AssocFailed(rpc_cn_call_rep_p_t c) { return c->assoc && c->assoc->status != rpc_s_ok; }
 bool HdrMaybe(rpc_cn_call_rep_p_t c) { return Hdr(c)[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_MAYBE; }
-unsigned8 FragFlags(pointer_t p) { return Frag(p)->data_p[RPC_C_CN_OFF_FLAGS]; }
+// A received fragment's flags, from the view the receiver made of it.
+unsigned8 FragFlags(pointer_t p) { return Frag(p)->view.flags; }
 
-// The length of a received call fragment's trailer, its 8-byte head
-// included (received fragments are in local order by now).
-unsigned32 TrailerLen(const unsigned8 *pkt) {
-  unsigned16 auth_len = GetU16(pkt + RPC_C_CN_OFF_AUTH_LEN);
-  return auth_len ? auth_len + RPC_C_CN_AUTH_TRL_SIZE : 0;
-}
+// A received call fragment keeps in its data size only its stub data, the
+// body of its view without the trailer's padding; its data pointer still
+// starts at the header, which the taker steps over.
+void KeepStubData(rpc_cn_fragbuf_p_t fb) { fb->data_size = rpc__cn_pkt_view_stub_len(&fb->view); }
 
 void PostCancel(rpc_cn_call_rep_p_t c) {
   RPC_MUTEX_LOCK(c->common.m);
@@ -122,22 +121,19 @@ unsigned8 alerted_pred_rtn(pointer_t s, pointer_t) {
 unsigned32 handle_frag_action_rtn(pointer_t s, pointer_t p) {
   rpc_cn_call_rep_p_t c = Call(s);
   rpc_cn_fragbuf_p_t fb = Frag(p);
-  const unsigned8 *pkt = fb->data_p;
-  unsigned32 hdr = (pkt[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_OBJECT_UUID) ? RPC_C_CN_REQUEST_OBJ_HDR_SIZE
-                                                                           : RPC_C_CN_REQUEST_HDR_SIZE;
-  // The receiver checked frag_len against the header and trailer.
-  fb->data_size = rpc__cn_pkt_frag_len(pkt) - TrailerLen(pkt) - hdr;
-  rpc__cn_assoc_queue_frag(c->assoc, fb, (pkt[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_FIRST_FRAG) ? FALSE : TRUE);
+  KeepStubData(fb);
+  rpc__cn_assoc_queue_frag(c->assoc, fb, (fb->view.flags & RPC_C_CN_FLAGS_FIRST_FRAG) ? FALSE : TRUE);
   return rpc_s_ok;
 }
 
 unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
   rpc_cn_call_rep_p_t c = Call(s);
-  const unsigned8 *pkt = Frag(p)->data_p;
+  const rpc_cn_pkt_view_t *v = &Frag(p)->view;
+  const unsigned8 *pkt = v->pkt;
   c->max_xmit_frag = c->assoc->max_xmit_frag;
   c->opnum = GetU16(pkt + RPC_C_CN_OFF_OPNUM);
   unsigned8 *h = Hdr(c);
-  unsigned8 req_flags = pkt[RPC_C_CN_OFF_FLAGS];
+  unsigned8 req_flags = v->flags;
   if (req_flags & RPC_C_CN_FLAGS_MAYBE) {
     // The fill state is set all the same: a record is recycled, and a stub
     // handing over data anyway must not copy by a previous call's counts.
@@ -146,13 +142,13 @@ unsigned32 handle_first_frag_action_rtn(pointer_t s, pointer_t p) {
     c->out_vector.elt[0].data_len = 0;
     h[RPC_C_CN_OFF_FLAGS] = RPC_C_CN_FLAGS_MAYBE;
     // The call id still tells this call's fragments from the next call's.
-    memcpy(h + RPC_C_CN_OFF_CALL_ID, pkt + RPC_C_CN_OFF_CALL_ID, 4);
+    PutU32(h + RPC_C_CN_OFF_CALL_ID, v->call_id);
   } else {
     h[RPC_C_CN_OFF_PTYPE] = RPC_C_CN_PKT_RESPONSE;
     h[RPC_C_CN_OFF_FLAGS] = RPC_C_CN_FLAGS_FIRST_FRAG;
     PutU16(h + RPC_C_CN_OFF_FRAG_LEN, 0);
     PutU16(h + RPC_C_CN_OFF_AUTH_LEN, 0);
-    memcpy(h + RPC_C_CN_OFF_CALL_ID, pkt + RPC_C_CN_OFF_CALL_ID, 4);
+    PutU32(h + RPC_C_CN_OFF_CALL_ID, v->call_id);
     PutU32(h + RPC_C_CN_OFF_ALLOC_HINT, 0);
     memcpy(h + RPC_C_CN_OFF_P_CONT_ID, pkt + RPC_C_CN_OFF_P_CONT_ID, 2);
     h[RPC_C_CN_OFF_CANCEL_COUNT] = 0;
@@ -388,11 +384,10 @@ unsigned32 send_last_frag_action_rtn(pointer_t s, pointer_t p) {
 // The response or fault fragment's stub data, queued for the caller; an
 // empty fragment in the middle is dropped (the first and the last are
 // queued: the last ends the reply whether or not it carries data).
-void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bool always_stop_timer,
-                const char *name) {
+void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, bool always_stop_timer, const char *name) {
   const unsigned8 *pkt = fb->data_p;
-  fb->data_size = rpc__cn_pkt_frag_len(pkt) - TrailerLen(pkt) - hdr;
-  unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
+  KeepStubData(fb);
+  unsigned8 flags = fb->view.flags;
   if (always_stop_timer || (flags & RPC_C_CN_FLAGS_LAST_FRAG)) {
     rpc__cn_call_stop_cancel_timer(c);
     if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
@@ -417,13 +412,13 @@ void QueueReply(rpc_cn_call_rep_p_t c, rpc_cn_fragbuf_p_t fb, unsigned32 hdr, bo
 
 unsigned32 handle_recv_frag_action_rtn(pointer_t s, pointer_t p) {
   rpc_cn_call_rep_p_t c = Call(s);
-  QueueReply(c, Frag(p), RPC_C_CN_RESPONSE_HDR_SIZE, false, "handle_recv_frag_action_rtn");
+  QueueReply(c, Frag(p), false, "handle_recv_frag_action_rtn");
   c->frag_count++;
   return rpc_s_ok;
 }
 
 unsigned32 raise_fault_action_rtn(pointer_t s, pointer_t p) {
-  QueueReply(Call(s), Frag(p), RPC_C_CN_FAULT_HDR_SIZE, true, "raise_fault_action_rtn");
+  QueueReply(Call(s), Frag(p), true, "raise_fault_action_rtn");
   return rpc_s_ok;
 }
 

@@ -283,13 +283,10 @@ unsigned32 client_mark_assoc_action_rtn(pointer_t spc, pointer_t param) {
       break;
     case RPC_C_ASSOC_REJ_CONF: {
       auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
-      const unsigned8 *pkt = frag->data_p;
       // The receiver hands on only checked packets in local order, of at
       // least the nak's fixed size.
-      unsigned16 reason;
-      unsigned32 call_id;
-      memcpy(&reason, pkt + RPC_C_CN_OFF_REJECT_REASON, sizeof reason);
-      memcpy(&call_id, pkt + RPC_C_CN_OFF_CALL_ID, sizeof call_id);
+      unsigned16 reason = rpc__cn_get16(frag->view.pkt + RPC_C_CN_OFF_REJECT_REASON);
+      unsigned32 call_id = frag->view.call_id;
       assoc->status = rpc__cn_assoc_nak_reason_to_status(reason);
       rpc_cn_syntax_p_t syntax = nullptr;
       unsigned32 st;
@@ -330,7 +327,6 @@ unsigned32 client_rem_assoc_from_grp_action_rtn(pointer_t spc, pointer_t) {
 // result list are. False when either passes the packet's body.
 struct Answer {
   const unsigned8 *pkt = nullptr;
-  unsigned32 length = 0;
   unsigned16 sec_addr_len = 0;
   const unsigned8 *sec_addr = nullptr;
   const unsigned8 *results = nullptr;
@@ -338,17 +334,10 @@ struct Answer {
 };
 
 bool ReadAnswer(rpc_cn_fragbuf_p_t frag, Answer *a) {
-  a->pkt = frag->data_p;
-  a->length = frag->data_size;
-  if (a->length < RPC_C_CN_OFF_SEC_ADDR + 2) return false;
-  unsigned32 body_end = a->length;
-  unsigned16 auth_len = rpc__cn_get16(a->pkt + RPC_C_CN_OFF_AUTH_LEN);
-  if (auth_len != 0) {
-    if (body_end < RPC_C_CN_OFF_SEC_ADDR + 2u + auth_len + RPC_C_CN_AUTH_TRL_SIZE) return false;
-    body_end -= auth_len + RPC_C_CN_AUTH_TRL_SIZE;
-  }
-  auto *pkt = const_cast<unsigned8 *>(a->pkt);
-  const unsigned8 *end = pkt + body_end;
+  const rpc_cn_pkt_view_t *v = &frag->view;
+  unsigned8 *pkt = v->pkt;
+  a->pkt = pkt;
+  const unsigned8 *end = v->body + v->body_len;
   unsigned8 *p = rpc__cn_unpack_sec_addr(pkt + RPC_C_CN_OFF_SEC_ADDR, end, false, false, false);
   if (!p) return false;
   a->sec_addr_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_SEC_ADDR);
@@ -457,7 +446,7 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   if (!ReadAnswer(frag, &ans)) return LocalError(assoc, rpc_s_protocol_error);
   if (ans.n_results >= 1) {
     rpc_cn_syntax_p_t syntax = nullptr;
-    rpc__cn_assoc_syntax_lkup_by_cl(assoc, rpc__cn_get32(ans.pkt + RPC_C_CN_OFF_CALL_ID), &syntax, &assoc->status);
+    rpc__cn_assoc_syntax_lkup_by_cl(assoc, frag->view.call_id, &syntax, &assoc->status);
     if (assoc->status != rpc_s_ok) return assoc->status;
     const unsigned8 *r = ans.results + 4;
     unsigned16 result = rpc__cn_get16(r);
@@ -477,9 +466,9 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
       syntax->status = rpc__cn_assoc_pres_reason_to_status(rpc__cn_get16(r + 2));
     }
   }
-  unsigned16 auth_len = rpc__cn_get16(ans.pkt + RPC_C_CN_OFF_AUTH_LEN);
-  if (auth_len != 0) {
-    unsigned8 *trailer = frag->data_p + ans.length - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
+  unsigned16 auth_len = frag->view.auth_len;
+  if (frag->view.trailer) {
+    unsigned8 *trailer = frag->view.trailer;
     rpc_cn_sec_context_t *sec = SecByKey(assoc, rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID));
     if (!sec) {
       assoc->status = rpc_s_key_id_not_found;
@@ -493,8 +482,8 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
       unsigned8 *value = trailer + RPC_C_CN_AUTH_TRL_SIZE;
       epv->verify_server_resp(&assoc->security, sec, value, auth_len, &sec->sec_status);
       if (sec->sec_status == rpc_s_ok) {
-        unsigned8 *pkt = frag->data_p;
-        unsigned32 len = ans.length;
+        unsigned8 *pkt = frag->view.pkt;
+        unsigned32 len = frag->view.frag_len;
         if (assoc->saved_request) {
           pkt = assoc->saved_request->data_p;
           len = assoc->saved_request->data_size;

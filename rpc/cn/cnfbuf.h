@@ -13,6 +13,7 @@
 #ifndef RPC_CN_CNFBUF_H
 #define RPC_CN_CNFBUF_H
 
+#include "rpc/cn/cnpkt.h"
 #include "rpc/rpclist.h"
 #include "rpc/rpcbase.h"
 
@@ -32,6 +33,9 @@ struct rpc_cn_fragbuf_t {
   rpc_cn_fragbuf_dealloc_fn_t fragbuf_dealloc; /* null: an embedded buffer that is never released */
   unsigned8 *data_p;
   unsigned32 data_size;
+  // A received fragment's checked view (rpc__cn_pkt_view), made by the
+  // receiver before the fragment reaches a machine; not read otherwise.
+  rpc_cn_pkt_view_t view;
 };
 
 extern rpc_list_desc_t rpc_g_cn_lg_fbuf_lookaside_list;

@@ -145,20 +145,63 @@ unsigned32 rpc__cn_pkt_fixed_size(unsigned8 ptype, unsigned8 flags) {
   }
 }
 
-unsigned32 rpc__cn_pkt_check(const unsigned8 *pkt, unsigned32 length) {
+namespace {
+
+// Where a type's body starts: behind the call header of a call packet (its
+// fixed part), behind the common header for the others, whose fixed part
+// reaches into their lists.
+unsigned32 BodyOffset(unsigned8 ptype, unsigned32 fixed) {
+  bool call = ptype == RPC_C_CN_PKT_REQUEST || ptype == RPC_C_CN_PKT_RESPONSE || ptype == RPC_C_CN_PKT_FAULT;
+  return call ? fixed : RPC_C_CN_COMMON_HDR_SIZE;
+}
+
+}  // namespace
+
+unsigned32 rpc__cn_pkt_view(unsigned8 *pkt, unsigned32 length, rpc_cn_pkt_view_t *view) {
   if (length < RPC_C_CN_COMMON_HDR_SIZE) return rpc_s_protocol_error;
   bool foreign = rpc__cn_pkt_is_foreign(pkt);
   unsigned32 frag_len = Get16(pkt + RPC_C_CN_OFF_FRAG_LEN, foreign);
   unsigned32 auth_len = Get16(pkt + RPC_C_CN_OFF_AUTH_LEN, foreign);
-  unsigned32 fixed = rpc__cn_pkt_fixed_size(pkt[RPC_C_CN_OFF_PTYPE], pkt[RPC_C_CN_OFF_FLAGS]);
+  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+  unsigned32 fixed = rpc__cn_pkt_fixed_size(ptype, pkt[RPC_C_CN_OFF_FLAGS]);
   if (fixed == 0 || frag_len != length || frag_len > rpc_g_cn_max_frag_size || frag_len < fixed)
     return rpc_s_protocol_error;
-  if (auth_len == 0) return rpc_s_ok;
-  if (frag_len - fixed < auth_len + RPC_C_CN_AUTH_TRL_SIZE) return rpc_s_protocol_error;
-  unsigned32 trailer = frag_len - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
-  if (trailer % 4 != 0) return rpc_s_protocol_error;
-  if (pkt[trailer + RPC_C_CN_OFF_AUTH_PAD_LEN] > trailer - fixed) return rpc_s_protocol_error;
+  // Without a trailer the body runs to the end of the packet.
+  unsigned32 trailer = frag_len;
+  unsigned8 pad = 0;
+  if (auth_len != 0) {
+    if (frag_len - fixed < auth_len + RPC_C_CN_AUTH_TRL_SIZE) return rpc_s_protocol_error;
+    trailer = frag_len - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
+    if (trailer % 4 != 0) return rpc_s_protocol_error;
+    pad = pkt[trailer + RPC_C_CN_OFF_AUTH_PAD_LEN];
+    if (pad > trailer - fixed) return rpc_s_protocol_error;
+  }
+  unsigned32 body = BodyOffset(ptype, fixed);
+  view->pkt = pkt;
+  view->frag_len = frag_len;
+  view->ptype = ptype;
+  view->flags = pkt[RPC_C_CN_OFF_FLAGS];
+  view->drep[0] = pkt[RPC_C_CN_OFF_DREP];
+  view->drep[1] = pkt[RPC_C_CN_OFF_DREP + 1];
+  const unsigned8 *id = pkt + RPC_C_CN_OFF_CALL_ID;
+  view->call_id = foreign ? static_cast<unsigned32>(id[0]) << 24 | id[1] << 16 | id[2] << 8 | id[3]
+                          : static_cast<unsigned32>(id[3]) << 24 | id[2] << 16 | id[1] << 8 | id[0];
+  view->body = pkt + body;
+  view->body_len = trailer - body;
+  view->trailer = auth_len != 0 ? pkt + trailer : nullptr;
+  view->auth_len = static_cast<unsigned16>(auth_len);
+  view->pad = pad;
   return rpc_s_ok;
+}
+
+unsigned32 rpc__cn_pkt_check(const unsigned8 *pkt, unsigned32 length) {
+  rpc_cn_pkt_view_t view;
+  return rpc__cn_pkt_view(const_cast<unsigned8 *>(pkt), length, &view);
+}
+
+unsigned32 rpc__cn_pkt_view_key_id(const rpc_cn_pkt_view_t *view, bool swapped) {
+  const unsigned8 *k = view->trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID;
+  return swapped ? static_cast<unsigned32>(k[0]) << 24 | k[1] << 16 | k[2] << 8 | k[3] : rpc__cn_get32(k);
 }
 
 void rpc__cn_align_ptr(unsigned8 **ptr, const unsigned8 *base, unsigned32 alignment) {

@@ -157,13 +157,50 @@ unsigned16 rpc__cn_pkt_frag_len(const unsigned8 *pkt);
 // type the protocol does not accept.
 unsigned32 rpc__cn_pkt_fixed_size(unsigned8 ptype, unsigned8 flags);
 
+// A received fragment as the codec checked it: its header's values (read
+// in the sender's byte order, so they hold before and after the packet is
+// put into local order) and where its parts lie. The receiver makes it
+// once for every fragment and it travels with the fragment's buffer; the
+// machines read the packet's parts through it, never by offsets of their
+// own.
+typedef struct rpc_cn_pkt_view_t {
+  unsigned8 *pkt;       // the fragment's first byte
+  unsigned32 frag_len;  // its length: the bytes of the packet
+  unsigned8 ptype;
+  unsigned8 flags;
+  unsigned8 drep[2];  // as sent: integer (high nibble) and character (low) representation, floating point
+  unsigned32 call_id;
+  // Behind the type's header (24 or 40 bytes of a request, 24 of a
+  // response, 32 of a fault, the common 16 of the others) up to the
+  // trailer: a call packet's stub data with the trailer's padding, the
+  // fields and lists of an association packet.
+  unsigned8 *body;
+  unsigned32 body_len;
+  // The authentication trailer: its 8-byte head, auth_len bytes of value
+  // behind it, and the padding it says the stub data carries. Null, 0, 0
+  // without one.
+  unsigned8 *trailer;
+  unsigned16 auth_len;
+  unsigned8 pad;
+} rpc_cn_pkt_view_t;
+
 // Checks a whole received fragment of `length` bytes, still in the
-// sender's byte order, before anything reads its body: frag_len between 16
-// and the maximum fragment size and equal to length, at least the type's
-// fixed part, and with auth_len non-zero room for the trailer, the trailer
-// on a multiple of 4 and a pad no longer than the data before it. 0 or
-// rpc_s_protocol_error.
+// sender's byte order, before anything reads its body, and fills *view: a
+// type the protocol accepts, frag_len between 16 and the maximum fragment
+// size and equal to length, at least the type's fixed part, and with
+// auth_len non-zero room for the trailer, the trailer on a multiple of 4
+// and a pad no longer than the data before it. 0 or rpc_s_protocol_error
+// (*view is then not to be read).
+unsigned32 rpc__cn_pkt_view(unsigned8 *pkt, unsigned32 length, rpc_cn_pkt_view_t *view);
+// The same checks, without keeping the view.
 unsigned32 rpc__cn_pkt_check(const unsigned8 *pkt, unsigned32 length);
+// True when a viewed packet's integers came in big-endian order.
+inline bool rpc__cn_pkt_view_foreign(const rpc_cn_pkt_view_t *view) { return (view->drep[0] >> 4) != 1; }
+// A call packet's stub data: its body without the trailer's padding.
+inline unsigned32 rpc__cn_pkt_view_stub_len(const rpc_cn_pkt_view_t *view) { return view->body_len - view->pad; }
+// The trailer's key id, in local order whatever order the packet is in
+// now (`swapped`: still the sender's big-endian order).
+unsigned32 rpc__cn_pkt_view_key_id(const rpc_cn_pkt_view_t *view, bool swapped);
 
 // Converts a received packet of `length` bytes to local byte order in place
 // and unpacks its authentication trailer. Every list the body holds is

@@ -75,7 +75,7 @@ bool ForThisSide(rpc_cn_assoc_p_t assoc, unsigned8 ptype) {
 unsigned32 DispatchAssocPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
   unsigned8 before = assoc->state.cur_state;
   assoc->rcvd_packet_eval = 1;
-  rpc__cn_assoc_post_event(assoc, kEvent[fb->data_p[RPC_C_CN_OFF_PTYPE]], fb);
+  rpc__cn_assoc_post_event(assoc, kEvent[fb->view.ptype], fb);
   assoc->rcvd_packet_eval = 0;
   assoc->flags = static_cast<unsigned16>(assoc->flags & ~RPC_C_CN_ASSOC_SCANNED);
   if (assoc->state.cur_state == RPC_C_SM_NO_NSTATE) {
@@ -86,7 +86,8 @@ unsigned32 DispatchAssocPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
   return assoc->status == rpc_s_protocol_error ? rpc_s_protocol_error : rpc_s_ok;
 }
 
-unsigned32 CallIdOf(const unsigned8 *pkt) { return rpc__cn_get32(pkt + RPC_C_CN_OFF_CALL_ID); }
+// The call id of a call's own header (built here, in local order).
+unsigned32 CallIdOf(rpc_cn_call_rep_p_t c) { return rpc__cn_get32(c->header_buf->data_p + RPC_C_CN_OFF_CALL_ID); }
 
 // Rejects a new server call that cannot run and ends it; the receiver's
 // reference to its binding goes with it.
@@ -101,7 +102,7 @@ void RejectNewCall(rpc_cn_call_rep_p_t c, unsigned32 st) {
 unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
                          rpc_cn_sec_context_t *sec) {
   const unsigned8 *pkt = fb->data_p;
-  unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
+  unsigned8 flags = fb->view.flags;
   if (sec && (auth_st != rpc_s_ok || !sec->sec_cn_info || !sec->sec_cn_info[0] ||
               !static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0])->pre_call)) {
     // A reply under the context needs the module's call hook for its
@@ -205,9 +206,8 @@ bool CallFinished(rpc_cn_call_rep_p_t c) {
 // ends the connection, or 0.
 unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
                               rpc_cn_sec_context_t *sec) {
-  const unsigned8 *pkt = fb->data_p;
-  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
-  unsigned8 flags = pkt[RPC_C_CN_OFF_FLAGS];
+  unsigned8 ptype = fb->view.ptype;
+  unsigned8 flags = fb->view.flags;
   rpc_cn_call_rep_p_t c = assoc->call;
   if (ptype == RPC_C_CN_PKT_REQUEST && (flags & RPC_C_CN_FLAGS_FIRST_FRAG)) {
     // An association carries one call at a time: a new call before the
@@ -225,7 +225,7 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
     }
     return NewServerCall(assoc, fb, auth_st, sec);
   }
-  if (!c || CallIdOf(c->header_buf->data_p) != CallIdOf(pkt) || CallFinished(c)) {
+  if (!c || CallIdOf(c) != fb->view.call_id || CallFinished(c)) {
     RPC_CN_FRAGBUF_RELEASE(fb);
     return rpc_s_ok;
   }
@@ -253,37 +253,28 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
   return rpc_s_ok;
 }
 
-// Step 6 for a call packet that carries a trailer (still in the sender's
-// byte order): its security context and the module's check. On success
-// the packet is converted and its padding taken off the data; the check's
-// status otherwise.
-unsigned32 CheckCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, bool swap, unsigned16 auth_len,
-                           rpc_cn_sec_context_t **sec, bool *converted) {
-  unsigned8 *pkt = fb->data_p;
-  unsigned8 *trl = pkt + fb->data_size - (auth_len + RPC_C_CN_AUTH_TRL_SIZE);
-  const unsigned8 *k = trl + RPC_C_CN_OFF_AUTH_CONTEXT_ID;
-  unsigned32 key_id = swap ? (static_cast<unsigned32>(k[0]) << 24 | k[1] << 16 | k[2] << 8 | k[3])
-                           : rpc__cn_get32(k);
+// A call packet's trailer (the packet still in the sender's byte order):
+// its security context and the module's check; the packet is converted
+// once the check passes (the call machines then take the trailer's padding
+// off the stub data by the view). The check's status.
+unsigned32 CheckCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, rpc_cn_sec_context_t **sec,
+                           bool *converted) {
+  const rpc_cn_pkt_view_t *v = &fb->view;
+  bool swap = rpc__cn_pkt_view_foreign(v);
   unsigned32 st = rpc_s_ok;
-  rpc__cn_assoc_sec_lkup_by_id(assoc, key_id, sec, &st);
+  rpc__cn_assoc_sec_lkup_by_id(assoc, rpc__cn_pkt_view_key_id(v, swap), sec, &st);
   if (st != rpc_s_ok) return st;
   rpc_cn_auth_epv_t *epv = nullptr;
   if (*sec && (*sec)->sec_cn_info) epv = static_cast<rpc_cn_auth_epv_t *>((*sec)->sec_cn_info[0]);
-  if (!epv) epv = rpc__cn_auth_epv_of_wire_id(trl[RPC_C_CN_OFF_AUTH_TYPE]);
+  if (!epv) epv = rpc__cn_auth_epv_of_wire_id(v->trailer[RPC_C_CN_OFF_AUTH_TYPE]);
   if (!epv || !epv->recv_check) return rpc_s_unknown_authn_service;
-  RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, *sec, pkt, fb->data_size, 0, trl, swap ? TRUE : FALSE, &st);
+  RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, *sec, v->pkt, v->frag_len, 0, v->trailer, swap ? TRUE : FALSE, &st);
   if (st != rpc_s_ok) return st;
   if (swap) {
-    st = rpc__cn_unpack_hdr(pkt, fb->data_size);
+    st = rpc__cn_unpack_hdr(v->pkt, v->frag_len);
     if (st != rpc_s_ok) return st;
   }
   *converted = true;
-  // The trailer's place is fixed by frag_len: it is read before the
-  // length is shortened by the padding.
-  unsigned8 pad = pkt[fb->data_size - (auth_len + RPC_C_CN_AUTH_TRL_SIZE) + RPC_C_CN_OFF_AUTH_PAD_LEN];
-  unsigned16 frag_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_FRAG_LEN);
-  rpc__cn_put16(pkt + RPC_C_CN_OFF_FRAG_LEN, frag_len - pad);
-  fb->data_size -= pad;
   return rpc_s_ok;
 }
 
@@ -293,12 +284,11 @@ unsigned32 CheckCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, bool s
 // starts a call of its own (which may be unauthenticated), and a fault
 // with a status only ends the call, as a server that cannot protect its
 // answer reports it.
-bool LacksTrailer(rpc_cn_assoc_p_t assoc, const unsigned8 *pkt) {
+bool LacksTrailer(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_view_t *v) {
   rpc_cn_call_rep_p_t c = assoc->call;
-  if (!c || !c->sec_context || CallIdOf(c->header_buf->data_p) != CallIdOf(pkt) || CallFinished(c)) return false;
-  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
-  if (ptype == RPC_C_CN_PKT_REQUEST && (pkt[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_FIRST_FRAG)) return false;
-  if (ptype == RPC_C_CN_PKT_FAULT && rpc__cn_get32(pkt + RPC_C_CN_OFF_FAULT_STATUS) != 0) return false;
+  if (!c || !c->sec_context || CallIdOf(c) != v->call_id || CallFinished(c)) return false;
+  if (v->ptype == RPC_C_CN_PKT_REQUEST && (v->flags & RPC_C_CN_FLAGS_FIRST_FRAG)) return false;
+  if (v->ptype == RPC_C_CN_PKT_FAULT && rpc__cn_get32(v->pkt + RPC_C_CN_OFF_FAULT_STATUS) != 0) return false;
   return true;
 }
 
@@ -578,6 +568,101 @@ bool ReceiveCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fb, rpc_cn_frag
   return cancelled;
 }
 
+// The checks every fragment passes before anything past its header is
+// read: a type the protocol takes, the connection's version and byte order
+// (the first packet fixes the order and records the peer's data
+// representation; its version is the bind's to check), the codec's view of
+// its lengths and trailer, and a type meant for this side. A byte-swapped
+// association packet with a trailer is kept as it came, for its machine's
+// authentication check. The status that ends the connection, or 0.
+unsigned32 CheckPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, bool first) {
+  const unsigned8 *pkt = fb->data_p;
+  unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+  if (ptype >= RPC_C_CN_PKT_TYPE_COUNT || kClass[ptype] == 2) return rpc_s_protocol_error;
+  unsigned8 int_rep = pkt[RPC_C_CN_OFF_DREP] >> 4;
+  if (first) {
+    assoc->peer_drep[0] = int_rep;
+    assoc->peer_drep[1] = pkt[RPC_C_CN_OFF_DREP] & 0x0f;
+    assoc->peer_drep[2] = pkt[RPC_C_CN_OFF_DREP + 1];
+    assoc->peer_drep[3] = 0;
+  } else {
+    if (pkt[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || pkt[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
+      return rpc_s_rpc_prot_version_mismatch;
+    if (int_rep != assoc->peer_drep[0]) return rpc_s_protocol_error;
+  }
+  unsigned32 st = rpc__cn_pkt_view(fb->data_p, fb->data_size, &fb->view);
+  if (st != rpc_s_ok) return st;
+  if (fb->view.trailer && rpc__cn_pkt_view_foreign(&fb->view) && ptype >= RPC_C_CN_PKT_BIND &&
+      ptype <= RPC_C_CN_PKT_AUTH3) {
+    if (assoc->saved_request) rpc__cn_fragbuf_free_large(assoc->saved_request);
+    assoc->saved_request = rpc__cn_fragbuf_alloc(TRUE);
+    memcpy(assoc->saved_request->data_p, pkt, fb->data_size);
+    assoc->saved_request->data_size = fb->data_size;
+  }
+  if (!ForThisSide(assoc, ptype)) {
+    if (assoc->call) assoc->call->call_status = rpc_s_protocol_error;
+    return rpc_s_protocol_error;
+  }
+  return rpc_s_ok;
+}
+
+// A call packet whose trailer a client cannot accept (its check failed,
+// or its call needs one and it has none) fails its call, if it is still
+// the current one, and is dropped; the caller is woken to see it.
+void DropFailedReply(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st) {
+  rpc_cn_call_rep_p_t c = assoc->call;
+  if (c && CallIdOf(c) == fb->view.call_id && !CallFinished(c)) c->call_status = auth_st;
+  RPC_CN_FRAGBUF_RELEASE(fb);
+  rpc__cn_assoc_queue_dummy_frag(assoc);
+}
+
+// One checked fragment: its trailer verified (call packets; association
+// packets have theirs checked by their machine), converted to local byte
+// order (association packets are unpacked in either order, so their lists
+// are measured before a machine reads them), and handed to its machine.
+// The fragment is always taken. The status that ends the connection, or 0.
+unsigned32 DispatchPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  const rpc_cn_pkt_view_t *v = &fb->view;
+  bool assoc_packet = kClass[v->ptype] == 1;
+  bool client = (assoc->flags & RPC_C_CN_ASSOC_CLIENT) != 0;
+  unsigned32 auth_st = rpc_s_ok;
+  rpc_cn_sec_context_t *sec = nullptr;
+  bool converted = false;
+  if (!assoc_packet && v->trailer) {
+    auth_st = CheckCallPacket(assoc, fb, &sec, &converted);
+    if (auth_st != rpc_s_ok && client) {
+      if (sec) sec->sec_status = auth_st;
+      DropFailedReply(assoc, fb, auth_st);
+      return rpc_s_ok;
+    }
+    if (auth_st != rpc_s_ok) fprintf(stderr, "(RPC_CN_AUTH_RECV_CHECK) on server failed status = %x\n", auth_st);
+  }
+  if (!converted && (rpc__cn_pkt_view_foreign(v) || assoc_packet)) {
+    unsigned32 st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
+    if (st != rpc_s_ok) {
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      return st;
+    }
+  }
+  if (!assoc_packet && !v->trailer && LacksTrailer(assoc, v)) {
+    auth_st = rpc_s_protocol_error;
+    if (client) {
+      DropFailedReply(assoc, fb, auth_st);
+      return rpc_s_ok;
+    }
+  }
+  if (assoc_packet) {
+    unsigned32 st = DispatchAssocPacket(assoc, fb);
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    return st;
+  }
+  HoldWakes(assoc);
+  unsigned32 st =
+      rpc_g_cn_call_dispatch ? rpc_g_cn_call_dispatch(assoc, fb) : DispatchCallPacket(assoc, fb, auth_st, sec);
+  rpc__cn_assoc_end_deferred_call(assoc);
+  return st;
+}
+
 }  // namespace
 
 void receive_dispatch(rpc_cn_assoc_p_t assoc) {
@@ -590,7 +675,6 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   rpc_cn_fragbuf_p_t fb = nullptr;
   rpc_cn_fragbuf_p_t ovf = nullptr;
   unsigned32 st = rpc_s_ok;
-  unsigned8 first_int_rep = 0;
   for (unsigned32 i = 0;; i++) {
     assoc->security.recv_seq = i;
     bool cancelled = ReceiveCatching(assoc, &fb, &ovf, &st);
@@ -598,102 +682,21 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket));
-      fb = nullptr;  // receive_packet released it
-      st = rpc_s_connection_closed;
+      st = rpc_s_connection_closed;  // receive_packet released the fragment
       break;
     }
     if (st != rpc_s_ok) break;
-    const unsigned8 *pkt = fb->data_p;
-    TracePacket(pkt, fb->data_size);
-    unsigned8 ptype = pkt[RPC_C_CN_OFF_PTYPE];
+    TracePacket(fb->data_p, fb->data_size);
+    unsigned8 ptype = fb->data_p[RPC_C_CN_OFF_PTYPE];
     RPC_CN_STATS_INCR(pkts_rcvd);
     if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
-    if (ptype >= RPC_C_CN_PKT_TYPE_COUNT || kClass[ptype] == 2) {
-      st = rpc_s_protocol_error;
-      break;
-    }
-    unsigned8 int_rep = pkt[RPC_C_CN_OFF_DREP] >> 4;
-    if (i == 0) {
-      assoc->peer_drep[0] = int_rep;
-      assoc->peer_drep[1] = pkt[RPC_C_CN_OFF_DREP] & 0x0f;
-      assoc->peer_drep[2] = pkt[RPC_C_CN_OFF_DREP + 1];
-      assoc->peer_drep[3] = 0;
-      first_int_rep = int_rep;
-    } else {
-      if (pkt[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || pkt[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR) {
-        st = rpc_s_rpc_prot_version_mismatch;
-        break;
-      }
-      // The byte order is the connection's, fixed by its first packet.
-      if (int_rep != first_int_rep) {
-        st = rpc_s_protocol_error;
-        break;
-      }
-    }
-    st = rpc__cn_pkt_check(pkt, fb->data_size);
-    if (st != rpc_s_ok) break;
-    bool swap = first_int_rep != 1;
-    unsigned16 auth_len = static_cast<unsigned16>(swap ? pkt[10] << 8 | pkt[11] : pkt[10] | pkt[11] << 8);
-    if (auth_len != 0 && swap && ptype >= RPC_C_CN_PKT_BIND && ptype <= RPC_C_CN_PKT_AUTH3) {
-      // The association machine's authentication check reads the packet
-      // as it came.
-      if (assoc->saved_request) rpc__cn_fragbuf_free_large(assoc->saved_request);
-      assoc->saved_request = rpc__cn_fragbuf_alloc(TRUE);
-      memcpy(assoc->saved_request->data_p, pkt, fb->data_size);
-      assoc->saved_request->data_size = fb->data_size;
-    }
-    bool assoc_packet = kClass[ptype] == 1;
-    if (!ForThisSide(assoc, ptype)) {
-      if (assoc->call) assoc->call->call_status = rpc_s_protocol_error;
-      st = rpc_s_protocol_error;
-      break;
-    }
-    unsigned32 auth_st = rpc_s_ok;
-    rpc_cn_sec_context_t *sec = nullptr;
-    bool converted = false;
-    if (!assoc_packet && auth_len != 0) {
-      auth_st = CheckCallPacket(assoc, fb, swap, auth_len, &sec, &converted);
-      if (auth_st != rpc_s_ok && (assoc->flags & RPC_C_CN_ASSOC_CLIENT)) {
-        if (sec) sec->sec_status = auth_st;
-        if (assoc->call && CallIdOf(assoc->call->header_buf->data_p) == CallIdOf(fb->data_p) &&
-            !CallFinished(assoc->call))
-          assoc->call->call_status = auth_st;
-        RPC_CN_FRAGBUF_RELEASE(fb);
-        fb = nullptr;
-        rpc__cn_assoc_queue_dummy_frag(assoc);
-        continue;
-      }
-      if (auth_st != rpc_s_ok) fprintf(stderr, "(RPC_CN_AUTH_RECV_CHECK) on server failed status = %x\n", auth_st);
-    }
-    // Association packets have their lists measured whatever their byte
-    // order: the machines read them.
-    if (!converted && (swap || assoc_packet)) {
-      st = rpc__cn_unpack_hdr(fb->data_p, fb->data_size);
-      if (st != rpc_s_ok) break;
-    }
-    if (!assoc_packet && auth_len == 0 && LacksTrailer(assoc, fb->data_p)) {
-      auth_st = rpc_s_protocol_error;
-      if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
-        assoc->call->call_status = auth_st;
-        RPC_CN_FRAGBUF_RELEASE(fb);
-        fb = nullptr;
-        rpc__cn_assoc_queue_dummy_frag(assoc);
-        continue;
-      }
-    }
-    if (assoc_packet) {
-      st = DispatchAssocPacket(assoc, fb);
+    st = CheckPacket(assoc, fb, i == 0);
+    if (st != rpc_s_ok) {
       RPC_CN_FRAGBUF_RELEASE(fb);
-      fb = nullptr;
-      if (st != rpc_s_ok) break;
-    } else {
-      HoldWakes(assoc);
-      st = rpc_g_cn_call_dispatch ? rpc_g_cn_call_dispatch(assoc, fb)
-                                  : DispatchCallPacket(assoc, fb, auth_st, sec);
-      fb = nullptr;
-      rpc__cn_assoc_end_deferred_call(assoc);
-      if (st != rpc_s_ok) break;
+      break;
     }
+    st = DispatchPacket(assoc, fb);
+    if (st != rpc_s_ok) break;
   }
   rpc__cn_assoc_post_error(assoc, st);
   rpc__cn_assoc_end_deferred_call(assoc);
@@ -702,7 +705,6 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;
   // A connection ended by its peer's packet is closed here: the thread
   // routine closes the socket once this returns.
-  if (fb) RPC_CN_FRAGBUF_RELEASE(fb);
   if (ovf) RPC_CN_FRAGBUF_RELEASE(ovf);
   SendHeldWakes();
 }

@@ -132,22 +132,14 @@ rpc_cn_fragbuf_p_t AnswerBuffer(unsigned32 *room) {
   return fb;
 }
 
-// Where a bind's or alter context's lists end: at its trailer, if any.
-// The receiver has checked the trailer's place against the length.
-const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) {
-  unsigned16 auth_len = rpc__cn_get16(req->data_p + RPC_C_CN_OFF_AUTH_LEN);
-  unsigned32 end = req->data_size;
-  if (auth_len != 0 && end >= RPC_C_CN_OFF_CONTEXT_LIST + 0u + auth_len + RPC_C_CN_AUTH_TRL_SIZE)
-    end -= auth_len + RPC_C_CN_AUTH_TRL_SIZE;
-  return req->data_p + end;
-}
+// Where a bind's or alter context's lists end: at its trailer, if any (the
+// end of its view's body).
+const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) { return req->view.body + req->view.body_len; }
 
 unsigned8 authent3_pred_rtn(pointer_t, pointer_t param) {
   RPC_DBG_PRINTF(0, 20, ("(SERVER authent3_pred_rtn)\n"));
-  const unsigned8 *pkt = F(param)->data_p;
-  unsigned16 auth_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_AUTH_LEN);
-  if (auth_len == 0) return 0;
-  const unsigned8 *trailer = pkt + F(param)->data_size - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
+  const unsigned8 *trailer = F(param)->view.trailer;
+  if (!trailer) return 0;
   rpc_cn_auth_epv_t *epv = rpc__cn_auth_epv_of_wire_id(trailer[RPC_C_CN_OFF_AUTH_TYPE]);
   return (epv && epv->needs_auth3 && epv->needs_auth3()) ? 1 : 0;
 }
@@ -239,8 +231,8 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
     length += size;
   }
   if (st == rpc_s_ok)
-    rpc__cn_assoc_process_auth_tlr(assoc, bind, req->data_size, resp, &length, &auth_len,
-                                   &assoc->security.cur_sec_context, &st);
+    rpc__cn_assoc_process_auth_tlr(assoc, &req->view, resp, &length, &auth_len, &assoc->security.cur_sec_context,
+                                   &st);
   if (Inject(4)) st = RPC_C_CN_RESULT_LIST_TOO_BIG;
   unsigned32 call_id = rpc__cn_get32(bind + RPC_C_CN_OFF_CALL_ID);
   if (st == rpc_s_ok) {
@@ -321,8 +313,8 @@ unsigned32 do_alter_cont_req_action_rtn(pointer_t spc, pointer_t param) {
                                  &st);
   length += size;
   if (st == rpc_s_ok)
-    rpc__cn_assoc_process_auth_tlr(assoc, req->data_p, req->data_size, resp, &length, &auth_len,
-                                   &assoc->security.cur_sec_context, &st);
+    rpc__cn_assoc_process_auth_tlr(assoc, &req->view, resp, &length, &auth_len, &assoc->security.cur_sec_context,
+                                   &st);
   if (st == rpc_s_ok) {
     fb->data_size = length;
     rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_ALTER_CONTEXT_RESP, 0, static_cast<unsigned16>(length),
@@ -489,28 +481,23 @@ const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {
     send_decr_action_rtn,          mark_abort_action_rtn,           rem_mark_abort_can_action_rtn,
     rpc__cn_assoc_sm_protocol_error};
 
-void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req, unsigned32 req_len,
-                                    unsigned8 *resp, unsigned32 *resp_len, unsigned32 *resp_auth_len,
+void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_view_t *req, unsigned8 *resp,
+                                    unsigned32 *resp_len, unsigned32 *resp_auth_len,
                                     rpc_cn_sec_context_t **sec_context, unsigned32 *status) {
   *resp_auth_len = 0;
   *status = rpc_s_ok;
-  unsigned16 auth_len = rpc__cn_get16(req + RPC_C_CN_OFF_AUTH_LEN);
-  if (auth_len != 0) {
+  unsigned16 auth_len = req->auth_len;
+  if (req->trailer) {
     rpc_cn_sec_context_t *sec = nullptr;
     bool created = false;
     unsigned32 v = rpc_s_ok;
     rpc_cn_auth_epv_t *epv = nullptr;
-    const unsigned8 *trailer = nullptr;
-    if (req_len < RPC_C_CN_OFF_CONTEXT_LIST + 0u + auth_len + RPC_C_CN_AUTH_TRL_SIZE) {
-      *status = rpc_s_protocol_error;
-    } else {
-      trailer = req + req_len - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
-      unsigned32 wst;
-      unsigned32 api = rpc__auth_cvt_id_wire_to_api(trailer[RPC_C_CN_OFF_AUTH_TYPE], &wst);
-      if (wst == rpc_s_ok && rpc__auth_inq_supported(api))
-        epv = static_cast<rpc_cn_auth_epv_t *>(rpc__auth_rpc_prot_epv(api, 0));
-      if (!epv) *status = rpc_s_unknown_authn_service;
-    }
+    const unsigned8 *trailer = req->trailer;
+    unsigned32 wst;
+    unsigned32 api = rpc__auth_cvt_id_wire_to_api(trailer[RPC_C_CN_OFF_AUTH_TYPE], &wst);
+    if (wst == rpc_s_ok && rpc__auth_inq_supported(api))
+      epv = static_cast<rpc_cn_auth_epv_t *>(rpc__auth_rpc_prot_epv(api, 0));
+    if (!epv) *status = rpc_s_unknown_authn_service;
     if (*status == rpc_s_ok) {
       unsigned32 key_id = rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID);
       unsigned32 lst;
@@ -532,8 +519,8 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const unsigned8 *req
       epv->trailer_crc(value, auth_len, &assoc->security.uuid_crc);
       epv->vfy_client_req(&assoc->security, sec, value, auth_len, &v);
       if (v == rpc_s_ok) {
-        auto *pkt = const_cast<unsigned8 *>(req);
-        unsigned32 len = req_len;
+        unsigned8 *pkt = req->pkt;
+        unsigned32 len = req->frag_len;
         if (assoc->saved_request) {
           pkt = assoc->saved_request->data_p;
           len = assoc->saved_request->data_size;

@@ -119,6 +119,7 @@ class CnCall : public cntest::CnTest {
     memset(fb->data_p + 16, 0, hdr - 16);
     if (!body.empty()) memcpy(fb->data_p + hdr, body.data(), body.size());
     fb->data_size = len;
+    EXPECT_EQ(rpc__cn_pkt_view(fb->data_p, len, &fb->view), 0u);  // as the receiver leaves it
     return fb;
   }
 };

@@ -232,6 +232,7 @@ TEST_F(CnClientAssocSm, ABindNakClosesWithTheMappedReasonAndDropsTheProposedCont
     rpc_cn_fragbuf_t frag = {};
     frag.data_p = pkt;
     frag.data_size = sizeof pkt;
+    ASSERT_EQ(rpc__cn_pkt_view(pkt, sizeof pkt, &frag.view), 0u);
     rpc__cn_assoc_post_event(a, RPC_C_ASSOC_REJ_CONF, &frag);
     EXPECT_EQ(a->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED) << c.reason;
     EXPECT_EQ(a->status, c.status) << c.reason;
@@ -311,6 +312,7 @@ TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociatio
     rpc_cn_fragbuf_t frag = {};
     frag.data_p = pkt.data();
     frag.data_size = static_cast<unsigned32>(pkt.size());
+    ASSERT_EQ(rpc__cn_pkt_view(frag.data_p, frag.data_size, &frag.view), 0u) << c.what;
     rpc__cn_assoc_post_event(a, RPC_C_ASSOC_ACC_CONF, &frag);
     EXPECT_EQ(a->state.cur_state, c.want_state) << c.what;
     EXPECT_EQ(a->status, c.want_status) << c.what;

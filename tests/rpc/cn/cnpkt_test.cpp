@@ -228,30 +228,68 @@ Bytes Fragment(unsigned8 ptype, unsigned8 flags, unsigned16 frag_len, unsigned16
   return pkt;
 }
 
-TEST_F(CnPkt, CheckAcceptsOnlySaneLengths) {
+// The same fragment as a big-endian sender writes it.
+Bytes BigEndian(Bytes pkt) {
+  pkt[RPC_C_CN_OFF_DREP] = 0;
+  std::swap(pkt[8], pkt[9]);
+  std::swap(pkt[10], pkt[11]);
+  std::reverse(pkt.begin() + 12, pkt.begin() + 16);
+  return pkt;
+}
+
+// The view refuses what the check refuses, with the check's status, and
+// finds the body behind the type's header and the trailer behind the body.
+TEST_F(CnPkt, TheViewAcceptsOnlySaneLengthsAndFindsBodyAndTrailer) {
+  constexpr int kNone = -1;
   struct Case {
     const char *what;
     Bytes pkt;
     unsigned32 expected;
+    unsigned32 body_at = 0, body_len = 0;  // for an accepted fragment
+    int trailer_at = kNone;
+    unsigned8 pad = 0;
   } cases[] = {
-      {"request of its 24-byte header", Fragment(0, 3, 24, 0, 24), 0},
+      {"request of its 24-byte header", Fragment(0, 3, 24, 0, 24), 0, 24, 0, kNone, 0},
       {"request of 23 bytes", Fragment(0, 3, 23, 0, 23), rpc_s_protocol_error},
       {"request with object flag needs 40", Fragment(0, 0x83, 39, 0, 39), rpc_s_protocol_error},
-      {"request with object flag of 40", Fragment(0, 0x83, 40, 0, 40), 0},
+      {"request with object flag of 40", Fragment(0, 0x83, 40, 0, 40), 0, 40, 0, kNone, 0},
       {"fault needs 32", Fragment(3, 3, 31, 0, 31), rpc_s_protocol_error},
+      {"fault of 36", Fragment(3, 3, 36, 0, 36), 0, 32, 4, kNone, 0},
       {"frag_len 15", Fragment(17, 0, 15, 0, 15), rpc_s_protocol_error},
-      {"shutdown of 16", Fragment(17, 0, 16, 0, 16), 0},
-      {"frag_len 4096", Fragment(2, 3, 4096, 0, 4096), 0},
+      {"shutdown of 16", Fragment(17, 0, 16, 0, 16), 0, 16, 0, kNone, 0},
+      {"frag_len 4096", Fragment(2, 3, 4096, 0, 4096), 0, 24, 4072, kNone, 0},
+      {"frag_len 4097", Fragment(2, 3, 4097, 0, 4097), rpc_s_protocol_error},
       {"frag_len other than the bytes held", Fragment(2, 3, 30, 0, 32), rpc_s_protocol_error},
       {"PING", Fragment(1, 0, 16, 0, 16), rpc_s_protocol_error},
       {"type 20", Fragment(20, 0, 16, 0, 16), rpc_s_protocol_error},
       {"auth_len past frag_len", Fragment(0, 3, 40, 100, 40), rpc_s_protocol_error},
       {"trailer room but off a multiple of 4", Fragment(0, 3, 41, 8, 41), rpc_s_protocol_error},
-      {"trailer at 32 with pad 8 of 8 stub bytes", Fragment(0, 3, 48, 8, 48, 8), 0},
+      {"trailer at 32 with pad 8 of 8 stub bytes", Fragment(0, 3, 48, 8, 48, 8), 0, 24, 8, 32, 8},
       {"pad longer than the stub data", Fragment(0, 3, 48, 8, 48, 9), rpc_s_protocol_error},
+      {"bind with a trailer: the body is the lists", Fragment(11, 3, 60, 16, 60), 0, 16, 20, 36, 0},
+      {"big-endian request with a trailer", BigEndian(Fragment(0, 3, 52, 8, 52, 4)), 0, 24, 12, 36, 4},
+      {"big-endian frag_len short of the bytes held", BigEndian(Fragment(0, 3, 24, 0, 25)), rpc_s_protocol_error},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(rpc__cn_pkt_check(c.pkt.data(), static_cast<unsigned32>(c.pkt.size())), c.expected) << c.what;
+  for (const Case &c : cases) {
+    Bytes pkt = c.pkt;
+    auto length = static_cast<unsigned32>(pkt.size());
+    EXPECT_EQ(rpc__cn_pkt_check(pkt.data(), length), c.expected) << c.what;
+    rpc_cn_pkt_view_t v;
+    ASSERT_EQ(rpc__cn_pkt_view(pkt.data(), length, &v), c.expected) << c.what;
+    if (c.expected != 0) continue;
+    EXPECT_EQ(v.pkt, pkt.data()) << c.what;
+    EXPECT_EQ(v.frag_len, length) << c.what;
+    EXPECT_EQ(v.ptype, pkt[RPC_C_CN_OFF_PTYPE]) << c.what;
+    EXPECT_EQ(v.flags, pkt[RPC_C_CN_OFF_FLAGS]) << c.what;
+    EXPECT_EQ(v.drep[0], pkt[RPC_C_CN_OFF_DREP]) << c.what;
+    EXPECT_EQ(v.call_id, 1u) << c.what;
+    EXPECT_EQ(v.body - pkt.data(), c.body_at) << c.what;
+    EXPECT_EQ(v.body_len, c.body_len) << c.what;
+    EXPECT_EQ(v.trailer ? static_cast<int>(v.trailer - pkt.data()) : kNone, c.trailer_at) << c.what;
+    EXPECT_EQ(v.auth_len, c.trailer_at == kNone ? 0 : length - 8 - c.trailer_at) << c.what;
+    EXPECT_EQ(v.pad, c.pad) << c.what;
+    EXPECT_EQ(rpc__cn_pkt_view_stub_len(&v), c.body_len - c.pad) << c.what;
+  }
 }
 
 TEST_F(CnPkt, StatisticsReportReadsAsSpecified) {
