@@ -332,13 +332,18 @@ void rpc__cn_assoc_hold_frag_signal(rpc_cn_assoc_p_t assoc);
 void rpc__cn_assoc_send_held_frag_signal(void);
 void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
 // Counts bytes taken off the queue (or released with it), waking a
-// receiver that waits for room.
+// receiver that waits for room once half the queue is free.
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes);
 void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st);
 void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,
                              unsigned32 *st);
 void rpc__cn_assoc_send_fragbuf(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, rpc_cn_sec_context_t *sec,
                                 unsigned32 *st);
+// Sends count fragments in one gather: each is the header (hdr_len bytes,
+// the same for all) followed by the next body_len bytes from body. For
+// fragments without a trailer; *st as rpc__cn_assoc_send_frag's.
+void rpc__cn_assoc_send_frags(rpc_cn_assoc_p_t assoc, const unsigned8 *hdr, unsigned32 hdr_len,
+                              const unsigned8 *body, unsigned32 body_len, unsigned32 count, unsigned32 *st);
 
 // A cancel caught in a wait of the association layer, reported to the
 // call: TRUE when the caller is to go on waiting. With no call, or a server
@@ -364,6 +369,9 @@ unsigned32 rpc__cn_assoc_run_composite(const rpc_cn_assoc_composite_t *composite
 // ---- Receiver (rpc/cn/cnrcvr.cpp) ----
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);
 void receive_dispatch(rpc_cn_assoc_p_t assoc);
+// The next fragment into *fragbuf_p. *ovf_fragbuf_p is the connection's
+// read-ahead (made here on first use, released by the caller with its
+// release routine): bytes read beyond the fragment stay in it for the next.
 void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_cn_fragbuf_p_t *ovf_fragbuf_p,
                     unsigned32 *st);
 

@@ -103,7 +103,13 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
       FlushCancels(c);
       reject = st != rpc_s_ok;
     } else {
+      // The call failed before its manager ran: a later fragment, read
+      // before this thread took the first, failed its check. The first
+      // piece may have come with the failure; the failure is answered as a
+      // stub's would be (an orphaned call has no one to answer).
+      if (elt.buff_dealloc && elt.buff_addr) elt.buff_dealloc(elt.buff_addr);
       FlushCancels(c);
+      reject = st != rpc_s_call_orphaned;
     }
   } else {
     FlushCancels(c);

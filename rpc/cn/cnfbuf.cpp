@@ -27,7 +27,7 @@ unsigned8 *DataArea(rpc_cn_fragbuf_p_t fb) {
 }  // namespace
 
 void rpc__cn_fragbuf_init(void) {
-  rpc__list_desc_init(&rpc_g_cn_lg_fbuf_lookaside_list, RPC_C_CN_FRAGBUF_KEPT, BlockSize(rpc_g_cn_max_frag_size),
+  rpc__list_desc_init(&rpc_g_cn_lg_fbuf_lookaside_list, RPC_C_CN_LG_FRAGBUF_KEPT, BlockSize(rpc_g_cn_max_frag_size),
                       RPC_C_MEM_CN_LG_FRAGBUF, nullptr, nullptr, nullptr, nullptr);
   rpc__list_desc_init(&rpc_g_cn_sm_fbuf_lookaside_list, RPC_C_CN_FRAGBUF_KEPT, BlockSize(RPC_C_CN_SMALL_FRAG_SIZE),
                       RPC_C_MEM_CN_SM_FRAGBUF, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);

@@ -1,7 +1,10 @@
 // Fragment buffers: one block per packet, a header and an 8-aligned data
 // area behind it, in two sizes (large: the maximum fragment size, 4096
-// bytes; small: 256 bytes), each kind recycled through a lookaside list
-// that keeps at most 8. Buffers are never zeroed: a recycled one still
+// bytes; small: 256 bytes), each kind recycled through a lookaside list.
+// The large list keeps enough for a bulk transfer's stream (a connection's
+// full queue and a read-ahead of fragments: 96 buffers, 384 KB), so that a
+// steady transfer takes no memory from the allocator; the small list keeps
+// at most 8. Buffers are never zeroed: a recycled one still
 // holds its last packet. Whoever holds a buffer releases it through the
 // release routine the buffer carries.
 //
@@ -19,6 +22,7 @@ RPC_BEGIN_DECLS
 #define RPC_C_MEM_CN_LG_FRAGBUF 35
 #define RPC_C_MEM_CN_SM_FRAGBUF 36
 #define RPC_C_CN_FRAGBUF_KEPT 8
+#define RPC_C_CN_LG_FRAGBUF_KEPT 96
 
 typedef struct rpc_cn_fragbuf_t rpc_cn_fragbuf_t, *rpc_cn_fragbuf_p_t;
 typedef void (*rpc_cn_fragbuf_dealloc_fn_t)(rpc_cn_fragbuf_p_t fragbuf);

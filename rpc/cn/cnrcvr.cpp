@@ -1,7 +1,7 @@
 // The receiver thread of an association, its dispatch loop and its
 // fragment reader. The thread waits for its association's connection,
-// reads fragments one at a time, checks each, puts it into local byte order
-// and queues it on the association, and when the connection fails closes
+// reads it up to 64 KB at a time, cuts what it read into fragments, checks
+// each, puts it into local byte order and queues it on the association, and when the connection fails closes
 // the socket, releases the association and waits for the next connection.
 //
 // Nothing a peer sends ends the process: every header, from the socket or
@@ -28,6 +28,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/win32/winsock.h"
 
@@ -336,9 +337,31 @@ long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long 
   return kNoDeadline;
 }
 
+// The read-ahead of a connection: one read takes up to 64 KB, the
+// fragments a bulk transfer has waiting, which are then cut into fragment
+// buffers without a read each. It is a fragment buffer only in shape
+// (data_p, data_size: the bytes not yet taken), made on the connection's
+// first read and released with the connection. Its bytes count against no
+// call's queue, so a connection holds at most this much beyond its limit.
+constexpr unsigned32 kReadAheadSize = 64 * 1024;
+
+unsigned8 *ReadAheadArea(rpc_cn_fragbuf_p_t ahead) { return reinterpret_cast<unsigned8 *>(ahead + 1); }
+
+void FreeReadAhead(rpc_cn_fragbuf_p_t ahead) { rpc__mem_free(ahead, RPC_C_MEM_CN_LG_FRAGBUF); }
+
+rpc_cn_fragbuf_p_t AllocReadAhead() {
+  auto *ahead = static_cast<rpc_cn_fragbuf_p_t>(
+      rpc__mem_alloc(sizeof(rpc_cn_fragbuf_t) + kReadAheadSize, RPC_C_MEM_CN_LG_FRAGBUF));
+  ahead->max_data_size = kReadAheadSize;
+  ahead->fragbuf_dealloc = FreeReadAhead;
+  ahead->data_p = ReadAheadArea(ahead);
+  ahead->data_size = 0;
+  return ahead;
+}
+
 // One read (repeated while interrupted or timed out, until the read's
 // deadline) with the global mutex released; true when a cancel ended it.
-bool ReadCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 need, int *serr, int *got) {
+bool ReadCatching(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *serr, int *got) {
   volatile bool cancelled = false;
   TRY
     for (;;) {
@@ -346,7 +369,7 @@ bool ReadCatching(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 need
       RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                      ("CN: call_rep->%x assoc->%x desc->%x About to enter recvmsg socket = %d\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket, assoc->socket));
-      *serr = rpc_g_cn_socket_read(assoc, fb->data_p + fb->data_size, need, got);
+      *serr = rpc_g_cn_socket_read(assoc, buf, len, got);
       if (*serr == RPC_C_SOCKET_ETIMEDOUT && assoc->read_deadline_ms != kNoDeadline &&
           rpc__cn_now_ms() >= assoc->read_deadline_ms) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -424,12 +447,11 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
                     unsigned32 *st) {
   *st = rpc_s_coding_error;
   *fragbuf_p = nullptr;
-  rpc_cn_fragbuf_p_t fb = *ovf_fragbuf_p;
-  *ovf_fragbuf_p = nullptr;
-  if (!fb) fb = rpc__cn_fragbuf_alloc(TRUE);
-  // frag_len is checked as soon as it is known, from the leftover or from
-  // the socket: a length outside 16 .. the buffer would overrun the buffer
-  // or never end the fragment.
+  rpc_cn_fragbuf_p_t ahead = *ovf_fragbuf_p;
+  if (!ahead) ahead = *ovf_fragbuf_p = AllocReadAhead();
+  rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(TRUE);
+  // frag_len is checked as soon as it is known: a length outside 16 .. the
+  // buffer would overrun the buffer or never end the fragment.
   auto frag_len_bad = [&](unsigned32 frag_len) {
     if (frag_len > rpc_g_cn_max_frag_size) {
       rpc__printf("(receive_packet) assoc->%x frag_length %d in header > fragbuf data size %d\n", Low32(assoc),
@@ -438,26 +460,43 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     }
     return frag_len < RPC_C_CN_COMMON_HDR_SIZE;
   };
-  bool known = fb->data_size >= kHeaderKnown;
+  bool known = false;
   unsigned32 frag_len = 0;
-  if (known) {
-    frag_len = rpc__cn_pkt_frag_len(fb->data_p);
-    if (frag_len_bad(frag_len)) {
-      RPC_CN_FRAGBUF_RELEASE(fb);
-      *st = rpc_s_protocol_error;
-      return;
-    }
-  }
-  long need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
   long long frag_started = rpc__cn_now_ms();
-  while (need > 0) {
+  for (;;) {
+    // What the read-ahead holds is taken first: the bytes up to frag_len,
+    // then the rest of the fragment.
+    unsigned32 want = (known ? frag_len : kHeaderKnown) - fb->data_size;
+    if (ahead->data_size > 0) {
+      unsigned32 n = want < ahead->data_size ? want : ahead->data_size;
+      memcpy(fb->data_p + fb->data_size, ahead->data_p, n);
+      ahead->data_p += n;
+      ahead->data_size -= n;
+      fb->data_size += n;
+      if (!known && fb->data_size == kHeaderKnown) {
+        known = true;
+        frag_len = rpc__cn_pkt_frag_len(fb->data_p);
+        if (fb->data_p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS ||
+            fb->data_p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
+          rpc__printf("(receive_packet) assoc->%x Protocol version mismatch - major->%x minor->%x\n", Low32(assoc),
+                      fb->data_p[RPC_C_CN_OFF_VERS], fb->data_p[RPC_C_CN_OFF_VERS_MINOR]);
+        if (frag_len_bad(frag_len)) {
+          RPC_CN_FRAGBUF_RELEASE(fb);
+          *st = rpc_s_protocol_error;
+          return;
+        }
+      }
+      if (known && fb->data_size == frag_len) break;
+      continue;
+    }
+    // The read-ahead is empty: one read refills it.
     if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     SendHeldWakes();
     int serr = RPC_C_SOCKET_OK;
     int got = 0;
-    bool cancelled = ReadCatching(assoc, fb, static_cast<unsigned32>(need), &serr, &got);
+    bool cancelled = ReadCatching(assoc, ReadAheadArea(ahead), ahead->max_data_size, &serr, &got);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -485,30 +524,8 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       *st = rpc_s_connection_closed;
       return;
     }
-    fb->data_size += static_cast<unsigned32>(got);
-    if (!known && fb->data_size >= kHeaderKnown) {
-      known = true;
-      frag_len = rpc__cn_pkt_frag_len(fb->data_p);
-      if (fb->data_p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS ||
-          fb->data_p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
-        rpc__printf("(receive_packet) assoc->%x Protocol version mismatch - major->%x minor->%x\n", Low32(assoc),
-                    fb->data_p[RPC_C_CN_OFF_VERS], fb->data_p[RPC_C_CN_OFF_VERS_MINOR]);
-      if (frag_len_bad(frag_len)) {
-        RPC_CN_FRAGBUF_RELEASE(fb);
-        *st = rpc_s_protocol_error;
-        return;
-      }
-    }
-    need = known ? static_cast<long>(frag_len) - fb->data_size : static_cast<long>(fb->max_data_size - fb->data_size);
-  }
-  if (need < 0) {
-    // Bytes of the next fragment: carried into the next call.
-    rpc_cn_fragbuf_p_t ovf = rpc__cn_fragbuf_alloc(TRUE);
-    unsigned32 excess = static_cast<unsigned32>(-need);
-    memcpy(ovf->data_p, fb->data_p + frag_len, excess);
-    ovf->data_size = excess;
-    fb->data_size = frag_len;
-    *ovf_fragbuf_p = ovf;
+    ahead->data_p = ReadAheadArea(ahead);
+    ahead->data_size = static_cast<unsigned32>(got);
   }
   *fragbuf_p = fb;
   *st = rpc_s_ok;

@@ -1,7 +1,8 @@
 // An association's fragment input and output: the queue of received
 // fragments that callers take from (waiting on the association's fragment
 // condition), the dummy fragment that wakes a taker without data, and the
-// one gather-send everything leaves by. The send releases the global mutex
+// one gather-send everything leaves by (a run of whole fragments of a large
+// stub buffer leaves in one write). The send releases the global mutex
 // only around the socket write; the send-in-progress bit tells the
 // receiver, which waits for it before it acts on what it read.
 #include <errno.h>
@@ -90,6 +91,80 @@ bool AttemptSend(rpc_cn_assoc_p_t assoc, struct iovec *iov, size_t count, int *e
   return cancelled;
 }
 
+// Writes the gather list, which holds frags whole fragments the first of
+// which starts at first_buffer, with the global mutex released around each
+// write; a cancel meanwhile is handled as the call's rules say. *st as
+// rpc__cn_assoc_send_frag's.
+void SendGathered(rpc_cn_assoc_p_t assoc, std::vector<rpc_cn_iov_pair_t> &pairs, size_t total,
+                  const unsigned8 *first_buffer, unsigned32 frags, unsigned32 *st) {
+  size_t first = 0;
+  int serr = RPC_C_SOCKET_OK;
+  std::vector<struct iovec> iov;
+  iov.reserve(pairs.size());
+  while (total > 0 && serr == RPC_C_SOCKET_OK) {
+    int attempt_err = RPC_C_SOCKET_OK;
+    int cc = 0;
+    iov.clear();
+    for (size_t i = first; i < pairs.size(); i++) iov.push_back({pairs[i].base, pairs[i].len});
+    bool cancelled = AttemptSend(assoc, iov.data(), iov.size(), &attempt_err, &cc);
+    boolean32 go_on = TRUE;
+    if (cancelled) {
+      go_on = rpc__cn_call_local_cancel(assoc->call, st);
+      RPC_DBG_PRINTF(11, 1,
+                     ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x cancel caught\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket));
+    }
+    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_SIGNAL(assoc->rcvr_cond);
+    if (!go_on) return;
+    if (cancelled) continue;
+    serr = attempt_err;
+    if (serr != RPC_C_SOCKET_OK) break;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x sent %d bytes\n", Low32(assoc->call), Low32(assoc),
+                    assoc->socket, static_cast<int>(cc)));
+    size_t done = static_cast<size_t>(cc);
+    total -= done;
+    while (done > 0 && first < pairs.size()) {
+      if (done >= pairs[first].len) {
+        done -= pairs[first].len;
+        first++;
+      } else {
+        pairs[first].base += done;
+        pairs[first].len -= static_cast<unsigned32>(done);
+        done = 0;
+      }
+    }
+    while (first < pairs.size() && pairs[first].len == 0 && total > 0) first++;
+  }
+  if (serr != RPC_C_SOCKET_OK) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x SENDMSG failed, error=%d\n",
+                    Low32(assoc->call), Low32(assoc), assoc->socket, serr));
+    // A peer that took nothing for the idle time loses its connection:
+    // its receiver ends the association.
+    if (serr == RPC_C_SOCKET_ETIMEDOUT) {
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(assoc, &close_st);
+    }
+    assoc->status = rpc_s_connection_closed;
+    *st = rpc_s_connection_closed;
+    return;
+  }
+  if (first_buffer) {
+    unsigned8 ptype = first_buffer[RPC_C_CN_OFF_PTYPE];
+    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].sent.fetch_add(frags, std::memory_order_relaxed);
+    for (unsigned32 f = 0; f < frags && RPC_DBG(14, 1); f++)
+      rpc__printf("PACKET: type->%s flags->%x drep->%02x%02x%02x%02x frag_len->%d auth_len->%d call_id->%x\n",
+                  rpc__cn_pkt_type_name(ptype), first_buffer[3], first_buffer[4], first_buffer[5], first_buffer[6],
+                  first_buffer[7], first_buffer[8] | first_buffer[9] << 8, first_buffer[10] | first_buffer[11] << 8,
+                  static_cast<unsigned>(first_buffer[12] | first_buffer[13] << 8 | first_buffer[14] << 16 |
+                                        static_cast<unsigned>(first_buffer[15]) << 24));
+  }
+  rpc_g_cn_stats.pkts_sent.fetch_add(frags, std::memory_order_relaxed);
+  assoc->security.send_seq += frags;
+  *st = rpc_s_ok;
+}
+
 }  // namespace
 
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal) {
@@ -116,7 +191,10 @@ void rpc__cn_assoc_send_held_frag_signal() {
 
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes) {
   assoc->queued_bytes = bytes < assoc->queued_bytes ? assoc->queued_bytes - bytes : 0;
-  if ((assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT) && assoc->queued_bytes < rpc_g_cn_max_queued_bytes)
+  // A receiver waiting for room is woken once half the queue is free, not
+  // at every fragment taken: it then cuts and queues many fragments for
+  // one wake-up (and its taker is woken once for them).
+  if ((assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT) && assoc->queued_bytes <= rpc_g_cn_max_queued_bytes / 2)
     RPC_COND_SIGNAL(assoc->rcvr_cond);
 }
 
@@ -192,76 +270,20 @@ void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, 
       total = replacement.len;
     }
   }
-  size_t first = 0;
-  int serr = RPC_C_SOCKET_OK;
-  std::vector<struct iovec> iov;
-  iov.reserve(pairs.size());
-  while (total > 0 && serr == RPC_C_SOCKET_OK) {
-    int attempt_err = RPC_C_SOCKET_OK;
-    int cc = 0;
-    iov.clear();
-    for (size_t i = first; i < pairs.size(); i++) iov.push_back({pairs[i].base, pairs[i].len});
-    bool cancelled = AttemptSend(assoc, iov.data(), iov.size(), &attempt_err, &cc);
-    boolean32 go_on = TRUE;
-    if (cancelled) {
-      go_on = rpc__cn_call_local_cancel(assoc->call, st);
-      RPC_DBG_PRINTF(11, 1,
-                     ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x cancel caught\n",
-                      Low32(assoc->call), Low32(assoc), assoc->socket));
-    }
-    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_SIGNAL(assoc->rcvr_cond);
-    if (!go_on) {
-      if (replacement.base) rpc__mem_free(replacement.base, RPC_C_MEM_CN_PRE_SEND);
-      return;
-    }
-    if (cancelled) continue;
-    serr = attempt_err;
-    if (serr != RPC_C_SOCKET_OK) break;
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: call_rep->%x assoc->%x desc->%x sent %d bytes\n", Low32(assoc->call), Low32(assoc),
-                    assoc->socket, static_cast<int>(cc)));
-    size_t done = static_cast<size_t>(cc);
-    total -= done;
-    while (done > 0 && first < pairs.size()) {
-      if (done >= pairs[first].len) {
-        done -= pairs[first].len;
-        first++;
-      } else {
-        pairs[first].base += done;
-        pairs[first].len -= static_cast<unsigned32>(done);
-        done = 0;
-      }
-    }
-    while (first < pairs.size() && pairs[first].len == 0 && total > 0) first++;
-  }
+  SendGathered(assoc, pairs, total, first_buffer, 1, st);
   if (replacement.base) rpc__mem_free(replacement.base, RPC_C_MEM_CN_PRE_SEND);
-  if (serr != RPC_C_SOCKET_OK) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x SENDMSG failed, error=%d\n",
-                    Low32(assoc->call), Low32(assoc), assoc->socket, serr));
-    // A peer that took nothing for the idle time loses its connection:
-    // its receiver ends the association.
-    if (serr == RPC_C_SOCKET_ETIMEDOUT) {
-      unsigned32 close_st;
-      rpc__cn_network_close_connect(assoc, &close_st);
-    }
-    assoc->status = rpc_s_connection_closed;
-    *st = rpc_s_connection_closed;
-    return;
+}
+
+void rpc__cn_assoc_send_frags(rpc_cn_assoc_p_t assoc, const unsigned8 *hdr, unsigned32 hdr_len,
+                              const unsigned8 *body, unsigned32 body_len, unsigned32 count, unsigned32 *st) {
+  *st = rpc_s_coding_error;
+  std::vector<rpc_cn_iov_pair_t> pairs;
+  pairs.reserve(2 * count);
+  for (unsigned32 i = 0; i < count; i++) {
+    pairs.push_back({const_cast<unsigned8 *>(hdr), hdr_len});
+    pairs.push_back({const_cast<unsigned8 *>(body) + static_cast<size_t>(i) * body_len, body_len});
   }
-  if (first_buffer) {
-    unsigned8 ptype = first_buffer[RPC_C_CN_OFF_PTYPE];
-    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].sent.fetch_add(1, std::memory_order_relaxed);
-    if (RPC_DBG(14, 1))
-      rpc__printf("PACKET: type->%s flags->%x drep->%02x%02x%02x%02x frag_len->%d auth_len->%d call_id->%x\n",
-                  rpc__cn_pkt_type_name(ptype), first_buffer[3], first_buffer[4], first_buffer[5], first_buffer[6],
-                  first_buffer[7], first_buffer[8] | first_buffer[9] << 8, first_buffer[10] | first_buffer[11] << 8,
-                  static_cast<unsigned>(first_buffer[12] | first_buffer[13] << 8 | first_buffer[14] << 16 |
-                                        static_cast<unsigned>(first_buffer[15]) << 24));
-  }
-  RPC_CN_STATS_INCR(pkts_sent);
-  assoc->security.send_seq++;
-  *st = rpc_s_ok;
+  SendGathered(assoc, pairs, static_cast<size_t>(count) * (hdr_len + body_len), hdr, count, st);
 }
 
 void rpc__cn_assoc_send_fragbuf(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, rpc_cn_sec_context_t *sec,

@@ -33,6 +33,31 @@ void ReleaseElt(rpc_iovector_elt_t *elt) {
   elt->buff_addr = nullptr;
 }
 
+// Whole fragments of a large linked stub buffer leave this many to a write.
+constexpr unsigned32 kFragsPerWrite = 16;
+
+// Sends, from the start of piece, the whole fragments that more of it
+// follows, kFragsPerWrite to a write; the last piece of at most one
+// fragment's data stays for the caller to gather. Only where every such
+// fragment has the header as it stands: the call's first fragment (whose
+// header the send marks) and fragments with a trailer go one by one.
+void SendWholeFrags(rpc_cn_call_rep_p_t call_rep, rpc_iovector_elt_t *piece, unsigned32 *st) {
+  *st = rpc_s_ok;
+  unsigned8 *hdr = Header(call_rep);
+  if (call_rep->sec_context || (hdr[RPC_C_CN_OFF_FLAGS] & RPC_C_CN_FLAGS_FIRST_FRAG)) return;
+  unsigned32 body = call_rep->max_xmit_frag - call_rep->hdr_bytes;
+  PutU16(hdr + RPC_C_CN_OFF_FRAG_LEN, static_cast<unsigned16>(call_rep->max_xmit_frag));
+  while (piece->data_len > body) {
+    unsigned32 count = (piece->data_len - 1) / body;
+    if (count > kFragsPerWrite) count = kFragsPerWrite;
+    rpc__cn_assoc_send_frags(call_rep->assoc, hdr, call_rep->hdr_bytes, piece->data_addr, body, count, st);
+    if (*st != rpc_s_ok) return;
+    call_rep->frag_count += count;
+    piece->data_addr += count * body;
+    piece->data_len -= count * body;
+  }
+}
+
 // Send what is gathered, drop the sent data and start the next fragment.
 void Flush(rpc_cn_call_rep_p_t call_rep, unsigned32 *st) {
   rpc__cn_transmit_buffers(call_rep, st);
@@ -162,10 +187,16 @@ void rpc__cn_buffer_add_stub_elt(rpc_cn_call_rep_p_t call_rep, rpc_iovector_elt_
     piece.data_len -= room;
     for (unsigned32 i = 1; i < call_rep->cur_elt; i++) ReleaseElt(&call_rep->out_vector.elt[i]);
     rpc__cn_buffer_reset(call_rep);
+    SendWholeFrags(call_rep, &piece, st);
     call_rep->out_vector.num_elt++;
     call_rep->cur_elt = 1;
     call_rep->buf_space = 0;
     call_rep->out_vector.elt[1] = piece;
+    if (*st != rpc_s_ok) {
+      rpc__cn_buffer_release_data(call_rep);
+      rpc__cn_buffer_reset(call_rep);
+      return;
+    }
   }
 }
 

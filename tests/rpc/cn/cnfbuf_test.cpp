@@ -2,6 +2,7 @@
 // routine to its own list, and at most eight kept of each kind.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "cn_fixture.h"
@@ -62,14 +63,17 @@ TEST_F(CnFbuf, EachKindGoesBackToItsOwnListAndIsNotZeroed) {
   RPC_CN_FRAGBUF_RELEASE(again);
 }
 
-TEST_F(CnFbuf, ANinthReleasedBufferIsFreed) {
-  for (boolean32 large : {TRUE, FALSE}) {
+TEST_F(CnFbuf, ABufferReleasedToAFullListIsFreed) {
+  // The large list keeps a bulk transfer's stream of buffers, the small
+  // one eight.
+  const std::pair<boolean32, unsigned32> kinds[] = {{TRUE, RPC_C_CN_LG_FRAGBUF_KEPT}, {FALSE, RPC_C_CN_FRAGBUF_KEPT}};
+  for (const auto &[large, kept] : kinds) {
     rpc_list_desc_t &list = large ? rpc_g_cn_lg_fbuf_lookaside_list : rpc_g_cn_sm_fbuf_lookaside_list;
     std::vector<rpc_cn_fragbuf_p_t> held;
-    for (int i = 0; i < 9; i++) held.push_back(rpc__cn_fragbuf_alloc(large));
+    for (unsigned32 i = 0; i <= kept; i++) held.push_back(rpc__cn_fragbuf_alloc(large));
     EXPECT_EQ(list.cur_size, 0u);
     for (rpc_cn_fragbuf_p_t fb : held) RPC_CN_FRAGBUF_RELEASE(fb);
-    EXPECT_EQ(list.cur_size, 8u);
+    EXPECT_EQ(list.cur_size, kept);
   }
 }
 

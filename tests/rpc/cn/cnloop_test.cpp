@@ -652,7 +652,8 @@ void WritePcap(const std::string &path, const std::vector<cntest::Relay::Packet>
 TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
   cntest::Relay relay(port);
   BindTo(relay.port);
-  ASSERT_EQ(Call(0, Payload(10000, 1)).st, rpc_s_ok);  // requests and responses of three fragments
+  // A request of eighteen fragments, sixteen of them sent in one write.
+  ASSERT_EQ(Call(0, Payload(70000, 1), 70000, 1).st, rpc_s_ok);
   EXPECT_EQ(Call(1, Payload(10, 1)).st, rpc_s_call_faulted);  // a fault with a body
   EXPECT_EQ(Call(loop_if.opcnt, Payload(10, 1)).st, rpc_s_op_rng_error);  // a rejected call's fault
   // The server's management interface over the same connection: its

@@ -6,9 +6,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -26,13 +28,26 @@ using cntest::Bytes;
 
 std::atomic<rpc_cn_assoc_p_t> last_assoc{nullptr};
 std::atomic<int> data_reads{0};
+// Bytes a test wrote at once that are still to be read: a read first waits
+// (up to five seconds) until the socket holds what it asks for or all of
+// them, so that what each read brings does not depend on timing.
+std::atomic<long> still_to_come{0};
 
 // The real read, counted: which association read, and how many reads
 // brought bytes.
 int CountingRead(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
   last_assoc = assoc;
+  long want = std::min<long>(still_to_come, len);
+  for (int i = 0; want > 0 && i < 5000; i++) {
+    int queued = 0;
+    if (ioctl(assoc->socket, FIONREAD, &queued) == 0 && queued >= want) break;
+    usleep(1000);
+  }
   int serr = rpc__cn_socket_read(assoc, buf, len, cc);
-  if (serr == 0 && *cc > 0) data_reads++;
+  if (serr == 0 && *cc > 0) {
+    data_reads++;
+    still_to_come -= std::min<long>(still_to_come, *cc);
+  }
   return serr;
 }
 
@@ -133,6 +148,46 @@ TEST_F(CnRcvr, TwoFragmentsInOneWriteTheSecondFromTheLeftoverWithoutARead) {
   Release(first);
   Release(second);
   close(fd);
+}
+
+TEST_F(CnRcvr, OneReadBringsManyFragmentsAndTheNextFinishesTheOneItCut) {
+  // 65,536 bytes come in one read; where the read ends cuts a fragment:
+  // between two, inside the header before its length, inside the length,
+  // inside the body.
+  const std::pair<const char *, std::vector<unsigned16>> rows[] = {
+      {"between fragments", {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                             4096, 4096, 24}},
+      {"before frag_len", {4090, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                           4096, 4096, 100}},
+      {"inside frag_len", {4087, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                           4096, 4096, 200}},
+      {"inside the body", {100, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
+                           4096, 4096, 4096}},
+  };
+  for (const auto &row : rows) {
+    Bytes all;
+    for (size_t i = 0; i < row.second.size(); i++) {
+      Bytes frag = Frag(RPC_C_CN_PKT_REQUEST, row.second[i], static_cast<unsigned32>(i + 1));
+      frag.back() = static_cast<unsigned8>(0xa0 + i);
+      all.insert(all.end(), frag.begin(), frag.end());
+    }
+    ASSERT_GT(all.size(), 65536u) << row.first;
+    last_assoc = nullptr;
+    data_reads = 0;
+    still_to_come = static_cast<long>(all.size());
+    int fd = Connect();
+    ASSERT_TRUE(Send(fd, all)) << row.first;
+    for (size_t i = 0; i < row.second.size(); i++) {
+      rpc_cn_fragbuf_p_t fb = Take();
+      ASSERT_NE(fb, nullptr) << row.first << " fragment " << i;
+      EXPECT_EQ(fb->data_size, row.second[i]) << row.first << " fragment " << i;
+      EXPECT_EQ(fb->data_p[12], i + 1) << row.first << " fragment " << i;
+      EXPECT_EQ(fb->data_p[fb->data_size - 1], 0xa0 + i) << row.first << " fragment " << i;
+      Release(fb);
+    }
+    EXPECT_EQ(data_reads, 2) << row.first;
+    close(fd);
+  }
 }
 
 TEST_F(CnRcvr, AFragmentOf4096IsAcceptedAnd4097ClosesWithTheMessage) {
