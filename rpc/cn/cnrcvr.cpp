@@ -648,19 +648,17 @@ unsigned32 DispatchPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 
 }  // namespace
 
-void receive_dispatch(rpc_cn_assoc_p_t assoc) {
-  // The read time-out only lets a reader notice a cancel; it is the
-  // socket's, so it is set once per connection.
-  struct timeval limit = {kReadTimeoutMs / 1000, 0};
-  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  assoc->opened_ms = rpc__cn_now_ms();
-  assoc->read_deadline_ms = kNoDeadline;
+namespace {
+
+// Reads and dispatches fragments until the connection ends, then hands its
+// end to the association. *ovf holds what was read beyond the last
+// fragment, for the next.
+void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
   rpc_cn_fragbuf_p_t fb = nullptr;
-  rpc_cn_fragbuf_p_t ovf = nullptr;
   unsigned32 st = rpc_s_ok;
   for (unsigned32 i = 0;; i++) {
     assoc->security.recv_seq = i;
-    bool cancelled = ReceiveCatching(assoc, &fb, &ovf, &st);
+    bool cancelled = ReceiveCatching(assoc, &fb, ovf, &st);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
@@ -688,7 +686,29 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;
   // A connection ended by its peer's packet is closed here: the thread
   // routine closes the socket once this returns.
-  if (ovf) RPC_CN_FRAGBUF_RELEASE(ovf);
+}
+
+}  // namespace
+
+void receive_dispatch(rpc_cn_assoc_p_t assoc) {
+  // The read time-out only lets a reader notice a cancel; it is the
+  // socket's, so it is set once per connection.
+  struct timeval limit = {kReadTimeoutMs / 1000, 0};
+  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  assoc->opened_ms = rpc__cn_now_ms();
+  assoc->read_deadline_ms = kNoDeadline;
+  // A cancel raised while a fragment is dispatched or the connection's end
+  // is handled ends this routine too; the bytes read beyond the last
+  // fragment go back then as well, or every such connection would keep a
+  // large buffer for good.
+  rpc_cn_fragbuf_p_t ovf = nullptr;
+  rpc_cn_fragbuf_p_t *volatile held = &ovf;
+  TRY
+    DispatchUntilEnd(assoc, held);
+  FINALLY
+    if (*held) RPC_CN_FRAGBUF_RELEASE(*held);
+    *held = nullptr;
+  ENDTRY
   SendHeldWakes();
 }
 
