@@ -389,6 +389,10 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
 // It owns the fragment; a non-zero status ends the connection.
 typedef unsigned32 (*rpc_cn_call_dispatch_fn_t)(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf);
 extern rpc_cn_call_dispatch_fn_t rpc_g_cn_call_dispatch;
+
+// Receivers' read-ahead buffers now held (one per connection being read):
+// every one goes back when its receiver's work ends, however it ends.
+extern std::atomic<unsigned32> rpc_g_cn_read_aheads;
 // How the receiver hands a new server call to a call thread
 // (rpc__cthread_invoke); the fuzz target answers the hand-off itself.
 extern void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid, unsigned32 if_version,

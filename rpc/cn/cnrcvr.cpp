@@ -34,6 +34,7 @@
 
 rpc_cn_socket_read_fn_t rpc_g_cn_socket_read = rpc__cn_socket_read;
 rpc_cn_call_dispatch_fn_t rpc_g_cn_call_dispatch = nullptr;
+std::atomic<unsigned32> rpc_g_cn_read_aheads{0};
 void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t, uuid_t *, uuid_t *, unsigned32, unsigned32, rpc_cthread_executor_fn_t,
                              pointer_t, unsigned32 *) = rpc__cthread_invoke;
 
@@ -347,7 +348,10 @@ constexpr unsigned32 kReadAheadSize = 64 * 1024;
 
 unsigned8 *ReadAheadArea(rpc_cn_fragbuf_p_t ahead) { return reinterpret_cast<unsigned8 *>(ahead + 1); }
 
-void FreeReadAhead(rpc_cn_fragbuf_p_t ahead) { rpc__mem_free(ahead, RPC_C_MEM_CN_LG_FRAGBUF); }
+void FreeReadAhead(rpc_cn_fragbuf_p_t ahead) {
+  rpc_g_cn_read_aheads.fetch_sub(1, std::memory_order_relaxed);
+  rpc__mem_free(ahead, RPC_C_MEM_CN_LG_FRAGBUF);
+}
 
 rpc_cn_fragbuf_p_t AllocReadAhead() {
   auto *ahead = static_cast<rpc_cn_fragbuf_p_t>(
@@ -356,6 +360,7 @@ rpc_cn_fragbuf_p_t AllocReadAhead() {
   ahead->fragbuf_dealloc = FreeReadAhead;
   ahead->data_p = ReadAheadArea(ahead);
   ahead->data_size = 0;
+  rpc_g_cn_read_aheads.fetch_add(1, std::memory_order_relaxed);
   return ahead;
 }
 
@@ -665,19 +670,17 @@ unsigned32 DispatchPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 
 }  // namespace
 
-void receive_dispatch(rpc_cn_assoc_p_t assoc) {
-  // The read time-out only lets a reader notice a cancel; it is the
-  // socket's, so it is set once per connection.
-  struct timeval limit = {kReadTimeoutMs / 1000, 0};
-  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  assoc->opened_ms = rpc__cn_now_ms();
-  assoc->read_deadline_ms = kNoDeadline;
+namespace {
+
+// Reads and dispatches fragments until the connection ends, then hands its
+// end to the association. *ovf holds what was read beyond the last
+// fragment, for the next.
+void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
   rpc_cn_fragbuf_p_t fb = nullptr;
-  rpc_cn_fragbuf_p_t ovf = nullptr;
   unsigned32 st = rpc_s_ok;
   for (unsigned32 i = 0;; i++) {
     assoc->security.recv_seq = i;
-    bool cancelled = ReceiveCatching(assoc, &fb, &ovf, &st);
+    bool cancelled = ReceiveCatching(assoc, &fb, ovf, &st);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
@@ -705,7 +708,29 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;
   // A connection ended by its peer's packet is closed here: the thread
   // routine closes the socket once this returns.
-  if (ovf) RPC_CN_FRAGBUF_RELEASE(ovf);
+}
+
+}  // namespace
+
+void receive_dispatch(rpc_cn_assoc_p_t assoc) {
+  // The read time-out only lets a reader notice a cancel; it is the
+  // socket's, so it is set once per connection.
+  struct timeval limit = {kReadTimeoutMs / 1000, 0};
+  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  assoc->opened_ms = rpc__cn_now_ms();
+  assoc->read_deadline_ms = kNoDeadline;
+  // A cancel raised while a fragment is dispatched or the connection's end
+  // is handled ends this routine too; the bytes read beyond the last
+  // fragment go back then as well, or every such connection would keep a
+  // large buffer for good.
+  rpc_cn_fragbuf_p_t ovf = nullptr;
+  rpc_cn_fragbuf_p_t *volatile held = &ovf;
+  TRY
+    DispatchUntilEnd(assoc, held);
+  FINALLY
+    if (*held) RPC_CN_FRAGBUF_RELEASE(*held);
+    *held = nullptr;
+  ENDTRY
   SendHeldWakes();
 }
 

@@ -18,7 +18,9 @@
 
 #include "cn_fixture.h"
 #include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnfbuf.h"
 #include "rpc/comnet.h"
+#include "rpc/exc_handling.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpctimer.h"
 
@@ -188,6 +190,42 @@ TEST_F(CnRcvr, OneReadBringsManyFragmentsAndTheNextFinishesTheOneItCut) {
     EXPECT_EQ(data_reads, 2) << row.first;
     close(fd);
   }
+}
+
+// A dispatch that a cancel ends (the receiver's connection closed under
+// it): the fragment goes back, and the cancel ends the receiver's dispatch.
+unsigned32 CancelledInDispatch(rpc_cn_assoc_p_t, rpc_cn_fragbuf_p_t fb) {
+  RPC_CN_FRAGBUF_RELEASE(fb);
+  exc_raise(&exc_e_cancel);
+}
+
+unsigned32 LargeBuffersKept() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  unsigned32 n = rpc_g_cn_lg_fbuf_lookaside_list.cur_size;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return n;
+}
+
+// The bytes of the next fragment, read with the one being dispatched, go
+// back too when the dispatch is ended by a cancel: the connection's
+// read-ahead is freed once it has closed, and the dispatched fragment's
+// buffer is kept for the next.
+TEST_F(CnRcvr, ACancelInADispatchReleasesTheBytesReadOfTheNextFragment) {
+  rpc_g_cn_call_dispatch = CancelledInDispatch;
+  unsigned32 kept = LargeBuffersKept();
+  ASSERT_LT(kept, static_cast<unsigned32>(RPC_C_CN_FRAGBUF_KEPT));
+  unsigned32 aheads = rpc_g_cn_read_aheads.load();
+  int fd = Connect();
+  ASSERT_TRUE(Send(fd, Join(Frag(RPC_C_CN_PKT_REQUEST, 24, 1), Frag(RPC_C_CN_PKT_REQUEST, 40, 2))));
+  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_EQ(data_reads, 1) << "both fragments came in one read";
+  EXPECT_TRUE(eventually([&] { return rpc_g_cn_read_aheads.load() == aheads; }))
+      << rpc_g_cn_read_aheads.load() << " read-aheads held, " << aheads << " before";
+  EXPECT_TRUE(eventually([&] { return LargeBuffersKept() == (kept > 1 ? kept : 1); }))
+      << "kept " << LargeBuffersKept() << " of " << kept;
+  close(fd);
+  rpc_g_cn_call_dispatch = QueueAsRead;
+  ExpectServed();
 }
 
 TEST_F(CnRcvr, AFragmentOf4096IsAcceptedAnd4097ClosesWithTheMessage) {
