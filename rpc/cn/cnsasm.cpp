@@ -138,8 +138,13 @@ const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) { return req->view.body + req->
 
 unsigned8 authent3_pred_rtn(pointer_t, pointer_t param) {
   RPC_DBG_PRINTF(0, 20, ("(SERVER authent3_pred_rtn)\n"));
-  const unsigned8 *trailer = F(param)->view.trailer;
-  if (!trailer) return 0;
+  // The packet is the answer this side built (its bind_ack), which no
+  // receiver has viewed: its trailer is found from its own header.
+  const unsigned8 *pkt = F(param)->data_p;
+  unsigned16 auth_len = rpc__cn_get16(pkt + RPC_C_CN_OFF_AUTH_LEN);
+  if (auth_len == 0 || F(param)->data_size < unsigned32{RPC_C_CN_COMMON_HDR_SIZE} + RPC_C_CN_AUTH_TRL_SIZE + auth_len)
+    return 0;
+  const unsigned8 *trailer = pkt + F(param)->data_size - auth_len - RPC_C_CN_AUTH_TRL_SIZE;
   rpc_cn_auth_epv_t *epv = rpc__cn_auth_epv_of_wire_id(trailer[RPC_C_CN_OFF_AUTH_TYPE]);
   return (epv && epv->needs_auth3 && epv->needs_auth3()) ? 1 : 0;
 }
