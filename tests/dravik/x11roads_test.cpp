@@ -38,6 +38,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace x11roads_test {
+namespace {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -975,3 +980,6 @@ TEST_F(X11ProgramUnderManager, TabInTheHelpWindowKeepsTheFocusOnClose) {
   ASSERT_TRUE(WaitFocus(display_, mainWindow));
   Exit(pid);
 }
+
+}  // namespace
+}  // namespace x11roads_test

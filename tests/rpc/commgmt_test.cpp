@@ -19,6 +19,11 @@
 #include "rpc/rpcsts.h"
 #include "rpc_test.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace commgmt_test {
+namespace {
+
 namespace {
 
 const unsigned char *u(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
@@ -424,3 +429,6 @@ TEST(MgmtPrincName, NamesAreCutToTheBufferAndTerminated) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace commgmt_test

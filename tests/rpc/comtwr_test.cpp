@@ -17,6 +17,11 @@
 #include "rpc/uuid.h"
 #include "rpc_test.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace comtwr_test {
+namespace {
+
 namespace {
 
 using Bytes = std::vector<unsigned8>;
@@ -534,3 +539,6 @@ TEST_F(BindingTower, ATowerGivesTheStringBindingBack) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace comtwr_test

@@ -4,6 +4,11 @@
 // cascading, destroying and the system accelerators.
 #include "tests/platform/ctl/fixture.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace mdi_test {
+namespace {
+
 using namespace test_ctl;
 
 namespace {
@@ -178,3 +183,6 @@ TEST_F(MdiTest, TileCascadeAndSystemKeys) {
   EXPECT_FALSE(IsWindow(a));
   EXPECT_EQ(active(), b);
 }
+
+}  // namespace
+}  // namespace mdi_test

@@ -6,6 +6,11 @@
 
 #include "tests/platform/ctl/fixture.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace treeview_test {
+namespace {
+
 using namespace test_ctl;
 
 namespace {
@@ -390,3 +395,5 @@ TEST_F(TreeTest, LinesOfAncestorsWithLaterSiblingsRunThroughTheRowsBelowThem) {
   EXPECT_GT(dots, 2);
 }
 
+}  // namespace
+}  // namespace treeview_test

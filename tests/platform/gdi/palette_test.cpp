@@ -6,6 +6,11 @@
 
 #include "tests/platform/gdi/canvas.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace palette_test {
+namespace {
+
 using namespace test_gdi;
 
 namespace {
@@ -169,3 +174,6 @@ TEST_F(PaletteDisplay, BackgroundPaletteMapsToExistingColoursOnly) {
   SelectPalette(mem_, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
   DeleteObject(pal);
 }
+
+}  // namespace
+}  // namespace palette_test

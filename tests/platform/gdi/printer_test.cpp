@@ -9,6 +9,11 @@
 
 #include "tests/platform/gdi/canvas.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace printer_test {
+namespace {
+
 using namespace test_gdi;
 
 namespace {
@@ -129,3 +134,6 @@ TEST(Printer, AbortedDocumentWritesNothingMore) {
   plat_setting_set("PRINT_DIR", nullptr);
   plat_setting_set("PRINTER_DPI", nullptr);
 }
+
+}  // namespace
+}  // namespace printer_test

@@ -9,6 +9,11 @@
 #include "tests/platform/user/fixture.h"
 #include "tests/platform/user/pixels.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace msgbox_test {
+namespace {
+
 using namespace test_user;
 
 namespace {
@@ -335,3 +340,6 @@ TEST_F(MessageBoxTest, AnswerSettingStillAnswersAtOnce) {
   EXPECT_EQ(MessageBoxA(owner_, "Q", "Set", MB_YESNO | MB_DEFBUTTON2), IDNO);
   EXPECT_EQ(box_, nullptr);  // never shown
 }
+
+}  // namespace
+}  // namespace msgbox_test

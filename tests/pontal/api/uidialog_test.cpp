@@ -21,6 +21,11 @@
 #include "tests/xvfbstart.h"
 #include "tools/png.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uidialog_test {
+namespace {
+
 namespace {
 
 using nfytest::kEnv;
@@ -702,3 +707,6 @@ TEST_F(DialogsX11, TheColourPrinterSetUpFileAndMessageDialogsAreShownAndClosedBy
   EXPECT_EQ(d.result, UI_MSGBUTTON_CANCEL);
   EXPECT_TRUE(IsWindowEnabled(hwin_));
 }
+
+}  // namespace
+}  // namespace uidialog_test

@@ -26,6 +26,11 @@
 #include "tests/plugins/helpfakes.h"
 #include "tests/testfolder.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uikeymap_test {
+namespace {
+
 namespace {
 
 struct KeyRow {
@@ -311,3 +316,6 @@ TEST_F(WindowKeys, WithoutADriverTheKeyMapStillWorksAndTheDriverIsNotTriedAgain)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uikeymap_test

@@ -20,6 +20,11 @@
 #include "pontal/win32/w32tedit.h"
 #include "tests/pontal/api/nfytest.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uiprint_test {
+namespace {
+
 namespace {
 
 using nfytest::kEnv;
@@ -330,3 +335,6 @@ TEST_F(Printing, ImagesAndTextGoToBmpAndTextFiles) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uiprint_test

@@ -21,6 +21,11 @@
 #include "pontal/win32/w32util.h"
 #include "tests/pontal/api/nfytest.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uiqhelp_test {
+namespace {
+
 namespace {
 
 using nfytest::Call;
@@ -429,3 +434,6 @@ TEST_F(QuickHelp, TheMapWindowShowsOverTheObjectAndAgainAfterItWasHidden) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uiqhelp_test

@@ -25,6 +25,11 @@
 #include "pontal/win32/wininfo.h"
 #include "tests/pontal/db/dbtest.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uiqvmenu_test {
+namespace {
+
 namespace {
 
 constexpr int32_t kEnv = 1;
@@ -288,3 +293,6 @@ TEST_F(QVLayout, BadAreasAndGroupsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uiqvmenu_test

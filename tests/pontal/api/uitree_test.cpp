@@ -30,6 +30,11 @@
 #include "tests/xvfbstart.h"
 #include "tools/png.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uitree_test {
+namespace {
+
 namespace {
 
 constexpr uint32_t kAllOptions = UI_TREE_LINES | UI_TREE_EDIT_LABELS | UI_TREE_BUTTONS | UI_TREE_ROOT_LINES |
@@ -890,3 +895,6 @@ TEST_F(TreeX11, LinesButtonsCheckBoxesImagesAndADropTarget) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uitree_test

@@ -22,6 +22,11 @@
 #include "pontal/uidsp.h"
 #include "pontal/uiheap.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uidspapi_test {
+namespace {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -760,3 +765,6 @@ TEST_F(DrawEnv, SettingTheCurrentColourMarksItAndUnsetRowsReadOnlyAdaptively) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace uidspapi_test

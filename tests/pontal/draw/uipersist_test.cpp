@@ -21,6 +21,11 @@
 #include "pontal/uiobject.h"
 #include "pontal/uipersist.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace uipersist_test {
+namespace {
+
 using drawtest::ReadFile;
 using drawtest::TmpPath;
 using drawtest::WriteFile;
@@ -558,3 +563,6 @@ TEST_F(PersistStore, ToolbarPayloadsThatOverrunGiveNothing) {
   }
   UI_uiapi_DestroyHMenuData(&reference);
 }
+
+}  // namespace
+}  // namespace uipersist_test

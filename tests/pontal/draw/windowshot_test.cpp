@@ -20,6 +20,11 @@
 #include "pontal/uidsp.h"
 #include "tests/platform/user/xvfb.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace windowshot_test {
+namespace {
+
 namespace {
 
 constexpr int kLeft = 40;
@@ -218,3 +223,6 @@ TEST_F(WindowShot, TheXServerShowsTheDrawingAsTheHeadlessScreenDoesInsideTheDraw
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace windowshot_test

@@ -21,6 +21,11 @@
 #include "tests/platform/user/shot.h"
 #include "tests/platform/user/xvfb.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace tbshot_test {
+namespace {
+
 namespace {
 
 using test_user::Shot;
@@ -186,3 +191,6 @@ TEST_F(ToolbarShot, ADockedFlatToolbarItsFlyoutAndAMoveOutline) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace tbshot_test

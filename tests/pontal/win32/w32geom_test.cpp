@@ -11,6 +11,11 @@
 #include "pontal/win32/w32msgs.h"
 #include "tests/pontal/win32/w32ents.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace w32geom_test {
+namespace {
+
 namespace {
 
 using w32ents::Pump;
@@ -331,3 +336,6 @@ TEST_F(GeomTest, OperationsRefuseWindowsWithoutRecord) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace w32geom_test

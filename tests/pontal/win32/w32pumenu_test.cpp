@@ -26,6 +26,11 @@
 #include "pontal/win32/wgtgen.h"
 #include "tests/pontal/db/dbtest.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace w32pumenu_test {
+namespace {
+
 namespace {
 
 constexpr int32_t kEnv = 1;
@@ -290,3 +295,6 @@ TEST_F(Pullup, ATreeReplacedWhileAPopUpShowsItClosesThePopUpFirst) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace w32pumenu_test

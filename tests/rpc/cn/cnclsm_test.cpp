@@ -17,6 +17,11 @@
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcstr.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace cnclsm_test {
+namespace {
+
 namespace {
 
 const char *const kStates[] = {"CLOSED", "CONNECT_WAIT", "INIT_WAIT", "OPEN", "ACTIVE", "CALL_DONE_WAIT"};
@@ -376,3 +381,6 @@ TEST_F(CnClientAssocSm, AnAlterContextRequestSendsTheNextContextIdWithGroup0) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace cnclsm_test

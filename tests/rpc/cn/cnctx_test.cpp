@@ -10,6 +10,11 @@
 
 #include <string>
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace cnctx_test {
+namespace {
+
 namespace {
 
 TEST(CnCtxReasons, RefusalsMapToTheirReasonsAndStatuses) {
@@ -206,3 +211,6 @@ TEST_F(CnNegotiate, DebugSwitch25RefusesTheInterfaceAtLevel6AndTheSyntaxAtLevel7
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace cnctx_test

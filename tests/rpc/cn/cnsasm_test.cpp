@@ -16,6 +16,11 @@
 #include "rpc/comif.h"
 #include "rpc/rpcdbg.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace cnsasm_test {
+namespace {
+
 namespace {
 
 using cntest::Bytes;
@@ -561,3 +566,6 @@ TEST_F(CnSasm, ABindWithALoadedModulesTrailerIsAnsweredWithTheModulesTrailer) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace cnsasm_test

@@ -8,6 +8,11 @@
 #include "cn_fixture.h"
 #include "rpc/cn/cnsm.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace cnsm_test {
+namespace {
+
 namespace {
 
 constexpr unsigned8 N = RPC_C_SM_NO_PREDICATE;  // no predicate / no action
@@ -174,3 +179,6 @@ TEST_F(CnSm, AThirdPendingEventIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace cnsm_test

@@ -16,6 +16,11 @@
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/dgtest.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace dgconv_test {
+namespace {
+
 namespace {
 
 rpc_if_rep_t kIfspec = {1, 4, 1, {0x0c0c0c0c, 0x5566, 0x7788, 0x99, 0xaa, {1, 2, 3, 4, 5, 6}}, 2, {0, nullptr},
@@ -249,3 +254,6 @@ TEST(DgConvc, IndyIsOneMaybeIdempotentRequestCarryingTheAddressSpace) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace dgconv_test

@@ -27,6 +27,11 @@
 #include "tests/rpc/dg/relay.h"
 #include "tests/rpc/dg/wire.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace dginterop_test {
+namespace {
+
 namespace {
 
 // The first words of the conversation interfaces' UUIDs.
@@ -343,3 +348,6 @@ TEST_F(DgInteropLoop, TsharkDecodesWhatAServerAndItsClientSayAsSent) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace dginterop_test

@@ -13,6 +13,11 @@
 #include "rpc/rpcmutex.h"
 #include "tests/rpc/dg/dgloop.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace dglive_test {
+namespace {
+
 namespace {
 
 constexpr unsigned32 kNotInList = 0xFFFFFFFFu;
@@ -166,3 +171,6 @@ TEST_F(DgLive, AClientThatMaintainsLivenessIsNeverRunDownUntilItStops) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace dglive_test

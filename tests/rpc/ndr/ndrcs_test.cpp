@@ -14,6 +14,11 @@
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace ndrcs_test {
+namespace {
+
 namespace {
 
 using ndrtest::CodeSet;
@@ -520,3 +525,6 @@ TEST_F(NdrCodeSet, ATransmittedTypeMayTravelAsAConformantStructureOfCharacters) 
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace ndrcs_test

@@ -12,6 +12,11 @@
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace ndrpipe_test {
+namespace {
+
 namespace {
 
 using ndrtest::Ndr;
@@ -260,3 +265,6 @@ TEST_F(NdrPipe, TheCalleePullsThroughTheChunksInTurn) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace ndrpipe_test

@@ -17,6 +17,11 @@
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace ndrunmar_test {
+namespace {
+
 namespace {
 
 using ndrtest::CodeSet;
@@ -1479,3 +1484,6 @@ TEST_F(NdrUnmarshall, AFullPointerNamedAgainForTheSameReferentSharesItsStorage) 
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace ndrunmar_test

@@ -15,6 +15,11 @@
 #include "tests/rpc/rpc_test.h"
 #include "tests/rpc/win32/naf_fixture.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace ipxnaf_test {
+namespace {
+
 namespace {
 
 class Ipx : public NafFixture<rpc__ipx_init, RPC_C_PROTSEQ_ID_NCADG_IPX, RPC_C_NAF_ID_IPX> {};
@@ -202,3 +207,6 @@ TEST_F(Ipx, NoSocketsNoBroadcastAndFixedSizes) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace ipxnaf_test

@@ -15,6 +15,11 @@
 #include "tests/rpc/rpc_test.h"
 #include "tests/rpc/win32/naf_fixture.h"
 
+// The test program compiles its files in batches, one unit each: this
+// file's names stay in a namespace of its own.
+namespace nbnaf_test {
+namespace {
+
 namespace {
 
 class NetBios : public NafFixture<rpc__nb_init, RPC_C_PROTSEQ_ID_NCADG_NETBIOS, RPC_C_NAF_ID_NB> {};
@@ -134,3 +139,6 @@ TEST_F(NetBios, NoTowersNoBroadcastAndFixedSizes) {
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace nbnaf_test
