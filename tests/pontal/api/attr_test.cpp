@@ -54,7 +54,7 @@ TEST_F(Accessors, ValuesOutsideTheirRangeFailSilentlyOrRecordAsDescribed) {
     } else {
       ASSERT_EQ(errors.size(), 1u) << c.what;
       EXPECT_EQ(errors[0].first, c.error) << c.what;
-      EXPECT_TRUE(dbtest::IsErrorText(errors[0].second, "attr", "-?[0-9]+")) << errors[0].second;
+      EXPECT_TRUE(dbtest::IsErrorTextWithANumber(errors[0].second, "attr")) << errors[0].second;
     }
   }
   EXPECT_EQ(Rec(button)->std.pen, 20);

@@ -96,6 +96,12 @@ inline ErrorEntries Errors(int32_t env = 1) {
   return entries;
 }
 
+// True when text is one or more digits, after a minus sign if signed.
+inline bool IsNumber(const std::string &text, bool signed_) {
+  const size_t from = signed_ && !text.empty() && text[0] == '-' ? 1 : 0;
+  return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
 // Matches "<unit> <line> <value>": the unit and the value as given, the line
 // one or more digits. (Matched by hand: std::regex doubles the compile time
 // of every test file that includes this header.)
@@ -104,8 +110,14 @@ inline bool IsErrorText(const std::string &text, const std::string &unit, const 
   if (text.size() < head.size() + 1 + tail.size() || text.compare(0, head.size(), head) != 0 ||
       text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
     return false;
-  const std::string line = text.substr(head.size(), text.size() - head.size() - tail.size());
-  return line.find_first_not_of("0123456789") == std::string::npos;
+  return IsNumber(text.substr(head.size(), text.size() - head.size() - tail.size()), false);
+}
+
+// Matches "<unit> <line> <number>", the number of any sign.
+inline bool IsErrorTextWithANumber(const std::string &text, const std::string &unit) {
+  const size_t space = text.rfind(' ');
+  return space != std::string::npos && IsNumber(text.substr(space + 1), true) &&
+         IsErrorText(text, unit, text.substr(space + 1));
 }
 
 // Environment env created with error recording on.
