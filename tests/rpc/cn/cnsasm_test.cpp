@@ -75,6 +75,38 @@ std::string Describe(const rpc_cn_sm_state_entry_t &e, unsigned8 state) {
   return s;
 }
 
+// Whether an AUTH3 must follow is read from the bind answer this side
+// built: its own header and trailer decide, never the view a reused buffer
+// kept of the last packet received into it.
+TEST(CnServerAssocTable, TheAuth3PredicateReadsTheAnswersOwnTrailer) {
+  cntest::install_fake_module();
+  boolean32 (*const kept)(void) = cntest::fake_cn_epv.needs_auth3;
+  cntest::fake_cn_epv.needs_auth3 = [] { return boolean32{TRUE}; };
+  unsigned8 stale[RPC_C_CN_AUTH_TRL_SIZE] = {cntest::kFakeWireId};
+  struct Row {
+    const char *what;
+    unsigned16 auth_len;  // in the answer's header; its trailer, if any, ends it
+    bool stale_view;      // the buffer's view still names a trailer of the fake module
+    unsigned8 expected;
+  } rows[] = {
+      {"no trailer in the answer, a stale view", 0, true, 0},
+      {"a trailer in the answer, no view", 4, false, 1},
+      {"a trailer in the answer, a stale view", 4, true, 1},
+  };
+  for (const Row &row : rows) {
+    unsigned8 answer[64] = {};
+    const unsigned32 size = 32 + (row.auth_len ? RPC_C_CN_AUTH_TRL_SIZE + row.auth_len : 0);
+    rpc__cn_put16(answer + RPC_C_CN_OFF_AUTH_LEN, row.auth_len);
+    if (row.auth_len) answer[size - row.auth_len - RPC_C_CN_AUTH_TRL_SIZE + RPC_C_CN_OFF_AUTH_TYPE] = cntest::kFakeWireId;
+    rpc_cn_fragbuf_t fb = {};
+    fb.data_p = answer;
+    fb.data_size = size;
+    if (row.stale_view) fb.view.trailer = stale;
+    EXPECT_EQ(rpc_g_cn_server_assoc_pred_tbl[0](nullptr, &fb), row.expected) << row.what;
+  }
+  cntest::fake_cn_epv.needs_auth3 = kept;
+}
+
 TEST(CnServerAssocTable, TheTableMatchesTheProtocolCellByCell) {
   for (unsigned8 state = 0; state < RPC_C_SERVER_ASSOC_STATE_COUNT; state++) {
     for (unsigned8 event = 0; event < 14; event++)
