@@ -35,6 +35,11 @@ if(PONTAL_SANITIZE OR PONTAL_FUZZ)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
     $<IF:$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>,-O0,-O1> -g1)
   target_link_options(pontal_flags INTERFACE -fsanitize=address,undefined)
+  # Test programs link at a fixed address. Each test runs in a process of
+  # its own, and a position-independent program of this size spends a fifth
+  # of a short test's start applying its relocations (hundreds of thousands
+  # with the sanitizers' tables), copying every page they touch.
+  target_link_options(pontal_flags INTERFACE $<$<BOOL:$<TARGET_PROPERTY:PONTAL_TEST_PROGRAM>>:-no-pie>)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # C programs link the C++ libraries: clang links the C++ half of the
     # sanitizer runtime only when asked.
