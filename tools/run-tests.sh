@@ -19,6 +19,10 @@ cd "$(dirname "$0")/.."
 pontal_install_packages
 
 jobs=$(nproc)
+# Many tests of the optimised build wait (on timers, peers, other processes)
+# more than they compute: two at a time per core keep the cores busy. The
+# sanitizer build's tests are bound by the processor and run one per core.
+test_jobs=$((jobs * 2))
 start=$SECONDS
 step() { echo "== $* (at $((SECONDS - start)) s)"; }
 
@@ -31,7 +35,7 @@ cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" > /dev/null
 cmake --build build -j "$jobs"
 step "normal tests"
-ctest --test-dir build -j "$jobs" --output-on-failure
+ctest --test-dir build -j "$test_jobs" --output-on-failure
 step "programs of another project on the installed libraries"
 bash tools/run-consumers.sh build
 step "benchmarks, once each"

@@ -6,10 +6,11 @@
 # container classes are built (test_rpc*, test_zt*: a new test folder of
 # either joins by being added), with what they link, and only their tests
 # run (each test carries its program's name as a label), JOBS at a time
-# (default: one per core). Of the window layer, whose other tests run on
-# one thread, the tests that cross threads run too (posting and sending
-# between threads, the X11 clipboard's own thread): PLATFORM_THREADED names
-# them. The first report fails the run; nothing of the project is
+# (default: four per core, as these tests mostly wait on timers and peers;
+# at one per core the cores stood idle four fifths of the time). Of the
+# window layer, whose other tests run on one thread, the tests that cross
+# threads run too (posting and sending between threads, the X11 clipboard's
+# own thread): PLATFORM_THREADED names them. The first report fails the run; nothing of the project is
 # suppressed.
 #
 # ThreadSanitizer's runtime expects the address-space layout of older
@@ -22,7 +23,8 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 
 build=${1:-build-tsan}
-jobs=${JOBS:-$(nproc)}
+jobs=$(nproc)
+test_jobs=${JOBS:-$((jobs * 4))}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPONTAL_TSAN=ON -DPONTAL_WERROR=ON \
   -DPONTAL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
@@ -44,7 +46,7 @@ if ! "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null 2>&1; then
   echo "run-tsan: running without address-space randomisation (setarch -R)"
 fi
 labels=$(IFS='|'; echo "${targets[*]}")
-"${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$jobs" --output-on-failure
+"${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$test_jobs" --output-on-failure
 PLATFORM_THREADED='AnotherThread|ManyThreads|^ClipboardX11Test\.'
-"${runner[@]}" ctest --test-dir "$build" -L '^test_platform_user$' -R "$PLATFORM_THREADED" -j "$jobs" \
+"${runner[@]}" ctest --test-dir "$build" -L '^test_platform_user$' -R "$PLATFORM_THREADED" -j "$test_jobs" \
   --output-on-failure
