@@ -42,6 +42,10 @@ typedef enum {
 #define RPC_C_DG_MAX_XQ_TIMER_THROTTLE 1000
 #define RPC_C_DG_INITIAL_REXMIT_TIMEOUT 2 /* scaled seconds */
 #define RPC_C_DG_MAX_REXMIT_TIMEOUT 8
+/* How many filled fragments the stub may queue beyond those sent. Blasts
+ * go out from the fack handler as facks come, so the stub is woken only
+ * when half of this has gone, not at every fack. */
+#define RPC_C_DG_XMITQ_AHEAD 32
 /* Fragments between two looks for a pending cancel. */
 #define RPC_C_DG_CANCEL_CHECK_FRAGS 64
 /* The stub's buffer length of a received element. */
@@ -169,7 +173,14 @@ void rpc__dg_xmitq_init(rpc_dg_xmitq_p_t xq);
 void rpc__dg_xmitq_reinit(rpc_dg_xmitq_p_t xq);
 void rpc__dg_xmitq_free(rpc_dg_xmitq_p_t xq, rpc_dg_call_p_t call);
 void rpc__dg_xmitq_append_pp(rpc_dg_call_p_t call);
-void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, boolean32 block);
+/* Sends the elements in order, as few system calls as the system allows.
+ * The number that went (or were lost to a send error, or to a call that
+ * failed); fewer than count only when, not blocking, the socket had no
+ * room: from there on nothing went, and those keep their serial numbers. */
+unsigned32 rpc__dg_xmitq_elts_xmit(rpc_dg_xmitq_elt_p_t *xqes, unsigned32 count, rpc_dg_call_p_t call,
+                                   boolean32 block);
+/* One element so; false when it did not go for want of room. */
+boolean32 rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, boolean32 block);
 boolean32 rpc__dg_xmitq_awaiting_ack_tmo(rpc_dg_xmitq_p_t xq, unsigned32 com_timeout_knob);
 void rpc__dg_xmitq_restart(rpc_dg_call_p_t call);
 

@@ -2,6 +2,12 @@
  * its back-off, the fack sender and the processing of received facks with
  * their selective acknowledgements, blast growth and congestion.
  *
+ * A fack for a call whose thread transmits sends the next blast itself,
+ * on the listener's thread and without blocking: the stub's thread is
+ * woken only when its queue has room for a batch of data or a blast is
+ * left to it (the one that first sends the last fragment of a push, or
+ * what a full socket kept back).
+ *
  * A fack body comes from a peer: its fixed fields are read only when its
  * length holds them, its mask words only as far as both its own count and
  * the body's length reach, and a transport size that would leave a
@@ -39,6 +45,18 @@ void dec(unsigned8 *v) {
 }
 void dec(unsigned16 *v) {
   if (*v) (*v)--;
+}
+
+/* Does a thread of the call send what the fack handler leaves: the stub
+ * transmitting or pushing its data, or waiting for the answer while lost
+ * fragments of its own go again. */
+bool has_sender(const rpc_dg_call_t *call) {
+  return call->state == rpc_e_dg_cs_xmit || call->state == rpc_e_dg_cs_recv;
+}
+
+/* Fragments queued and never sent. */
+unsigned32 unsent_count(const rpc_dg_xmitq_t *xq) {
+  return xq->first_unsent ? static_cast<unsigned16>(xq->next_fragnum - xq->first_unsent->fragnum) : 0;
 }
 
 /* The in-order count kept while a fack is processed. */
@@ -177,17 +195,27 @@ void rpc__dg_call_xmit(rpc_dg_call_p_t call, boolean32 block) {
   unsigned32 mid = target - static_cast<signed32>(xq->freqs_out) > 1 ? xq->blast_size / 2u : 0;
   bool fragmented = (xq->base_flags & RPC_C_DG_PF_FRAG) != 0;
   unsigned32 blast = xq->blast_size;
+  /* What each packet of the blast did to the queue, so that packets a
+   * full socket kept back can be put back. */
+  struct Taken {
+    rpc_dg_xmitq_elt_p_t xqe;
+    bool from_rexmitq, first, frq, entered, rexmit;
+  };
+  Taken taken[256];
+  rpc_dg_xmitq_elt_p_t xqes[256];
+  unsigned32 n = 0;
   unsigned32 sent = 0;
   for (unsigned32 i = 1; i <= blast; i++) {
-    rpc_dg_xmitq_elt_p_t xqe;
-    bool rexmit = false;
-    if (xq->rexmitq) {
-      xqe = xq->rexmitq;
-      xq->rexmitq = xqe->next_rexmit;
-      rexmit = xqe != xq->first_unsent;
+    Taken t = {};
+    t.from_rexmitq = xq->rexmitq != nullptr;
+    if (t.from_rexmitq) {
+      t.xqe = xq->rexmitq;
+      xq->rexmitq = t.xqe->next_rexmit;
+      t.rexmit = t.xqe != xq->first_unsent;
     } else {
-      xqe = xq->first_unsent;
+      t.xqe = xq->first_unsent;
     }
+    rpc_dg_xmitq_elt_p_t xqe = t.xqe;
     if (!xqe) {
       RPC_DBG_PRINTF(rpc_es_dbg_dg_xmit, 5, ("(rpc__dg_call_xmit) Premature end of queue\n"));
       break;
@@ -198,23 +226,47 @@ void rpc__dg_call_xmit(rpc_dg_call_p_t call, boolean32 block) {
       else
         xqe->flags |= RPC_C_DG_PF_NO_FACK;
     }
-    if (requests_fack(xq, xqe)) xq->freqs_out++;
-    if (!xqe->in_cwindow) {
+    t.frq = requests_fack(xq, xqe);
+    if (t.frq) xq->freqs_out++;
+    t.entered = !xqe->in_cwindow;
+    if (t.entered) {
       xqe->in_cwindow = 1;
       sent++;
     }
-    if (rexmit)
-      RPC_DG_STATS_INCR(dups_sent);
-    else if (xqe == xq->first_unsent)
-      xq->first_unsent = xqe->next;
-    rpc__dg_xmitq_elt_xmit(xqe, call, block);
+    t.first = !t.rexmit && xqe == xq->first_unsent;
+    if (t.first) xq->first_unsent = xqe->next;
+    taken[n] = t;
+    xqes[n++] = xqe;
   }
+  unsigned32 went = rpc__dg_xmitq_elts_xmit(xqes, n, call, block);
+  unsigned32 left = 0;
+  if (went < n && has_sender(call)) {
+    /* A full socket: the packets that did not go are left to the call's
+     * own thread, which waits for room (the caller wakes it). */
+    left = n - went;
+    for (unsigned32 j = n; j-- > went;) {
+      const Taken &t = taken[j];
+      if (t.frq) dec(&xq->freqs_out);
+      if (t.entered) {
+        t.xqe->in_cwindow = 0;
+        sent--;
+      }
+      if (t.from_rexmitq) {
+        t.xqe->next_rexmit = xq->rexmitq;
+        xq->rexmitq = t.xqe;
+      }
+      if (t.first) xq->first_unsent = t.xqe;
+    }
+    n = went;
+  }
+  for (unsigned32 j = 0; j < n; j++)
+    if (taken[j].rexmit) RPC_DG_STATS_INCR(dups_sent);
   xq->cwindow_size = static_cast<unsigned16>(xq->cwindow_size + sent);
   if (xq->cwindow_size > xq->high_cwindow)
     xq->high_cwindow = static_cast<unsigned8>(xq->cwindow_size > 255 ? 255 : xq->cwindow_size);
   xq->timestamp = rpc__clock_stamp();
-  xq->rexmitq = nullptr;
-  xq->blast_size = 0;
+  if (!left) xq->rexmitq = nullptr;
+  xq->blast_size = static_cast<unsigned8>(left);
 }
 
 void rpc__dg_call_xmitq_timer(rpc_dg_call_p_t call) {
@@ -369,17 +421,29 @@ void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe, rp
       xq->high_cwindow = 0;
     }
   }
-  unsigned32 unsent = xq->first_unsent ? static_cast<unsigned16>(xq->next_fragnum - xq->first_unsent->fragnum) : 0;
-  unsigned32 can = w.lost + unsent;
+  unsigned32 can = w.lost + unsent_count(xq);
   xq->blast_size = static_cast<unsigned8>(bs < can ? bs : can);
   RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 5,
                  ("(do_fack%s%s) frag %lu, cws %lu, bs %lu, fo %lu\n", bs > can ? "-slow-q" : "",
                   w.lost ? "-loss" : "", (unsigned long)hdrp->fragnum, (unsigned long)xq->cwindow_size,
                   (unsigned long)xq->blast_size, (unsigned long)xq->freqs_out));
   *sent_any = xq->blast_size > 0;
-  if (xq->blast_size > 0 && call->state == rpc_e_dg_cs_final)
-    rpc__dg_call_xmit(call, false);
-  else
-    rpc__dg_call_signal(call);
   if (xq->window_size != 0) xq->rexmit_timeout = rpc__dg_scaled_seconds(RPC_C_DG_INITIAL_REXMIT_TIMEOUT);
+  if (!has_sender(call)) {
+    if (xq->blast_size > 0 && call->state == rpc_e_dg_cs_final)
+      rpc__dg_call_xmit(call, false);
+    else
+      rpc__dg_call_signal(call);
+    return;
+  }
+  /* The blast goes from here, without waiting for the stub's thread; that
+   * thread is woken only when it has something to do: the socket was
+   * full, or its queue has room for a batch of its data. The blast that
+   * first sends the last fragment is the pushing thread's own: the call
+   * moves on as that packet leaves, so a server's call is final before its
+   * client can have all of the answer and call again. */
+  bool ends_push = xq->push && xq->first_unsent && unsent_count(xq) <= xq->blast_size;
+  if (xq->blast_size > 0 && !ends_push) rpc__dg_call_xmit(call, false);
+  bool room = !xq->push && unsent_count(xq) <= RPC_C_DG_XMITQ_AHEAD / 2;
+  if (xq->blast_size > 0 || (call->state == rpc_e_dg_cs_xmit && room)) rpc__dg_call_signal(call);
 }

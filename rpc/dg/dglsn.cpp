@@ -1,5 +1,6 @@
 /* The listener's side of the datagram protocol: select-dispatch reads a
- * readable socket (on through a burst sent without fack requests), and
+ * readable socket (on through a burst sent without fack requests, several
+ * datagrams to a system call), and
  * the demultiplexer finds the call a packet belongs to and hands it to its
  * type's handler, all under the global runtime mutex.
  *
@@ -105,9 +106,15 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     return;
   }
   *status = rpc_s_ok;
+  /* The first read takes one datagram; once it shows a burst arriving, the
+   * datagrams waiting are read several to a system call, each into an
+   * element of its own. */
+  unsigned32 batch = 1;
   for (;;) {
-    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
-    if (!rqe) {
+    rpc_dg_recvq_elt_p_t rqes[RPC_C_DG_RECV_BATCH];
+    unsigned32 have = 0;
+    while (have < batch && (rqes[have] = rpc__dg_pkt_alloc_rqe()) != nullptr) have++;
+    if (!have) {
       /* No buffer: the datagram is read and lost (its sender will send
        * it again), so the listener does not spin on a readable socket. */
       discards.fetch_add(1, std::memory_order_relaxed);
@@ -118,19 +125,31 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
       rpc__socket_recvfrom(desc, scratch, sizeof scratch, &from, &cc);
       return;
     }
-    if (!recv_pkt(sp, rqe)) {
-      rpc__dg_pkt_free_rqe(rqe, nullptr);
-      return;
+    boolean32 good[RPC_C_DG_RECV_BATCH];
+    unsigned32 got = recv_pkts(sp, rqes, have, good);
+    for (unsigned32 i = got; i < have; i++) rpc__dg_pkt_free_rqe(rqes[i], nullptr);
+    /* Reading goes on while a burst sent without fack requests is still
+     * arriving; it stops at a packet that cannot be used. */
+    bool more = false;
+    bool bad = got == 0;
+    for (unsigned32 i = 0; i < got; i++) {
+      rpc_dg_recvq_elt_p_t rqe = rqes[i];
+      if (!good[i]) {
+        rpc__dg_pkt_free_rqe(rqe, nullptr);
+        bad = true;
+        continue;
+      }
+      unsigned flags = rqe->hdrp->flags;
+      more = (flags & RPC_C_DG_PF_FRAG) && (flags & RPC_C_DG_PF_NO_FACK) && !(flags & RPC_C_DG_PF_LAST_FRAG);
+      if (!is_active) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 10, ("(rpc__dg_network_select_dispatch) not active\n"));
+        rpc__dg_pkt_free_rqe(rqe, nullptr);
+        continue;
+      }
+      if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
     }
-    unsigned flags = rqe->hdrp->flags;
-    bool more = (flags & RPC_C_DG_PF_FRAG) && (flags & RPC_C_DG_PF_NO_FACK) && !(flags & RPC_C_DG_PF_LAST_FRAG);
-    if (!is_active) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 10, ("(rpc__dg_network_select_dispatch) not active\n"));
-      rpc__dg_pkt_free_rqe(rqe, nullptr);
-    } else if (rpc__dg_dispatch_pkt(sp, rqe) & 1) {
-      rpc__dg_pkt_free_rqe(rqe, nullptr);
-    }
-    if (!more) return;
+    if (bad || !more) return;
+    batch = RPC_C_DG_RECV_BATCH;
   }
 }
 

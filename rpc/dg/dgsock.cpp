@@ -338,14 +338,14 @@ void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error
   if (count_error(sp, error)) rpc__dg_network_disable_desc_nowait(sp);
 }
 
-boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
-  rqe->from.a.rpc_protseq_id = sp->pseq_id;
-  unsigned32 from_len = RPC_C_DG_ADDR_MAX;
-  /* MSG_TRUNC gives the datagram's real length: one longer than the buffer
-   * is dropped rather than taken cut short. */
-  int n = rpc__socket_recvfrom_std(sp->sock, rqe->pkt, RPC_C_DG_MAX_PKT_SIZE, MSG_TRUNC | MSG_DONTWAIT,
-                                   &rqe->from.a.sa, &from_len);
-  rpc_socket_error_t error = n < 0 ? rpc__socket_error_of_errno(errno) : RPC_C_SOCKET_OK;
+namespace {
+
+/* What is done with a datagram received into the element: n its length
+ * (the datagram's own, however much the buffer held) or -1 with the
+ * error, from_len the sender address's length. True when the element
+ * holds a usable packet. */
+bool take_received(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, int n, rpc_socket_error_t error,
+                   unsigned32 from_len) {
   rqe->from.a.len = n < 0 ? 0 : from_len;
   if (n >= 0 && rqe->from.a.sa.family == RPC_C_NAF_ID_NB && from_len == RPC_C_DG_ADDR_MAX) {
     unsigned8 *last = reinterpret_cast<unsigned8 *>(&rqe->from.a.sa) + RPC_C_DG_ADDR_MAX - 1;
@@ -380,6 +380,47 @@ boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   }
   rqe->pkt_len = static_cast<unsigned16>(n);
   return rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr);
+}
+
+}  // namespace
+
+boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  rqe->from.a.rpc_protseq_id = sp->pseq_id;
+  unsigned32 from_len = RPC_C_DG_ADDR_MAX;
+  /* MSG_TRUNC gives the datagram's real length: one longer than the buffer
+   * is dropped rather than taken cut short. */
+  int n = rpc__socket_recvfrom_std(sp->sock, rqe->pkt, RPC_C_DG_MAX_PKT_SIZE, MSG_TRUNC | MSG_DONTWAIT,
+                                   &rqe->from.a.sa, &from_len);
+  rpc_socket_error_t error = n < 0 ? rpc__socket_error_of_errno(errno) : RPC_C_SOCKET_OK;
+  return take_received(sp, rqe, n, error, from_len);
+}
+
+unsigned32 recv_pkts(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t *rqes, unsigned32 count, boolean32 *good) {
+  if (count == 0) return 0;
+  if (count > RPC_C_DG_RECV_BATCH) count = RPC_C_DG_RECV_BATCH;
+  rpc_socket_iovec_t buffers[RPC_C_DG_RECV_BATCH];
+  rpc_sockaddr_t *froms[RPC_C_DG_RECV_BATCH];
+  unsigned32 from_len[RPC_C_DG_RECV_BATCH];
+  unsigned32 *from_lens[RPC_C_DG_RECV_BATCH];
+  int lens[RPC_C_DG_RECV_BATCH];
+  for (unsigned32 i = 0; i < count; i++) {
+    rqes[i]->from.a.rpc_protseq_id = sp->pseq_id;
+    buffers[i].base = rqes[i]->pkt;
+    buffers[i].len = RPC_C_DG_MAX_PKT_SIZE;
+    froms[i] = &rqes[i]->from.a.sa;
+    from_len[i] = RPC_C_DG_ADDR_MAX;
+    from_lens[i] = &from_len[i];
+  }
+  /* As recv_pkt: MSG_TRUNC gives each datagram's real length. */
+  int n = rpc__socket_recvmmsg_std(sp->sock, buffers, static_cast<int>(count), MSG_TRUNC | MSG_DONTWAIT, froms,
+                                   from_lens, lens);
+  if (n <= 0) {
+    rpc_socket_error_t error = n < 0 ? rpc__socket_error_of_errno(errno) : RPC_C_SOCKET_EWOULDBLOCK;
+    take_received(sp, rqes[0], -1, error, 0);
+    return 0;
+  }
+  for (int i = 0; i < n; i++) good[i] = take_received(sp, rqes[i], lens[i], RPC_C_SOCKET_OK, from_len[i]);
+  return static_cast<unsigned32>(n);
 }
 
 void rpc__dg_xmit_pkt(rpc_socket_t sock, rpc_addr_p_t addr, const rpc_socket_iovec_t *iov, int iovlen,

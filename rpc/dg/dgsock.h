@@ -83,6 +83,14 @@ boolean32 rpc__dg_addr_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
  * (rpc__dg_pkt_check with this host's address test); true when the
  * element holds a usable packet. */
 boolean32 recv_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
+/* The most datagrams recv_pkts takes in one system call. */
+#define RPC_C_DG_RECV_BATCH 8
+/* Receives up to count (at most RPC_C_DG_RECV_BATCH) datagrams waiting on
+ * the socket, in one system call, one into each element in turn, and
+ * checks each as recv_pkt does: good[i] tells whether element i holds a
+ * usable packet. The number received; 0 when none was waiting or the
+ * receive failed. */
+unsigned32 recv_pkts(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t *rqes, unsigned32 count, boolean32 *good);
 /* Is the sender one of this host's addresses (where forwarders live)? */
 boolean32 rpc__dg_is_local_addr(const rpc_dg_addr_t *from);
 

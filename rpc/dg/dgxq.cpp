@@ -1,6 +1,7 @@
 /* The transmit queue: set-up, queueing the stub's filled fragment,
- * sending one element (authentication, a full socket, broadcasts), the
- * give-up test for a silent peer and restarting a queue. */
+ * sending elements (authentication, a full socket, broadcasts; a blast's
+ * datagrams in one system call), the give-up test for a silent peer and
+ * restarting a queue. */
 #include <string.h>
 
 #include "rpc/dg/dgcall.h"
@@ -134,14 +135,30 @@ void rpc__dg_xmitq_append_pp(rpc_dg_call_p_t call) {
   }
 }
 
-void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, boolean32 block) {
+namespace {
+
+/* The most datagrams handed to the system in one send. */
+constexpr unsigned32 kBatch = 64;
+
+/* One element's transmission made ready: the prototype filled for it
+ * with a new serial number, and its header and body (with the module's
+ * trailer) as iov; old_serial the element's serial before. False when it
+ * is not to go: its socket is disabled or the module refused it, and the
+ * call has failed. */
+struct Prepared {
+  rpc_socket_iovec_t iov[2];
+  int iovlen;
+  unsigned16 old_serial;
+};
+
+bool prepare(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, Prepared *p) {
   rpc_dg_xmitq_t *xq = &call->xq;
   rpc_dg_sock_pool_elt_p_t sp = call->sock_ref;
   if (!sp || (sp->flags & RPC_C_DG_SOCK_IS_DISABLED)) {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 5,
                    ("(rpc__dg_xmitq_elt_xmit) socket %d has been disabled\n", sp ? sp->sock : -1));
     rpc__dg_call_signal_failure(call, rpc_s_dg_sock_disabled);
-    return;
+    return false;
   }
   rpc_dg_pkt_hdr_t *hdr = &xq->hdr;
   unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdr);
@@ -150,6 +167,7 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
   hdr->flags2 = static_cast<unsigned8>(xq->base_flags2);
   hdr->len = xqe->body_len;
   hdr->auth_proto = 0;
+  p->old_serial = xqe->serial_num;
   xqe->serial_num = xq->next_serial_num++;
   RPC_DG_HDR_SET_SERIAL_NUM(hdr, xqe->serial_num);
   unsigned32 saved_seq = hdr->seq;
@@ -170,69 +188,124 @@ void rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, bool
     xq->awaiting_ack_timestamp = rpc__clock_stamp();
   }
   if (authenticated) hdr->auth_proto = static_cast<unsigned8>(call->auth_epv->auth_proto);
-  rpc_socket_iovec_t iov[2];
-  int iovlen = 1;
+  rpc_socket_iovec_t *iov = p->iov;
+  p->iovlen = 1;
   iov[0].base = reinterpret_cast<unsigned8 *>(hdr);
   iov[0].len = RPC_C_DG_PKT_HDR_SIZE;
-  if (xqe->body_len) {
-    iov[1].base = xqe->body;
-    iov[1].len = xqe->body_len;
-    iovlen = 2;
-  }
+  iov[1].base = xqe->body;
+  iov[1].len = xqe->body_len;
+  if (xqe->body_len) p->iovlen = 2;
   if (authenticated) {
     unsigned32 st = rpc_s_ok;
-    if (iovlen == 1) {
-      iov[1].base = xqe->body;
-      iov[1].len = 0;
-      iovlen = 2;
-    }
-    call->auth_epv->pre_send(call->key_info, xqe, hdr, iov, iovlen, xqe->body + xqe->body_len, &st);
+    p->iovlen = 2;
+    call->auth_epv->pre_send(call->key_info, xqe, hdr, iov, p->iovlen, xqe->body + xqe->body_len, &st);
     if (st != rpc_s_ok) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_xmitq_elt_xmit) auth pre_send failed, status = %x\n", st));
       rpc__dg_call_signal_failure(call, st);
       if (hdr->seq != saved_seq) hdr->seq = saved_seq;
-      return;
+      return false;
     }
     iov[1].len += call->auth_epv->overhead;
   }
-  if (xq->base_flags & RPC_C_DG_PF_BROADCAST) {
-    send_broadcast(call, iov, iovlen);
-  } else {
-    if (iovlen == 2) {
-      /* Header and body go as one buffer: the header area lies in front
-       * of the body. */
-      memcpy(xqe->hdr_area, hdr, RPC_C_DG_PKT_HDR_SIZE);
-      iov[0].base = xqe->hdr_area;
-      iov[0].len = RPC_C_DG_PKT_HDR_SIZE + iov[1].len;
-      iovlen = 1;
-    }
-    int total = static_cast<int>(iov[0].len);
-    for (int attempt = 0; attempt < 5; attempt++) {
-      int cc = 0;
-      rpc_socket_error_t error = rpc__socket_sendmsg(sp->sock, iov, iovlen, call->addr, &cc);
-      if (error == RPC_C_SOCKET_EINTR) {
-        attempt--;
-        continue;
-      }
-      rpc__dg_sock_count_send_error(sp, error);
-      if (error == RPC_C_SOCKET_OK && cc == total) {
+  if (!(xq->base_flags & RPC_C_DG_PF_BROADCAST)) {
+    /* Header and body go as one buffer, the element's own: the header
+     * area lies in front of the body, and the prototype serves the next
+     * packet of a batch. */
+    memcpy(xqe->hdr_area, hdr, RPC_C_DG_PKT_HDR_SIZE);
+    iov[0].base = xqe->hdr_area;
+    iov[0].len = RPC_C_DG_PKT_HDR_SIZE + (p->iovlen == 2 ? iov[1].len : 0);
+    p->iovlen = 1;
+    if (hdr->seq != saved_seq) hdr->seq = saved_seq;
+  }
+  return true;
+}
+
+/* Sends the datagrams in order, as many to a system call as it takes: a
+ * datagram refused with an error other than a full socket is lost (the
+ * queue sends it again); on a full socket a blocking send waits for room
+ * (at most 5 tries of one datagram), one that does not block stops. The
+ * number of datagrams that went or were lost. */
+unsigned32 send_packets(rpc_dg_call_p_t call, const rpc_socket_iovec_t *pkts, unsigned32 count, boolean32 block) {
+  rpc_dg_sock_pool_elt_p_t sp = call->sock_ref;
+  unsigned ptype = RPC_DG_HDR_INQ_PTYPE(&call->xq.hdr);
+  unsigned32 k = 0;
+  int tries = 0;
+  while (k < count) {
+    int sent = 0;
+    rpc_socket_error_t error =
+        rpc__socket_sendmmsg(sp->sock, pkts + k, static_cast<int>(count - k), call->addr, &sent);
+    if (sent > 0) {
+      rpc__dg_sock_count_send_error(sp, RPC_C_SOCKET_OK);
+      for (int i = 0; i < sent; i++) {
         RPC_DG_STATS_INCR(pkts_sent);
         RPC_DG_STATS_INCR(pstats[ptype].sent);
-        break;
       }
-      if (error != RPC_C_SOCKET_EWOULDBLOCK) {
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("(rpc__dg_xmitq_elt_xmit) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n", total,
-                        cc, error));
-        break;
-      }
-      if (!block) break;
-      RPC_DBG_PRINTF(rpc_es_dbg_dg_xmit, 2, ("(rpc__dg_xmitq_elt_xmit) sendmsg failed with EWOULDBLOCK; waiting\n"));
-      rpc__socket_nowriteblock_wait(sp->sock, nullptr);
+      k += static_cast<unsigned32>(sent);
+      tries = 0;
+      if (k == count) break;
     }
+    rpc__dg_sock_count_send_error(sp, error);
+    if (error != RPC_C_SOCKET_EWOULDBLOCK || (block && ++tries == 5)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("(rpc__dg_xmitq_elt_xmit) sendmsg failed, sendcc = %d, sentcc = %d, error = %d\n",
+                      static_cast<int>(pkts[k].len), -1, error));
+      k++;
+      tries = 0;
+      continue;
+    }
+    if (!block) break;
+    RPC_DBG_PRINTF(rpc_es_dbg_dg_xmit, 2, ("(rpc__dg_xmitq_elt_xmit) sendmsg failed with EWOULDBLOCK; waiting\n"));
+    rpc__socket_nowriteblock_wait(sp->sock, nullptr);
   }
+  return k;
+}
+
+/* At most kBatch elements. */
+unsigned32 xmit_batch(rpc_dg_xmitq_elt_p_t *xqes, unsigned32 count, rpc_dg_call_p_t call, boolean32 block) {
+  rpc_dg_xmitq_t *xq = &call->xq;
+  rpc_socket_iovec_t pkts[kBatch];
+  unsigned32 index[kBatch];
+  unsigned16 old_serials[kBatch];
+  unsigned32 ready = 0;
+  for (unsigned32 i = 0; i < count; i++) {
+    Prepared p;
+    if (!prepare(xqes[i], call, &p)) continue;
+    if (xq->base_flags & RPC_C_DG_PF_BROADCAST) {
+      /* Only a client's requests are broadcast: the prototype's sequence
+       * stands. */
+      send_broadcast(call, p.iov, p.iovlen);
+      continue;
+    }
+    pkts[ready] = p.iov[0];
+    index[ready] = i;
+    old_serials[ready] = p.old_serial;
+    ready++;
+  }
+  unsigned32 went = ready ? send_packets(call, pkts, ready, block) : 0;
   xq->timestamp = rpc__clock_stamp();
-  if (hdr->seq != saved_seq) hdr->seq = saved_seq;
+  if (went == ready) return count;
+  /* Nothing of these went: their serial numbers are the next packets'
+   * again. */
+  xq->next_serial_num = xqes[index[went]]->serial_num;
+  for (unsigned32 j = went; j < ready; j++) xqes[index[j]]->serial_num = old_serials[j];
+  return index[went];
+}
+
+}  // namespace
+
+unsigned32 rpc__dg_xmitq_elts_xmit(rpc_dg_xmitq_elt_p_t *xqes, unsigned32 count, rpc_dg_call_p_t call,
+                                   boolean32 block) {
+  for (unsigned32 done = 0; done < count;) {
+    unsigned32 n = count - done < kBatch ? count - done : kBatch;
+    unsigned32 went = xmit_batch(xqes + done, n, call, block);
+    done += went;
+    if (went < n) return done;
+  }
+  return count;
+}
+
+boolean32 rpc__dg_xmitq_elt_xmit(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call, boolean32 block) {
+  return rpc__dg_xmitq_elts_xmit(&xqe, 1, call, block) == 1;
 }
 
 boolean32 rpc__dg_xmitq_awaiting_ack_tmo(rpc_dg_xmitq_p_t xq, unsigned32 com_timeout_knob) {

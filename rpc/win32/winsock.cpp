@@ -145,6 +145,20 @@ std::vector<struct iovec> system_iov(const rpc_socket_iovec_t *iov, int count) {
   return v;
 }
 
+/* The messages of a multiple send or receive: one buffer each. */
+struct Messages {
+  std::vector<struct iovec> v;
+  std::vector<struct mmsghdr> m;
+  Messages(const rpc_socket_iovec_t *buffers, int count)
+      : v(system_iov(buffers, count)), m(static_cast<size_t>(count)) {
+    for (int i = 0; i < count; i++) {
+      m[i] = {};
+      m[i].msg_hdr.msg_iov = &v[i];
+      m[i].msg_hdr.msg_iovlen = 1;
+    }
+  }
+};
+
 /* Switches a socket-level option on; a failure is traced under the
  * caller's name. */
 rpc_socket_error_t switch_on(rpc_socket_t sock, int option, const char *caller) {
@@ -326,18 +340,29 @@ rpc_socket_error_t rpc__socket_sendmsg(rpc_socket_t sock, const rpc_socket_iovec
                                        rpc_addr_p_t addr, int *cc) {
   *cc = -1;
   if (iov_count < 0) return RPC_C_SOCKET_EINVAL;
-  std::vector<struct iovec> v = system_iov(iov, iov_count);
+  /* A datagram's few elements need no allocation. */
+  struct iovec few[4];
+  std::vector<struct iovec> many;
+  struct iovec *v = few;
+  if (iov_count > 4) {
+    many = system_iov(iov, iov_count);
+    v = many.data();
+  } else {
+    for (int i = 0; i < iov_count; i++) few[i] = {iov[i].base, iov[i].len};
+  }
   struct msghdr msg = {};
   if (addr) {
     msg.msg_name = &addr->sa;
     msg.msg_namelen = addr->len;
-    char text[16];
-    unsigned port;
-    describe(addr, text, sizeof text, &port);
-    SOCKET_TRACE(("(sendmsg) sending on s=%d to %s[%u]\n", sock, text, port));
+    if (RPC_DBG(rpc_es_dbg_general, 1)) {
+      char text[16];
+      unsigned port;
+      describe(addr, text, sizeof text, &port);
+      SOCKET_TRACE(("(sendmsg) sending on s=%d to %s[%u]\n", sock, text, port));
+    }
   }
-  msg.msg_iov = v.data();
-  msg.msg_iovlen = v.size();
+  msg.msg_iov = v;
+  msg.msg_iovlen = static_cast<size_t>(iov_count);
   nb_swap(addr);
   rpc__lock_trace(846);
   ssize_t n = repeated([&] { return sendmsg(sock, &msg, MSG_NOSIGNAL); });
@@ -346,6 +371,54 @@ rpc_socket_error_t rpc__socket_sendmsg(rpc_socket_t sock, const rpc_socket_iovec
   nb_swap(addr);
   *cc = static_cast<int>(n);
   return error;
+}
+
+rpc_socket_error_t rpc__socket_sendmmsg(rpc_socket_t sock, const rpc_socket_iovec_t *packets, int count,
+                                        rpc_addr_p_t addr, int *sent) {
+  *sent = 0;
+  if (count < 0) return RPC_C_SOCKET_EINVAL;
+  Messages msgs(packets, count);
+  std::vector<struct mmsghdr> &m = msgs.m;
+  for (int i = 0; i < count && addr; i++) {
+    m[i].msg_hdr.msg_name = &addr->sa;
+    m[i].msg_hdr.msg_namelen = addr->len;
+  }
+  nb_swap(addr);
+  rpc__lock_trace(846);
+  rpc_socket_error_t error = RPC_C_SOCKET_OK;
+  /* A call that sent some reports the error of the first one that did not
+   * go only when asked again. */
+  while (*sent < count) {
+    int n = repeated([&] {
+      return sendmmsg(sock, m.data() + *sent, static_cast<unsigned>(count - *sent), MSG_NOSIGNAL);
+    });
+    if (n <= 0) {
+      error = n < 0 ? last_error() : RPC_C_SOCKET_ESYSCALL;
+      break;
+    }
+    *sent += n;
+  }
+  rpc__lock_trace(847);
+  nb_swap(addr);
+  return error;
+}
+
+int rpc__socket_recvmmsg_std(rpc_socket_t sock, const rpc_socket_iovec_t *buffers, int count, int flags,
+                             rpc_sockaddr_t *const *froms, unsigned32 *const *from_lens, int *lens) {
+  if (count <= 0) return -1;
+  Messages msgs(buffers, count);
+  std::vector<struct mmsghdr> &m = msgs.m;
+  std::vector<struct sockaddr_storage> senders(static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) {
+    m[i].msg_hdr.msg_name = &senders[i];
+    m[i].msg_hdr.msg_namelen = sizeof senders[i];
+  }
+  int n = repeated([&] { return recvmmsg(sock, m.data(), static_cast<unsigned>(count), flags, nullptr); });
+  for (int i = 0; i < n; i++) {
+    lens[i] = static_cast<int>(m[i].msg_len);
+    copy_name(senders[i], m[i].msg_hdr.msg_namelen, froms[i], from_lens[i]);
+  }
+  return n;
 }
 
 rpc_socket_error_t rpc__socket_recvfrom(rpc_socket_t sock, unsigned8 *buf, int len, rpc_addr_p_t from,

@@ -112,6 +112,12 @@ rpc_socket_error_t rpc__socket_listen(rpc_socket_t sock, unsigned32 backlog);
  * without one, on the connected socket; *cc the bytes sent. */
 rpc_socket_error_t rpc__socket_sendmsg(rpc_socket_t sock, const rpc_socket_iovec_t *iov, int iov_count,
                                        rpc_addr_p_t addr, int *cc);
+/* Sends each element as a datagram of its own to addr, as many as the
+ * system takes, in order; *sent the datagrams that went (whole: a datagram
+ * goes whole or not at all). The error is the first one that did not go's,
+ * RPC_C_SOCKET_OK when all went. */
+rpc_socket_error_t rpc__socket_sendmmsg(rpc_socket_t sock, const rpc_socket_iovec_t *packets, int count,
+                                        rpc_addr_p_t addr, int *sent);
 /* Receives one datagram into buf; the sender's address into from (its len
  * never more than the record holds); *cc the bytes received. */
 rpc_socket_error_t rpc__socket_recvfrom(rpc_socket_t sock, unsigned8 *buf, int len, rpc_addr_p_t from,
@@ -154,6 +160,13 @@ rpc_socket_error_t rpc__socket_gethostbyname(struct hostent **entry, const char 
 rpc_socket_error_t rpc__socket_getservbyname(const char *name, const char *protocol, struct servent **entry);
 rpc_socket_error_t rpc__socket_sendto(rpc_socket_t sock, const unsigned8 *buf, int len, int flags,
                                       const rpc_sockaddr_t *to, unsigned32 to_len);
+/* Receives up to count datagrams waiting on the socket, one into each
+ * buffer, with recvmmsg's flags; the number received or -1 (errno set).
+ * For each: lens[i] its length (with MSG_TRUNC, the datagram's own length
+ * even when longer than the buffer), its sender into froms[i] with
+ * from_lens[i] bytes (never more than the record holds). */
+int rpc__socket_recvmmsg_std(rpc_socket_t sock, const rpc_socket_iovec_t *buffers, int count, int flags,
+                             rpc_sockaddr_t *const *froms, unsigned32 *const *from_lens, int *lens);
 /* recvfrom's own result: the bytes received or -1. */
 int rpc__socket_recvfrom_std(rpc_socket_t sock, unsigned8 *buf, int len, int flags, rpc_sockaddr_t *from,
                              unsigned32 *from_len);

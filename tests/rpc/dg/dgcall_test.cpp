@@ -328,6 +328,33 @@ TEST_F(DgCall, FackWithoutBodyFreesThroughItsFragment) {
   EXPECT_EQ(c->xq.awaiting_ack, 0);
 }
 
+TEST_F(DgCall, AFackToACallThatTransmitsSendsTheNextBlastFromTheHandler) {
+  rpc_dg_call_p_t c = &w->ccall;
+  rpc__dg_call_set_state(c, rpc_e_dg_cs_xmit);
+  queue_and_send(10, 2);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(w->ssock.readable(1000));
+    w->ssock.recv_raw();
+  }
+  fack(1, {});
+  // Fragments 2 to 5 went at once, nothing is left for the stub's thread;
+  // the blast's middle and last packets ask for a fack.
+  EXPECT_EQ(c->xq.blast_size, 0);
+  EXPECT_EQ(c->xq.cwindow_size, 4);
+  const unsigned want_flags[4] = {0x0C, 0x04, 0x0C, 0x04};
+  unsigned serial = 2;
+  for (unsigned f = 2; f < 6; f++) {
+    ASSERT_TRUE(w->ssock.readable(1000));
+    std::vector<uint8_t> p = w->ssock.recv_raw();
+    ASSERT_GE(p.size(), 80u);
+    EXPECT_EQ(le16(&p[76]), f);
+    EXPECT_EQ(p[2], want_flags[f - 2]) << f;
+    EXPECT_EQ((p[7] << 8) | p[79], serial++);
+  }
+  EXPECT_FALSE(w->ssock.readable(50));
+  EXPECT_EQ(queued_frags(c), (std::vector<unsigned>{2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(DgCall, FackWithZeroWindowSendsNothingAndKeepsTheBackOff) {
   queue_and_send(6, 2);
   rpc_dg_call_p_t c = &w->ccall;

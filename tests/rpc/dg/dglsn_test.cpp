@@ -38,18 +38,20 @@ class DgDispatch : public RpcTest {
   LoopSock client, peer;
 };
 
+// The first read takes one datagram; once it shows a burst, the rest is
+// read eight to a system call, until a read ends with a packet that asks
+// for a fack or is the last.
 TEST_F(DgDispatch, ABurstWithoutFackRequestsIsReadInOneDispatchThatStopsAfterItsLastFragment) {
-  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 0));
-  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 1));
-  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0E, 2));
-  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 3));
+  for (uint16_t f = 0; f < 8; f++) peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, f));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0E, 8));
+  peer.send_to(client, packet(RPC_C_DG_PT_RESPONSE, 0x0C, 9));
   ASSERT_TRUE(client.readable(1000));
   unsigned32 before = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
   dispatch();
-  EXPECT_EQ(__atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) - before, 3u);
+  EXPECT_EQ(__atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) - before, 9u);
   std::vector<uint8_t> left = client.recv_raw();
   ASSERT_FALSE(left.empty());
-  EXPECT_EQ(le16(&left[76]), 3u);
+  EXPECT_EQ(le16(&left[76]), 9u);
   EXPECT_FALSE(client.readable(0));
   // The last fragment of a response nobody waits for is acknowledged.
   ASSERT_TRUE(peer.readable(1000));

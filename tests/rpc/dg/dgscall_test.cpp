@@ -738,4 +738,45 @@ TEST_F(DgLossy, AThousandAtMostOnceCallsOfManyFragmentsSurviveLossRepeatsAndReor
       << pool_in_use().first << " received, " << pool_in_use().second << " sent";
 }
 
+// Calls of some seventy fragments each way keep the transmit queues
+// full: blasts go from the fack handlers while the stubs wait for room,
+// through the same losses.
+TEST_F(DgLossy, LargeCallsSurviveLossRepeatsAndReordering) {
+  LossyRelay relay(static_cast<uint16_t>(port), seed, {10, 10, 10});
+  SCOPED_TRACE("DG_RELAY_SEED=" + std::to_string(seed));
+  const unsigned kCallers = 4, kCallsEach = 1;
+  std::vector<rpc_binding_handle_t> hs;
+  for (unsigned t = 0; t < kCallers; t++) hs.push_back(bind_to(relay.port()));
+  std::atomic<unsigned> failed{0}, wrong{0};
+  std::vector<std::thread> clients;
+  for (unsigned t = 0; t < kCallers; t++)
+    clients.emplace_back([&, t] {
+      for (unsigned i = 0; i < kCallsEach; i++) {
+        uint32_t id = 5000 + t * kCallsEach + i;
+        std::vector<uint8_t> in(100000 + id % 7 * 1000), out;
+        for (size_t k = 0; k < in.size(); k++) in[k] = static_cast<uint8_t>(k * 29 + id);
+        memcpy(in.data(), &id, 4);
+        if (DgLoop::call(hs[t], &ifspec, 0, 0, in, &out) != rpc_s_ok) {
+          failed++;
+          continue;
+        }
+        std::vector<uint8_t> want(in.rbegin(), in.rend());
+        for (uint8_t &b : want) b = static_cast<uint8_t>(~b);
+        if (out != want) wrong++;
+      }
+    });
+  for (std::thread &c : clients) c.join();
+  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(wrong, 0u);
+  {
+    std::lock_guard<std::mutex> hold(g_seen_lock);
+    EXPECT_EQ(g_seen.size(), kCallers * kCallsEach);
+    for (const auto &s : g_seen) EXPECT_EQ(s.second, 1) << "call " << s.first;
+  }
+  EXPECT_GT(relay.counts().dropped, 0u);
+  relay.set_odds({});
+  EXPECT_TRUE(eventually([] { return pool_in_use() == std::make_pair(0u, 0u); }, 30000))
+      << pool_in_use().first << " received, " << pool_in_use().second << " sent";
+}
+
 }  // namespace
