@@ -8,6 +8,7 @@
 
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/ndrrecv.h"
+#include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
 
@@ -231,6 +232,24 @@ inline unsigned32 recv_u32(rpc_ss_marsh_state_t *state) {
   rpc__ndr_unmarshall_scalar(NDR_T_ULONG, &v, state);
   return v;
 }
+
+/* A received node number of a full pointer. */
+inline unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
+  unsigned32 id = recv_u32(state);
+  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
+  return id;
+}
+
+/* A pointer with its referent, both ways: its wire form (a full pointer's
+ * node number, a unique pointer's 1 or 0, nothing for a reference pointer)
+ * and then, when it is not null and not sent before, its referent with
+ * the referent's own pointees. A parameter's pointer (parameter true)
+ * differs on the receiving server side: a reference pointer's storage is
+ * prepared first, and a unique pointer never names what the variable
+ * held. */
+void marshall_pointer(unsigned32 code, pointer_t value, const unsigned8 *referent, rpc_ss_marsh_state_t *state);
+void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, bool parameter,
+                        rpc_ss_marsh_state_t *state);
 
 /* Steps over the structure, array or reference pointer description that
  * follows an output-only reference pointer's code. */

@@ -758,19 +758,6 @@ void rpc__ndr_marshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
 
 // ---- The interpreter ----
 
-namespace {
-
-/* Writes a parameter-level pointer's referent with its inner pointees. */
-void marshall_referent(const unsigned8 *referent, const void *value, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  rpc__ndr_pointee_desc(referent, value, nullptr, nullptr, &desc, state);
-  rpc__ndr_marshall_pointee(referent, value, 0, &desc, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
-}
-
-}  // namespace
-
 namespace ndr {
 
 void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
@@ -860,20 +847,12 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         }
         case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
           const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
+          // A parameter's full pointer needs the call's node table even
+          // when it is null.
+          if (code == NDR_T_FULL_PTR && !state->node_table) rpc__stub_raise(rpc_s_coding_error);
           pointer_t value;
           memcpy(&value, address, sizeof value);
-          if (code == NDR_T_FULL_PTR) {
-            if (!state->node_table) rpc__stub_raise(rpc_s_coding_error);
-            unsigned8 already = 0;
-            put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
-            if (value && !already) marshall_referent(referent, value, state);
-          } else if (code == NDR_T_UNIQUE_PTR) {
-            put_u32(value ? 1 : 0, state);
-            if (value) marshall_referent(referent, value, state);
-          } else {
-            if (!value) rpc__stub_raise(NDR_NULL_REF_POINTER);
-            marshall_referent(referent, value, state);
-          }
+          marshall_pointer(code, value, referent, state);
           break;
         }
         case NDR_T_NOP: case NDR_T_STRING:

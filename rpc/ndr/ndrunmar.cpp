@@ -569,9 +569,7 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
         rpc__ndr_unmarshall_enc_union(at, entry_with_one(&p, state).first, 0, state);
         break;
       case NDR_T_FULL_PTR: {
-        unsigned32 id = recv_u32(state);
-        if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-        pointer_t v = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id));
+        pointer_t v = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(read_node_id(state)));
         memcpy(at, &v, sizeof v);
         break;
       }
@@ -836,34 +834,6 @@ void rpc__ndr_unmarshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
 // ---- The interpreter ----
 
 namespace {
-
-unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
-  unsigned32 id = recv_u32(state);
-  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-  return id;
-}
-
-/* A parameter-level pointer: its wire form, then its referent. */
-void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, rpc_ss_marsh_state_t *state) {
-  if (code == NDR_T_FULL_PTR) {
-    *field = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(read_node_id(state)));
-    if (!*field) return;
-  } else if (code == NDR_T_UNIQUE_PTR) {
-    if (recv_u32(state) == 0) {
-      *field = nullptr;
-      return;
-    }
-  } else if (state->mode == 1) {
-    rpc__ndr_alloc_ref_pointee(referent, field, state);
-  }
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
-  // The server's own variable never names storage of the caller.
-  if (code == NDR_T_UNIQUE_PTR && (state->mode == 1 || !*field)) *field = NDR_ALLOC_MARKER;
-  rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
-}
 
 /* A conformant structure parameter (codes 16, 48). */
 void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_marsh_state_t *state) {
@@ -1178,7 +1148,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
         }
         case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
           const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
-          unmarshall_pointer(code, referent, static_cast<pointer_t *>(address), state);
+          unmarshall_pointer(code, referent, static_cast<pointer_t *>(address), true, state);
           break;
         }
         case NDR_T_NOP:

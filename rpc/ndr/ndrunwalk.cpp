@@ -30,12 +30,6 @@ namespace {
 unsigned32 node_id(pointer_t field) { return static_cast<unsigned32>(reinterpret_cast<uintptr_t>(field)); }
 pointer_t as_field(unsigned32 id) { return reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id)); }
 
-unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
-  unsigned32 id = recv_u32(state);
-  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-  return id;
-}
-
 void store(void *at, pointer_t v) { memcpy(at, &v, sizeof v); }
 
 /* Makes a pointer of new storage null, writing only when it is not: the
@@ -573,6 +567,12 @@ void rpc__ndr_unmarshall_referent(unsigned32 code, const unsigned8 *referent, rp
 
 void rpc__ndr_unmarshall_ptr_pointee(unsigned32 code, pointer_t *field, const unsigned8 *referent,
                                      rpc_ss_marsh_state_t *state) {
+  unmarshall_pointer(code, referent, field, false, state);
+}
+
+void ndr::unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, bool parameter,
+                             rpc_ss_marsh_state_t *state) {
+  bool server_parameter = parameter && state->mode == 1;
   if (code == NDR_T_FULL_PTR) {
     *field = as_field(read_node_id(state));
     if (!*field) return;
@@ -581,11 +581,14 @@ void rpc__ndr_unmarshall_ptr_pointee(unsigned32 code, pointer_t *field, const un
       *field = nullptr;
       return;
     }
+  } else if (server_parameter) {
+    rpc__ndr_alloc_ref_pointee(referent, field, state);
   }
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
   rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
-  if (code == NDR_T_UNIQUE_PTR && !*field) *field = NDR_ALLOC_MARKER;
+  // The server's own variable never names storage of the caller.
+  if (code == NDR_T_UNIQUE_PTR && (server_parameter || !*field)) *field = NDR_ALLOC_MARKER;
   rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
   rpc__ndr_pointee_desc_free(&desc, state);
 }

@@ -295,6 +295,24 @@ void rpc__ndr_marshall_ne_union(pointer_t address, unsigned32 attribute, unsigne
 
 // ---- Referents ----
 
+void ndr::marshall_pointer(unsigned32 code, pointer_t value, const unsigned8 *referent, rpc_ss_marsh_state_t *state) {
+  bool write = true;
+  if (code == NDR_T_FULL_PTR) {
+    unsigned8 already = 0;
+    put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
+    write = !already;
+  } else if (code == NDR_T_UNIQUE_PTR) {
+    put_u32(value ? 1 : 0, state);
+  } else if (!value) {
+    rpc__stub_raise(NDR_NULL_REF_POINTER);
+  }
+  if (!value || !write) return;
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  marshall_referent(referent, value, nullptr, nullptr, 0, &desc, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
 void rpc__ndr_pointee_desc_free(rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
   if (desc->extents) rpc__stub_mem_free(&state->mem.memory, desc->extents);
   desc->extents = nullptr;
@@ -419,27 +437,10 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
         rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 1, state);
       break;
     }
-    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
       // A pointer held in the referent: its own referent's entry follows.
-      pointer_t value = load_pointer(address);
-      bool write = true;
-      if (code == NDR_T_FULL_PTR) {
-        unsigned8 already = 0;
-        put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
-        write = !already;
-      } else if (code == NDR_T_UNIQUE_PTR) {
-        put_u32(value ? 1 : 0, state);
-      } else if (!value) {
-        rpc__stub_raise(NDR_NULL_REF_POINTER);
-      }
-      if (value && write) {
-        rpc_ndr_pointee_desc_t inner;
-        memset(&inner, 0, sizeof inner);
-        marshall_referent(referent + 1, value, nullptr, nullptr, 0, &inner, state);
-        rpc__ndr_pointee_desc_free(&inner, state);
-      }
+      marshall_pointer(code, load_pointer(address), referent + 1, state);
       break;
-    }
     case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
       rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, at, state);
       break;
