@@ -165,30 +165,30 @@ CsArray read_cs_array(const unsigned8 **cursor, rpc_ss_marsh_state_t *state) {
   if (a.code < NDR_T_FIXED_ARRAY || a.code > NDR_T_OPEN_ARRAY) raise_coding();
   Entry e = entry_with_two(&p, state);
   *cursor = p;
-  const unsigned8 *def = tv_at(state, e.second);
-  if (*def++ != 1) raise_coding();
-  bool conformant = a.code == NDR_T_CONF_ARRAY || a.code == NDR_T_OPEN_ARRAY;
-  bool varying = a.code == NDR_T_VARYING_ARRAY || a.code == NDR_T_OPEN_ARRAY;
-  if (conformant) {
-    a.bounds = def;
-    read_desc(&def, state);
-    a.size = read_desc(&def, state);
+  ArrayDef d = array_def(a.code, e.second, state);
+  if (d.dims != 1) raise_coding();
+  const unsigned8 *q = d.bounds;
+  if (conformant_array(a.code)) {
+    a.bounds = d.bounds;
+    read_desc(&q, state);
+    a.size = read_desc(&q, state);
     if (a.size.kind == 0) raise_coding();  // the size must be an attribute
   } else {
     signed32 b[2];
-    rpc__ndr_read_bounds(1, &def, b, state);
+    rpc__ndr_read_bounds(1, &q, b, state);
     a.lower = b[0];
     a.upper = b[1];
   }
-  a.after_bounds = def;
-  if (varying) {
-    a.first = read_desc(&def, state);
-    a.length = read_desc(&def, state);
+  a.after_bounds = d.limits;
+  if (varying_array(a.code)) {
+    q = d.limits;
+    a.first = read_desc(&q, state);
+    a.length = read_desc(&q, state);
     if (a.length.kind == 0) raise_coding();
   }
-  a.element = reinterpret_cast<const unsigned8 *>((reinterpret_cast<uintptr_t>(def) + 3) & ~uintptr_t{3});
+  a.element = d.element;
   if (*a.element != NDR_T_CS_TYPE) raise_coding();
-  const unsigned8 *q = a.element + 1;
+  q = a.element + 1;
   a.cs_def = entry_with_one(&q, state).first;
   return a;
 }
@@ -557,8 +557,8 @@ unsigned32 rpc__ndr_unmarshall_cs_struct_size(unsigned32 definition, unsigned32 
   StructHead h = struct_head(definition, true, state);
   Trailing t = trailing_array(h, state);
   if (!t.code) raise_coding();
-  if (t.dims != 1) raise_coding();
-  const unsigned8 *q = t.def;
+  if (t.array.dims != 1) raise_coding();
+  const unsigned8 *q = t.array.bounds;
   read_desc(&q, state);
   Desc size = read_desc(&q, state);
   unsigned32 local_count = 0;
@@ -566,7 +566,7 @@ unsigned32 rpc__ndr_unmarshall_cs_struct_size(unsigned32 definition, unsigned32 
                          nullptr, state);
   attribute_record(shadow, size.word).value = local_count;
   if (allocate) {
-    pointer_t at = rpc__ndr_alloc_storage(h.offsets[0], 1, &local_count, t.element, storage, state);
+    pointer_t at = rpc__ndr_alloc_storage(h.offsets[0], 1, &local_count, t.array.element, storage, state);
     if (has_pointers) rpc__ndr_init_struct_ptrs(NDR_T_CONF_STRUCT, definition, at, &local_count, state);
   }
   return local_count;

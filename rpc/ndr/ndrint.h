@@ -8,6 +8,7 @@
 
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/ndrrecv.h"
+#include "rpc/ndr/ndrunmar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
 
@@ -97,14 +98,130 @@ void for_each_row(unsigned32 dims, const unsigned32 *extents, const unsigned32 *
   drop_work_vector(index, local_index, state);
 }
 
-/* The element description of an array definition whose dimension byte was
- * just passed: per dimension 8 (fixed), 24 (varying), 16 (conformant) or
- * 32 (conformant varying) bytes of bounds and limits come first. */
-inline const unsigned8 *element_of(const unsigned8 *after_dims, unsigned32 dims, unsigned32 code) {
-  uintptr_t p = (reinterpret_cast<uintptr_t>(after_dims) + 3) & ~static_cast<uintptr_t>(3);
-  unsigned32 per = code == NDR_T_FIXED_ARRAY ? 8 : code == NDR_T_VARYING_ARRAY ? 24 : code == NDR_T_CONF_ARRAY ? 16 : 32;
-  return reinterpret_cast<const unsigned8 *>(p) + per * dims;
+/* An array definition decoded, from its dimension byte on: per dimension
+ * the bounds (two constants, 8 bytes, for the fixed and varying kinds; two
+ * bound descriptors, 16 bytes, for the conformant ones), then for the
+ * varying kinds per dimension two limit descriptors (16 bytes), then the
+ * element's description. Every array walk reads a definition through
+ * this one reader. */
+inline bool conformant_array(unsigned32 code) { return code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY; }
+inline bool varying_array(unsigned32 code) { return code == NDR_T_VARYING_ARRAY || code == NDR_T_OPEN_ARRAY; }
+struct ArrayDef {
+  unsigned32 code;           /* 20 fixed, 21 varying, 22 conformant, 23 conformant varying */
+  unsigned32 dims;
+  const unsigned8 *bounds;   /* the constant bounds or bound descriptors */
+  const unsigned8 *limits;   /* the limit descriptors (varying kinds) */
+  const unsigned8 *element;
+};
+[[gnu::always_inline]] inline ArrayDef array_at(unsigned32 code, const unsigned8 *def) {
+  ArrayDef a;
+  a.code = code;
+  a.dims = *def;
+  a.bounds = reinterpret_cast<const unsigned8 *>((reinterpret_cast<uintptr_t>(def + 1) + 3) & ~static_cast<uintptr_t>(3));
+  a.limits = a.bounds + (conformant_array(code) ? 16 : 8) * a.dims;
+  a.element = a.limits + (varying_array(code) ? 16 * a.dims : 0);
+  return a;
 }
+[[gnu::always_inline]] inline ArrayDef array_def(unsigned32 code, unsigned32 definition, rpc_ss_marsh_state_t *state) {
+  return array_at(code, tv_at(state, definition));
+}
+
+/* Where an array's attributes are read: members of the structure at base
+ * (with its offsets), or parameters when base is null; the array's own
+ * address serves the descriptors that count a string. */
+struct Attrs {
+  const void *array;
+  pointer_t base;
+  const unsigned32 *offsets;
+};
+
+/* An array's shape, per dimension: its extent, its bounds (lower, upper)
+ * and the range [first, limit) that is sent, in one work vector of five
+ * words a dimension, in that order. */
+constexpr unsigned32 kShapeWords = 5;
+struct Shape {
+  unsigned32 dims;
+  unsigned32 *extents;
+  signed32 *bounds;
+  unsigned32 *ranges;
+};
+inline Shape shape_in(unsigned32 dims, unsigned32 *block) {
+  return Shape{dims, block, reinterpret_cast<signed32 *>(block + dims), block + 3 * dims};
+}
+/* A shape's work vector: local (kShapeWords * kLocalDims words) for few
+ * dimensions, stub memory beyond; shape_drop gives it back. */
+inline Shape shape_room(unsigned32 dims, unsigned32 *local, rpc_ss_marsh_state_t *state) {
+  return shape_in(dims, work_vector<unsigned32>(dims, kShapeWords, local, state));
+}
+inline void shape_drop(const Shape &s, unsigned32 *local, rpc_ss_marsh_state_t *state) {
+  drop_work_vector(s.extents, local, state);
+}
+
+/* The bounds of an array (the constants of the fixed kinds, the values of
+ * the conformant kinds' descriptors) and its extents. */
+inline void read_bounds(const ArrayDef &a, const Attrs &c, const Shape &s, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = a.bounds;
+  if (conformant_array(a.code))
+    rpc__ndr_conf_bounds(&p, c.array, c.base, c.offsets, a.dims, s.bounds, state);
+  else
+    rpc__ndr_read_bounds(a.dims, &p, s.bounds, state);
+  rpc__ndr_extents_from_bounds(s.bounds, a.dims, s.extents);
+}
+/* The range a varying kind's limit descriptors give, inside the bounds. */
+inline void read_limits(const ArrayDef &a, const Attrs &c, const Shape &s, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = a.limits;
+  rpc__ndr_varying_range(&p, c.array, c.base, c.offsets, a.dims, s.bounds, s.ranges, state);
+}
+/* Bounds, extents and, for the varying kinds, the range. */
+inline void read_shape(const ArrayDef &a, const Attrs &c, const Shape &s, rpc_ss_marsh_state_t *state) {
+  read_bounds(a, c, s, state);
+  if (varying_array(a.code)) read_limits(a, c, s, state);
+}
+
+/* Runs body(shape) over an array's shape: its work vector set up, its
+ * bounds and extents read and, with limits, a varying kind's range (the
+ * receiver reads the range from the stream instead), the vector given
+ * back after. */
+template <typename Body>
+[[gnu::always_inline]] inline void with_shape(const ArrayDef &a, const Attrs &c, bool limits,
+                                              rpc_ss_marsh_state_t *state, Body body) {
+  unsigned32 local[kShapeWords * kLocalDims];
+  Shape s = shape_room(a.dims, local, state);
+  read_bounds(a, c, s, state);
+  if (limits && varying_array(a.code)) read_limits(a, c, s, state);
+  body(s);
+  shape_drop(s, local, state);
+}
+constexpr Attrs kNoAttrs = {nullptr, nullptr, nullptr};  // constant bounds read none
+
+/* A pointee descriptor's work vector, kept across referents and grown
+ * when a referent has more dimensions: its shape for dims dimensions. */
+inline Shape desc_shape(rpc_ndr_pointee_desc_t *desc, unsigned32 dims, rpc_ss_marsh_state_t *state) {
+  if (dims > desc->capacity) {
+    rpc__ndr_pointee_desc_free(desc, state);
+    desc->extents =
+        static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, kShapeWords * dims * sizeof(unsigned32)));
+    desc->capacity = dims;
+  }
+  Shape s = shape_in(dims, desc->extents);
+  desc->dimensionality = dims;
+  desc->bounds = s.bounds;
+  desc->ranges = s.ranges;
+  return s;
+}
+
+/* The string that is the element of an array of strings (33 or 47, then
+ * the string's own fixed or varying array entry), its definition read as
+ * a varying array's: its room in characters (the extent its first
+ * dimension's bounds give), its character size (the type byte of its last
+ * limit descriptor) and the code of its characters. */
+struct StringElement {
+  unsigned32 definition;
+  uint64_t room;
+  size_t char_size;
+  unsigned32 base;
+};
+StringElement string_element(const unsigned8 *element, rpc_ss_marsh_state_t *state);
 
 [[noreturn]] inline void raise_bound() { rpc__stub_raise(rpc_s_fault_invalid_bound); }
 [[noreturn]] inline void raise_coding() { rpc__stub_raise(rpc_s_coding_error); }
@@ -115,6 +232,24 @@ inline unsigned32 recv_u32(rpc_ss_marsh_state_t *state) {
   rpc__ndr_unmarshall_scalar(NDR_T_ULONG, &v, state);
   return v;
 }
+
+/* A received node number of a full pointer. */
+inline unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
+  unsigned32 id = recv_u32(state);
+  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
+  return id;
+}
+
+/* A pointer with its referent, both ways: its wire form (a full pointer's
+ * node number, a unique pointer's 1 or 0, nothing for a reference pointer)
+ * and then, when it is not null and not sent before, its referent with
+ * the referent's own pointees. A parameter's pointer (parameter true)
+ * differs on the receiving server side: a reference pointer's storage is
+ * prepared first, and a unique pointer never names what the variable
+ * held. */
+void marshall_pointer(unsigned32 code, pointer_t value, const unsigned8 *referent, rpc_ss_marsh_state_t *state);
+void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, bool parameter,
+                        rpc_ss_marsh_state_t *state);
 
 /* Steps over the structure, array or reference pointer description that
  * follows an output-only reference pointer's code. */
@@ -255,14 +390,13 @@ struct MemberCursor {
 };
 
 /* A conformant structure's trailing array: its code (22 or 23, also
- * behind 47 or 54), its slot, dimensions and element. Code 0
- * when the member list holds none. */
+ * behind 47 or 54; 0 when the member list holds none), its slot, and the
+ * structure's array definition read as that kind (as a conformant array
+ * when the list holds none; nothing for a fixed structure). */
 struct Trailing {
   unsigned32 code;
   unsigned32 slot;
-  unsigned32 dims;
-  const unsigned8 *def;  /* behind the dimension byte */
-  const unsigned8 *element;
+  ArrayDef array;
 };
 Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state);
 

@@ -94,23 +94,30 @@ uint64_t element_count(unsigned32 dims, const signed32 *bounds) {
 }
 
 
+StringElement string_element(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  const unsigned8 *p = element + 1;
+  if (*p != NDR_T_VARYING_ARRAY && *p != NDR_T_FIXED_ARRAY) rpc__stub_raise(rpc_s_coding_error);
+  p++;
+  StringElement s;
+  s.definition = entry_with_two(&p, state).second;
+  ArrayDef a = array_def(NDR_T_VARYING_ARRAY, s.definition, state);
+  const unsigned8 *q = a.bounds;
+  signed32 bounds[2];
+  rpc__ndr_read_bounds(1, &q, bounds, state);
+  s.room = element_count(1, bounds);
+  const unsigned8 *last_limit = a.limits + 16 * (a.dims - 1) + 8;
+  s.char_size = last_limit[1] ? last_limit[1] : 1;
+  s.base = *a.element;
+  return s;
+}
+
 /* Element size of an array element description, as the array body takes
  * it: a string element is its own array's extent times its character
  * size. */
 size_t element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
   if (*element == NDR_T_STRING || *element == NDR_T_V1_STRING) {
-    const unsigned8 *p = element + 1;
-    if (*p != NDR_T_VARYING_ARRAY && *p != NDR_T_FIXED_ARRAY) rpc__stub_raise(rpc_s_coding_error);
-    p++;
-    Entry e = entry_with_two(&p, state);
-    const unsigned8 *def = tv_at(state, e.second);
-    unsigned32 dims = *def++;
-    signed32 bounds[2];
-    rpc__ndr_read_bounds(1, &def, bounds, state);
-    def += 8 * (dims - 1);  // other dimensions' bounds, then the limits
-    def += 16 * (dims - 1) + 8;
-    unsigned32 char_size = def[1] ? def[1] : 1;
-    return element_count(1, bounds) * char_size;
+    StringElement s = string_element(element, state);
+    return s.room * s.char_size;
   }
   return rpc__ndr_type_size(element, state);
 }
@@ -124,10 +131,7 @@ namespace {
 bool block_copy_type(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
   while (*element == NDR_T_FIXED_ARRAY) {
     const unsigned8 *p = element + 1;
-    Entry e = entry_with_two(&p, state);
-    const unsigned8 *def = tv_at(state, e.second);
-    unsigned32 dims = *def++;
-    element = reinterpret_cast<const unsigned8 *>(align_up(const_cast<unsigned8 *>(def), 4)) + 8 * dims;
+    element = array_def(NDR_T_FIXED_ARRAY, entry_with_two(&p, state).second, state).element;
   }
   unsigned32 type = *element;
   if (!is_scalar(type) || type == NDR_T_ENUM) return false;
@@ -151,22 +155,15 @@ uint64_t bounded_strlen(const void *string, size_t char_size, uint64_t max) {
 }
 
 void marshall_string_element(const unsigned8 *element, const void *address, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = element + 2;
-  Entry e = entry_with_two(&p, state);
+  StringElement s = string_element(element, state);
   if (state->param_word) {
-    rpc__ndr_marshall_varying_array(e.second, address, nullptr, nullptr, 0, state);
+    rpc__ndr_marshall_varying_array(s.definition, address, nullptr, nullptr, 0, state);
     return;
   }
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  signed32 bounds[2];
-  rpc__ndr_read_bounds(1, &def, bounds, state);
-  def += 8 * (dims - 1) + 16 * (dims - 1) + 8;
-  unsigned32 char_size = def[1] ? def[1] : 1;
-  uint64_t length = bounded_strlen(address, char_size, element_count(1, bounds));
+  uint64_t length = bounded_strlen(address, s.char_size, s.room);
   put_u32(0, state);
   put_u32(static_cast<unsigned32>(length), state);
-  rpc__ndr_copy_bytes(length, char_size, address, state);
+  rpc__ndr_copy_bytes(length, s.char_size, address, state);
 }
 
 /* The version-1.5 empty array: the stream is still aligned as for its
@@ -188,7 +185,7 @@ void align_empty_v1(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
 namespace ndr {
 
 Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state) {
-  Trailing t = {0, 0, 0, nullptr, nullptr};
+  Trailing t = {0, 0, {0, 0, nullptr, nullptr, nullptr}};
   MemberCursor c(h);
   for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
     Member m = c.operands(code, state);
@@ -198,11 +195,7 @@ Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state) {
       t.slot = m.slot;
     }
   }
-  if (t.code && h.array) {
-    t.def = h.array;
-    t.dims = *t.def++;
-    t.element = element_of(t.def, t.dims, t.code);
-  }
+  if (h.array) t.array = array_at(t.code ? t.code : static_cast<unsigned32>(NDR_T_CONF_ARRAY), h.array);
   return t;
 }
 
@@ -560,46 +553,13 @@ void rpc__ndr_marshall_varying_body(const void *address, const unsigned32 *exten
 
 void rpc__ndr_marshall_fixed_array(unsigned32 definition, const void *address, unsigned32 flags,
                                    rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
+  ArrayDef a = array_def(NDR_T_FIXED_ARRAY, definition, state);
   signed32 local[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
-  rpc__ndr_read_bounds(dims, &def, bounds, state);
-  rpc__ndr_marshall_array_body(address, dims, bounds, def, flags, state);
+  signed32 *bounds = work_vector<signed32>(a.dims, 2, local, state);
+  const unsigned8 *p = a.bounds;
+  rpc__ndr_read_bounds(a.dims, &p, bounds, state);
+  rpc__ndr_marshall_array_body(address, a.dims, bounds, a.element, flags, state);
   drop_work_vector(bounds, local, state);
-}
-
-void rpc__ndr_marshall_varying_array(unsigned32 definition, const void *address, pointer_t struct_addr,
-                                     const unsigned32 *struct_offsets, unsigned32 flags, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-  rpc__ndr_read_bounds(dims, &def, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  rpc__ndr_varying_range(&def, address, struct_addr, struct_offsets, dims, bounds, ranges, state);
-  rpc__ndr_marshall_varying_body(address, extents, dims, ranges, def, flags, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
-}
-
-void rpc__ndr_marshall_conf_array(unsigned32 definition, const void *address, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  rpc__ndr_conf_bounds(&def, address, nullptr, nullptr, dims, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  rpc__ndr_write_conformance(dims, extents, state);
-  rpc__ndr_marshall_array_body(address, dims, bounds, def, NDR_A_CONFORMANT | 2, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
 }
 
 /* The conformance of a conformant varying array or structure: one 16-bit
@@ -615,23 +575,34 @@ static void write_open_conformance(unsigned32 dims, const unsigned32 *extents, b
   put_u16(static_cast<unsigned32>(product), state);
 }
 
+/* A varying, conformant or conformant varying array (its attributes read
+ * in the context c): conformance, variance, body. */
+static void marshall_array(unsigned32 code, unsigned32 definition, const Attrs &c, unsigned32 flags,
+                           rpc_ss_marsh_state_t *state) {
+  ArrayDef a = array_def(code, definition, state);
+  with_shape(a, c, true, state, [&](const Shape &s) {
+    if (code == NDR_T_CONF_ARRAY) {
+      rpc__ndr_write_conformance(a.dims, s.extents, state);
+      rpc__ndr_marshall_array_body(c.array, a.dims, s.bounds, a.element, flags, state);
+    } else {
+      if (code == NDR_T_OPEN_ARRAY) write_open_conformance(a.dims, s.extents, flags & NDR_A_V1, state);
+      rpc__ndr_marshall_varying_body(c.array, s.extents, a.dims, s.ranges, a.element, flags, state);
+    }
+  });
+}
+
+void rpc__ndr_marshall_varying_array(unsigned32 definition, const void *address, pointer_t struct_addr,
+                                     const unsigned32 *struct_offsets, unsigned32 flags, rpc_ss_marsh_state_t *state) {
+  marshall_array(NDR_T_VARYING_ARRAY, definition, {address, struct_addr, struct_offsets}, flags, state);
+}
+
+void rpc__ndr_marshall_conf_array(unsigned32 definition, const void *address, rpc_ss_marsh_state_t *state) {
+  marshall_array(NDR_T_CONF_ARRAY, definition, {address, nullptr, nullptr}, NDR_A_CONFORMANT | 2, state);
+}
+
 void rpc__ndr_marshall_conf_varying_array(unsigned32 definition, const void *address, unsigned32 flags,
                                           rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-  rpc__ndr_conf_bounds(&def, address, nullptr, nullptr, dims, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  rpc__ndr_varying_range(&def, address, nullptr, nullptr, dims, bounds, ranges, state);
-  write_open_conformance(dims, extents, flags & NDR_A_V1, state);
-  rpc__ndr_marshall_varying_body(address, extents, dims, ranges, def, flags, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
+  marshall_array(NDR_T_OPEN_ARRAY, definition, {address, nullptr, nullptr}, flags, state);
 }
 
 // ---- Structures ----
@@ -640,29 +611,26 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
   unsigned8 *base = static_cast<unsigned8 *>(address);
   StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
   const unsigned32 *offsets = h.offsets;
-  // The trailing conformant array's bounds, written before the members.
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims];
-  signed32 *bounds = local_bounds;
-  unsigned32 *extents = local_extents;
-  unsigned32 conf_dims = 0;
+  // The trailing conformant array's shape, its conformance written before
+  // the members.
+  unsigned32 local[kShapeWords * kLocalDims];
+  Trailing t = {0, 0, {0, 0, nullptr, nullptr, nullptr}};
+  Shape shape = {0, nullptr, nullptr, nullptr};
   // Code-set arrays among the members: their converted sizes are known
   // before anything is written.
   rpc_ndr_cs_shadow_t *shadow = nullptr;
   if (h.group) rpc__ndr_cs_struct_shadow(address, type, h.records, h.index, h.group, &shadow, state);
   if (h.array) {
     // The array is the last member: its offset is the last slot.
-    Trailing t = trailing_array(h, state);
-    const unsigned8 *array_def = h.array;
-    conf_dims = *array_def++;
-    bounds = work_vector<signed32>(conf_dims, 2, local_bounds, state);
-    extents = work_vector<unsigned32>(conf_dims, 1, local_extents, state);
-    if (shadow && t.code && conf_dims == 1 && *t.element == NDR_T_CS_TYPE)
-      rpc__ndr_cs_shadow_size(array_def, shadow, bounds, state);
-    else
-      rpc__ndr_conf_bounds(&array_def, base + offsets[t.slot], base, offsets, conf_dims, bounds, state);
-    rpc__ndr_extents_from_bounds(bounds, conf_dims, extents);
-    write_open_conformance(conf_dims, extents, type == NDR_T_V1_CONF_STRUCT, state);
+    t = trailing_array(h, state);
+    shape = shape_room(t.array.dims, local, state);
+    if (shadow && t.code && t.array.dims == 1 && *t.array.element == NDR_T_CS_TYPE) {
+      rpc__ndr_cs_shadow_size(t.array.bounds, shadow, shape.bounds, state);
+      rpc__ndr_extents_from_bounds(shape.bounds, 1, shape.extents);
+    } else {
+      read_bounds(t.array, {base + offsets[t.slot], base, offsets}, shape, state);
+    }
+    write_open_conformance(shape.dims, shape.extents, type == NDR_T_V1_CONF_STRUCT, state);
   }
   bool v1 = false;
   MemberCursor c(h);
@@ -685,27 +653,20 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         rpc__ndr_marshall_varying_array(m.e.second, at(), base, offsets, v1 ? NDR_A_V1 : 0, state);
         v1 = false;
         break;
-      case NDR_T_CONF_ARRAY: {
+      case NDR_T_CONF_ARRAY:
+        // Of the shape read before the members.
         m = c.operands(code, state);
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        def += 16 * dims;
-        rpc__ndr_marshall_array_body(at(), conf_dims, bounds, def, NDR_A_CONFORMANT, state);
+        if (!t.array.bounds) rpc__stub_raise(rpc_s_coding_error);
+        rpc__ndr_marshall_array_body(at(), shape.dims, shape.bounds, t.array.element, NDR_A_CONFORMANT, state);
         break;
-      }
-      case NDR_T_OPEN_ARRAY: {
+      case NDR_T_OPEN_ARRAY:
         m = c.operands(code, state);
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        def += 16 * dims;
-        unsigned32 local_ranges[2 * kLocalDims];
-        unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-        rpc__ndr_varying_range(&def, at(), base, offsets, dims, bounds, ranges, state);
-        rpc__ndr_marshall_varying_body(at(), extents, dims, ranges, def, NDR_A_CONFORMANT | (v1 ? NDR_A_V1 : 0), state);
-        drop_work_vector(ranges, local_ranges, state);
+        if (!t.array.bounds) rpc__stub_raise(rpc_s_coding_error);
+        read_limits(t.array, {at(), base, offsets}, shape, state);
+        rpc__ndr_marshall_varying_body(at(), shape.extents, shape.dims, shape.ranges, t.array.element,
+                                       NDR_A_CONFORMANT | (v1 ? NDR_A_V1 : 0), state);
         v1 = false;
         break;
-      }
       case NDR_T_ENC_UNION:
         m = c.operands(code, state);
         rpc__ndr_marshall_enc_union(at(), m.e.first, 0, state);
@@ -781,10 +742,7 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         rpc__stub_raise(rpc_s_coding_error);
     }
   }
-  if (type != NDR_T_FIXED_STRUCT) {
-    drop_work_vector(extents, local_extents, state);
-    drop_work_vector(bounds, local_bounds, state);
-  }
+  if (h.array) shape_drop(shape, local, state);
 }
 
 // ---- Deleted nodes ----
@@ -799,19 +757,6 @@ void rpc__ndr_marshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
 }
 
 // ---- The interpreter ----
-
-namespace {
-
-/* Writes a parameter-level pointer's referent with its inner pointees. */
-void marshall_referent(const unsigned8 *referent, const void *value, rpc_ss_marsh_state_t *state) {
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  rpc__ndr_pointee_desc(referent, value, nullptr, nullptr, &desc, state);
-  rpc__ndr_marshall_pointee(referent, value, 0, &desc, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
-}
-
-}  // namespace
 
 namespace ndr {
 
@@ -902,20 +847,12 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         }
         case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
           const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
+          // A parameter's full pointer needs the call's node table even
+          // when it is null.
+          if (code == NDR_T_FULL_PTR && !state->node_table) rpc__stub_raise(rpc_s_coding_error);
           pointer_t value;
           memcpy(&value, address, sizeof value);
-          if (code == NDR_T_FULL_PTR) {
-            if (!state->node_table) rpc__stub_raise(rpc_s_coding_error);
-            unsigned8 already = 0;
-            put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
-            if (value && !already) marshall_referent(referent, value, state);
-          } else if (code == NDR_T_UNIQUE_PTR) {
-            put_u32(value ? 1 : 0, state);
-            if (value) marshall_referent(referent, value, state);
-          } else {
-            if (!value) rpc__stub_raise(NDR_NULL_REF_POINTER);
-            marshall_referent(referent, value, state);
-          }
+          marshall_pointer(code, value, referent, state);
           break;
         }
         case NDR_T_NOP: case NDR_T_STRING:

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "rpc/ndr/ndrmarsh.h"
+#include "rpc/ndr/ndrint.h"
 #include "rpc/ndr/stubchar.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/rpcsts.h"
@@ -190,18 +191,15 @@ unsigned32 rpc__ndr_type_size(const unsigned8 *description, rpc_ss_marsh_state_t
       return state->offset_vector[rpc__ndr_tv_word(&def, state)];
     }
     case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
-      p++;
-      rpc__ndr_tv_word(&p, state);
-      const unsigned8 *def = state->type_vector + rpc__ndr_tv_word(&p, state);
-      unsigned32 dims = *def++;
+      ndr::ArrayDef a = ndr::array_def(type, ndr::entry_with_two(&p, state).second, state);
+      const unsigned8 *q = a.bounds;
       signed32 bounds[2];
       uint64_t count = 1;
-      for (unsigned32 i = 0; i < dims; i++) {
-        rpc__ndr_read_bounds(1, &def, bounds, state);
+      for (unsigned32 i = 0; i < a.dims; i++) {
+        rpc__ndr_read_bounds(1, &q, bounds, state);
         count *= bounds[1] >= bounds[0] ? static_cast<uint64_t>(static_cast<int64_t>(bounds[1]) - bounds[0] + 1) : 0;
       }
-      if (type == NDR_T_VARYING_ARRAY) def += 16 * dims;
-      uint64_t size = count * rpc__ndr_type_size(def, state);
+      uint64_t size = count * rpc__ndr_type_size(a.element, state);
       if (size > 0xFFFFFFFFu) rpc__stub_raise(rpc_s_fault_invalid_bound);
       return static_cast<unsigned32>(size);
     }
@@ -254,15 +252,8 @@ unsigned32 rpc__ndr_type_alignment(const unsigned8 *description, rpc_ss_marsh_st
       if (*last == NDR_T_FULL_PTR || *last == NDR_T_UNIQUE_PTR || *last == NDR_T_REF_PTR) return 4;
       return rpc__ndr_type_alignment(last, state);
     }
-    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY: {
-      p++;
-      rpc__ndr_tv_word(&p, state);
-      const unsigned8 *def = state->type_vector + rpc__ndr_tv_word(&p, state);
-      unsigned32 dims = *def++;
-      def = reinterpret_cast<const unsigned8 *>((reinterpret_cast<uintptr_t>(def) + 3) & ~static_cast<uintptr_t>(3));
-      def += (type == NDR_T_FIXED_ARRAY ? 8 : type == NDR_T_VARYING_ARRAY ? 24 : 32) * dims;
-      return rpc__ndr_type_alignment(def, state);
-    }
+    case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY:
+      return rpc__ndr_type_alignment(ndr::array_def(type, ndr::entry_with_two(&p, state).second, state).element, state);
     case NDR_T_XMIT_AS: {
       p++;
       const unsigned8 *def = state->type_vector + rpc__ndr_tv_word(&p, state);

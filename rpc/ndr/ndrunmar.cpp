@@ -60,6 +60,13 @@ bool all_zero(const unsigned8 *p, size_t n) {
   return true;
 }
 
+/* Elements in an array of constant bounds (fixed and varying kinds). */
+uint64_t fixed_room(const ArrayDef &a, rpc_ss_marsh_state_t *state) {
+  uint64_t n = 0;
+  with_shape(a, kNoAttrs, false, state, [&](const Shape &s) { n = element_count(a.dims, s.bounds); });
+  return n;
+}
+
 /* For runs of scalars, and fixed arrays of scalars one level deep: the
  * base code and how many base values one element holds; 0 for elements
  * read one by one. */
@@ -67,15 +74,9 @@ unsigned32 run_code(const unsigned8 *element, uint64_t *per_element, rpc_ss_mars
   *per_element = 1;
   if (*element == NDR_T_FIXED_ARRAY) {
     const unsigned8 *p = element + 1;
-    Entry e = entry_with_two(&p, state);
-    const unsigned8 *def = tv_at(state, e.second);
-    unsigned32 dims = *def++;
-    signed32 local[2 * kLocalDims];
-    signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
-    rpc__ndr_read_bounds(dims, &def, bounds, state);
-    *per_element = element_count(dims, bounds);
-    drop_work_vector(bounds, local, state);
-    element = def;
+    ArrayDef a = array_def(NDR_T_FIXED_ARRAY, entry_with_two(&p, state).second, state);
+    *per_element = fixed_room(a, state);
+    element = a.element;
   }
   return is_scalar(*element) ? *element : 0;
 }
@@ -198,20 +199,10 @@ void read_run_at(uint64_t count, const unsigned8 *element, size_t size, unsigned
 /* One string of an array of strings: first index (ignored), count, then
  * count characters that must fit the element and end in a zero one. */
 void read_string_element(const unsigned8 *element, unsigned8 *at, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *p = element + 2;
-  Entry e = entry_with_two(&p, state);
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  signed32 bounds[2];
-  const unsigned8 *q = def;
-  rpc__ndr_read_bounds(1, &q, bounds, state);
-  // The character size is the type of the last limit descriptor; the base
-  // code follows the limits.
-  const unsigned8 *limits = element_of(def, dims, NDR_T_FIXED_ARRAY);
-  const unsigned8 *last_limit = limits + 16 * (dims - 1) + 8;
-  size_t char_size = last_limit[1] ? last_limit[1] : 1;
-  unsigned32 base = *element_of(def, dims, NDR_T_VARYING_ARRAY);
-  uint64_t room = element_count(1, bounds);
+  StringElement s = string_element(element, state);
+  size_t char_size = s.char_size;
+  unsigned32 base = s.base;
+  uint64_t room = s.room;
   recv_u32(state);
   unsigned32 count = recv_u32(state);
   if (count > room) raise_bound();
@@ -228,15 +219,10 @@ void read_string_element(const unsigned8 *element, unsigned8 *at, rpc_ss_marsh_s
   if (!all_zero(at + (count - 1) * char_size, char_size)) raise_bound();
 }
 
-/* The caller's bound descriptors of a conformant array give the extents
- * of storage the caller holds. */
-void caller_extents(const unsigned8 *def, unsigned32 dims, const void *address, pointer_t struct_addr,
-                    const unsigned32 *struct_offsets, unsigned32 *out, rpc_ss_marsh_state_t *state) {
-  signed32 local[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
-  rpc__ndr_conf_bounds(&def, address, struct_addr, struct_offsets, dims, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, out);
-  drop_work_vector(bounds, local, state);
+/* A conformant array's definition given by its bound descriptors (the
+ * caller's, which give the extents of storage the caller holds). */
+ArrayDef conformant_def(const unsigned8 *bounds, unsigned32 dims) {
+  return ArrayDef{NDR_T_CONF_ARRAY, dims, bounds, nullptr, nullptr};
 }
 
 void compat_align_empty(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
@@ -251,43 +237,17 @@ void compat_align_empty(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
     rpc__ndr_recv_align(rpc__ndr_type_alignment(element, state), state);
 }
 
-/* The room of a version-1.5 string or array described by the array entry
- * at p (code 21 or 23, flags, word, word): the product of a varying
- * array's extents, or the caller's conformant extents. */
-struct V1Entry {
-  unsigned32 code;
-  unsigned32 flags;
-  const unsigned8 *def;  // behind the dimension byte
-  unsigned32 dims;
-  const unsigned8 *element;
-};
-V1Entry v1_entry(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
-  V1Entry v;
-  v.code = *(*p)++;
-  if (v.code != NDR_T_VARYING_ARRAY && v.code != NDR_T_OPEN_ARRAY) raise_coding();
-  Entry e = entry_with_two(p, state);
-  v.flags = e.flags;
-  v.def = tv_at(state, e.second);
-  v.dims = *v.def++;
-  v.element = element_of(v.def, v.dims, v.code);
-  return v;
+/* The array entry of a version-1.5 string or array at p (code 21 or 23,
+ * flags, word, word): its definition. Its room is the product of a
+ * varying array's extents, or of the caller's conformant extents. */
+ArrayDef v1_entry(const unsigned8 **p, rpc_ss_marsh_state_t *state) {
+  unsigned32 code = *(*p)++;
+  if (code != NDR_T_VARYING_ARRAY && code != NDR_T_OPEN_ARRAY) raise_coding();
+  return array_def(code, entry_with_two(p, state).second, state);
 }
-uint64_t fixed_room(const V1Entry &v, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = v.def;
-  signed32 local[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(v.dims, 2, local, state);
-  rpc__ndr_read_bounds(v.dims, &def, bounds, state);
-  uint64_t n = element_count(v.dims, bounds);
-  drop_work_vector(bounds, local, state);
-  return n;
-}
-uint64_t caller_room(const V1Entry &v, const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
-                     rpc_ss_marsh_state_t *state) {
-  unsigned32 local[kLocalDims];
-  unsigned32 *extents = work_vector<unsigned32>(v.dims, 1, local, state);
-  caller_extents(v.def, v.dims, address, struct_addr, struct_offsets, extents, state);
-  uint64_t n = product(v.dims, extents);
-  drop_work_vector(extents, local, state);
+uint64_t caller_room(const ArrayDef &a, const Attrs &c, rpc_ss_marsh_state_t *state) {
+  uint64_t n = 0;
+  with_shape(a, c, false, state, [&](const Shape &s) { n = product(a.dims, s.extents); });
   return n;
 }
 
@@ -310,14 +270,14 @@ void v1_string(pointer_t dest, uint64_t room, pointer_t *slot, rpc_ss_marsh_stat
  * the code. */
 void v1_string_entry(const unsigned8 **p, pointer_t address, pointer_t *slot, pointer_t struct_addr,
                      const unsigned32 *struct_offsets, rpc_ss_marsh_state_t *state) {
-  V1Entry v = v1_entry(p, state);
-  if (v.code == NDR_T_VARYING_ARRAY) {
-    v1_string(address, fixed_room(v, state), nullptr, state);
+  ArrayDef a = v1_entry(p, state);
+  if (a.code == NDR_T_VARYING_ARRAY) {
+    v1_string(address, fixed_room(a, state), nullptr, state);
   } else if (state->mode == 1) {
     if (!slot) raise_coding();  // a member's storage is the structure's own
     v1_string(nullptr, 0, slot, state);
   } else {
-    v1_string(address, caller_room(v, address, struct_addr, struct_offsets, state), nullptr, state);
+    v1_string(address, caller_room(a, {address, struct_addr, struct_offsets}, state), nullptr, state);
   }
 }
 
@@ -442,23 +402,19 @@ pointer_t rpc__ndr_alloc_storage(size_t fixed, unsigned32 dims, const unsigned32
 void rpc__ndr_check_caller_extents(const unsigned8 *def, unsigned32 dims, const unsigned32 *extents,
                                    const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
                                    rpc_ss_marsh_state_t *state) {
-  unsigned32 local[kLocalDims];
-  unsigned32 *held = work_vector<unsigned32>(dims, 1, local, state);
-  caller_extents(def, dims, address, struct_addr, struct_offsets, held, state);
   bool fits = true;
-  for (unsigned32 i = 0; i < dims; i++) fits = fits && extents[i] <= held[i];
-  drop_work_vector(held, local, state);
+  with_shape(conformant_def(def, dims), {address, struct_addr, struct_offsets}, false, state, [&](const Shape &held) {
+    for (unsigned32 i = 0; i < dims; i++) fits = fits && extents[i] <= held.extents[i];
+  });
   if (!fits) raise_bound();
 }
 
 size_t rpc__ndr_caller_storage_size(size_t fixed, const unsigned8 *def, unsigned32 dims, const unsigned8 *element,
                                     const void *address, pointer_t struct_addr, const unsigned32 *struct_offsets,
                                     rpc_ss_marsh_state_t *state) {
-  unsigned32 local[kLocalDims];
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
-  caller_extents(def, dims, address, struct_addr, struct_offsets, extents, state);
-  size_t size = rpc__ndr_alloc_size(fixed, dims, extents, element, state);
-  drop_work_vector(extents, local, state);
+  size_t size = 0;
+  with_shape(conformant_def(def, dims), {address, struct_addr, struct_offsets}, false, state,
+             [&](const Shape &s) { size = rpc__ndr_alloc_size(fixed, dims, s.extents, element, state); });
   return size;
 }
 
@@ -469,15 +425,11 @@ void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_
   if (code != NDR_T_CONF_ARRAY && code != NDR_T_OPEN_ARRAY) raise_coding();
   Entry e = entry_with_two(&p, state);
   *cursor = p;
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  unsigned32 local[kLocalDims];
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
-  caller_extents(def, dims, nullptr, nullptr, nullptr, extents, state);
-  const unsigned8 *element = element_of(def, dims, code);
-  pointer_t at = rpc__ndr_alloc_storage(0, dims, extents, element, slot, state);
-  if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_array_ptrs(dims, extents, element, at, state);
-  drop_work_vector(extents, local, state);
+  ArrayDef a = array_def(code, e.second, state);
+  with_shape(a, kNoAttrs, false, state, [&](const Shape &s) {
+    pointer_t at = rpc__ndr_alloc_storage(0, a.dims, s.extents, a.element, slot, state);
+    if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_init_array_ptrs(a.dims, s.extents, a.element, at, state);
+  });
 }
 
 // ---- Sizing information ----
@@ -617,9 +569,7 @@ void rpc__ndr_unmarshall_elements(size_t count, const unsigned8 *element, pointe
         rpc__ndr_unmarshall_enc_union(at, entry_with_one(&p, state).first, 0, state);
         break;
       case NDR_T_FULL_PTR: {
-        unsigned32 id = recv_u32(state);
-        if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-        pointer_t v = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id));
+        pointer_t v = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(read_node_id(state)));
         memcpy(at, &v, sizeof v);
         break;
       }
@@ -687,39 +637,21 @@ void rpc__ndr_unmarshall_varying_body(unsigned32 dims, const unsigned32 *extents
 }
 
 void rpc__ndr_unmarshall_fixed_array(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  rpc__ndr_read_bounds(dims, &def, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  rpc__ndr_unmarshall_array_body(dims, extents, def, address, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
+  ArrayDef a = array_def(NDR_T_FIXED_ARRAY, definition, state);
+  with_shape(a, kNoAttrs, false, state,
+             [&](const Shape &s) { rpc__ndr_unmarshall_array_body(a.dims, s.extents, a.element, address, state); });
 }
 
 void rpc__ndr_unmarshall_varying_array(unsigned32 definition, unsigned32 has_pointers, pointer_t address,
                                        pointer_t, const unsigned32 *, unsigned32 flags,
                                        rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  const unsigned8 *element = element_of(def, dims, NDR_T_VARYING_ARRAY);
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-  rpc__ndr_read_bounds(dims, &def, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  if (has_pointers && state->mode == 1) rpc__ndr_init_array_ptrs(dims, extents, element, address, state);
-  rpc__ndr_unmarshall_variance(variance_dims(dims, element), extents, ranges, state);
-  rpc__ndr_unmarshall_varying_body(dims, extents, element, address, ranges, flags, state);
-  if (has_pointers) rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
+  ArrayDef a = array_def(NDR_T_VARYING_ARRAY, definition, state);
+  with_shape(a, kNoAttrs, false, state, [&](const Shape &s) {
+    if (has_pointers && state->mode == 1) rpc__ndr_init_array_ptrs(a.dims, s.extents, a.element, address, state);
+    rpc__ndr_unmarshall_variance(variance_dims(a.dims, a.element), s.extents, s.ranges, state);
+    rpc__ndr_unmarshall_varying_body(a.dims, s.extents, a.element, address, s.ranges, flags, state);
+    if (has_pointers) rpc__ndr_unmarshall_range_pointees(a.dims, s.extents, a.element, address, s.ranges, state);
+  });
 }
 
 // ---- Version-1.5 counted forms ----
@@ -772,10 +704,8 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
       case NDR_T_VARYING_ARRAY:
         m = c.operands(code, state);
         if (v1) {
-          const unsigned8 *def = tv_at(state, m.e.second);
-          unsigned32 dims = *def++;
-          V1Entry v = {code, m.e.flags, def, dims, element_of(def, dims, code)};
-          rpc__ndr_unmarshall_v1_array(at(), v.element, fixed_room(v, state), state);
+          ArrayDef a = array_def(code, m.e.second, state);
+          rpc__ndr_unmarshall_v1_array(at(), a.element, fixed_room(a, state), state);
         } else {
           rpc__ndr_unmarshall_varying_array(m.e.second, 0, at(), base, offsets, string ? NDR_A_STRING_TERM : 0, state);
         }
@@ -785,9 +715,9 @@ void rpc__ndr_unmarshall_struct(unsigned32 type, unsigned32 definition, pointer_
         m = c.operands(code, state);
         // The trailing array, of the conformance read before the structure.
         if (!extents) raise_coding();
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        const unsigned8 *element = element_of(def, dims, code);
+        ArrayDef a = array_def(code, m.e.second, state);
+        unsigned32 dims = a.dims;
+        const unsigned8 *element = a.element;
         if (type == NDR_T_V1_CONF_STRUCT && dims != 1) raise_coding();
         if (code == NDR_T_CONF_ARRAY) {
           rpc__ndr_unmarshall_array_body(dims, extents, element, at(), state);
@@ -905,43 +835,15 @@ void rpc__ndr_unmarshall_deleted_nodes(rpc_ss_marsh_state_t *state) {
 
 namespace {
 
-unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
-  unsigned32 id = recv_u32(state);
-  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-  return id;
-}
-
-/* A parameter-level pointer: its wire form, then its referent. */
-void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, rpc_ss_marsh_state_t *state) {
-  if (code == NDR_T_FULL_PTR) {
-    *field = reinterpret_cast<pointer_t>(static_cast<uintptr_t>(read_node_id(state)));
-    if (!*field) return;
-  } else if (code == NDR_T_UNIQUE_PTR) {
-    if (recv_u32(state) == 0) {
-      *field = nullptr;
-      return;
-    }
-  } else if (state->mode == 1) {
-    rpc__ndr_alloc_ref_pointee(referent, field, state);
-  }
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
-  // The server's own variable never names storage of the caller.
-  if (code == NDR_T_UNIQUE_PTR && (state->mode == 1 || !*field)) *field = NDR_ALLOC_MARKER;
-  rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
-}
-
 /* A conformant structure parameter (codes 16, 48). */
 void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_marsh_state_t *state) {
   StructHead h = struct_head(e.first, true, state);
   rpc_ndr_cs_shadow_t *shadow = h.group ? rpc__ndr_cs_shadow_new(h.records, state) : nullptr;
   Trailing t = trailing_array(h, state);
   if (!t.code) raise_coding();
-  const unsigned8 *def = t.def;
-  unsigned32 dims = t.dims;
-  const unsigned8 *element = t.element;
+  const unsigned8 *def = t.array.bounds;
+  unsigned32 dims = t.array.dims;
+  const unsigned8 *element = t.array.element;
   unsigned32 local[kLocalDims];
   unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
   if (code == NDR_T_V1_CONF_STRUCT) {
@@ -976,13 +878,14 @@ void unmarshall_conf_struct(unsigned32 code, Entry e, pointer_t *slot, rpc_ss_ma
 
 /* A conformant or conformant varying array parameter (codes 22, 23). */
 void unmarshall_conf_array(unsigned32 code, Entry e, bool string, pointer_t *slot, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  const unsigned8 *element = element_of(def, dims, code);
+  ArrayDef a = array_def(code, e.second, state);
+  const unsigned8 *def = a.bounds;
+  unsigned32 dims = a.dims;
+  const unsigned8 *element = a.element;
   bool pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
+  unsigned32 local[kShapeWords * kLocalDims];
+  Shape s = shape_room(dims, local, state);
+  unsigned32 *extents = s.extents, *ranges = s.ranges;
   rpc__ndr_unmarshall_conformance(dims, extents, state);
   pointer_t address = *slot;
   if (state->mode == 1) {
@@ -1001,27 +904,26 @@ void unmarshall_conf_array(unsigned32 code, Entry e, bool string, pointer_t *slo
   if (pointers && code == NDR_T_CONF_ARRAY) rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element, address, state);
   if (pointers && code != NDR_T_CONF_ARRAY)
     rpc__ndr_unmarshall_range_pointees(dims, extents, element, address, ranges, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(extents, local_extents, state);
+  shape_drop(s, local, state);
 }
 
 /* A version-1.5 array parameter (code 46 and the array entry after it). */
 void unmarshall_v1_array_param(const unsigned8 **p, pointer_t *slot, rpc_ss_marsh_state_t *state) {
-  V1Entry v = v1_entry(p, state);
+  ArrayDef a = v1_entry(p, state);
   uint64_t room;
   pointer_t address = *slot;
-  if (v.code == NDR_T_VARYING_ARRAY) {
-    room = fixed_room(v, state);
+  if (a.code == NDR_T_VARYING_ARRAY) {
+    room = fixed_room(a, state);
   } else {
     unsigned32 extent = get_u16(state);
     if (state->mode == 1) {
-      address = rpc__ndr_alloc_storage(0, 1, &extent, v.element, slot, state);
-    } else if (extent > caller_room(v, address, nullptr, nullptr, state)) {
+      address = rpc__ndr_alloc_storage(0, 1, &extent, a.element, slot, state);
+    } else if (extent > caller_room(a, {address, nullptr, nullptr}, state)) {
       raise_bound();
     }
     room = extent;
   }
-  rpc__ndr_unmarshall_v1_array(address, v.element, room, state);
+  rpc__ndr_unmarshall_v1_array(address, a.element, room, state);
 }
 
 /* The conformance of a conformant structure that travels as another type:
@@ -1034,8 +936,8 @@ size_t conf_struct_conformance(unsigned32 code, unsigned32 definition, unsigned3
   if (h.group) *shadow = rpc__ndr_cs_shadow_new(h.records, state);
   Trailing t = trailing_array(h, state);
   if (!t.code) raise_coding();
-  unsigned32 dims = t.dims;
-  const unsigned8 *element = t.element;
+  unsigned32 dims = t.array.dims;
+  const unsigned8 *element = t.array.element;
   *extents = work_vector<unsigned32>(dims, 1, local, state);
   if (code == NDR_T_V1_CONF_STRUCT) {
     if (dims != 1) raise_coding();
@@ -1077,9 +979,9 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
   if (code == NDR_T_CONF_STRUCT || code == NDR_T_V1_CONF_STRUCT) {
     size = conf_struct_conformance(code, entry_with_one(&p, state).first, local, &extents, &shadow, state);
   } else if (code == NDR_T_OPEN_ARRAY) {
-    const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
-    dims = *def++;
-    element = element_of(def, dims, code);
+    ArrayDef a = array_def(code, entry_with_two(&p, state).second, state);
+    dims = a.dims;
+    element = a.element;
     extents = work_vector<unsigned32>(dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(dims, extents, state);
     size = rpc__ndr_alloc_size(0, dims, extents, element, state);
@@ -1109,10 +1011,8 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
       case NDR_T_VARYING_ARRAY: {
         unsigned32 def_offset = entry_with_two(&p, state).second;
         if (v1) {
-          const unsigned8 *def = tv_at(state, def_offset);
-          unsigned32 d = *def++;
-          V1Entry v = {code, 0, def, d, element_of(def, d, code)};
-          rpc__ndr_unmarshall_v1_array(temp, v.element, fixed_room(v, state), state);
+          ArrayDef a = array_def(code, def_offset, state);
+          rpc__ndr_unmarshall_v1_array(temp, a.element, fixed_room(a, state), state);
         } else {
           rpc__ndr_unmarshall_varying_array(def_offset, 0, temp, nullptr, nullptr, string ? NDR_A_STRING_TERM : 0,
                                             state);
@@ -1140,9 +1040,9 @@ void rpc__ndr_unmarshall_xmit_as(unsigned32 definition, pointer_t presented, poi
         break;
       case NDR_T_V1_STRING: {
         // Only a string of fixed room has a size to read it into.
-        V1Entry v = v1_entry(&p, state);
-        if (v.code != NDR_T_VARYING_ARRAY) raise_coding();
-        rpc__ndr_unmarshall_v1_string(temp, fixed_room(v, state), state);
+        ArrayDef a = v1_entry(&p, state);
+        if (a.code != NDR_T_VARYING_ARRAY) raise_coding();
+        rpc__ndr_unmarshall_v1_string(temp, fixed_room(a, state), state);
         break;
       }
       default:
@@ -1248,7 +1148,7 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
         }
         case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
           const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
-          unmarshall_pointer(code, referent, static_cast<pointer_t *>(address), state);
+          unmarshall_pointer(code, referent, static_cast<pointer_t *>(address), true, state);
           break;
         }
         case NDR_T_NOP:

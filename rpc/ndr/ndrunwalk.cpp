@@ -30,12 +30,6 @@ namespace {
 unsigned32 node_id(pointer_t field) { return static_cast<unsigned32>(reinterpret_cast<uintptr_t>(field)); }
 pointer_t as_field(unsigned32 id) { return reinterpret_cast<pointer_t>(static_cast<uintptr_t>(id)); }
 
-unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
-  unsigned32 id = recv_u32(state);
-  if (id > NDR_MAX_NODE_NUMBER) raise_bound();
-  return id;
-}
-
 void store(void *at, pointer_t v) { memcpy(at, &v, sizeof v); }
 
 /* Makes a pointer of new storage null, writing only when it is not: the
@@ -56,15 +50,6 @@ bool discriminant_code(unsigned32 code) {
     default:
       return false;
   }
-}
-
-/* Extents of a definition's constant bounds (dims byte already read). */
-void constant_extents(const unsigned8 **def, unsigned32 dims, unsigned32 *extents, rpc_ss_marsh_state_t *state) {
-  signed32 local[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
-  rpc__ndr_read_bounds(dims, def, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  drop_work_vector(bounds, local, state);
 }
 
 uint64_t count_of(unsigned32 dims, const unsigned32 *extents) {
@@ -99,18 +84,6 @@ void element_pointees(const unsigned8 *element, unsigned8 *at, rpc_ndr_pointee_d
     default:
       raise_coding();
   }
-}
-
-/* The work block of a descriptor: extents, range pairs, and room for the
- * caller's extents, 5 words per dimension. */
-void desc_room(rpc_ndr_pointee_desc_t *desc, unsigned32 dims, rpc_ss_marsh_state_t *state) {
-  if (dims > desc->capacity) {
-    rpc__ndr_pointee_desc_free(desc, state);
-    desc->extents = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, 5 * dims * sizeof(unsigned32)));
-    desc->capacity = dims;
-  }
-  desc->dimensionality = dims;
-  desc->ranges = desc->extents + dims;
 }
 
 /* The bytes recorded for a node's storage (0 when the address is no node's). */
@@ -155,31 +128,26 @@ void check_alias(unsigned32 rc, const unsigned8 *referent, const rpc_ndr_pointee
     StructHead h = struct_head(entry_with_one(&p, state).first, true, state);
     Trailing t = trailing_array(h, state);
     if (!t.code) raise_coding();
+    const ArrayDef &a = t.array;
     // The fields that size the array are read from the storage itself.
     const unsigned32 *offsets = h.offsets;
     if (offsets[0] > room || offsets[t.slot] > room) raise_bound();
-    check_string_ends(t.def, t.dims, base + offsets[t.slot], room - offsets[t.slot]);
-    size = rpc__ndr_caller_storage_size(offsets[0], t.def, t.dims, t.element, base + offsets[t.slot], base, offsets,
+    check_string_ends(a.bounds, a.dims, base + offsets[t.slot], room - offsets[t.slot]);
+    size = rpc__ndr_caller_storage_size(offsets[0], a.bounds, a.dims, a.element, base + offsets[t.slot], base, offsets,
                                         state);
   } else {
-    const unsigned8 *def = tv_at(state, entry_with_two(&p, state).second);
-    unsigned32 dims = *def++;
-    const unsigned8 *element = element_of(def, dims, rc);
+    ArrayDef a = array_def(rc, entry_with_two(&p, state).second, state);
     if (rc == NDR_T_VARYING_ARRAY) {
-      unsigned32 local[kLocalDims];
-      unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
-      const unsigned8 *q = def;
-      constant_extents(&q, dims, extents, state);
-      size = rpc__ndr_alloc_size(0, dims, extents, element, state);
-      drop_work_vector(extents, local, state);
+      with_shape(a, kNoAttrs, false, state,
+                 [&](const Shape &s) { size = rpc__ndr_alloc_size(0, a.dims, s.extents, a.element, state); });
     } else {
-      check_string_ends(def, dims, base, room);
-      size = rpc__ndr_caller_storage_size(0, def, dims, element, known, desc->struct_addr, desc->struct_offsets,
-                                          state);
+      check_string_ends(a.bounds, a.dims, base, room);
+      size = rpc__ndr_caller_storage_size(0, a.bounds, a.dims, a.element, known, desc->struct_addr,
+                                          desc->struct_offsets, state);
     }
     if (size > room) raise_bound();
     // A string is read up to its terminator, which must lie in its array.
-    if (desc->is_string && dims == 1 && !ends_inside(base, size, rpc__ndr_type_size(element, state))) raise_bound();
+    if (desc->is_string && a.dims == 1 && !ends_inside(base, size, rpc__ndr_type_size(a.element, state))) raise_bound();
   }
   if (size > room) raise_bound();
 }
@@ -326,18 +294,16 @@ void rpc__ndr_unmarshall_pointee_desc(unsigned32 code, const unsigned8 *referent
   const unsigned8 *p = referent + 1;
   Entry e = entry_with_two(&p, state);
   desc->has_pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  desc_room(desc, dims, state);
-  desc->element = element_of(def, dims, rc);
-  if (rc == NDR_T_VARYING_ARRAY) {
-    constant_extents(&def, dims, desc->extents, state);
-  } else {
-    rpc__ndr_unmarshall_conformance(dims, desc->extents, state);
-  }
+  ArrayDef a = array_def(rc, e.second, state);
+  Shape s = desc_shape(desc, a.dims, state);
+  desc->element = a.element;
+  if (rc == NDR_T_VARYING_ARRAY)
+    read_bounds(a, kNoAttrs, s, state);
+  else
+    rpc__ndr_unmarshall_conformance(a.dims, s.extents, state);
   if (rc != NDR_T_CONF_ARRAY) {
-    unsigned32 vdims = (*desc->element == NDR_T_STRING || *desc->element == NDR_T_V1_STRING) ? dims - 1 : dims;
-    rpc__ndr_unmarshall_variance(vdims, desc->extents, desc->ranges, state);
+    unsigned32 vdims = (*a.element == NDR_T_STRING || *a.element == NDR_T_V1_STRING) ? a.dims - 1 : a.dims;
+    rpc__ndr_unmarshall_variance(vdims, s.extents, s.ranges, state);
   }
 }
 
@@ -395,15 +361,17 @@ __attribute__((noinline)) void read_growing(unsigned32 code, unsigned32 rc, cons
 struct ConfReferent {
   const unsigned32 *offsets;
   rpc_ndr_cs_shadow_t *shadow;
-  Trailing t;
+  const unsigned8 *bounds;  // the trailing array's bound descriptors
+  const unsigned8 *element;
+  unsigned32 dims;
+  unsigned32 slot;
 };
 [[gnu::noinline]] ConfReferent conf_referent(unsigned32 definition, rpc_ss_marsh_state_t *state) {
   StructHead h = struct_head(definition, true, state);
-  ConfReferent r = {h.offsets, nullptr, {}};
-  if (h.group) r.shadow = rpc__ndr_cs_shadow_new(h.records, state);
-  r.t = trailing_array(h, state);
-  if (!r.t.code) raise_coding();
-  return r;
+  rpc_ndr_cs_shadow_t *shadow = h.group ? rpc__ndr_cs_shadow_new(h.records, state) : nullptr;
+  Trailing t = trailing_array(h, state);
+  if (!t.code) raise_coding();
+  return ConfReferent{h.offsets, shadow, t.array.bounds, t.array.element, t.array.dims, t.slot};
 }
 
 void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_desc_t *desc, pointer_t *field,
@@ -436,10 +404,10 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
     ConfReferent r = conf_referent(e.first, state);
     offsets = r.offsets;
     shadow = r.shadow;
-    conf_def = r.t.def;
-    conf_dims = r.t.dims;
-    last_slot = r.t.slot;
-    const unsigned8 *element = r.t.element;
+    conf_def = r.bounds;
+    conf_dims = r.dims;
+    last_slot = r.slot;
+    const unsigned8 *element = r.element;
     conformance = work_vector<unsigned32>(conf_dims, 1, local, state);
     rpc__ndr_unmarshall_conformance(conf_dims, conformance, state);
     held = conformance;
@@ -503,8 +471,8 @@ void read_pointee(unsigned32 code, const unsigned8 *referent, rpc_ndr_pointee_de
       rpc__ndr_check_caller_extents(conf_def, conf_dims, held, target + offsets[last_slot], target, offsets, state);
     } else if (rc == NDR_T_CONF_ARRAY || rc == NDR_T_OPEN_ARRAY) {
       const unsigned8 *q = referent + 1;
-      const unsigned8 *def = tv_at(state, entry_with_two(&q, state).second) + 1;
-      rpc__ndr_check_caller_extents(def, desc->dimensionality, desc->extents, target, desc->struct_addr,
+      ArrayDef a = array_def(rc, entry_with_two(&q, state).second, state);
+      rpc__ndr_check_caller_extents(a.bounds, desc->dimensionality, desc->extents, target, desc->struct_addr,
                                     desc->struct_offsets, state);
     }
   }
@@ -599,6 +567,12 @@ void rpc__ndr_unmarshall_referent(unsigned32 code, const unsigned8 *referent, rp
 
 void rpc__ndr_unmarshall_ptr_pointee(unsigned32 code, pointer_t *field, const unsigned8 *referent,
                                      rpc_ss_marsh_state_t *state) {
+  unmarshall_pointer(code, referent, field, false, state);
+}
+
+void ndr::unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *field, bool parameter,
+                             rpc_ss_marsh_state_t *state) {
+  bool server_parameter = parameter && state->mode == 1;
   if (code == NDR_T_FULL_PTR) {
     *field = as_field(read_node_id(state));
     if (!*field) return;
@@ -607,11 +581,14 @@ void rpc__ndr_unmarshall_ptr_pointee(unsigned32 code, pointer_t *field, const un
       *field = nullptr;
       return;
     }
+  } else if (server_parameter) {
+    rpc__ndr_alloc_ref_pointee(referent, field, state);
   }
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
   rpc__ndr_unmarshall_pointee_desc(code, referent, &desc, field, state);
-  if (code == NDR_T_UNIQUE_PTR && !*field) *field = NDR_ALLOC_MARKER;
+  // The server's own variable never names storage of the caller.
+  if (code == NDR_T_UNIQUE_PTR && (server_parameter || !*field)) *field = NDR_ALLOC_MARKER;
   rpc__ndr_unmarshall_pointee(code, referent, &desc, field, state);
   rpc__ndr_pointee_desc_free(&desc, state);
 }
@@ -675,9 +652,8 @@ void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t
       case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
         if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        rpc__ndr_init_array_ptrs(dims, extents, element_of(def, dims, code), base + offsets[m.slot], state);
+        ArrayDef a = array_def(code, m.e.second, state);
+        rpc__ndr_init_array_ptrs(a.dims, extents, a.element, base + offsets[m.slot], state);
         break;
       }
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR:
@@ -723,14 +699,9 @@ void rpc__ndr_init_new_storage(unsigned32 type, const unsigned8 *position, point
       rpc__ndr_init_struct_ptrs(type, static_cast<unsigned32>(position - state->type_vector), address, extents, state);
       break;
     case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: {
-      const unsigned8 *def = position;
-      unsigned32 dims = *def++;
-      const unsigned8 *element = element_of(def, dims, type);
-      unsigned32 local[kLocalDims];
-      unsigned32 *ext = work_vector<unsigned32>(dims, 1, local, state);
-      constant_extents(&def, dims, ext, state);
-      rpc__ndr_init_array_ptrs(dims, ext, element, address, state);
-      drop_work_vector(ext, local, state);
+      ArrayDef a = array_at(type, position);
+      with_shape(a, kNoAttrs, false, state,
+                 [&](const Shape &s) { rpc__ndr_init_array_ptrs(a.dims, s.extents, a.element, address, state); });
       break;
     }
     case NDR_T_UNIQUE_PTR: case NDR_T_FULL_PTR:
@@ -777,28 +748,16 @@ namespace {
                                                rpc_ss_marsh_state_t *state) {
   // The slice comes again from the structure's own length fields,
   // which were read with it; it must lie inside what was received.
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *ext = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-  if (code == NDR_T_VARYING_ARRAY) {
-    rpc__ndr_read_bounds(dims, &def, bounds, state);
-  } else {
-    if (!extents) raise_coding();
-    rpc__ndr_conf_bounds(&def, at, base, offsets, dims, bounds, state);
-  }
-  rpc__ndr_extents_from_bounds(bounds, dims, ext);
-  bool fits = true;
-  for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < dims; i++) fits = fits && ext[i] <= extents[i];
-  if (!fits) raise_bound();
-  rpc__ndr_varying_range(&def, at, base, offsets, dims, bounds, ranges, state);
-  rpc__ndr_unmarshall_range_pointees(dims, ext, def, at, ranges, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(ext, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
+  if (code == NDR_T_OPEN_ARRAY && !extents) raise_coding();
+  ArrayDef a = array_def(code, definition, state);
+  Attrs c = {at, base, offsets};
+  with_shape(a, c, false, state, [&](const Shape &s) {
+    bool fits = true;
+    for (unsigned32 i = 0; code == NDR_T_OPEN_ARRAY && i < a.dims; i++) fits = fits && s.extents[i] <= extents[i];
+    if (!fits) raise_bound();
+    read_limits(a, c, s, state);
+    rpc__ndr_unmarshall_range_pointees(a.dims, s.extents, a.element, at, s.ranges, state);
+  });
 }
 
 }  // namespace
@@ -833,10 +792,8 @@ void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition,
       case NDR_T_CONF_ARRAY: {
         if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
-        const unsigned8 *def = tv_at(state, m.e.second);
-        unsigned32 dims = *def++;
-        rpc__ndr_unmarshall_conf_array_pointees(dims, extents, element_of(def, dims, code), base + offsets[m.slot],
-                                                state);
+        ArrayDef a = array_def(code, m.e.second, state);
+        rpc__ndr_unmarshall_conf_array_pointees(a.dims, extents, a.element, base + offsets[m.slot], state);
         break;
       }
       case NDR_T_ENC_UNION:
@@ -871,13 +828,9 @@ void rpc__ndr_unmarshall_conf_array_pointees(unsigned32 dims, const unsigned32 *
 }
 
 void rpc__ndr_unmarshall_fixed_array_pointees(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  unsigned32 local[kLocalDims];
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local, state);
-  constant_extents(&def, dims, extents, state);
-  rpc__ndr_unmarshall_conf_array_pointees(dims, extents, def, address, state);
-  drop_work_vector(extents, local, state);
+  ArrayDef a = array_def(NDR_T_FIXED_ARRAY, definition, state);
+  with_shape(a, kNoAttrs, false, state,
+             [&](const Shape &s) { rpc__ndr_unmarshall_conf_array_pointees(a.dims, s.extents, a.element, address, state); });
 }
 
 void rpc__ndr_unmarshall_range_pointees(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,

@@ -72,6 +72,10 @@ unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, 
 
 // ---- Structures ----
 
+namespace {
+void array_pointees(unsigned32 code, unsigned32 definition, const Attrs &c, rpc_ss_marsh_state_t *state);
+}  // namespace
+
 void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, pointer_t address,
                                        rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
@@ -92,16 +96,9 @@ void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, p
       case NDR_T_OUT_CONF_ARRAY: case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_XMIT_AS:
       case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
         break;
-      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
-        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
-        unsigned8 *at = base + offsets[m.slot];
-        unsigned32 conformant = code == NDR_T_CONF_ARRAY || code == NDR_T_OPEN_ARRAY ? NDR_A_CONFORMANT : 0;
-        if (code == NDR_T_FIXED_ARRAY || code == NDR_T_CONF_ARRAY)
-          rpc__ndr_marshall_fixed_array_pointees(m.e.second, at, base, offsets, conformant, state);
-        else
-          rpc__ndr_marshall_varying_array_pointees(m.e.second, at, base, offsets, conformant, state);
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+        if (m.e.flags & NDR_F_HAS_POINTERS) array_pointees(code, m.e.second, {base + offsets[m.slot], base, offsets}, state);
         break;
-      }
       case NDR_T_ENC_UNION:
         if (m.e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(base + offsets[m.slot], m.e.first, 1, state);
         break;
@@ -156,48 +153,31 @@ void rpc__ndr_marshall_range_pointees(const void *address, const unsigned32 *ext
 }
 
 namespace {
-/* The bounds of an array definition: constants, or (conformant) from its
- * descriptors with the given attribute context. The cursor ends behind
- * them. */
-void definition_bounds(const unsigned8 **def, const void *address, pointer_t struct_addr,
-                       const unsigned32 *struct_offsets, unsigned32 flags, unsigned32 dims, signed32 *bounds,
-                       rpc_ss_marsh_state_t *state) {
-  if (flags & NDR_A_CONFORMANT)
-    rpc__ndr_conf_bounds(def, address, struct_addr, struct_offsets, dims, bounds, state);
-  else
-    rpc__ndr_read_bounds(dims, def, bounds, state);
+/* The pointee pass of an array whose attributes are read in the context
+ * c. */
+void array_pointees(unsigned32 code, unsigned32 definition, const Attrs &c, rpc_ss_marsh_state_t *state) {
+  ArrayDef a = array_def(code, definition, state);
+  with_shape(a, c, true, state, [&](const Shape &s) {
+    if (varying_array(code))
+      rpc__ndr_marshall_range_pointees(c.array, s.extents, a.dims, s.ranges, a.element, state);
+    else
+      rpc__ndr_marshall_conf_array_pointees(c.array, a.dims, s.bounds, a.element, state);
+  });
 }
 }  // namespace
 
 void rpc__ndr_marshall_fixed_array_pointees(unsigned32 definition, const void *address, pointer_t struct_addr,
                                             const unsigned32 *struct_offsets, unsigned32 flags,
                                             rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local, state);
-  definition_bounds(&def, address, struct_addr, struct_offsets, flags, dims, bounds, state);
-  rpc__ndr_marshall_conf_array_pointees(address, dims, bounds, def, state);
-  drop_work_vector(bounds, local, state);
+  unsigned32 code = flags & NDR_A_CONFORMANT ? NDR_T_CONF_ARRAY : NDR_T_FIXED_ARRAY;
+  array_pointees(code, definition, {address, struct_addr, struct_offsets}, state);
 }
 
 void rpc__ndr_marshall_varying_array_pointees(unsigned32 definition, const void *address, pointer_t struct_addr,
                                               const unsigned32 *struct_offsets, unsigned32 flags,
                                               rpc_ss_marsh_state_t *state) {
-  const unsigned8 *def = tv_at(state, definition);
-  unsigned32 dims = *def++;
-  signed32 local_bounds[2 * kLocalDims];
-  unsigned32 local_extents[kLocalDims], local_ranges[2 * kLocalDims];
-  signed32 *bounds = work_vector<signed32>(dims, 2, local_bounds, state);
-  unsigned32 *extents = work_vector<unsigned32>(dims, 1, local_extents, state);
-  unsigned32 *ranges = work_vector<unsigned32>(dims, 2, local_ranges, state);
-  definition_bounds(&def, address, struct_addr, struct_offsets, flags, dims, bounds, state);
-  rpc__ndr_extents_from_bounds(bounds, dims, extents);
-  rpc__ndr_varying_range(&def, address, struct_addr, struct_offsets, dims, bounds, ranges, state);
-  rpc__ndr_marshall_range_pointees(address, extents, dims, ranges, def, state);
-  drop_work_vector(ranges, local_ranges, state);
-  drop_work_vector(extents, local_extents, state);
-  drop_work_vector(bounds, local_bounds, state);
+  unsigned32 code = flags & NDR_A_CONFORMANT ? NDR_T_OPEN_ARRAY : NDR_T_VARYING_ARRAY;
+  array_pointees(code, definition, {address, struct_addr, struct_offsets}, state);
 }
 
 // ---- Unions ----
@@ -315,6 +295,24 @@ void rpc__ndr_marshall_ne_union(pointer_t address, unsigned32 attribute, unsigne
 
 // ---- Referents ----
 
+void ndr::marshall_pointer(unsigned32 code, pointer_t value, const unsigned8 *referent, rpc_ss_marsh_state_t *state) {
+  bool write = true;
+  if (code == NDR_T_FULL_PTR) {
+    unsigned8 already = 0;
+    put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
+    write = !already;
+  } else if (code == NDR_T_UNIQUE_PTR) {
+    put_u32(value ? 1 : 0, state);
+  } else if (!value) {
+    rpc__stub_raise(NDR_NULL_REF_POINTER);
+  }
+  if (!value || !write) return;
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  marshall_referent(referent, value, nullptr, nullptr, 0, &desc, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+
 void rpc__ndr_pointee_desc_free(rpc_ndr_pointee_desc_t *desc, rpc_ss_marsh_state_t *state) {
   if (desc->extents) rpc__stub_mem_free(&state->mem.memory, desc->extents);
   desc->extents = nullptr;
@@ -340,24 +338,9 @@ void rpc__ndr_pointee_desc(const unsigned8 *referent, const void *address, point
   const unsigned8 *p = referent + 1;
   Entry e = entry_with_two(&p, state);
   desc->has_pointers = (e.flags & NDR_F_HAS_POINTERS) != 0;
-  const unsigned8 *def = tv_at(state, e.second);
-  unsigned32 dims = *def++;
-  if (dims > desc->capacity) {
-    rpc__ndr_pointee_desc_free(desc, state);
-    desc->extents = static_cast<unsigned32 *>(rpc__stub_mem_alloc(&state->mem.memory, 5 * dims * sizeof(unsigned32)));
-    desc->capacity = dims;
-  }
-  desc->dimensionality = dims;
-  desc->bounds = reinterpret_cast<signed32 *>(desc->extents + dims);
-  desc->ranges = desc->extents + 3 * dims;
-  if (desc->type == NDR_T_VARYING_ARRAY)
-    rpc__ndr_read_bounds(dims, &def, desc->bounds, state);
-  else
-    rpc__ndr_conf_bounds(&def, address, struct_addr, struct_offsets, dims, desc->bounds, state);
-  rpc__ndr_extents_from_bounds(desc->bounds, dims, desc->extents);
-  if (desc->type != NDR_T_CONF_ARRAY)
-    rpc__ndr_varying_range(&def, address, struct_addr, struct_offsets, dims, desc->bounds, desc->ranges, state);
-  desc->element = def;
+  ArrayDef a = array_def(desc->type, e.second, state);
+  read_shape(a, {address, struct_addr, struct_offsets}, desc_shape(desc, a.dims, state), state);
+  desc->element = a.element;
 }
 
 namespace {
@@ -454,27 +437,10 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
         rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 1, state);
       break;
     }
-    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
+    case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
       // A pointer held in the referent: its own referent's entry follows.
-      pointer_t value = load_pointer(address);
-      bool write = true;
-      if (code == NDR_T_FULL_PTR) {
-        unsigned8 already = 0;
-        put_u32(rpc__ndr_node_for_pointer(state->node_table, value, 1, &already), state);
-        write = !already;
-      } else if (code == NDR_T_UNIQUE_PTR) {
-        put_u32(value ? 1 : 0, state);
-      } else if (!value) {
-        rpc__stub_raise(NDR_NULL_REF_POINTER);
-      }
-      if (value && write) {
-        rpc_ndr_pointee_desc_t inner;
-        memset(&inner, 0, sizeof inner);
-        marshall_referent(referent + 1, value, nullptr, nullptr, 0, &inner, state);
-        rpc__ndr_pointee_desc_free(&inner, state);
-      }
+      marshall_pointer(code, load_pointer(address), referent + 1, state);
       break;
-    }
     case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
       rpc__ndr_marshall_xmit_as(entry_with_one(&p, state).first, at, state);
       break;

@@ -126,6 +126,26 @@ const Golden kGolden[] = {
        got = run.marshall(1, list);
        want.u32(1).u32(2).u32(0).u32(2).u32(10).u32(11).u32(20).u32(21);
      }},
+    {"nine dimensions: the shape's work vector is stub memory, rows by an odometer",
+     [](bool big, Ndr &want, std::vector<unsigned8> &got) {
+       unsigned32 size = 4, length = 2;
+       signed32 a[4] = {5, 6, 7, 8};
+       pointer_t params[] = {nullptr, &size, &length, a};
+       TypeVector tv(big);
+       size_t def = tv.array_def(9);
+       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
+       tv.desc(0, 0, 0).desc(3, 13, 1);
+       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
+       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t list = tv.here();
+       tv.word(3).entry(23, 0, {0, u(def)}).byte(254);
+       ndrtest::Run run(tv.finish(), nullptr, params);
+       got = run.marshall(1, list);
+       for (int i = 0; i < 8; i++) want.u32(1);
+       want.u32(4);
+       for (int i = 0; i < 8; i++) want.u32(0).u32(1);
+       want.u32(1).u32(2).u32(6).u32(7);
+     }},
     {"a string: offset 0, length with its terminator, the characters",
      [](bool big, Ndr &want, std::vector<unsigned8> &got) {
        char s[16] = "hi";

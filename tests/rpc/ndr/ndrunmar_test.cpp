@@ -182,6 +182,43 @@ const Trip kTrips[] = {
          EXPECT_EQ(m2[1][2], 0x55555555);
        });
      }},
+    {"nine dimensions: the shapes' work vectors are stub memory",
+     [](bool big) {
+       unsigned32 size = 4, length = 2;
+       signed32 a[4] = {5, 6, 7, 8};
+       TypeVector tv(big);
+       size_t open = tv.array_def(9);
+       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
+       tv.desc(0, 0, 0).desc(3, 13, 1);
+       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
+       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t varying = tv.array_def(9);
+       for (int i = 0; i < 8; i++) tv.bounds(0, 0);
+       tv.bounds(0, 3);
+       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
+       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t list = tv.here();
+       tv.word(1).bytes({13, 254}).word(2).bytes({13, 254}).word(3).entry(23, 0, {0, u(open)}).byte(254);
+       tv.word(4).entry(21, 0, {0, u(varying)}).byte(254);
+       const unsigned8 *v = tv.finish();
+       pointer_t src[] = {nullptr, &size, &length, a, a};
+       std::vector<unsigned8> stream = marshalled(v, nullptr, src, 4, list);
+       unsigned32 s2, l2;
+       signed32 b2[4];
+       pointer_t dst[5];
+       receive_everywhere(v, nullptr, 4, list, stream, [&] {
+         memset(b2, 0x55, sizeof b2);
+         pointer_t fresh[] = {nullptr, &s2, &l2, nullptr, b2};
+         memcpy(dst, fresh, sizeof dst);
+         return dst;
+       }, [&](pointer_t *p) {
+         ASSERT_NE(p[3], nullptr);
+         EXPECT_EQ(memcmp(static_cast<signed32 *>(p[3]) + 1, a + 1, 2 * sizeof(signed32)), 0);
+         EXPECT_EQ(memcmp(b2 + 1, a + 1, 2 * sizeof(signed32)), 0);
+         EXPECT_EQ(b2[0], 0x55555555);
+         EXPECT_EQ(b2[3], 0x55555555);
+       });
+     }},
     {"strings, arrays of strings and version-1.5 arrays",
      [](bool big) {
        char s[16] = "hi";
