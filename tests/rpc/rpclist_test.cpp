@@ -25,6 +25,9 @@ std::vector<pointer_t> freed_by_routine;
 void on_alloc(pointer_t e) { static_cast<Element *>(e)->allocs++; }
 void on_free(pointer_t e) { freed_by_routine.push_back(e); }
 void raising_alloc(pointer_t) { exc_raise_status(exc_s_insfmem); }
+// The runtime's timer thread writes the lock-trace cell as it takes the
+// global mutex: the cell is read as the runtime writes it, atomically.
+unsigned16 LastLockCode() { return __atomic_load_n(rpc__dbg_lock_trace_cell(), __ATOMIC_RELAXED); }
 
 TEST_F(Memory, BlocksAreZeroFilledAndReallocKeepsTheContent) {
   auto *p = static_cast<unsigned char *>(rpc__mem_alloc(64, RPC_C_MEM_STRING));
@@ -33,7 +36,7 @@ TEST_F(Memory, BlocksAreZeroFilledAndReallocKeepsTheContent) {
   p = static_cast<unsigned char *>(rpc__mem_realloc(p, 4096, RPC_C_MEM_STRING));
   for (int i = 0; i < 64; i++) ASSERT_EQ(p[i], 7);
   rpc__mem_free(p, RPC_C_MEM_STRING);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 887);
+  EXPECT_EQ(LastLockCode(), 887);
 }
 
 TEST_F(Memory, TraceFollowsSwitches20And21) {
@@ -102,7 +105,7 @@ TEST_F(Memory, ListsWithoutOwnMutexUseTheGlobalOne) {
   void *e = rpc__list_element_alloc(&list, FALSE);  // starts the runtime for its mutex
   ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
   rpc__list_element_free(&list, e);
-  EXPECT_EQ(*rpc__dbg_lock_trace_cell(), 865);
+  EXPECT_EQ(LastLockCode(), 865);
   EXPECT_EQ(rpc__list_element_alloc(&list, FALSE), e);
   rpc__mem_free(e, 99);
 }
