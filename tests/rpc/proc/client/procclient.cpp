@@ -88,8 +88,11 @@ int hold(const char *binding, unsigned n, bool fake) {
         unsigned32 rounds = rpc__dg_maintain_passes();
         procpeer::advance_second();
         // A round of liveness calls falls due every 20 seconds: let it end.
+        // Its call is a real exchange with the server, which a loaded
+        // machine (sanitizer builds, parallel tests) can hold up for
+        // seconds; the wait ends as soon as the round does.
         if (procpeer::seconds_since_start() % RPC_C_DG_MAINTAIN_PERIOD == 0)
-          procpeer::wait_for([rounds] { return rpc__dg_maintain_passes() != rounds; }, 2000);
+          procpeer::wait_for([rounds] { return rpc__dg_maintain_passes() != rounds; }, 15000);
       }
       say("at %u maint %u", procpeer::seconds_since_start(), rpc__dg_maintain_passes());
     } else if (strncmp(line, "close", 5) == 0) {
