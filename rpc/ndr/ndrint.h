@@ -308,6 +308,19 @@ struct StructHead {
   return h;
 }
 
+/* The codes of a member list that describe no member themselves: the
+ * prefixes of the array entry after them (33, 46), the alignments (38 to
+ * 40) and a code-set group's end (56). */
+inline bool member_mark(unsigned32 code) {
+  switch (code) {
+    case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8:
+    case NDR_T_CS_CLOSE_GROUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 /* One entry of a structure's member list, its operands decoded. Nested
  * structure brackets never show: every walk flattens them alike. */
 struct Member {

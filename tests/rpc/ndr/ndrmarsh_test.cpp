@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -702,6 +704,170 @@ TEST_F(NdrMarshall, TypeSizesFollowTheTable) {
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + st, &state), 12u);
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + arr, &state), 3u * 5u * 2u);
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + str, &state), 30u);
+}
+
+
+// One type entry for rpc__ndr_type_alignment, built after the definitions
+// it needs: the entry's offset. want 0: refused as a coding error.
+struct AlignRow {
+  const char *what;
+  unsigned32 want;
+  std::function<size_t(TypeVector &)> build;
+};
+
+size_t code_entry(TypeVector &tv, unsigned8 code) {
+  size_t at = tv.here();
+  tv.byte(code);
+  return at;
+}
+// A fixed structure of the given member bytes (offset index 0), and its
+// entry.
+size_t struct_entry(TypeVector &tv, std::initializer_list<unsigned8> members) {
+  size_t def = tv.align(4).here();
+  tv.word(0).bytes(members).byte(254);
+  size_t at = tv.here();
+  tv.entry(15, 0, {u(def)});
+  return at;
+}
+// A one-dimensional array definition of three elements of the given code.
+size_t array_of(TypeVector &tv, unsigned8 element) {
+  size_t def = tv.array_def(1);
+  tv.bounds(0, 2).byte(element);
+  return def;
+}
+
+const AlignRow kAlignments[] = {
+    {"a boolean", 1, [](TypeVector &tv) { return code_entry(tv, 1); }},
+    {"an unsigned short", 2, [](TypeVector &tv) { return code_entry(tv, 12); }},
+    {"an error status", 4, [](TypeVector &tv) { return code_entry(tv, 45); }},
+    {"a hyper", 8, [](TypeVector &tv) { return code_entry(tv, 10); }},
+    {"an enumeration: its wire size is not its memory size", 0, [](TypeVector &tv) { return code_entry(tv, 5); }},
+    {"a structure takes its last member's", 2, [](TypeVector &tv) { return struct_entry(tv, {9, 8}); }},
+    {"a structure ending in a double", 8, [](TypeVector &tv) { return struct_entry(tv, {8, 4}); }},
+    {"a nested structure before the last member", 8,
+     [](TypeVector &tv) { return struct_entry(tv, {9, 18, 8, 7, 19, 10}); }},
+    {"a pointer last", 4,
+     [](TypeVector &tv) {
+       size_t referent = code_entry(tv, 9);
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(4).entry(30, 0, {u(referent)}).byte(254);
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+    {"a fixed array last: its element's", 2,
+     [](TypeVector &tv) {
+       size_t arr = array_of(tv, 8);
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(10).entry(20, 0, {0, u(arr)}).byte(254);
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+    {"a string last: its characters'", 1,
+     [](TypeVector &tv) {
+       size_t str = tv.array_def(1);
+       tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(10).byte(47).entry(21, 0, {0, u(str)}).byte(254);
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+    {"a trailing conformant varying array: its element's", 8,
+     [](TypeVector &tv) {
+       size_t arr = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(4);
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(13).entry(23, 0, {0, u(arr)}).byte(254);
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+    {"a conformant varying array: its element's", 2,
+     [](TypeVector &tv) {
+       size_t arr = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(8);
+       size_t at = tv.here();
+       tv.entry(23, 0, {0, u(arr)});
+       return at;
+     }},
+    {"a conformant array has no alignment here", 0,
+     [](TypeVector &tv) {
+       size_t arr = tv.array_def(1);
+       tv.desc(0, 0, 0).desc(3, 13, 1).byte(8);
+       size_t at = tv.here();
+       tv.entry(22, 0, {0, u(arr)});
+       return at;
+     }},
+    {"an encapsulated union: the smallest of the arms that carry data", 2,
+     [](TypeVector &tv) {
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(13).word(2).arm(1, 8).arm(2, 10).default_arm(27);
+       size_t at = tv.here();
+       tv.entry(24, 0, {u(def)});
+       return at;
+     }},
+    {"a union with a full-pointer arm, last in a structure", 4,
+     [](TypeVector &tv) {
+       size_t referent = code_entry(tv, 9);
+       size_t un = tv.align(4).here();
+       tv.word(0).byte(13).word(2).arm(1, 29, 0, u(referent)).arm(2, 10).default_arm(26);
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(10).entry(24, 0, {u(un)}).byte(254);
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+    {"a transmitted type: its transmitted type's", 8,
+     [](TypeVector &tv) {
+       size_t def = tv.align(4).here();
+       tv.word(0).word(0).byte(14);
+       size_t at = tv.here();
+       tv.entry(34, 0, {u(def)});
+       return at;
+     }},
+    {"a code-set size attribute last: its integer's", 2,
+     [](TypeVector &tv) { return struct_entry(tv, {10, 55, 12}); }},
+    {"an empty structure", 0, [](TypeVector &tv) { return struct_entry(tv, {}); }},
+    {"a structure of marks only", 0, [](TypeVector &tv) { return struct_entry(tv, {38}); }},
+    // Nested brackets and marks are no members: the member before them
+    // is the last one.
+    {"a nested structure last: its own last member's", 8,
+     [](TypeVector &tv) { return struct_entry(tv, {8, 18, 9, 4, 19}); }},
+    {"an alignment mark after the last member", 4, [](TypeVector &tv) { return struct_entry(tv, {10, 9, 40}); }},
+    {"a code-set group: the last member before the group's end", 4,
+     [](TypeVector &tv) {
+       size_t def = tv.align(4).here();
+       tv.word(0).byte(53).word(1).bytes({55, 13, 56, 254});
+       size_t at = tv.here();
+       tv.entry(15, 0, {u(def)});
+       return at;
+     }},
+};
+
+TEST_F(NdrMarshall, TypeAlignmentsAreTheLastMembersAndTheSmallestArms) {
+  for (bool big : {false, true}) {
+    TypeVector tv(big);
+    std::vector<size_t> at;
+    for (const AlignRow &r : kAlignments) at.push_back(r.build(tv));
+    const unsigned32 offsets[] = {16};
+    rpc_ss_marsh_state_t state;
+    memset(&state, 0, sizeof state);
+    rpc__stub_marsh_state_init(tv.finish(), &state);
+    state.offset_vector = offsets;
+    for (size_t i = 0; i < at.size(); i++) {
+      SCOPED_TRACE(std::string(kAlignments[i].what) + (big ? " (big-endian vector)" : ""));
+      unsigned32 got = 0;
+      unsigned32 status = ndrtest::raised_by([&] { got = rpc__ndr_type_alignment(tv.data() + at[i], &state); });
+      if (kAlignments[i].want) {
+        EXPECT_EQ(status, 0u);
+        EXPECT_EQ(got, kAlignments[i].want);
+      } else {
+        EXPECT_EQ(status, rpc_s_coding_error);
+      }
+    }
+  }
 }
 
 }  // namespace
