@@ -345,6 +345,7 @@ struct MemberCursor {
   const unsigned8 *p;
   unsigned32 slot = 1;
 
+  explicit MemberCursor(const unsigned8 *members) : p(members) {}
   explicit MemberCursor(const StructHead &h) : p(h.members) {}
 
   /* The next entry's code, NDR_T_EOL at the end of the list. */
