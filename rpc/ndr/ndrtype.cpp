@@ -273,6 +273,17 @@ unsigned32 rpc__ndr_type_alignment(const unsigned8 *description, rpc_ss_marsh_st
   }
 }
 
+unsigned32 ndr::empty_array_alignment(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  bool older = rpc__ndr_if_flag_set(2, state);
+  if (!older && !rpc__ndr_if_flag_set(4, state)) return 0;
+  unsigned32 type = *element;
+  if (type == NDR_T_ENUM) rpc__stub_raise(rpc_s_coding_error);
+  if (ndr::is_scalar(type)) return rpc__ndr_type_size(element, state);
+  if (older && (type == NDR_T_FIXED_STRUCT || type == NDR_T_ENC_UNION || type == NDR_T_XMIT_AS))
+    return rpc__ndr_type_alignment(element, state);
+  return 0;
+}
+
 void rpc__ndr_read_bounds(unsigned32 dims, const unsigned8 **cursor, signed32 *bounds, rpc_ss_marsh_state_t *state) {
   for (unsigned32 i = 0; i < 2 * dims; i++) bounds[i] = static_cast<signed32>(rpc__ndr_tv_word(cursor, state));
 }
