@@ -134,11 +134,7 @@ const Golden kGolden[] = {
        signed32 a[4] = {5, 6, 7, 8};
        pointer_t params[] = {nullptr, &size, &length, a};
        TypeVector tv(big);
-       size_t def = tv.array_def(9);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
-       tv.desc(0, 0, 0).desc(3, 13, 1);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
-       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t def = ndrtest::nine_dims_open(tv, 1, 2);
        size_t list = tv.here();
        tv.word(3).entry(23, 0, {0, u(def)}).byte(254);
        ndrtest::Run run(tv.finish(), nullptr, params);
