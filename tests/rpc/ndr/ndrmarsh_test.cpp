@@ -716,19 +716,47 @@ size_t code_entry(TypeVector &tv, unsigned8 code) {
   tv.byte(code);
   return at;
 }
-// A fixed structure of the given member bytes (offset index 0), and its
-// entry.
-size_t struct_entry(TypeVector &tv, std::initializer_list<unsigned8> members) {
-  size_t def = tv.align(4).here();
-  tv.word(0).bytes(members).byte(254);
+// An entry (code, flags 0, words) and its offset.
+size_t entry_at(TypeVector &tv, unsigned8 code, std::initializer_list<unsigned32> words) {
   size_t at = tv.here();
-  tv.entry(15, 0, {u(def)});
+  tv.entry(code, 0, words);
   return at;
 }
-// A one-dimensional array definition of three elements of the given code.
+// A fixed structure (offset index 0) whose member list members() writes,
+// and its entry.
+template <typename Members>
+size_t struct_of(TypeVector &tv, Members members) {
+  size_t def = tv.align(4).here();
+  tv.word(0);
+  members();
+  tv.byte(254);
+  return entry_at(tv, 15, {u(def)});
+}
+size_t struct_entry(TypeVector &tv, std::initializer_list<unsigned8> members) {
+  return struct_of(tv, [&] { tv.bytes(members); });
+}
+// A one-dimensional array of three elements of the given code.
 size_t array_of(TypeVector &tv, unsigned8 element) {
   size_t def = tv.array_def(1);
   tv.bounds(0, 2).byte(element);
+  return def;
+}
+// A conformant (varying) array of elements of the given code, sized (and
+// counted) by attribute 1.
+size_t conformant_of(TypeVector &tv, bool varying, unsigned8 element) {
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 1);
+  if (varying) tv.desc(0, 0, 0).desc(3, 13, 1);
+  tv.byte(element);
+  return def;
+}
+// An encapsulated union's definition (offset index 0, a long
+// discriminant) whose arms arms() writes.
+template <typename Arms>
+size_t union_of(TypeVector &tv, unsigned32 count, Arms arms) {
+  size_t def = tv.align(4).here();
+  tv.word(0).byte(13).word(count);
+  arms();
   return def;
 }
 
@@ -745,83 +773,44 @@ const AlignRow kAlignments[] = {
     {"a pointer last", 4,
      [](TypeVector &tv) {
        size_t referent = code_entry(tv, 9);
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(4).entry(30, 0, {u(referent)}).byte(254);
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
+       return struct_of(tv, [&] { tv.byte(4).entry(30, 0, {u(referent)}); });
      }},
     {"a fixed array last: its element's", 2,
      [](TypeVector &tv) {
        size_t arr = array_of(tv, 8);
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(10).entry(20, 0, {0, u(arr)}).byte(254);
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
+       return struct_of(tv, [&] { tv.byte(10).entry(20, 0, {0, u(arr)}); });
      }},
     {"a string last: its characters'", 1,
      [](TypeVector &tv) {
        size_t str = tv.array_def(1);
        tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(10).byte(47).entry(21, 0, {0, u(str)}).byte(254);
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
+       return struct_of(tv, [&] { tv.byte(10).byte(47).entry(21, 0, {0, u(str)}); });
      }},
     {"a trailing conformant varying array: its element's", 8,
      [](TypeVector &tv) {
-       size_t arr = tv.array_def(1);
-       tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(4);
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(13).entry(23, 0, {0, u(arr)}).byte(254);
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
+       size_t arr = conformant_of(tv, true, 4);
+       return struct_of(tv, [&] { tv.byte(13).entry(23, 0, {0, u(arr)}); });
      }},
     {"a conformant varying array: its element's", 2,
-     [](TypeVector &tv) {
-       size_t arr = tv.array_def(1);
-       tv.desc(0, 0, 0).desc(3, 13, 1).desc(0, 0, 0).desc(3, 13, 1).byte(8);
-       size_t at = tv.here();
-       tv.entry(23, 0, {0, u(arr)});
-       return at;
-     }},
+     [](TypeVector &tv) { return entry_at(tv, 23, {0, u(conformant_of(tv, true, 8))}); }},
     {"a conformant array has no alignment here", 0,
-     [](TypeVector &tv) {
-       size_t arr = tv.array_def(1);
-       tv.desc(0, 0, 0).desc(3, 13, 1).byte(8);
-       size_t at = tv.here();
-       tv.entry(22, 0, {0, u(arr)});
-       return at;
-     }},
+     [](TypeVector &tv) { return entry_at(tv, 22, {0, u(conformant_of(tv, false, 8))}); }},
     {"an encapsulated union: the smallest of the arms that carry data", 2,
      [](TypeVector &tv) {
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(13).word(2).arm(1, 8).arm(2, 10).default_arm(27);
-       size_t at = tv.here();
-       tv.entry(24, 0, {u(def)});
-       return at;
+       size_t def = union_of(tv, 2, [&] { tv.arm(1, 8).arm(2, 10).default_arm(27); });
+       return entry_at(tv, 24, {u(def)});
      }},
     {"a union with a full-pointer arm, last in a structure", 4,
      [](TypeVector &tv) {
        size_t referent = code_entry(tv, 9);
-       size_t un = tv.align(4).here();
-       tv.word(0).byte(13).word(2).arm(1, 29, 0, u(referent)).arm(2, 10).default_arm(26);
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(10).entry(24, 0, {u(un)}).byte(254);
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
+       size_t un = union_of(tv, 2, [&] { tv.arm(1, 29, 0, u(referent)).arm(2, 10).default_arm(26); });
+       return struct_of(tv, [&] { tv.byte(10).entry(24, 0, {u(un)}); });
      }},
     {"a transmitted type: its transmitted type's", 8,
      [](TypeVector &tv) {
        size_t def = tv.align(4).here();
        tv.word(0).word(0).byte(14);
-       size_t at = tv.here();
-       tv.entry(34, 0, {u(def)});
-       return at;
+       return entry_at(tv, 34, {u(def)});
      }},
     {"a code-set size attribute last: its integer's", 2,
      [](TypeVector &tv) { return struct_entry(tv, {10, 55, 12}); }},
@@ -833,13 +822,7 @@ const AlignRow kAlignments[] = {
      [](TypeVector &tv) { return struct_entry(tv, {8, 18, 9, 4, 19}); }},
     {"an alignment mark after the last member", 4, [](TypeVector &tv) { return struct_entry(tv, {10, 9, 40}); }},
     {"a code-set group: the last member before the group's end", 4,
-     [](TypeVector &tv) {
-       size_t def = tv.align(4).here();
-       tv.word(0).byte(53).word(1).bytes({55, 13, 56, 254});
-       size_t at = tv.here();
-       tv.entry(15, 0, {u(def)});
-       return at;
-     }},
+     [](TypeVector &tv) { return struct_of(tv, [&] { tv.byte(53).word(1).bytes({55, 13, 56}); }); }},
 };
 
 TEST_F(NdrMarshall, TypeAlignmentsAreTheLastMembersAndTheSmallestArms) {
