@@ -5,8 +5,11 @@
  * lengths into their fields and parameters.
  *
  * The four walks over a list (the two look-aheads, the two write-backs)
- * step over entries through one table, so they agree on every code's
- * operands and on which fields take a record and an offset slot. The
+ * check every code against one table of where it may stand; the
+ * parameter walks step over operands by it, the field walks go through
+ * the member cursor the interpreters use, so they agree with them on
+ * every member's operands and on which fields take a record and an offset
+ * slot. The
  * conversion routines are the application's; what they answer is checked
  * where it decides how much memory is touched: network data never lands
  * in a local array it would overrun (conversion type 1 then goes through a
@@ -43,7 +46,6 @@ enum Operands : unsigned8 {
 enum : unsigned8 {
   kInParams = 1,  // may stand in a parameter list
   kInFields = 2,  // may stand in a structure's field list
-  kSlot = 4,      // a field that takes a record and an offset slot
 };
 struct CodeRow {
   unsigned8 operands;
@@ -56,13 +58,13 @@ constexpr std::array<CodeRow, 256> make_table() {
     for (unsigned c : codes) t[c] = CodeRow{o, where};
   };
   const unsigned8 any = kInParams | kInFields;
-  set({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 32, 45, 50}, kNone, any | kSlot);
-  set({33, 46, 47}, kNone, any);  // prefixes: the array entry after them takes the slot
+  set({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 32, 45, 50}, kNone, any);
+  set({33, 46, 47}, kNone, any);  // prefixes of the array entry after them
   set({28, 36, 42, 43, 44, 51}, kNone, kInParams);
   set({18, 19, 38, 39, 40}, kNone, kInFields);
   set({15, 16, 41, 48}, kOne, kInParams);
-  set({24, 29, 30, 31, 34, 35, 52}, kOne, any | kSlot);
-  set({20, 21, 22, 23, 25}, kTwo, any | kSlot);
+  set({24, 29, 30, 31, 34, 35, 52}, kOne, any);
+  set({20, 21, 22, 23, 25}, kTwo, any);
   set({49, 53}, kWord, kInParams);
   set({37}, kInline, kInParams);
   set({54, 55, 56}, kCs, any);
@@ -94,6 +96,21 @@ void step_over(const unsigned8 **p, const CodeRow &r, rpc_ss_marsh_state_t *stat
       break;
     default:
       break;
+  }
+}
+
+/* The fields of a structure's list (behind its code-set group's
+ * opening) in order, read by the member cursor: visit(code, member) for
+ * each. Every code, and the code behind a prefix or a code-set marker, is
+ * one the table lets stand among fields. */
+template <typename Visit>
+void for_each_field(const unsigned8 *list, rpc_ss_marsh_state_t *state, Visit visit) {
+  MemberCursor c(list);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    row_of(code, kInFields);
+    Member m = c.operands(code, state);
+    if (code == NDR_T_V1_STRING || code == NDR_T_CS_ARRAY || code == NDR_T_CS_ATTRIBUTE) row_of(m.inner, kInFields);
+    visit(code, m);
   }
 }
 
@@ -278,19 +295,12 @@ void rpc__ndr_cs_struct_shadow(pointer_t address, unsigned32, unsigned32 count, 
                                const unsigned8 *list, rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state) {
   rpc_ndr_cs_shadow_t *s = rpc__ndr_cs_shadow_new(count, state);
   const unsigned32 *offsets = state->offset_vector + index;
-  unsigned32 slot = 1;
-  const unsigned8 *p = list;
-  for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
-    if (code == NDR_T_CS_ARRAY) {
-      // The array entry after 54 is the field: it takes the record and slot.
-      rpc__ndr_cs_convert_array(address, offsets, slot, s, slot - 1, &p, state);
-      slot++;
-      continue;
-    }
-    CodeRow r = row_of(code, kInFields);
-    step_over(&p, r, state);
-    if (r.where & kSlot) slot++;
-  }
+  for_each_field(list, state, [&](unsigned32 code, const Member &m) {
+    if (code != NDR_T_CS_ARRAY) return;
+    // The array entry after 54 is the field: it takes the record and slot.
+    const unsigned8 *ops = m.ops;
+    rpc__ndr_cs_convert_array(address, offsets, m.slot, s, m.slot - 1, &ops, state);
+  });
   *shadow = s;
 }
 
@@ -576,19 +586,11 @@ void rpc__ndr_cs_struct_sizes_store(pointer_t address, unsigned32 index, const u
                                     rpc_ndr_cs_shadow_t *shadow, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
   const unsigned32 *offsets = state->offset_vector + index;
-  unsigned32 slot = 1;
-  const unsigned8 *p = list;
-  for (unsigned32 code = *p++; code != NDR_T_EOL; code = *p++) {
-    if (code == NDR_T_CS_ATTRIBUTE) {
-      unsigned32 scalar = *p++;
-      rpc__ndr_store_int_value(static_cast<unsigned32>(record(shadow, slot - 1).value), scalar, base + offsets[slot]);
-      slot++;
-      continue;
-    }
-    CodeRow r = row_of(code, kInFields);
-    step_over(&p, r, state);
-    if (r.where & kSlot) slot++;
-  }
+  for_each_field(list, state, [&](unsigned32 code, const Member &m) {
+    if (code != NDR_T_CS_ATTRIBUTE) return;
+    rpc__ndr_store_int_value(static_cast<unsigned32>(record(shadow, m.slot - 1).value), m.inner,
+                             base + offsets[m.slot]);
+  });
   rpc__ndr_cs_shadow_free(shadow, 0, state);
 }
 

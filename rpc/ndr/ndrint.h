@@ -6,6 +6,8 @@
 #ifndef RPC_NDR_NDRINT_H
 #define RPC_NDR_NDRINT_H
 
+#include <string.h>
+
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/ndrrecv.h"
 #include "rpc/ndr/ndrunmar.h"
@@ -96,6 +98,38 @@ void for_each_row(unsigned32 dims, const unsigned32 *extents, const unsigned32 *
   }
   drop_work_vector(stride, local_stride, state);
   drop_work_vector(index, local_index, state);
+}
+
+/* An array element's memory step in a pointee walk: the size of a
+ * structure or an encapsulated union, a pointer's otherwise. */
+inline size_t pointee_step(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  bool sized = *element == NDR_T_FIXED_STRUCT || *element == NDR_T_ENC_UNION;
+  return sized ? rpc__ndr_type_size(element, state) : sizeof(pointer_t);
+}
+
+/* The elements of an array in a pointee walk, with one pointee descriptor
+ * for all their referents: visit(type entry, element's address,
+ * descriptor, state) for count elements from address... */
+template <typename Byte, typename Visit>
+void pointee_elements(uint64_t count, const unsigned8 *element, Byte *address, rpc_ss_marsh_state_t *state,
+                      Visit visit) {
+  size_t size = pointee_step(element, state);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for (uint64_t i = 0; i < count; i++, address += size) visit(element, address, &desc, state);
+  rpc__ndr_pointee_desc_free(&desc, state);
+}
+/* ...or for the elements of a slice (ranges as for_each_row takes them). */
+template <typename Byte, typename Visit>
+void pointee_elements_in(unsigned32 dims, const unsigned32 *extents, const unsigned32 *ranges,
+                         const unsigned8 *element, Byte *address, rpc_ss_marsh_state_t *state, Visit visit) {
+  size_t size = pointee_step(element, state);
+  rpc_ndr_pointee_desc_t desc;
+  memset(&desc, 0, sizeof desc);
+  for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
+    for (unsigned32 i = 0; i < n; i++) visit(element, address + offset + i * size, &desc, state);
+  });
+  rpc__ndr_pointee_desc_free(&desc, state);
 }
 
 /* An array definition decoded, from its dimension byte on: per dimension
@@ -240,6 +274,43 @@ inline unsigned32 read_node_id(rpc_ss_marsh_state_t *state) {
   return id;
 }
 
+/* A structure (15, 16, 48), fixed array (20) or union (24, 25) whose
+ * entry follows its code at *p, marshalled whole: its data, then, when its
+ * flags say it holds pointers, its referents; a union's discriminant is
+ * read in the structure context given (null: the parameters). */
+[[gnu::always_inline]] inline void marshall_whole(unsigned32 code, const unsigned8 **p, pointer_t at,
+                                                  pointer_t struct_addr, const unsigned32 *struct_offsets,
+                                                  rpc_ss_marsh_state_t *state) {
+  switch (code) {
+    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT: {
+      Entry e = entry_with_one(p, state);
+      rpc__ndr_marshall_struct(code, e.first, at, state);
+      unsigned32 kind = code == NDR_T_FIXED_STRUCT ? code : static_cast<unsigned32>(NDR_T_CONF_STRUCT);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_struct_pointees(kind, e.first, at, state);
+      break;
+    }
+    case NDR_T_FIXED_ARRAY: {
+      Entry e = entry_with_two(p, state);
+      rpc__ndr_marshall_fixed_array(e.second, at, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS)
+        rpc__ndr_marshall_fixed_array_pointees(e.second, at, nullptr, nullptr, 0, state);
+      break;
+    }
+    case NDR_T_ENC_UNION: {
+      Entry e = entry_with_one(p, state);
+      rpc__ndr_marshall_enc_union(at, e.first, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(at, e.first, 1, state);
+      break;
+    }
+    default: {  // a non-encapsulated union
+      Entry e = entry_with_two(p, state);
+      rpc__ndr_marshall_ne_union(at, e.first, e.second, struct_addr, struct_offsets, 0, state);
+      if (e.flags & NDR_F_HAS_POINTERS)
+        rpc__ndr_marshall_ne_union(at, e.first, e.second, struct_addr, struct_offsets, 1, state);
+    }
+  }
+}
+
 /* A pointer with its referent, both ways: its wire form (a full pointer's
  * node number, a unique pointer's 1 or 0, nothing for a reference pointer)
  * and then, when it is not null and not sent before, its referent with
@@ -254,6 +325,22 @@ void unmarshall_pointer(unsigned32 code, const unsigned8 *referent, pointer_t *f
 /* Steps over the structure, array or reference pointer description that
  * follows an output-only reference pointer's code. */
 void skip_description(const unsigned8 **p, rpc_ss_marsh_state_t *state);
+
+/* The array entry after an output-only array's code (36): a string or
+ * version-1.5 prefix or none, then the array's code, returned, and its
+ * flags and words. */
+inline unsigned32 out_array_entry(const unsigned8 **p, Entry *e, rpc_ss_marsh_state_t *state) {
+  if (**p == NDR_T_STRING || **p == NDR_T_V1_ARRAY) (*p)++;
+  unsigned32 code = *(*p)++;
+  *e = entry_with_two(p, state);
+  return code;
+}
+
+/* The alignment an empty version-1.5 array still takes for receivers of
+ * the older versions the interface names (flags 2 and 4): a scalar
+ * element's size, with flag 2 a structure's, encapsulated union's or
+ * transmitted type's alignment; 0 for none. */
+unsigned32 empty_array_alignment(const unsigned8 *element, rpc_ss_marsh_state_t *state);
 
 /* A structure made only of scalars, as one list of stores: arrays of such
  * structures are the common large case and go without reading the type
@@ -308,6 +395,19 @@ struct StructHead {
   return h;
 }
 
+/* The codes of a member list that describe no member themselves: the
+ * prefixes of the array entry after them (33, 46), the alignments (38 to
+ * 40) and a code-set group's end (56). */
+inline bool member_mark(unsigned32 code) {
+  switch (code) {
+    case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8:
+    case NDR_T_CS_CLOSE_GROUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 /* One entry of a structure's member list, its operands decoded. Nested
  * structure brackets never show: every walk flattens them alike. */
 struct Member {
@@ -322,7 +422,8 @@ struct Member {
 /* The members of a structure in order, each with the offset slot it takes:
  * one reading of the member list for marshalling, unmarshalling, both
  * pointee walks and the storage set-up, so that the operands and the slots
- * are decided in one place. A walk reads a member's code, then for every
+ * are decided in one place (the code-set field walks and the alignment
+ * of a structure read it too). A walk reads a member's code, then for every
  * code but the marks (alignments, prefixes, a code-set group's end) its
  * operands: scalar() for a scalar, operands() for the rest. The
  * interpreters call operands() inside their switch over the code, where it
@@ -332,6 +433,7 @@ struct MemberCursor {
   const unsigned8 *p;
   unsigned32 slot = 1;
 
+  explicit MemberCursor(const unsigned8 *members) : p(members) {}
   explicit MemberCursor(const StructHead &h) : p(h.members) {}
 
   /* The next entry's code, NDR_T_EOL at the end of the list. */
@@ -399,6 +501,39 @@ struct Trailing {
   ArrayDef array;
 };
 Trailing trailing_array(const StructHead &h, rpc_ss_marsh_state_t *state);
+
+/* The members of a structure that may lead to pointers, for both pointee
+ * walks and the set-up of new storage: visit(code, member) for every
+ * array (20 to 23) and union (24, 25) member whose flags say it holds
+ * pointers, and for every pointer (29 to 31). Marks and the members that
+ * hold no pointers a walk follows are stepped over; any other code raises
+ * a coding error. */
+template <typename Visit>
+[[gnu::always_inline]] inline void for_each_pointer_member(const StructHead &h, rpc_ss_marsh_state_t *state,
+                                                           Visit visit) {
+  MemberCursor c(h);
+  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+    if (is_scalar(code)) {
+      c.scalar();
+      continue;
+    }
+    Member m = c.operands(code, state);
+    switch (code) {
+      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
+      case NDR_T_ENC_UNION: case NDR_T_NE_UNION:
+        if (m.e.flags & NDR_F_HAS_POINTERS) visit(code, m);
+        break;
+      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
+        visit(code, m);
+        break;
+      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_OPEN_GROUP:
+      case NDR_T_CS_TYPE: case NDR_T_IGNORE: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
+        break;
+      default:
+        if (!member_mark(code)) raise_coding();
+    }
+  }
+}
 
 }  // namespace ndr
 

@@ -166,20 +166,6 @@ void marshall_string_element(const unsigned8 *element, const void *address, rpc_
   rpc__ndr_copy_bytes(length, s.char_size, address, state);
 }
 
-/* The version-1.5 empty array: the stream is still aligned as for its
- * element, for receivers that expect it. */
-void align_empty_v1(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
-  bool older = rpc__ndr_if_flag_set(2, state);
-  if (!older && !rpc__ndr_if_flag_set(4, state)) return;
-  unsigned32 type = *element;
-  if (type == NDR_T_ENUM) rpc__stub_raise(rpc_s_coding_error);
-  if (is_scalar(type)) {
-    rpc__ndr_align(rpc__ndr_type_size(element, state), state);
-  } else if (older && (type == NDR_T_FIXED_STRUCT || type == NDR_T_ENC_UNION || type == NDR_T_XMIT_AS)) {
-    rpc__ndr_align(rpc__ndr_type_alignment(element, state), state);
-  }
-}
-
 }  // namespace
 
 namespace ndr {
@@ -517,7 +503,9 @@ void rpc__ndr_marshall_varying_body(const void *address, const unsigned32 *exten
     if (transmitted > 0xFFFF) rpc__stub_raise(rpc_s_fault_invalid_bound);
     put_u16(static_cast<unsigned32>(transmitted), state);
     if (transmitted == 0) {
-      align_empty_v1(element, state);
+      // The stream is still aligned as for the element, for receivers
+      // that expect it.
+      if (unsigned32 alignment = empty_array_alignment(element, state)) rpc__ndr_align(alignment, state);
       return;
     }
   } else {
@@ -606,6 +594,24 @@ void rpc__ndr_marshall_conf_varying_array(unsigned32 definition, const void *add
 }
 
 // ---- Structures ----
+
+namespace {
+
+/* A code-set size or length (the integer code behind 55) of record k of
+ * the list's shadow: sent as the look-ahead converted it. */
+void marshall_cs_size(unsigned32 scalar, rpc_ndr_cs_shadow_t *shadow, unsigned32 k,
+                      rpc_ss_marsh_state_t *state) {
+  if (!is_scalar(scalar)) rpc__stub_raise(rpc_s_coding_error);
+  rpc__ndr_marshall_scalar(scalar, &rpc__ndr_cs_record(shadow, k, state)->value, state);
+}
+
+/* The end of a code-set group: its shadow is given back. */
+void close_cs_group(rpc_ndr_cs_shadow_t **shadow, rpc_ss_marsh_state_t *state) {
+  rpc__ndr_cs_shadow_free(*shadow, 0, state);
+  *shadow = nullptr;
+}
+
+}  // namespace
 
 void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
   unsigned8 *base = static_cast<unsigned8 *>(address);
@@ -729,14 +735,11 @@ void rpc__ndr_marshall_struct(unsigned32 type, unsigned32 definition, pointer_t 
         break;
       }
       case NDR_T_CS_ATTRIBUTE:
-        // A converted size or length: sent as the look-ahead found it.
         m = c.operands(code, state);
-        if (!is_scalar(m.inner)) rpc__stub_raise(rpc_s_coding_error);
-        rpc__ndr_marshall_scalar(m.inner, &rpc__ndr_cs_record(shadow, m.slot - 1, state)->value, state);
+        marshall_cs_size(m.inner, shadow, m.slot - 1, state);
         break;
       case NDR_T_CS_CLOSE_GROUP:
-        rpc__ndr_cs_shadow_free(shadow, 0, state);
-        shadow = nullptr;
+        close_cs_group(&shadow, state);
         break;
       default:
         rpc__stub_raise(rpc_s_coding_error);
@@ -794,21 +797,13 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         case NDR_T_EOL:
           more = false;
           break;
-        case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT: {
-          Entry e = entry_with_one(&p, state);
-          rpc__ndr_marshall_struct(code, e.first, address, state);
-          if (e.flags & NDR_F_HAS_POINTERS)
-            rpc__ndr_marshall_struct_pointees(code == NDR_T_FIXED_STRUCT ? code : static_cast<unsigned32>(NDR_T_CONF_STRUCT), e.first, address,
-                                              state);
+        case NDR_T_FIXED_ARRAY:  // apart: the inlined routine keeps only the array's branch
+          marshall_whole(NDR_T_FIXED_ARRAY, &p, address, nullptr, nullptr, state);
           break;
-        }
-        case NDR_T_FIXED_ARRAY: {
-          Entry e = entry_with_two(&p, state);
-          rpc__ndr_marshall_fixed_array(e.second, address, 0, state);
-          if (e.flags & NDR_F_HAS_POINTERS)
-            rpc__ndr_marshall_fixed_array_pointees(e.second, address, nullptr, nullptr, 0, state);
+        case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: case NDR_T_V1_CONF_STRUCT: case NDR_T_ENC_UNION:
+        case NDR_T_NE_UNION:
+          marshall_whole(code, &p, address, nullptr, nullptr, state);
           break;
-        }
         case NDR_T_VARYING_ARRAY: {
           Entry e = entry_with_two(&p, state);
           rpc__ndr_marshall_varying_array(e.second, address, nullptr, nullptr, v1 ? NDR_A_V1 : 0, state);
@@ -832,19 +827,6 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
           v1 = false;
           break;
         }
-        case NDR_T_ENC_UNION: {
-          Entry e = entry_with_one(&p, state);
-          rpc__ndr_marshall_enc_union(address, e.first, 0, state);
-          if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(address, e.first, 1, state);
-          break;
-        }
-        case NDR_T_NE_UNION: {
-          Entry e = entry_with_two(&p, state);
-          rpc__ndr_marshall_ne_union(address, e.first, e.second, nullptr, nullptr, 0, state);
-          if (e.flags & NDR_F_HAS_POINTERS)
-            rpc__ndr_marshall_ne_union(address, e.first, e.second, nullptr, nullptr, 1, state);
-          break;
-        }
         case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
           const unsigned8 *referent = tv_at(state, entry_with_one(&p, state).first);
           // A parameter's full pointer needs the call's node table even
@@ -860,12 +842,11 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         case NDR_T_V1_ARRAY:
           v1 = true;
           break;
-        case NDR_T_OUT_CONF_ARRAY:
-          if (*p == NDR_T_STRING || *p == '.') p++;
-          p += 2;
-          rpc__ndr_tv_word(&p, state);
-          rpc__ndr_tv_word(&p, state);
+        case NDR_T_OUT_CONF_ARRAY: {
+          Entry e;
+          out_array_entry(&p, &e, state);
           break;
+        }
         case NDR_T_OUT_REF:
           skip_description(&p, state);
           break;
@@ -904,15 +885,11 @@ void rpc__ndr_marshall_interp(unsigned32 count, unsigned32 list_offset, pointer_
         case NDR_T_CS_ARRAY:
           rpc__ndr_marshall_cs_array(address, shadow, number - 1, 0, &p, state);
           break;
-        case NDR_T_CS_ATTRIBUTE: {
-          unsigned32 scalar = *p++;
-          if (!is_scalar(scalar)) rpc__stub_raise(rpc_s_coding_error);
-          rpc__ndr_marshall_scalar(scalar, &rpc__ndr_cs_record(shadow, number - 1, state)->value, state);
+        case NDR_T_CS_ATTRIBUTE:
+          marshall_cs_size(*p++, shadow, number - 1, state);
           break;
-        }
         case NDR_T_CS_CLOSE_GROUP:
-          rpc__ndr_cs_shadow_free(shadow, 0, state);
-          shadow = nullptr;
+          close_cs_group(&shadow, state);
           break;
         default:
           rpc__stub_raise(rpc_s_coding_error);

@@ -221,32 +221,22 @@ unsigned32 rpc__ndr_type_alignment(const unsigned8 *description, rpc_ss_marsh_st
   const unsigned8 *p = description + 1;
   switch (type) {
     case NDR_T_FIXED_STRUCT: {
-      // The alignment of the last member.
+      // The alignment of the last member: nested brackets and marks are
+      // no members, and behind a prefix or a code-set marker the entry
+      // that follows describes the member.
       p++;
-      const unsigned8 *def = state->type_vector + rpc__ndr_tv_word(&p, state);
-      rpc__ndr_tv_word(&def, state);
+      ndr::StructHead h = ndr::struct_head(rpc__ndr_tv_word(&p, state), false, state);
+      ndr::MemberCursor c(h);
       const unsigned8 *last = nullptr;
-      while (*def != NDR_T_EOL) {
-        last = def;
-        switch (*def) {
-          case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
-            def += 2;
-            rpc__ndr_tv_word(&def, state);
-            rpc__ndr_tv_word(&def, state);
-            break;
-          case NDR_T_ENC_UNION: case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
-          case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-            def += 2;
-            rpc__ndr_tv_word(&def, state);
-            break;
-          case NDR_T_NE_UNION:
-            def += 2;
-            rpc__ndr_tv_word(&def, state);
-            rpc__ndr_tv_word(&def, state);
-            break;
-          default:
-            def++;
+      for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
+        const unsigned8 *at = c.p - 1;
+        ndr::Member m = c.operands(code, state);
+        if (ndr::member_mark(code)) continue;
+        if (code == NDR_T_V1_STRING || code == NDR_T_CS_ARRAY || code == NDR_T_CS_ATTRIBUTE) {
+          at = m.ops;
+          if (code == NDR_T_CS_ARRAY && *at == NDR_T_OUT_CONF_ARRAY) at++;
         }
+        last = at;
       }
       if (!last) rpc__stub_raise(rpc_s_coding_error);
       if (*last == NDR_T_FULL_PTR || *last == NDR_T_UNIQUE_PTR || *last == NDR_T_REF_PTR) return 4;
@@ -281,6 +271,17 @@ unsigned32 rpc__ndr_type_alignment(const unsigned8 *description, rpc_ss_marsh_st
     default:
       rpc__stub_raise(rpc_s_coding_error);
   }
+}
+
+unsigned32 ndr::empty_array_alignment(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
+  bool older = rpc__ndr_if_flag_set(2, state);
+  if (!older && !rpc__ndr_if_flag_set(4, state)) return 0;
+  unsigned32 type = *element;
+  if (type == NDR_T_ENUM) rpc__stub_raise(rpc_s_coding_error);
+  if (ndr::is_scalar(type)) return rpc__ndr_type_size(element, state);
+  if (older && (type == NDR_T_FIXED_STRUCT || type == NDR_T_ENC_UNION || type == NDR_T_XMIT_AS))
+    return rpc__ndr_type_alignment(element, state);
+  return 0;
 }
 
 void rpc__ndr_read_bounds(unsigned32 dims, const unsigned8 **cursor, signed32 *bounds, rpc_ss_marsh_state_t *state) {

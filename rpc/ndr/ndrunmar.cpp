@@ -225,18 +225,6 @@ ArrayDef conformant_def(const unsigned8 *bounds, unsigned32 dims) {
   return ArrayDef{NDR_T_CONF_ARRAY, dims, bounds, nullptr, nullptr};
 }
 
-void compat_align_empty(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
-  // A sender of the older version still aligned before an empty array.
-  bool older = rpc__ndr_if_flag_set(2, state);
-  if (!older && !rpc__ndr_if_flag_set(4, state)) return;
-  unsigned32 type = *element;
-  if (type == NDR_T_ENUM) raise_coding();
-  if (is_scalar(type))
-    rpc__ndr_recv_align(rpc__ndr_type_size(element, state), state);
-  else if (older && (type == NDR_T_FIXED_STRUCT || type == NDR_T_ENC_UNION || type == NDR_T_XMIT_AS))
-    rpc__ndr_recv_align(rpc__ndr_type_alignment(element, state), state);
-}
-
 /* The array entry of a version-1.5 string or array at p (code 21 or 23,
  * flags, word, word): its definition. Its room is the product of a
  * varying array's extents, or of the caller's conformant extents. */
@@ -420,10 +408,9 @@ size_t rpc__ndr_caller_storage_size(size_t fixed, const unsigned8 *def, unsigned
 
 void rpc__ndr_alloc_out_array(const unsigned8 **cursor, pointer_t *slot, rpc_ss_marsh_state_t *state) {
   const unsigned8 *p = *cursor;
-  if (*p == NDR_T_STRING || *p == NDR_T_V1_ARRAY) p++;
-  unsigned32 code = *p++;
+  Entry e;
+  unsigned32 code = out_array_entry(&p, &e, state);
   if (code != NDR_T_CONF_ARRAY && code != NDR_T_OPEN_ARRAY) raise_coding();
-  Entry e = entry_with_two(&p, state);
   *cursor = p;
   ArrayDef a = array_def(code, e.second, state);
   with_shape(a, kNoAttrs, false, state, [&](const Shape &s) {
@@ -665,7 +652,8 @@ void rpc__ndr_unmarshall_v1_array(pointer_t dest, const unsigned8 *element, size
   unsigned32 count = get_u16(state);
   if (count > room) raise_bound();
   if (count == 0) {
-    compat_align_empty(element, state);
+    // A sender of the older versions still aligned before an empty array.
+    if (unsigned32 alignment = empty_array_alignment(element, state)) rpc__ndr_recv_align(alignment, state);
     return;
   }
   read_run(count, element, element_size(element, state), static_cast<unsigned8 *>(dest), state);
@@ -1160,10 +1148,8 @@ void rpc__ndr_unmarshall_interp(unsigned32 count, unsigned32 list_offset, pointe
           if (state->mode == 1) {
             rpc__ndr_alloc_out_array(&p, slot, state);
           } else {
-            if (*p == NDR_T_STRING || *p == NDR_T_V1_ARRAY) p++;
-            p += 2;
-            rpc__ndr_tv_word(&p, state);
-            rpc__ndr_tv_word(&p, state);
+            Entry e;
+            out_array_entry(&p, &e, state);
           }
           break;
         case NDR_T_OUT_REF:

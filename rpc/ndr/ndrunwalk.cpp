@@ -58,12 +58,6 @@ uint64_t count_of(unsigned32 dims, const unsigned32 *extents) {
   return n;
 }
 
-/* Memory step of an array element in a referent walk or preparation. */
-size_t walk_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
-  if (*element == NDR_T_FIXED_STRUCT || *element == NDR_T_ENC_UNION) return rpc__ndr_type_size(element, state);
-  return sizeof(pointer_t);
-}
-
 /* Referents of one array element. */
 void element_pointees(const unsigned8 *element, unsigned8 *at, rpc_ndr_pointee_desc_t *desc,
                       rpc_ss_marsh_state_t *state) {
@@ -632,43 +626,30 @@ void rpc__ndr_init_struct_ptrs(unsigned32 type, unsigned32 definition, pointer_t
   unsigned8 *base = static_cast<unsigned8 *>(address);
   StructHead h = struct_head(definition, type != NDR_T_FIXED_STRUCT, state);
   const unsigned32 *offsets = h.offsets;
-  MemberCursor c(h);
-  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
-    if (is_scalar(code)) {
-      c.scalar();
-      continue;
-    }
-    Member m = c.operands(code, state);
+  for_each_pointer_member(h, state, [&](unsigned32 code, const Member &m) {
+    unsigned8 *at = base + offsets[m.slot];
     switch (code) {
-      case NDR_T_STRING: case NDR_T_V1_ARRAY: case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_ALIGN_2:
-      case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
-      case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_ENC_UNION: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS:
-      case NDR_T_CS_TYPE: case NDR_T_NE_UNION:
-        break;
       case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY:
-        if (m.e.flags & NDR_F_HAS_POINTERS)
-          rpc__ndr_init_new_storage(code, tv_at(state, m.e.second), base + offsets[m.slot], nullptr, state);
+        rpc__ndr_init_new_storage(code, tv_at(state, m.e.second), at, nullptr, state);
         break;
       case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY: {
-        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
         ArrayDef a = array_def(code, m.e.second, state);
-        rpc__ndr_init_array_ptrs(a.dims, extents, a.element, base + offsets[m.slot], state);
+        rpc__ndr_init_array_ptrs(a.dims, extents, a.element, at, state);
         break;
       }
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR:
         // Left null (a full pointer so that no later walk takes what
         // memory held for a node number).
-        clear(base + offsets[m.slot]);
+        clear(at);
         break;
       case NDR_T_REF_PTR:
-        rpc__ndr_alloc_ref_pointee(tv_at(state, m.e.first), reinterpret_cast<pointer_t *>(base + offsets[m.slot]),
-                                   state);
+        rpc__ndr_alloc_ref_pointee(tv_at(state, m.e.first), reinterpret_cast<pointer_t *>(at), state);
         break;
-      default:
-        raise_coding();
+      default:  // a union's arm is chosen as it is read
+        break;
     }
-  }
+  });
 }
 
 void rpc__ndr_init_array_ptrs(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
@@ -769,62 +750,41 @@ void rpc__ndr_unmarshall_struct_pointees(unsigned32 type, unsigned32 definition,
   const unsigned32 *offsets = h.offsets;
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
-  MemberCursor c(h);
-  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
-    if (is_scalar(code)) {
-      c.scalar();
-      continue;
-    }
-    Member m = c.operands(code, state);
+  for_each_pointer_member(h, state, [&](unsigned32 code, const Member &m) {
+    unsigned8 *at = base + offsets[m.slot];
     switch (code) {
-      case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
-      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
-      case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_XMIT_AS: case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-        break;
       case NDR_T_FIXED_ARRAY:
-        if (m.e.flags & NDR_F_HAS_POINTERS)
-          rpc__ndr_unmarshall_fixed_array_pointees(m.e.second, base + offsets[m.slot], state);
+        rpc__ndr_unmarshall_fixed_array_pointees(m.e.second, at, state);
         break;
       case NDR_T_VARYING_ARRAY: case NDR_T_OPEN_ARRAY:
-        if (m.e.flags & NDR_F_HAS_POINTERS)
-          varying_member_pointees(code, m.e.second, base + offsets[m.slot], base, offsets, extents, state);
+        varying_member_pointees(code, m.e.second, at, base, offsets, extents, state);
         break;
       case NDR_T_CONF_ARRAY: {
-        if (!(m.e.flags & NDR_F_HAS_POINTERS)) break;
         if (!extents) raise_coding();
         ArrayDef a = array_def(code, m.e.second, state);
-        rpc__ndr_unmarshall_conf_array_pointees(a.dims, extents, a.element, base + offsets[m.slot], state);
+        rpc__ndr_unmarshall_conf_array_pointees(a.dims, extents, a.element, at, state);
         break;
       }
       case NDR_T_ENC_UNION:
-        if (m.e.flags & NDR_F_HAS_POINTERS) rpc__ndr_unmarshall_enc_union(base + offsets[m.slot], m.e.first, 1, state);
+        rpc__ndr_unmarshall_enc_union(at, m.e.first, 1, state);
         break;
       case NDR_T_NE_UNION:
-        if (m.e.flags & NDR_F_HAS_POINTERS)
-          rpc__ndr_unmarshall_ne_union_pointees(base + offsets[m.slot], 0, m.e.first, m.e.second, base, offsets, state);
+        rpc__ndr_unmarshall_ne_union_pointees(at, 0, m.e.first, m.e.second, base, offsets, state);
         break;
-      case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
-        pointer_t *field = reinterpret_cast<pointer_t *>(base + offsets[m.slot]);
+      default: {  // the pointers
+        pointer_t *field = reinterpret_cast<pointer_t *>(at);
         if (code == NDR_T_REF_PTR || *field)
           rpc__ndr_unmarshall_referent(code, tv_at(state, m.e.first), &desc, field, base, offsets, state);
-        break;
       }
-      default:
-        raise_coding();
     }
-  }
+  });
   rpc__ndr_pointee_desc_free(&desc, state);
 }
 
 void rpc__ndr_unmarshall_conf_array_pointees(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
                                              pointer_t address, rpc_ss_marsh_state_t *state) {
-  uint64_t count = count_of(dims, extents);
-  size_t size = walk_size(element, state);
-  unsigned8 *at = static_cast<unsigned8 *>(address);
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  for (uint64_t i = 0; i < count; i++, at += size) element_pointees(element, at, &desc, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
+  pointee_elements(count_of(dims, extents), element, static_cast<unsigned8 *>(address), state,
+                   element_pointees);
 }
 
 void rpc__ndr_unmarshall_fixed_array_pointees(unsigned32 definition, pointer_t address, rpc_ss_marsh_state_t *state) {
@@ -835,12 +795,6 @@ void rpc__ndr_unmarshall_fixed_array_pointees(unsigned32 definition, pointer_t a
 
 void rpc__ndr_unmarshall_range_pointees(unsigned32 dims, const unsigned32 *extents, const unsigned8 *element,
                                         pointer_t address, const unsigned32 *ranges, rpc_ss_marsh_state_t *state) {
-  size_t size = walk_size(element, state);
-  unsigned8 *base = static_cast<unsigned8 *>(address);
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
-    for (unsigned32 i = 0; i < n; i++) element_pointees(element, base + offset + i * size, &desc, state);
-  });
-  rpc__ndr_pointee_desc_free(&desc, state);
+  pointee_elements_in(dims, extents, ranges, element, static_cast<unsigned8 *>(address), state,
+                      element_pointees);
 }

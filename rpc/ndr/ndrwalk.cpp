@@ -55,11 +55,6 @@ void element_pointees(const unsigned8 *element, const unsigned8 *at, rpc_ndr_poi
   }
 }
 
-size_t walk_element_size(const unsigned8 *element, rpc_ss_marsh_state_t *state) {
-  if (*element == NDR_T_FIXED_STRUCT || *element == NDR_T_ENC_UNION) return rpc__ndr_type_size(element, state);
-  return sizeof(pointer_t);
-}
-
 }  // namespace
 
 unsigned32 rpc__ndr_node_for_pointer(rpc_node_table_t table, const void *value, unsigned32 mark,
@@ -83,31 +78,17 @@ void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, p
   const unsigned32 *offsets = h.offsets;
   rpc_ndr_pointee_desc_t desc;
   memset(&desc, 0, sizeof desc);
-  MemberCursor c(h);
-  for (unsigned32 code = c.code(); code != NDR_T_EOL; code = c.code()) {
-    if (is_scalar(code)) {
-      c.scalar();
-      continue;
-    }
-    Member m = c.operands(code, state);
+  for_each_pointer_member(h, state, [&](unsigned32 code, const Member &m) {
+    unsigned8 *at = base + offsets[m.slot];
     switch (code) {
-      case NDR_T_STRING: case NDR_T_ALIGN_2: case NDR_T_ALIGN_4: case NDR_T_ALIGN_8: case NDR_T_V1_ARRAY:
-      case NDR_T_V1_STRING: case NDR_T_CS_ARRAY: case NDR_T_CS_ATTRIBUTE: case NDR_T_CS_CLOSE_GROUP:
-      case NDR_T_OUT_CONF_ARRAY: case NDR_T_CS_OPEN_GROUP: case NDR_T_IGNORE: case NDR_T_XMIT_AS:
-      case NDR_T_REPRESENT_AS: case NDR_T_CS_TYPE:
-        break;
-      case NDR_T_FIXED_ARRAY: case NDR_T_VARYING_ARRAY: case NDR_T_CONF_ARRAY: case NDR_T_OPEN_ARRAY:
-        if (m.e.flags & NDR_F_HAS_POINTERS) array_pointees(code, m.e.second, {base + offsets[m.slot], base, offsets}, state);
-        break;
       case NDR_T_ENC_UNION:
-        if (m.e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(base + offsets[m.slot], m.e.first, 1, state);
+        rpc__ndr_marshall_enc_union(at, m.e.first, 1, state);
         break;
       case NDR_T_NE_UNION:
-        if (m.e.flags & NDR_F_HAS_POINTERS)
-          rpc__ndr_marshall_ne_union(base + offsets[m.slot], m.e.first, m.e.second, base, offsets, 1, state);
+        rpc__ndr_marshall_ne_union(at, m.e.first, m.e.second, base, offsets, 1, state);
         break;
       case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR: {
-        pointer_t value = load_pointer(base + offsets[m.slot]);
+        pointer_t value = load_pointer(at);
         if (!value) {
           if (code == NDR_T_REF_PTR) rpc__stub_raise(NDR_NULL_REF_POINTER);
           break;
@@ -115,10 +96,10 @@ void rpc__ndr_marshall_struct_pointees(unsigned32 type, unsigned32 definition, p
         marshall_referent(tv_at(state, m.e.first), value, base, offsets, code == NDR_T_FULL_PTR, &desc, state);
         break;
       }
-      default:
-        rpc__stub_raise(rpc_s_coding_error);
+      default:  // the arrays
+        array_pointees(code, m.e.second, {at, base, offsets}, state);
     }
-  }
+  });
   rpc__ndr_pointee_desc_free(&desc, state);
 }
 
@@ -131,25 +112,14 @@ void rpc__ndr_marshall_conf_array_pointees(const void *address, unsigned32 dims,
     int64_t lower = bounds[2 * i], upper = bounds[2 * i + 1];
     count *= upper < lower ? 0 : static_cast<uint64_t>(upper - lower + 1);
   }
-  size_t size = walk_element_size(element, state);
-  const unsigned8 *at = static_cast<const unsigned8 *>(address);
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  for (uint64_t i = 0; i < count; i++, at += size) element_pointees(element, at, &desc, state);
-  rpc__ndr_pointee_desc_free(&desc, state);
+  pointee_elements(count, element, static_cast<const unsigned8 *>(address), state, element_pointees);
 }
 
 void rpc__ndr_marshall_range_pointees(const void *address, const unsigned32 *extents, unsigned32 dims,
                                       const unsigned32 *ranges, const unsigned8 *element,
                                       rpc_ss_marsh_state_t *state) {
-  size_t size = walk_element_size(element, state);
-  const unsigned8 *base = static_cast<const unsigned8 *>(address);
-  rpc_ndr_pointee_desc_t desc;
-  memset(&desc, 0, sizeof desc);
-  for_each_row(dims, extents, ranges, size, state, [&](uint64_t offset, unsigned32 n) {
-    for (unsigned32 i = 0; i < n; i++) element_pointees(element, base + offset + i * size, &desc, state);
-  });
-  rpc__ndr_pointee_desc_free(&desc, state);
+  pointee_elements_in(dims, extents, ranges, element, static_cast<const unsigned8 *>(address), state,
+                      element_pointees);
 }
 
 namespace {
@@ -390,24 +360,9 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
   }
   const unsigned8 *p = referent + 1;
   switch (code) {
-    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: {
-      Entry e = entry_with_one(&p, state);
-      rpc__ndr_marshall_struct(code, e.first, at, state);
-      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_struct_pointees(code, e.first, at, state);
-      break;
-    }
-    case NDR_T_FIXED_ARRAY: {
-      Entry e = entry_with_two(&p, state);
-      rpc__ndr_marshall_fixed_array(e.second, address, 0, state);
-      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_fixed_array_pointees(e.second, address, nullptr, nullptr, 0, state);
-      break;
-    }
-    case NDR_T_VARYING_ARRAY:
-      rpc__ndr_marshall_varying_body(address, desc->extents, desc->dimensionality, desc->ranges, desc->element, 0,
-                                     state);
-      if (desc->has_pointers)
-        rpc__ndr_marshall_range_pointees(address, desc->extents, desc->dimensionality, desc->ranges, desc->element,
-                                         state);
+    case NDR_T_FIXED_STRUCT: case NDR_T_CONF_STRUCT: case NDR_T_FIXED_ARRAY: case NDR_T_ENC_UNION:
+    case NDR_T_NE_UNION:
+      marshall_whole(code, &p, at, desc->struct_addr, desc->struct_offsets, state);
       break;
     case NDR_T_CONF_ARRAY:
       rpc__ndr_write_conformance(desc->dimensionality, desc->extents, state);
@@ -418,25 +373,14 @@ void rpc__ndr_marshall_pointee(const unsigned8 *referent, const void *address, u
       break;
     case NDR_T_OPEN_ARRAY:
       rpc__ndr_write_conformance(desc->dimensionality, desc->extents, state);
+      [[fallthrough]];
+    case NDR_T_VARYING_ARRAY:
       rpc__ndr_marshall_varying_body(address, desc->extents, desc->dimensionality, desc->ranges, desc->element, 0,
                                      state);
       if (desc->has_pointers)
         rpc__ndr_marshall_range_pointees(address, desc->extents, desc->dimensionality, desc->ranges, desc->element,
                                          state);
       break;
-    case NDR_T_ENC_UNION: {
-      Entry e = entry_with_one(&p, state);
-      rpc__ndr_marshall_enc_union(at, e.first, 0, state);
-      if (e.flags & NDR_F_HAS_POINTERS) rpc__ndr_marshall_enc_union(at, e.first, 1, state);
-      break;
-    }
-    case NDR_T_NE_UNION: {
-      Entry e = entry_with_two(&p, state);
-      rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 0, state);
-      if (e.flags & NDR_F_HAS_POINTERS)
-        rpc__ndr_marshall_ne_union(at, e.first, e.second, desc->struct_addr, desc->struct_offsets, 1, state);
-      break;
-    }
     case NDR_T_FULL_PTR: case NDR_T_UNIQUE_PTR: case NDR_T_REF_PTR:
       // A pointer held in the referent: its own referent's entry follows.
       marshall_pointer(code, load_pointer(address), referent + 1, state);

@@ -120,6 +120,19 @@ class TypeVector {
   bool overran_ = false;
 };
 
+// A conformant varying array of longs in nine dimensions (work vectors
+// beyond the frame's): the first eight of one element each, sent whole;
+// the last sized by the attribute size and sent from its second element
+// for the attribute length's count. Returns the definition's offset.
+inline size_t nine_dims_open(TypeVector &tv, unsigned32 size, unsigned32 length) {
+  size_t def = tv.array_def(9);
+  for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
+  tv.desc(0, 0, 0).desc(3, 13, size);
+  for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
+  tv.desc(0, 0, 1).desc(3, 13, length).byte(9);
+  return def;
+}
+
 // An NDR stream as a receiver expects it: each value aligned to its size by
 // its position in the stream, pad bytes zero.
 class Ndr {

@@ -10,6 +10,7 @@
 
 #include "rpc/ndr/ndrcs.h"
 #include "rpc/ndr/stubmem.h"
+#include "rpc/rpcsts.h"
 #include "tests/rpc/ndr/ndr_codeset.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
@@ -404,6 +405,51 @@ TEST_F(NdrCodeSet, AStructureWithAnArrayAndANonEncapsulatedUnionIsReadAndWritten
   EXPECT_EQ(std::string(reinterpret_cast<char *>(got.chars), 6), "aabbcc");
   EXPECT_TRUE(got.d == 2 && got.u.s == -5 && got.tail == 0x55667788u);
   EXPECT_EQ(in.finish(), 0);
+}
+
+// A code that cannot stand among a structure's fields, met at the start
+// of a code-set structure's list (or behind a size marker): the
+// look-ahead refuses it before any conversion routine runs, the
+// write-back before any field is written.
+TEST_F(NdrCodeSet, ACodeNoFieldListHoldsIsRefusedBeforeAnythingIsConvertedOrStored) {
+  struct S {
+    unsigned32 length;
+    unsigned8 chars[8];
+  };
+  const unsigned32 sizes[] = {1, sizeof(S), offsetof(S, length), offsetof(S, chars)};
+  // Unknown; a parameter list's structure, output-only array and group
+  // opening; a group opening behind a size marker.
+  const std::vector<std::vector<unsigned8>> leads = {{17}, {15}, {36}, {53}, {55, 53}};
+  for (const std::vector<unsigned8> &lead : leads) {
+    SCOPED_TRACE(static_cast<int>(lead.back()));
+    CodeSet::reset();
+    TypeVector tv;
+    size_t cs = cs_type(tv);
+    size_t def = tv.array_def(1);
+    tv.bounds(0, 7).desc(0, 0, 0).desc(3, 13, 1).entry(52, 0, {u(cs)});
+    size_t sd = tv.align(4).here();
+    tv.word(1).byte(53).word(2);
+    size_t fields = tv.here();
+    for (unsigned8 b : lead) tv.byte(b);
+    tv.bytes({55, 13}).byte(54).entry(21, 0, {0, u(def)}).bytes({56, 254});
+    size_t list = tv.here();
+    tv.word(1).entry(15, 0, {u(sd)}).byte(254);
+    const unsigned8 *v = tv.finish();
+
+    S s = {3, "abc"};
+    pointer_t params[] = {nullptr, &s};
+    ndrtest::Run run(v, sizes, params);
+    unsigned32 status = 0;
+    prepare(run).marshall(1, list, &status);
+    EXPECT_EQ(status, rpc_s_coding_error);
+    EXPECT_TRUE(CodeSet::get().calls.empty());
+
+    rpc_ndr_cs_shadow_t *shadow = rpc__ndr_cs_shadow_new(2, &run.state);
+    shadow[0].value = 9;
+    EXPECT_EQ(ndrtest::raised_by([&] { rpc__ndr_cs_struct_sizes_store(&s, 1, v + fields, shadow, &run.state); }),
+              rpc_s_coding_error);
+    EXPECT_EQ(s.length, 3u);
+  }
 }
 
 // {size; characters[size]}, as a parameter and as a referent: the

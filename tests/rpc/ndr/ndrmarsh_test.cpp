@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/nodetbl.h"
 #include "rpc/ndr/stubexc.h"
+#include "rpc/rpcsts.h"
 #include "tests/rpc/ndr/ndr_fixture.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -132,11 +134,7 @@ const Golden kGolden[] = {
        signed32 a[4] = {5, 6, 7, 8};
        pointer_t params[] = {nullptr, &size, &length, a};
        TypeVector tv(big);
-       size_t def = tv.array_def(9);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
-       tv.desc(0, 0, 0).desc(3, 13, 1);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
-       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t def = ndrtest::nine_dims_open(tv, 1, 2);
        size_t list = tv.here();
        tv.word(3).entry(23, 0, {0, u(def)}).byte(254);
        ndrtest::Run run(tv.finish(), nullptr, params);
@@ -702,6 +700,153 @@ TEST_F(NdrMarshall, TypeSizesFollowTheTable) {
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + st, &state), 12u);
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + arr, &state), 3u * 5u * 2u);
   EXPECT_EQ(rpc__ndr_type_size(tv.data() + str, &state), 30u);
+}
+
+
+// One type entry for rpc__ndr_type_alignment, built after the definitions
+// it needs: the entry's offset. want 0: refused as a coding error.
+struct AlignRow {
+  const char *what;
+  unsigned32 want;
+  std::function<size_t(TypeVector &)> build;
+};
+
+size_t code_entry(TypeVector &tv, unsigned8 code) {
+  size_t at = tv.here();
+  tv.byte(code);
+  return at;
+}
+// An entry (code, flags 0, words) and its offset.
+size_t entry_at(TypeVector &tv, unsigned8 code, std::initializer_list<unsigned32> words) {
+  size_t at = tv.here();
+  tv.entry(code, 0, words);
+  return at;
+}
+// A fixed structure (offset index 0) whose member list members() writes,
+// and its entry.
+template <typename Members>
+size_t struct_of(TypeVector &tv, Members members) {
+  size_t def = tv.align(4).here();
+  tv.word(0);
+  members();
+  tv.byte(254);
+  return entry_at(tv, 15, {u(def)});
+}
+size_t struct_entry(TypeVector &tv, std::initializer_list<unsigned8> members) {
+  return struct_of(tv, [&] { tv.bytes(members); });
+}
+// A one-dimensional array of three elements of the given code.
+size_t array_of(TypeVector &tv, unsigned8 element) {
+  size_t def = tv.array_def(1);
+  tv.bounds(0, 2).byte(element);
+  return def;
+}
+// A conformant (varying) array of elements of the given code, sized (and
+// counted) by attribute 1.
+size_t conformant_of(TypeVector &tv, bool varying, unsigned8 element) {
+  size_t def = tv.array_def(1);
+  tv.desc(0, 0, 0).desc(3, 13, 1);
+  if (varying) tv.desc(0, 0, 0).desc(3, 13, 1);
+  tv.byte(element);
+  return def;
+}
+// An encapsulated union's definition (offset index 0, a long
+// discriminant) whose arms arms() writes.
+template <typename Arms>
+size_t union_of(TypeVector &tv, unsigned32 count, Arms arms) {
+  size_t def = tv.align(4).here();
+  tv.word(0).byte(13).word(count);
+  arms();
+  return def;
+}
+
+const AlignRow kAlignments[] = {
+    {"a boolean", 1, [](TypeVector &tv) { return code_entry(tv, 1); }},
+    {"an unsigned short", 2, [](TypeVector &tv) { return code_entry(tv, 12); }},
+    {"an error status", 4, [](TypeVector &tv) { return code_entry(tv, 45); }},
+    {"a hyper", 8, [](TypeVector &tv) { return code_entry(tv, 10); }},
+    {"an enumeration: its wire size is not its memory size", 0, [](TypeVector &tv) { return code_entry(tv, 5); }},
+    {"a structure takes its last member's", 2, [](TypeVector &tv) { return struct_entry(tv, {9, 8}); }},
+    {"a structure ending in a double", 8, [](TypeVector &tv) { return struct_entry(tv, {8, 4}); }},
+    {"a nested structure before the last member", 8,
+     [](TypeVector &tv) { return struct_entry(tv, {9, 18, 8, 7, 19, 10}); }},
+    {"a pointer last", 4,
+     [](TypeVector &tv) {
+       size_t referent = code_entry(tv, 9);
+       return struct_of(tv, [&] { tv.byte(4).entry(30, 0, {u(referent)}); });
+     }},
+    {"a fixed array last: its element's", 2,
+     [](TypeVector &tv) {
+       size_t arr = array_of(tv, 8);
+       return struct_of(tv, [&] { tv.byte(10).entry(20, 0, {0, u(arr)}); });
+     }},
+    {"a string last: its characters'", 1,
+     [](TypeVector &tv) {
+       size_t str = tv.array_def(1);
+       tv.bounds(0, 7).desc(0, 0, 0).desc(4, 1, 0).byte(3);
+       return struct_of(tv, [&] { tv.byte(10).byte(47).entry(21, 0, {0, u(str)}); });
+     }},
+    {"a trailing conformant varying array: its element's", 8,
+     [](TypeVector &tv) {
+       size_t arr = conformant_of(tv, true, 4);
+       return struct_of(tv, [&] { tv.byte(13).entry(23, 0, {0, u(arr)}); });
+     }},
+    {"a conformant varying array: its element's", 2,
+     [](TypeVector &tv) { return entry_at(tv, 23, {0, u(conformant_of(tv, true, 8))}); }},
+    {"a conformant array has no alignment here", 0,
+     [](TypeVector &tv) { return entry_at(tv, 22, {0, u(conformant_of(tv, false, 8))}); }},
+    {"an encapsulated union: the smallest of the arms that carry data", 2,
+     [](TypeVector &tv) {
+       size_t def = union_of(tv, 2, [&] { tv.arm(1, 8).arm(2, 10).default_arm(27); });
+       return entry_at(tv, 24, {u(def)});
+     }},
+    {"a union with a full-pointer arm, last in a structure", 4,
+     [](TypeVector &tv) {
+       size_t referent = code_entry(tv, 9);
+       size_t un = union_of(tv, 2, [&] { tv.arm(1, 29, 0, u(referent)).arm(2, 10).default_arm(26); });
+       return struct_of(tv, [&] { tv.byte(10).entry(24, 0, {u(un)}); });
+     }},
+    {"a transmitted type: its transmitted type's", 8,
+     [](TypeVector &tv) {
+       size_t def = tv.align(4).here();
+       tv.word(0).word(0).byte(14);
+       return entry_at(tv, 34, {u(def)});
+     }},
+    {"a code-set size attribute last: its integer's", 2,
+     [](TypeVector &tv) { return struct_entry(tv, {10, 55, 12}); }},
+    {"an empty structure", 0, [](TypeVector &tv) { return struct_entry(tv, {}); }},
+    {"a structure of marks only", 0, [](TypeVector &tv) { return struct_entry(tv, {38}); }},
+    // Nested brackets and marks are no members: the member before them
+    // is the last one.
+    {"a nested structure last: its own last member's", 8,
+     [](TypeVector &tv) { return struct_entry(tv, {8, 18, 9, 4, 19}); }},
+    {"an alignment mark after the last member", 4, [](TypeVector &tv) { return struct_entry(tv, {10, 9, 40}); }},
+    {"a code-set group: the last member before the group's end", 4,
+     [](TypeVector &tv) { return struct_of(tv, [&] { tv.byte(53).word(1).bytes({55, 13, 56}); }); }},
+};
+
+TEST_F(NdrMarshall, TypeAlignmentsAreTheLastMembersAndTheSmallestArms) {
+  for (bool big : {false, true}) {
+    TypeVector tv(big);
+    std::vector<size_t> at;
+    for (const AlignRow &r : kAlignments) at.push_back(r.build(tv));
+    const unsigned32 offsets[] = {16};
+    rpc_ss_marsh_state_t state;
+    memset(&state, 0, sizeof state);
+    rpc__stub_marsh_state_init(tv.finish(), &state);
+    state.offset_vector = offsets;
+    for (size_t i = 0; i < at.size(); i++) {
+      SCOPED_TRACE(std::string(kAlignments[i].what) + (big ? " (big-endian vector)" : ""));
+      unsigned32 got = 0;
+      unsigned32 status = ndrtest::raised_by([&] { got = rpc__ndr_type_alignment(tv.data() + at[i], &state); });
+      if (kAlignments[i].want) {
+        EXPECT_EQ(status, 0u);
+        EXPECT_EQ(got, kAlignments[i].want);
+      } else {
+        EXPECT_EQ(status, rpc_s_coding_error);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -187,11 +187,7 @@ const Trip kTrips[] = {
        unsigned32 size = 4, length = 2;
        signed32 a[4] = {5, 6, 7, 8};
        TypeVector tv(big);
-       size_t open = tv.array_def(9);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(0, 0, 0);
-       tv.desc(0, 0, 0).desc(3, 13, 1);
-       for (int i = 0; i < 8; i++) tv.desc(0, 0, 0).desc(5, 0, 0);
-       tv.desc(0, 0, 1).desc(3, 13, 2).byte(9);
+       size_t open = ndrtest::nine_dims_open(tv, 1, 2);
        size_t varying = tv.array_def(9);
        for (int i = 0; i < 8; i++) tv.bounds(0, 0);
        tv.bounds(0, 3);
