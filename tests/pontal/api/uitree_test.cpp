@@ -40,18 +40,8 @@ namespace {
 constexpr uint32_t kAllOptions = UI_TREE_LINES | UI_TREE_EDIT_LABELS | UI_TREE_BUTTONS | UI_TREE_ROOT_LINES |
                                  UI_TREE_CHECK_BOXES;
 
-HWND Native(int32_t object) {
-  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
-  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
-}
-
-void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+using objtest::Native;
+using objtest::Pump;
 
 // One tree event as the handler saw it.
 struct Call {
