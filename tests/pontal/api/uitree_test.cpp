@@ -27,7 +27,7 @@
 #include "tests/platform/user/shot.h"
 #include "tests/pontal/win32/icnbytes.h"
 #include "tests/testfolder.h"
-#include "tests/xvfbstart.h"
+#include "tests/platform/user/xvfb.h"
 #include "tools/png.h"
 
 // The test program compiles its files in batches, one unit each: this
@@ -816,21 +816,12 @@ INSTANTIATE_TEST_SUITE_P(AtTheDragsStartAndAtTheDrop, TreeDestroyed,
 // look by eye.
 class TreeX11 : public TreeApi {
  protected:
-  void OpenScreen() override {
-    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
-    display_ = xvfb::start("640x480x24", &server_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
-    setenv("DISPLAY", display_.c_str(), 1);
-    plat_setting_set("SCREEN", "x11");
-    plat_clock_use_real();
-    ASSERT_STREQ(plat_screen_kind(), "x11");
-  }
+  void OpenScreen() override { screen_.Open("640x480x24"); }
   void TearDown() override {
     TreeApi::TearDown();
-    xvfb::stop(server_);
+    screen_.Close();
   }
-  pid_t server_ = -1;
-  std::string display_;
+  test_user::PrivateScreen screen_;
 };
 
 TEST_F(TreeX11, LinesButtonsCheckBoxesImagesAndADropTarget) {
