@@ -305,7 +305,7 @@ rpc_cn_fragbuf_p_t rpc__cn_assoc_pdu_buffer(unsigned32 *room) {
   return fb;
 }
 
-bool rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit) {
+boolean32 rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit) {
   *peer_recv = rpc__cn_get16(pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
   *peer_xmit = rpc__cn_get16(pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
   if (*peer_recv == 0) *peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;

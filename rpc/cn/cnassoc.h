@@ -380,7 +380,7 @@ rpc_cn_fragbuf_p_t rpc__cn_assoc_pdu_buffer(unsigned32 *room);
 // The two fragment sizes a bind or a bind answer (pkt, local order)
 // names, 0 read as the least the network layer demands. False when either
 // is below that: a fragment would have no room for its own header.
-bool rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit);
+boolean32 rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit);
 // After a trailer's value is verified: the module's check of the packet it
 // came with (the saved request when the association holds one, else the
 // packet of view), status into *st.
@@ -441,5 +441,11 @@ extern void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t call, uuid_t *object, uuid_
 void rpc__cn_lists_init(void);
 
 RPC_END_DECLS
+
+// A composite as an action of a machine's action table.
+template <const rpc_cn_assoc_composite_t *Steps>
+unsigned32 rpc__cn_assoc_composite_action(pointer_t spc, pointer_t param) {
+  return rpc__cn_assoc_run_composite(Steps, spc, param);
+}
 
 #endif

@@ -502,22 +502,6 @@ const rpc_cn_assoc_composite_t kDecrRemMarkAbortSteps = {
     {rpc__cn_assoc_decr_active_action_rtn, rpc__cn_assoc_rem_from_grp_action_rtn,
      client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
 
-unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
-}
-unsigned32 client_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkSteps, spc, param);
-}
-unsigned32 rem_mark_discon_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkDisconSteps, spc, param);
-}
-unsigned32 decr_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kDecrRemMarkAbortSteps, spc, param);
-}
-
 }  // namespace
 
 const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[RPC_C_CLIENT_ASSOC_STATE_COUNT] = {
@@ -526,24 +510,25 @@ const rpc_cn_sm_state_entry_t *const rpc_g_cn_client_assoc_sm[RPC_C_CLIENT_ASSOC
 const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[] = {
     shutdown_requested_pred_rtn, shutdown_allowed_pred_rtn, client_active_pred_rtn, shutdown_allowed_req_pred_rtn};
 
-const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[] = {init_assoc_action_rtn,
-                                                               request_conn_action_rtn,
-                                                               client_mark_assoc_action_rtn,
-                                                               rpc__cn_assoc_add_to_grp_action_rtn,
-                                                               rpc__cn_assoc_rem_from_grp_action_rtn,
-                                                               set_secondary_addr_action_rtn,
-                                                               authent3_action_rtn,
-                                                               send_alt_context_req_action_rtn,
-                                                               client_abort_assoc_action_rtn,
-                                                               set_shutdown_request_action_rtn,
-                                                               discon_calls_action_rtn,
-                                                               rpc__cn_assoc_incr_active_action_rtn,
-                                                               rpc__cn_assoc_decr_active_action_rtn,
-                                                               mark_syntax_and_sec_action_rtn,
-                                                               client_mark_abort_action_rtn,
-                                                               add_mark_set_action_rtn,
-                                                               client_rem_mark_abort_action_rtn,
-                                                               rem_mark_action_rtn,
-                                                               rem_mark_discon_action_rtn,
-                                                               decr_rem_mark_abort_action_rtn,
-                                                               rpc__cn_assoc_sm_protocol_error};
+const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[] = {
+    init_assoc_action_rtn,
+    request_conn_action_rtn,
+    client_mark_assoc_action_rtn,
+    rpc__cn_assoc_add_to_grp_action_rtn,
+    rpc__cn_assoc_rem_from_grp_action_rtn,
+    set_secondary_addr_action_rtn,
+    authent3_action_rtn,
+    send_alt_context_req_action_rtn,
+    client_abort_assoc_action_rtn,
+    set_shutdown_request_action_rtn,
+    discon_calls_action_rtn,
+    rpc__cn_assoc_incr_active_action_rtn,
+    rpc__cn_assoc_decr_active_action_rtn,
+    mark_syntax_and_sec_action_rtn,
+    rpc__cn_assoc_composite_action<&kMarkAbortSteps>,
+    add_mark_set_action_rtn,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkDisconSteps>,
+    rpc__cn_assoc_composite_action<&kDecrRemMarkAbortSteps>,
+    rpc__cn_assoc_sm_protocol_error};

@@ -388,28 +388,6 @@ const rpc_cn_assoc_composite_t kRemMarkAbortCanSteps = {
     {rpc__cn_assoc_rem_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn,
      cancel_calls_action_rtn}};
 
-unsigned32 accept_add_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kAcceptAddSteps, spc, param);
-}
-unsigned32 rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_cancel_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkCancelSteps, spc, param);
-}
-unsigned32 incr_do_alter_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kIncrDoAlterSteps, spc, param);
-}
-unsigned32 send_decr_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kSendDecrSteps, spc, param);
-}
-unsigned32 mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_abort_can_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortCanSteps, spc, param);
-}
-
 }  // namespace
 
 const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[RPC_C_SERVER_ASSOC_STATE_COUNT] = {
@@ -417,28 +395,29 @@ const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[RPC_C_SERVER_ASSOC
 
 const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[] = {authent3_pred_rtn, active_pred_rtn};
 
-const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {accept_assoc_action_rtn,
-                                                               reject_assoc_action_rtn,
-                                                               rpc__cn_assoc_add_to_grp_action_rtn,
-                                                               rpc__cn_assoc_rem_from_grp_action_rtn,
-                                                               do_alter_cont_req_action_rtn,
-                                                               send_alter_cont_resp_action_rtn,
-                                                               do_authent3_action_rtn,
-                                                               do_assoc_req_action_rtn,
-                                                               send_shutdown_req_action_rtn,
-                                                               rpc__cn_assoc_incr_active_action_rtn,
-                                                               rpc__cn_assoc_decr_active_action_rtn,
-                                                               abort_assoc_action_rtn,
-                                                               mark_assoc_action_rtn,
-                                                               cancel_calls_action_rtn,
-                                                               accept_add_action_rtn,
-                                                               rem_mark_abort_action_rtn,
-                                                               rem_mark_cancel_action_rtn,
-                                                               incr_do_alter_action_rtn,
-                                                               send_decr_action_rtn,
-                                                               mark_abort_action_rtn,
-                                                               rem_mark_abort_can_action_rtn,
-                                                               rpc__cn_assoc_sm_protocol_error};
+const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {
+    accept_assoc_action_rtn,
+    reject_assoc_action_rtn,
+    rpc__cn_assoc_add_to_grp_action_rtn,
+    rpc__cn_assoc_rem_from_grp_action_rtn,
+    do_alter_cont_req_action_rtn,
+    send_alter_cont_resp_action_rtn,
+    do_authent3_action_rtn,
+    do_assoc_req_action_rtn,
+    send_shutdown_req_action_rtn,
+    rpc__cn_assoc_incr_active_action_rtn,
+    rpc__cn_assoc_decr_active_action_rtn,
+    abort_assoc_action_rtn,
+    mark_assoc_action_rtn,
+    cancel_calls_action_rtn,
+    rpc__cn_assoc_composite_action<&kAcceptAddSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkCancelSteps>,
+    rpc__cn_assoc_composite_action<&kIncrDoAlterSteps>,
+    rpc__cn_assoc_composite_action<&kSendDecrSteps>,
+    rpc__cn_assoc_composite_action<&kMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortCanSteps>,
+    rpc__cn_assoc_sm_protocol_error};
 
 void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_view_t *req, unsigned8 *resp,
                                     unsigned32 *resp_len, unsigned32 *resp_auth_len,
