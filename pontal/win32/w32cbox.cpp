@@ -152,13 +152,8 @@ bool FocusInside(HWND container, HWND window) {
 
 bool RegisterComboClass() {
   if (g_cbox.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_CBoxProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_cbox.classAtom = RegisterClassA(&wc);
-  if (g_cbox.classAtom == 0) return false;
+  if (!UIP_win32_RegisterControlClass(&g_cbox.classAtom, kClassName, kClassStyle, UIP_win32_CBoxProc))
+    return false;
   UIP_win32_SetEnterFlagReader(UIP_WI_CBOX, EnterFlag);
   return true;
 }

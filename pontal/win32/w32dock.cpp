@@ -134,15 +134,9 @@ int32_t UIP_win32_GetDockSide(HWND window) {
 HWND UIP_win32_CreateDockServer(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                                 int32_t height, NfyProc hook) {
   ToolbarGestures &g = TbGestures();
-  if (g.dockClass == 0) {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_CLASSDC;
-    wc.lpfnWndProc = UIP_win32_DockServerProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kDockClass;
-    g.dockClass = RegisterClassA(&wc);
-    if (g.dockClass == 0) return nullptr;
-  }
+  if (!UIP_win32_RegisterControlClass(&g.dockClass, kDockClass, CS_DBLCLKS | CS_CLASSDC,
+                                      UIP_win32_DockServerProc))
+    return nullptr;
   HWND window = CreateWindowExA(0, kDockClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return nullptr;

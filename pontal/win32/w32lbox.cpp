@@ -39,14 +39,7 @@ struct LBoxState {
 LBoxState g_lbox;
 
 bool RegisterLBoxClass() {
-  if (g_lbox.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_LBoxProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_lbox.classAtom = RegisterClassA(&wc);
-  return g_lbox.classAtom != 0;
+  return UIP_win32_RegisterControlClass(&g_lbox.classAtom, kClassName, kClassStyle, UIP_win32_LBoxProc);
 }
 
 bool IsLBoxClass(HWND window) {

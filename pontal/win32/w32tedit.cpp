@@ -552,13 +552,8 @@ void ContainerAfter(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPA
 
 bool RegisterEditClass() {
   if (g_tedit.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_TEditClassProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_tedit.classAtom = RegisterClassA(&wc);
-  if (g_tedit.classAtom == 0) return false;
+  if (!UIP_win32_RegisterControlClass(&g_tedit.classAtom, kClassName, kClassStyle, UIP_win32_TEditClassProc))
+    return false;
   for (const uint32_t kind : {UIP_WI_TEDIT, UIP_WI_RICHEDIT, UIP_WI_INPLACE_EDIT})
     UIP_win32_SetEnterFlagReader(kind, EnterFlag);
   return true;

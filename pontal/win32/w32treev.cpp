@@ -459,14 +459,7 @@ int32_t Process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM 
 const UIP_WinProcSteps kSteps{BeforeCommon, Process, nullptr, nullptr, nullptr};
 
 bool RegisterTreeClass() {
-  if (g_tv.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_TreeViewProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_tv.classAtom = RegisterClassA(&wc);
-  return g_tv.classAtom != 0;
+  return UIP_win32_RegisterControlClass(&g_tv.classAtom, kClassName, kClassStyle, UIP_win32_TreeViewProc);
 }
 
 DWORD TreeStyle(uint32_t options) {
