@@ -150,13 +150,18 @@ struct Client {
   }
 };
 
-void BM_CnAssocOpen(benchmark::State &state) {
+// The runtime started and server listening; false, with the benchmark
+// skipped, when it cannot listen.
+bool Serve(benchmark::State &state, Server *server) {
   Start();
+  if (server->Start()) return true;
+  state.SkipWithError("no listener");
+  return false;
+}
+
+void BM_CnAssocOpen(benchmark::State &state) {
   Server server;
-  if (!server.Start()) {
-    state.SkipWithError("no listener");
-    return;
-  }
+  if (!Serve(state, &server)) return;
   Client client(server.port);
   for (auto _ : state) {
     rpc_cn_assoc_p_t assoc = client.Use(&interfaces[0]);
@@ -171,12 +176,8 @@ void BM_CnAssocOpen(benchmark::State &state) {
 BENCHMARK(BM_CnAssocOpen)->UseRealTime();
 
 void BM_CnAssocReuse(benchmark::State &state) {
-  Start();
   Server server;
-  if (!server.Start()) {
-    state.SkipWithError("no listener");
-    return;
-  }
+  if (!Serve(state, &server)) return;
   Client client(server.port);
   rpc_cn_assoc_p_t first = client.Use(&interfaces[0]);
   for (auto _ : state) {
@@ -191,12 +192,8 @@ void BM_CnAssocReuse(benchmark::State &state) {
 BENCHMARK(BM_CnAssocReuse)->UseRealTime();
 
 void BM_CnAssocReuseAlterContext(benchmark::State &state) {
-  Start();
   Server server;
-  if (!server.Start()) {
-    state.SkipWithError("no listener");
-    return;
-  }
+  if (!Serve(state, &server)) return;
   Client client(server.port);
   rpc_cn_assoc_p_t assoc = client.Use(&interfaces[0]);
   int next = 1;

@@ -17,6 +17,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/wgtrecs.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
@@ -151,13 +152,8 @@ bool FocusInside(HWND container, HWND window) {
 
 bool RegisterComboClass() {
   if (g_cbox.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_CBoxProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_cbox.classAtom = RegisterClassA(&wc);
-  if (g_cbox.classAtom == 0) return false;
+  if (!UIP_win32_RegisterControlClass(&g_cbox.classAtom, kClassName, kClassStyle, UIP_win32_CBoxProc))
+    return false;
   UIP_win32_SetEnterFlagReader(UIP_WI_CBOX, EnterFlag);
   return true;
 }
@@ -204,18 +200,10 @@ HWND UIP_win32_CreateCBox(HWND parent, const uint32_t *clientData, int32_t x, in
     if (previous != UIP_win32_CBoxComboProc) g_cbox.comboProc = previous;
     stored = std::max(stored, field - 6);
   }
-  info->kind = UIP_WI_CBOX;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
+  UIP_win32_FillControlInfo(info, UIP_WI_CBOX, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, stored, hook);
   info->pattern = 0;
   info->frameStyle = kFrameStyle;
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, stored);
-  info->nfy = hook;
-  info->owner = UIP_win32_GetOwnerWindow(parent);
   if (combo == nullptr) return container;
   auto *ext = static_cast<CBoxExt *>(std::calloc(1, sizeof(CBoxExt)));
   if (ext == nullptr) return container;

@@ -1,8 +1,9 @@
-// Shared steps of the toolkit's container controls (scroll bars, sliders,
-// spin boxes, scrolled panels, splitters, tabs): class registration on first
-// use, filling a new record as every create function does, subclassing a
-// system child, and the way a child passes its keys and focus on to its
-// container.
+// Shared steps of the toolkit's controls: class registration on first use
+// and filling a new record as every create function does (panels, lists,
+// trees, toolbars, docks, pop-up menus and the container controls), and,
+// for the container controls (scroll bars, sliders, spin boxes, scrolled
+// panels, splitters, tabs), subclassing a system child and the way a child
+// passes its keys and focus on to its container.
 #ifndef PONTAL_WIN32_W32CTL_H
 #define PONTAL_WIN32_W32CTL_H
 

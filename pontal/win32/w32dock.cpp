@@ -14,6 +14,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtrecs.h"
 #include "pontal/db/wgtutil.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32geom.h"
 #include "pontal/win32/w32hash.h"
@@ -133,15 +134,9 @@ int32_t UIP_win32_GetDockSide(HWND window) {
 HWND UIP_win32_CreateDockServer(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                                 int32_t height, NfyProc hook) {
   ToolbarGestures &g = TbGestures();
-  if (g.dockClass == 0) {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_CLASSDC;
-    wc.lpfnWndProc = UIP_win32_DockServerProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kDockClass;
-    g.dockClass = RegisterClassA(&wc);
-    if (g.dockClass == 0) return nullptr;
-  }
+  if (!UIP_win32_RegisterControlClass(&g.dockClass, kDockClass, CS_DBLCLKS | CS_CLASSDC,
+                                      UIP_win32_DockServerProc))
+    return nullptr;
   HWND window = CreateWindowExA(0, kDockClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return nullptr;
@@ -150,17 +145,9 @@ HWND UIP_win32_CreateDockServer(HWND parent, const uint32_t *clientData, int32_t
     DestroyWindow(window);
     return nullptr;
   }
-  info->kind = UIP_WI_DOCKSERVER;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
+  UIP_win32_FillControlInfo(info, UIP_WI_DOCKSERVER, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, height, hook);
   info->justify = 0x24;
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->owner = UIP_win32_GetOwnerWindow(parent);
-  info->nfy = hook;
   ShowWindow(window, SW_SHOWNA);
   const DockServerRec *rec = ServerRec(info);
   if (rec == nullptr) return window;

@@ -16,6 +16,7 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "pontal/win32/w32drawops.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32lbint.h"
@@ -38,14 +39,7 @@ struct LBoxState {
 LBoxState g_lbox;
 
 bool RegisterLBoxClass() {
-  if (g_lbox.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_LBoxProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_lbox.classAtom = RegisterClassA(&wc);
-  return g_lbox.classAtom != 0;
+  return UIP_win32_RegisterControlClass(&g_lbox.classAtom, kClassName, kClassStyle, UIP_win32_LBoxProc);
 }
 
 bool IsLBoxClass(HWND window) {
@@ -438,17 +432,9 @@ HWND UIP_win32_CreateLBox(HWND parent, const uint32_t *clientData, int32_t x, in
     DestroyWindow(window);
     return nullptr;
   }
-  info->kind = UIP_WI_LBOX;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
+  UIP_win32_FillControlInfo(info, UIP_WI_LBOX, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, height, hook);
   info->justify = 0;
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->nfy = hook;
-  info->owner = UIP_win32_GetOwnerWindow(parent);
   info->ext = ext;
   info->extFree = FreeExt;
 

@@ -141,6 +141,22 @@ bool DrawFrom(NLBoxPane *p, NLBoxCell *cell) {
   return true;
 }
 
+// Erases and draws the visible cells from cell on, up to and including
+// last when given, after a scroll has moved them; false when the pane's
+// window (wnd) went away.
+bool RepaintFrom(NLBoxPane *p, HWND wnd, NLBoxCell *cell, const NLBoxCell *last) {
+  for (; cell != nullptr && Visible(p, cell->index); cell = cell->next) {
+    RECT r;
+    UIP_win32_NLBoxCellRect(p, cell, &r);
+    EraseRect(p, r);
+    if (!Alive(wnd)) return false;
+    DrawCell(p, cell, 1);
+    if (!Alive(wnd)) return false;
+    if (cell == last) break;
+  }
+  return true;
+}
+
 void EraseBelowTail(NLBoxPane *p) {
   if (p->tail == nullptr || p->top == nullptr || !Visible(p, p->tail->index)) return;
   const int32_t shown = p->tail->index - p->top->index + 1;
@@ -537,15 +553,7 @@ int32_t UIP_win32_NLBoxScrollTo(NLBoxPane *p, int32_t index) {
     ScrollWindow(wnd, 0, (t - index) * rh, &band, nullptr);
     NLBoxCell *oldTop = p->top;
     p->top = c;
-    for (NLBoxCell *k = c; k != nullptr && Visible(p, k->index); k = k->next) {
-      RECT r;
-      UIP_win32_NLBoxCellRect(p, k, &r);
-      EraseRect(p, r);
-      if (!Alive(wnd)) return 1;
-      DrawCell(p, k, 1);
-      if (!Alive(wnd)) return 1;
-      if (k == oldTop) break;
-    }
+    RepaintFrom(p, wnd, c, oldTop);
     return 1;
   }
   if (index > t && index <= t + v - 1) {
@@ -554,14 +562,7 @@ int32_t UIP_win32_NLBoxScrollTo(NLBoxPane *p, int32_t index) {
     ScrollWindow(wnd, 0, -(index - t) * rh, &band, nullptr);
     NLBoxCell *lastShown = UIP_win32_NLBoxFindCell(p, t + v - 1);
     p->top = c;
-    for (NLBoxCell *k = lastShown; k != nullptr && Visible(p, k->index); k = k->next) {
-      RECT r;
-      UIP_win32_NLBoxCellRect(p, k, &r);
-      EraseRect(p, r);
-      if (!Alive(wnd)) return 1;
-      DrawCell(p, k, 1);
-      if (!Alive(wnd)) return 1;
-    }
+    if (!RepaintFrom(p, wnd, lastShown, nullptr)) return 1;
     EraseBelowTail(p);
     return 1;
   }

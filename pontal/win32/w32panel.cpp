@@ -10,6 +10,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "pontal/db/aeutils.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
@@ -21,31 +22,6 @@ namespace {
 
 constexpr char kPanelClass[] = "UIP_PANELCLASS";
 constexpr char kTAreaClass[] = "UIP_TAREACLASS";
-
-bool RegisterOnce(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
-  if (*atom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = name;
-  *atom = RegisterClassA(&wc);
-  return *atom != 0;
-}
-
-void FillCommon(WinInfo *info, uint32_t kind, const uint32_t *clientData, HWND parent, int32_t x, int32_t y,
-                 int32_t width, int32_t height, NfyProc hook) {
-  info->kind = kind;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->owner = UIP_win32_GetOwnerWindow(parent);
-  info->nfy = hook;
-}
 
 // A panel's old label is wiped before its text changes: drawn as blanks in
 // the parent's background.
@@ -99,14 +75,17 @@ PanelClasses g_classes;
 
 HWND UIP_win32_CreatePanel(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                            int32_t height, NfyProc hook, const char *label) {
-  if (!RegisterOnce(&g_classes.panel, kPanelClass, CS_DBLCLKS | CS_PARENTDC, UIP_win32_PanelProc)) return nullptr;
+  if (!UIP_win32_RegisterControlClass(&g_classes.panel, kPanelClass, CS_DBLCLKS | CS_PARENTDC,
+                                      UIP_win32_PanelProc))
+    return nullptr;
   HWND window = CreateWindowExA(0, kPanelClass, label, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return nullptr;
   if (WinInfo *info = UIP_win32_create_win_info(window)) {
     if (clientData != nullptr && DbIsResed(static_cast<int32_t>(clientData[1])) != 0)
       UIP_xcompat_DesignWidget(window);
-    FillCommon(info, UIP_WI_PANEL, clientData, parent, x, y, width, height, hook);
+    UIP_win32_FillControlInfo(info, UIP_WI_PANEL, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                              width, height, hook);
     info->justify = DT_VCENTER | DT_SINGLELINE;
   }
   ShowWindow(window, SW_SHOWNA);
@@ -136,14 +115,16 @@ LRESULT CALLBACK UIP_win32_PanelProc(HWND window, UINT message, WPARAM wParam, L
 
 HWND UIP_win32_CreateTArea(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                            int32_t height, NfyProc hook, const char *label) {
-  if (!RegisterOnce(&g_classes.tarea, kTAreaClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, UIP_win32_TAreaProc))
+  if (!UIP_win32_RegisterControlClass(&g_classes.tarea, kTAreaClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS,
+                                      UIP_win32_TAreaProc))
     return nullptr;
   HWND window = CreateWindowExA(0, kTAreaClass, label, 0x5400000B, x, y, width, height, parent, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   UIP_xcompat_DrawWindowCreated(window);
   if (window == nullptr) return nullptr;
   if (WinInfo *info = UIP_win32_create_win_info(window)) {
-    FillCommon(info, UIP_WI_TAREA, clientData, parent, x, y, width, height, hook);
+    UIP_win32_FillControlInfo(info, UIP_WI_TAREA, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                              width, height, hook);
     info->pattern = 0;
     info->justify = 0;
   }

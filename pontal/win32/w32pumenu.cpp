@@ -15,6 +15,7 @@
 #include "pontal/uiattr.h"
 #include "pontal/uihmenu.h"
 #include "pontal/win32/w32apiops.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -519,23 +520,14 @@ LRESULT PopupMessage(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool RegisterClassOnce(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
-  if (*atom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = name;
-  *atom = RegisterClassA(&wc);
-  return *atom != 0;
-}
-
 void OpenPopup(HWND bar, Hit hit, POINT firedAt) {
   WinInfo *info = UIP_win32_win_info(bar);
   PullupData *data = DataOf(info);
   Cell *cell = CellOf(data, hit);
   if (cell == nullptr || G().popup != nullptr) return;
-  if (!RegisterClassOnce(&G().popupClass, kPopupClass, CS_SAVEBITS | CS_CLASSDC, UIP_win32_PopupProc)) return;
+  if (!UIP_win32_RegisterControlClass(&G().popupClass, kPopupClass, CS_SAVEBITS | CS_CLASSDC,
+                                      UIP_win32_PopupProc))
+    return;
   HMenuItem *chain = ChainOf(*cell);
   HGDIOBJ old = nullptr;
   HDC dc = BarDC(bar, info, &old);
@@ -588,24 +580,17 @@ void ClosePopupOf(HWND bar) {
 HWND UIP_win32_CreatePUMenu(HWND parent, const uint32_t *clientData, int32_t x, int32_t y, int32_t width,
                             int32_t height, NfyProc hook, uint16_t menu, int32_t count1, int32_t count2,
                             const uint32_t (*cells1)[4], const uint32_t (*cells2)[4]) {
-  if (!RegisterClassOnce(&G().barClass, kBarClass, CS_VREDRAW | CS_HREDRAW | CS_CLASSDC, UIP_win32_PUMenuProc))
+  if (!UIP_win32_RegisterControlClass(&G().barClass, kBarClass, CS_VREDRAW | CS_HREDRAW | CS_CLASSDC,
+                                      UIP_win32_PUMenuProc))
     return nullptr;
   HWND bar = CreateWindowExA(0, kBarClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
   if (bar == nullptr) return nullptr;
   WinInfo *info = UIP_win32_create_win_info(bar);
   if (info == nullptr) return bar;
-  info->kind = UIP_WI_PUMENU;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
+  UIP_win32_FillControlInfo(info, UIP_WI_PUMENU, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, height, hook);
   info->pattern = 0;
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->owner = UIP_win32_GetOwnerWindow(parent);
-  info->nfy = hook;
   auto *data = new PullupData;
   info->ext = data;
   info->extFree = FreeData;

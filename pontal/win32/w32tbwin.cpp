@@ -13,6 +13,7 @@
 #include "pontal/db/aeutils.h"
 #include "pontal/db/wgtutil.h"
 #include "pontal/win32/w32apiops.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32dock.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32geom.h"
@@ -28,17 +29,6 @@ namespace {
 
 constexpr char kToolbarClass[] = "UIP_TOOLBARCLASS";
 constexpr char kFlyoutClass[] = "UIP_FLYOUTTOOLBARCLASS";
-
-bool RegisterOnce(ATOM *atom, const char *name, UINT style, WNDPROC proc) {
-  if (*atom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = name;
-  *atom = RegisterClassA(&wc);
-  return *atom != 0;
-}
 
 bool Alive(HWND window) { return window != nullptr && UIP_win32_win_info(window) != nullptr; }
 
@@ -493,7 +483,9 @@ HWND UIP_win32_CreateToolbar(HWND parent, const uint32_t *clientData, int32_t x,
                              int32_t height, const char *name, uint32_t flags, int32_t buttonWidth,
                              int32_t buttonHeight, HMenuItem *first, uint32_t dockServer, NfyProc hook) {
   ToolbarGestures &g = TbGestures();
-  if (!RegisterOnce(&g.toolbarClass, kToolbarClass, CS_DBLCLKS | CS_CLASSDC, UIP_win32_ToolbarProc)) return nullptr;
+  if (!UIP_win32_RegisterControlClass(&g.toolbarClass, kToolbarClass, CS_DBLCLKS | CS_CLASSDC,
+                                      UIP_win32_ToolbarProc))
+    return nullptr;
   const uint32_t style = TbWindowStyle(flags), exStyle = TbWindowExStyle(flags);
   const int32_t env = clientData != nullptr ? static_cast<int32_t>(clientData[1]) : 1;
   const int32_t givenWidth = width, givenHeight = height;
@@ -527,17 +519,9 @@ HWND UIP_win32_CreateToolbar(HWND parent, const uint32_t *clientData, int32_t x,
     DestroyWindow(window);
     return nullptr;
   }
-  info->kind = UIP_WI_TOOLBAR;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
+  UIP_win32_FillControlInfo(info, UIP_WI_TOOLBAR, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, height, hook);
   info->justify = 0x24;
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->owner = UIP_win32_GetOwnerWindow(parent);
-  info->nfy = hook;
   auto *buttons = new ToolbarButtons;
   TbBuildButtons(buttons, first);
   info->ext = buttons;
@@ -564,7 +548,8 @@ HWND UIP_win32_CreateFlyout(HWND toolbar, const RECT *button, HMenuItem *first) 
   ToolbarGestures &g = TbGestures();
   WinInfo *owner = UIP_win32_win_info(toolbar);
   if (TbButtonsOf(owner) == nullptr || button == nullptr || first == nullptr) return nullptr;
-  if (!RegisterOnce(&g.flyoutClass, kFlyoutClass, CS_SAVEBITS | CS_OWNDC | CS_DBLCLKS, UIP_win32_FlyoutProc))
+  if (!UIP_win32_RegisterControlClass(&g.flyoutClass, kFlyoutClass, CS_SAVEBITS | CS_OWNDC | CS_DBLCLKS,
+                                      UIP_win32_FlyoutProc))
     return nullptr;
   int32_t n = 0;
   for (HMenuItem *c = first; c != nullptr; c = c->next)

@@ -30,6 +30,7 @@
 #include "pontal/uiapi.h"
 #include "pontal/uiobject.h"
 #include "pontal/win32/w32apiops.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32msgs.h"
@@ -551,13 +552,8 @@ void ContainerAfter(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPA
 
 bool RegisterEditClass() {
   if (g_tedit.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_TEditClassProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_tedit.classAtom = RegisterClassA(&wc);
-  if (g_tedit.classAtom == 0) return false;
+  if (!UIP_win32_RegisterControlClass(&g_tedit.classAtom, kClassName, kClassStyle, UIP_win32_TEditClassProc))
+    return false;
   for (const uint32_t kind : {UIP_WI_TEDIT, UIP_WI_RICHEDIT, UIP_WI_INPLACE_EDIT})
     UIP_win32_SetEnterFlagReader(kind, EnterFlag);
   return true;
@@ -609,16 +605,8 @@ HWND UIP_win32_CreateTextEdit(HWND parent, const uint32_t *clientData, int32_t x
   if (g_tedit.codePageClass == 0) g_tedit.codePageClass = UIP_GetCodePageClass();
   if (info == nullptr) return container;
 
-  info->kind = rich ? UIP_WI_RICHEDIT : UIP_WI_TEDIT;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->nfy = hook;
-  info->owner = UIP_win32_GetOwnerWindow(parent);
+  UIP_win32_FillControlInfo(info, rich ? UIP_WI_RICHEDIT : UIP_WI_TEDIT, COLOR_WINDOW, COLOR_WINDOWTEXT,
+                            clientData, parent, x, y, width, height, hook);
   info->inner = child;
   auto *ext = static_cast<TEditExt *>(std::calloc(1, sizeof(TEditExt)));
   if (ext != nullptr) {

@@ -19,6 +19,7 @@
 #include "platform/winbase.h"
 #include "platform/wingdi.h"
 #include "pontal/win32/w32apiops.h"
+#include "pontal/win32/w32ctl.h"
 #include "pontal/win32/w32entity.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32paint.h"
@@ -458,14 +459,7 @@ int32_t Process(HWND window, WinInfo *info, UINT message, WPARAM wParam, LPARAM 
 const UIP_WinProcSteps kSteps{BeforeCommon, Process, nullptr, nullptr, nullptr};
 
 bool RegisterTreeClass() {
-  if (g_tv.classAtom != 0) return true;
-  WNDCLASSA wc{};
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = UIP_win32_TreeViewProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  g_tv.classAtom = RegisterClassA(&wc);
-  return g_tv.classAtom != 0;
+  return UIP_win32_RegisterControlClass(&g_tv.classAtom, kClassName, kClassStyle, UIP_win32_TreeViewProc);
 }
 
 DWORD TreeStyle(uint32_t options) {
@@ -527,16 +521,8 @@ HWND UIP_win32_CreateTreeView(HWND parent, const uint32_t *clientData, int32_t x
   if (container == nullptr) return nullptr;
   WinInfo *info = UIP_win32_create_win_info(container);
   if (info == nullptr) return container;
-  info->kind = UIP_WI_TREEVIEW;
-  info->bgColor = GetSysColor(COLOR_WINDOW);
-  info->fgColor = GetSysColor(COLOR_WINDOWTEXT);
-  if (clientData != nullptr) {
-    info->slot = clientData[0];
-    info->env = clientData[1];
-  }
-  UIP_win32_SetGeometry(info, x, y, width, height);
-  info->nfy = hook;
-  info->owner = UIP_win32_GetOwnerWindow(parent);
+  UIP_win32_FillControlInfo(info, UIP_WI_TREEVIEW, COLOR_WINDOW, COLOR_WINDOWTEXT, clientData, parent, x, y,
+                            width, height, hook);
   auto *ext = static_cast<TreeViewExt *>(std::calloc(1, sizeof(TreeViewExt)));
   if (ext == nullptr) return container;
   info->ext = ext;

@@ -286,6 +286,105 @@ unsigned32 rpc__cn_assoc_run_composite(const rpc_cn_assoc_composite_t *composite
   return st;
 }
 
+unsigned32 rpc__cn_assoc_local_error(rpc_cn_assoc_p_t assoc, unsigned32 st) {
+  assoc->local_status = st;
+  rpc_cn_sm_event_t event = {RPC_C_ASSOC_LOCAL_ERROR, nullptr};
+  RPC_DBG_PRINTF(13, 3, ("STATE INSERT EVENT state %d event %d\n", assoc->state.cur_state, event.event_id));
+  rpc__cn_sm_insert_event(&event, &assoc->state);
+  return assoc->status;
+}
+
+void rpc__cn_assoc_queue_event(rpc_cn_assoc_p_t assoc, unsigned8 event_id, pointer_t param) {
+  rpc_cn_sm_event_t event = {event_id, param};
+  rpc__cn_sm_insert_event(&event, &assoc->state);
+}
+
+rpc_cn_fragbuf_p_t rpc__cn_assoc_pdu_buffer(unsigned32 *room) {
+  rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(rpc_g_cn_max_frag_size > RPC_C_CN_SMALL_FRAG_SIZE);
+  if (fb) *room = rpc_g_cn_max_frag_size < fb->max_data_size ? rpc_g_cn_max_frag_size : fb->max_data_size;
+  return fb;
+}
+
+boolean32 rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit) {
+  *peer_recv = rpc__cn_get16(pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
+  *peer_xmit = rpc__cn_get16(pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
+  if (*peer_recv == 0) *peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
+  if (*peer_xmit == 0) *peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
+  return *peer_recv >= RPC_C_CN_MIN_RCV_BUFFERING && *peer_xmit >= RPC_C_CN_MIN_RCV_BUFFERING;
+}
+
+void rpc__cn_assoc_check_packet(rpc_cn_assoc_p_t assoc, rpc_cn_auth_epv_t *epv, rpc_cn_sec_context_t *sec,
+                                const rpc_cn_pkt_view_t *view, unsigned8 *trailer, unsigned16 auth_len,
+                                unsigned32 *st) {
+  unsigned8 *pkt = view->pkt;
+  unsigned32 len = view->frag_len;
+  if (assoc->saved_request) {
+    pkt = assoc->saved_request->data_p;
+    len = assoc->saved_request->data_size;
+  }
+  const unsigned8 *value = trailer + RPC_C_CN_AUTH_TRL_SIZE;
+  unsigned16 key_info = auth_len >= 8 ? rpc__cn_get16(value + 6) : 0;
+  RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, trailer, FALSE, st);
+}
+
+void rpc__cn_assoc_free_saved_request(rpc_cn_assoc_p_t assoc) {
+  if (!assoc->saved_request) return;
+  rpc__cn_fragbuf_free_large(assoc->saved_request);
+  assoc->saved_request = nullptr;
+}
+
+unsigned32 rpc__cn_assoc_mark(rpc_cn_assoc_p_t assoc) {
+  switch (assoc->state.cur_event) {
+    case RPC_C_ASSOC_ABORT_REQ:
+      assoc->status = rpc_s_connection_aborted;
+      break;
+    case RPC_C_ASSOC_NO_CONN_IND:
+      assoc->status = rpc_s_connection_closed;
+      break;
+    case RPC_C_ASSOC_LOCAL_ERROR:
+      assoc->status = assoc->local_status;
+      break;
+    default:
+      break;
+  }
+  if (dce_pthread_equal(assoc->rcvr_thread, dce_pthread_self())) rpc__cn_assoc_queue_dummy_frag(assoc);
+  return assoc->status;
+}
+
+namespace {
+void TraceAction(rpc_cn_assoc_p_t assoc, const char *name) {
+  RPC_DBG_PRINTF(0, 20, ("(%s %s)\n", Side(assoc), name));
+}
+}  // namespace
+
+unsigned32 rpc__cn_assoc_add_to_grp_action_rtn(pointer_t spc, pointer_t) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc);
+  TraceAction(assoc, "add_assoc_to_grp_action_rtn");
+  rpc__cn_assoc_grp_add_assoc(assoc->grp_id, assoc);
+  return assoc->status;
+}
+
+unsigned32 rpc__cn_assoc_rem_from_grp_action_rtn(pointer_t spc, pointer_t) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc);
+  TraceAction(assoc, "rem_assoc_from_grp_action_rtn");
+  rpc__cn_assoc_grp_rem_assoc(assoc->grp_id, assoc);
+  return assoc->status;
+}
+
+unsigned32 rpc__cn_assoc_incr_active_action_rtn(pointer_t spc, pointer_t) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc);
+  TraceAction(assoc, "incr_active_action_rtn");
+  assoc->active_calls++;
+  return assoc->status;
+}
+
+unsigned32 rpc__cn_assoc_decr_active_action_rtn(pointer_t spc, pointer_t) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(spc);
+  TraceAction(assoc, "decr_active_action_rtn");
+  if (assoc->active_calls > 0) assoc->active_calls--;
+  return assoc->status;
+}
+
 void rpc__cn_assoc_end_deferred_call(rpc_cn_assoc_p_t assoc) {
   rpc_cn_call_rep_p_t call = assoc->deferred_end;
   if (!call) return;

@@ -366,6 +366,42 @@ typedef struct rpc_cn_assoc_composite_t {
 // step stopped it, else the last step's.
 unsigned32 rpc__cn_assoc_run_composite(const rpc_cn_assoc_composite_t *composite, pointer_t spc, pointer_t param);
 
+// ---- Steps both association machines take (rpc/cn/cnassoc.cpp) ----
+// A local failure inside an action: st becomes the association's local
+// status and LOCAL_ERROR is queued to run next, in the state the entry moved
+// to. Returns the association status.
+unsigned32 rpc__cn_assoc_local_error(rpc_cn_assoc_p_t assoc, unsigned32 st);
+// Queues an event (with its parameter) to run after the current one.
+void rpc__cn_assoc_queue_event(rpc_cn_assoc_p_t assoc, unsigned8 event_id, pointer_t param);
+// The buffer a machine builds a packet of its own in: large unless
+// fragments are small. *room is how much of it the packet may take; null
+// when no buffer is to be had.
+rpc_cn_fragbuf_p_t rpc__cn_assoc_pdu_buffer(unsigned32 *room);
+// The two fragment sizes a bind or a bind answer (pkt, local order)
+// names, 0 read as the least the network layer demands. False when either
+// is below that: a fragment would have no room for its own header.
+boolean32 rpc__cn_assoc_peer_frag_sizes(const unsigned8 *pkt, unsigned32 *peer_recv, unsigned32 *peer_xmit);
+// After a trailer's value is verified: the module's check of the packet it
+// came with (the saved request when the association holds one, else the
+// packet of view), status into *st.
+void rpc__cn_assoc_check_packet(rpc_cn_assoc_p_t assoc, rpc_cn_auth_epv_t *epv, rpc_cn_sec_context_t *sec,
+                                const rpc_cn_pkt_view_t *view, unsigned8 *trailer, unsigned16 auth_len,
+                                unsigned32 *st);
+// Frees the request the association saved for its trailer's check, if any.
+void rpc__cn_assoc_free_saved_request(rpc_cn_assoc_p_t assoc);
+// The status an abort, a lost connection or a local error leaves on the
+// association (other events leave it as it is); run by the receiver, the
+// caller waiting for a fragment is woken with a dummy one. Returns the
+// association status.
+unsigned32 rpc__cn_assoc_mark(rpc_cn_assoc_p_t assoc);
+// The actions of one meaning in both machines, named in each machine's
+// action table: the association joins or leaves its group, and its count
+// of calls goes up or down (never below 0).
+unsigned32 rpc__cn_assoc_add_to_grp_action_rtn(pointer_t spc, pointer_t param);
+unsigned32 rpc__cn_assoc_rem_from_grp_action_rtn(pointer_t spc, pointer_t param);
+unsigned32 rpc__cn_assoc_incr_active_action_rtn(pointer_t spc, pointer_t param);
+unsigned32 rpc__cn_assoc_decr_active_action_rtn(pointer_t spc, pointer_t param);
+
 // ---- Receiver (rpc/cn/cnrcvr.cpp) ----
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);
 void receive_dispatch(rpc_cn_assoc_p_t assoc);
@@ -405,5 +441,11 @@ extern void (*rpc_g_cn_call_invoke)(rpc_call_rep_p_t call, uuid_t *object, uuid_
 void rpc__cn_lists_init(void);
 
 RPC_END_DECLS
+
+// A composite as an action of a machine's action table.
+template <const rpc_cn_assoc_composite_t *Steps>
+unsigned32 rpc__cn_assoc_composite_action(pointer_t spc, pointer_t param) {
+  return rpc__cn_assoc_run_composite(Steps, spc, param);
+}
 
 #endif

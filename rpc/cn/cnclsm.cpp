@@ -118,21 +118,6 @@ rpc_cn_assoc_p_t A(pointer_t p) { return static_cast<rpc_cn_assoc_p_t>(p); }
 
 void Trace(const char *name) { RPC_DBG_PRINTF(0, 20, ("(CLIENT %s)\n", name)); }
 
-// A local failure: the status becomes the association's local status and
-// LOCAL_ERROR runs next, in the state the entry moved to.
-unsigned32 LocalError(rpc_cn_assoc_p_t assoc, unsigned32 st) {
-  assoc->local_status = st;
-  rpc_cn_sm_event_t event = {RPC_C_ASSOC_LOCAL_ERROR, nullptr};
-  RPC_DBG_PRINTF(13, 3, ("STATE INSERT EVENT state %d event %d\n", assoc->state.cur_state, event.event_id));
-  rpc__cn_sm_insert_event(&event, &assoc->state);
-  return assoc->status;
-}
-
-void Queue(rpc_cn_assoc_p_t assoc, unsigned8 event_id, pointer_t param) {
-  rpc_cn_sm_event_t event = {event_id, param};
-  rpc__cn_sm_insert_event(&event, &assoc->state);
-}
-
 rpc_cn_assoc_grp_p_t Group(rpc_cn_assoc_p_t assoc) { return rpc__cn_assoc_grp_from_id(assoc->grp_id); }
 
 unsigned8 shutdown_requested_pred_rtn(pointer_t spc, pointer_t) {
@@ -157,11 +142,11 @@ unsigned32 request_conn_action_rtn(pointer_t spc, pointer_t param) {
   rpc_cn_assoc_p_t assoc = A(spc);
   rpc__cn_network_req_connect(assoc->remote_addr, assoc, &assoc->status);
   if (assoc->status == rpc_s_ok)
-    Queue(assoc, RPC_C_ASSOC_CONN_ACK, param);
+    rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_CONN_ACK, param);
   else if (rpc__cn_network_is_comm_failure(assoc->status))
-    Queue(assoc, RPC_C_ASSOC_CONN_NACK, param);
+    rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_CONN_NACK, param);
   else
-    return LocalError(assoc, assoc->status);
+    return rpc__cn_assoc_local_error(assoc, assoc->status);
   return assoc->status;
 }
 
@@ -175,12 +160,12 @@ constexpr unsigned32 kListArea = 48;  // the list's head and one element with on
 // buffer goes back whatever the outcome.
 void send_pdu(rpc_cn_assoc_p_t assoc, unsigned8 ptype, rpc_cn_syntax_p_t syntax, unsigned32 rem_grp_id,
               rpc_cn_sec_context_t *sec, unsigned32 *st) {
-  rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(rpc_g_cn_max_frag_size > RPC_C_CN_SMALL_FRAG_SIZE);
+  unsigned32 room = 0;
+  rpc_cn_fragbuf_p_t fb = rpc__cn_assoc_pdu_buffer(&room);
   if (!fb) {
     *st = rpc_s_no_memory;
     return;
   }
-  unsigned32 room = rpc_g_cn_max_frag_size < fb->max_data_size ? rpc_g_cn_max_frag_size : fb->max_data_size;
   unsigned8 *pkt = fb->data_p;
   unsigned32 length = kBodyStart;
   memset(pkt + kBodyStart, 0, kListArea);
@@ -261,26 +246,22 @@ unsigned32 init_assoc_action_rtn(pointer_t spc, pointer_t param) {
   rpc_cn_assoc_p_t assoc = A(spc);
   uuid_t id;
   uuid_create(&id, &assoc->status);
-  if (assoc->status != rpc_s_ok) return LocalError(assoc, assoc->status);
+  if (assoc->status != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, assoc->status);
   assoc->security.uuid_crc = rpc__cn_pkt_crc32(reinterpret_cast<const unsigned8 *>(&id), sizeof id);
   const rpc_cn_assoc_sm_work_t *work = Work(param);
   unsigned32 st;
   send_pdu(assoc, RPC_C_CN_PKT_BIND, work ? work->pres_context : nullptr, work ? work->grp_id : 0,
            work ? work->sec_context : nullptr, &st);
-  if (st != rpc_s_ok) return LocalError(assoc, st);
+  if (st != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, st);
   return assoc->status;
 }
 
+// Beside what both machines mark, a client marks the server's refusal of a
+// bind and its request to shut down.
 unsigned32 client_mark_assoc_action_rtn(pointer_t spc, pointer_t param) {
   Trace("mark_assoc_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   switch (assoc->state.cur_event) {
-    case RPC_C_ASSOC_ABORT_REQ:
-      assoc->status = rpc_s_connection_aborted;
-      break;
-    case RPC_C_ASSOC_NO_CONN_IND:
-      assoc->status = rpc_s_connection_closed;
-      break;
     case RPC_C_ASSOC_REJ_CONF: {
       auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
       // The receiver hands on only checked packets in local order, of at
@@ -297,29 +278,13 @@ unsigned32 client_mark_assoc_action_rtn(pointer_t spc, pointer_t param) {
       }
       break;
     }
-    case RPC_C_ASSOC_LOCAL_ERROR:
-      assoc->status = assoc->local_status;
-      break;
     case RPC_C_ASSOC_SHUTDOWN_IND:
       assoc->status = rpc_s_assoc_shutdown;
       break;
     default:
       break;
   }
-  if (dce_pthread_equal(assoc->rcvr_thread, dce_pthread_self())) rpc__cn_assoc_queue_dummy_frag(assoc);
-  return assoc->status;
-}
-
-unsigned32 client_add_assoc_to_grp_action_rtn(pointer_t spc, pointer_t) {
-  Trace("add_assoc_to_grp_action_rtn");
-  rpc__cn_assoc_grp_add_assoc(A(spc)->grp_id, A(spc));
-  return A(spc)->status;
-}
-
-unsigned32 client_rem_assoc_from_grp_action_rtn(pointer_t spc, pointer_t) {
-  Trace("rem_assoc_from_grp_action_rtn");
-  rpc__cn_assoc_grp_rem_assoc(A(spc)->grp_id, A(spc));
-  return A(spc)->status;
+  return rpc__cn_assoc_mark(assoc);
 }
 
 // An answer to a bind or alter context (local order, checked by the
@@ -353,7 +318,8 @@ unsigned32 set_secondary_addr_action_rtn(pointer_t spc, pointer_t param) {
   Trace("set_secondary_addr_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   Answer ack;
-  if (!ReadAnswer(static_cast<rpc_cn_fragbuf_p_t>(param), &ack)) return LocalError(assoc, rpc_s_protocol_error);
+  if (!ReadAnswer(static_cast<rpc_cn_fragbuf_p_t>(param), &ack))
+    return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
   rpc_cn_assoc_grp_p_t grp = Group(assoc);
   if (!grp || grp->assoc_count != 1) return assoc->status;
   if (ack.sec_addr_len < 2) {
@@ -391,7 +357,7 @@ unsigned32 send_alt_context_req_action_rtn(pointer_t spc, pointer_t param) {
   unsigned32 st;
   send_pdu(assoc, RPC_C_CN_PKT_ALTER_CONTEXT, work ? work->pres_context : nullptr, 0,
            work ? work->sec_context : nullptr, &st);
-  if (st != rpc_s_ok) return LocalError(assoc, st);
+  if (st != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, st);
   return assoc->status;
 }
 
@@ -399,7 +365,7 @@ unsigned32 client_abort_assoc_action_rtn(pointer_t spc, pointer_t) {
   Trace("abort_assoc_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   rpc__cn_network_close_connect(assoc, &assoc->status);
-  if (assoc->status != rpc_s_ok) return LocalError(assoc, assoc->status);
+  if (assoc->status != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, assoc->status);
   return assoc->status;
 }
 
@@ -412,18 +378,6 @@ unsigned32 set_shutdown_request_action_rtn(pointer_t spc, pointer_t) {
 unsigned32 discon_calls_action_rtn(pointer_t spc, pointer_t) {
   Trace("discon_calls_action_rtn");
   if (A(spc)->call) rpc__cn_call_no_conn_ind(A(spc)->call);
-  return A(spc)->status;
-}
-
-unsigned32 client_incr_active_action_rtn(pointer_t spc, pointer_t) {
-  Trace("incr_active_action_rtn");
-  A(spc)->active_calls++;
-  return A(spc)->status;
-}
-
-unsigned32 client_decr_active_action_rtn(pointer_t spc, pointer_t) {
-  Trace("decr_active_action_rtn");
-  if (A(spc)->active_calls > 0) A(spc)->active_calls--;
   return A(spc)->status;
 }
 
@@ -443,7 +397,7 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   rpc_cn_assoc_p_t assoc = A(spc);
   auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
   Answer ans;
-  if (!ReadAnswer(frag, &ans)) return LocalError(assoc, rpc_s_protocol_error);
+  if (!ReadAnswer(frag, &ans)) return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
   if (ans.n_results >= 1) {
     rpc_cn_syntax_p_t syntax = nullptr;
     rpc__cn_assoc_syntax_lkup_by_cl(assoc, frag->view.call_id, &syntax, &assoc->status);
@@ -458,7 +412,7 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
       if (k == vec->count) {
         rpc__printf("(mark_syntax_and_sec_action_rtn) negotiated transfer syntax not found in presentation context "
                     "element\n");
-        return LocalError(assoc, rpc_s_protocol_error);
+        return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
       }
       syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
       syntax->syntax_index = static_cast<unsigned16>(k);
@@ -479,25 +433,14 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
                       trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, assoc->status));
     } else {
       auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
-      unsigned8 *value = trailer + RPC_C_CN_AUTH_TRL_SIZE;
-      epv->verify_server_resp(&assoc->security, sec, value, auth_len, &sec->sec_status);
-      if (sec->sec_status == rpc_s_ok) {
-        unsigned8 *pkt = frag->view.pkt;
-        unsigned32 len = frag->view.frag_len;
-        if (assoc->saved_request) {
-          pkt = assoc->saved_request->data_p;
-          len = assoc->saved_request->data_size;
-        }
-        unsigned16 key_info = auth_len >= 8 ? rpc__cn_get16(value + 6) : 0;
-        RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, trailer, FALSE, &sec->sec_status);
-      }
+      epv->verify_server_resp(&assoc->security, sec, trailer + RPC_C_CN_AUTH_TRL_SIZE, auth_len,
+                              &sec->sec_status);
+      if (sec->sec_status == rpc_s_ok)
+        rpc__cn_assoc_check_packet(assoc, epv, sec, &frag->view, trailer, auth_len, &sec->sec_status);
       if (sec->sec_status == rpc_s_ok) sec->sec_state |= 0x1;
     }
   }
-  if (assoc->saved_request) {
-    rpc__cn_fragbuf_free_large(assoc->saved_request);
-    assoc->saved_request = nullptr;
-  }
+  rpc__cn_assoc_free_saved_request(assoc);
   rpc__cn_assoc_queue_dummy_frag(assoc);
   return assoc->status;
 }
@@ -510,13 +453,10 @@ unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
   rpc_cn_assoc_p_t assoc = A(spc);
   auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
   Answer ack;
-  if (!ReadAnswer(frag, &ack)) return LocalError(assoc, rpc_s_protocol_error);
-  unsigned16 peer_recv = rpc__cn_get16(ack.pkt + RPC_C_CN_OFF_MAX_RECV_FRAG);
-  unsigned16 peer_xmit = rpc__cn_get16(ack.pkt + RPC_C_CN_OFF_MAX_XMIT_FRAG);
-  if (peer_recv == 0) peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
-  if (peer_xmit == 0) peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
-  if (peer_recv < RPC_C_CN_MIN_RCV_BUFFERING || peer_xmit < RPC_C_CN_MIN_RCV_BUFFERING)
-    return LocalError(assoc, rpc_s_protocol_error);
+  if (!ReadAnswer(frag, &ack)) return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
+  unsigned32 peer_recv, peer_xmit;
+  if (!rpc__cn_assoc_peer_frag_sizes(ack.pkt, &peer_recv, &peer_xmit))
+    return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
   unsigned32 rem_id = rpc__cn_get32(ack.pkt + RPC_C_CN_OFF_ASSOC_GROUP_ID);
   unsigned32 st;
   assoc->grp_id = rpc__cn_assoc_grp_lkup_by_remid(rem_id, RPC_C_CN_ASSOC_GRP_CLIENT, assoc->remote_addr, &st);
@@ -525,18 +465,18 @@ unsigned32 add_mark_set_action_rtn(pointer_t spc, pointer_t param) {
     if (assoc->status != rpc_s_ok) {
       st = assoc->status;
       assoc->status = rpc_s_ok;
-      return LocalError(assoc, st);
+      return rpc__cn_assoc_local_error(assoc, st);
     }
   }
   // A step that queued a local error has failed too.
   assoc->local_status = rpc_s_ok;
   auto ok = [&] { return assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok; };
-  client_add_assoc_to_grp_action_rtn(spc, param);
+  rpc__cn_assoc_add_to_grp_action_rtn(spc, param);
   if (ok()) mark_syntax_and_sec_action_rtn(spc, param);
   if (ok()) set_secondary_addr_action_rtn(spc, param);
   if (ok()) {
-    assoc->max_xmit_frag = peer_recv;
-    assoc->max_recv_frag = peer_xmit;
+    assoc->max_xmit_frag = static_cast<unsigned16>(peer_recv);
+    assoc->max_recv_frag = static_cast<unsigned16>(peer_xmit);
   }
   return assoc->status;
 }
@@ -549,34 +489,18 @@ const rpc_cn_assoc_composite_t kMarkAbortSteps = {
 const rpc_cn_assoc_composite_t kRemMarkAbortSteps = {
     "rem_mark_abort_action_rtn",
     TRUE,
-    {client_rem_assoc_from_grp_action_rtn, client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
+    {rpc__cn_assoc_rem_from_grp_action_rtn, client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
 const rpc_cn_assoc_composite_t kRemMarkSteps = {
-    "rem_mark_action_rtn", TRUE, {client_rem_assoc_from_grp_action_rtn, client_mark_assoc_action_rtn}};
+    "rem_mark_action_rtn", TRUE, {rpc__cn_assoc_rem_from_grp_action_rtn, client_mark_assoc_action_rtn}};
 const rpc_cn_assoc_composite_t kRemMarkDisconSteps = {
     "rem_mark_discon_action_rtn",
     FALSE,
-    {client_rem_assoc_from_grp_action_rtn, client_mark_assoc_action_rtn, discon_calls_action_rtn}};
-const rpc_cn_assoc_composite_t kDecrRemMarkAbortSteps = {"decr_rem_mark_abort_action_rtn",
-                                                    TRUE,
-                                                    {client_decr_active_action_rtn,
-                                                     client_rem_assoc_from_grp_action_rtn,
-                                                     client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
-
-unsigned32 client_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
-}
-unsigned32 client_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkSteps, spc, param);
-}
-unsigned32 rem_mark_discon_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkDisconSteps, spc, param);
-}
-unsigned32 decr_rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kDecrRemMarkAbortSteps, spc, param);
-}
+    {rpc__cn_assoc_rem_from_grp_action_rtn, client_mark_assoc_action_rtn, discon_calls_action_rtn}};
+const rpc_cn_assoc_composite_t kDecrRemMarkAbortSteps = {
+    "decr_rem_mark_abort_action_rtn",
+    TRUE,
+    {rpc__cn_assoc_decr_active_action_rtn, rpc__cn_assoc_rem_from_grp_action_rtn,
+     client_abort_assoc_action_rtn, client_mark_assoc_action_rtn}};
 
 }  // namespace
 
@@ -587,10 +511,24 @@ const rpc_cn_sm_predicate_fn_t rpc_g_cn_client_assoc_pred_tbl[] = {
     shutdown_requested_pred_rtn, shutdown_allowed_pred_rtn, client_active_pred_rtn, shutdown_allowed_req_pred_rtn};
 
 const rpc_cn_sm_action_fn_t rpc_g_cn_client_assoc_act_tbl[] = {
-    init_assoc_action_rtn,           request_conn_action_rtn,         client_mark_assoc_action_rtn,
-    client_add_assoc_to_grp_action_rtn, client_rem_assoc_from_grp_action_rtn, set_secondary_addr_action_rtn,
-    authent3_action_rtn,             send_alt_context_req_action_rtn, client_abort_assoc_action_rtn,
-    set_shutdown_request_action_rtn, discon_calls_action_rtn,         client_incr_active_action_rtn,
-    client_decr_active_action_rtn,   mark_syntax_and_sec_action_rtn,  client_mark_abort_action_rtn,
-    add_mark_set_action_rtn,         client_rem_mark_abort_action_rtn, rem_mark_action_rtn,
-    rem_mark_discon_action_rtn,      decr_rem_mark_abort_action_rtn,  rpc__cn_assoc_sm_protocol_error};
+    init_assoc_action_rtn,
+    request_conn_action_rtn,
+    client_mark_assoc_action_rtn,
+    rpc__cn_assoc_add_to_grp_action_rtn,
+    rpc__cn_assoc_rem_from_grp_action_rtn,
+    set_secondary_addr_action_rtn,
+    authent3_action_rtn,
+    send_alt_context_req_action_rtn,
+    client_abort_assoc_action_rtn,
+    set_shutdown_request_action_rtn,
+    discon_calls_action_rtn,
+    rpc__cn_assoc_incr_active_action_rtn,
+    rpc__cn_assoc_decr_active_action_rtn,
+    mark_syntax_and_sec_action_rtn,
+    rpc__cn_assoc_composite_action<&kMarkAbortSteps>,
+    add_mark_set_action_rtn,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkDisconSteps>,
+    rpc__cn_assoc_composite_action<&kDecrRemMarkAbortSteps>,
+    rpc__cn_assoc_sm_protocol_error};

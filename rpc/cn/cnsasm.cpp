@@ -112,26 +112,6 @@ void Trace(const char *name) { RPC_DBG_PRINTF(0, 20, ("(SERVER %s)\n", name)); }
 // Failures injected by debug switch 25 name one level each.
 bool Inject(unsigned8 level) { return rpc__dbg_level(25) == level; }
 
-unsigned32 LocalError(rpc_cn_assoc_p_t assoc, unsigned32 st) {
-  assoc->local_status = st;
-  rpc_cn_sm_event_t event = {RPC_C_ASSOC_LOCAL_ERROR, nullptr};
-  RPC_DBG_PRINTF(13, 3, ("STATE INSERT EVENT state %d event %d\n", assoc->state.cur_state, event.event_id));
-  rpc__cn_sm_insert_event(&event, &assoc->state);
-  return assoc->status;
-}
-
-void Queue(rpc_cn_assoc_p_t assoc, unsigned8 event_id, pointer_t param) {
-  rpc_cn_sm_event_t event = {event_id, param};
-  rpc__cn_sm_insert_event(&event, &assoc->state);
-}
-
-// The answer's buffer: large unless fragments are small.
-rpc_cn_fragbuf_p_t AnswerBuffer(unsigned32 *room) {
-  rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(rpc_g_cn_max_frag_size > RPC_C_CN_SMALL_FRAG_SIZE);
-  if (fb) *room = rpc_g_cn_max_frag_size < fb->max_data_size ? rpc_g_cn_max_frag_size : fb->max_data_size;
-  return fb;
-}
-
 // Where a bind's or alter context's lists end: at its trailer, if any (the
 // end of its view's body).
 const unsigned8 *BodyEnd(rpc_cn_fragbuf_p_t req) { return req->view.body + req->view.body_len; }
@@ -162,13 +142,8 @@ unsigned32 AcceptBindHead(rpc_cn_assoc_p_t assoc, unsigned8 *bind, unsigned8 *re
   if (Inject(1)) bind[RPC_C_CN_OFF_VERS_MINOR] = 1;
   if (bind[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || bind[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR)
     return rpc_s_rpc_prot_version_mismatch;
-  unsigned32 peer_recv = rpc__cn_get16(bind + RPC_C_CN_OFF_MAX_RECV_FRAG);
-  unsigned32 peer_xmit = rpc__cn_get16(bind + RPC_C_CN_OFF_MAX_XMIT_FRAG);
-  if (peer_recv == 0) peer_recv = RPC_C_CN_MIN_RCV_BUFFERING;
-  if (peer_xmit == 0) peer_xmit = RPC_C_CN_MIN_RCV_BUFFERING;
-  // Below the least the network layer demands a fragment could leave no
-  // room for its own header.
-  if (peer_recv < RPC_C_CN_MIN_RCV_BUFFERING || peer_xmit < RPC_C_CN_MIN_RCV_BUFFERING) return rpc_s_protocol_error;
+  unsigned32 peer_recv, peer_xmit;
+  if (!rpc__cn_assoc_peer_frag_sizes(bind, &peer_recv, &peer_xmit)) return rpc_s_protocol_error;
   unsigned32 xmit = rpc_g_cn_max_frag_size < peer_recv ? rpc_g_cn_max_frag_size : peer_recv;
   unsigned32 recv = rpc_g_cn_max_frag_size < peer_xmit ? rpc_g_cn_max_frag_size : peer_xmit;
   rpc__cn_put16(resp + RPC_C_CN_OFF_MAX_XMIT_FRAG, xmit);
@@ -217,8 +192,8 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
   assoc->security.sec_flags &= ~0x1u;
   assoc->security.cur_sec_context = nullptr;
   unsigned32 room = 0;
-  rpc_cn_fragbuf_p_t fb = AnswerBuffer(&room);
-  if (!fb) return LocalError(assoc, rpc_s_no_memory);
+  rpc_cn_fragbuf_p_t fb = rpc__cn_assoc_pdu_buffer(&room);
+  if (!fb) return rpc__cn_assoc_local_error(assoc, rpc_s_no_memory);
   unsigned8 *resp = fb->data_p;
   assoc->status = rpc_s_ok;
   unsigned32 length = RPC_C_CN_OFF_SEC_ADDR;
@@ -244,7 +219,7 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
     fb->data_size = length;
     rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_BIND_ACK, 0, static_cast<unsigned16>(length),
                            static_cast<unsigned16>(auth_len), call_id);
-    Queue(assoc, RPC_C_ASSOC_ACCEPT_RESP, fb);
+    rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_ACCEPT_RESP, fb);
     return assoc->status;
   }
   // A group made for this bind would otherwise hold its slot for ever.
@@ -257,7 +232,7 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
   resp[RPC_C_CN_OFF_VERSIONS + 1] = RPC_C_CN_PROTO_VERS;
   resp[RPC_C_CN_OFF_VERSIONS + 2] = RPC_C_CN_PROTO_VERS_MINOR;
   fb->data_size = kNakSize;
-  Queue(assoc, RPC_C_ASSOC_REJECT_RESP, fb);
+  rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_REJECT_RESP, fb);
   return assoc->status;
 }
 
@@ -269,7 +244,7 @@ unsigned32 SendAnswer(rpc_cn_assoc_p_t assoc, pointer_t param, rpc_cn_sec_contex
   rpc__cn_assoc_send_fragbuf(assoc, F(param), sec, &st);
   if (st != rpc_s_ok) {
     assoc->status = st;
-    return LocalError(assoc, st);
+    return rpc__cn_assoc_local_error(assoc, st);
   }
   return assoc->status;
 }
@@ -284,26 +259,14 @@ unsigned32 reject_assoc_action_rtn(pointer_t spc, pointer_t param) {
   return SendAnswer(A(spc), param, nullptr);
 }
 
-unsigned32 add_assoc_to_grp_action_rtn(pointer_t spc, pointer_t) {
-  Trace("add_assoc_to_grp_action_rtn");
-  rpc__cn_assoc_grp_add_assoc(A(spc)->grp_id, A(spc));
-  return A(spc)->status;
-}
-
-unsigned32 rem_assoc_from_grp_action_rtn(pointer_t spc, pointer_t) {
-  Trace("rem_assoc_from_grp_action_rtn");
-  rpc__cn_assoc_grp_rem_assoc(A(spc)->grp_id, A(spc));
-  return A(spc)->status;
-}
-
 unsigned32 do_alter_cont_req_action_rtn(pointer_t spc, pointer_t param) {
   Trace("do_alter_cont_req_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   rpc_cn_fragbuf_p_t req = F(param);
   assoc->security.cur_sec_context = nullptr;
   unsigned32 room = 0;
-  rpc_cn_fragbuf_p_t fb = AnswerBuffer(&room);
-  if (!fb) return LocalError(assoc, rpc_s_no_memory);
+  rpc_cn_fragbuf_p_t fb = rpc__cn_assoc_pdu_buffer(&room);
+  if (!fb) return rpc__cn_assoc_local_error(assoc, rpc_s_no_memory);
   unsigned8 *resp = fb->data_p;
   assoc->status = rpc_s_ok;
   // The answer carries the association's sizes and group, not stale bytes.
@@ -324,7 +287,7 @@ unsigned32 do_alter_cont_req_action_rtn(pointer_t spc, pointer_t param) {
     fb->data_size = length;
     rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_ALTER_CONTEXT_RESP, 0, static_cast<unsigned16>(length),
                            static_cast<unsigned16>(auth_len), rpc__cn_get32(req->data_p + RPC_C_CN_OFF_CALL_ID));
-    Queue(assoc, RPC_C_ASSOC_ALTER_CONTEXT_RESP, fb);
+    rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_ALTER_CONTEXT_RESP, fb);
     return assoc->status;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -349,23 +312,11 @@ unsigned32 send_shutdown_req_action_rtn(pointer_t spc, pointer_t) {
   Trace("send_shutdown_req_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(FALSE);
-  if (!fb) return LocalError(assoc, rpc_s_no_memory);
+  if (!fb) return rpc__cn_assoc_local_error(assoc, rpc_s_no_memory);
   rpc__cn_pkt_format_hdr(fb->data_p, RPC_C_CN_PKT_SHUTDOWN, 0, RPC_C_CN_COMMON_HDR_SIZE, 0, 0);
   fb->data_size = RPC_C_CN_COMMON_HDR_SIZE;
   assoc->status = rpc_s_ok;
   return SendAnswer(assoc, fb, nullptr);
-}
-
-unsigned32 incr_active_action_rtn(pointer_t spc, pointer_t) {
-  Trace("incr_active_action_rtn");
-  A(spc)->active_calls++;
-  return A(spc)->status;
-}
-
-unsigned32 decr_active_action_rtn(pointer_t spc, pointer_t) {
-  Trace("decr_active_action_rtn");
-  if (A(spc)->active_calls > 0) A(spc)->active_calls--;
-  return A(spc)->status;
 }
 
 unsigned32 abort_assoc_action_rtn(pointer_t spc, pointer_t) {
@@ -373,28 +324,13 @@ unsigned32 abort_assoc_action_rtn(pointer_t spc, pointer_t) {
   rpc_cn_assoc_p_t assoc = A(spc);
   if (assoc->conn_state != RPC_C_CN_OPEN) return assoc->status;
   rpc__cn_network_close_connect(assoc, &assoc->status);
-  if (assoc->status != rpc_s_ok) return LocalError(assoc, assoc->status);
+  if (assoc->status != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, assoc->status);
   return assoc->status;
 }
 
 unsigned32 mark_assoc_action_rtn(pointer_t spc, pointer_t) {
   Trace("mark_assoc_action_rtn");
-  rpc_cn_assoc_p_t assoc = A(spc);
-  switch (assoc->state.cur_event) {
-    case RPC_C_ASSOC_ABORT_REQ:
-      assoc->status = rpc_s_connection_aborted;
-      break;
-    case RPC_C_ASSOC_NO_CONN_IND:
-      assoc->status = rpc_s_connection_closed;
-      break;
-    case RPC_C_ASSOC_LOCAL_ERROR:
-      assoc->status = assoc->local_status;
-      break;
-    default:
-      break;
-  }
-  if (dce_pthread_equal(assoc->rcvr_thread, dce_pthread_self())) rpc__cn_assoc_queue_dummy_frag(assoc);
-  return assoc->status;
+  return rpc__cn_assoc_mark(A(spc));
 }
 
 // Ending the current call of a lost association (cancelling a running one,
@@ -431,43 +367,26 @@ unsigned32 cancel_calls_action_rtn(pointer_t spc, pointer_t) {
 
 // The composites: every step runs whatever the one before left.
 const rpc_cn_assoc_composite_t kAcceptAddSteps = {
-    "accept_add_action_rtn", FALSE, {add_assoc_to_grp_action_rtn, accept_assoc_action_rtn}};
+    "accept_add_action_rtn", FALSE, {rpc__cn_assoc_add_to_grp_action_rtn, accept_assoc_action_rtn}};
 const rpc_cn_assoc_composite_t kRemMarkAbortSteps = {
-    "rem_mark_abort_action_rtn", FALSE, {rem_assoc_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn}};
+    "rem_mark_abort_action_rtn",
+    FALSE,
+    {rpc__cn_assoc_rem_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn}};
 const rpc_cn_assoc_composite_t kRemMarkCancelSteps = {
-    "rem_mark_cancel_action_rtn", FALSE, {rem_assoc_from_grp_action_rtn, mark_assoc_action_rtn, cancel_calls_action_rtn}};
+    "rem_mark_cancel_action_rtn",
+    FALSE,
+    {rpc__cn_assoc_rem_from_grp_action_rtn, mark_assoc_action_rtn, cancel_calls_action_rtn}};
 const rpc_cn_assoc_composite_t kIncrDoAlterSteps = {
-    "incr_do_alter_action_rtn", FALSE, {incr_active_action_rtn, do_alter_cont_req_action_rtn}};
+    "incr_do_alter_action_rtn", FALSE, {rpc__cn_assoc_incr_active_action_rtn, do_alter_cont_req_action_rtn}};
 const rpc_cn_assoc_composite_t kSendDecrSteps = {
-    "send_decr_action_rtn", FALSE, {send_alter_cont_resp_action_rtn, decr_active_action_rtn}};
+    "send_decr_action_rtn", FALSE, {send_alter_cont_resp_action_rtn, rpc__cn_assoc_decr_active_action_rtn}};
 const rpc_cn_assoc_composite_t kMarkAbortSteps = {
     "mark_abort_action_rtn", FALSE, {abort_assoc_action_rtn, mark_assoc_action_rtn}};
 const rpc_cn_assoc_composite_t kRemMarkAbortCanSteps = {
     "rem_mark_abort_can_action_rtn",
     FALSE,
-    {rem_assoc_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn, cancel_calls_action_rtn}};
-
-unsigned32 accept_add_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kAcceptAddSteps, spc, param);
-}
-unsigned32 rem_mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_cancel_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkCancelSteps, spc, param);
-}
-unsigned32 incr_do_alter_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kIncrDoAlterSteps, spc, param);
-}
-unsigned32 send_decr_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kSendDecrSteps, spc, param);
-}
-unsigned32 mark_abort_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kMarkAbortSteps, spc, param);
-}
-unsigned32 rem_mark_abort_can_action_rtn(pointer_t spc, pointer_t param) {
-  return rpc__cn_assoc_run_composite(&kRemMarkAbortCanSteps, spc, param);
-}
+    {rpc__cn_assoc_rem_from_grp_action_rtn, abort_assoc_action_rtn, mark_assoc_action_rtn,
+     cancel_calls_action_rtn}};
 
 }  // namespace
 
@@ -477,13 +396,27 @@ const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_assoc_sm[RPC_C_SERVER_ASSOC
 const rpc_cn_sm_predicate_fn_t rpc_g_cn_server_assoc_pred_tbl[] = {authent3_pred_rtn, active_pred_rtn};
 
 const rpc_cn_sm_action_fn_t rpc_g_cn_server_assoc_act_tbl[] = {
-    accept_assoc_action_rtn,       reject_assoc_action_rtn,         add_assoc_to_grp_action_rtn,
-    rem_assoc_from_grp_action_rtn, do_alter_cont_req_action_rtn,    send_alter_cont_resp_action_rtn,
-    do_authent3_action_rtn,        do_assoc_req_action_rtn,         send_shutdown_req_action_rtn,
-    incr_active_action_rtn,        decr_active_action_rtn,          abort_assoc_action_rtn,
-    mark_assoc_action_rtn,         cancel_calls_action_rtn,         accept_add_action_rtn,
-    rem_mark_abort_action_rtn,     rem_mark_cancel_action_rtn,      incr_do_alter_action_rtn,
-    send_decr_action_rtn,          mark_abort_action_rtn,           rem_mark_abort_can_action_rtn,
+    accept_assoc_action_rtn,
+    reject_assoc_action_rtn,
+    rpc__cn_assoc_add_to_grp_action_rtn,
+    rpc__cn_assoc_rem_from_grp_action_rtn,
+    do_alter_cont_req_action_rtn,
+    send_alter_cont_resp_action_rtn,
+    do_authent3_action_rtn,
+    do_assoc_req_action_rtn,
+    send_shutdown_req_action_rtn,
+    rpc__cn_assoc_incr_active_action_rtn,
+    rpc__cn_assoc_decr_active_action_rtn,
+    abort_assoc_action_rtn,
+    mark_assoc_action_rtn,
+    cancel_calls_action_rtn,
+    rpc__cn_assoc_composite_action<&kAcceptAddSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkCancelSteps>,
+    rpc__cn_assoc_composite_action<&kIncrDoAlterSteps>,
+    rpc__cn_assoc_composite_action<&kSendDecrSteps>,
+    rpc__cn_assoc_composite_action<&kMarkAbortSteps>,
+    rpc__cn_assoc_composite_action<&kRemMarkAbortCanSteps>,
     rpc__cn_assoc_sm_protocol_error};
 
 void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_view_t *req, unsigned8 *resp,
@@ -523,17 +456,8 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_vie
       auto *value = const_cast<unsigned8 *>(trailer + RPC_C_CN_AUTH_TRL_SIZE);
       epv->trailer_crc(value, auth_len, &assoc->security.uuid_crc);
       epv->vfy_client_req(&assoc->security, sec, value, auth_len, &v);
-      if (v == rpc_s_ok) {
-        unsigned8 *pkt = req->pkt;
-        unsigned32 len = req->frag_len;
-        if (assoc->saved_request) {
-          pkt = assoc->saved_request->data_p;
-          len = assoc->saved_request->data_size;
-        }
-        unsigned16 key_info = auth_len >= 8 ? rpc__cn_get16(value + 6) : 0;
-        RPC_CN_AUTH_RECV_CHECK(epv, &assoc->security, sec, pkt, len, key_info, const_cast<unsigned8 *>(trailer),
-                               FALSE, &v);
-      }
+      if (v == rpc_s_ok)
+        rpc__cn_assoc_check_packet(assoc, epv, sec, req, const_cast<unsigned8 *>(trailer), auth_len, &v);
       // The answer's trailer: aligned to 4 with zeros, the request's type,
       // level and key id, then what the module writes into the room left.
       unsigned32 at = (*resp_len + 3) & ~3u;
@@ -582,8 +506,5 @@ void rpc__cn_assoc_process_auth_tlr(rpc_cn_assoc_p_t assoc, const rpc_cn_pkt_vie
       rpc__cn_assoc_sec_free(&sec);
     }
   }
-  if (assoc->saved_request) {
-    rpc__cn_fragbuf_free_large(assoc->saved_request);
-    assoc->saved_request = nullptr;
-  }
+  rpc__cn_assoc_free_saved_request(assoc);
 }

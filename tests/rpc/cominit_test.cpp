@@ -23,6 +23,7 @@
 #include "rpc/rpcmem.h"
 #include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
+#include "listen_port.h"
 #include "rpc_test.h"
 #include "tests/testfolder.h"
 
@@ -162,24 +163,6 @@ std::vector<unsigned> free_ports(int type, int count) {
 }
 
 // The endpoint of the server's binding of the protocol sequence.
-unsigned server_port(const char *protseq) {
-  rpc_binding_vector_p_t vector = nullptr;
-  unsigned32 status;
-  rpc_server_inq_bindings(&vector, &status);
-  unsigned port = 0;
-  for (unsigned32 i = 0; vector && i < vector->count; i++) {
-    unsigned_char_p_t text = nullptr, ps = nullptr, endpoint = nullptr;
-    rpc_binding_to_string_binding(vector->binding_h[i], &text, &status);
-    rpc_string_binding_parse(text, nullptr, &ps, nullptr, &endpoint, nullptr, &status);
-    if (std::string(reinterpret_cast<char *>(ps)) == protseq) port = std::stoi(reinterpret_cast<char *>(endpoint));
-    rpc_string_free(&text, &status);
-    rpc_string_free(&ps, &status);
-    rpc_string_free(&endpoint, &status);
-  }
-  if (vector) rpc_binding_vector_free(&vector, &status);
-  return port;
-}
-
 TEST_F(Startup, RestrictedPortsChooseTheServersEndpoints) {
   std::vector<unsigned> tcp = free_ports(SOCK_STREAM, 2);
   std::vector<unsigned> udp = free_ports(SOCK_DGRAM, 1);
@@ -194,9 +177,9 @@ TEST_F(Startup, RestrictedPortsChooseTheServersEndpoints) {
   ASSERT_EQ(status, rpc_s_ok);
   rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 0, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  unsigned port = server_port("ncacn_ip_tcp");
+  unsigned port = rpctest::binding_port("ncacn_ip_tcp");
   EXPECT_TRUE(port == tcp[0] || port == tcp[1]) << port;
-  EXPECT_EQ(server_port("ncadg_ip_udp"), udp[0]);
+  EXPECT_EQ(rpctest::binding_port("ncadg_ip_udp"), udp[0]);
   fakeprot::close_sockets();
 }
 

@@ -23,6 +23,7 @@
 #include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
+#include "listen_port.h"
 #include "rpc_test.h"
 
 namespace {
@@ -39,24 +40,6 @@ class Network : public RpcTest {
 };
 
 // The port of the server's socket of the protocol sequence.
-unsigned port_of(const char *protseq) {
-  rpc_binding_vector_p_t vector = nullptr;
-  unsigned32 status;
-  rpc_server_inq_bindings(&vector, &status);
-  unsigned port = 0;
-  for (unsigned32 i = 0; vector && i < vector->count && !port; i++) {
-    unsigned_char_p_t text = nullptr, ps = nullptr, endpoint = nullptr;
-    rpc_binding_to_string_binding(vector->binding_h[i], &text, &status);
-    rpc_string_binding_parse(text, nullptr, &ps, nullptr, &endpoint, nullptr, &status);
-    if (std::string(reinterpret_cast<char *>(ps)) == protseq) port = std::stoi(reinterpret_cast<char *>(endpoint));
-    rpc_string_free(&text, &status);
-    rpc_string_free(&ps, &status);
-    rpc_string_free(&endpoint, &status);
-  }
-  if (vector) rpc_binding_vector_free(&vector, &status);
-  return port;
-}
-
 sockaddr_in loopback(unsigned port) {
   sockaddr_in to = {};
   to.sin_family = AF_INET;
@@ -88,8 +71,8 @@ TEST_F(Network, ALoopbackServerRunsDatagramAndConnectionCallsOnItsCallThreads) {
   ASSERT_EQ(status, rpc_s_ok);
   rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  const unsigned udp = port_of("ncadg_ip_udp");
-  const unsigned tcp = port_of("ncacn_ip_tcp");
+  const unsigned udp = rpctest::binding_port("ncadg_ip_udp");
+  const unsigned tcp = rpctest::binding_port("ncacn_ip_tcp");
   ASSERT_NE(udp, 0u);
   ASSERT_NE(tcp, 0u);
 
@@ -378,7 +361,7 @@ TEST_F(Network, WellKnownEndpointsChooseTheProtocolSequencesUsed) {
   EXPECT_EQ(rpc_g_listener_state.num_desc, 1);
   EXPECT_EQ(rpc_g_listener_state.socks[0].protseq_id, RPC_C_PROTSEQ_ID_NCACN_IP_TCP);
   EXPECT_FALSE(rpc_g_listener_state.socks[0].flags & RPC_C_LSOCK_DYNAMIC);
-  EXPECT_EQ(port_of("ncacn_ip_tcp"), static_cast<unsigned>(std::stoi(port)));
+  EXPECT_EQ(rpctest::binding_port("ncacn_ip_tcp"), static_cast<unsigned>(std::stoi(port)));
   // The datagram sequence has no well-known endpoint here.
   unsigned_char_p_t endpoint = nullptr;
   rpc__if_inq_endpoint(&ifspec, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, &endpoint, &status);

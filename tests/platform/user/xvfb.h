@@ -30,6 +30,27 @@ inline std::string find_xvfb() {
   return xvfb::find();
 }
 
+// The X11 screen of a fixture that sets the layer up its own way: Open
+// starts a private server with one screen ("640x480x24"), points DISPLAY
+// and the layer at it and takes the real clock; the calling test is skipped
+// when Xvfb is not installed and fails when the server or the screen does
+// not come up. Close stops the server.
+struct PrivateScreen {
+  void Open(const char *screen) {
+    if (find_xvfb().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
+    display = xvfb::start(screen, &server);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not report its display";
+    setenv("DISPLAY", display.c_str(), 1);
+    plat_setting_set("SCREEN", "x11");
+    plat_clock_use_real();
+    ASSERT_STREQ(plat_screen_kind(), "x11");
+  }
+  void Close() { xvfb::stop(server); }
+
+  pid_t server = -1;
+  std::string display;
+};
+
 class X11Test : public UserTest {
  protected:
   void SetUp() override {

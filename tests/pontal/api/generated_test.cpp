@@ -18,27 +18,13 @@
 
 namespace {
 
-// Environment 1 with one fixture file loaded.
-void LoadFixture(const char *name, int32_t *rf) {
-  unsetenv("QVAPPLRESPATH");
-  unsetenv("QVLANG");
-  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
-  UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
-  *rf = UI_uiapi_LoadResourceFile(name);
-  ASSERT_GT(*rf, 0);
-  UIT_error_StartRecordingErrors();
-  UIT_error_ClearErrors();
-}
+using objtest::LoadFixture;
+using objtest::Native;
 
 int32_t State(int32_t window) {
   int32_t state = -9;
   const int32_t result = UI_uiapi_VaGetValues(window, UI_ATTR_WINDOW_STATE, &state, 0);
   return result == 0 ? state : result;
-}
-
-HWND Native(int32_t object) {
-  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
-  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
 }
 
 int32_t RefuseClose(uint32_t, EventRecord *record, uintptr_t) {

@@ -3,7 +3,9 @@
 // "objects" (and "qv") loaded from the test data, error recording on, and
 // objects found by their object numbers. Objects are generated here as the
 // back end's create functions make their native windows, each handle stored
-// in its entity as generation stores it.
+// in its entity as generation stores it. The steps stand alone too, for
+// tests with fixtures of their own: another fixture file loaded, an
+// object's native window, the messages pumped.
 #ifndef TESTS_PONTAL_API_OBJTEST_H
 #define TESTS_PONTAL_API_OBJTEST_H
 
@@ -42,20 +44,43 @@ inline void DestroyNativeWindows() {
   }
 }
 
+// Starts environment 1 as an application starts it, with the fixture
+// resource file name loaded from the test data into *rf, error recording
+// on and no error kept.
+inline void LoadFixture(const char *name, int32_t *rf) {
+  unsetenv("QVAPPLRESPATH");
+  unsetenv("QVLANG");
+  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
+  UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
+  *rf = UI_uiapi_LoadResourceFile(name);
+  ASSERT_GT(*rf, 0);
+  UIT_error_StartRecordingErrors();
+  UIT_error_ClearErrors();
+}
+
+// The native window of an object of environment 1; null when it has none.
+inline HWND Native(int32_t object) {
+  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
+  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
+}
+
+// Every message waiting, translated and dispatched as an application's
+// message loop does.
+inline void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
 using Box = std::array<int32_t, 4>;
 
 class ObjTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat_setting_set("SCREEN", "headless");
-    unsetenv("QVAPPLRESPATH");
-    unsetenv("QVLANG");
-    ASSERT_EQ(UI_uiapi_InitEnv(), 0);
-    UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
-    rf_ = UI_uiapi_LoadResourceFile("objects");
-    ASSERT_GT(rf_, 0);
-    UIT_error_StartRecordingErrors();
-    UIT_error_ClearErrors();
+    LoadFixture("objects", &rf_);
   }
 
   // Native windows go with the test, taking their back-end records along.

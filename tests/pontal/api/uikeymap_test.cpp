@@ -24,6 +24,7 @@
 #include "pontal/uihmenu.h"
 #include "pontal/uiobject.h"
 #include "tests/plugins/helpfakes.h"
+#include "tests/pontal/api/nfytest.h"
 #include "tests/testfolder.h"
 
 // The test program compiles its files in batches, one unit each: this
@@ -140,7 +141,8 @@ TEST_F(KeyMapLines, EachLineBindsTheItemsItNames) {
 
 // ---- Map files and voice commands of loaded windows
 
-constexpr int32_t kEnv = 1;
+using nfytest::kEnv;
+using nfytest::Pump;
 
 class WindowKeys : public ::testing::Test {
  protected:
@@ -162,10 +164,6 @@ class WindowKeys : public ::testing::Test {
   }
   Entno Win(int32_t n) const { return static_cast<Entno>(UI_uiapi_FindWinById(rf_, n)); }
   static Entno Obj(Entno w, int32_t n) { return static_cast<Entno>(UI_uiapi_FindObjectByWin(w, n)); }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) UIP_dispatch_message(&m);
-  }
   static void Chord(std::initializer_list<UINT> keys) {
     for (UINT k : keys) {
       plat_inject_key(k, TRUE);

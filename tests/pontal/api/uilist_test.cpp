@@ -20,29 +20,9 @@
 
 namespace {
 
-void LoadFixture(const char *name, int32_t *rf) {
-  unsetenv("QVAPPLRESPATH");
-  unsetenv("QVLANG");
-  ASSERT_EQ(UI_uiapi_InitEnv(), 0);
-  UI_uiapi_SetResourceSearchPath(PONTAL_TEST_DATA, "american");
-  *rf = UI_uiapi_LoadResourceFile(name);
-  ASSERT_GT(*rf, 0);
-  UIT_error_StartRecordingErrors();
-  UIT_error_ClearErrors();
-}
-
-HWND Native(int32_t object) {
-  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
-  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
-}
-
-void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+using objtest::LoadFixture;
+using objtest::Native;
+using objtest::Pump;
 
 // What a handler saw of its event record.
 struct Seen {

@@ -27,7 +27,7 @@
 #include "tests/platform/user/shot.h"
 #include "tests/pontal/win32/icnbytes.h"
 #include "tests/testfolder.h"
-#include "tests/xvfbstart.h"
+#include "tests/platform/user/xvfb.h"
 #include "tools/png.h"
 
 // The test program compiles its files in batches, one unit each: this
@@ -40,18 +40,8 @@ namespace {
 constexpr uint32_t kAllOptions = UI_TREE_LINES | UI_TREE_EDIT_LABELS | UI_TREE_BUTTONS | UI_TREE_ROOT_LINES |
                                  UI_TREE_CHECK_BOXES;
 
-HWND Native(int32_t object) {
-  const WgtRecord *rec = DbRecord(1, static_cast<Entno>(object));
-  return rec != nullptr ? static_cast<HWND>(rec->handle) : nullptr;
-}
-
-void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+using objtest::Native;
+using objtest::Pump;
 
 // One tree event as the handler saw it.
 struct Call {
@@ -826,21 +816,12 @@ INSTANTIATE_TEST_SUITE_P(AtTheDragsStartAndAtTheDrop, TreeDestroyed,
 // look by eye.
 class TreeX11 : public TreeApi {
  protected:
-  void OpenScreen() override {
-    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
-    display_ = xvfb::start("640x480x24", &server_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
-    setenv("DISPLAY", display_.c_str(), 1);
-    plat_setting_set("SCREEN", "x11");
-    plat_clock_use_real();
-    ASSERT_STREQ(plat_screen_kind(), "x11");
-  }
+  void OpenScreen() override { screen_.Open("640x480x24"); }
   void TearDown() override {
     TreeApi::TearDown();
-    xvfb::stop(server_);
+    screen_.Close();
   }
-  pid_t server_ = -1;
-  std::string display_;
+  test_user::PrivateScreen screen_;
 };
 
 TEST_F(TreeX11, LinesButtonsCheckBoxesImagesAndADropTarget) {

@@ -27,10 +27,7 @@ class CBoxTest : public w32test::W32Test {
   void SetUp() override {
     W32Test::SetUp();
     top_ = make(UIP_WI_WINDOW, nullptr, {100, 100, 500, 400});
-    StdEnv std{};
-    GetDefaultStdEnv(KIND_WINDOW, &std);
-    const ResBox box{0, 0, 400, 300};
-    window_ = DbAddWindow(1, 0, &box, "w", nullptr, 63, 0, nullptr, nullptr, 0, 0, nullptr, 0, &std);
+    window_ = add_window_entity();
     ASSERT_NE(window_, 0);
   }
   void TearDown() override {

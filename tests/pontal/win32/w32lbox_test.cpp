@@ -17,7 +17,7 @@
 #include "pontal/win32/w32tedit.h"
 #include "pontal/win32/w32cbox.h"
 #include "tests/platform/user/shot.h"
-#include "tests/xvfbstart.h"
+#include "tests/platform/user/xvfb.h"
 #include "tools/png.h"
 #include "tests/pontal/win32/w32test.h"
 
@@ -984,21 +984,12 @@ void LBoxTest::ShootTheLooks(const std::string &path) {
 // lbox_look_x11.png for a look by eye.
 class LBoxX11Test : public LBoxTest {
  protected:
-  void OpenScreen() override {
-    if (xvfb::find().empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 screen is not tested";
-    display_ = xvfb::start("800x600x24", &server_);
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not report its display";
-    setenv("DISPLAY", display_.c_str(), 1);
-    plat_setting_set("SCREEN", "x11");
-    plat_clock_use_real();
-    ASSERT_STREQ(plat_screen_kind(), "x11");
-  }
+  void OpenScreen() override { screen_.Open("800x600x24"); }
   void TearDown() override {
     LBoxTest::TearDown();
-    xvfb::stop(server_);
+    screen_.Close();
   }
-  pid_t server_ = -1;
-  std::string display_;
+  test_user::PrivateScreen screen_;
 };
 
 TEST_F(LBoxX11Test, TheLooksOnAPrivateXServer) {

@@ -15,6 +15,7 @@
 #include "platform/plat.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "pontal/uientdb.h"
 #include "pontal/win32/w32hash.h"
 #include "pontal/win32/w32proc.h"
 #include "pontal/win32/wininfo.h"
@@ -98,6 +99,16 @@ class W32Test : public ::testing::Test {
   }
 
   void TearDown() override { plat_trace_stop(); }
+
+  // A window entity of environment 1 (400 by 300, with the window kind's
+  // default environment) for controls that need one; 0 when it cannot be
+  // added.
+  static Entno add_window_entity() {
+    StdEnv std{};
+    GetDefaultStdEnv(KIND_WINDOW, &std);
+    const ResBox box{0, 0, 400, 300};
+    return DbAddWindow(1, 0, &box, "w", nullptr, 63, 0, nullptr, nullptr, 0, 0, nullptr, 0, &std);
+  }
 
   // A window of the test class with a record as a create function fills it.
   static HWND make(uint32_t kind, HWND parent = nullptr, RECT box = {0, 0, 200, 100}, DWORD style = 0,

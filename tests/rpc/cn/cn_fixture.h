@@ -6,6 +6,7 @@
 #define TESTS_RPC_CN_CN_FIXTURE_H
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +37,17 @@
 #include "rpc/rpctimer.h"
 
 namespace cntest {
+
+// How many threads the process has now.
+inline int LiveThreads() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/task")) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
 
 // What a command (tshark) prints on its standard output.
 inline std::string Shell(const std::string &command) {

@@ -4,7 +4,6 @@
 // (partial sends to a slow reader, the pre-send hook, a reset peer, a
 // cancel in a blocked send or take).
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -196,15 +195,7 @@ TEST_F(CnAssoc, AProtocolErrorOfLocalCodeIsFatal) {
 
 // ---- Control blocks on the lookaside list ----
 
-int LiveThreads() {
-  int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') n++;
-    closedir(d);
-  }
-  return n;
-}
+using cntest::LiveThreads;
 
 TEST_F(CnAssoc, ReleasingTheLastReferenceReleasesOnlyRealFragments) {
   unsigned32 st;

@@ -3,7 +3,6 @@
 // test row; a plain TCP client writes fragments, and the test takes what
 // each association queued. Bad fragments end only their own connection.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -320,15 +319,7 @@ TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
   EXPECT_EQ(last_assoc.load(), assoc);
 }
 
-int LiveThreads() {
-  int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') n++;
-    closedir(d);
-  }
-  return n;
-}
+using cntest::LiveThreads;
 
 TEST_F(CnRcvr, AReceiverWhoseBlockIsNotKeptFreesItAndEnds) {
   // Sixteen blocks of the test's own, then a seventeenth for the
