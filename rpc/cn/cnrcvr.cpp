@@ -404,38 +404,40 @@ bool CutWholeFragments(rpc_cn_fragbuf_p_t ahead, rpc_cn_fragbuf_p_t fb, unsigned
     if (fb->data_size < fb_frag_len) return false;
     filled = true;
   }
-  for (;;) {
-    // The whole fragments at the front, up to a batch.
-    unsigned32 whole = 0;
-    for (unsigned32 at = 0; whole < kBatch && ahead->data_size - at >= kHeaderKnown; whole++) {
-      const unsigned8 *p = ahead->data_p + at;
-      unsigned32 frag_len = rpc__cn_pkt_frag_len(p);
-      if (p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR ||
-          FragLenOutOfRange(frag_len) || frag_len > ahead->data_size - at)
-        break;
-      at += frag_len;
-    }
-    if (whole == 0) return filled;
-    spares = whole - (filled ? 0 : 1);
-    rpc__cn_fragbuf_alloc_large_n(spare, spares);
-    for (unsigned32 i = 0; i < whole; i++) {
-      rpc_cn_fragbuf_p_t to = filled ? spare[--spares] : fb;
-      unsigned32 frag_len = rpc__cn_pkt_frag_len(ahead->data_p);
-      memcpy(to->data_p, ahead->data_p, frag_len);
-      to->data_size = frag_len;
-      ahead->data_p += frag_len;
-      ahead->data_size -= frag_len;
-      if (filled) {
-        to->link.next = nullptr;
-        if (ahead->link.last)
-          static_cast<rpc_cn_fragbuf_p_t>(ahead->link.last)->link.next = to;
-        else
-          ahead->link.next = to;
-        ahead->link.last = to;
-      }
-      filled = true;
-    }
+  // The whole fragments at the front, one batch at most: what a peer's
+  // small fragments can make the receiver hold beyond its queue is a batch
+  // of buffers per connection; the rest of the read waits in the read-ahead
+  // for the fragment reader, which takes it a fragment at a time.
+  unsigned32 whole = 0;
+  for (unsigned32 at = 0; whole < kBatch && ahead->data_size - at >= kHeaderKnown; whole++) {
+    const unsigned8 *p = ahead->data_p + at;
+    unsigned32 frag_len = rpc__cn_pkt_frag_len(p);
+    if (p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR ||
+        FragLenOutOfRange(frag_len) || frag_len > ahead->data_size - at)
+      break;
+    at += frag_len;
   }
+  if (whole == 0) return filled;
+  spares = whole - (filled ? 0 : 1);
+  rpc__cn_fragbuf_alloc_large_n(spare, spares);
+  for (unsigned32 i = 0; i < whole; i++) {
+    rpc_cn_fragbuf_p_t to = filled ? spare[--spares] : fb;
+    unsigned32 frag_len = rpc__cn_pkt_frag_len(ahead->data_p);
+    memcpy(to->data_p, ahead->data_p, frag_len);
+    to->data_size = frag_len;
+    ahead->data_p += frag_len;
+    ahead->data_size -= frag_len;
+    if (filled) {
+      to->link.next = nullptr;
+      if (ahead->link.last)
+        static_cast<rpc_cn_fragbuf_p_t>(ahead->link.last)->link.next = to;
+      else
+        ahead->link.next = to;
+      ahead->link.last = to;
+    }
+    filled = true;
+  }
+  return true;
 }
 
 rpc_cn_fragbuf_p_t AllocReadAhead() {
