@@ -39,6 +39,27 @@ void run_alloc_routine(rpc_list_desc_t *list, pointer_t element) {
   }
 }
 
+/* The first kept element, taken off the list (held locked); null when none
+ * is kept. */
+pointer_t take_kept(rpc_list_desc_t *list) {
+  if (list->cur_size == 0) return nullptr;
+  pointer_t element = list->first;
+  if (!element) rpc__fatal_error("lookaside list is corrupted", "rpclist", __LINE__);
+  list->first = links(element)->next;
+  if (list->first)
+    links(list->first)->last = &list->first;
+  else
+    list->last = nullptr;
+  list->cur_size--;
+  return element;
+}
+
+pointer_t new_element(rpc_list_desc_t *list) {
+  pointer_t element = rpc__mem_alloc(list->element_size, list->element_type);
+  if (list->alloc_rtn) run_alloc_routine(list, element);
+  return element;
+}
+
 }  // namespace
 
 void rpc__list_desc_init(rpc_list_desc_t *list, unsigned32 max_size, unsigned32 element_size,
@@ -60,22 +81,17 @@ void rpc__list_desc_init(rpc_list_desc_t *list, unsigned32 max_size, unsigned32 
 
 pointer_t rpc__list_element_alloc(rpc_list_desc_t *list, boolean32) {
   lock(list);
-  if (list->cur_size > 0) {
-    pointer_t element = list->first;
-    if (!element) rpc__fatal_error("lookaside list is corrupted", "rpclist", __LINE__);
-    list->first = links(element)->next;
-    if (list->first)
-      links(list->first)->last = &list->first;
-    else
-      list->last = nullptr;
-    list->cur_size--;
-    unlock(list);
-    return element;
-  }
+  pointer_t element = take_kept(list);
   unlock(list);
-  pointer_t element = rpc__mem_alloc(list->element_size, list->element_type);
-  if (list->alloc_rtn) run_alloc_routine(list, element);
-  return element;
+  return element ? element : new_element(list);
+}
+
+void rpc__list_elements_alloc(rpc_list_desc_t *list, pointer_t *elements, unsigned32 count) {
+  unsigned32 n = 0;
+  lock(list);
+  while (n < count && (elements[n] = take_kept(list)) != nullptr) n++;
+  unlock(list);
+  for (; n < count; n++) elements[n] = new_element(list);
 }
 
 void rpc__list_element_free(rpc_list_desc_t *list, pointer_t element) {

@@ -47,6 +47,10 @@ void rpc__list_desc_init(rpc_list_desc_t *list, unsigned32 max_size, unsigned32 
                          dce_pthread_cond_t *cond);
 /* An element; never null (wait has no effect: allocation cannot fail). */
 pointer_t rpc__list_element_alloc(rpc_list_desc_t *list, boolean32 wait);
+/* count elements into elements[], kept ones first, under one hold of the
+ * list's lock: a thread that takes many at once does not contend with the
+ * threads freeing them for each. */
+void rpc__list_elements_alloc(rpc_list_desc_t *list, pointer_t *elements, unsigned32 count);
 /* Keeps the element or gives it back to memory. */
 void rpc__list_element_free(rpc_list_desc_t *list, pointer_t element);
 

@@ -33,11 +33,12 @@ void rpc__cn_fragbuf_init(void) {
                       RPC_C_MEM_CN_SM_FRAGBUF, nullptr, nullptr, &rpc_g_global_mutex, &rpc_g_cn_lookaside_cond);
 }
 
-rpc_cn_fragbuf_p_t rpc__cn_fragbuf_alloc(boolean32 alloc_large_buf) {
-  rpc_list_desc_t *list = alloc_large_buf ? &rpc_g_cn_lg_fbuf_lookaside_list : &rpc_g_cn_sm_fbuf_lookaside_list;
-  auto *fb = static_cast<rpc_cn_fragbuf_p_t>(rpc__list_element_alloc(list, TRUE));
+namespace {
+
+rpc_cn_fragbuf_p_t Prepare(pointer_t block, boolean32 large) {
+  auto *fb = static_cast<rpc_cn_fragbuf_p_t>(block);
   if (!fb) return nullptr;
-  if (alloc_large_buf) {
+  if (large) {
     fb->fragbuf_dealloc = rpc__cn_fragbuf_free_large;
     fb->max_data_size = rpc_g_cn_max_frag_size;
   } else {
@@ -47,6 +48,23 @@ rpc_cn_fragbuf_p_t rpc__cn_fragbuf_alloc(boolean32 alloc_large_buf) {
   fb->data_p = DataArea(fb);
   fb->data_size = 0;
   return fb;
+}
+
+}  // namespace
+
+rpc_cn_fragbuf_p_t rpc__cn_fragbuf_alloc(boolean32 alloc_large_buf) {
+  rpc_list_desc_t *list = alloc_large_buf ? &rpc_g_cn_lg_fbuf_lookaside_list : &rpc_g_cn_sm_fbuf_lookaside_list;
+  return Prepare(rpc__list_element_alloc(list, TRUE), alloc_large_buf);
+}
+
+void rpc__cn_fragbuf_alloc_large_n(rpc_cn_fragbuf_p_t *fragbufs, unsigned32 count) {
+  pointer_t blocks[16];
+  for (unsigned32 at = 0; at < count;) {
+    unsigned32 n = count - at < 16 ? count - at : 16;
+    rpc__list_elements_alloc(&rpc_g_cn_lg_fbuf_lookaside_list, blocks, n);
+    for (unsigned32 i = 0; i < n; i++) fragbufs[at + i] = Prepare(blocks[i], TRUE);
+    at += n;
+  }
 }
 
 void rpc__cn_fragbuf_free_large(rpc_cn_fragbuf_p_t fragbuf) {

@@ -47,6 +47,9 @@ void rpc__cn_fragbuf_init(void);
 // A buffer of the kind, with its release routine, capacity and data
 // pointer set and data size 0; null when the list gives none.
 rpc_cn_fragbuf_p_t rpc__cn_fragbuf_alloc(boolean32 alloc_large_buf);
+// count large buffers into fragbufs[], taken from the list under one hold
+// of its lock (the receiver takes a read's worth at once).
+void rpc__cn_fragbuf_alloc_large_n(rpc_cn_fragbuf_p_t *fragbufs, unsigned32 count);
 void rpc__cn_fragbuf_free_large(rpc_cn_fragbuf_p_t fragbuf);
 void rpc__cn_fragbuf_free_small(rpc_cn_fragbuf_p_t fragbuf);
 

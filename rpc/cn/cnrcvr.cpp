@@ -1,8 +1,10 @@
 // The receiver thread of an association, its dispatch loop and its
 // fragment reader. The thread waits for its association's connection,
-// reads it up to 64 KB at a time, cuts what it read into fragments, checks
-// each, puts it into local byte order and queues it on the association, and when the connection fails closes
-// the socket, releases the association and waits for the next connection.
+// reads it up to 64 KB at a time, cuts what it read into fragments (the
+// whole ones before it takes the global mutex back), checks each, puts it
+// into local byte order and queues it on the association, and when the
+// connection fails closes the socket, releases the association and waits
+// for the next connection.
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is
@@ -342,15 +344,100 @@ long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long 
 // fragments a bulk transfer has waiting, which are then cut into fragment
 // buffers without a read each. It is a fragment buffer only in shape
 // (data_p, data_size: the bytes not yet taken), made on the connection's
-// first read and released with the connection. Its bytes count against no
-// call's queue, so a connection holds at most this much beyond its limit.
+// first read and released with the connection. Its link holds the whole
+// fragments already cut from it and not yet taken (link.next the first,
+// link.last the last), which come before its bytes. Neither counts against
+// a call's queue, so a connection holds at most this much beyond its limit.
 constexpr unsigned32 kReadAheadSize = 64 * 1024;
 
 unsigned8 *ReadAheadArea(rpc_cn_fragbuf_p_t ahead) { return reinterpret_cast<unsigned8 *>(ahead + 1); }
 
+// The first fragment cut ahead, taken off the read-ahead's list; null when
+// none is left.
+rpc_cn_fragbuf_p_t TakeCut(rpc_cn_fragbuf_p_t ahead) {
+  auto *fb = static_cast<rpc_cn_fragbuf_p_t>(ahead->link.next);
+  if (!fb) return nullptr;
+  ahead->link.next = fb->link.next;
+  if (!ahead->link.next) ahead->link.last = nullptr;
+  fb->link.next = nullptr;
+  return fb;
+}
+
 void FreeReadAhead(rpc_cn_fragbuf_p_t ahead) {
+  while (rpc_cn_fragbuf_p_t fb = TakeCut(ahead)) RPC_CN_FRAGBUF_RELEASE(fb);
   rpc_g_cn_read_aheads.fetch_sub(1, std::memory_order_relaxed);
   rpc__mem_free(ahead, RPC_C_MEM_CN_LG_FRAGBUF);
+}
+
+// Whether a fragment length read from a header is out of range: below a
+// header, or beyond the buffer (it would overrun it or never end the
+// fragment).
+bool FragLenOutOfRange(unsigned32 frag_len) {
+  return frag_len > rpc_g_cn_max_frag_size || frag_len < RPC_C_CN_COMMON_HDR_SIZE;
+}
+
+// Cuts the whole fragments at the front of a read just made into buffers
+// of their own, run by the receiver without the global mutex (the
+// read-ahead and the buffers are its own until queued), so that the
+// copies do not hold back the threads taking fragments. fb, the fragment
+// being read, is finished first when its frag_len (checked) is known and
+// the read holds its rest; fb then, or an empty fb, takes the first whole
+// fragment and the others join the read-ahead's list. Cutting stops at the
+// first fragment not wholly read, of another version or with a length out
+// of range: its bytes stay in the read-ahead for the fragment reader, which
+// reports such headers. Whether fb is now a whole fragment. The buffers for
+// the others are taken from their list a batch at a time, not one lock
+// each while the takers free theirs.
+bool CutWholeFragments(rpc_cn_fragbuf_p_t ahead, rpc_cn_fragbuf_p_t fb, unsigned32 fb_frag_len) {
+  constexpr unsigned32 kBatch = 16;
+  rpc_cn_fragbuf_p_t spare[kBatch];
+  unsigned32 spares = 0;
+  bool filled = false;
+  if (fb->data_size > 0) {
+    if (fb_frag_len == 0) return false;
+    unsigned32 n = fb_frag_len - fb->data_size;
+    if (n > ahead->data_size) n = ahead->data_size;
+    memcpy(fb->data_p + fb->data_size, ahead->data_p, n);
+    fb->data_size += n;
+    ahead->data_p += n;
+    ahead->data_size -= n;
+    if (fb->data_size < fb_frag_len) return false;
+    filled = true;
+  }
+  // The whole fragments at the front, one batch at most: what a peer's
+  // small fragments can make the receiver hold beyond its queue is a batch
+  // of buffers per connection; the rest of the read waits in the read-ahead
+  // for the fragment reader, which takes it a fragment at a time.
+  unsigned32 whole = 0;
+  for (unsigned32 at = 0; whole < kBatch && ahead->data_size - at >= kHeaderKnown; whole++) {
+    const unsigned8 *p = ahead->data_p + at;
+    unsigned32 frag_len = rpc__cn_pkt_frag_len(p);
+    if (p[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || p[RPC_C_CN_OFF_VERS_MINOR] != RPC_C_CN_PROTO_VERS_MINOR ||
+        FragLenOutOfRange(frag_len) || frag_len > ahead->data_size - at)
+      break;
+    at += frag_len;
+  }
+  if (whole == 0) return filled;
+  spares = whole - (filled ? 0 : 1);
+  rpc__cn_fragbuf_alloc_large_n(spare, spares);
+  for (unsigned32 i = 0; i < whole; i++) {
+    rpc_cn_fragbuf_p_t to = filled ? spare[--spares] : fb;
+    unsigned32 frag_len = rpc__cn_pkt_frag_len(ahead->data_p);
+    memcpy(to->data_p, ahead->data_p, frag_len);
+    to->data_size = frag_len;
+    ahead->data_p += frag_len;
+    ahead->data_size -= frag_len;
+    if (filled) {
+      to->link.next = nullptr;
+      if (ahead->link.last)
+        static_cast<rpc_cn_fragbuf_p_t>(ahead->link.last)->link.next = to;
+      else
+        ahead->link.next = to;
+      ahead->link.last = to;
+    }
+    filled = true;
+  }
+  return true;
 }
 
 rpc_cn_fragbuf_p_t AllocReadAhead() {
@@ -360,6 +447,8 @@ rpc_cn_fragbuf_p_t AllocReadAhead() {
   ahead->fragbuf_dealloc = FreeReadAhead;
   ahead->data_p = ReadAheadArea(ahead);
   ahead->data_size = 0;
+  ahead->link.next = nullptr;
+  ahead->link.last = nullptr;
   rpc_g_cn_read_aheads.fetch_add(1, std::memory_order_relaxed);
   return ahead;
 }
@@ -454,16 +543,18 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
   *fragbuf_p = nullptr;
   rpc_cn_fragbuf_p_t ahead = *ovf_fragbuf_p;
   if (!ahead) ahead = *ovf_fragbuf_p = AllocReadAhead();
+  if (rpc_cn_fragbuf_p_t cut = TakeCut(ahead)) {
+    *fragbuf_p = cut;
+    *st = rpc_s_ok;
+    return;
+  }
   rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(TRUE);
-  // frag_len is checked as soon as it is known: a length outside 16 .. the
-  // buffer would overrun the buffer or never end the fragment.
+  // frag_len is checked as soon as it is known.
   auto frag_len_bad = [&](unsigned32 frag_len) {
-    if (frag_len > rpc_g_cn_max_frag_size) {
+    if (frag_len > rpc_g_cn_max_frag_size)
       rpc__printf("(receive_packet) assoc->%x frag_length %d in header > fragbuf data size %d\n", Low32(assoc),
                   static_cast<int>(frag_len), static_cast<int>(fb->max_data_size));
-      return true;
-    }
-    return frag_len < RPC_C_CN_COMMON_HDR_SIZE;
+    return FragLenOutOfRange(frag_len);
   };
   bool known = false;
   unsigned32 frag_len = 0;
@@ -502,6 +593,12 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     int serr = RPC_C_SOCKET_OK;
     int got = 0;
     bool cancelled = ReadCatching(assoc, ReadAheadArea(ahead), ahead->max_data_size, &serr, &got);
+    bool cut = false;
+    if (!cancelled && serr == RPC_C_SOCKET_OK && got > 0) {
+      ahead->data_p = ReadAheadArea(ahead);
+      ahead->data_size = static_cast<unsigned32>(got);
+      cut = CutWholeFragments(ahead, fb, known ? frag_len : 0);
+    }
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -529,8 +626,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       *st = rpc_s_connection_closed;
       return;
     }
-    ahead->data_p = ReadAheadArea(ahead);
-    ahead->data_size = static_cast<unsigned32>(got);
+    if (cut) break;
   }
   *fragbuf_p = fb;
   *st = rpc_s_ok;

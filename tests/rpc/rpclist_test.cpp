@@ -97,6 +97,35 @@ TEST_F(Memory, KeptElementsComeBackInTheOrderTheyWereFreed) {
   dce_pthread_mutex_destroy(&own);
 }
 
+TEST_F(Memory, ManyElementsAtOnceAreTheKeptOnesInOrderThenFreshOnes) {
+  dce_pthread_mutex_t own = nullptr;
+  ASSERT_EQ(dce_pthread_mutex_init(&own, nullptr), 0);
+  rpc_list_desc_t list;
+  rpc__list_desc_init(&list, 4, sizeof(Element), 99, on_alloc, nullptr, &own, nullptr);
+  void *first[2] = {};
+  rpc__list_elements_alloc(&list, first, 2);  // an empty list: both fresh
+  ASSERT_NE(first[0], nullptr);
+  ASSERT_NE(first[1], nullptr);
+  EXPECT_NE(first[0], first[1]);
+  rpc__list_element_free(&list, first[1]);
+  rpc__list_element_free(&list, first[0]);
+  void *got[4] = {};
+  rpc__list_elements_alloc(&list, got, 4);
+  EXPECT_EQ(got[0], first[1]);
+  EXPECT_EQ(got[1], first[0]);
+  EXPECT_EQ(list.cur_size, 0u);
+  for (int i = 2; i < 4; i++) {
+    ASSERT_NE(got[i], nullptr);
+    EXPECT_NE(got[i], first[0]);
+    EXPECT_NE(got[i], first[1]);
+    EXPECT_EQ(static_cast<Element *>(got[i])->allocs, 1);  // the alloc routine ran for each fresh one
+  }
+  EXPECT_NE(got[2], got[3]);
+  EXPECT_EQ(static_cast<Element *>(got[0])->allocs, 1);  // and not again for the kept ones
+  for (void *e : got) rpc__mem_free(e, 99);
+  dce_pthread_mutex_destroy(&own);
+}
+
 TEST_F(Memory, ListsWithoutOwnMutexUseTheGlobalOne) {
   rpc_list_desc_t list;
   rpc__list_desc_init(&list, 4, sizeof(Element), 99, nullptr, nullptr, nullptr, nullptr);

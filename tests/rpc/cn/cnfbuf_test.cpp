@@ -63,6 +63,29 @@ TEST_F(CnFbuf, EachKindGoesBackToItsOwnListAndIsNotZeroed) {
   RPC_CN_FRAGBUF_RELEASE(again);
 }
 
+TEST_F(CnFbuf, ManyLargeBuffersAtOnceAreTheKeptOnesThenFreshOnesEachReady) {
+  // More than one batch of the list: 40 buffers, the first from the list.
+  std::vector<rpc_cn_fragbuf_p_t> held(3);
+  for (auto &fb : held) fb = rpc__cn_fragbuf_alloc(TRUE);
+  for (auto *fb : held) RPC_CN_FRAGBUF_RELEASE(fb);
+  unsigned32 kept = rpc_g_cn_lg_fbuf_lookaside_list.cur_size;
+  ASSERT_GE(kept, 3u);
+  std::vector<rpc_cn_fragbuf_p_t> many(40);
+  rpc__cn_fragbuf_alloc_large_n(many.data(), 40);
+  EXPECT_EQ(rpc_g_cn_lg_fbuf_lookaside_list.cur_size, kept > 40 ? kept - 40 : 0u);
+  for (size_t i = 0; i < many.size(); i++) {
+    rpc_cn_fragbuf_p_t fb = many[i];
+    ASSERT_NE(fb, nullptr) << i;
+    EXPECT_EQ(fb->data_size, 0u) << i;
+    EXPECT_EQ(fb->max_data_size, 4096u) << i;
+    EXPECT_EQ(fb->fragbuf_dealloc, rpc__cn_fragbuf_free_large) << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(fb->data_p) % 8, 0u) << i;
+    for (size_t j = 0; j < i; j++) EXPECT_NE(many[j], fb) << j << " and " << i;
+  }
+  EXPECT_EQ(many[0], held[0]);  // kept buffers first, oldest freed first
+  for (auto *fb : many) RPC_CN_FRAGBUF_RELEASE(fb);
+}
+
 TEST_F(CnFbuf, ABufferReleasedToAFullListIsFreed) {
   // The large list keeps a bulk transfer's stream of buffers, the small
   // one eight.

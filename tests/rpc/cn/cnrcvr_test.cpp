@@ -154,8 +154,18 @@ TEST_F(CnRcvr, TwoFragmentsInOneWriteTheSecondFromTheLeftoverWithoutARead) {
 TEST_F(CnRcvr, OneReadBringsManyFragmentsAndTheNextFinishesTheOneItCut) {
   // 65,536 bytes come in one read; where the read ends cuts a fragment:
   // between two, inside the header before its length, inside the length,
-  // inside the body.
+  // inside the body. The whole fragments of a read are cut before the
+  // receiver takes the global mutex back, and the fragment a read cut is
+  // finished from the next read the same way when its length was read:
+  // many small fragments are cut in several batches of buffers.
   const std::pair<const char *, std::vector<unsigned16>> rows[] = {
+      {"many small fragments", std::vector<unsigned16>(700, 100)},
+      {"inside the body after small ones", [] {
+         std::vector<unsigned16> lens(40, 1000);
+         lens.push_back(4096);
+         lens.insert(lens.end(), 8, 4096);
+         return lens;
+       }()},
       {"between fragments", {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
                              4096, 4096, 24}},
       {"before frag_len", {4090, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
@@ -170,6 +180,7 @@ TEST_F(CnRcvr, OneReadBringsManyFragmentsAndTheNextFinishesTheOneItCut) {
     for (size_t i = 0; i < row.second.size(); i++) {
       Bytes frag = Frag(RPC_C_CN_PKT_REQUEST, row.second[i], static_cast<unsigned32>(i + 1));
       frag.back() = static_cast<unsigned8>(0xa0 + i);
+      if (frag.size() / 2 >= 16) frag[frag.size() / 2] = static_cast<unsigned8>(0x30 + i);  // past the call id
       all.insert(all.end(), frag.begin(), frag.end());
     }
     ASSERT_GT(all.size(), 65536u) << row.first;
@@ -182,8 +193,11 @@ TEST_F(CnRcvr, OneReadBringsManyFragmentsAndTheNextFinishesTheOneItCut) {
       rpc_cn_fragbuf_p_t fb = Take();
       ASSERT_NE(fb, nullptr) << row.first << " fragment " << i;
       EXPECT_EQ(fb->data_size, row.second[i]) << row.first << " fragment " << i;
-      EXPECT_EQ(fb->data_p[12], i + 1) << row.first << " fragment " << i;
-      EXPECT_EQ(fb->data_p[fb->data_size - 1], 0xa0 + i) << row.first << " fragment " << i;
+      EXPECT_EQ(rpc__cn_get32(fb->data_p + 12), i + 1) << row.first << " fragment " << i;
+      if (fb->data_size / 2 >= 16) {
+        EXPECT_EQ(fb->data_p[fb->data_size / 2], static_cast<unsigned8>(0x30 + i)) << row.first << " fragment " << i;
+      }
+      EXPECT_EQ(fb->data_p[fb->data_size - 1], static_cast<unsigned8>(0xa0 + i)) << row.first << " fragment " << i;
       Release(fb);
     }
     EXPECT_EQ(data_reads, 2) << row.first;
@@ -207,8 +221,8 @@ unsigned32 LargeBuffersKept() {
 
 // The bytes of the next fragment, read with the one being dispatched, go
 // back too when the dispatch is ended by a cancel: the connection's
-// read-ahead is freed once it has closed, and the dispatched fragment's
-// buffer is kept for the next.
+// read-ahead is freed once it has closed, and the buffers of both
+// fragments (the second was cut with the first) are kept for the next.
 TEST_F(CnRcvr, ACancelInADispatchReleasesTheBytesReadOfTheNextFragment) {
   rpc_g_cn_call_dispatch = CancelledInDispatch;
   unsigned32 kept = LargeBuffersKept();
@@ -220,7 +234,7 @@ TEST_F(CnRcvr, ACancelInADispatchReleasesTheBytesReadOfTheNextFragment) {
   EXPECT_EQ(data_reads, 1) << "both fragments came in one read";
   EXPECT_TRUE(eventually([&] { return rpc_g_cn_read_aheads.load() == aheads; }))
       << rpc_g_cn_read_aheads.load() << " read-aheads held, " << aheads << " before";
-  EXPECT_TRUE(eventually([&] { return LargeBuffersKept() == (kept > 1 ? kept : 1); }))
+  EXPECT_TRUE(eventually([&] { return LargeBuffersKept() == (kept > 2 ? kept : 2); }))
       << "kept " << LargeBuffersKept() << " of " << kept;
   close(fd);
   rpc_g_cn_call_dispatch = QueueAsRead;
