@@ -129,7 +129,7 @@ typedef struct rpc_cn_assoc_t {
   // that must be ended once the evaluation has returned (the end frees the
   // record the evaluation still works on); ended by the receiver.
   rpc_cn_call_rep_p_t deferred_end;
-  // Received data bytes queued in frags (the dummy counts nothing).
+  // The room of the buffers queued in frags (the dummy counts nothing).
   unsigned32 queued_bytes;
   // When the connection was taken (the bind limit counts from it), and the
   // time by which the receiver's read must bring bytes (0: none); kept by

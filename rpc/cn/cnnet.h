@@ -37,9 +37,10 @@ extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 //   bind (default 30,000 ms).
 // - rpc_g_cn_max_server_connections: server connections open at once
 //   (default 512); further ones are closed as soon as they are accepted.
-// - rpc_g_cn_max_queued_bytes: received bytes waiting for a call to take
-//   them (default 256 KiB); beyond, the connection is not read until the
-//   call takes data, so TCP holds the sender back.
+// - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
+//   take them, counted by the room of the buffers they fill (default
+//   256 KiB); beyond, the connection is not read until the call takes data,
+//   so TCP holds the sender back.
 extern unsigned32 rpc_g_cn_idle_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;

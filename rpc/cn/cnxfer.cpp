@@ -167,9 +167,15 @@ void SendGathered(rpc_cn_assoc_p_t assoc, std::vector<rpc_cn_iov_pair_t> &pairs,
 
 }  // namespace
 
+// What a queued fragment counts against its association's queue: the room
+// of the buffer it took, not only the bytes it holds, so that a peer's
+// small fragments, each in a buffer of its own, cannot make the queue hold
+// hundreds of times the memory it allows.
+static unsigned32 QueueCharge(rpc_cn_fragbuf_p_t fb) { return fb->max_data_size ? fb->max_data_size : fb->data_size; }
+
 void rpc__cn_assoc_queue_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fragbuf, boolean32 signal) {
   Append(assoc, fragbuf);
-  assoc->queued_bytes += fragbuf->data_size;
+  assoc->queued_bytes += QueueCharge(fragbuf);
   if (!signal || !assoc->frag_waiters) return;
   if (held.assoc == assoc)
     held.owed = true;
@@ -212,7 +218,7 @@ void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag
         assoc->frags.first = fb->link.next;
         if (!assoc->frags.first) assoc->frags.last = nullptr;
         fb->link.next = nullptr;
-        if (fb != &assoc->dummy_frag) rpc__cn_assoc_took_bytes(assoc, fb->data_size);
+        if (fb != &assoc->dummy_frag) rpc__cn_assoc_took_bytes(assoc, QueueCharge(fb));
       }
       *frag_buf = fb;
       *st = assoc->status;

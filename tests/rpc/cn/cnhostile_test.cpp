@@ -355,6 +355,25 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          close(fd);
          peers.pop_back();
        }},
+      {"request fragments of one byte far faster than the call takes them",
+       [&] {
+         // Each fragment takes a buffer of the server's fragment size:
+         // counted by its bytes, the queue would hold thousands of them
+         // (tens of MiB) before the server held back.
+         slow_ms = 1500;
+         int fd = BoundPeer();
+         ASSERT_TRUE(Send(fd, Request(1, 1, 3, Bytes(4072, 0x5a), 1u << 30)));
+         Held during_before = Measure();
+         size_t sent = WriteUntilHeldBack(fd, Request(1, 0, 3, Bytes(1, 0x5a), 1u << 30), 64u << 20, 300);
+         Held during = Measure();
+         printf("[ queue ] %zu bytes of one-byte fragments taken before the server held back; %s -> %s\n", sent,
+                Text(during_before).c_str(), Text(during).c_str());
+         EXPECT_LE(during.rss_kb, during_before.rss_kb + 4 * 1024);
+         close(fd);
+         peers.pop_back();
+         // The late reader wakes to a closed connection: let it end first.
+         Pause(slow_ms + 500);
+       }},
       {"connections past the limit, none of them binding",
        [&] {
          Held before = Measure();
