@@ -532,9 +532,11 @@ unsigned32 rpc__cn_call_sm_protocol_error(pointer_t spc_struct, pointer_t) {
   rpc__printf("(rpc__cn_call_sm_protocol_error) Current event: %d\n", c->call_sm.cur_event);
   rpc__printf("(rpc__cn_call_sm_protocol_error) Call rep: %x\n",
               static_cast<unsigned>(reinterpret_cast<uintptr_t>(c)));
-  if (!c->assoc || !c->assoc->rcvd_packet_eval)
-    rpc__fatal_error("(rpc__cn_call_sm_protocol_error)", "cncallsm", __LINE__);
-  // A peer's packet fails only this call and its connection.
+  if (!c->assoc) rpc__fatal_error("(rpc__cn_call_sm_protocol_error)", "cncallsm", __LINE__);
+  // A peer's packet fails only this call and its connection; so does an
+  // event of the call's own thread that the peer made illegal (a server
+  // stub answering before the request's last fragment came, as it does
+  // when a fragment without data ends its data early).
   c->call_status = rpc_s_protocol_error;
   c->assoc->status = rpc_s_protocol_error;
   unsigned32 st;

@@ -5,6 +5,7 @@
 #include "rpc/cn/cnsm.h"
 
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcsts.h"
 
 static_assert(sizeof(rpc_cn_sm_state_entry_t) == 7, "machine tables are 7-byte entries end to end");
 
@@ -27,6 +28,12 @@ unsigned32 rpc__cn_sm_evaluate(unsigned8 event_id, pointer_t event_param, pointe
                                rpc_cn_sm_ctlblk_t *sm) {
   sm->action_status = 0;
   for (;;) {
+    // A machine that took an illegal transition has no row to look at: the
+    // event, and whatever is queued behind it, is refused.
+    if (sm->cur_state == RPC_C_SM_NO_NSTATE) {
+      rpc__cn_sm_clear_event_list(sm);
+      return rpc_s_protocol_error;
+    }
     const rpc_cn_sm_state_entry_t &entry = sm->state_tbl[sm->cur_state][event_id];
     unsigned8 result = 0;
     if (entry.predicate != RPC_C_SM_NO_PREDICATE) result = sm->predicate_tbl[entry.predicate](spc_struct, event_param);

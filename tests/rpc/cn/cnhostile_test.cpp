@@ -374,6 +374,16 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          // The late reader wakes to a closed connection: let it end first.
          Pause(slow_ms + 500);
        }},
+      {"a middle request fragment without data, the stub answering before the last fragment",
+       [&] {
+         // The empty fragment ends the stub's data, so the echo answers
+         // while the call still expects fragments: the call fails and its
+         // connection ends, the process lives on.
+         int fd = BoundPeer();
+         ASSERT_TRUE(Send(fd, Request(9, 1, 0, Bytes(10, 7))));
+         ASSERT_TRUE(Send(fd, Request(9, 0, 0, {})));
+         EXPECT_TRUE(ClosedWithin(fd, 5000));
+       }},
       {"connections past the limit, none of them binding",
        [&] {
          Held before = Measure();
