@@ -359,12 +359,13 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
        [&] {
          // Each fragment takes a buffer of the server's fragment size:
          // counted by its bytes, the queue would hold thousands of them
-         // (tens of MiB) before the server held back.
-         slow_ms = 1500;
+         // (tens of MiB) before the server held back. The call sleeps
+         // long enough that a loaded machine still fills the queue first.
+         slow_ms = 4000;
          int fd = BoundPeer();
          ASSERT_TRUE(Send(fd, Request(1, 1, 3, Bytes(4072, 0x5a), 1u << 30)));
          Held during_before = Measure();
-         size_t sent = WriteUntilHeldBack(fd, Request(1, 0, 3, Bytes(1, 0x5a), 1u << 30), 64u << 20, 300);
+         size_t sent = WriteUntilHeldBack(fd, Request(1, 0, 3, Bytes(1, 0x5a), 1u << 30), 16u << 20, 300);
          Held during = Measure();
          printf("[ queue ] %zu bytes of one-byte fragments taken before the server held back; %s -> %s\n", sent,
                 Text(during_before).c_str(), Text(during).c_str());
