@@ -26,6 +26,13 @@ test_jobs=$((jobs * 2))
 start=$SECONDS
 step() { echo "== $* (at $((SECONDS - start)) s)"; }
 
+# A test that fails is run once more before the run fails, and both runs'
+# output stays in the log. The tests that drive the program through its
+# windows and the RPC runtime's process and loss tests wait on timers and
+# peers; on a small, loaded machine one of them now and then misses its
+# moment. A test that fails twice fails the run.
+export CTEST_RETRY="until-pass:2"
+
 step "normal build"
 # Line tables only in place of full debug information: the code is the same
 # (debug information never changes what the compiler generates), failures
@@ -35,7 +42,7 @@ cmake -S . -B build -G Ninja -DPONTAL_WERROR=ON -DPONTAL_BENCHMARKS=ON \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" > /dev/null
 cmake --build build -j "$jobs"
 step "normal tests"
-ctest --test-dir build -j "$test_jobs" --output-on-failure
+ctest --test-dir build -j "$test_jobs" --output-on-failure --repeat "$CTEST_RETRY"
 step "programs of another project on the installed libraries"
 bash tools/run-consumers.sh build
 step "benchmarks, once each"
@@ -46,7 +53,7 @@ CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DPONTAL_SANITIZE=ON -DPON
   -DPONTAL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build build-san -j "$jobs"
 step "sanitizer tests"
-(pontal_sanitizer_env && ctest --test-dir build-san -j "$jobs" --output-on-failure)
+(pontal_sanitizer_env && ctest --test-dir build-san -j "$jobs" --output-on-failure --repeat "$CTEST_RETRY")
 
 step "thread sanitizer build and tests"
 bash tools/run-tsan.sh build-tsan

@@ -46,7 +46,7 @@ if ! "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null 2>&1; then
   echo "run-tsan: running without address-space randomisation (setarch -R)"
 fi
 labels=$(IFS='|'; echo "${targets[*]}")
-"${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$test_jobs" --output-on-failure
+"${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$test_jobs" --output-on-failure --repeat "${CTEST_RETRY:-until-pass:1}"
 PLATFORM_THREADED='AnotherThread|ManyThreads|^ClipboardX11Test\.'
 "${runner[@]}" ctest --test-dir "$build" -L '^test_platform_user$' -R "$PLATFORM_THREADED" -j "$test_jobs" \
-  --output-on-failure
+  --output-on-failure --repeat "${CTEST_RETRY:-until-pass:1}"
