@@ -91,11 +91,40 @@ TEST(Startup, SecondCopyEndsAtOnceWithStatus0AndNoWindow) {
   pid_t first = StartNamedProcess("dravik");
   ASSERT_GT(first, 0);
   RunOptions options;
+  options.seeOtherProcesses = true;
   options.atExit = [] {
     Check(gShell.programResFile == -1 && gShell.windows[0] == -1, "the second copy loaded or made windows");
   };
   // The script never runs: the second copy returns before its event loop.
   RunResult r = RunProgramInProcess(ProgramFolder("second"), {}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.report, "");
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+}
+
+// A copy the user runs beside the tests does not stop the tests' runs: each
+// sees only its own processes.
+TEST(Startup, ATestsRunCountsOnlyItselfWhateverElseRuns) {
+  pid_t first = StartNamedProcess("dravik");
+  ASSERT_GT(first, 0);
+  pid_t probe = ::fork();
+  if (probe == 0) _exit(OwnProcessList() ? 0 : 1);
+  int status = 0;
+  ::waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    GTEST_SKIP() << "this system grants no process-id namespace";
+  }
+  RunOptions options;
+  options.atExit = [] { Check(gShell.windows[0] != -1, "the main window was not made"); };
+  std::vector<Step> script;
+  script.push_back(WaitFor(
+      "main window shown", [] { return Shown(MainWindow()); },
+      [] { ClickObject(ObjectOf(MainWindow(), MAIN_EXIT_BUTTON)); }));
+  script.push_back(WaitFor("the program ends after Exit", [] { return false; }));
+  RunResult r = RunProgramInProcess(ProgramFolder("beside-a-copy"), std::move(script), options);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.report, "");
   ::kill(first, SIGKILL);

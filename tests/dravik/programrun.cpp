@@ -3,10 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -81,6 +85,46 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
+bool OwnProcessList() {
+  if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+    // Without the right to make namespaces, a user namespace of its own
+    // gives it, the user's ids mapped onto themselves.
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNS) != 0) return false;
+    auto write = [](const char *path, const std::string &text) {
+      std::ofstream out(path);
+      out << text;
+      out.flush();
+      return static_cast<bool>(out);
+    };
+    write("/proc/self/setgroups", "deny");
+    if (!write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+      _exit(124);
+  }
+  const pid_t first = ::fork();
+  if (first < 0) _exit(124);
+  if (first == 0) {
+    // The caller only waits for this process: it ends before it only when
+    // killed, and this process then goes too.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The new /proc stays in this run's mounts.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+      _exit(124);
+    return true;
+  }
+  int status = 0;
+  while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 124);
+}
+
 std::string ProgramFolder(const char *what, std::initializer_list<const char *> without) {
   std::string dir = TestFolder(what);
   std::string copy = "cp '" + std::string(DRAVIK_RESOURCES) + "'/* '" + dir + "'";
@@ -109,6 +153,7 @@ RunResult RunProgramInProcess(const std::string &dir, std::vector<Step> script, 
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    if (!options.seeOtherProcesses) OwnProcessList();
     // The program counts the running copies by name, itself included.
     ::prctl(PR_SET_NAME, "dravik", 0, 0, 0);
     if (::chdir(dir.c_str()) != 0) _exit(126);

@@ -47,12 +47,25 @@ struct RunOptions {
   std::function<void()> atExit;
   // The child's standard error goes to this file when it is not empty.
   std::string stderrFile;
+  // The program counts its running copies: set, it sees the machine's
+  // processes (a second copy's test); clear, only its own (OwnProcessList).
+  bool seeOtherProcesses = false;
 };
 
 // Runs WinMain in dir in a child process and returns how it ended. The
 // child ends within a minute or is killed.
 RunResult RunProgramInProcess(const std::string &dir, std::vector<Step> script,
                               const RunOptions &options = {});
+
+// In a child just forked to run the program: moves the run into a
+// process-id namespace of its own with /proc mounted anew, so that the
+// program, which ends at once when it finds another running copy of
+// itself, counts only itself whatever else the machine runs (a copy the
+// user runs, another test's). Returns in the namespace's first process,
+// which runs on; the calling process stays outside, waits for it and ends
+// as it ends (and the first process is killed when the caller is). Returns
+// false, with nothing changed, where the system grants no namespace.
+bool OwnProcessList();
 
 // Starts a process that does nothing but wait, named name (as the system
 // shows it in /proc), and returns once /proc shows that name; -1 when it

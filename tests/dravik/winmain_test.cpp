@@ -20,10 +20,12 @@
 
 namespace {
 
-// Starts the program in folder dir without a display.
-pid_t StartProgram(const std::string &dir) {
+// Starts the program in folder dir without a display; it sees only its own
+// processes unless seeOthers is set.
+pid_t StartProgram(const std::string &dir, bool seeOthers = false) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (!seeOthers) dravik_test::OwnProcessList();
     if (::chdir(dir.c_str()) != 0) _exit(126);
     unsetenv("DISPLAY");
     unsetenv("DEV_QVRESOURCE");
@@ -36,8 +38,8 @@ pid_t StartProgram(const std::string &dir) {
 
 // Runs the program in folder dir without a display; its exit status, or -1
 // when it did not end within a minute (it is then killed).
-int RunProgram(const std::string &dir) {
-  pid_t pid = StartProgram(dir);
+int RunProgram(const std::string &dir, bool seeOthers = false) {
+  pid_t pid = StartProgram(dir, seeOthers);
   int status = 0;
   for (int i = 0; i < 6000; ++i) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -79,7 +81,7 @@ TEST(Program, SecondCopyEndsAtOnceWithStatus0) {
   ASSERT_GT(first, 0);
   // Alone in this folder the program would end with 255 for want of its
   // resource file; as a second copy it does not get that far.
-  EXPECT_EQ(RunProgram(TestFolder("dravik-empty")), 0);
+  EXPECT_EQ(RunProgram(TestFolder("dravik-empty"), true), 0);
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
 }
