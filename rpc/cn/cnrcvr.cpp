@@ -49,6 +49,11 @@ constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
 
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
+// Set while this thread reads a connection for its own call
+// (rpc__cn_assoc_read_for_caller): a cancel then must leave every byte
+// read in the connection's read-ahead, since the call goes on.
+thread_local bool reading_for_caller = false;
+
 // Packet classes: 0 call packet, 1 association packet, 2 not accepted.
 constexpr unsigned8 kClass[RPC_C_CN_PKT_TYPE_COUNT] = {0, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0};
 // The event each packet raises in its machine.
@@ -476,7 +481,9 @@ bool ReadCatching(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *s
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: call_rep->%x assoc->%x desc->%x Back from recvmsg serr = %d, bytes_rcvd = %d\n",
                     Low32(assoc->call), Low32(assoc), assoc->socket, *serr, *got));
-    dce_pthread_testcancel();
+    // A caller's bytes are taken before its cancel is seen: it sees the
+    // cancel at its next wait.
+    if (!reading_for_caller) dce_pthread_testcancel();
   CATCH(exc_e_cancel)
     cancelled = true;
   CATCH_ALL
@@ -604,6 +611,13 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_packet()\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket));
+      // The read-ahead is empty whenever a read is made: the part of a
+      // fragment taken goes back into it for the next reader.
+      if (fb->data_size > 0 && ahead->data_size == 0 && fb->data_size <= ahead->max_data_size) {
+        memcpy(ReadAheadArea(ahead), fb->data_p, fb->data_size);
+        ahead->data_p = ReadAheadArea(ahead);
+        ahead->data_size = fb->data_size;
+      }
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
     }
@@ -768,15 +782,92 @@ unsigned32 DispatchPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 
 namespace {
 
+// A fragment just read, by the receiver or by a caller: traced, counted,
+// checked and dispatched. The status that ends the connection, or 0.
+unsigned32 DispatchRead(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  TracePacket(fb->data_p, fb->data_size);
+  unsigned8 ptype = fb->data_p[RPC_C_CN_OFF_PTYPE];
+  RPC_CN_STATS_INCR(pkts_rcvd);
+  if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
+  unsigned32 st = CheckPacket(assoc, fb, assoc->frags_read == 0);
+  assoc->frags_read++;
+  if (st != rpc_s_ok) {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    return st;
+  }
+  return DispatchPacket(assoc, fb);
+}
+
+// Whether the receiver of a client association steps aside: while a call
+// holds the association its caller reads the connection. A caller already
+// waiting for the receiver to read (an empty queue) keeps it reading.
+bool StepsAside(rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) && assoc->state.cur_state == RPC_C_CLIENT_ASSOC_ACTIVE &&
+         assoc->call && assoc->status == rpc_s_ok &&
+         assoc->local_status == rpc_s_ok && (assoc->frag_waiters == 0 || assoc->frags.first);
+}
+
+// The receiver ends the connection while a caller may be reading it: the
+// caller is told to stop (a shutdown of the reading side wakes its wait
+// and shows the peer nothing) and waited for, so that the socket is closed
+// only once nobody reads it.
+void AwaitCallerGone(rpc_cn_assoc_p_t assoc) {
+  assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_CLOSING;
+  if (assoc->reader == RPC_C_CN_READER_CALLER) shutdown(assoc->socket, SHUT_RD);
+  while (assoc->reader == RPC_C_CN_READER_CALLER) {
+    TRY
+      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+    CATCH(exc_e_cancel)
+      // The connection is ending already.
+    ENDTRY
+  }
+}
+
+// Stands aside while a call holds a client association, until the
+// association is let go (rpc__cn_assoc_rcvr_resume) or a caller's read ends
+// the connection (*st its status). True when a cancel ended the wait.
+bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
+  volatile bool cancelled = false;
+  for (;;) {
+    if (assoc->reader_status != rpc_s_ok) {
+      *st = assoc->reader_status;
+      assoc->reader_status = rpc_s_ok;
+      break;
+    }
+    if (assoc->reader != RPC_C_CN_READER_CALLER && !StepsAside(assoc)) break;
+    if (assoc->reader == RPC_C_CN_READER_RCVR) assoc->reader = RPC_C_CN_READER_FREE;
+    SendHeldWakes();
+    TRY
+      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    ENDTRY
+    if (cancelled) {
+      AwaitCallerGone(assoc);
+      break;
+    }
+  }
+  assoc->reader = RPC_C_CN_READER_RCVR;
+  return cancelled;
+}
+
 // Reads and dispatches fragments until the connection ends, then hands its
-// end to the association. *ovf holds what was read beyond the last
-// fragment, for the next.
-void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
+// end to the association. The connection's read-ahead holds what was read
+// beyond the last fragment, for the next.
+void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
   rpc_cn_fragbuf_p_t fb = nullptr;
   unsigned32 st = rpc_s_ok;
-  for (unsigned32 i = 0;; i++) {
-    assoc->security.recv_seq = i;
-    bool cancelled = ReceiveCatching(assoc, &fb, ovf, &st);
+  for (;;) {
+    if (StandAside(assoc, &st)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x receiver canceled while aside\n", Low32(assoc->call),
+                      Low32(assoc), assoc->socket));
+      st = rpc_s_connection_closed;
+      break;
+    }
+    if (st != rpc_s_ok) break;
+    assoc->security.recv_seq = assoc->frags_read;
+    bool cancelled = ReceiveCatching(assoc, &fb, &assoc->read_ahead, &st);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
@@ -785,16 +876,7 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
       break;
     }
     if (st != rpc_s_ok) break;
-    TracePacket(fb->data_p, fb->data_size);
-    unsigned8 ptype = fb->data_p[RPC_C_CN_OFF_PTYPE];
-    RPC_CN_STATS_INCR(pkts_rcvd);
-    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
-    st = CheckPacket(assoc, fb, i == 0);
-    if (st != rpc_s_ok) {
-      RPC_CN_FRAGBUF_RELEASE(fb);
-      break;
-    }
-    st = DispatchPacket(assoc, fb);
+    st = DispatchRead(assoc, fb);
     if (st != rpc_s_ok) break;
   }
   rpc__cn_assoc_post_error(assoc, st);
@@ -808,6 +890,53 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
 
 }  // namespace
 
+void rpc__cn_assoc_rcvr_resume(rpc_cn_assoc_p_t assoc) {
+  if (assoc->reader == RPC_C_CN_READER_FREE) RPC_COND_SIGNAL(assoc->rcvr_cond);
+}
+
+boolean32 rpc__cn_assoc_caller_may_read(rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) && assoc->reader == RPC_C_CN_READER_FREE &&
+         !(assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING) && assoc->conn_state == RPC_C_CN_OPEN &&
+         assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok;
+}
+
+boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc) {
+  assoc->reader = RPC_C_CN_READER_CALLER;
+  unsigned32 st = rpc_s_ok;
+  volatile bool cancelled = false;
+  reading_for_caller = true;
+  while (!assoc->frags.first && assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok &&
+         !(assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING)) {
+    rpc_cn_fragbuf_p_t fb = nullptr;
+    assoc->security.recv_seq = assoc->frags_read;
+    TRY
+      receive_packet(assoc, &fb, &assoc->read_ahead, &st);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    CATCH_ALL
+      rpc__fatal_error("(rpc__cn_assoc_read_for_caller) Unexpected exception is raised\n", __FILE__, __LINE__);
+    ENDTRY
+    if (cancelled) {
+      st = rpc_s_ok;  // what the raise left in it means nothing
+      break;
+    }
+    if (st != rpc_s_ok) break;
+    st = DispatchRead(assoc, fb);
+    if (st != rpc_s_ok) break;
+  }
+  reading_for_caller = false;
+  SendHeldWakes();
+  // The reading goes back to the receiver at once when it must end the
+  // connection or see a cancel's consequences; after a fragment it stays
+  // free for the call's next wait, and the receiver takes it back once the
+  // call lets the association go.
+  bool hand_back = st != rpc_s_ok || cancelled || (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING);
+  if (st != rpc_s_ok) assoc->reader_status = st;
+  assoc->reader = hand_back ? RPC_C_CN_READER_RCVR : RPC_C_CN_READER_FREE;
+  if (hand_back) RPC_COND_BROADCAST(assoc->rcvr_cond);
+  return cancelled ? TRUE : FALSE;
+}
+
 void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   // The read time-out only lets a reader notice a cancel; it is the
   // socket's, so it is set once per connection.
@@ -815,17 +944,20 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   assoc->opened_ms = rpc__cn_now_ms();
   assoc->read_deadline_ms = kNoDeadline;
+  assoc->read_ahead = nullptr;
+  assoc->frags_read = 0;
+  assoc->reader = RPC_C_CN_READER_RCVR;
+  assoc->reader_status = rpc_s_ok;
+  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_CLOSING);
   // A cancel raised while a fragment is dispatched or the connection's end
   // is handled ends this routine too; the bytes read beyond the last
   // fragment go back then as well, or every such connection would keep a
   // large buffer for good.
-  rpc_cn_fragbuf_p_t ovf = nullptr;
-  rpc_cn_fragbuf_p_t *volatile held = &ovf;
   TRY
-    DispatchUntilEnd(assoc, held);
+    DispatchUntilEnd(assoc);
   FINALLY
-    if (*held) RPC_CN_FRAGBUF_RELEASE(*held);
-    *held = nullptr;
+    if (assoc->read_ahead) RPC_CN_FRAGBUF_RELEASE(assoc->read_ahead);
+    assoc->read_ahead = nullptr;
   ENDTRY
   SendHeldWakes();
 }
