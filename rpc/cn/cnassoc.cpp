@@ -212,10 +212,7 @@ void rpc__cn_assoc_dealloc(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep,
   RPC_CN_STATS_INCR(dealloced_assocs);
   assoc->status = rpc_s_ok;
   *status = rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_DEALLOCATE_REQ, call_rep);
-  if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
-    rpc__cn_assoc_grp_signal_freed(assoc->grp_id);
-    rpc__cn_assoc_rcvr_resume(assoc);
-  }
+  if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) rpc__cn_assoc_grp_signal_freed(assoc->grp_id);
   if (assoc->call == call_rep || (!assoc->call && call_rep && !call_rep->assoc)) ReleaseQueuedFrags(assoc);
   rpc__cn_assoc_acb_dealloc(assoc);
 }

@@ -441,10 +441,6 @@ boolean32 rpc__cn_assoc_caller_may_read(rpc_cn_assoc_p_t assoc);
 // hands the reading back to the receiver, which ends it. TRUE when a cancel
 // of the calling thread stopped the read (no byte of the connection lost).
 boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc);
-// A client call lets its association go: a receiver standing aside reads
-// the connection again (to see the server's shutdown or close while the
-// association is idle).
-void rpc__cn_assoc_rcvr_resume(rpc_cn_assoc_p_t assoc);
 
 // The receiver's one way to the socket: reads at most len bytes into buf
 // while the global mutex is released; *cc the bytes read (0: the peer

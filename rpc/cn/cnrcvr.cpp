@@ -49,6 +49,10 @@ constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
 
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
+// How long the receiver of a client association stands aside before it
+// looks whether a call still holds the association (StandAside).
+constexpr int kAsideSliceMs = 10;
+
 // Set while this thread reads a connection for its own call
 // (rpc__cn_assoc_read_for_caller): a cancel then must leave every byte
 // read in the connection's read-ahead, since the call goes on.
@@ -824,28 +828,38 @@ void AwaitCallerGone(rpc_cn_assoc_p_t assoc) {
 }
 
 // Stands aside while a call holds a client association, until the
-// association is let go (rpc__cn_assoc_rcvr_resume) or a caller's read ends
-// the connection (*st its status). True when a cancel ended the wait.
+// association is let go or a caller's read ends the connection (*st its
+// status; the caller wakes the receiver with a cancel then). The receiver
+// looks whether the association is let go once a slice: a wake-up when
+// each call ends would cost as much as the caller's reading saves, and
+// back-to-back calls keep the association held. The slice is real time
+// (a fake clock must not keep an idle association unwatched). True when a
+// cancel ended the wait.
 bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
   volatile bool cancelled = false;
   for (;;) {
-    if (assoc->reader_status != rpc_s_ok) {
-      *st = assoc->reader_status;
-      assoc->reader_status = rpc_s_ok;
-      break;
-    }
+    if (assoc->reader_status != rpc_s_ok) break;
     if (assoc->reader != RPC_C_CN_READER_CALLER && !StepsAside(assoc)) break;
     if (assoc->reader == RPC_C_CN_READER_RCVR) assoc->reader = RPC_C_CN_READER_FREE;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     SendHeldWakes();
     TRY
-      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+      // Waits only for the slice or a cancel: poll passes over a negative
+      // descriptor.
+      (void)rpc__cn_socket_wait(RPC_SOCKET_INVALID, POLLIN, kAsideSliceMs);
     CATCH(exc_e_cancel)
       cancelled = true;
     ENDTRY
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
     if (cancelled) {
       AwaitCallerGone(assoc);
       break;
     }
+  }
+  if (assoc->reader_status != rpc_s_ok) {
+    *st = assoc->reader_status;
+    assoc->reader_status = rpc_s_ok;
+    cancelled = false;
   }
   assoc->reader = RPC_C_CN_READER_RCVR;
   return cancelled;
@@ -890,10 +904,6 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
 
 }  // namespace
 
-void rpc__cn_assoc_rcvr_resume(rpc_cn_assoc_p_t assoc) {
-  if (assoc->reader == RPC_C_CN_READER_FREE) RPC_COND_SIGNAL(assoc->rcvr_cond);
-}
-
 boolean32 rpc__cn_assoc_caller_may_read(rpc_cn_assoc_p_t assoc) {
   return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) && assoc->reader == RPC_C_CN_READER_FREE &&
          !(assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING) && assoc->conn_state == RPC_C_CN_OPEN &&
@@ -927,13 +937,19 @@ boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc) {
   reading_for_caller = false;
   SendHeldWakes();
   // The reading goes back to the receiver at once when it must end the
-  // connection or see a cancel's consequences; after a fragment it stays
-  // free for the call's next wait, and the receiver takes it back once the
-  // call lets the association go.
-  bool hand_back = st != rpc_s_ok || cancelled || (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING);
-  if (st != rpc_s_ok) assoc->reader_status = st;
-  assoc->reader = hand_back ? RPC_C_CN_READER_RCVR : RPC_C_CN_READER_FREE;
-  if (hand_back) RPC_COND_BROADCAST(assoc->rcvr_cond);
+  // connection (it is woken by a cancel, as ending a connection always
+  // wakes it) or ends it already; otherwise it stays free for the call's
+  // next wait, and the receiver takes it back once the call lets the
+  // association go.
+  assoc->reader = RPC_C_CN_READER_FREE;
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING) {
+    assoc->reader = RPC_C_CN_READER_RCVR;
+    RPC_COND_BROADCAST(assoc->rcvr_cond);
+  } else if (st != rpc_s_ok) {
+    assoc->reader_status = st;
+    assoc->reader = RPC_C_CN_READER_RCVR;
+    dce_pthread_cancel(assoc->rcvr_thread);
+  }
   return cancelled ? TRUE : FALSE;
 }
 
