@@ -4,7 +4,9 @@
 // whole ones before it takes the global mutex back), checks each, puts it
 // into local byte order and queues it on the association, and when the
 // connection fails closes the socket, releases the association and waits
-// for the next connection.
+// for the next connection. While a call holds a client association the
+// receiver stands aside and the caller reads its answer itself, through
+// the same reader, checks and dispatch (rpc__cn_assoc_read_for_caller).
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is
