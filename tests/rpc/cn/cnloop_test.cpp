@@ -410,8 +410,8 @@ struct CallerReads {
   static inline std::atomic<int> split{0};  // 1: read ten bytes; 2: cancel at the next read
 
   static int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
-    if (!(assoc->flags & RPC_C_CN_ASSOC_CLIENT) || std::this_thread::get_id() != caller_id.load())
-      return rpc__cn_socket_read(assoc, buf, len, cc);
+    // A calling thread reads only its own client association.
+    if (std::this_thread::get_id() != caller_id.load()) return rpc__cn_socket_read(assoc, buf, len, cc);
     reads++;
     if (inject_shutdown.exchange(false) && len >= RPC_C_CN_COMMON_HDR_SIZE) {
       rpc__cn_pkt_format_hdr(buf, RPC_C_CN_PKT_SHUTDOWN, RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG,
@@ -432,14 +432,15 @@ struct CallerReads {
 
 class CnLoopCallerReads : public CnLoop {
  protected:
+  // The seam is put in before the runtime's threads start, and stays (it
+  // reads as the runtime does for every other thread).
   void SetUp() override {
-    CnLoop::SetUp();
     CallerReads::caller_id = std::this_thread::get_id();
     CallerReads::reads = 0;
     rpc_g_cn_socket_read = CallerReads::Read;
+    CnLoop::SetUp();
   }
   void TearDown() override {
-    rpc_g_cn_socket_read = rpc__cn_socket_read;
     CallerReads::inject_shutdown = false;
     CallerReads::split = 0;
     CnLoop::TearDown();
