@@ -49,6 +49,15 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_COUNTED 0x10
 // The block's receiver thread could not be made.
 #define RPC_C_CN_ASSOC_NO_RCVR 0x20
+// The receiver is ending the connection: a caller reads it no more.
+#define RPC_C_CN_ASSOC_RCVR_CLOSING 0x40
+
+// Who reads a connection (reader): its receiver thread; nobody, the
+// receiver waiting while a client call holds the association (the caller
+// may take the reading then); or the caller waiting for its fragments.
+#define RPC_C_CN_READER_RCVR 0
+#define RPC_C_CN_READER_FREE 1
+#define RPC_C_CN_READER_CALLER 2
 
 // Events of the association machines.
 #define RPC_C_ASSOC_REQ 0
@@ -136,6 +145,14 @@ typedef struct rpc_cn_assoc_t {
   // the receiver alone.
   long long opened_ms;
   long long read_deadline_ms;
+  // The connection's read-ahead (see receive_packet), the fragments read
+  // from it so far, who reads it (RPC_C_CN_READER_*), and the status with
+  // which a caller's read ended the connection, for the receiver to act on
+  // (0: none); all under the global mutex.
+  rpc_cn_fragbuf_p_t read_ahead;
+  unsigned32 frags_read;
+  unsigned32 reader;
+  unsigned32 reader_status;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub
@@ -334,6 +351,9 @@ void rpc__cn_assoc_queue_dummy_frag(rpc_cn_assoc_p_t assoc);
 // Counts bytes taken off the queue (or released with it), waking a
 // receiver that waits for room once half the queue is free.
 void rpc__cn_assoc_took_bytes(rpc_cn_assoc_p_t assoc, unsigned32 bytes);
+// The next queued fragment of the association, waiting for one. A client
+// waiting on an association whose receiver has stepped aside reads the
+// connection itself (rpc__cn_assoc_read_for_caller).
 void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag_buf, unsigned32 *st);
 void rpc__cn_assoc_send_frag(rpc_cn_assoc_p_t assoc, rpc_iovector_p_t iovector, rpc_cn_sec_context_t *sec,
                              unsigned32 *st);
@@ -410,6 +430,17 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc);
 // release routine): bytes read beyond the fragment stay in it for the next.
 void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_cn_fragbuf_p_t *ovf_fragbuf_p,
                     unsigned32 *st);
+
+// Whether a caller waiting for a fragment of assoc may read its connection
+// now: a client association whose receiver has stepped aside.
+boolean32 rpc__cn_assoc_caller_may_read(rpc_cn_assoc_p_t assoc);
+// Reads and dispatches fragments as the receiver would, on the calling
+// thread, until the association's queue holds one or its status is set;
+// entered and left with the global mutex held, when
+// rpc__cn_assoc_caller_may_read said so. A failure that ends the connection
+// hands the reading back to the receiver, which ends it. TRUE when a cancel
+// of the calling thread stopped the read (no byte of the connection lost).
+boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc);
 
 // The receiver's one way to the socket: reads at most len bytes into buf
 // while the global mutex is released; *cc the bytes read (0: the peer

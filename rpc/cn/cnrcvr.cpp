@@ -4,7 +4,9 @@
 // whole ones before it takes the global mutex back), checks each, puts it
 // into local byte order and queues it on the association, and when the
 // connection fails closes the socket, releases the association and waits
-// for the next connection.
+// for the next connection. While a call holds a client association the
+// receiver stands aside and the caller reads its answer itself, through
+// the same reader, checks and dispatch (rpc__cn_assoc_read_for_caller).
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is
@@ -48,6 +50,15 @@ constexpr long long kNoDeadline = 0;
 constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
 
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+// How long the receiver of a client association stands aside before it
+// looks whether a call still holds the association (StandAside).
+constexpr int kAsideSliceMs = 10;
+
+// Set while this thread reads a connection for its own call
+// (rpc__cn_assoc_read_for_caller): a cancel then must leave every byte
+// read in the connection's read-ahead, since the call goes on.
+thread_local bool reading_for_caller = false;
 
 // Packet classes: 0 call packet, 1 association packet, 2 not accepted.
 constexpr unsigned8 kClass[RPC_C_CN_PKT_TYPE_COUNT] = {0, 2, 0, 0, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0};
@@ -476,7 +487,9 @@ bool ReadCatching(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *s
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: call_rep->%x assoc->%x desc->%x Back from recvmsg serr = %d, bytes_rcvd = %d\n",
                     Low32(assoc->call), Low32(assoc), assoc->socket, *serr, *got));
-    dce_pthread_testcancel();
+    // A caller's bytes are taken before its cancel is seen: it sees the
+    // cancel at its next wait.
+    if (!reading_for_caller) dce_pthread_testcancel();
   CATCH(exc_e_cancel)
     cancelled = true;
   CATCH_ALL
@@ -604,6 +617,13 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_packet()\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket));
+      // The read-ahead is empty whenever a read is made: the part of a
+      // fragment taken goes back into it for the next reader.
+      if (fb->data_size > 0 && ahead->data_size == 0 && fb->data_size <= ahead->max_data_size) {
+        memcpy(ReadAheadArea(ahead), fb->data_p, fb->data_size);
+        ahead->data_p = ReadAheadArea(ahead);
+        ahead->data_size = fb->data_size;
+      }
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
     }
@@ -768,15 +788,102 @@ unsigned32 DispatchPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
 
 namespace {
 
+// A fragment just read, by the receiver or by a caller: traced, counted,
+// checked and dispatched. The status that ends the connection, or 0.
+unsigned32 DispatchRead(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  TracePacket(fb->data_p, fb->data_size);
+  unsigned8 ptype = fb->data_p[RPC_C_CN_OFF_PTYPE];
+  RPC_CN_STATS_INCR(pkts_rcvd);
+  if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
+  unsigned32 st = CheckPacket(assoc, fb, assoc->frags_read == 0);
+  assoc->frags_read++;
+  if (st != rpc_s_ok) {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    return st;
+  }
+  return DispatchPacket(assoc, fb);
+}
+
+// Whether the receiver of a client association steps aside: while a call
+// holds the association its caller reads the connection. A caller already
+// waiting for the receiver to read (an empty queue) keeps it reading.
+bool StepsAside(rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) && assoc->state.cur_state == RPC_C_CLIENT_ASSOC_ACTIVE &&
+         assoc->call && assoc->status == rpc_s_ok &&
+         assoc->local_status == rpc_s_ok && (assoc->frag_waiters == 0 || assoc->frags.first);
+}
+
+// The receiver ends the connection while a caller may be reading it: the
+// caller is told to stop (a shutdown of the reading side wakes its wait
+// and shows the peer nothing) and waited for, so that the socket is closed
+// only once nobody reads it.
+void AwaitCallerGone(rpc_cn_assoc_p_t assoc) {
+  assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_CLOSING;
+  if (assoc->reader == RPC_C_CN_READER_CALLER) shutdown(assoc->socket, SHUT_RD);
+  while (assoc->reader == RPC_C_CN_READER_CALLER) {
+    TRY
+      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+    CATCH(exc_e_cancel)
+      // The connection is ending already.
+    ENDTRY
+  }
+}
+
+// Stands aside while a call holds a client association, until the
+// association is let go or a caller's read ends the connection (*st its
+// status; the caller wakes the receiver with a cancel then). The receiver
+// looks whether the association is let go once a slice: a wake-up when
+// each call ends would cost as much as the caller's reading saves, and
+// back-to-back calls keep the association held. The slice is real time
+// (a fake clock must not keep an idle association unwatched). True when a
+// cancel ended the wait.
+bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
+  volatile bool cancelled = false;
+  for (;;) {
+    if (assoc->reader_status != rpc_s_ok) break;
+    if (assoc->reader != RPC_C_CN_READER_CALLER && !StepsAside(assoc)) break;
+    if (assoc->reader == RPC_C_CN_READER_RCVR) assoc->reader = RPC_C_CN_READER_FREE;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    SendHeldWakes();
+    TRY
+      // Waits only for the slice or a cancel: poll passes over a negative
+      // descriptor.
+      (void)rpc__cn_socket_wait(RPC_SOCKET_INVALID, POLLIN, kAsideSliceMs);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    ENDTRY
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (cancelled) {
+      AwaitCallerGone(assoc);
+      break;
+    }
+  }
+  if (assoc->reader_status != rpc_s_ok) {
+    *st = assoc->reader_status;
+    assoc->reader_status = rpc_s_ok;
+    cancelled = false;
+  }
+  assoc->reader = RPC_C_CN_READER_RCVR;
+  return cancelled;
+}
+
 // Reads and dispatches fragments until the connection ends, then hands its
-// end to the association. *ovf holds what was read beyond the last
-// fragment, for the next.
-void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
+// end to the association. The connection's read-ahead holds what was read
+// beyond the last fragment, for the next.
+void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
   rpc_cn_fragbuf_p_t fb = nullptr;
   unsigned32 st = rpc_s_ok;
-  for (unsigned32 i = 0;; i++) {
-    assoc->security.recv_seq = i;
-    bool cancelled = ReceiveCatching(assoc, &fb, ovf, &st);
+  for (;;) {
+    if (StandAside(assoc, &st)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x receiver canceled while aside\n", Low32(assoc->call),
+                      Low32(assoc), assoc->socket));
+      st = rpc_s_connection_closed;
+      break;
+    }
+    if (st != rpc_s_ok) break;
+    assoc->security.recv_seq = assoc->frags_read;
+    bool cancelled = ReceiveCatching(assoc, &fb, &assoc->read_ahead, &st);
     if (cancelled) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in receive_dispatch()\n",
@@ -785,16 +892,7 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
       break;
     }
     if (st != rpc_s_ok) break;
-    TracePacket(fb->data_p, fb->data_size);
-    unsigned8 ptype = fb->data_p[RPC_C_CN_OFF_PTYPE];
-    RPC_CN_STATS_INCR(pkts_rcvd);
-    if (ptype < RPC_C_CN_PKT_TYPE_COUNT) rpc_g_cn_stats.pstats[ptype].rcvd.fetch_add(1, std::memory_order_relaxed);
-    st = CheckPacket(assoc, fb, i == 0);
-    if (st != rpc_s_ok) {
-      RPC_CN_FRAGBUF_RELEASE(fb);
-      break;
-    }
-    st = DispatchPacket(assoc, fb);
+    st = DispatchRead(assoc, fb);
     if (st != rpc_s_ok) break;
   }
   rpc__cn_assoc_post_error(assoc, st);
@@ -808,6 +906,55 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *ovf) {
 
 }  // namespace
 
+boolean32 rpc__cn_assoc_caller_may_read(rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_CLIENT) && assoc->reader == RPC_C_CN_READER_FREE &&
+         !(assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING) && assoc->conn_state == RPC_C_CN_OPEN &&
+         assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok;
+}
+
+boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc) {
+  assoc->reader = RPC_C_CN_READER_CALLER;
+  unsigned32 st = rpc_s_ok;
+  volatile bool cancelled = false;
+  reading_for_caller = true;
+  while (!assoc->frags.first && assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok &&
+         !(assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING)) {
+    rpc_cn_fragbuf_p_t fb = nullptr;
+    assoc->security.recv_seq = assoc->frags_read;
+    TRY
+      receive_packet(assoc, &fb, &assoc->read_ahead, &st);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    CATCH_ALL
+      rpc__fatal_error("(rpc__cn_assoc_read_for_caller) Unexpected exception is raised\n", __FILE__, __LINE__);
+    ENDTRY
+    if (cancelled) {
+      st = rpc_s_ok;  // what the raise left in it means nothing
+      break;
+    }
+    if (st != rpc_s_ok) break;
+    st = DispatchRead(assoc, fb);
+    if (st != rpc_s_ok) break;
+  }
+  reading_for_caller = false;
+  SendHeldWakes();
+  // The reading goes back to the receiver at once when it must end the
+  // connection (it is woken by a cancel, as ending a connection always
+  // wakes it) or ends it already; otherwise it stays free for the call's
+  // next wait, and the receiver takes it back once the call lets the
+  // association go.
+  assoc->reader = RPC_C_CN_READER_FREE;
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_CLOSING) {
+    assoc->reader = RPC_C_CN_READER_RCVR;
+    RPC_COND_BROADCAST(assoc->rcvr_cond);
+  } else if (st != rpc_s_ok) {
+    assoc->reader_status = st;
+    assoc->reader = RPC_C_CN_READER_RCVR;
+    dce_pthread_cancel(assoc->rcvr_thread);
+  }
+  return cancelled ? TRUE : FALSE;
+}
+
 void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   // The read time-out only lets a reader notice a cancel; it is the
   // socket's, so it is set once per connection.
@@ -815,17 +962,20 @@ void receive_dispatch(rpc_cn_assoc_p_t assoc) {
   setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   assoc->opened_ms = rpc__cn_now_ms();
   assoc->read_deadline_ms = kNoDeadline;
+  assoc->read_ahead = nullptr;
+  assoc->frags_read = 0;
+  assoc->reader = RPC_C_CN_READER_RCVR;
+  assoc->reader_status = rpc_s_ok;
+  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_CLOSING);
   // A cancel raised while a fragment is dispatched or the connection's end
   // is handled ends this routine too; the bytes read beyond the last
   // fragment go back then as well, or every such connection would keep a
   // large buffer for good.
-  rpc_cn_fragbuf_p_t ovf = nullptr;
-  rpc_cn_fragbuf_p_t *volatile held = &ovf;
   TRY
-    DispatchUntilEnd(assoc, held);
+    DispatchUntilEnd(assoc);
   FINALLY
-    if (*held) RPC_CN_FRAGBUF_RELEASE(*held);
-    *held = nullptr;
+    if (assoc->read_ahead) RPC_CN_FRAGBUF_RELEASE(assoc->read_ahead);
+    assoc->read_ahead = nullptr;
   ENDTRY
   SendHeldWakes();
 }

@@ -1,6 +1,7 @@
 // An association's fragment input and output: the queue of received
 // fragments that callers take from (waiting on the association's fragment
-// condition), the dummy fragment that wakes a taker without data, and the
+// condition, or reading the connection themselves while the receiver
+// stands aside), the dummy fragment that wakes a taker without data, and the
 // one gather-send everything leaves by (a run of whole fragments of a large
 // stub buffer leaves in one write). The send releases the global mutex
 // only around the socket write; the send-in-progress bit tells the
@@ -114,7 +115,9 @@ void SendGathered(rpc_cn_assoc_p_t assoc, std::vector<rpc_cn_iov_pair_t> &pairs,
                      ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x cancel caught\n",
                       Low32(assoc->call), Low32(assoc), assoc->socket));
     }
-    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_SIGNAL(assoc->rcvr_cond);
+    // The receiver may wait on its condition aside from the socket while
+    // the caller waits for this send: both are woken.
+    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_BROADCAST(assoc->rcvr_cond);
     if (!go_on) return;
     if (cancelled) continue;
     serr = attempt_err;
@@ -225,13 +228,20 @@ void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag
       return;
     }
     rpc_cn_call_rep_p_t call = assoc->call;
-    assoc->frag_waiters++;
+    // A client whose receiver stands aside reads its answer itself, sparing
+    // two thread switches; otherwise the receiver reads and wakes it.
+    bool reads = rpc__cn_assoc_caller_may_read(assoc);
+    if (!reads) assoc->frag_waiters++;
     volatile bool cancelled = false;
-    TRY
-      RPC_COND_WAIT(assoc->frag_cond, rpc_g_global_mutex);
-    CATCH(exc_e_cancel)
-      cancelled = true;
-    ENDTRY
+    if (reads) {
+      cancelled = rpc__cn_assoc_read_for_caller(assoc);
+    } else {
+      TRY
+        RPC_COND_WAIT(assoc->frag_cond, rpc_g_global_mutex);
+      CATCH(exc_e_cancel)
+        cancelled = true;
+      ENDTRY
+    }
     boolean32 go_on = TRUE;
     if (cancelled) {
       RPC_DBG_PRINTF(11, 1,
@@ -239,7 +249,7 @@ void rpc__cn_assoc_receive_frag(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *frag
                       Low32(assoc), assoc->socket));
       go_on = rpc__cn_call_local_cancel(call, st);
     }
-    assoc->frag_waiters--;
+    if (!reads) assoc->frag_waiters--;
     if (assoc->call != call) {
       *st = rpc_s_call_orphaned;
       return;

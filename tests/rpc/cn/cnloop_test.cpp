@@ -399,6 +399,97 @@ std::vector<Bytes> OfType(cntest::Relay &r, cntest::Relay::Dir dir, unsigned8 pt
   return out;
 }
 
+// The client's reads, seen from the socket-read seam: those a calling
+// thread (caller_id) makes for its own answer are counted, and on request
+// the next one brings a shutdown the server did not send, or ends after
+// ten bytes with a cancel of the reader following at its next read.
+struct CallerReads {
+  static inline std::atomic<std::thread::id> caller_id{};
+  static inline std::atomic<int> reads{0};
+  static inline std::atomic<bool> inject_shutdown{false};
+  static inline std::atomic<int> split{0};  // 1: read ten bytes; 2: cancel at the next read
+
+  static int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+    // A calling thread reads only its own client association.
+    if (std::this_thread::get_id() != caller_id.load()) return rpc__cn_socket_read(assoc, buf, len, cc);
+    reads++;
+    if (inject_shutdown.exchange(false) && len >= RPC_C_CN_COMMON_HDR_SIZE) {
+      rpc__cn_pkt_format_hdr(buf, RPC_C_CN_PKT_SHUTDOWN, RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG,
+                             RPC_C_CN_COMMON_HDR_SIZE, 0, 0);
+      *cc = RPC_C_CN_COMMON_HDR_SIZE;
+      return RPC_C_SOCKET_OK;
+    }
+    int expected = 2;
+    if (split.compare_exchange_strong(expected, 0)) {
+      dce_pthread_cancel(dce_pthread_self());
+      dce_pthread_testcancel();
+    }
+    expected = 1;
+    if (split.compare_exchange_strong(expected, 2)) len = 10;
+    return rpc__cn_socket_read(assoc, buf, len, cc);
+  }
+};
+
+class CnLoopCallerReads : public CnLoop {
+ protected:
+  // The seam is put in before the runtime's threads start, and stays (it
+  // reads as the runtime does for every other thread).
+  void SetUp() override {
+    CallerReads::caller_id = std::this_thread::get_id();
+    CallerReads::reads = 0;
+    rpc_g_cn_socket_read = CallerReads::Read;
+    CnLoop::SetUp();
+  }
+  void TearDown() override {
+    CallerReads::inject_shutdown = false;
+    CallerReads::split = 0;
+    CnLoop::TearDown();
+  }
+};
+
+TEST_F(CnLoopCallerReads, ACallerReadsItsAnswerAndDispatchesAPacketThatCameBeforeIt) {
+  // The association's receiver steps aside once a call holds it: the
+  // calls after the first read their answers themselves.
+  for (int i = 0; i < 20; i++) ASSERT_EQ(Call(0, Payload(100, i)).st, rpc_s_ok);
+  EXPECT_GT(CallerReads::reads, 0);
+  unsigned32 shutdowns = rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd;
+  bool injected = false;
+  for (int i = 0; i < 20 && !injected; i++) {
+    CallerReads::inject_shutdown = true;
+    Outcome out = Call(0, Payload(300, i));
+    injected = !CallerReads::inject_shutdown;
+    CallerReads::inject_shutdown = false;
+    ASSERT_EQ(out.st, rpc_s_ok);
+    EXPECT_EQ(out.reply, Payload(300, i));
+  }
+  ASSERT_TRUE(injected);
+  EXPECT_EQ(rpc_g_cn_stats.pstats[RPC_C_CN_PKT_SHUTDOWN].rcvd, shutdowns + 1);
+  // The association asked to shut down is let go; the next call opens
+  // another.
+  EXPECT_EQ(Call(0, Payload(5, 1)).st, rpc_s_ok);
+}
+
+TEST_F(CnLoopCallerReads, ACancelBetweenTheReadsOfOneFragmentLosesNoByte) {
+  bool split_done = false;
+  for (int i = 0; i < 20 && !split_done; i++) {
+    Outcome out;
+    Caller c;
+    c.body = [&] {
+      CallerReads::caller_id = std::this_thread::get_id();
+      ASSERT_EQ(Call(0, Payload(50, i)).st, rpc_s_ok);  // the receiver steps aside
+      CallerReads::split = 1;
+      out = Call(0, Payload(2000, i));
+      split_done = CallerReads::split == 0;
+      CallerReads::split = 0;
+    };
+    c.Start();
+    c.Join();
+    ASSERT_EQ(out.st, rpc_s_ok);
+    EXPECT_EQ(out.reply, Payload(2000, i));
+  }
+  EXPECT_TRUE(split_done);
+}
+
 TEST_F(CnLoop, AFreshClientBindsWithCallId1AndItsFirstCallsAreExact) {
   cntest::Relay relay(port);
   BindTo(relay.port);
