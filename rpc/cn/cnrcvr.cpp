@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
+
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cnctx.h"
@@ -52,8 +54,10 @@ constexpr unsigned32 kHeaderKnown = 10;  // bytes that hold frag_len
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 // How long the receiver of a client association stands aside before it
-// looks whether a call still holds the association (StandAside).
+// looks whether a call still holds the association (StandAside): the first
+// slice, and the longest, as slices double while calls keep holding it.
 constexpr int kAsideSliceMs = 10;
+constexpr int kLongestAsideSliceMs = 320;
 
 // Set while this thread reads a connection for its own call
 // (rpc__cn_assoc_read_for_caller): a cancel then must leave every byte
@@ -834,11 +838,15 @@ void AwaitCallerGone(rpc_cn_assoc_p_t assoc) {
 // status; the caller wakes the receiver with a cancel then). The receiver
 // looks whether the association is let go once a slice: a wake-up when
 // each call ends would cost as much as the caller's reading saves, and
-// back-to-back calls keep the association held. The slice is real time
+// back-to-back calls keep the association held. The slices are real time
 // (a fake clock must not keep an idle association unwatched). True when a
 // cancel ended the wait.
 bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
   volatile bool cancelled = false;
+  // Slices double, so that a long call or a long run of calls costs the
+  // receiver a few wake-ups a second, not a hundred; an association let go
+  // is then watched again within the longest slice.
+  volatile int slice = kAsideSliceMs;
   for (;;) {
     if (assoc->reader_status != rpc_s_ok) break;
     if (assoc->reader != RPC_C_CN_READER_CALLER && !StepsAside(assoc)) break;
@@ -848,7 +856,7 @@ bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
     TRY
       // Waits only for the slice or a cancel: poll passes over a negative
       // descriptor.
-      (void)rpc__cn_socket_wait(RPC_SOCKET_INVALID, POLLIN, kAsideSliceMs);
+      (void)rpc__cn_socket_wait(RPC_SOCKET_INVALID, POLLIN, slice);
     CATCH(exc_e_cancel)
       cancelled = true;
     ENDTRY
@@ -857,6 +865,7 @@ bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
       AwaitCallerGone(assoc);
       break;
     }
+    slice = std::min(slice * 2, kLongestAsideSliceMs);
   }
   if (assoc->reader_status != rpc_s_ok) {
     *st = assoc->reader_status;
