@@ -269,8 +269,13 @@ bool read_own_socket(rpc_dg_call_p_t call) {
       break;
     }
     if (!p[0].revents) continue;
+    // A cancel must not unwind the dispatch (it holds the protocol's
+    // locks): as on the listener it waits, and its descriptor wakes the
+    // next poll.
     unsigned32 st = rpc_s_ok;
+    int cancel_state = dce_pthread_setcancel(DCE_CANCEL_OFF);
     rpc__nlsn_select_dispatch(rpc__dg_network_select_dispatch, sp->sock, sp, true, &st);
+    dce_pthread_setcancel(cancel_state);
     if (st != rpc_s_ok) {
       failed = true;
       break;
