@@ -234,17 +234,23 @@ void drain(int fd) {
   (void)got; /* nothing to read: already drained */
 }
 
+/* The socket a waiting call may read itself: a client call's, on a client
+ * socket in use. */
+rpc_dg_sock_pool_elt_p_t readable_sock(rpc_dg_call_p_t call) {
+  rpc_dg_sock_pool_elt_p_t sp = call->sock_ref;
+  if (!RPC_DG_CALL_IS_CLIENT(call) || !sp ||
+      (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & (RPC_C_DG_SOCK_IS_SERVER | RPC_C_DG_SOCK_IS_DISABLED)))
+    return nullptr;
+  return sp;
+}
+
 /* Waits for a signal to the client call (its lock held) by reading the
  * call's socket itself, outside every lock, as its only reader: each
  * datagram goes through the listener's own dispatch. False when the socket
  * cannot be claimed or read (the caller waits on the condition instead
  * and the listener reads); a cancel raises as the condition wait would,
  * with the call locked again. */
-bool read_own_socket(rpc_dg_call_p_t call) {
-  rpc_dg_sock_pool_elt_p_t sp = call->sock_ref;
-  if (!RPC_DG_CALL_IS_CLIENT(call) || !sp ||
-      (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & (RPC_C_DG_SOCK_IS_SERVER | RPC_C_DG_SOCK_IS_DISABLED)))
-    return false;
+bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
   int wake_fd = reader_wake_fd();
   if (wake_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim)) return false;
   int cancel_fd = dce_pthread_cancel_wakeup_fd();
@@ -297,14 +303,20 @@ void call_wait(rpc_dg_call_p_t call, unsigned32 *status, bool may_read) {
     return;
   }
   if (!callback_waiting(call)) {
+    // A call reads its socket itself only while no other call waits on it:
+    // with several waiting, the reading would pass back and forth between
+    // them and the listener, each time waking the listener twice.
+    rpc_dg_sock_pool_elt_p_t volatile const sp = may_read ? readable_sock(call) : nullptr;
+    volatile bool const alone = sp && __atomic_fetch_add(&sp->waiting, 1, __ATOMIC_ACQ_REL) == 0;
     volatile int caught = 0;
     TRY
-      if (!may_read || !read_own_socket(call)) RPC_COND_WAIT(call->cv, call->c.m);
+      if (!alone || !read_own_socket(call, sp)) RPC_COND_WAIT(call->cv, call->c.m);
     CATCH(exc_e_cancel)
       caught = 1;
     CATCH_ALL
       caught = 2;
     ENDTRY
+    if (sp) __atomic_fetch_sub(&sp->waiting, 1, __ATOMIC_ACQ_REL);
     if (caught == 1) rpc__dg_call_local_cancel(call);
     if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
     *status = call->status;
