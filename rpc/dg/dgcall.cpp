@@ -251,9 +251,10 @@ rpc_dg_sock_pool_elt_p_t readable_sock(rpc_dg_call_p_t call) {
  * and the listener reads); a cancel raises as the condition wait would,
  * with the call locked again. */
 bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
+  // Without its descriptors the reader would miss signals or cancels.
   int wake_fd = reader_wake_fd();
-  if (wake_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim)) return false;
   int cancel_fd = dce_pthread_cancel_wakeup_fd();
+  if (wake_fd < 0 || cancel_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim)) return false;
   call->reader_woken = 0;
   call->reader_wake = wake_fd;
   reading_for = call;
@@ -262,14 +263,14 @@ bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
   bool failed = false;
   while (!__atomic_load_n(&call->reader_woken, __ATOMIC_ACQUIRE)) {
     struct pollfd p[3] = {{sp->sock, POLLIN, 0}, {wake_fd, POLLIN, 0}, {cancel_fd, POLLIN, 0}};
-    int n = poll(p, cancel_fd >= 0 ? 3 : 2, -1);
+    int n = poll(p, 3, -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       failed = true;
       break;
     }
     if (p[1].revents) drain(wake_fd);
-    if (cancel_fd >= 0 && p[2].revents) {
+    if (p[2].revents) {
       dce_pthread_cancel_wakeup_drain();
       cancelled = true;
       break;
