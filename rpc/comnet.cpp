@@ -360,6 +360,12 @@ rpc_fwd_map_fn_t rpc__server_fwd_map(void) { return net().fwd_map; }
 
 void rpc__network_add_desc(rpc_socket_t desc, boolean32 is_server, boolean32 is_dynamic, unsigned32 protseq_id,
                            pointer_t priv_info, unsigned32 *status) {
+  rpc__network_add_claimed_desc(desc, is_server, is_dynamic, protseq_id, priv_info, nullptr, status);
+}
+
+void rpc__network_add_claimed_desc(rpc_socket_t desc, boolean32 is_server, boolean32 is_dynamic,
+                                   unsigned32 protseq_id, pointer_t priv_info, unsigned32 *reader_claim,
+                                   unsigned32 *status) {
   if (protseq_id >= RPC_C_PROTSEQ_ID_MAX) {
     *status = rpc_s_protseq_not_supported;
     return;
@@ -380,6 +386,7 @@ void rpc__network_add_desc(rpc_socket_t desc, boolean32 is_server, boolean32 is_
   s.protocol_id = protocol;
   s.network_epv = protocol < RPC_C_PROTOCOL_ID_MAX ? rpc_g_protocol_id[protocol].network_epv : nullptr;
   s.priv_info = priv_info;
+  s.reader_claim = reader_claim;
   s.flags = RPC_C_LSOCK_BUSY | (is_server ? RPC_C_LSOCK_SERVER : 0) | (is_dynamic ? RPC_C_LSOCK_DYNAMIC : 0);
   ls().num_desc++;
   if (at_mark) ls().high_water++;

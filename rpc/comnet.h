@@ -38,6 +38,7 @@ typedef struct rpc_listener_sock_t {
   rpc_protocol_network_vector_p_t network_epv;
   pointer_t priv_info; /* the protocol's own value (the datagram protocol keeps a pointer) */
   unsigned32 flags;
+  unsigned32 *reader_claim; /* the socket's reader claim, or null: the listener alone reads it */
 } rpc_listener_sock_t;
 
 /* reload_pending bit. */
@@ -113,6 +114,11 @@ void rpc__network_add_desc(rpc_socket_t desc, boolean32 is_server, boolean32 is_
 /* Takes the socket out; when it was the last server socket of a listening
  * server, the listen ends with rpc_s_no_protseqs_registered. */
 void rpc__network_remove_desc(rpc_socket_t desc, unsigned32 *status);
+/* As rpc__network_add_desc, for a socket that a caller may also read
+ * itself while it holds the reader claim (below). */
+void rpc__network_add_claimed_desc(rpc_socket_t desc, boolean32 is_server, boolean32 is_dynamic,
+                                   unsigned32 protseq_id, pointer_t priv_info, unsigned32 *reader_claim,
+                                   unsigned32 *status);
 void rpc__network_set_priv_info(rpc_socket_t desc, pointer_t priv_info, unsigned32 *status);
 void rpc__network_inq_priv_info(rpc_socket_t desc, pointer_t *priv_info, unsigned32 *status);
 
@@ -140,6 +146,26 @@ void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, u
 /* Stops the listener thread and waits for it to end; a later activation
  * starts a new one. */
 void cancel_rpc_thread(void);
+
+/* A socket's reader claim: one word (zero to start with) through which a
+ * caller waiting for its answer becomes the socket's only reader. While
+ * the claim is held the listener leaves the socket alone (it drops it
+ * from its poll once it sees it readable); releasing the claim makes the
+ * listener watch it again. A claim fails while the listener is reading
+ * the socket or another caller holds it, and for a socket the listener
+ * does not watch (one never added, or taken out). */
+#define RPC_C_READER_CLAIMED 0x1u  /* a caller reads the socket */
+#define RPC_C_READER_LISTENER 0x2u /* the listener is reading it */
+#define RPC_C_READER_PARKED 0x4u   /* the listener left it out of its poll */
+#define RPC_C_READER_WATCHED 0x8u  /* the listener watches the socket */
+boolean32 rpc__nlsn_claim_reader(unsigned32 *claim);
+void rpc__nlsn_release_reader(unsigned32 *claim);
+/* Runs a protocol's select-dispatch routine on a readable socket as the
+ * listener does: call threads given calls are woken once the routine has
+ * let go of the calls' mutexes. The listener and a claim holder both read
+ * through it. */
+void rpc__nlsn_select_dispatch(void (*dispatch)(rpc_socket_t, pointer_t, boolean32, unsigned32 *), rpc_socket_t desc,
+                               pointer_t priv_info, boolean32 is_active, unsigned32 *status);
 
 RPC_END_DECLS
 

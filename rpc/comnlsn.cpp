@@ -14,7 +14,14 @@
  * the same wake-up, and joins it.
  *
  * Only the listener thread reads its private copy; the listener mutex is
- * held while it reloads, never while it polls or dispatches. */
+ * held while it reloads, never while it polls or dispatches.
+ *
+ * A socket with a reader claim may be read by a caller instead: a client
+ * waiting for its answer reads its own socket while it holds the claim,
+ * which saves the hand-off from this thread to it. The listener never
+ * reads a claimed socket; once it sees one readable it leaves it out of
+ * its poll (marking it parked) until the claim is released, and the
+ * release wakes it only then. */
 #include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -107,6 +114,38 @@ class DeferredCallWakes {
   DeferredCallWakes &operator=(const DeferredCallWakes &) = delete;
 };
 
+/* Whether the listener polls the socket: not while a caller holds its
+ * claim and the listener has already seen it readable (it would spin on
+ * datagrams it must leave to the caller). */
+bool watched(const rpc_listener_sock_t &s) {
+  if (!s.reader_claim) return true;
+  unsigned32 v = __atomic_load_n(s.reader_claim, __ATOMIC_ACQUIRE);
+  if (!(v & RPC_C_READER_PARKED)) return true;
+  if (v & RPC_C_READER_CLAIMED) return false;
+  __atomic_fetch_and(s.reader_claim, ~RPC_C_READER_PARKED, __ATOMIC_ACQ_REL);
+  return true;
+}
+
+/* Marks a readable socket as the listener's to read; false (and the
+ * socket parked) while a caller holds its claim. */
+bool begin_listener_read(unsigned32 *claim) {
+  if (!claim) return true;
+  unsigned32 v = __atomic_load_n(claim, __ATOMIC_ACQUIRE);
+  for (;;) {
+    if (v & RPC_C_READER_CLAIMED) {
+      __atomic_fetch_or(claim, RPC_C_READER_PARKED, __ATOMIC_ACQ_REL);
+      return false;
+    }
+    if (__atomic_compare_exchange_n(claim, &v, v | RPC_C_READER_LISTENER, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
+      return true;
+  }
+}
+
+void end_listener_read(unsigned32 *claim) {
+  if (claim) __atomic_fetch_and(claim, ~RPC_C_READER_LISTENER, __ATOMIC_RELEASE);
+}
+
 /* Polls and dispatches until the listener is stopped or asked to reload.
  * Without a wake-up descriptor it looks at the flags every tenth of a
  * second instead. */
@@ -115,6 +154,7 @@ void lthread_loop() {
   for (;;) {
     const nfds_t nfds = l.count + 1;
     for (nfds_t i = 0; i < nfds; i++) l.fds[i].revents = 0;
+    for (unsigned32 i = 0; i < l.count; i++) l.fds[i].fd = watched(l.copy[i]) ? l.copy[i].desc : -1;
     rpc__lock_trace(854);
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread_loop) about to do select\n"));
     int n_found = poll(l.fds, nfds, l.fds[l.count].fd >= 0 ? -1 : 100);
@@ -141,12 +181,11 @@ void lthread_loop() {
       if (!(s.flags & RPC_C_LSOCK_BUSY) || !(l.fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread) lsock busy\n"));
       handled++;
+      if (!begin_listener_read(s.reader_claim)) continue;
       unsigned32 status = rpc_s_ok;
-      // Call threads given calls are woken once the routine has let go of
-      // the calls' mutexes.
-      const DeferredCallWakes wakes;
-      s.network_epv->network_select_dispatch(s.desc, s.priv_info, (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0,
-                                             &status);
+      rpc__nlsn_select_dispatch(s.network_epv->network_select_dispatch, s.desc, s.priv_info,
+                                (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0, &status);
+      end_listener_read(s.reader_claim);
       if (status != rpc_s_ok)
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("(lthread) select dispatch failed: desc=%d *status=%d\n", s.desc, status));
@@ -182,16 +221,21 @@ void rpc__nlsn_activate_desc(rpc_listener_state_p_t state, unsigned32 index, uns
       l.started = false;
       l.running = false;
       *status = rpc_s_cthread_create_failed; /* the entry is given back */
+      return;
     }
-    return;
+  } else {
+    request_reload();
   }
-  request_reload();
+  if (state->socks[index].reader_claim)
+    __atomic_fetch_or(state->socks[index].reader_claim, RPC_C_READER_WATCHED, __ATOMIC_ACQ_REL);
 }
 
 void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, unsigned32 *status) {
   Listener &l = listener();
   *status = rpc_s_ok;
   state->socks[index].flags &= ~RPC_C_LSOCK_ACTIVE;
+  if (state->socks[index].reader_claim)
+    __atomic_fetch_and(state->socks[index].reader_claim, ~RPC_C_READER_WATCHED, __ATOMIC_ACQ_REL);
   if (!l.started) return;
   if (dce_pthread_equal(dce_pthread_self(), l.thread)) {
     lthread_reload(state);
@@ -200,6 +244,29 @@ void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, u
   state->reload_pending |= RPC_C_LISTENER_RELOAD;
   request_reload();
   while (state->reload_pending & RPC_C_LISTENER_RELOAD) RPC_COND_WAIT(state->cond, state->mutex);
+}
+
+boolean32 rpc__nlsn_claim_reader(unsigned32 *claim) {
+  unsigned32 v = __atomic_load_n(claim, __ATOMIC_ACQUIRE);
+  while ((v & (RPC_C_READER_WATCHED | RPC_C_READER_CLAIMED | RPC_C_READER_LISTENER)) == RPC_C_READER_WATCHED) {
+    if (__atomic_compare_exchange_n(claim, &v, v | RPC_C_READER_CLAIMED, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
+      return true;
+  }
+  return false;
+}
+
+void rpc__nlsn_release_reader(unsigned32 *claim) {
+  unsigned32 v = __atomic_fetch_and(claim, ~RPC_C_READER_CLAIMED, __ATOMIC_ACQ_REL);
+  if (v & RPC_C_READER_PARKED) wake();
+}
+
+void rpc__nlsn_select_dispatch(void (*dispatch)(rpc_socket_t, pointer_t, boolean32, unsigned32 *), rpc_socket_t desc,
+                               pointer_t priv_info, boolean32 is_active, unsigned32 *status) {
+  // Call threads given calls are woken once the routine has let go of the
+  // calls' mutexes.
+  const DeferredCallWakes wakes;
+  dispatch(desc, priv_info, is_active, status);
 }
 
 void cancel_rpc_thread(void) {

@@ -1,11 +1,22 @@
 /* The common datagram call: set-up, states, waits and failures, local
  * cancels, the receive queue, and the stub's data path (copying its data
  * into fragments, pushing the last out, handing received fragments to
- * it). */
+ * it).
+ *
+ * A client call waiting for its answer reads its socket itself when it
+ * can claim it (no other thread reading it), dispatching every datagram
+ * as the listener would, until something signals the call: the answer
+ * then wakes no other thread on its way to the caller. */
 #include "rpc/dg/dgcall.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include "rpc/comnet.h"
+#include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
@@ -86,6 +97,8 @@ void rpc__dg_call_init(rpc_dg_call_p_t call) {
   call->is_cbk = 0;
   call->has_pkt_reservation = 0;
   call->is_in_pkt_chain = 0;
+  call->reader_woken = 0;
+  call->reader_wake = -1;
 }
 
 void rpc__dg_call_free(rpc_dg_call_p_t call) {
@@ -138,8 +151,22 @@ void rpc__dg_call_set_state(rpc_dg_call_p_t call, unsigned32 state) {
   call->state_timestamp = rpc__clock_stamp();
 }
 
+namespace {
+
+/* The call the calling thread reads its socket for. */
+thread_local rpc_dg_call_p_t reading_for = nullptr;
+
+}  // namespace
+
 void rpc__dg_call_signal(rpc_dg_call_p_t call) {
   RPC_COND_SIGNAL(call->cv);
+  if (call->reader_wake < 0 || call->reader_woken) return;
+  __atomic_store_n(&call->reader_woken, 1, __ATOMIC_RELEASE);
+  // The reader itself looks at the flag after each datagram.
+  if (reading_for == call) return;
+  uint64_t one = 1;
+  ssize_t written = write(call->reader_wake, &one, sizeof one);
+  (void)written; /* a full counter is still readable */
 }
 
 void rpc__dg_call_signal_failure(rpc_dg_call_p_t call, unsigned32 status) {
@@ -188,9 +215,88 @@ bool callback_waiting(rpc_dg_call_p_t call) {
   return rpc_g_dg_callback_waiting && rpc_g_dg_callback_waiting(call);
 }
 
-}  // namespace
+/* The thread's descriptor for signals to a call whose socket it reads;
+ * -1 when none can be made. */
+int reader_wake_fd() {
+  struct WakeFd {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~WakeFd() {
+      if (fd >= 0) close(fd);
+    }
+  };
+  thread_local WakeFd wake;
+  return wake.fd;
+}
 
-void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
+void drain(int fd) {
+  uint64_t count;
+  ssize_t got = read(fd, &count, sizeof count);
+  (void)got; /* nothing to read: already drained */
+}
+
+/* The socket a waiting call may read itself: a client call's, on a client
+ * socket in use. */
+rpc_dg_sock_pool_elt_p_t readable_sock(rpc_dg_call_p_t call) {
+  rpc_dg_sock_pool_elt_p_t sp = call->sock_ref;
+  if (!RPC_DG_CALL_IS_CLIENT(call) || !sp ||
+      (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & (RPC_C_DG_SOCK_IS_SERVER | RPC_C_DG_SOCK_IS_DISABLED)))
+    return nullptr;
+  return sp;
+}
+
+/* Waits for a signal to the client call (its lock held) by reading the
+ * call's socket itself, outside every lock, as its only reader: each
+ * datagram goes through the listener's own dispatch. False when the socket
+ * cannot be claimed or read (the caller waits on the condition instead
+ * and the listener reads); a cancel raises as the condition wait would,
+ * with the call locked again. */
+bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
+  // Without its descriptors the reader would miss signals or cancels.
+  int wake_fd = reader_wake_fd();
+  int cancel_fd = dce_pthread_cancel_wakeup_fd();
+  if (wake_fd < 0 || cancel_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim)) return false;
+  call->reader_woken = 0;
+  call->reader_wake = wake_fd;
+  reading_for = call;
+  RPC_DG_CALL_UNLOCK(call);
+  bool cancelled = false;
+  bool failed = false;
+  while (!__atomic_load_n(&call->reader_woken, __ATOMIC_ACQUIRE)) {
+    struct pollfd p[3] = {{sp->sock, POLLIN, 0}, {wake_fd, POLLIN, 0}, {cancel_fd, POLLIN, 0}};
+    int n = poll(p, 3, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (p[1].revents) drain(wake_fd);
+    if (p[2].revents) {
+      dce_pthread_cancel_wakeup_drain();
+      cancelled = true;
+      break;
+    }
+    if (!p[0].revents) continue;
+    // A cancel must not unwind the dispatch (it holds the protocol's
+    // locks): as on the listener it waits, and its descriptor wakes the
+    // next poll.
+    unsigned32 st = rpc_s_ok;
+    int cancel_state = dce_pthread_setcancel(DCE_CANCEL_OFF);
+    rpc__nlsn_select_dispatch(rpc__dg_network_select_dispatch, sp->sock, sp, true, &st);
+    dce_pthread_setcancel(cancel_state);
+    if (st != rpc_s_ok) {
+      failed = true;
+      break;
+    }
+  }
+  RPC_DG_CALL_LOCK(call);
+  reading_for = nullptr;
+  call->reader_wake = -1;
+  rpc__nlsn_release_reader(&sp->reader_claim);
+  if (cancelled) dce_pthread_testcancel();
+  return !failed || call->reader_woken;
+}
+
+void call_wait(rpc_dg_call_p_t call, unsigned32 *status, bool may_read) {
   *status = call->status;
   if (*status != rpc_s_ok) return;
   if (call->xq.blast_size > 0) {
@@ -198,14 +304,20 @@ void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
     return;
   }
   if (!callback_waiting(call)) {
+    // A call reads its socket itself only while no other call waits on it:
+    // with several waiting, the reading would pass back and forth between
+    // them and the listener, each time waking the listener twice.
+    rpc_dg_sock_pool_elt_p_t volatile const sp = may_read ? readable_sock(call) : nullptr;
+    volatile bool const alone = sp && __atomic_fetch_add(&sp->waiting, 1, __ATOMIC_ACQ_REL) == 0;
     volatile int caught = 0;
     TRY
-      RPC_COND_WAIT(call->cv, call->c.m);
+      if (!alone || !read_own_socket(call, sp)) RPC_COND_WAIT(call->cv, call->c.m);
     CATCH(exc_e_cancel)
       caught = 1;
     CATCH_ALL
       caught = 2;
     ENDTRY
+    if (sp) __atomic_fetch_sub(&sp->waiting, 1, __ATOMIC_ACQ_REL);
     if (caught == 1) rpc__dg_call_local_cancel(call);
     if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
     *status = call->status;
@@ -213,6 +325,12 @@ void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
   }
   if (callback_waiting(call)) rpc_g_dg_run_callback(call);
   if (call->xq.blast_size > 0) rpc__dg_call_xmit(call, true);
+}
+
+}  // namespace
+
+void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
+  call_wait(call, status, false);
 }
 
 /* ---- Receive queue ---- */
@@ -456,7 +574,8 @@ void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, un
   }
   if (rq->all_pkts_recvd && !rq->last_inorder) return;
   while (!rq->last_inorder) {
-    rpc__dg_call_wait(call, status);
+    // Stubs receive holding no runtime lock: a client may read its socket.
+    call_wait(call, status, true);
     if (*status != rpc_s_ok) return;
     if (call->state == rpc_e_dg_cs_orphan) {
       rpc__dg_recvq_free(rq);

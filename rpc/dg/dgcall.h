@@ -125,6 +125,11 @@ typedef struct rpc_dg_call_t {
   unsigned8 is_cbk;
   unsigned8 has_pkt_reservation;
   unsigned8 is_in_pkt_chain;
+  /* While its thread reads the call's socket itself: the descriptor a
+   * signal writes to wake it (-1 otherwise), and whether one came. Both
+   * are set under the call's lock; the reader tests the second without. */
+  unsigned8 reader_woken;
+  int reader_wake;
   /* The client's or server's free routine, run when the last reference
    * goes (the record's own memory is that routine's). */
   void (*free_rtn)(struct rpc_dg_call_t *call);

@@ -117,7 +117,8 @@ void use_protseq(boolean32 is_server, unsigned32 pseq_id, rpc_addr_p_t addr, con
   sock_pool().count++;
   sp->refcnt++; /* the caller's */
   RPC_MUTEX_UNLOCK(sock_pool().mutex);
-  rpc__network_add_desc(sock, is_server, endpoint == nullptr, pseq_id, sp, status);
+  rpc__network_add_claimed_desc(sock, is_server, endpoint == nullptr, pseq_id, sp,
+                                is_server ? nullptr : &sp->reader_claim, status);
   if (*status != rpc_s_ok) {
     RPC_MUTEX_LOCK(sock_pool().mutex);
     sock_free(&sp);

@@ -44,6 +44,11 @@ typedef struct rpc_dg_sock_pool_elt_t {
   unsigned32 flags;
   /* Kept by the first broadcast on the socket. */
   struct rpc_addr_vector_t *brd_addrs;
+  /* A client socket's reader claim (rpc__nlsn_claim_reader): a client call
+   * waiting for its answer reads the socket itself while it holds it. */
+  unsigned32 reader_claim;
+  /* Client calls waiting for their answers on the socket. */
+  unsigned32 waiting;
 } rpc_dg_sock_pool_elt_t, *rpc_dg_sock_pool_elt_p_t;
 
 #define RPC_C_MEM_DG_SOCK_POOL_ELT 86

@@ -252,6 +252,50 @@ TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
   close(second);
 }
 
+// Counts what the listener reads from an eventfd standing for a socket.
+std::atomic<int> counted{0};
+void counting_dispatch(rpc_socket_t desc, pointer_t, boolean32, unsigned32 *status) {
+  uint64_t count;
+  if (read(desc, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) counted++;
+  *status = rpc_s_ok;
+}
+
+TEST_F(Network, TheListenerLeavesAClaimedSocketToItsReaderAndReadsItAgainOnceReleased) {
+  const unsigned32 protseq = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  const unsigned32 protocol = rpc_g_protseq_id[protseq].rpc_protocol_id;
+  rpc_protocol_network_vector_t vector = *rpc_g_protocol_id[protocol].network_epv;
+  vector.network_select_dispatch = counting_dispatch;
+  const rpc_protocol_network_vector_p_t saved = rpc_g_protocol_id[protocol].network_epv;
+  rpc_g_protocol_id[protocol].network_epv = &vector;
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  unsigned32 claim = 0, status;
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // not watched yet
+  rpc__network_add_claimed_desc(fd, FALSE, FALSE, protseq, nullptr, &claim, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  ASSERT_TRUE(rpc__nlsn_claim_reader(&claim));
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // one reader at a time
+  const uint64_t one = 1;
+  // The listener sees the socket readable and leaves it out of its poll.
+  ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  ASSERT_TRUE(eventually([&] { return (__atomic_load_n(&claim, __ATOMIC_ACQUIRE) & RPC_C_READER_PARKED) != 0; }));
+  EXPECT_EQ(counted, 0);
+  // The claim's holder reads as the listener would.
+  rpc__nlsn_select_dispatch(counting_dispatch, fd, nullptr, TRUE, &status);
+  EXPECT_EQ(counted, 1);
+  // Released, the socket is the listener's again.
+  rpc__nlsn_release_reader(&claim);
+  ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  EXPECT_TRUE(eventually([] { return counted == 2; }));
+  EXPECT_TRUE(eventually([&] { return __atomic_load_n(&claim, __ATOMIC_ACQUIRE) == RPC_C_READER_WATCHED; }));
+  rpc__network_remove_desc(fd, &status);
+  EXPECT_EQ(status, rpc_s_ok);
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // taken out
+  rpc_g_protocol_id[protocol].network_epv = saved;
+  cancel_rpc_thread();
+  close(fd);
+}
+
 TEST_F(Network, TheListenerTableHoldsSixtyFourSockets) {
   unsigned32 status;
   std::vector<int> socks;

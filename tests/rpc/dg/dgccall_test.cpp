@@ -11,6 +11,7 @@
 
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
+#include "rpc/comnet.h"
 #include "rpc/cominit.h"
 #include "rpc/comthctx.h"
 #include "rpc/dg/dgccall.h"
@@ -363,6 +364,39 @@ TEST_F(DgClient, TwoThreadsCallingAtOnceGetTwoActivities) {
   std::vector<Pkt> q = r->of_type(RPC_C_DG_PT_REQUEST);
   ASSERT_EQ(q.size(), 2u);
   EXPECT_NE(q[0].act(), q[1].act());
+}
+
+TEST_F(DgClient, TheCallReadingTheSocketDeliversAnotherCallsAnswerThenLeavesTheSocketToTheListener) {
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(sp, nullptr);
+  unsigned32 *claim = &sp->reader_claim;
+  rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+  auto claimed = [claim] { return (__atomic_load_n(claim, __ATOMIC_ACQUIRE) & RPC_C_READER_CLAIMED) != 0; };
+  auto requests = [this] { return r->of_type(RPC_C_DG_PT_REQUEST); };
+  rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
+  rep->bound_server_instance = 1;
+  // The first call waits reading the socket; the second cannot claim it
+  // and waits on its condition.
+  AsyncCall a(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return requests().size() == 1 && claimed(); }));
+  AsyncCall b(h, 0, {2});
+  ASSERT_TRUE(eventually([&] { return requests().size() == 2 && receiving(requests()[1]); }));
+  const std::vector<Pkt> q = requests();
+  Answer to_b{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {8}};
+  r->answer(q[1], to_b);
+  ASSERT_TRUE(eventually([&] { return b.done(); }));
+  EXPECT_EQ(b.join().status, rpc_s_ok);
+  EXPECT_EQ(b.join().data, std::vector<uint8_t>{8});
+  EXPECT_FALSE(a.done());
+  EXPECT_TRUE(claimed());
+  r->answer(q[0], Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {7}});
+  EXPECT_EQ(a.join().status, rpc_s_ok);
+  EXPECT_EQ(a.join().data, std::vector<uint8_t>{7});
+  // With no call waiting, a late answer is the listener's to read.
+  EXPECT_FALSE(claimed());
+  const unsigned32 received = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
+  r->answer(q[1], to_b);
+  EXPECT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) == received + 1; }));
 }
 
 TEST_F(DgClient, FragmentsOf408And816And1000BytesGoOutOnlyAfterTheirFacks) {
