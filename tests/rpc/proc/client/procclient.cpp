@@ -79,7 +79,16 @@ bool open_contexts(rpc_binding_handle_t b, unsigned n, std::vector<rpc_stub_cont
 int hold(const char *binding, unsigned n, bool fake) {
   rpc_binding_handle_t b = bind(binding);
   std::vector<rpc_stub_context_handle_t> held;
+  // The liveness thread starts with the first context and waits 20 seconds
+  // of the clock between rounds: its rounds fall on the test's multiples of
+  // 20 only when each of its waits begins before the clock moves on. Its
+  // wait is the one the clock's waiters gain.
+  const unsigned32 idle = fake ? dce_time_fake_waiters() : 0;
+  auto liveness_waits = [idle] {
+    procpeer::wait_for([idle] { return dce_time_fake_waiters() > idle; }, 5000);
+  };
   if (!open_contexts(b, n, &held)) return 1;
+  if (fake) liveness_waits();
   char line[128];
   while (fgets(line, sizeof line, stdin)) {
     unsigned s = 0;
@@ -91,8 +100,10 @@ int hold(const char *binding, unsigned n, bool fake) {
         // Its call is a real exchange with the server, which a loaded
         // machine (sanitizer builds, parallel tests) can hold up for
         // seconds; the wait ends as soon as the round does.
-        if (procpeer::seconds_since_start() % RPC_C_DG_MAINTAIN_PERIOD == 0)
+        if (procpeer::seconds_since_start() % RPC_C_DG_MAINTAIN_PERIOD == 0) {
           procpeer::wait_for([rounds] { return rpc__dg_maintain_passes() != rounds; }, 15000);
+          liveness_waits();
+        }
       }
       say("at %u maint %u", procpeer::seconds_since_start(), rpc__dg_maintain_passes());
     } else if (strncmp(line, "close", 5) == 0) {
