@@ -574,8 +574,11 @@ void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, un
   }
   if (rq->all_pkts_recvd && !rq->last_inorder) return;
   while (!rq->last_inorder) {
-    // Stubs receive holding no runtime lock: a client may read its socket.
-    call_wait(call, status, true);
+    // Stubs receive holding no runtime lock: a client may read its socket
+    // for the first packet of its answer. Once the answer streams in the
+    // listener reads it: a reader handing the socket back at every wait
+    // would wake the listener twice for each one.
+    call_wait(call, status, !rq->head && rq->next_fragnum == 0);
     if (*status != rpc_s_ok) return;
     if (call->state == rpc_e_dg_cs_orphan) {
       rpc__dg_recvq_free(rq);
