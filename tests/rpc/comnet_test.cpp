@@ -217,13 +217,33 @@ void holding_dispatch(rpc_socket_t desc, pointer_t, boolean32, unsigned32 *statu
   *status = rpc_s_ok;
 }
 
+// The datagram protocol's network vector with its select-dispatch routine
+// replaced, for the listener tests; the protocol's own comes back with
+// restore() or at the end of the scope.
+class DispatchSwap {
+ public:
+  explicit DispatchSwap(void (*dispatch)(rpc_socket_t, pointer_t, boolean32, unsigned32 *))
+      : protocol_(rpc_g_protseq_id[kProtseq].rpc_protocol_id),
+        saved_(rpc_g_protocol_id[protocol_].network_epv),
+        vector_(*saved_) {
+    vector_.network_select_dispatch = dispatch;
+    rpc_g_protocol_id[protocol_].network_epv = &vector_;
+  }
+  ~DispatchSwap() { restore(); }
+  DispatchSwap(const DispatchSwap &) = delete;
+  DispatchSwap &operator=(const DispatchSwap &) = delete;
+  void restore() { rpc_g_protocol_id[protocol_].network_epv = saved_; }
+  static constexpr unsigned32 kProtseq = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+
+ private:
+  unsigned32 protocol_;
+  rpc_protocol_network_vector_p_t saved_;
+  rpc_protocol_network_vector_t vector_;
+};
+
 TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
-  const unsigned32 protseq = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
-  const unsigned32 protocol = rpc_g_protseq_id[protseq].rpc_protocol_id;
-  rpc_protocol_network_vector_t vector = *rpc_g_protocol_id[protocol].network_epv;
-  vector.network_select_dispatch = holding_dispatch;
-  const rpc_protocol_network_vector_p_t saved = rpc_g_protocol_id[protocol].network_epv;
-  rpc_g_protocol_id[protocol].network_epv = &vector;
+  const unsigned32 protseq = DispatchSwap::kProtseq;
+  DispatchSwap swap(holding_dispatch);
   const int first = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), second = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
@@ -237,7 +257,7 @@ TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
   // The second asks the listener, busy dispatching, to reload.
   rpc__network_add_desc(second, FALSE, FALSE, protseq, nullptr, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  rpc_g_protocol_id[protocol].network_epv = saved;
+  swap.restore();
   let_go = true;
   ASSERT_TRUE(eventually([] { return dispatched == 1; }));
   ASSERT_EQ(write(second, &one, sizeof one), static_cast<ssize_t>(sizeof one));
@@ -261,12 +281,8 @@ void counting_dispatch(rpc_socket_t desc, pointer_t, boolean32, unsigned32 *stat
 }
 
 TEST_F(Network, TheListenerLeavesAClaimedSocketToItsReaderAndReadsItAgainOnceReleased) {
-  const unsigned32 protseq = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
-  const unsigned32 protocol = rpc_g_protseq_id[protseq].rpc_protocol_id;
-  rpc_protocol_network_vector_t vector = *rpc_g_protocol_id[protocol].network_epv;
-  vector.network_select_dispatch = counting_dispatch;
-  const rpc_protocol_network_vector_p_t saved = rpc_g_protocol_id[protocol].network_epv;
-  rpc_g_protocol_id[protocol].network_epv = &vector;
+  const unsigned32 protseq = DispatchSwap::kProtseq;
+  DispatchSwap swap(counting_dispatch);
   const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   ASSERT_GE(fd, 0);
   unsigned32 claim = 0, status;
@@ -291,7 +307,7 @@ TEST_F(Network, TheListenerLeavesAClaimedSocketToItsReaderAndReadsItAgainOnceRel
   rpc__network_remove_desc(fd, &status);
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // taken out
-  rpc_g_protocol_id[protocol].network_epv = saved;
+  swap.restore();
   cancel_rpc_thread();
   close(fd);
 }
