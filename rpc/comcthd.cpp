@@ -671,6 +671,10 @@ boolean32 rpc__cthread_withdraw_offer() {
   return offer.taken ? TRUE : FALSE;
 }
 
+boolean32 rpc__cthread_role_handed() {
+  return offer.on && offer.taken ? TRUE : FALSE;
+}
+
 void rpc__cthread_run_handed() {
   while (cthread_elt_p_t entry = offer.taken) {
     offer.taken = nullptr;

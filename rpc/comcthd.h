@@ -161,6 +161,9 @@ void rpc__cthread_offer_role(const rpc_cthread_role_t *role);
  * then let its locks go and return at once, without touching the role's
  * state again, and its thread call rpc__cthread_run_handed. */
 boolean32 rpc__cthread_withdraw_offer(void);
+/* TRUE once the role offered was handed on, until the offer is withdrawn:
+ * the dispatch reads no further, as the role's new thread will. */
+boolean32 rpc__cthread_role_handed(void);
 /* Called by a thread whose reading loop returned because its role was
  * handed on (nothing happens otherwise): lets T run the role, runs the kept
  * call as T's entry would have, then serves the pool as that entry (and

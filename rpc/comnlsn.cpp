@@ -21,7 +21,19 @@
  * which saves the hand-off from this thread to it. The listener never
  * reads a claimed socket; once it sees one readable it leaves it out of
  * its poll (marking it parked) until the claim is released, and the
- * release wakes it only then. */
+ * release wakes it only then.
+ *
+ * The listener is a role more than a thread: around each select-dispatch
+ * it offers the role to the call threads (rpc__cthread_offer_role). When
+ * the dispatch hands a new call to an idle call thread, that thread takes
+ * the role instead and the call runs here, at once: the listener ends its
+ * round without reading further (the new listener polls again and finds
+ * what is left readable), lets go of the socket, and becomes a call
+ * thread; the idle thread is woken only then, so the two never read the
+ * listener's state at once. Listener.thread names the thread holding the
+ * role (rewritten at each hand-off): stopping joins whichever thread holds
+ * it, and "is it the listener" asks whether the calling thread runs the
+ * listener's loop. */
 #include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -29,6 +41,7 @@
 
 #include <atomic>
 
+#include "platform/winbase.h"
 #include "rpc/comcthd.h"
 #include "rpc/comnet.h"
 #include "rpc/cominit.h"
@@ -55,6 +68,9 @@ Listener &listener() {
   static Listener state;
   return state;
 }
+
+/* Set while the calling thread runs the listener's loop. */
+thread_local bool on_listener = false;
 
 int wakeup_fd() {
   Listener &l = listener();
@@ -146,11 +162,17 @@ void end_listener_read(unsigned32 *claim) {
   if (claim) __atomic_fetch_and(claim, ~RPC_C_READER_LISTENER, __ATOMIC_RELEASE);
 }
 
-/* Polls and dispatches until the listener is stopped or asked to reload.
- * Without a wake-up descriptor it looks at the flags every tenth of a
- * second instead. */
-void lthread_loop() {
+void listen_on(pointer_t arg);
+
+/* How the listener's loop ended. */
+enum class LoopEnd { stop_or_reload, handed_on };
+
+/* Polls and dispatches until the listener is stopped or asked to reload,
+ * or its role was handed on with a call it dispatched. Without a wake-up
+ * descriptor it looks at the flags every tenth of a second instead. */
+LoopEnd lthread_loop(rpc_listener_state_p_t state) {
   Listener &l = listener();
+  const rpc_cthread_role_t role = {listen_on, state, &l.thread};
   for (;;) {
     const nfds_t nfds = l.count + 1;
     for (nfds_t i = 0; i < nfds; i++) l.fds[i].revents = 0;
@@ -172,7 +194,7 @@ void lthread_loop() {
       drain_wakeup(wake_entry.fd);
       n_found--;
     }
-    if (!l.running || l.reload_requested.exchange(false)) return;
+    if (!l.running || l.reload_requested.exchange(false)) return LoopEnd::stop_or_reload;
     if (n_found <= 0) continue;
     int handled = 0;
     for (unsigned32 i = 0; i < l.count && handled < n_found; i++) {
@@ -181,30 +203,51 @@ void lthread_loop() {
       if (!(s.flags & RPC_C_LSOCK_BUSY) || !(l.fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(lthread) lsock busy\n"));
       handled++;
-      if (!begin_listener_read(s.reader_claim)) continue;
+      unsigned32 *claim = s.reader_claim;
+      if (!begin_listener_read(claim)) continue;
       unsigned32 status = rpc_s_ok;
+      rpc__cthread_offer_role(&role);
       rpc__nlsn_select_dispatch(s.network_epv->network_select_dispatch, s.desc, s.priv_info,
                                 (s.flags & RPC_C_LSOCK_ACTIVE) ? 1 : 0, &status);
-      end_listener_read(s.reader_claim);
+      const bool handed = rpc__cthread_withdraw_offer();
+      end_listener_read(claim);
       if (status != rpc_s_ok)
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("(lthread) select dispatch failed: desc=%d *status=%d\n", s.desc, status));
+      if (handed) return LoopEnd::handed_on;
     }
   }
 }
 
-dce_pthread_addr_t lthread(dce_pthread_addr_t arg) {
-  auto *state = static_cast<rpc_listener_state_p_t>(arg);
+/* The listener's role: reloads its set when asked, and runs its loop until
+ * it is stopped or hands the role on. A thread taking the role over starts
+ * with the set its last holder loaded. */
+void run_listener(rpc_listener_state_p_t state, bool reload_first) {
   Listener &l = listener();
   /* Nothing is meant to cancel the listener; a stray cancel must not
    * unwind a protocol's select-dispatch routine either. */
   dce_pthread_setcancel(DCE_CANCEL_OFF);
+  on_listener = true;
   while (l.running) {
-    RPC_MUTEX_LOCK(state->mutex);
-    lthread_reload(state);
-    RPC_MUTEX_UNLOCK(state->mutex);
-    lthread_loop();
+    if (reload_first) {
+      RPC_MUTEX_LOCK(state->mutex);
+      lthread_reload(state);
+      RPC_MUTEX_UNLOCK(state->mutex);
+    }
+    reload_first = true;
+    if (lthread_loop(state) == LoopEnd::handed_on) break;
   }
+  on_listener = false;
+}
+
+void listen_on(pointer_t arg) {
+  run_listener(static_cast<rpc_listener_state_p_t>(arg), false);
+}
+
+dce_pthread_addr_t lthread(dce_pthread_addr_t arg) {
+  run_listener(static_cast<rpc_listener_state_p_t>(arg), true);
+  /* Handed on: this thread runs the call it read, then serves the pool. */
+  rpc__cthread_run_handed();
   return nullptr;
 }
 
@@ -237,7 +280,7 @@ void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, u
   if (state->socks[index].reader_claim)
     __atomic_fetch_and(state->socks[index].reader_claim, ~RPC_C_READER_WATCHED, __ATOMIC_ACQ_REL);
   if (!l.started) return;
-  if (dce_pthread_equal(dce_pthread_self(), l.thread)) {
+  if (on_listener) {
     lthread_reload(state);
     return;
   }
@@ -275,7 +318,14 @@ void cancel_rpc_thread(void) {
   if (l.started) {
     l.running = false;
     wake();
-    dce_pthread_join(l.thread, nullptr);
+    /* The role may move between reading the holder and joining it: the
+     * thread it left is a call thread then, detached, and the holder is
+     * read again. A join under way keeps the role where it is. */
+    for (;;) {
+      dce_pthread_t holder = __atomic_load_n(&l.thread, __ATOMIC_ACQUIRE);
+      if (dce_pthread_join(holder, nullptr) == 0 || GetLastError() != DCE_ESRCH) break;
+      dce_pthread_yield();
+    }
     dce_pthread_detach(&l.thread);
     l.started = false;
   }

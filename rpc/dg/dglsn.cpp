@@ -17,6 +17,7 @@
 
 #include <atomic>
 
+#include "rpc/comcthd.h"
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
@@ -148,7 +149,10 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
       }
       if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
     }
-    if (bad || !more) return;
+    /* Once the listener handed its role on with a call read here, the
+     * datagrams already read are dispatched, but the reading is left to
+     * the new listener: this thread has a call to run. */
+    if (bad || !more || rpc__cthread_role_handed()) return;
     batch = RPC_C_DG_RECV_BATCH;
   }
 }
