@@ -671,6 +671,10 @@ boolean32 rpc__cthread_withdraw_offer() {
   return offer.taken ? TRUE : FALSE;
 }
 
+boolean32 rpc__cthread_role_offered() {
+  return offer.on && !offer.taken ? TRUE : FALSE;
+}
+
 boolean32 rpc__cthread_role_handed() {
   return offer.on && offer.taken ? TRUE : FALSE;
 }

@@ -109,8 +109,12 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   *status = rpc_s_ok;
   /* The first read takes one datagram; once it shows a burst arriving, the
    * datagrams waiting are read several to a system call, each into an
-   * element of its own. */
-  unsigned32 batch = 1;
+   * element of its own. A listener offering its role reads two: a second
+   * datagram shows requests queueing, and then the listener keeps its role
+   * and reads on, as handing it on would leave them waiting for the new
+   * listener's wake-up. */
+  const bool offered = rpc__cthread_role_offered();
+  unsigned32 batch = offered ? 2 : 1;
   for (;;) {
     rpc_dg_recvq_elt_p_t rqes[RPC_C_DG_RECV_BATCH];
     unsigned32 have = 0;
@@ -129,6 +133,7 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     boolean32 good[RPC_C_DG_RECV_BATCH];
     unsigned32 got = recv_pkts(sp, rqes, have, good);
     for (unsigned32 i = got; i < have; i++) rpc__dg_pkt_free_rqe(rqes[i], nullptr);
+    if (offered && got > 1) rpc__cthread_withdraw_offer();
     /* Reading goes on while a burst sent without fack requests is still
      * arriving; it stops at a packet that cannot be used. */
     bool more = false;
