@@ -203,12 +203,13 @@ Work await_work(cthread_elt_p_t self, dce_pthread_t me) {
 }
 
 /* Serves the pool as the thread me of the entry self (call-thread mutex
- * held, let go on return): runs the call the entry holds when has_call,
+ * held, let go on return): runs the call the entry holds when has_call
+ * (first waking the thread of the role the entry holds when wake_role),
  * then the calls given to it or waiting, until the pool stops (false) or the
  * entry gives me a role (true, the role in *role; the entry is no longer
  * me's). */
 bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queued,
-           rpc_cthread_role_t *role) {
+           rpc_cthread_role_t *role, bool wake_role = false) {
   cthread_pool_elt_p_t pool = self->pool;
   for (;;) {
     if (!has_call) {
@@ -242,6 +243,14 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
                    ("(cthread_call_executor) pool %x cthread %x executing call_rep %x\n", low32(pool),
                     low32(self), low32(call)));
     RPC_MUTEX_UNLOCK(cts().mutex);
+    if (wake_role) {
+      /* The role made ready in this critical section: its thread wakes
+       * now that the mutex is free. Broadcast: a stopping pool may wait on
+       * the same condition. */
+      wake_role = false;
+      RPC_COND_BROADCAST(self->thread_cond);
+      __atomic_sub_fetch(&self->wakes_in_flight, 1, __ATOMIC_RELEASE);
+    }
     RPC_MUTEX_LOCK(call->m);
     call->executor(call->executor_arg, queued);
     RPC_MUTEX_LOCK(cts().mutex);
@@ -682,17 +691,12 @@ boolean32 rpc__cthread_role_handed() {
 void rpc__cthread_run_handed() {
   while (cthread_elt_p_t entry = offer.taken) {
     offer.taken = nullptr;
-    RPC_MUTEX_LOCK(cts().mutex);
-    entry->role_ready = 1;
-    RPC_MUTEX_UNLOCK(cts().mutex);
-    /* Broadcast: a stopping pool may wait on the same condition. */
-    RPC_COND_BROADCAST(entry->thread_cond);
-    __atomic_sub_fetch(&entry->wakes_in_flight, 1, __ATOMIC_RELEASE);
     rpc__cthread_wake_deferred();
     dce_pthread_setcancel(DCE_CANCEL_OFF);
     RPC_MUTEX_LOCK(cts().mutex);
+    entry->role_ready = 1;
     rpc_cthread_role_t role;
-    if (!serve(entry, dce_pthread_self(), true, FALSE, &role)) return;
+    if (!serve(entry, dce_pthread_self(), true, FALSE, &role, true)) return;
     role.run(role.arg);
   }
 }
