@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -33,9 +34,11 @@ namespace {
 std::atomic<int> g_runs{0};
 std::atomic<bool> g_hold{false};
 std::atomic<bool> g_in_manager{false};
+std::atomic<dce_pthread_t> g_manager_thread{nullptr};
 
 void mgr_echo() {
   g_runs++;
+  g_manager_thread = dce_pthread_self();
 }
 void mgr_wait() {
   g_runs++;
@@ -544,6 +547,36 @@ class DgLoopback : public DgLoop {
   rpc_binding_handle_t h = nullptr;
   rpc_if_rep_t ifspec{};
 };
+
+// With one call thread: a request the listener reads alone runs on the
+// listener's thread, and the idle call thread listens on, so calls from
+// one client run on two threads in turn (on the one call thread before).
+// Stopping the server then joins whichever thread holds the listener's
+// role.
+class DgInPlace : public DgLoopback {
+ protected:
+  void SetUp() override {
+    call_threads = 1;
+    DgLoopback::SetUp();
+  }
+};
+
+TEST_F(DgInPlace, ARequestReadAloneRunsOnTheThreadThatReadItAndTheCallThreadListensOn) {
+  std::set<dce_pthread_t> threads;
+  for (int i = 0; i < 6; i++) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(call(rpc_c_call_idempotent, {1, 2, 3}, &out), rpc_s_ok);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+    threads.insert(g_manager_thread.load());
+  }
+  EXPECT_EQ(g_runs, 6);
+  EXPECT_EQ(threads.size(), 2u);
+  unsigned32 st;
+  rpc__server_stop_listening(&st);
+  EXPECT_EQ(st, rpc_s_ok);
+  listener.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+}
 
 TEST_F(DgLoopback, CallsCarryManyFragmentsBothWaysByteExact) {
   for (size_t size : {size_t{0}, size_t{7}, size_t{5000}}) {
