@@ -17,7 +17,15 @@
  * until it is done; a pool's table and conditions are freed only when no
  * wake-up is in flight, so a pool stopped at that moment waits for it. The
  * listener has its wake-ups held back until a select-dispatch returns, when
- * it holds no lock (rpc__cthread_defer_wakes). */
+ * it holds no lock (rpc__cthread_defer_wakes).
+ *
+ * A role handed on (rpc__cthread_offer_role) travels in the entry of the
+ * idle thread that takes it: the entry becomes the handing thread's, with
+ * the call, and names the thread the role is for. That thread takes the
+ * role only once the handing thread has let the role go (role_ready), and
+ * the entry is not freed while the role waits in it. Both threads may wait
+ * on the entry's condition meanwhile, so the role's wake-up is a
+ * broadcast; the call's thread waits there only after giving it. */
 #include "rpc/comcthd.h"
 
 #include <iterator>
@@ -148,29 +156,73 @@ void assign(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
   call->executor_thread = thread->thread_id;
 }
 
-dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
-  auto *self = static_cast<cthread_elt_p_t>(arg);
-  dce_pthread_setcancel(DCE_CANCEL_OFF);
-  RPC_MUTEX_LOCK(cts().mutex);
-  cthread_pool_elt_p_t pool = self->pool;
-  boolean32 queued = FALSE;
-  /* A thread is idle from its creation on, so rpc__cthread_invoke may have
-   * given it a call before it first ran: that call comes first (the wait
-   * below does not block for it). Only a thread still without a call takes
-   * one that is already waiting. */
-  rpc_call_rep_p_t first = self->thread_state == rpc_c_active_cthread ? nullptr : take_first_call(pool);
-  if (first) {
-    self->thread_state = rpc_c_active_cthread;
-    pool->n_idle--;
-    assign(self, first);
-    queued = TRUE;
-  }
+/* The calling thread's role offer (rpc__cthread_offer_role) and, once the
+ * role was handed on, the pool entry it took over. */
+struct RoleOffer {
+  bool on = false;
+  rpc_cthread_role_t role{};
+  cthread_elt_p_t taken = nullptr;
+};
+thread_local RoleOffer offer;
+
+/* Gives the offered role to the idle thread of the entry and the call to
+ * the calling thread, which takes the entry over (call-thread mutex held);
+ * false when the two threads cannot trade places. The role's thread is
+ * woken by rpc__cthread_run_handed. */
+bool hand_role(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
+  dce_pthread_t other = thread->thread_id;
+  if (dce_pthread_trade_places_np(other) != 0) return false;
+  thread->role = offer.role;
+  thread->role_for = other;
+  thread->role_ready = 0;
+  thread->thread_id = dce_pthread_self();
+  thread->handed_queued = 0;
+  assign(thread, call);
+  __atomic_store_n(offer.role.holder, other, __ATOMIC_RELEASE);
+  __atomic_add_fetch(&thread->wakes_in_flight, 1, __ATOMIC_RELAXED);
+  offer.taken = thread;
+  return true;
+}
+
+enum class Work { call, role, stop };
+
+/* Waits (call-thread mutex held) until the entry has work for the thread
+ * me. A role handed to me is taken only once the thread that handed it on
+ * let it go; the entry's calls are then another thread's. */
+Work await_work(cthread_elt_p_t self, dce_pthread_t me) {
   for (;;) {
-    if (!first) {
+    if (dce_pthread_equal(self->role_for, me)) {
+      if (self->role_ready) return Work::role;
+    } else if (self->thread_state == rpc_c_active_cthread) {
+      return Work::call;
+    } else if (self->pool->flags & RPC_C_CTHREAD_POOL_STOP) {
+      return Work::stop;
+    }
+    RPC_COND_WAIT(self->thread_cond, cts().mutex);
+  }
+}
+
+/* Serves the pool as the thread me of the entry self (call-thread mutex
+ * held, let go on return): runs the call the entry holds when has_call,
+ * then the calls given to it or waiting, until the pool stops (false) or the
+ * entry gives me a role (true, the role in *role; the entry is no longer
+ * me's). */
+bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queued,
+           rpc_cthread_role_t *role) {
+  cthread_pool_elt_p_t pool = self->pool;
+  for (;;) {
+    if (!has_call) {
       pool->idle_cthread = self;
-      while (self->thread_state == rpc_c_idle_cthread && !(pool->flags & RPC_C_CTHREAD_POOL_STOP))
-        RPC_COND_WAIT(self->thread_cond, cts().mutex);
-      if (self->thread_state != rpc_c_active_cthread) {
+      Work work = await_work(self, me);
+      if (work == Work::role) {
+        *role = self->role;
+        self->role_for = nullptr;
+        self->role_ready = 0;
+        if (pool->flags & RPC_C_CTHREAD_POOL_STOP) RPC_COND_BROADCAST(self->thread_cond);
+        RPC_MUTEX_UNLOCK(cts().mutex);
+        return true;
+      }
+      if (work == Work::stop) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
                        ("(cthread_call_executor) pool %x cthread %x stopped\n", low32(pool), low32(self)));
         pool->n_idle--;
@@ -178,12 +230,12 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
         self->thread_state = rpc_c_no_cthread;
         RPC_COND_BROADCAST(self->thread_cond);
         RPC_MUTEX_UNLOCK(cts().mutex);
-        return nullptr;
+        return false;
       }
       queued = self->handed_queued;
       self->handed_queued = 0;
     }
-    first = nullptr;
+    has_call = false;
     /* Run the call. */
     rpc_call_rep_p_t call = self->call_rep;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 15,
@@ -196,13 +248,40 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
     self->call_rep = nullptr;
     if (rpc_call_rep_p_t next = take_first_call(pool)) {
       assign(self, next);
-      first = next;
+      has_call = true;
       queued = TRUE;
       continue;
     }
     self->thread_state = rpc_c_idle_cthread;
     pool->n_idle++;
   }
+}
+
+dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
+  auto *self = static_cast<cthread_elt_p_t>(arg);
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  dce_pthread_t me = dce_pthread_self();
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t pool = self->pool;
+  /* A thread is idle from its creation on, so rpc__cthread_invoke may have
+   * given it a call (or a role) before it first ran: that comes first (the
+   * wait does not block for it). Only a thread still without work takes a
+   * call that is already waiting. */
+  rpc_call_rep_p_t first = nullptr;
+  if (self->thread_state != rpc_c_active_cthread && !dce_pthread_equal(self->role_for, me)) {
+    first = take_first_call(pool);
+    if (first) {
+      self->thread_state = rpc_c_active_cthread;
+      pool->n_idle--;
+      assign(self, first);
+    }
+  }
+  rpc_cthread_role_t role;
+  if (serve(self, me, first != nullptr, TRUE, &role)) {
+    role.run(role.arg);
+    rpc__cthread_run_handed();
+  }
+  return nullptr;
 }
 
 /* Creates the thread of one table entry; FALSE when it cannot be made. */
@@ -234,6 +313,8 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].thread_state = rpc_c_no_cthread;
     pool->ctbl[i].wakes_in_flight = 0;
     pool->ctbl[i].handed_queued = 0;
+    pool->ctbl[i].role_for = nullptr;
+    pool->ctbl[i].role_ready = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -277,7 +358,7 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
   if (!wait) return;
   int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
   for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-    while (pool->ctbl[i].thread_state != rpc_c_no_cthread)
+    while (pool->ctbl[i].thread_state != rpc_c_no_cthread || pool->ctbl[i].role_for)
       RPC_COND_WAIT(pool->ctbl[i].thread_cond, cts().mutex);
   /* A wake-up still in flight ends without the call-thread mutex, in a few
    * instructions: give its thread the processor until it has. */
@@ -380,7 +461,9 @@ cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool) {
 
 bool all_threads_ended(cthread_pool_elt_p_t pool) {
   for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-    if (pool->ctbl[i].thread_state != rpc_c_no_cthread || wake_in_flight(pool->ctbl[i])) return false;
+    if (pool->ctbl[i].thread_state != rpc_c_no_cthread || pool->ctbl[i].role_for ||
+        wake_in_flight(pool->ctbl[i]))
+      return false;
   return true;
 }
 
@@ -556,6 +639,11 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     return;
   }
   call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+  if (offer.on && !offer.taken && !thread->role_for && hand_role(thread, call)) {
+    *status = rpc_s_ok;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    return;
+  }
   assign(thread, call);
   __atomic_add_fetch(&thread->wakes_in_flight, 1, __ATOMIC_RELAXED);
   *status = rpc_s_ok;
@@ -571,6 +659,34 @@ void rpc__cthread_defer_wakes() { deferred.on = true; }
 void rpc__cthread_wake_deferred() {
   deferred.on = false;
   wake_deferred();
+}
+
+void rpc__cthread_offer_role(const rpc_cthread_role_t *role) {
+  offer.role = *role;
+  offer.on = true;
+}
+
+boolean32 rpc__cthread_withdraw_offer() {
+  offer.on = false;
+  return offer.taken ? TRUE : FALSE;
+}
+
+void rpc__cthread_run_handed() {
+  while (cthread_elt_p_t entry = offer.taken) {
+    offer.taken = nullptr;
+    RPC_MUTEX_LOCK(cts().mutex);
+    entry->role_ready = 1;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    /* Broadcast: a stopping pool may wait on the same condition. */
+    RPC_COND_BROADCAST(entry->thread_cond);
+    __atomic_sub_fetch(&entry->wakes_in_flight, 1, __ATOMIC_RELEASE);
+    rpc__cthread_wake_deferred();
+    dce_pthread_setcancel(DCE_CANCEL_OFF);
+    RPC_MUTEX_LOCK(cts().mutex);
+    rpc_cthread_role_t role;
+    if (!serve(entry, dce_pthread_self(), true, FALSE, &role)) return;
+    role.run(role.arg);
+  }
 }
 
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {

@@ -10,6 +10,12 @@
  * Also the cancel bookkeeping of a server call (cancels counted and posted
  * to its thread) and the delayed freeing of pools by the reaper timer.
  *
+ * A thread that reads requests (the network listener, an association's
+ * receiver) may offer its reading role around a dispatch: the request it
+ * hands over then runs on it at once, and the idle thread the request would
+ * have woken takes the role instead, so a call costs one wake-up, not two
+ * (rpc__cthread_offer_role).
+ *
  * One call-thread mutex guards everything here. Lock order: a call's mutex
  * before the call-thread mutex; a call thread releases the call-thread
  * mutex before it takes a call's mutex, and enters the executor with the
@@ -28,6 +34,25 @@ RPC_BEGIN_DECLS
 
 typedef struct cthread_pool_elt_t *cthread_pool_elt_p_t;
 
+/* A reading role (the network listener's loop, one association's receiver
+ * loop) that the thread dispatching a request can hand to the idle call
+ * thread the request would have woken, so that the reading thread runs the
+ * call at once and the woken thread reads on. */
+typedef struct rpc_cthread_role_t {
+  /* The reading loop: it returns when the role ends, or at once when
+   * rpc__cthread_withdraw_offer said the role was handed on. It sets its own
+   * cancel state on entry. */
+  void (*run)(pointer_t arg);
+  pointer_t arg;
+  /* Where the role's owner keeps the thread running the role (cancels,
+   * joins and "is it me" checks read it). The hand-off stores the new
+   * holder there with an atomic store, under the call-thread mutex, while
+   * the thread handing on holds the protocol's lock of the dispatch; read
+   * it with an atomic load (or under that lock). A joiner that finds the
+   * thread it read detached (DCE_ESRCH) reads the holder again. */
+  dce_pthread_t *holder;
+} rpc_cthread_role_t;
+
 /* Call-thread states. */
 #define rpc_c_no_cthread 0 /* none, or stopped */
 #define rpc_c_idle_cthread 1
@@ -45,6 +70,13 @@ typedef struct cthread_elt_t {
   unsigned32 wakes_in_flight;
   /* The call it was handed had waited in a queue. */
   unsigned8 handed_queued;
+  /* A reading role handed to the thread that was this entry's (role_for)
+   * when the thread now here took the entry over with a call; the role is
+   * ready once that thread let the role go. The entry stays until the
+   * role's new thread took it. */
+  dce_pthread_t role_for;
+  unsigned8 role_ready;
+  rpc_cthread_role_t role;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -115,6 +147,26 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
  * thread woken then only blocks on it. */
 void rpc__cthread_defer_wakes(void);
 void rpc__cthread_wake_deferred(void);
+/* Between rpc__cthread_offer_role and rpc__cthread_withdraw_offer, the
+ * first rpc__cthread_invoke of the calling thread that finds an idle call
+ * thread T (and may trade places with it: see dce_pthread_trade_places_np)
+ * gives T the role, not the call, and keeps the call for this thread:
+ * call->executor_thread becomes this thread, *holder T's thread, and T's
+ * pool entry this thread's. At most one hand-off per offer; other invokes
+ * behave as without an offer. The role is copied: it need not outlive the
+ * offer. When no thread is idle the call queues as always: a call runs in
+ * place only where it would have run at once. */
+void rpc__cthread_offer_role(const rpc_cthread_role_t *role);
+/* Ends the offer; TRUE when the role was handed on: the reading loop must
+ * then let its locks go and return at once, without touching the role's
+ * state again, and its thread call rpc__cthread_run_handed. */
+boolean32 rpc__cthread_withdraw_offer(void);
+/* Called by a thread whose reading loop returned because its role was
+ * handed on (nothing happens otherwise): lets T run the role, runs the kept
+ * call as T's entry would have, then serves the pool as that entry (and
+ * runs any role handed to it later) until the pool stops. When it returns
+ * the thread has no more work: its start routine returns. */
+void rpc__cthread_run_handed(void);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

@@ -151,6 +151,7 @@ dce_pthread_block *take_block() {
   b->join_waiters.clear();
   b->altstack_installed = false;
   b->started = nullptr;
+  b->stack_size = 0;
   pthread_mutex_unlock(&b->lock);
   return b;
 }
@@ -228,9 +229,23 @@ void adopt(dce_pthread_block *b) {
   exc_thread_altstack_on(b);
 }
 
+/* The calling thread's stack size as the system reports it; 0 when it
+ * cannot tell. */
+size_t own_stack_size() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  size_t size = 0;
+  pthread_attr_getstacksize(&attr, &size);
+  pthread_attr_destroy(&attr);
+  return size;
+}
+
 void *start_wrapper(void *p) {
   auto *b = static_cast<dce_pthread_block *>(p);
   adopt(b);
+  pthread_mutex_lock(&b->lock);
+  b->stack_size = own_stack_size();
+  pthread_mutex_unlock(&b->lock);
   sem_post(b->started);
   volatile unsigned32 result = 0;
   TRY
@@ -288,6 +303,7 @@ dce_pthread_block *dce_thd_self() {
   if (!b) _exit(1);
   b->attr = layer->default_attr;
   b->priority = layer->default_attr->priority;
+  b->stack_size = own_stack_size();
   adopt(b);
   adopted_exit.armed = true;
   return b;
@@ -590,6 +606,53 @@ long dce_pthread_getunique_np(dce_pthread_t *thread) {
   long id = (*thread)->thread_id;
   pthread_mutex_unlock(&(*thread)->lock);
   return id;
+}
+
+namespace {
+/* Makes the block's pollable cancel wake-up say whether a cancel is
+ * pending (block lock held). */
+void sync_cancel_fd(dce_pthread_block *b) {
+  if (b->cancel_fd < 0) return;
+  uint64_t count = 1;
+  if (b->cancel_pending) {
+    ssize_t written = write(b->cancel_fd, &count, sizeof count);
+    (void)written;  // a full counter is still readable
+  } else {
+    ssize_t got = read(b->cancel_fd, &count, sizeof count);
+    (void)got;  // nothing to read: already drained
+  }
+}
+}  // namespace
+
+int dce_pthread_trade_places_np(dce_pthread_t other) {
+  dce_pthread_block *self = dce_thd_self();
+  if (!other || other == self) return dce_thd_fail(DCE_EINVAL);
+  /* Blocks are locked in address order: no other path holds two. */
+  dce_pthread_block *first = std::min(self, other);
+  dce_pthread_block *second = std::max(self, other);
+  pthread_mutex_lock(&first->lock);
+  pthread_mutex_lock(&second->lock);
+  int result = 0;
+  if (self->joiner_count > 0) {
+    result = dce_thd_fail(DCE_EBUSY);
+  } else if (self->stack_size < other->stack_size) {
+    result = dce_thd_fail(DCE_EAGAIN);
+  } else {
+    if (!(self->flags & kThdDetached) && (other->flags & kThdDetached)) {
+      self->flags |= kThdDetached;
+      other->flags &= ~kThdDetached;
+    }
+    std::swap(self->cancel_pending, other->cancel_pending);
+    sync_cancel_fd(self);
+    sync_cancel_fd(other);
+    if (other->cancel_pending && other->general_cancel && (other->flags & kThdWaiting)) {
+      other->wake_reason = kWakeCancel;
+      dce_event_set(&other->wake);
+    }
+  }
+  pthread_mutex_unlock(&second->lock);
+  pthread_mutex_unlock(&first->lock);
+  return result;
 }
 
 int dce_pthread_setprio(dce_pthread_t thread, int priority) {

@@ -112,6 +112,16 @@ void dce_pthread_yield(void);
 int dce_pthread_get_expiration_np(dce_timespec_t *interval, dce_timespec_t *result);
 /* The thread's system id, or -1 with EINVAL. */
 long dce_pthread_getunique_np(dce_pthread_t *thread);
+/* Trades places with another thread that waits for work, so that the two
+ * can swap the work they do: a thread that reads requests runs the one it
+ * read while the other reads on. Who can join follows the work: when the
+ * caller is joinable and the other detached, the other becomes joinable and
+ * the caller detached; and a cancel pending on either moves to the other.
+ * -1 with EINVAL (no other, or itself), EBUSY while a thread joins the
+ * caller (the joiner waits for the caller's work to end, so it stays here),
+ * EAGAIN when the caller's stack is smaller than the other's (the other's
+ * work may need all of its stack). */
+int dce_pthread_trade_places_np(dce_pthread_t other);
 int dce_pthread_setprio(dce_pthread_t thread, int priority);
 int dce_pthread_getprio(dce_pthread_t thread);
 /* Cleanup handlers, run top first when the thread ends; pop runs the

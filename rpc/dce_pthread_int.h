@@ -83,6 +83,8 @@ struct dce_pthread_block {
   sem_t *started;
   /* The pollable cancel wake-up (an eventfd), -1 until asked for. */
   int cancel_fd;
+  /* The size of the thread's stack (0: not known yet). */
+  size_t stack_size;
 };
 
 struct dce_pthread_mutex_rec {

@@ -33,6 +33,7 @@ struct TestCall {
   std::atomic<bool> ran{false};
   std::atomic<bool> was_queued{false};
   std::atomic<dce_pthread_t> thread{nullptr};
+  std::atomic<bool> cancelled{false}; /* a cancel was pending once it ran */
 
   TestCall() { RPC_MUTEX_INIT(head.m); }
   ~TestCall() { RPC_MUTEX_DELETE(head.m); }
@@ -45,6 +46,8 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   call->was_queued = call_was_queued != 0;
   call->started = true;
   while (call->gate && !call->gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
+    call->cancelled = rpc__cthread_cancel_flush(&call->head) != 0;
   call->ran = true;
 }
 
@@ -511,6 +514,116 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
     return "not run: " + left;
   }();
   EXPECT_GT(std::count(handed.begin(), handed.end(), 1), kRounds / 2);
+}
+
+// A reading thread with a role to hand on: it offers the role around the
+// dispatch of one call, as the listener does around a select-dispatch. The
+// role, run by the thread that takes it over, dispatches a second call the
+// same way and then waits to be cancelled.
+struct Reader {
+  dce_pthread_t holder = nullptr;
+  std::atomic<dce_pthread_t> reading_thread{nullptr};
+  std::atomic<dce_pthread_t> role_thread{nullptr};
+  std::atomic<bool> handed_first{false};
+  std::atomic<unsigned32> second_status{0};
+  std::atomic<bool> second_handed{true};
+  std::atomic<bool> role_cancelled{false};
+  TestCall *first = nullptr;
+  TestCall *second = nullptr;
+};
+
+boolean32 dispatch_offering(Reader *reader, TestCall *call, unsigned32 *status) {
+  rpc_cthread_role_t role{};
+  role.arg = reader;
+  role.run = [](pointer_t arg) {
+    auto *r = static_cast<Reader *>(arg);
+    r->role_thread = dce_pthread_self();
+    unsigned32 status;
+    r->second_handed = dispatch_offering(r, r->second, &status) != 0;
+    r->second_status = status;
+    TRY
+      dce_pthread_setcancel(DCE_CANCEL_ON);
+      for (;;) {
+        dce_pthread_testcancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    CATCH_ALL
+      r->role_cancelled = true;
+    ENDTRY
+  };
+  role.holder = &reader->holder;
+  uuid_t nil = {};
+  rpc__cthread_offer_role(&role);
+  RPC_MUTEX_LOCK(call->head.m);
+  rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, 0, executor, call, status);
+  boolean32 handed = rpc__cthread_withdraw_offer();
+  RPC_MUTEX_UNLOCK(call->head.m);
+  return handed;
+}
+
+// The listener's part: a joinable thread that reads, hands its role on with
+// its first call, and runs that call itself; the pool's only thread reads
+// on and, with no thread idle, its call queues as always.
+TEST_F(Pools, AReadingThreadRunsTheCallItReadAndTheIdleThreadReadsOn) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall first, second;
+  std::atomic<bool> release_first{false};
+  first.gate = &release_first;
+  first.head.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS;
+  Reader reader;
+  reader.first = &first;
+  reader.second = &second;
+  ASSERT_EQ(dce_pthread_create(
+                &reader.holder, nullptr,
+                [](dce_pthread_addr_t arg) -> dce_pthread_addr_t {
+                  auto *r = static_cast<Reader *>(arg);
+                  r->reading_thread = dce_pthread_self();
+                  unsigned32 status;
+                  r->handed_first = dispatch_offering(r, r->first, &status) != 0;
+                  rpc__cthread_run_handed();
+                  return nullptr;
+                },
+                &reader),
+            0);
+  // The first call runs on the thread that read it; the role moved to the
+  // pool's thread, and the holder says so.
+  ASSERT_TRUE(eventually([&] { return first.started.load() && reader.role_thread.load() != nullptr; }));
+  const dce_pthread_t reading_thread = reader.reading_thread;
+  EXPECT_TRUE(reader.handed_first);
+  EXPECT_EQ(first.thread.load(), reading_thread);
+  EXPECT_EQ(first.head.executor_thread, reading_thread);
+  EXPECT_NE(reader.role_thread.load(), reading_thread);
+  EXPECT_EQ(__atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE), reader.role_thread.load());
+  // No thread is idle now: the second call was not run in place but queued.
+  ASSERT_TRUE(eventually([&] { return reader.second_status.load() != 0; }));
+  EXPECT_EQ(reader.second_status.load(), rpc_s_call_queued);
+  EXPECT_FALSE(reader.second_handed);
+  EXPECT_FALSE(second.started);
+  // The reading thread is a pool thread now: it can no longer be joined.
+  EXPECT_EQ(dce_pthread_join(reading_thread, nullptr), -1);
+  // A cancel of the first call reaches the thread running it, not the role.
+  rpc__cthread_cancel(&first.head);
+  release_first = true;
+  ASSERT_TRUE(eventually([&] { return first.ran.load(); }));
+  EXPECT_TRUE(first.cancelled);
+  // The reading thread, serving the pool, takes the queued call.
+  ASSERT_TRUE(eventually([&] { return second.ran.load(); }));
+  EXPECT_TRUE(second.was_queued);
+  EXPECT_EQ(second.thread.load(), reading_thread);
+  EXPECT_FALSE(reader.role_cancelled);
+  // The pool still has its one thread, idle again.
+  TestCall third;
+  EXPECT_EQ(invoke(&third), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return third.ran.load(); }));
+  EXPECT_EQ(third.thread.load(), reading_thread);
+  // A cancel of the holder reaches the role's new thread, which is joined.
+  dce_pthread_t holder = __atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE);
+  EXPECT_EQ(dce_pthread_cancel(holder), 0);
+  EXPECT_EQ(dce_pthread_join(holder, nullptr), 0);
+  EXPECT_TRUE(reader.role_cancelled);
+  EXPECT_EQ(dce_pthread_detach(&holder), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/winbase.h"
 #include "rpc/dce_pthread_int.h"
@@ -415,6 +416,119 @@ TEST_F(Threads, CleanupHandlersRunTopFirstAtExit) {
   ASSERT_EQ(dce_pthread_join(t, &status), 0);
   EXPECT_EQ(status, 3u);
   EXPECT_EQ(cleanup_order.load(), 21);
+}
+
+// A detached thread waiting for work, as a pool's idle thread does; once
+// told to go it looks for a pending cancel.
+struct IdleThread {
+  dce_pthread_t thread = nullptr;
+  std::atomic<bool> go{false};
+  std::atomic<bool> cancel_found{false};
+};
+
+dce_pthread_addr_t idle_then_test_cancel(dce_pthread_addr_t arg) {
+  auto *idle = static_cast<IdleThread *>(arg);
+  while (!idle->go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  TRY
+    dce_pthread_testcancel();
+  CATCH_ALL
+    idle->cancel_found = true;
+  ENDTRY
+  return nullptr;
+}
+
+struct Trader {
+  IdleThread *small = nullptr, *large = nullptr;
+  std::atomic<bool> wait_for_joiner{false};
+  std::vector<std::pair<int, unsigned32>> refusals; /* result, last error */
+  int traded = -1;
+  std::atomic<bool> cancel_left{false};
+  std::atomic<bool> done{false};
+  std::atomic<bool> finish{false};
+};
+
+int trade_error(dce_pthread_t other, unsigned32 *error) {
+  int result = dce_pthread_trade_places_np(other);
+  *error = result == 0 ? 0 : GetLastError();
+  return result;
+}
+
+// Trading places moves who can join, and a pending cancel, to the other
+// thread; it is refused where the work could not move safely: with itself,
+// with a thread whose stack is larger, and while a thread joins the caller.
+TEST_F(Threads, TradingPlacesMovesJoinabilityAndPendingCancelsOrIsRefused) {
+  IdleThread small, large;
+  ASSERT_EQ(dce_pthread_create(&small.thread, nullptr, idle_then_test_cancel, &small), 0);
+  dce_pthread_attr_t big;
+  ASSERT_EQ(dce_pthread_attr_create(&big), 0);
+  ASSERT_GT(dce_pthread_attr_setstacksize(&big, 8 * 1024 * 1024), 0);
+  ASSERT_EQ(dce_pthread_create(&large.thread, big, idle_then_test_cancel, &large), 0);
+  for (dce_pthread_t t : {small.thread, large.thread}) EXPECT_EQ(dce_pthread_detach(&t), 0);
+  auto trade = [](dce_pthread_addr_t arg) -> dce_pthread_addr_t {
+    auto *t = static_cast<Trader *>(arg);
+    dce_pthread_block *self = dce_pthread_self();
+    unsigned32 error;
+    if (t->wait_for_joiner) {
+      for (;;) {
+        dce_thd_lock(self);
+        bool joined = self->joiner_count > 0;
+        dce_thd_unlock(self);
+        if (joined) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      int result = trade_error(t->small->thread, &error);
+      t->refusals.push_back({result, error});
+      return nullptr;
+    }
+    for (dce_pthread_t other : {self, static_cast<dce_pthread_t>(nullptr), t->large->thread}) {
+      int result = trade_error(other, &error);
+      t->refusals.push_back({result, error});
+    }
+    dce_pthread_setcancel(DCE_CANCEL_OFF);
+    dce_pthread_cancel(self);
+    t->traded = dce_pthread_trade_places_np(t->small->thread);
+    dce_pthread_setcancel(DCE_CANCEL_ON);
+    TRY
+      dce_pthread_testcancel();
+    CATCH_ALL
+      t->cancel_left = true;
+    ENDTRY
+    t->done = true;
+    while (!t->finish) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return nullptr;
+  };
+  // Being joined: the caller stays where it is.
+  Trader joined;
+  joined.small = &small;
+  joined.wait_for_joiner = true;
+  dce_pthread_t joined_thread;
+  ASSERT_EQ(dce_pthread_create(&joined_thread, nullptr, trade, &joined), 0);
+  EXPECT_EQ(dce_pthread_join(joined_thread, nullptr), 0);
+  EXPECT_EQ(dce_pthread_detach(&joined_thread), 0);
+  // The refusals, then a trade with the small-stacked thread.
+  Trader trader;
+  trader.small = &small;
+  trader.large = &large;
+  dce_pthread_t trader_thread;
+  ASSERT_EQ(dce_pthread_create(&trader_thread, nullptr, trade, &trader), 0);
+  ASSERT_TRUE(eventually([&] { return trader.done.load(); }));
+  const std::vector<std::pair<int, unsigned32>> expected = {
+      {-1, DCE_EBUSY}, {-1, DCE_EINVAL}, {-1, DCE_EINVAL}, {-1, DCE_EAGAIN}};
+  std::vector<std::pair<int, unsigned32>> refusals = joined.refusals;
+  refusals.insert(refusals.end(), trader.refusals.begin(), trader.refusals.end());
+  EXPECT_EQ(refusals, expected);
+  EXPECT_EQ(trader.traded, 0);
+  EXPECT_FALSE(trader.cancel_left);
+  // The trader is detached now; the idle thread is joined, with the cancel.
+  EXPECT_EQ(dce_pthread_join(trader_thread, nullptr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_ESRCH));
+  trader.finish = true;
+  small.go = true;
+  EXPECT_EQ(dce_pthread_join(small.thread, nullptr), 0);
+  EXPECT_TRUE(small.cancel_found);
+  EXPECT_EQ(dce_pthread_detach(&small.thread), 0);
+  large.go = true;
+  dce_pthread_attr_delete(&big);
 }
 
 }  // namespace
