@@ -642,12 +642,15 @@ int dce_pthread_trade_places_np(dce_pthread_t other) {
       self->flags |= kThdDetached;
       other->flags &= ~kThdDetached;
     }
-    std::swap(self->cancel_pending, other->cancel_pending);
-    sync_cancel_fd(self);
-    sync_cancel_fd(other);
-    if (other->cancel_pending && other->general_cancel && (other->flags & kThdWaiting)) {
-      other->wake_reason = kWakeCancel;
-      dce_event_set(&other->wake);
+    /* Equal states stay as they are: no system call on the wake-ups. */
+    if (self->cancel_pending != other->cancel_pending) {
+      std::swap(self->cancel_pending, other->cancel_pending);
+      sync_cancel_fd(self);
+      sync_cancel_fd(other);
+      if (other->cancel_pending && other->general_cancel && (other->flags & kThdWaiting)) {
+        other->wake_reason = kWakeCancel;
+        dce_event_set(&other->wake);
+      }
     }
   }
   pthread_mutex_unlock(&second->lock);
