@@ -472,9 +472,10 @@ bool TaskLives(long tid) {
 
 // A request runs on the server thread that read it while an idle call
 // thread takes the reading over: that thread reads the association's next
-// request (and runs it in turn). The association's receiver slot names the
-// thread reading; once the connection is closed that thread waits for the
-// block's next connection, and destroying the block ends and joins it.
+// request (and runs it in turn); not while the server has other
+// connections. The association's receiver slot names the thread reading;
+// once the connection is closed that thread waits for the block's next
+// connection, and destroying the block ends and joins it.
 TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
   for (int i = 0; i < 3; i++) ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
   std::vector<RunNote> runs = TakeNotes();
@@ -487,6 +488,23 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
       EXPECT_EQ(runs[i].read_by, runs[i - 1].reader);
     }
   }
+  // While the server has another connection, a request goes to a call
+  // thread as before.
+  auto connections = [] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 n = rpc_g_cn_server_connections;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  };
+  int other = Connect();
+  ASSERT_TRUE(eventually([&] { return connections() == 2; }));
+  ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
+  close(other);
+  std::vector<RunNote> handed = TakeNotes();
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_NE(handed[0].ran_on, handed[0].read_by);
+  EXPECT_EQ(handed[0].reader, runs.back().reader);
+  ASSERT_TRUE(eventually([&] { return connections() == 1; }));
   rpc_cn_assoc_p_t assoc = runs[0].assoc;
   unsigned32 st;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
