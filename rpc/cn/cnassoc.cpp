@@ -76,6 +76,7 @@ void rpc__cn_assoc_acb_create(pointer_t block) {
   assoc->socket = RPC_SOCKET_INVALID;
   RPC_COND_INIT(assoc->rcvr_cond);
   RPC_COND_INIT(assoc->frag_cond);
+  rpc__cn_assoc_receiver_role(assoc);
   if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))
     fprintf(stderr, "####### assoc->%x Created receiver thread \n",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(assoc)));

@@ -18,6 +18,7 @@
 #include "rpc/cn/cnfbuf.h"
 #include "rpc/cn/cnsm.h"
 #include "rpc/comcall.h"
+#include "rpc/comcthd.h"
 #include "rpc/comnaf.h"
 #include "rpc/comprot.h"
 #include "rpc/dce_pthread.h"
@@ -121,7 +122,15 @@ typedef struct rpc_cn_assoc_t {
   unsigned16 conn_state;
   unsigned16 rcvr_waiters;
   dce_pthread_cond_t rcvr_cond;
+  // The thread reading the connection: the block's receiver thread, or,
+  // once a server receiver has handed its reading role to an idle call
+  // thread to run a request itself, that thread (rcvr_role's holder, which
+  // the hand-off rewrites while the handing receiver holds the global
+  // mutex, and only while it serves a connection: a block being destroyed
+  // has no connection, so its destroyer joins the thread it reads here).
+  // Cancels, joins and "is it me" checks go through it.
   dce_pthread_t rcvr_thread;
+  rpc_cthread_role_t rcvr_role;
   unsigned_char_p_t endpoint;
   rpc_socket_t socket;
   rpc_addr_p_t remote_addr;
@@ -153,6 +162,15 @@ typedef struct rpc_cn_assoc_t {
   unsigned32 frags_read;
   unsigned32 reader;
   unsigned32 reader_status;
+  // The connection's last read emptied the socket: its next read, by
+  // whichever thread reads it then, waits for bytes before it reads.
+  unsigned32 read_drained;
+  // Set when a receiver hands the reading on with nothing read ahead and
+  // no time limit on the next read: the thread taking the reading over
+  // waits for the socket before it takes the global mutex (which the call
+  // it was handed for is busy with then). Read by that thread before it
+  // takes the mutex, as the hand-off orders it after the write.
+  unsigned32 resume_waits;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub
@@ -424,7 +442,15 @@ unsigned32 rpc__cn_assoc_decr_active_action_rtn(pointer_t spc, pointer_t param);
 
 // ---- Receiver (rpc/cn/cnrcvr.cpp) ----
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t assoc);
-void receive_dispatch(rpc_cn_assoc_p_t assoc);
+// Sets up the block's reading role (rcvr_role): the role a server receiver
+// offers around the dispatch of a request, for the idle call thread the
+// call would have woken to take over while the receiver runs the call.
+void rpc__cn_assoc_receiver_role(rpc_cn_assoc_p_t assoc);
+// Serves the association's connection from its start until it ends (FALSE)
+// or until the dispatch of a request handed the reading to another thread
+// (TRUE: that thread serves it on, and the caller, whose global mutex is
+// still held, must not touch the association once it lets the mutex go).
+boolean32 receive_dispatch(rpc_cn_assoc_p_t assoc);
 // The next fragment into *fragbuf_p. *ovf_fragbuf_p is the connection's
 // read-ahead (made here on first use, released by the caller with its
 // release routine): bytes read beyond the fragment stay in it for the next.

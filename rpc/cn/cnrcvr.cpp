@@ -7,6 +7,9 @@
 // for the next connection. While a call holds a client association the
 // receiver stands aside and the caller reads its answer itself, through
 // the same reader, checks and dispatch (rpc__cn_assoc_read_for_caller).
+// A server receiver that reads a whole one-fragment request runs the call
+// itself when a call thread is idle for it, handing its reading to that
+// thread, which serves the connection on from where it was left.
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is
@@ -524,15 +527,14 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
   *cc = -1;
   // Bytes already there are taken without a wait; only an empty socket is
   // waited for, together with the cancel wake-up. A read that brought less
-  // than it asked for emptied the socket, so the next read of the same
-  // association (one receiver thread reads it) waits first instead of
-  // making a read known to come back empty; should bytes have come
-  // meanwhile, the wait returns at once.
-  thread_local rpc_cn_assoc_p_t drained = nullptr;
+  // than it asked for emptied the socket, so the connection's next read
+  // (one thread reads it at a time, whichever holds the reading then) waits
+  // first instead of making a read known to come back empty; should bytes
+  // have come meanwhile, the wait returns at once.
   ssize_t n = -1;
   errno = EAGAIN;
-  if (drained != assoc) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
-  drained = nullptr;
+  if (!assoc->read_drained) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
+  assoc->read_drained = 0;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     long long wait = kReadTimeoutMs;
     if (assoc->read_deadline_ms != kNoDeadline) {
@@ -544,7 +546,7 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
   if (n >= 0) {
-    if (static_cast<size_t>(n) < len) drained = assoc;
+    if (static_cast<size_t>(n) < len) assoc->read_drained = 1;
     *cc = static_cast<int>(n);
     return RPC_C_SOCKET_OK;
   }
@@ -876,10 +878,61 @@ bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
   return cancelled;
 }
 
+// Whether the receiver offers its reading role around a fragment's
+// dispatch: a server's request that is whole in its one fragment, whose
+// dispatch hands a new call to a call thread. When a thread is idle for
+// it, this thread runs the call at once and the idle thread, woken
+// meanwhile, reads on: the call waits for no thread to be woken. A request
+// of several fragments is not run in place: its call would wait for the
+// new reader's fragments, the two threads taking turns at the global mutex
+// where otherwise the receiver queues a read's fragments in one go. Nor is
+// a request while the server has other connections: with calls coming in
+// on several at once, the hand-off's extra turns at the global and the
+// call-thread mutexes (about five system calls a call from sixteen
+// clients) cost more than the wake-up it saves.
+bool OffersRole(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
+  constexpr unsigned8 kWhole = RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG;
+  const unsigned8 *pkt = fb->data_p;
+  return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && pkt[RPC_C_CN_OFF_PTYPE] == RPC_C_CN_PKT_REQUEST &&
+         (pkt[RPC_C_CN_OFF_FLAGS] & kWhole) == kWhole && rpc_g_cn_server_connections <= 1;
+}
+
+// A fragment dispatched with the reading role on offer; true when the
+// dispatch handed it on (see OffersRole): the association is then the new
+// reader's as soon as the global mutex goes, and so is what would have
+// ended the connection here: a status that ends it (the new reader acts on
+// it first) or a cancel that ended the dispatch. (A cancel pending on this
+// thread as the reader moved to the new reader with the hand-off.)
+bool DispatchOffering(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 *st) {
+  volatile unsigned32 result = rpc_s_ok;
+  volatile bool withdrawn = false;
+  volatile bool handed = false;
+  rpc__cthread_offer_role(&assoc->rcvr_role);
+  TRY
+    result = DispatchRead(assoc, fb);
+  CATCH(exc_e_cancel)
+    withdrawn = true;
+    if (!rpc__cthread_withdraw_offer()) RERAISE;
+    handed = true;
+    dce_pthread_cancel(assoc->rcvr_thread);
+  ENDTRY
+  if (!withdrawn) handed = rpc__cthread_withdraw_offer() != 0;
+  *st = result;
+  if (handed) {
+    if (result != rpc_s_ok) assoc->reader_status = result;
+    rpc_cn_fragbuf_p_t ahead = assoc->read_ahead;
+    rpc_cn_call_rep_p_t c = assoc->call;
+    assoc->resume_waits = result == rpc_s_ok && ahead && ahead->data_size == 0 && !ahead->link.next && c &&
+                          (c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED);
+  }
+  return handed;
+}
+
 // Reads and dispatches fragments until the connection ends, then hands its
-// end to the association. The connection's read-ahead holds what was read
-// beyond the last fragment, for the next.
-void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
+// end to the association; or until a dispatch handed the reading to
+// another thread (true), which goes on from here. The connection's
+// read-ahead holds what was read beyond the last fragment, for the next.
+bool DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
   rpc_cn_fragbuf_p_t fb = nullptr;
   unsigned32 st = rpc_s_ok;
   for (;;) {
@@ -901,7 +954,11 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
       break;
     }
     if (st != rpc_s_ok) break;
-    st = DispatchRead(assoc, fb);
+    if (OffersRole(assoc, fb)) {
+      if (DispatchOffering(assoc, fb, &st)) return true;
+    } else {
+      st = DispatchRead(assoc, fb);
+    }
     if (st != rpc_s_ok) break;
   }
   rpc__cn_assoc_post_error(assoc, st);
@@ -911,6 +968,39 @@ void DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
   if (st == rpc_s_protocol_error && assoc->status == rpc_s_connection_closed) assoc->status = st;
   // A connection ended by its peer's packet is closed here: the thread
   // routine closes the socket once this returns.
+  return false;
+}
+
+// Serves one connection, from its start or (resumed) where the thread that
+// handed the reading on left it; true when this thread hands it on in turn.
+bool ServeConnection(rpc_cn_assoc_p_t assoc, bool resumed) {
+  if (!resumed) {
+    // The read time-out only lets a reader notice a cancel; it is the
+    // socket's, so it is set once per connection.
+    struct timeval limit = {kReadTimeoutMs / 1000, 0};
+    setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    assoc->opened_ms = rpc__cn_now_ms();
+    assoc->read_deadline_ms = kNoDeadline;
+    assoc->read_ahead = nullptr;
+    assoc->read_drained = 0;
+    assoc->frags_read = 0;
+    assoc->reader = RPC_C_CN_READER_RCVR;
+    assoc->reader_status = rpc_s_ok;
+    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_CLOSING);
+  }
+  // A cancel raised while a fragment is dispatched or the connection's end
+  // is handled ends this routine too; the bytes read beyond the last
+  // fragment go back then as well, or every such connection would keep a
+  // large buffer for good. A connection handed on keeps them.
+  volatile bool handed = false;
+  TRY
+    handed = DispatchUntilEnd(assoc);
+  FINALLY
+    if (!handed && assoc->read_ahead) RPC_CN_FRAGBUF_RELEASE(assoc->read_ahead);
+    if (!handed) assoc->read_ahead = nullptr;
+  ENDTRY
+  if (!handed) SendHeldWakes();
+  return handed;
 }
 
 }  // namespace
@@ -964,109 +1054,157 @@ boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc) {
   return cancelled ? TRUE : FALSE;
 }
 
-void receive_dispatch(rpc_cn_assoc_p_t assoc) {
-  // The read time-out only lets a reader notice a cancel; it is the
-  // socket's, so it is set once per connection.
-  struct timeval limit = {kReadTimeoutMs / 1000, 0};
-  setsockopt(assoc->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  assoc->opened_ms = rpc__cn_now_ms();
-  assoc->read_deadline_ms = kNoDeadline;
-  assoc->read_ahead = nullptr;
-  assoc->frags_read = 0;
-  assoc->reader = RPC_C_CN_READER_RCVR;
-  assoc->reader_status = rpc_s_ok;
-  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_CLOSING);
-  // A cancel raised while a fragment is dispatched or the connection's end
-  // is handled ends this routine too; the bytes read beyond the last
-  // fragment go back then as well, or every such connection would keep a
-  // large buffer for good.
+boolean32 receive_dispatch(rpc_cn_assoc_p_t assoc) { return ServeConnection(assoc, false) ? TRUE : FALSE; }
+
+namespace {
+
+// The end of a connection the receiver served (the global mutex held): the
+// socket closed and the association released. True when the release
+// destroyed the block: the thread must not touch it again and ends.
+bool EndConnection(rpc_cn_assoc_p_t assoc) {
+  volatile bool freed = false;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("CN: assoc->%x call_rep->none No longer receiving...Close socket\n", Low32(assoc)));
+  RPC_CN_STATS_INCR(closed_connections);
+  int serr = rpc__socket_close(assoc->socket);
+  if (serr != RPC_C_SOCKET_OK)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cn_network_receiver) assoc->%x desc->%x rpc__socket_close failed, error = %d\n",
+                    Low32(assoc), assoc->socket, serr));
+  assoc->socket = RPC_SOCKET_INVALID;
+  assoc->conn_state = RPC_C_CN_CLOSED;
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_COUNTED) {
+    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED);
+    rpc_g_cn_server_connections--;
+  }
+  // A cancel meant for the connection just closed must not end the
+  // thread's wait for the next one.
   TRY
-    DispatchUntilEnd(assoc);
-  FINALLY
-    if (assoc->read_ahead) RPC_CN_FRAGBUF_RELEASE(assoc->read_ahead);
-    assoc->read_ahead = nullptr;
+    dce_pthread_testcancel();
+  CATCH_ALL
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: assoc->%x rcvr cancel found at acb_dealloc\n", Low32(assoc)));
   ENDTRY
-  SendHeldWakes();
+  dce_pthread_cancel_wakeup_drain();
+  rpc__cn_assoc_acb_dealloc(assoc);
+  // A cancel now means the block was destroyed: the thread must not
+  // touch it again.
+  TRY
+    dce_pthread_testcancel();
+  CATCH(exc_e_cancel)
+    freed = true;
+  CATCH_ALL
+    rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
+  ENDTRY
+  if (freed)
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: assoc->%x rcvr free'ed by acb_dealloc\n", Low32(assoc)));
+  return freed;
+}
+
+}  // namespace
+
+namespace {
+
+// The receiver's rounds: wait for a connection, serve it, close it and
+// release the association, until the association is destroyed. Resumed, the
+// first round goes on with the connection the thread was handed. True when
+// the thread handed the reading on (it holds no lock then and must not
+// touch the association again).
+bool ServeConnections(rpc_cn_assoc_p_t assoc, bool resumed) {
+  volatile bool freed = false;
+  volatile bool handed = false;
+  volatile bool resume = resumed;
+  while (!freed && !handed) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (!resume && (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_EXIT)) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      break;
+    }
+    TRY
+      if (!resume) {
+        while (assoc->conn_state != RPC_C_CN_OPEN) {
+          assoc->rcvr_waiters++;
+          TRY
+            RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+          FINALLY
+            assoc->rcvr_waiters--;
+          ENDTRY
+        }
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: assoc->%x call_rep->none Receiver awake ... Connection established\n",
+                        Low32(assoc)));
+        assoc->ref_count++;
+        RPC_CN_STATS_INCR(connections);
+      }
+      volatile bool dispatch_cancelled = false;
+      TRY
+        handed = ServeConnection(assoc, resume);
+      CATCH(exc_e_cancel)
+        dispatch_cancelled = true;
+      CATCH_ALL
+        rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
+      ENDTRY
+      resume = false;
+      if (!handed) {
+        // Wake-ups held by a dispatch that a raise ended go out before the
+        // association is released.
+        SendHeldWakes();
+        if (dispatch_cancelled)
+          RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                         ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in "
+                          "rpc__cn_network_receiver()\n",
+                          Low32(assoc->call), Low32(assoc), assoc->socket));
+        freed = EndConnection(assoc);
+      }
+    CATCH_ALL
+    ENDTRY
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  if (handed) SendHeldWakes();
+  return handed;
+}
+
+// The role of a receiver handed to a call thread: the thread serves the
+// association's connection on from where the dispatching thread left it,
+// as the association's receiver (cancels end its reads).
+void ResumeReceiving(pointer_t arg) {
+  auto *assoc = static_cast<rpc_cn_assoc_p_t>(arg);
+  dce_pthread_setcancel(DCE_CANCEL_ON);
+  if (assoc->resume_waits) {
+    // Nothing to take before the peer sends again, and no limit on when
+    // it does: the socket is waited for first, so that this thread takes
+    // the global mutex only once there is work (a cancel is left for the
+    // reading loop to see).
+    volatile bool cancelled = false;
+    volatile int serr = RPC_C_SOCKET_OK;
+    TRY
+      serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
+    CATCH(exc_e_cancel)
+      cancelled = true;
+    ENDTRY
+    if (cancelled) dce_pthread_cancel(dce_pthread_self());
+    else if (serr == RPC_C_SOCKET_OK) assoc->read_drained = 0;
+  }
+  (void)ServeConnections(assoc, true);
+}
+
+}  // namespace
+
+void rpc__cn_assoc_receiver_role(rpc_cn_assoc_p_t assoc) {
+  assoc->rcvr_role.run = ResumeReceiving;
+  assoc->rcvr_role.arg = assoc;
+  assoc->rcvr_role.holder = &assoc->rcvr_thread;
 }
 
 dce_pthread_addr_t rpc__cn_network_receiver(dce_pthread_addr_t arg) {
   auto *assoc = static_cast<rpc_cn_assoc_p_t>(arg);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: assoc->%x call_rep->none Receiver thread starting...\n", Low32(assoc)));
-  volatile bool freed = false;
-  while (!freed) {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_EXIT) {
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      break;
-    }
-    TRY
-      while (assoc->conn_state != RPC_C_CN_OPEN) {
-        assoc->rcvr_waiters++;
-        TRY
-          RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
-        FINALLY
-          assoc->rcvr_waiters--;
-        ENDTRY
-      }
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: assoc->%x call_rep->none Receiver awake ... Connection established\n", Low32(assoc)));
-      assoc->ref_count++;
-      RPC_CN_STATS_INCR(connections);
-      volatile bool dispatch_cancelled = false;
-      TRY
-        receive_dispatch(assoc);
-      CATCH(exc_e_cancel)
-        dispatch_cancelled = true;
-      CATCH_ALL
-        rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
-      ENDTRY
-      // Wake-ups held by a dispatch that a raise ended go out before the
-      // association is released.
-      SendHeldWakes();
-      if (dispatch_cancelled)
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in "
-                        "rpc__cn_network_receiver()\n",
-                        Low32(assoc->call), Low32(assoc), assoc->socket));
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: assoc->%x call_rep->none No longer receiving...Close socket\n", Low32(assoc)));
-      RPC_CN_STATS_INCR(closed_connections);
-      int serr = rpc__socket_close(assoc->socket);
-      if (serr != RPC_C_SOCKET_OK)
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("(rpc__cn_network_receiver) assoc->%x desc->%x rpc__socket_close failed, error = %d\n",
-                        Low32(assoc), assoc->socket, serr));
-      assoc->socket = RPC_SOCKET_INVALID;
-      assoc->conn_state = RPC_C_CN_CLOSED;
-      if (assoc->conn_flags & RPC_C_CN_ASSOC_COUNTED) {
-        assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED);
-        rpc_g_cn_server_connections--;
-      }
-      // A cancel meant for the connection just closed must not end the
-      // thread's wait for the next one.
-      TRY
-        dce_pthread_testcancel();
-      CATCH_ALL
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: assoc->%x rcvr cancel found at acb_dealloc\n", Low32(assoc)));
-      ENDTRY
-      dce_pthread_cancel_wakeup_drain();
-      rpc__cn_assoc_acb_dealloc(assoc);
-      // A cancel now means the block was destroyed: the thread must not
-      // touch it again.
-      TRY
-        dce_pthread_testcancel();
-      CATCH(exc_e_cancel)
-        freed = true;
-      CATCH_ALL
-        rpc__fatal_error("(rpc__cn_network_receiver) Unexpected exception is raised\n", __FILE__, __LINE__);
-      ENDTRY
-      if (freed)
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: assoc->%x rcvr free'ed by acb_dealloc\n", Low32(assoc)));
-    CATCH_ALL
-    ENDTRY
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // A receiver that handed its reading on runs the call it kept, then
+  // serves the call-thread pool as the thread it traded places with.
+  if (ServeConnections(assoc, false)) {
+    rpc__cthread_run_handed();
+    return nullptr;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: assoc->%x call_rep->none Receiver thread exiting...\n", Low32(assoc)));

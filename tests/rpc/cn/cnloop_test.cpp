@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,8 +81,63 @@ using cntest::ReceiveRest;
 // 0: echo, the answer in 2048-byte buffers; 1: a fault with a 4-byte body
 // from the stub; 2: waits up to 30 s for a cancel and answers whether one
 // came; 3: sleeps 3 s deaf to cancels; 4: answers the object UUID of the
-// server binding; 5: echo from a kept buffer; 6 operations.
+// server binding; 5: echo from a kept buffer; 6: answers nothing; 7
+// operations. Operations 2, 3 and 6 note where they run.
 std::atomic<int> manager_cancels{0};
+
+// The server thread that last read bytes of a connection (through the
+// socket-read seam), and, noted by a manager as it starts: the thread it
+// runs on, the thread that had read its request last, and its association
+// with the thread reading it then.
+std::atomic<dce_pthread_t> server_reader{nullptr};
+struct RunNote {
+  dce_pthread_t ran_on;
+  dce_pthread_t read_by;
+  rpc_cn_assoc_p_t assoc;
+  dce_pthread_t reader;
+};
+std::mutex notes_mutex;
+std::vector<RunNote> notes;
+
+std::atomic<unsigned> server_port{0};
+
+int NotingRead(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  int serr = rpc__cn_socket_read(assoc, buf, len, cc);
+  // The server's connections are those on its port (the association's
+  // flags are the machine's, under the global mutex).
+  sockaddr_in local = {};
+  socklen_t size = sizeof local;
+  if (serr == RPC_C_SOCKET_OK && *cc > 0 &&
+      getsockname(assoc->socket, reinterpret_cast<sockaddr *>(&local), &size) == 0 &&
+      ntohs(local.sin_port) == server_port.load())
+    server_reader = dce_pthread_self();
+  return serr;
+}
+
+void NoteRun(rpc_call_handle_t call) {
+  RunNote n = {dce_pthread_self(), server_reader.load(), nullptr, nullptr};
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  n.assoc = reinterpret_cast<rpc_cn_call_rep_p_t>(call)->assoc;
+  if (n.assoc) n.reader = n.assoc->rcvr_thread;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  std::lock_guard<std::mutex> hold(notes_mutex);
+  notes.push_back(n);
+}
+
+std::vector<RunNote> TakeNotes() {
+  std::lock_guard<std::mutex> hold(notes_mutex);
+  std::vector<RunNote> taken;
+  taken.swap(notes);
+  return taken;
+}
+
+// A call ran on the server thread that read its request, and another
+// thread read the connection on meanwhile.
+void ExpectRanInPlace(const RunNote &n) {
+  EXPECT_EQ(n.ran_on, n.read_by);
+  EXPECT_NE(n.reader, nullptr);
+  EXPECT_NE(n.reader, n.ran_on);
+}
 std::atomic<bool> stubborn_done{false};
 std::atomic<unsigned32> stubborn_status{0};
 
@@ -111,6 +167,7 @@ void FaultStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
 
 void SleepStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  NoteRun(call);
   Bytes req;
   *st = ReceiveRest(call, elt, &req);
   volatile unsigned8 cancelled = 0;
@@ -135,6 +192,7 @@ void SleepStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
 // Sleeps 3 s where no cancel can reach it, then answers.
 void StubbornStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                   rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  NoteRun(call);
   Bytes req;
   *st = ReceiveRest(call, elt, &req);
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -173,10 +231,22 @@ void KeptEchoStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt
   memset(answer, 0xee, sizeof answer);
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {EchoStub, FaultStub, SleepStub, StubbornStub, ObjectStub, KeptEchoStub};
+void NotingStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  NoteRun(call);
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  unsigned8 none = 0;
+  OneElement v(&none, 0);
+  rpc_comm_transmit(call, v.get(), st);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub,   FaultStub,    SleepStub, StubbornStub,
+                                     ObjectStub, KeptEchoStub, NotingStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[6] = {};
-rpc_if_rep_t loop_if = {1, 6, 0x00000001,
+pointer_t mgr[7] = {};
+rpc_if_rep_t loop_if = {1, 7, 0x00000001,
                         {0x6a0f3c52, 0x1b2d, 0x4e11, 0x9a, 0x31, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
                         2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -191,7 +261,10 @@ class CnLoop : public cntest::CnServer {
   rpc_binding_handle_t binding = nullptr;
 
   void SetUp() override {
+    // A fixture that reads through a seam of its own keeps it.
+    if (rpc_g_cn_socket_read == rpc__cn_socket_read) rpc_g_cn_socket_read = NotingRead;
     cntest::CnServer::SetUp();
+    server_port = port;
     unsigned32 st;
     rpc_server_register_if(&loop_if, nullptr, nullptr, &st);
     ASSERT_EQ(st, rpc_s_ok);
@@ -354,6 +427,9 @@ TEST_F(CnLoop, ACancelledCallerForwardsTheCancelAndGetsTheManagersAnswer) {
   ASSERT_EQ(out.reply.size(), 1u);
   EXPECT_EQ(out.reply[0], 1);  // the manager saw the cancel
   EXPECT_EQ(manager_cancels, 1);
+  std::vector<RunNote> runs = TakeNotes();
+  ASSERT_EQ(runs.size(), 1u);
+  ExpectRanInPlace(runs[0]);
 }
 
 TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
@@ -383,8 +459,94 @@ TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
   // The server learned of the orphan: the stub's late answer is refused.
   ASSERT_TRUE(eventually([] { return stubborn_done.load(); }));
   EXPECT_EQ(stubborn_status, rpc_s_call_orphaned);
+  std::vector<RunNote> runs = TakeNotes();
+  ASSERT_EQ(runs.size(), 1u);
+  ExpectRanInPlace(runs[0]);
 }
 
+
+// Whether the system thread of the id still runs in this process.
+bool TaskLives(long tid) {
+  return tid > 0 && access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
+}
+
+// A request runs on the server thread that read it while an idle call
+// thread takes the reading over: that thread reads the association's next
+// request (and runs it in turn); not while the server has other
+// connections. The association's receiver slot names the thread reading;
+// once the connection is closed that thread waits for the block's next
+// connection, and destroying the block ends and joins it.
+TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
+  for (int i = 0; i < 3; i++) ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
+  std::vector<RunNote> runs = TakeNotes();
+  ASSERT_EQ(runs.size(), 3u);
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(i);
+    ExpectRanInPlace(runs[i]);
+    EXPECT_EQ(runs[i].assoc, runs[0].assoc);
+    if (i > 0) {
+      EXPECT_EQ(runs[i].read_by, runs[i - 1].reader);
+    }
+  }
+  // While the server has another connection, a request goes to a call
+  // thread as before.
+  auto connections = [] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    unsigned32 n = rpc_g_cn_server_connections;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  };
+  int other = Connect();
+  ASSERT_TRUE(eventually([&] { return connections() == 2; }));
+  ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
+  close(other);
+  std::vector<RunNote> handed = TakeNotes();
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_NE(handed[0].ran_on, handed[0].read_by);
+  EXPECT_EQ(handed[0].reader, runs.back().reader);
+  ASSERT_TRUE(eventually([&] { return connections() == 1; }));
+  rpc_cn_assoc_p_t assoc = runs[0].assoc;
+  unsigned32 st;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__cn_network_close_connect(assoc, &st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    bool waits = assoc->ref_count == 0 && assoc->conn_state == RPC_C_CN_CLOSED && assoc->rcvr_waiters > 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return waits;
+  }));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  dce_pthread_t reader = assoc->rcvr_thread;
+  EXPECT_EQ(reader, runs.back().reader);
+  long tid = dce_pthread_getunique_np(&reader);
+  EXPECT_TRUE(TaskLives(tid));
+  // Every kept block taken, the list filled with others, the block goes
+  // back to a full list: it is destroyed here, its receiver cancelled and
+  // joined.
+  std::vector<rpc_cn_assoc_p_t> others;
+  bool found = false;
+  for (unsigned32 kept = rpc_g_cn_assoc_lookaside_list.cur_size; kept > 0; kept--) {
+    rpc_cn_assoc_p_t b = rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_SERVER, &st);
+    if (b == assoc)
+      found = true;
+    else
+      others.push_back(b);
+  }
+  while (others.size() < RPC_C_ASSOC_LOOKASIDE_MAX)
+    others.push_back(rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_SERVER, &st));
+  for (rpc_cn_assoc_p_t b : others) {
+    b->ref_count = 1;
+    rpc__cn_assoc_acb_dealloc(b);
+  }
+  EXPECT_TRUE(found);
+  if (found) {
+    assoc->ref_count = 1;
+    rpc__cn_assoc_acb_dealloc(assoc);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  EXPECT_TRUE(eventually([&] { return !TaskLives(tid); }));
+}
 
 // ---- On the wire: the packets as they pass a relay ----
 
