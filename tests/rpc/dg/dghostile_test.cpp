@@ -111,7 +111,21 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   void TearDown() override {
     g_hold = false;
+    // Time goes on while the server stops, as it would for a real one: a
+    // call thread the machine's load kept behind may be waiting on the
+    // clock (a question to a silent sender ending in a quit that waits for
+    // its acknowledgement), and stopping waits for that thread.
+    std::atomic<bool> stopped{false};
+    std::thread clock([&stopped] {
+      while (!stopped) {
+        dce_time_fake_advance(1000);
+        rpc__clock_update();
+        usleep(2000);
+      }
+    });
     DgLoop::TearDown();
+    stopped = true;
+    clock.join();
   }
 
  public:
@@ -331,7 +345,10 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // Requests that make the server ask who their sender is, one per
        // call thread; the sender answers each question with a callback
-       // request that lacks fragment 0.
+       // request that lacks fragment 0. A request that finds the call
+       // thread of the test's first call not yet idle waits in the queue
+       // without its packet, and the server asks for it again (a no-call
+       // with what it has): the sender sends it again, as a client would.
        for (uint32_t i = 0; i < 2; i++)
          t.send(t.attacker, DgHostile::with_body(request_hdr(0x7a000001 + i, 1, 0)));
        for (int answered = 0; answered < 2;) {
@@ -340,6 +357,11 @@ const Attack kAttacks[] = {
          socklen_t flen = sizeof from;
          std::vector<uint8_t> q(2048);
          ssize_t n = recvfrom(t.attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+         if (n >= 80 && q[1] == RPC_C_DG_PT_NOCALL &&
+             (le32(&q[40]) == 0x7a000001u || le32(&q[40]) == 0x7a000002u)) {
+           t.send(t.attacker, DgHostile::with_body(request_hdr(le32(&q[40]), 1, 0)));
+           continue;
+         }
          if (n < 80 || q[1] != RPC_C_DG_PT_REQUEST || le32(&q[24]) != 0x333a2276u) continue;
          std::vector<uint8_t> cb = DgHostile::with_body(request_hdr(0, le32(&q[64]) + 1,
                                                                           RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG));
@@ -380,6 +402,11 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   settled(attacker);
   Usage during = usage();
   pass(attack.settle);
+  // The clock moves only as the test moves it: a call thread that the
+  // machine's load kept behind can come to a wait on the clock (a call
+  // ending in a quit that waits for its acknowledgement) after the last
+  // of those seconds. Time goes on for it as it would for a real server.
+  for (int late = 0; late < 60 && usage().packets > before.packets; late++) pass(1);
   drain(attacker);
   drain(other);
   ASSERT_EQ(normal_call(), rpc_s_ok) << "a normal client was not answered after the attack";
