@@ -1235,10 +1235,12 @@ int ServerSecContexts() {
 }
 
 // Two authenticated calls asleep in both call threads, a third waiting for
-// one: their callers cancel the first two, then the third. Each call ends
-// and lets go of its security context's auth info; the server serves on.
+// one: their callers cancel the first two, then the third. Each call's
+// end drops its binding's reference to the server's auth record (the
+// module has no free routine for it); the server serves on.
 TEST_F(CnLoopAuth, CancelledAuthenticatedCallsEndWhileAnotherWaitsForAThread) {
   manager_cancels = 0;
+  const unsigned32 received = rpc_g_cn_stats.calls_rcvd;
   Outcome outs[3];
   Caller callers[3];
   for (int i = 0; i < 3; i++) {
@@ -1249,7 +1251,7 @@ TEST_F(CnLoopAuth, CancelledAuthenticatedCallsEndWhileAnotherWaitsForAThread) {
     }
   }
   // The third request is queued for a call thread.
-  ASSERT_TRUE(eventually([] { return rpc_g_cn_stats.calls_rcvd.load() == 3; }));
+  ASSERT_TRUE(eventually([&] { return rpc_g_cn_stats.calls_rcvd.load() == received + 3; }));
   for (int i = 0; i < 3; i++) {
     dce_pthread_cancel(callers[i].thread);
     callers[i].Join();

@@ -283,12 +283,15 @@ TEST_F(CnRcvr, ACancelInADispatchClosesTheAssociationAndItLeavesItsGroup) {
   ASSERT_TRUE(ServerSettled());
   rpc_cn_assoc_p_t assoc = last_assoc;
   EXPECT_EQ(CountServer(), (ServerCounts{before.connections + 1, before.groups + 1, before.assocs + 1}));
+  const unsigned32 closed = rpc_g_cn_stats.closed_connections;
   rpc_g_cn_call_dispatch = CancelledInDispatch;
   ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 24, 1)));
   EXPECT_TRUE(ClosedByServer(fd));
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([&] { return rpc_g_cn_stats.closed_connections == closed + 1; }));
+  // The block is back on its list, in the state its machine was left in.
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  EXPECT_EQ(assoc->state.cur_state, RPC_C_SERVER_ASSOC_CLOSED);
+  EXPECT_EQ(assoc->ref_count, 0);
+  EXPECT_EQ(static_cast<int>(assoc->state.cur_state), RPC_C_SERVER_ASSOC_CLOSED);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_EQ(CountServer(), before);
   close(fd);
