@@ -74,6 +74,12 @@ unsigned16 cache_remove_locked(rpc_auth_info_p_t auth_info) {
   return 0;
 }
 
+/* The vector of the module a record belongs to, or null. */
+rpc_auth_epv_p_t module_of(rpc_auth_info_p_t info) {
+  return info && info->authn_protocol < RPC_C_AUTHN_PROTOCOL_ID_MAX ? rpc_g_authn_protocol_id[info->authn_protocol].epv
+                                                                    : nullptr;
+}
+
 void copy_out(unsigned32 *out, unsigned32 value) {
   if (out) *out = value;
 }
@@ -155,12 +161,12 @@ void rpc__auth_info_release(rpc_auth_info_p_t *auth_info) {
     if (now == 1) now = cache_remove_locked(info);
     RPC_MUTEX_UNLOCK(cache().mutex);
   }
-  if (now == 0) {
+  /* A module without a free routine keeps its records itself: the last
+   * reference then only lets go of it. */
+  rpc_auth_epv_p_t epv = now == 0 ? module_of(info) : nullptr;
+  if (epv && epv->free_info) {
     rpc_auth_info_p_t copy = info;
-    rpc_auth_epv_p_t epv = info->authn_protocol < RPC_C_AUTHN_PROTOCOL_ID_MAX
-                               ? rpc_g_authn_protocol_id[info->authn_protocol].epv
-                               : nullptr;
-    if (epv) epv->free_info(&copy);
+    epv->free_info(&copy);
   }
 }
 
@@ -185,11 +191,8 @@ void rpc__key_info_release(rpc_key_info_p_t *key_info) {
                   static_cast<int>(was) - 1));
   if (was < 1) rpc__fatal_error("key_info->refcnt >= 1", __FILE__, __LINE__);
   if (((refs(key).fetch_sub(1) - 1) & 0xffff) != 0) return;
-  rpc_auth_info_p_t info = key->auth_info;
-  rpc_auth_epv_p_t epv = info && info->authn_protocol < RPC_C_AUTHN_PROTOCOL_ID_MAX
-                             ? rpc_g_authn_protocol_id[info->authn_protocol].epv
-                             : nullptr;
-  if (epv) epv->free_key(&key);
+  rpc_auth_epv_p_t epv = module_of(key->auth_info);
+  if (epv && epv->free_key) epv->free_key(&key);
 }
 
 void rpc__auth_inq_my_princ_name(unsigned32 wire_id, unsigned32 name_size, unsigned_char_p_t name,

@@ -1105,6 +1105,22 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
 
 namespace {
 
+// A cancel that ended the dispatch, or the handling of the connection's
+// end, skipped the end DispatchUntilEnd gives a failed connection: the
+// association's machine is told the connection is gone all the same, so
+// that it takes the lost connection's status, leaves its group and stops
+// its call, before the socket is closed and the association released
+// (which would otherwise go back for reuse while its group still lists
+// it). The telling closes nothing, and no cancel cuts it short: one meant
+// for this connection is taken once its end is handled.
+void TellConnectionGone(rpc_cn_assoc_p_t assoc) {
+  int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  rpc__cn_assoc_post_error(assoc, rpc_s_connection_closed);
+  rpc__cn_assoc_end_deferred_call(assoc);
+  SendHeldWakes();
+  dce_pthread_setcancel(was);
+}
+
 // The receiver's rounds: wait for a connection, serve it, close it and
 // release the association, until the association is destroyed. Resumed, the
 // first round goes on with the connection the thread was handed. True when
@@ -1149,11 +1165,13 @@ bool ServeConnections(rpc_cn_assoc_p_t assoc, bool resumed) {
         // Wake-ups held by a dispatch that a raise ended go out before the
         // association is released.
         SendHeldWakes();
-        if (dispatch_cancelled)
+        if (dispatch_cancelled) {
           RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                          ("CN: call_rep->%x assoc->%x desc->%x receiver canceled, caught in "
                           "rpc__cn_network_receiver()\n",
                           Low32(assoc->call), Low32(assoc), assoc->socket));
+          TellConnectionGone(assoc);
+        }
         freed = EndConnection(assoc);
       }
     CATCH_ALL

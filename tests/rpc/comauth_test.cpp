@@ -162,4 +162,80 @@ TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
   EXPECT_EQ(rpc__auth_info_cache_lookup(principal, 5, &identity, 0, rpc_c_authn_dce_secret), nullptr);
 }
 
+// The last reference to a record or a key: the module's free routine
+// frees it, once; a module without one keeps its records itself, and the
+// release then only lets go (a server's last call ending must not fault).
+int keys_freed = 0;
+void count_key_free(rpc_key_info_p_t *key) {
+  keys_freed++;
+  *key = nullptr;
+}
+
+TEST(AuthModule, TheLastReleaseFreesThroughTheModulesRoutineOnlyWhenItHasOne) {
+  dce_pthread_init();
+  fakeprot::install();
+  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
+  rpc__init();
+  rpc_authn_protocol_id_elt_t &row = rpc_g_authn_protocol_id[rpc_c_authn_dce_secret];
+  rpc_auth_epv_p_t module = row.epv;
+  ASSERT_NE(module, nullptr);
+  rpc_auth_epv_t with_key_free = *module;
+  with_key_free.free_key = count_key_free;
+  rpc_auth_epv_t without = *module;
+  without.free_info = nullptr;
+  without.free_key = nullptr;
+  struct Case {
+    const char *what;
+    rpc_auth_epv_p_t epv;
+    unsigned8 is_server;
+    bool freed;
+  };
+  const Case cases[] = {
+      {"server record, free routine", &with_key_free, 1, true},
+      {"client record, free routine", &with_key_free, 0, true},
+      {"server record, no free routine", &without, 1, false},
+      {"client record, no free routine", &without, 0, false},
+  };
+  static int identity = 0;
+  auto *principal = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("principal"));
+  for (const Case &c : cases) {
+    row.epv = c.epv;
+    rpc_auth_info_p_t info = nullptr;
+    unsigned32 status;
+    fakeauth::set_auth_info(principal, 5, &identity, 0, nullptr, &info, &status);
+    info->is_server = c.is_server;
+    rpc_key_info_t key = {info, c.is_server ? 0x01000001u : 1u};
+    rpc_key_info_p_t key_ref = &key;
+    const int frees = fakeauth::frees;
+    keys_freed = 0;
+    rpc__key_info_release(&key_ref);
+    EXPECT_EQ(key_ref, nullptr) << c.what;
+    EXPECT_EQ(keys_freed, c.freed ? 1 : 0) << c.what;
+    EXPECT_EQ(key.refcnt_word & 0xffff, 0u) << c.what;
+    // A second holder: another binding of a server call; for a client
+    // record the cache, whose reference goes with the last binding's.
+    if (c.is_server)
+      rpc__auth_info_reference(info);
+    else
+      rpc__auth_info_cache_add(info);
+    rpc_auth_info_p_t ref = info;
+    if (c.is_server) {
+      rpc__auth_info_release(&ref);
+      EXPECT_EQ(ref, nullptr) << c.what;
+      EXPECT_EQ(fakeauth::frees, frees) << c.what << ": freed with a reference left";
+      ref = info;
+    }
+    rpc__auth_info_release(&ref);
+    EXPECT_EQ(ref, nullptr) << c.what;
+    EXPECT_EQ(fakeauth::frees, frees + (c.freed ? 1 : 0)) << c.what;
+    if (!c.freed) {
+      // Still the module's, whole.
+      EXPECT_EQ(info->refcount, 0) << c.what;
+      EXPECT_STREQ(reinterpret_cast<char *>(info->server_princ_name), "principal") << c.what;
+      fakeauth::free_info(&info);
+    }
+  }
+  row.epv = module;
+}
+
 }  // namespace

@@ -302,12 +302,16 @@ inline void fake_pre_send(rpc_cn_sec_block_t *, rpc_cn_sec_context_t *, rpc_cn_i
   }
 }
 
-// The server's hooks: a static server auth info, module contexts counted,
-// the client's verdict from verify_status, and an answer's auth value of
-// AA BB CC DD (EE BB CC DD after a refused verification).
+// The server's hooks: one server auth info the module keeps for every
+// bind (holding a reference of its own, taken once: each security context
+// made with it takes another, and the module has no free routine), module
+// contexts counted, the client's verdict from verify_status, and an
+// answer's auth value of AA BB CC DD (EE BB CC DD after a refused
+// verification).
 inline rpc_auth_info_t fake_server_info = {};
 inline void fake_create_info(unsigned32 level, rpc_auth_info_p_t *info, unsigned32 *status) {
-  fake_server_info.refcount = 1;
+  unsigned16 none = 0;
+  std::atomic_ref<unsigned16>(fake_server_info.refcount).compare_exchange_strong(none, 1);
   fake_server_info.authn_level = level;
   fake_server_info.authn_protocol = 1;
   fake_server_info.is_server = 1;

@@ -1212,3 +1212,64 @@ TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The references to the fake module's server record, and the security
+// contexts of the server's associations (each holds one).
+int ServerInfoRefs() { return std::atomic_ref<unsigned16>(cntest::fake_server_info.refcount).load(); }
+
+int ServerSecContexts() {
+  int n = 0;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+    rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+    if (!(g->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+    for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+      for (auto *c = static_cast<rpc_cn_sec_context_t *>(a->security.sec_contexts.first); c;
+           c = static_cast<rpc_cn_sec_context_t *>(c->link[0]))
+        n++;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return n;
+}
+
+// Two authenticated calls asleep in both call threads, a third waiting for
+// one: their callers cancel the first two, then the third. Each call's
+// end drops its binding's reference to the server's auth record (the
+// module has no free routine for it); the server serves on.
+TEST_F(CnLoopAuth, CancelledAuthenticatedCallsEndWhileAnotherWaitsForAThread) {
+  manager_cancels = 0;
+  const unsigned32 received = rpc_g_cn_stats.calls_rcvd;
+  Outcome outs[3];
+  Caller callers[3];
+  for (int i = 0; i < 3; i++) {
+    callers[i].body = [&, i] { outs[i] = Call(2, Payload(3, static_cast<unsigned>(i))); };
+    callers[i].Start();
+    if (i < 2) {
+      ASSERT_TRUE(eventually([&] { return TakeNotes().size() == 1; }));
+    }
+  }
+  // The third request is queued for a call thread.
+  ASSERT_TRUE(eventually([&] { return rpc_g_cn_stats.calls_rcvd.load() == received + 3; }));
+  for (int i = 0; i < 3; i++) {
+    dce_pthread_cancel(callers[i].thread);
+    callers[i].Join();
+    EXPECT_EQ(outs[i].st, rpc_s_ok) << i;
+    ASSERT_EQ(outs[i].reply.size(), 1u) << i;
+    EXPECT_EQ(outs[i].reply[0], 1) << i;
+    // The first call's end frees a thread for the third.
+    if (i == 0) {
+      ASSERT_TRUE(eventually([&] { return TakeNotes().size() == 1; }));
+    }
+  }
+  EXPECT_EQ(manager_cancels, 3);
+  // Once the calls' bindings are gone, the module's record is held by the
+  // module and by each server security context, no more, no less.
+  EXPECT_TRUE(eventually([] { return ServerInfoRefs() == 1 + ServerSecContexts(); }))
+      << ServerInfoRefs() << " references to the server's record, " << ServerSecContexts() << " contexts";
+  EXPECT_EQ(ServerSecContexts(), 3);
+  EXPECT_EQ(Call(0, Payload(10, 1)).st, rpc_s_ok);
+}
+
+}  // namespace

@@ -241,6 +241,66 @@ TEST_F(CnRcvr, ACancelInADispatchReleasesTheBytesReadOfTheNextFragment) {
   ExpectServed();
 }
 
+// What the server holds of its connections: those open, its association
+// groups and the associations in them.
+struct ServerCounts {
+  unsigned32 connections = 0;
+  unsigned32 groups = 0;
+  unsigned32 assocs = 0;
+  bool operator==(const ServerCounts &) const = default;
+};
+
+ServerCounts CountServer() {
+  ServerCounts n;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  n.connections = rpc_g_cn_server_connections;
+  for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+    rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+    if (!(g->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+    n.groups++;
+    n.assocs += g->assoc_count;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return n;
+}
+
+void PrintTo(const ServerCounts &n, std::ostream *os) {
+  *os << n.connections << " connections, " << n.groups << " groups, " << n.assocs << " associations";
+}
+
+// A bound connection whose dispatch a cancel ends: its association is told
+// the connection is gone, as when a read fails, and so is closed and leaves
+// its group, which goes with it; the server counts what it did before.
+TEST_F(CnRcvr, ACancelInADispatchClosesTheAssociationAndItLeavesItsGroup) {
+  static rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+  static rpc_if_rep_t iface = {};
+  const uuid_t if_id = {0x3d6f2a10, 0x5b1c, 0x4e2d, 0x8a, 0x41, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
+  ASSERT_NO_FATAL_FAILURE(cntest::RegisterTestIf(&iface, if_id, 1, &ndr));
+  const ServerCounts before = CountServer();
+  int fd = Connect();
+  ASSERT_TRUE(Send(fd, cntest::BindPdu(if_id, ndr.id)));
+  ASSERT_TRUE(eventually([&] { return CountServer().assocs == before.assocs + 1; }));
+  ASSERT_TRUE(ServerSettled());
+  rpc_cn_assoc_p_t assoc = last_assoc;
+  EXPECT_EQ(CountServer(), (ServerCounts{before.connections + 1, before.groups + 1, before.assocs + 1}));
+  const unsigned32 closed = rpc_g_cn_stats.closed_connections;
+  rpc_g_cn_call_dispatch = CancelledInDispatch;
+  ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 24, 1)));
+  EXPECT_TRUE(ClosedByServer(fd));
+  EXPECT_TRUE(eventually([&] { return rpc_g_cn_stats.closed_connections == closed + 1; }));
+  // The block is back on its list, in the state its machine was left in.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(assoc->ref_count, 0);
+  EXPECT_EQ(static_cast<int>(assoc->state.cur_state), RPC_C_SERVER_ASSOC_CLOSED);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  EXPECT_EQ(CountServer(), before);
+  close(fd);
+  rpc_g_cn_call_dispatch = QueueAsRead;
+  ExpectServed();
+  unsigned32 st;
+  rpc_server_unregister_if(&iface, nullptr, &st);
+}
+
 TEST_F(CnRcvr, AFragmentOf4096IsAcceptedAnd4097ClosesWithTheMessage) {
   int fd = Connect();
   // In two writes: the reader finishes a fragment whose length it knows.
