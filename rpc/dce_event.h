@@ -27,6 +27,11 @@ constexpr uint32_t kDceWaitTimeout = 258;
 
 void dce_event_init(DceEvent *event);
 void dce_event_set(DceEvent *event);
+/* dce_event_set in two steps: the first sets the event, the second wakes
+ * its waiter, so that a caller can set it under a lock of its own and wake
+ * the waiter after letting that lock go. */
+void dce_event_mark(DceEvent *event);
+void dce_event_wake(DceEvent *event);
 /* Clears the event; true when it was set. */
 bool dce_event_reset(DceEvent *event);
 /* Waits until the event is set (and clears it) or timeout_ms pass;

@@ -30,6 +30,9 @@ constexpr unsigned32 kThdWaiting = 0x2;
 constexpr unsigned32 kThdDetached = 0x4;
 constexpr unsigned32 kThdEnded = 0x8;
 constexpr unsigned32 kThdOnFreeList = 0x10;
+/* Signalled while the signaller held the mutex the waiter takes back: the
+ * wake-up waits until that mutex is let go. */
+constexpr unsigned32 kThdWakeDeferred = 0x20;
 
 /* Wake reasons. */
 constexpr unsigned32 kWakeNone = 0;
@@ -85,6 +88,9 @@ struct dce_pthread_block {
   int cancel_fd;
   /* The size of the thread's stack (0: not known yet). */
   size_t stack_size;
+  /* The mutex a condition wait of the thread takes back (set while it is
+   * queued on the condition). */
+  struct dce_pthread_mutex_rec *wait_mutex;
 };
 
 struct dce_pthread_mutex_rec {
@@ -94,6 +100,10 @@ struct dce_pthread_mutex_rec {
    * loads) and how many times it holds the mutex (the owner's alone). */
   pthread_t owner;
   unsigned32 depth;
+  /* Waiters its owner signalled: woken as the owner lets go, so that they
+   * do not wake only to block on the mutex (the owner's alone). */
+  dce_pthread_block *to_wake[4];
+  unsigned32 to_wake_count;
 };
 
 struct dce_pthread_cond_rec {

@@ -75,22 +75,31 @@ bool wake_first(dce_pthread_cond_rec *c) {
       dce_thd_unlock(b);
       continue;
     }
-    /* No yield to the woken thread here: it could not run far, since the
-     * signaller holds the caller's mutex (and this block and condition
-     * lock), and on a busy machine a yield can hand the processor to
-     * another process for a whole time slice. */
-    dce_event_set(&b->wake);
+    /* A signaller holding the mutex the waiter takes back wakes it as it
+     * lets that mutex go: woken now, the waiter would only block on the
+     * mutex and be woken a second time. */
+    dce_pthread_mutex_rec *m = b->wait_mutex;
+    if (m && pthread_equal(__atomic_load_n(&m->owner, __ATOMIC_RELAXED), pthread_self()) &&
+        m->to_wake_count < std::size(m->to_wake)) {
+      b->flags |= kThdWakeDeferred;
+      m->to_wake[m->to_wake_count++] = b;
+      dce_thd_unlock(b);
+      return true;
+    }
+    dce_event_mark(&b->wake);
     dce_thd_unlock(b);
+    dce_event_wake(&b->wake);
     return true;
   }
 }
 
 /* The common steps before a wait: queue the calling thread on the
  * condition, marked waiting. */
-void enqueue_self(dce_pthread_cond_rec *c, dce_pthread_block *self) {
+void enqueue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, dce_pthread_mutex_rec *m) {
   pthread_mutex_lock(&c->lock);
   dce_thd_lock(self);
   dce_thd_mark_waiting(self);
+  self->wait_mutex = m;
   queue_append(c, self);
   dce_thd_unlock(self);
   pthread_mutex_unlock(&c->lock);
@@ -102,8 +111,10 @@ bool dequeue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, bool *signal
   pthread_mutex_lock(&c->lock);
   dce_thd_lock(self);
   bool was_set = dce_event_reset(&self->wake);
-  if (signalled) *signalled = was_set;
-  self->flags &= ~kThdWaiting;
+  /* A wake-up still held back for the mutex counts as a signal. */
+  if (signalled) *signalled = was_set || (self->flags & kThdWakeDeferred);
+  self->flags &= ~(kThdWaiting | kThdWakeDeferred);
+  self->wait_mutex = nullptr;
   queue_unlink(self);
   bool cancel = self->wake_reason == kWakeCancel;
   if (cancel) self->wake_reason = kWakeNone;
@@ -193,6 +204,27 @@ void held(dce_pthread_mutex_rec *rec) {
   rec->depth++;
   __atomic_store_n(&rec->owner, pthread_self(), __ATOMIC_RELAXED);
 }
+
+/* Wakes waiters signalled while their mutex was held, once it is free: by
+ * the time one runs it can take the mutex at once. Control blocks are
+ * recycled, never freed, so a block is still there to look at; one whose
+ * thread left its wait meanwhile (a cancel, a time-out) is not woken again,
+ * and one waiting anew on another mutex is left to that mutex's owner. */
+void wake_held_back(dce_pthread_mutex_rec *rec, dce_pthread_block *const *blocks, unsigned32 n) {
+  for (unsigned32 i = 0; i < n; i++) {
+    dce_pthread_block *b = blocks[i];
+    dce_thd_lock(b);
+    bool wake = (b->flags & kThdWakeDeferred) && b->wait_mutex == rec;
+    if (wake) {
+      b->flags &= ~kThdWakeDeferred;
+      dce_event_mark(&b->wake);
+    }
+    dce_thd_unlock(b);
+    /* Woken after the block's lock is let go, which the waiter takes first
+     * thing; a wake-up that finds the event already taken is harmless. */
+    if (wake) dce_event_wake(&b->wake);
+  }
+}
 }  // namespace
 
 int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
@@ -217,8 +249,17 @@ int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
    * stores itself there, and clears it before letting go. */
   dce_pthread_mutex_rec *rec = *mutex;
   if (!pthread_equal(__atomic_load_n(&rec->owner, __ATOMIC_RELAXED), pthread_self())) return 0;
-  if (--rec->depth == 0) __atomic_store_n(&rec->owner, pthread_t{}, __ATOMIC_RELAXED);
+  if (--rec->depth != 0) {
+    pthread_mutex_unlock(&rec->mutex);
+    return 0;
+  }
+  dce_pthread_block *to_wake[std::size(rec->to_wake)];
+  unsigned32 n = rec->to_wake_count;
+  std::copy_n(rec->to_wake, n, to_wake);
+  rec->to_wake_count = 0;
+  __atomic_store_n(&rec->owner, pthread_t{}, __ATOMIC_RELAXED);
   pthread_mutex_unlock(&rec->mutex);
+  wake_held_back(rec, to_wake, n);
   return 0;
 }
 
@@ -276,7 +317,7 @@ int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) 
   if (!cond_valid(cond) || !mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_block *self = dce_thd_self();
   dce_pthread_cond_rec *c = *cond;
-  enqueue_self(c, self);
+  enqueue_self(c, self, *mutex);
   dce_pthread_mutex_unlock(mutex);
   /* Without a time limit every return is a wake-up, so the bookkeeping
    * after it need not know whether the event had been set. */
@@ -294,7 +335,7 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
   /* Wait until the deadline itself, also when it falls later in the current
    * second. */
   int64_t deadline = static_cast<int64_t>(abstime->tv_sec) * 1000 + abstime->tv_nsec / 1000000;
-  enqueue_self(c, self);
+  enqueue_self(c, self, *mutex);
   dce_pthread_mutex_unlock(mutex);
   unsigned32 result = dce_event_wait_until(&self->wake, deadline);
   if (result == kDceWaitObject0) dce_event_set(&self->wake);

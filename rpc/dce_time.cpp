@@ -124,9 +124,17 @@ void dce_event_init(DceEvent *event) {
 }
 
 void dce_event_set(DceEvent *event) {
+  dce_event_mark(event);
+  dce_event_wake(event);
+}
+
+void dce_event_mark(DceEvent *event) {
   pthread_mutex_lock(&event->lock);
   event->set = true;
   pthread_mutex_unlock(&event->lock);
+}
+
+void dce_event_wake(DceEvent *event) {
   /* Signalled after the unlock, so the woken owner does not wake only to
    * block on the event's lock. Events live in thread control blocks, which
    * are recycled but never freed, so the signal never reaches freed memory;

@@ -342,7 +342,9 @@ void rpc__dg_recvq_init(rpc_dg_recvq_p_t rq) {
   rq->high_fragnum = 0xFFFF;
   rq->high_serial_num = 0xFFFF;
   unsigned8 qsize = rpc__dbg_level(rpc_es_dbg_dg_wake);
-  rq->wake_thread_qsize = qsize ? qsize : 4;
+  /* The stub is woken once a batch of fragments is in: the listener facks
+   * them without it, and each wake-up costs both threads system calls. */
+  rq->wake_thread_qsize = qsize ? qsize : RPC_C_DG_WAKE_QSIZE;
   rq->queue_len = 0;
   rq->inorder_len = 0;
   rq->recving_frags = 0;

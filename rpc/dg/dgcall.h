@@ -46,6 +46,10 @@ typedef enum {
  * go out from the fack handler as facks come, so the stub is woken only
  * when half of this has gone, not at every fack. */
 #define RPC_C_DG_XMITQ_AHEAD 32
+/* How many fragments in order wake a stub that waits for data (the last
+ * one wakes it whatever the count): well below the receive queue's limit,
+ * so the window a fack advertises is not narrowed by it. */
+#define RPC_C_DG_WAKE_QSIZE 16
 /* Fragments between two looks for a pending cancel. */
 #define RPC_C_DG_CANCEL_CHECK_FRAGS 64
 /* The stub's buffer length of a received element. */

@@ -1,6 +1,7 @@
 // Mutexes and condition variables: Win32 mutex semantics, attribute
 // handles, timed waits under the fake clock, lost signals, destroy with a
-// waiter, and cancellation inside a wait.
+// waiter, wake-ups held back until the signaller lets the mutex go, and
+// cancellation inside a wait.
 #include <atomic>
 #include <thread>
 
@@ -40,6 +41,13 @@ class Sync : public RpcTest {
     dce_ftime(&now);
     int64_t at = static_cast<int64_t>(now.time) * 1000 + now.millitm + ms;
     return dce_timespec_t{static_cast<unsigned32>(at / 1000), static_cast<signed32>(at % 1000) * 1000000};
+  }
+  // A thread's block flags, read under the block's lock.
+  static unsigned32 flags_of(dce_pthread_block *b) {
+    dce_thd_lock(b);
+    unsigned32 f = b->flags;
+    dce_thd_unlock(b);
+    return f;
   }
   dce_pthread_mutex_t mutex = nullptr;
   dce_pthread_cond_t cond = nullptr;
@@ -253,6 +261,85 @@ TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
   dce_pthread_mutex_unlock(&mutex);
   for (auto &w : waiters) w.join();
   EXPECT_EQ(woken.load(), 3);
+}
+
+// Waiters signalled while the signaller holds their mutex are woken as it
+// lets the mutex go (the last of a nested hold), not before: four are held
+// back with the mutex, any further are woken at once, and all return.
+TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
+  constexpr int kWaiters = 6;
+  std::atomic<int> woken{0};
+  std::vector<dce_pthread_block *> blocks(kWaiters);
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; i++) {
+    waiters.emplace_back([&, i] {
+      dce_pthread_mutex_lock(&mutex);
+      blocks[i] = dce_pthread_self();
+      dce_pthread_cond_wait(&cond, &mutex);
+      woken++;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
+  auto queued = [&] {
+    int n = 0;
+    dce_pthread_mutex_lock(&mutex);
+    for (DceLink *l = cond->queue.next; l != &cond->queue; l = l->next) n++;
+    dce_pthread_mutex_unlock(&mutex);
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
+  auto held_back = [&] {
+    int n = 0;
+    for (dce_pthread_block *b : blocks) n += (flags_of(b) & kThdWakeDeferred) != 0;
+    return n;
+  };
+  dce_pthread_mutex_lock(&mutex);
+  dce_pthread_mutex_lock(&mutex);
+  ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
+  EXPECT_EQ(mutex->to_wake_count, 4u);
+  EXPECT_EQ(held_back(), 4);
+  dce_pthread_mutex_unlock(&mutex);
+  EXPECT_EQ(held_back(), 4);
+  EXPECT_EQ(woken.load(), 0);
+  dce_pthread_mutex_unlock(&mutex);
+  for (auto &w : waiters) w.join();
+  EXPECT_EQ(woken.load(), kWaiters);
+  EXPECT_EQ(held_back(), 0);
+  EXPECT_EQ(mutex->to_wake_count, 0u);
+}
+
+// A timed wait signalled under its mutex whose deadline passes before the
+// mutex is let go still reports the signal, and the wake-up held back for it
+// does not end the thread's next wait early.
+TEST_F(Sync, AWakeUpHeldBackCountsWhenTheDeadlinePassesAndIsNotDeliveredLater) {
+  dce_time_use_fake(kFakeStart, 0);
+  std::atomic<int> first{1};
+  std::atomic<int> second{1};
+  std::atomic<dce_pthread_block *> block{nullptr};
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    block = dce_pthread_self();
+    dce_timespec_t deadline = in_ms(1000);
+    first = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+    deadline = in_ms(1000);
+    second = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+  dce_pthread_mutex_lock(&mutex);
+  dce_pthread_cond_signal(&cond);
+  EXPECT_NE(flags_of(block) & kThdWakeDeferred, 0u);
+  dce_time_fake_advance(1000);
+  // The waiter leaves its wait on the time-out and blocks on the mutex.
+  ASSERT_TRUE(eventually([&] { return (flags_of(block) & kThdWaiting) == 0; }));
+  EXPECT_EQ(flags_of(block) & kThdWakeDeferred, 0u);
+  dce_pthread_mutex_unlock(&mutex);
+  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_EQ(second.load(), 1);
+  dce_time_fake_advance(1000);
+  waiter.join();
+  EXPECT_EQ(second.load(), -1);
 }
 
 struct CancelCase {

@@ -7,6 +7,7 @@
 
 #include "rpc/dg/dgcall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/rpcdbg.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/wire.h"
 
@@ -157,14 +158,33 @@ TEST_F(DgCall, AFragmentSentAgainThatAsksForAFackGetsOne) {
   EXPECT_FALSE(w->csock.readable(200));
 }
 
-TEST_F(DgCall, ReceiverWakesAtTheFourthInOrderFragmentOrTheLast) {
+// The stub is woken once a batch of fragments is in order, not at each;
+// debug switch 10 sets the batch.
+TEST_F(DgCall, ReceiverWakesOnceABatchOfFragmentsIsInOrderOrAtTheLast) {
+  struct Case {
+    const char *switches;
+    unsigned16 batch;
+  };
+  const Case cases[] = {{nullptr, RPC_C_DG_WAKE_QSIZE}, {"10.4", 4}};
   boolean32 wake;
-  for (unsigned16 f = 0; f < 3; f++) {
-    EXPECT_TRUE(insert(data_rqe(f), &wake));
-    EXPECT_FALSE(wake) << f;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.batch);
+    unsigned32 st = rpc_s_ok;
+    if (c.switches) rpc__dbg_set_switches(c.switches, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    w->next_exchange();
+    // One out of order first: it does not count until the gap is filled.
+    EXPECT_TRUE(insert(data_rqe(c.batch - 1), &wake));
+    EXPECT_FALSE(wake);
+    for (unsigned16 f = 0; f < c.batch - 2; f++) {
+      EXPECT_TRUE(insert(data_rqe(f), &wake));
+      EXPECT_FALSE(wake) << f;
+    }
+    EXPECT_TRUE(insert(data_rqe(c.batch - 2), &wake));
+    EXPECT_TRUE(wake);
+    EXPECT_EQ(w->scall.rq.inorder_len, c.batch);
   }
-  EXPECT_TRUE(insert(data_rqe(3), &wake));
-  EXPECT_TRUE(wake);
+  rpc__dbg_clear_switches();
   w->next_exchange();
   EXPECT_TRUE(insert(data_rqe(0), &wake));
   EXPECT_TRUE(insert(data_rqe(1, RPC_C_DG_PF_FRAG | RPC_C_DG_PF_LAST_FRAG | RPC_C_DG_PF_NO_FACK), &wake));
