@@ -28,6 +28,13 @@ inline bool start_looped_runtime(unsigned32 protocol_id) {
   return true;
 }
 
+// Stops the call thread and gives the protocol's row its own vectors back.
+inline void stop_looped_runtime(unsigned32 protocol_id) {
+  unsigned32 status;
+  rpc__cthread_stop_all(&status);
+  fakeprot::loopback::uninstall(protocol_id);
+}
+
 class LoopbackCalls : public RpcTest {
  protected:
   void SetUp() override {
@@ -41,7 +48,7 @@ class LoopbackCalls : public RpcTest {
   void TearDown() override {
     unsigned32 status;
     rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
+    stop_looped_runtime(RPC_C_PROTOCOL_ID_NCACN);
   }
   // A call of the echo interface's operation 0.
   rpc_call_handle_t start(unsigned32 *status) {
