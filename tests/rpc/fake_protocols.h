@@ -725,6 +725,17 @@ struct Record {
 };
 inline Record record;
 
+// Empties what the record saw, for a test of its own; the server's binding
+// stays (the runtime it was made with lives for the process).
+inline void forget_record() {
+  std::lock_guard<std::mutex> lock(record.m);
+  record.request.clear();
+  record.faults.clear();
+  record.maints = record.stop_maints = record.mons = record.stop_mons = 0;
+  record.watched = nullptr;
+  record.rundown = nullptr;
+}
+
 inline rpc_binding_rep_p_t server_binding(unsigned32 protocol) {
   std::lock_guard<std::mutex> lock(record.m);
   if (!record.server_binding) {

@@ -15,7 +15,8 @@
 namespace ndrtest {
 
 // The runtime started with one call thread and the protocol's row looping
-// back with fresh options; false when the call thread could not start.
+// back with fresh options and an empty record; false when the call thread
+// could not start.
 inline bool start_looped_runtime(unsigned32 protocol_id) {
   fakeprot::install();
   rpc__init();
@@ -25,6 +26,7 @@ inline bool start_looped_runtime(unsigned32 protocol_id) {
   if (status != rpc_s_ok) return false;
   fakeprot::loopback::install(protocol_id);
   fakeprot::loopback::options = fakeprot::loopback::Options{};
+  fakeprot::loopback::forget_record();
   return true;
 }
 
