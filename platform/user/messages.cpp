@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "platform/plat.h"
 #include "platform/user/user.h"
@@ -217,6 +218,17 @@ void remove_window_messages(Window *w) {
   }
   q->input.erase(std::remove_if(q->input.begin(), q->input.end(), [&](const MSG &m) { return m.hwnd == w->handle; }),
                  q->input.end());
+}
+
+bool unpost(Window *w, UINT msg, WPARAM wp) {
+  Queue *q = w->queue.get();
+  std::lock_guard<std::mutex> guard(q->lock);
+  for (auto it = q->posted.rbegin(); it != q->posted.rend(); ++it)
+    if (it->hwnd == w->handle && it->message == msg && it->wParam == wp) {
+      q->posted.erase(std::next(it).base());
+      return true;
+    }
+  return false;
 }
 
 namespace {

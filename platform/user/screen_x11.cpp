@@ -546,10 +546,16 @@ void mapped(const XMapEvent &ev) {
   }
   if (sw->iconic) {
     // The manager restored it (a task bar, the user): a restore, as the
-    // task bar asks for one. The minimise that its iconifying posted may
-    // not have run yet (both came in one read): the restore follows it in
-    // the queue, so the window ends shown either way.
+    // task bar asks for one. When the manager iconified it and showed it
+    // again before the program ran the minimise the iconifying posted (the
+    // program was busy and read both at once), the two cancel out and that
+    // minimise is taken back: run late, it would ask the manager to iconify
+    // the window it has just shown, whose iconifying posts a minimise again,
+    // and a click meant for the shown window would meet a hidden or
+    // minimised one. A minimise not found in the queue (being run, or
+    // refused by the window) is undone by the restore as usual.
     sw->iconic = false;
+    if (!(top->style & WS_MINIMIZE) && unpost(top, WM_SYSCOMMAND, SC_MINIMIZE)) return;
     PostMessageA(top->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
   }
 }

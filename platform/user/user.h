@@ -227,6 +227,9 @@ LRESULT send(Window *w, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT call_proc(WNDPROC proc, Window *w, UINT msg, WPARAM wp, LPARAM lp, bool posted);
 void post_input(Queue *q, const MSG &m);
 void remove_window_messages(Window *w);
+// Takes back the latest message msg with wp posted to w and not fetched
+// yet; false when there is none.
+bool unpost(Window *w, UINT msg, WPARAM wp);
 void wake(Queue *q);
 void trace_record(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool posted, int depth);
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "pontal/uidsp.h"
+#include "tests/dravik/programrun.h"
 #include "tests/testfolder.h"
 #include "tests/xvfbstart.h"
 #include "tools/png.h"
@@ -128,10 +129,16 @@ class X11Program : public ::testing::Test {
   }
 
   // Starts the program in dir on the test's X server; its standard error
-  // goes to dir/stderr.
-  pid_t Start(const std::string &dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+  // goes to dir/stderr. The program ends at once when it finds another
+  // running copy of itself: it runs with a process list of its own, so
+  // that another test's copy running meanwhile is not counted, unless
+  // seeOthers is set (a second copy's test, or one that needs its process
+  // id as the machine knows it).
+  pid_t Start(const std::string &dir, std::vector<std::pair<std::string, std::string>> env = {},
+              bool seeOthers = false) {
     pid_t pid = ::fork();
     if (pid == 0) {
+      if (!seeOthers) dravik_test::OwnProcessList();
       if (::chdir(dir.c_str()) != 0) _exit(126);
       if (std::freopen((dir + "/stderr").c_str(), "w", stderr) == nullptr) _exit(125);
       setenv("DISPLAY", displayName_.c_str(), 1);
@@ -412,7 +419,7 @@ TEST_F(X11Program, WithoutXdgOpenTheLinkOnlyReportsTheTarget) {
 TEST_F(X11Program, ASecondCopyEndsAtOnceWithStatus0AndNoWindow) {
   pid_t first = Start(Folder("x11-first"));
   ASSERT_NE(Window("dravik"), 0u);
-  pid_t second = Start(Folder("x11-second"));
+  pid_t second = Start(Folder("x11-second"), {}, true);
   EXPECT_EQ(WaitExit(second), 0);
   EXPECT_EQ(xdrive::Windows(display_, "dravik").size(), 1u);
   Exit(first);
@@ -664,7 +671,7 @@ TEST_F(X11Program, AnOutsideResizeOfTheHelpWindowRelaysItOut) {
 TEST_F(X11Program, WindowsTellOtherClientsTheirClassProcessOwnerAndUtf8Title) {
   // The Japanese title of the about box, in UTF-8.
   const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
-  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}});
+  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}}, true);
   unsigned long mainWindow = Window("dravik");
   ASSERT_NE(mainWindow, 0u);
   EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_CLASS").bytes, std::string("dravik\0Dravik\0", 14));

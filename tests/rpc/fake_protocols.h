@@ -725,6 +725,17 @@ struct Record {
 };
 inline Record record;
 
+// Empties what the record saw, for a test of its own; the server's binding
+// stays (the runtime it was made with lives for the process).
+inline void forget_record() {
+  std::lock_guard<std::mutex> lock(record.m);
+  record.request.clear();
+  record.faults.clear();
+  record.maints = record.stop_maints = record.mons = record.stop_mons = 0;
+  record.watched = nullptr;
+  record.rundown = nullptr;
+}
+
 inline rpc_binding_rep_p_t server_binding(unsigned32 protocol) {
   std::lock_guard<std::mutex> lock(record.m);
   if (!record.server_binding) {
@@ -962,8 +973,18 @@ inline void stop_mon(rpc_binding_rep_p_t binding, rpc_client_handle_t client, un
   original[binding->protocol_id].network_stop_mon(binding, client, status);
 }
 
-// After start-up: the row's calls go through the loopback.
+// The row's own vectors while the loopback stands in for them.
+inline rpc_protocol_call_vector_p_t own_calls[RPC_C_PROTOCOL_ID_MAX];
+inline rpc_protocol_network_vector_p_t own_network[RPC_C_PROTOCOL_ID_MAX];
+
+// After start-up: the row's calls go through the loopback. Installed
+// again (the runtime starts once a process, so an earlier test may have
+// left it installed), it keeps the row's own vectors: taking its own
+// wrappers for them, a keep-alive request would call itself for ever.
 inline void install(unsigned32 protocol) {
+  if (rpc_g_protocol_id[protocol].call_epv == &call_vector) return;
+  own_calls[protocol] = rpc_g_protocol_id[protocol].call_epv;
+  own_network[protocol] = rpc_g_protocol_id[protocol].network_epv;
   rpc_g_protocol_id[protocol].call_epv = &call_vector;
   if (rpc_protocol_network_vector_p_t row = rpc_g_protocol_id[protocol].network_epv) {
     original[protocol] = *row;
@@ -974,6 +995,14 @@ inline void install(unsigned32 protocol) {
     network[protocol].network_stop_mon = stop_mon;
     rpc_g_protocol_id[protocol].network_epv = &network[protocol];
   }
+}
+
+// Puts the row's own vectors back, for the tests that run after in the
+// same process.
+inline void uninstall(unsigned32 protocol) {
+  if (rpc_g_protocol_id[protocol].call_epv != &call_vector) return;
+  rpc_g_protocol_id[protocol].call_epv = own_calls[protocol];
+  rpc_g_protocol_id[protocol].network_epv = own_network[protocol];
 }
 
 }  // namespace fakeprot::loopback

@@ -401,6 +401,90 @@ TEST_F(X11Test, ReportsOfEarlierMovesCarriedOutLateDoNotMoveTheWindowBack) {
   XCloseDisplay(d);
 }
 
+// A manager that iconifies a window and shows it again before the program
+// has run the minimise the iconifying posted (the program was busy, and
+// reads both in one go) has the window shown: the two cancel out. Run late,
+// that minimise asked the manager to iconify the window it had just shown,
+// and a click on it in between went to a minimised window. The layer still
+// follows the manager's next iconify.
+TEST_F(X11Test, AnIconifyAndRestoreReadTogetherLeaveTheWindowShown) {
+  HWND w = top("Iconified", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  pump();
+  RECT placed;
+  GetWindowRect(w, &placed);
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 100)) != 0; }));
+  // This client is the manager: it announces itself and hears the clients'
+  // requests (an iconify request comes to the root).
+  const ::Window root = DefaultRootWindow(d);
+  const ::Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  for (::Window on_window : {check, root})
+    XChangeProperty(d, on_window, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&check), 1);
+  XSelectInput(d, root, SubstructureRedirectMask);
+  const Atom wm_state = XInternAtom(d, "WM_STATE", False), change_state = XInternAtom(d, "WM_CHANGE_STATE", False);
+  auto set_state = [&](long state) {
+    const long data[2] = {state, 0};
+    XChangeProperty(d, xw, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(data), 2);
+  };
+  // A pointer move to the window, sent after a change: once the layer has
+  // it, it has read the change too.
+  auto read_up_to_here = [&] {
+    XEvent ev{};
+    ev.xmotion.type = MotionNotify;
+    ev.xmotion.window = xw;
+    ev.xmotion.root = root;
+    ev.xmotion.x_root = 140;
+    ev.xmotion.y_root = 100;
+    ev.xmotion.same_screen = True;
+    XSendEvent(d, xw, False, PointerMotionMask, &ev);
+    XSync(d, False);
+    MSG m{};
+    const auto end = std::chrono::steady_clock::now() + kXWait;
+    while (!PeekMessageA(&m, w, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) && std::chrono::steady_clock::now() < end)
+      usleep(2000);
+    return m.message == WM_MOUSEMOVE;
+  };
+  set_state(NormalState);
+  XSync(d, False);
+
+  // Iconified: the layer reads it and posts the minimise, not run yet.
+  set_state(IconicState);
+  XUnmapWindow(d, xw);
+  ASSERT_TRUE(read_up_to_here());
+  // Shown again; the layer reads that before it runs what it posted.
+  set_state(NormalState);
+  XMapWindow(d, xw);
+  ASSERT_TRUE(read_up_to_here());
+  pump();
+  // The layer's requests are carried out in order: once its title has
+  // changed, an iconify request it made before has reached the manager.
+  SetWindowTextA(w, "Shown");
+  ASSERT_TRUE(pump_until([&] { return read_property(d, xw, "_NET_WM_NAME").bytes == "Shown"; }));
+  int iconify_requests = 0;
+  while (XPending(d) > 0) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == ClientMessage && ev.xclient.window == xw && ev.xclient.message_type == change_state) ++iconify_requests;
+  }
+  EXPECT_EQ(iconify_requests, 0) << "the layer asked to iconify the window the manager had shown";
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+  RECT now;
+  GetWindowRect(w, &now);
+  EXPECT_TRUE(EqualRect(&now, &placed));
+
+  // The manager's next iconify is a minimise as before.
+  set_state(IconicState);
+  XUnmapWindow(d, xw);
+  XSync(d, False);
+  EXPECT_TRUE(pump_until([&] { return IsIconic(w) != FALSE; }));
+  XCloseDisplay(d);
+}
+
 TEST_F(X11Test, PropertiesNameTheProgramProcessOwnerAndTitleInUtf8) {
   HWND owner = top("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120);
   // Code page 1252: é has a Latin-1 byte, € does not, 0x81 is no character.

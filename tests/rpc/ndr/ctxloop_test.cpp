@@ -132,7 +132,7 @@ class ContextLoop : public RpcTest {
   void TearDown() override {
     unsigned32 status;
     rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
+    ndrtest::stop_looped_runtime(RPC_C_PROTOCOL_ID_NCACN);
   }
 
   // One call of the counter interface: the fault code the server sent, or

@@ -692,19 +692,15 @@ class EpTcp : public cntest::CnTest {
     rpc__stub_init_once();
     reset_db();
     unsigned32 st;
+    // A server's sockets stay for the life of the process: the ports are
+    // those of the two this test's call adds, whatever tests before it in
+    // the same process left listening.
+    const std::vector<std::string> before = listening_ports();
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 2 * RPC_C_CN_CALLS_PER_SOCKET,
                            &st);
     ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if (!(s.flags & RPC_C_LSOCK_BUSY) || s.protocol_id != RPC_C_PROTOCOL_ID_NCACN) continue;
-      sockaddr_in a = {};
-      socklen_t len = sizeof a;
-      getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-      ports.push_back(std::to_string(ntohs(a.sin_port)));
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    for (const std::string &port : listening_ports())
+      if (std::find(before.begin(), before.end(), port) == before.end()) ports.push_back(port);
     ASSERT_EQ(ports.size(), 2u);
     rpc_server_register_if(&mapper_if, nullptr, nullptr, &st);
     ASSERT_EQ(st, rpc_s_ok);
@@ -724,7 +720,23 @@ class EpTcp : public cntest::CnTest {
     if (listener.joinable()) listener.join();
     cancel_rpc_thread();
     cancel_timer_thread();
+    rpc_server_unregister_if(&mapper_if, nullptr, &st);
     ept_v3_0_c_ifspec_rep.endpoint_vector = saved_endpoints;
+  }
+  // The ports of the connection protocol's sockets the listener holds.
+  static std::vector<std::string> listening_ports() {
+    std::vector<std::string> out;
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if (!(s.flags & RPC_C_LSOCK_BUSY) || s.protocol_id != RPC_C_PROTOCOL_ID_NCACN) continue;
+      sockaddr_in a = {};
+      socklen_t len = sizeof a;
+      getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
+      out.push_back(std::to_string(ntohs(a.sin_port)));
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    return out;
   }
   static rpc_binding_handle_t bind(const std::string &text) {
     rpc_binding_handle_t b = nullptr;

@@ -27,6 +27,20 @@ inline int released = 0;
 // Statuses rpc_comm_receive gives, one per call, then 0.
 inline std::vector<unsigned32> receive_statuses;
 
+// Empties the records and sets the answers back to success: each test
+// starts from a fresh double, as in a process of its own.
+inline void reset() {
+  sent.clear();
+  fault_flags.clear();
+  body.clear();
+  drep[0] = 0x10;
+  receive_status = rpc_s_ok;
+  end_status = rpc_s_ok;
+  ended = 0;
+  released = 0;
+  receive_statuses.clear();
+}
+
 inline void release(unsigned8 *buffer) {
   released++;
   free(buffer);
@@ -81,14 +95,19 @@ inline void end_call(rpc_call_rep_p_t *call, unsigned32 *status) {
 inline rpc_protocol_call_vector_t vector = {nullptr,  nullptr,        nullptr, receive,       end_call,
                                             nullptr,  transmit_fault, nullptr, receive_fault, nullptr};
 
-// A call record of protocol row 0 with the double as its call vector.
+// A call record of protocol row 0 with the double as its call vector for
+// as long as the record lives; the row's vector is put back after.
 struct Call {
-  Call() {
+  Call() : row(rpc_g_protocol_id[0].call_epv) {
     rpc_g_protocol_id[0].call_epv = &vector;
     memset(&rep, 0, sizeof rep);
     rep.protocol_id = 0;
     handle = &rep;
   }
+  ~Call() { rpc_g_protocol_id[0].call_epv = row; }
+  Call(const Call &) = delete;
+  Call &operator=(const Call &) = delete;
+  rpc_protocol_call_vector_p_t row;
   rpc_call_rep_t rep;
   rpc_call_handle_t handle;
 };

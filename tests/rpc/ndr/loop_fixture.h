@@ -15,7 +15,8 @@
 namespace ndrtest {
 
 // The runtime started with one call thread and the protocol's row looping
-// back with fresh options; false when the call thread could not start.
+// back with fresh options and an empty record; false when the call thread
+// could not start.
 inline bool start_looped_runtime(unsigned32 protocol_id) {
   fakeprot::install();
   rpc__init();
@@ -25,7 +26,15 @@ inline bool start_looped_runtime(unsigned32 protocol_id) {
   if (status != rpc_s_ok) return false;
   fakeprot::loopback::install(protocol_id);
   fakeprot::loopback::options = fakeprot::loopback::Options{};
+  fakeprot::loopback::forget_record();
   return true;
+}
+
+// Stops the call thread and gives the protocol's row its own vectors back.
+inline void stop_looped_runtime(unsigned32 protocol_id) {
+  unsigned32 status;
+  rpc__cthread_stop_all(&status);
+  fakeprot::loopback::uninstall(protocol_id);
 }
 
 class LoopbackCalls : public RpcTest {
@@ -41,7 +50,7 @@ class LoopbackCalls : public RpcTest {
   void TearDown() override {
     unsigned32 status;
     rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
+    stop_looped_runtime(RPC_C_PROTOCOL_ID_NCACN);
   }
   // A call of the echo interface's operation 0.
   rpc_call_handle_t start(unsigned32 *status) {

@@ -84,7 +84,7 @@ class StubCall : public RpcTest {
   void TearDown() override {
     unsigned32 status;
     rpc_binding_free(&binding, &status);
-    rpc__cthread_stop_all(&status);
+    ndrtest::stop_looped_runtime(RPC_C_PROTOCOL_ID_NCADG);
     loop::call_vector.call_start = loop::start;
   }
   std::vector<unsigned8> reply() {

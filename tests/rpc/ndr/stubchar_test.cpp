@@ -13,7 +13,17 @@
 
 namespace {
 
-class StubChar : public RpcTest {};
+// Each test names its own table file, if any. The tables outlive a test
+// (the once routine loads them a single time per process): a test that
+// loads a file's tables puts the built-in pair back when it ends, so the
+// next one starts from them whether or not the once routine runs again.
+class StubChar : public RpcTest {
+ protected:
+  void TearDown() override {
+    unsetenv("DCERPCCHARTRANS");
+    rpc__stub_char_tables_init();
+  }
+};
 
 TEST_F(StubChar, TheBuiltInTablesFollowCodePage500) {
   unsetenv("DCERPCCHARTRANS");
@@ -57,7 +67,9 @@ std::string write_file(size_t size) {
 TEST_F(StubChar, AWholeTableFileIsTakenAsItIs) {
   std::string path = write_file(600);
   setenv("DCERPCCHARTRANS", path.c_str(), 1);
-  rpc__stub_init_once();
+  // The loading the once routine runs, called here itself: the once
+  // routine may already have run in this process.
+  rpc__stub_char_tables_init();
   for (size_t i = 0; i < 256; i++) {
     EXPECT_EQ(ndr_g_ascii_to_ebcdic[i], (i * 7 + 0x0d) & 0xff);
     EXPECT_EQ(ndr_g_ebcdic_to_ascii[i], ((i + 256) * 7 + 0x0d) & 0xff);

@@ -16,6 +16,7 @@ class StubExc : public RpcTest {
   void SetUp() override {
     RpcTest::SetUp();
     rpc__stub_init_once();
+    faultcall::reset();
   }
 };
 
