@@ -266,6 +266,37 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
   }
 }
 
+/* The entry the calling thread took over when its role was handed on, made
+ * ready for the role's thread (call-thread mutex taken, held on return);
+ * null when nothing was handed on. */
+cthread_elt_p_t take_over_handed() {
+  cthread_elt_p_t entry = offer.taken;
+  if (!entry) return nullptr;
+  offer.taken = nullptr;
+  rpc__cthread_wake_deferred();
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  RPC_MUTEX_LOCK(cts().mutex);
+  entry->role_ready = 1;
+  return entry;
+}
+
+/* A pool thread's life from the entry self on (call-thread mutex held):
+ * serves the pool (see serve); a role the entry gives it is run, and when
+ * the role is handed on again with a call, the thread serves on as the
+ * entry it took over, first running that call. Returns when the pool
+ * stops or a role ends here. */
+void serve_and_run_roles(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queued, bool wake_role) {
+  rpc_cthread_role_t role;
+  while (serve(self, me, has_call, queued, &role, wake_role)) {
+    role.run(role.arg);
+    self = take_over_handed();
+    if (!self) return;
+    has_call = true;
+    queued = FALSE;
+    wake_role = true;
+  }
+}
+
 dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
   auto *self = static_cast<cthread_elt_p_t>(arg);
   dce_pthread_setcancel(DCE_CANCEL_OFF);
@@ -285,11 +316,7 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
       assign(self, first);
     }
   }
-  rpc_cthread_role_t role;
-  if (serve(self, me, first != nullptr, TRUE, &role)) {
-    role.run(role.arg);
-    rpc__cthread_run_handed();
-  }
+  serve_and_run_roles(self, me, first != nullptr, TRUE, false);
   return nullptr;
 }
 
@@ -689,16 +716,7 @@ boolean32 rpc__cthread_role_handed() {
 }
 
 void rpc__cthread_run_handed() {
-  while (cthread_elt_p_t entry = offer.taken) {
-    offer.taken = nullptr;
-    rpc__cthread_wake_deferred();
-    dce_pthread_setcancel(DCE_CANCEL_OFF);
-    RPC_MUTEX_LOCK(cts().mutex);
-    entry->role_ready = 1;
-    rpc_cthread_role_t role;
-    if (!serve(entry, dce_pthread_self(), true, FALSE, &role, true)) return;
-    role.run(role.arg);
-  }
+  if (cthread_elt_p_t entry = take_over_handed()) serve_and_run_roles(entry, dce_pthread_self(), true, FALSE, true);
 }
 
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {
