@@ -711,6 +711,10 @@ boolean32 rpc__cthread_role_offered() {
   return offer.on && !offer.taken ? TRUE : FALSE;
 }
 
+void rpc__cthread_narrow_offer() {
+  if (!offer.taken) offer.on = false;
+}
+
 boolean32 rpc__cthread_role_handed() {
   return offer.on && offer.taken ? TRUE : FALSE;
 }
