@@ -54,6 +54,9 @@ struct CthreadState {
   unsigned32 default_qlen = 0;
   rpc_timer_t reaper_timer{};
   rpc_list_t reaper_list{};
+  /* The reading role (its holder's address, only compared) through which
+   * the last call was offered. */
+  const dce_pthread_t *last_role = nullptr;
 };
 CthreadState &cts() {
   static CthreadState state;
@@ -477,16 +480,24 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   *status = rpc_s_ok;
 }
 
-/* An idle thread of a started pool, made active; null when there is none. */
-cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool) {
+/* An idle thread of a started pool, made active; null when there is none.
+ * For a role to be handed on (for_role), a thread whose entry holds no role
+ * still waiting for its thread comes first: such an entry takes a call but
+ * no role, and the thread that ran the last call in place goes idle in one
+ * until the role's thread has woken. */
+cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool, bool for_role = false) {
   if (!pool || !pool->ctbl || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
+  auto fits = [for_role](const cthread_elt_t &thread) {
+    return thread.thread_state == rpc_c_idle_cthread && !(for_role && thread.role_for);
+  };
   cthread_elt_p_t chosen = nullptr;
-  if (pool->idle_cthread && pool->idle_cthread->thread_state == rpc_c_idle_cthread) {
+  if (pool->idle_cthread && fits(*pool->idle_cthread)) {
     chosen = pool->idle_cthread;
   } else {
     for (unsigned32 i = 0; i < pool->n_cthreads && !chosen; i++)
-      if (pool->ctbl[i].thread_state == rpc_c_idle_cthread) chosen = &pool->ctbl[i];
+      if (fits(pool->ctbl[i])) chosen = &pool->ctbl[i];
   }
+  if (!chosen && for_role) return take_idle_thread(pool);
   if (pool->idle_cthread == chosen) pool->idle_cthread = nullptr;
   if (chosen) {
     chosen->thread_state = rpc_c_active_cthread;
@@ -666,8 +677,18 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
       return;
     }
   }
-  cthread_elt_p_t thread = take_idle_thread(selected);
-  if (!thread) thread = take_idle_thread(cts().default_pool);
+  /* A call offered through another reading role than the last one shows
+   * requests coming in on several connections at once: their readers then
+   * hand them over back to back and read on, as moving the reading at each
+   * call costs them more turns at the mutexes than the wake-up it saves.
+   * While calls come through one role, the role moves with them. */
+  bool may_hand = false;
+  if (offer.on) {
+    may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
+    cts().last_role = offer.role.holder;
+  }
+  cthread_elt_p_t thread = take_idle_thread(selected, may_hand);
+  if (!thread) thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
     cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
@@ -675,7 +696,7 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     return;
   }
   call->cthread_flags &= ~RPC_C_CALL_QUEUED;
-  if (offer.on && !offer.taken && !thread->role_for && hand_role(thread, call)) {
+  if (may_hand && !thread->role_for && hand_role(thread, call)) {
     *status = rpc_s_ok;
     RPC_MUTEX_UNLOCK(cts().mutex);
     return;

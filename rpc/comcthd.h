@@ -150,7 +150,9 @@ void rpc__cthread_wake_deferred(void);
 /* Between rpc__cthread_offer_role and rpc__cthread_withdraw_offer, the
  * first rpc__cthread_invoke of the calling thread that finds an idle call
  * thread T (and may trade places with it: see dce_pthread_trade_places_np)
- * gives T the role, not the call, and keeps the call for this thread:
+ * gives T the role, not the call, and keeps the call for this thread,
+ * unless the pool's last call offered came through another role (readers
+ * busy together keep their roles):
  * call->executor_thread becomes this thread, *holder T's thread, and T's
  * pool entry this thread's. At most one hand-off per offer; other invokes
  * behave as without an offer. The role is copied: it need not outlive the
