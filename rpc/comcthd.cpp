@@ -55,7 +55,7 @@ struct CthreadState {
   rpc_timer_t reaper_timer{};
   rpc_list_t reaper_list{};
   /* The reading role (its holder's address, only compared) through which
-   * the last call was offered. */
+   * the last call was offered since the pools started. */
   const dce_pthread_t *last_role = nullptr;
 };
 CthreadState &cts() {
@@ -636,6 +636,7 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
        pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
     pool_start(pool, status);
   if (*status == rpc_s_ok) cts().started = true;
+  cts().last_role = nullptr;
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
