@@ -54,6 +54,9 @@ struct CthreadState {
   unsigned32 default_qlen = 0;
   rpc_timer_t reaper_timer{};
   rpc_list_t reaper_list{};
+  /* The reading role (its holder's address, only compared) through which
+   * the last call was offered since the pools started. */
+  const dce_pthread_t *last_role = nullptr;
 };
 CthreadState &cts() {
   static CthreadState state;
@@ -266,6 +269,37 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
   }
 }
 
+/* The entry the calling thread took over when its role was handed on, made
+ * ready for the role's thread (call-thread mutex taken, held on return);
+ * null when nothing was handed on. */
+cthread_elt_p_t take_over_handed() {
+  cthread_elt_p_t entry = offer.taken;
+  if (!entry) return nullptr;
+  offer.taken = nullptr;
+  rpc__cthread_wake_deferred();
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  RPC_MUTEX_LOCK(cts().mutex);
+  entry->role_ready = 1;
+  return entry;
+}
+
+/* A pool thread's life from the entry self on (call-thread mutex held):
+ * serves the pool (see serve); a role the entry gives it is run, and when
+ * the role is handed on again with a call, the thread serves on as the
+ * entry it took over, first running that call. Returns when the pool
+ * stops or a role ends here. */
+void serve_and_run_roles(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queued, bool wake_role) {
+  rpc_cthread_role_t role;
+  while (serve(self, me, has_call, queued, &role, wake_role)) {
+    role.run(role.arg);
+    self = take_over_handed();
+    if (!self) return;
+    has_call = true;
+    queued = FALSE;
+    wake_role = true;
+  }
+}
+
 dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
   auto *self = static_cast<cthread_elt_p_t>(arg);
   dce_pthread_setcancel(DCE_CANCEL_OFF);
@@ -285,11 +319,7 @@ dce_pthread_addr_t cthread_call_executor(dce_pthread_addr_t arg) {
       assign(self, first);
     }
   }
-  rpc_cthread_role_t role;
-  if (serve(self, me, first != nullptr, TRUE, &role)) {
-    role.run(role.arg);
-    rpc__cthread_run_handed();
-  }
+  serve_and_run_roles(self, me, first != nullptr, TRUE, false);
   return nullptr;
 }
 
@@ -450,16 +480,24 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   *status = rpc_s_ok;
 }
 
-/* An idle thread of a started pool, made active; null when there is none. */
-cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool) {
+/* An idle thread of a started pool, made active; null when there is none.
+ * For a role to be handed on (for_role), a thread whose entry holds no role
+ * still waiting for its thread comes first: such an entry takes a call but
+ * no role, and the thread that ran the last call in place goes idle in one
+ * until the role's thread has woken. */
+cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool, bool for_role = false) {
   if (!pool || !pool->ctbl || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
+  auto fits = [for_role](const cthread_elt_t &thread) {
+    return thread.thread_state == rpc_c_idle_cthread && !(for_role && thread.role_for);
+  };
   cthread_elt_p_t chosen = nullptr;
-  if (pool->idle_cthread && pool->idle_cthread->thread_state == rpc_c_idle_cthread) {
+  if (pool->idle_cthread && fits(*pool->idle_cthread)) {
     chosen = pool->idle_cthread;
   } else {
     for (unsigned32 i = 0; i < pool->n_cthreads && !chosen; i++)
-      if (pool->ctbl[i].thread_state == rpc_c_idle_cthread) chosen = &pool->ctbl[i];
+      if (fits(pool->ctbl[i])) chosen = &pool->ctbl[i];
   }
+  if (!chosen && for_role) return take_idle_thread(pool);
   if (pool->idle_cthread == chosen) pool->idle_cthread = nullptr;
   if (chosen) {
     chosen->thread_state = rpc_c_active_cthread;
@@ -598,6 +636,7 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
        pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
     pool_start(pool, status);
   if (*status == rpc_s_ok) cts().started = true;
+  cts().last_role = nullptr;
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
@@ -639,8 +678,18 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
       return;
     }
   }
-  cthread_elt_p_t thread = take_idle_thread(selected);
-  if (!thread) thread = take_idle_thread(cts().default_pool);
+  /* A call offered through another reading role than the last one shows
+   * requests coming in on several connections at once: their readers then
+   * hand them over back to back and read on, as moving the reading at each
+   * call costs them more turns at the mutexes than the wake-up it saves.
+   * While calls come through one role, the role moves with them. */
+  bool may_hand = false;
+  if (offer.on) {
+    may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
+    cts().last_role = offer.role.holder;
+  }
+  cthread_elt_p_t thread = take_idle_thread(selected, may_hand);
+  if (!thread) thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
     cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
@@ -648,7 +697,7 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     return;
   }
   call->cthread_flags &= ~RPC_C_CALL_QUEUED;
-  if (offer.on && !offer.taken && !thread->role_for && hand_role(thread, call)) {
+  if (may_hand && !thread->role_for && hand_role(thread, call)) {
     *status = rpc_s_ok;
     RPC_MUTEX_UNLOCK(cts().mutex);
     return;
@@ -684,21 +733,16 @@ boolean32 rpc__cthread_role_offered() {
   return offer.on && !offer.taken ? TRUE : FALSE;
 }
 
+void rpc__cthread_narrow_offer() {
+  if (!offer.taken) offer.on = false;
+}
+
 boolean32 rpc__cthread_role_handed() {
   return offer.on && offer.taken ? TRUE : FALSE;
 }
 
 void rpc__cthread_run_handed() {
-  while (cthread_elt_p_t entry = offer.taken) {
-    offer.taken = nullptr;
-    rpc__cthread_wake_deferred();
-    dce_pthread_setcancel(DCE_CANCEL_OFF);
-    RPC_MUTEX_LOCK(cts().mutex);
-    entry->role_ready = 1;
-    rpc_cthread_role_t role;
-    if (!serve(entry, dce_pthread_self(), true, FALSE, &role, true)) return;
-    role.run(role.arg);
-  }
+  if (cthread_elt_p_t entry = take_over_handed()) serve_and_run_roles(entry, dce_pthread_self(), true, FALSE, true);
 }
 
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {

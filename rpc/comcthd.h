@@ -150,7 +150,9 @@ void rpc__cthread_wake_deferred(void);
 /* Between rpc__cthread_offer_role and rpc__cthread_withdraw_offer, the
  * first rpc__cthread_invoke of the calling thread that finds an idle call
  * thread T (and may trade places with it: see dce_pthread_trade_places_np)
- * gives T the role, not the call, and keeps the call for this thread:
+ * gives T the role, not the call, and keeps the call for this thread,
+ * unless the pool's last call offered came through another role (readers
+ * busy together keep their roles):
  * call->executor_thread becomes this thread, *holder T's thread, and T's
  * pool entry this thread's. At most one hand-off per offer; other invokes
  * behave as without an offer. The role is copied: it need not outlive the
@@ -161,11 +163,15 @@ void rpc__cthread_offer_role(const rpc_cthread_role_t *role);
  * then let its locks go and return at once, without touching the role's
  * state again, and its thread call rpc__cthread_run_handed. */
 boolean32 rpc__cthread_withdraw_offer(void);
-/* TRUE while the calling thread offers its role and has not handed it on. A
- * dispatch that finds it better to keep its role (more requests already
- * waiting, a request that is not whole) ends the offer itself with
- * rpc__cthread_withdraw_offer. */
+/* TRUE while the calling thread offers its role and has not handed it on. */
 boolean32 rpc__cthread_role_offered(void);
+/* Narrows the offer to nothing for the rest of the dispatch: no later
+ * rpc__cthread_invoke under it hands the role on, for a dispatch that finds
+ * it better to keep its role (more requests already waiting, a request
+ * that is not whole). A role already handed on stays handed on, and
+ * rpc__cthread_withdraw_offer still ends the offer and says whether it
+ * was. */
+void rpc__cthread_narrow_offer(void);
 /* TRUE once the role offered was handed on, until the offer is withdrawn:
  * the dispatch reads no further, as the role's new thread will. */
 boolean32 rpc__cthread_role_handed(void);

@@ -199,6 +199,10 @@ int dce_pthread_mutex_destroy(dce_pthread_mutex_t *mutex) {
 }
 
 namespace {
+/* How many times a lock found held is tried again before the thread sleeps
+ * on it (with a pause between tries: a few microseconds in all). */
+constexpr int kLockSpins = 200;
+
 /* Records the calling thread as the owner, one level deeper. */
 void held(dce_pthread_mutex_rec *rec) {
   rec->depth++;
@@ -229,7 +233,17 @@ void wake_held_back(dce_pthread_mutex_rec *rec, dce_pthread_block *const *blocks
 
 int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
-  pthread_mutex_lock(&(*mutex)->mutex);
+  /* The runtime's mutexes are held for a few instructions at a time but
+   * taken by many threads at once (every call takes the global mutex
+   * several times on both sides): a thread that finds one held tries
+   * again for a moment before it sleeps, as sleeping costs it and the
+   * holder a system call each and a context switch. */
+  bool got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
+  for (int i = 0; i < kLockSpins && !got; i++) {
+    __builtin_ia32_pause();
+    got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
+  }
+  if (!got) pthread_mutex_lock(&(*mutex)->mutex);
   held(*mutex);
   return 0;
 }

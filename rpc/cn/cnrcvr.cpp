@@ -885,16 +885,14 @@ bool StandAside(rpc_cn_assoc_p_t assoc, unsigned32 *st) {
 // meanwhile, reads on: the call waits for no thread to be woken. A request
 // of several fragments is not run in place: its call would wait for the
 // new reader's fragments, the two threads taking turns at the global mutex
-// where otherwise the receiver queues a read's fragments in one go. Nor is
-// a request while the server has other connections: with calls coming in
-// on several at once, the hand-off's extra turns at the global and the
-// call-thread mutexes (about five system calls a call from sixteen
-// clients) cost more than the wake-up it saves.
+// where otherwise the receiver queues a read's fragments in one go. (With
+// requests coming in on several connections at once, the pool keeps each
+// receiver reading: see rpc__cthread_offer_role.)
 bool OffersRole(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb) {
   constexpr unsigned8 kWhole = RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG;
   const unsigned8 *pkt = fb->data_p;
   return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && pkt[RPC_C_CN_OFF_PTYPE] == RPC_C_CN_PKT_REQUEST &&
-         (pkt[RPC_C_CN_OFF_FLAGS] & kWhole) == kWhole && rpc_g_cn_server_connections <= 1;
+         (pkt[RPC_C_CN_OFF_FLAGS] & kWhole) == kWhole;
 }
 
 // A fragment dispatched with the reading role on offer; true when the

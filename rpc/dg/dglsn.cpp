@@ -133,7 +133,7 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     boolean32 good[RPC_C_DG_RECV_BATCH];
     unsigned32 got = recv_pkts(sp, rqes, have, good);
     for (unsigned32 i = got; i < have; i++) rpc__dg_pkt_free_rqe(rqes[i], nullptr);
-    if (offered && got > 1) rpc__cthread_withdraw_offer();
+    if (offered && got > 1) rpc__cthread_narrow_offer();
     /* Reading goes on while a burst sent without fack requests is still
      * arriving; it stops at a packet that cannot be used. */
     bool more = false;

@@ -362,7 +362,7 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     RPC_DG_STATS_INCR(calls_rcvd);
     /* A request in fragments is best read on by the listener while a call
      * thread starts the call: the listener keeps its role. */
-    if ((hdrp->flags & RPC_C_DG_PF_FRAG) && rpc__cthread_role_offered()) rpc__cthread_withdraw_offer();
+    if (hdrp->flags & RPC_C_DG_PF_FRAG) rpc__cthread_narrow_offer();
     unsigned32 st;
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);

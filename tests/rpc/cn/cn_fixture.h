@@ -186,6 +186,7 @@ class CnServer : public CnTest {
   // Started under the fake clock, the reclaim timers never act on their own
   // (the tests run the reclaimer's passes themselves).
   bool fake_clock = false;
+  unsigned32 call_threads = 2;
 
   void SetUp() override {
     if (fake_clock) dce_time_use_fake(1000000, 0);
@@ -206,7 +207,7 @@ class CnServer : public CnTest {
     }
     RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
     ASSERT_NE(port, 0u);
-    listener = std::thread([this] { rpc_server_listen(2, &listen_status); });
+    listener = std::thread([this] { rpc_server_listen(call_threads, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
   }
 

@@ -472,8 +472,8 @@ bool TaskLives(long tid) {
 
 // A request runs on the server thread that read it while an idle call
 // thread takes the reading over: that thread reads the association's next
-// request (and runs it in turn); not while the server has other
-// connections. The association's receiver slot names the thread reading;
+// request (and runs it in turn), with other connections open too. The
+// association's receiver slot names the thread reading;
 // once the connection is closed that thread waits for the block's next
 // connection, and destroying the block ends and joins it.
 TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
@@ -488,8 +488,8 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
       EXPECT_EQ(runs[i].read_by, runs[i - 1].reader);
     }
   }
-  // While the server has another connection, a request goes to a call
-  // thread as before.
+  // A second connection, open and idle, changes nothing: the call runs in
+  // place again.
   auto connections = [] {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     unsigned32 n = rpc_g_cn_server_connections;
@@ -500,10 +500,12 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
   ASSERT_TRUE(eventually([&] { return connections() == 2; }));
   ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
   close(other);
-  std::vector<RunNote> handed = TakeNotes();
-  ASSERT_EQ(handed.size(), 1u);
-  EXPECT_NE(handed[0].ran_on, handed[0].read_by);
-  EXPECT_EQ(handed[0].reader, runs.back().reader);
+  std::vector<RunNote> beside = TakeNotes();
+  ASSERT_EQ(beside.size(), 1u);
+  ExpectRanInPlace(beside[0]);
+  EXPECT_EQ(beside[0].assoc, runs[0].assoc);
+  EXPECT_EQ(beside[0].read_by, runs.back().reader);
+  runs.push_back(beside[0]);
   ASSERT_TRUE(eventually([&] { return connections() == 1; }));
   rpc_cn_assoc_p_t assoc = runs[0].assoc;
   unsigned32 st;
@@ -546,6 +548,64 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_TRUE(eventually([&] { return !TaskLives(tid); }));
+}
+
+// The reading moves with the calls only while they come in on one
+// connection: a request on another connection than the last call's goes to
+// a call thread while its receiver reads on, and the next request on that
+// connection runs in place again. (Four call threads: however late the
+// threads handed the two connections' reading wake, and the last call's
+// thread ends, one is idle for the next hand-off.)
+class CnLoopTwoConnections : public CnLoop {
+ protected:
+  void SetUp() override {
+    call_threads = 4;
+    CnLoop::SetUp();
+  }
+};
+
+TEST_F(CnLoopTwoConnections, ARequestOnAnotherConnectionThanTheLastCallsGoesToACallThread) {
+  int fd = Connect();
+  ASSERT_TRUE(Send(fd, cntest::BindPdu(loop_if.id, ndr.id)));
+  Bytes head(10);
+  ASSERT_TRUE(fakeprot::read_all(fd, head.data(), head.size()));
+  ASSERT_EQ(head[2], RPC_C_CN_PKT_BIND_ACK);
+  Bytes rest(cntest::U16(head, 8) - head.size());
+  ASSERT_TRUE(fakeprot::read_all(fd, rest.data(), rest.size()));
+  unsigned32 raw_id = 1;
+  // The call through the client's binding, or one through the connection
+  // of our own.
+  auto call = [&](bool raw) {
+    if (!raw) return Call(6, {}).st == rpc_s_ok;
+    if (!Send(fd, cntest::Request(raw_id++, RPC_C_CN_FLAGS_FIRST_FRAG | RPC_C_CN_FLAGS_LAST_FRAG, 6, {})))
+      return false;
+    Bytes frag;
+    if (!fakeprot::read_all(fd, head.data(), head.size()) || head[2] != RPC_C_CN_PKT_RESPONSE) return false;
+    frag.resize(cntest::U16(head, 8) - head.size());
+    return fakeprot::read_all(fd, frag.data(), frag.size()) && (head[3] & RPC_C_CN_FLAGS_LAST_FRAG);
+  };
+  ASSERT_TRUE(call(false));
+  TakeNotes();
+  struct Step {
+    bool raw;
+    bool in_place;
+  };
+  const Step steps[] = {{true, false}, {true, true}, {false, false}, {false, true}, {true, false}};
+  for (const Step &step : steps) ASSERT_TRUE(call(step.raw));
+  close(fd);
+  std::vector<RunNote> runs = TakeNotes();
+  ASSERT_EQ(runs.size(), std::size(steps));
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(i);
+    if (steps[i].in_place) {
+      ExpectRanInPlace(runs[i]);
+    } else {
+      EXPECT_NE(runs[i].ran_on, runs[i].read_by);
+    }
+    if (i > 0) {
+      EXPECT_EQ(runs[i].assoc == runs[i - 1].assoc, steps[i].raw == steps[i - 1].raw);
+    }
+  }
 }
 
 // ---- On the wire: the packets as they pass a relay ----
