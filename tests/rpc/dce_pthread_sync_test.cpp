@@ -36,6 +36,14 @@ class Sync : public RpcTest {
     }).join();
     return taken == 1;
   }
+  // How many threads wait on the condition.
+  int queued() {
+    int n = 0;
+    dce_pthread_mutex_lock(&mutex);
+    for (DceLink *l = cond->queue.next; l != &cond->queue; l = l->next) n++;
+    dce_pthread_mutex_unlock(&mutex);
+    return n;
+  }
   dce_timespec_t in_ms(unsigned32 ms) {
     dce_timeb_t now;
     dce_ftime(&now);
@@ -243,13 +251,6 @@ TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
       dce_pthread_mutex_unlock(&mutex);
     });
   }
-  auto queued = [&] {
-    int n = 0;
-    dce_pthread_mutex_lock(&mutex);
-    for (DceLink *l = cond->queue.next; l != &cond->queue; l = l->next) n++;
-    dce_pthread_mutex_unlock(&mutex);
-    return n;
-  };
   ASSERT_TRUE(eventually([&] { return queued() == 3; }));
   dce_pthread_mutex_lock(&mutex);
   dce_pthread_cond_signal(&cond);
@@ -280,13 +281,6 @@ TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
       dce_pthread_mutex_unlock(&mutex);
     });
   }
-  auto queued = [&] {
-    int n = 0;
-    dce_pthread_mutex_lock(&mutex);
-    for (DceLink *l = cond->queue.next; l != &cond->queue; l = l->next) n++;
-    dce_pthread_mutex_unlock(&mutex);
-    return n;
-  };
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   auto held_back = [&] {
     int n = 0;
