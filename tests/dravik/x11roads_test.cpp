@@ -960,10 +960,6 @@ TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButto
   Exit(pid);
 }
 
-}  // namespace
-
-#endif
-
 // Tab in the help window stays on what shows: Close is its only stop (the
 // text takes no tab stop and the index buttons are hidden), so the ring
 // stays on it, nothing else changes, and Space then presses it.
@@ -989,4 +985,7 @@ TEST_F(X11ProgramUnderManager, TabInTheHelpWindowKeepsTheFocusOnClose) {
 }
 
 }  // namespace
+}  // namespace
 }  // namespace x11roads_test
+
+#endif
