@@ -55,16 +55,16 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
                                          call_was_queued ? "WAS" : "WAS NOT"));
   RPC_MUTEX_UNLOCK(c->common.m);
 
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  // The receiver set these before it handed the call over, and nothing
+  // changes them while the call runs: no turn at the global mutex.
   rpc_binding_rep_p_t binding = c->binding;
-  uuid_t if_uuid = *c->u.server.if_uuid;
-  unsigned32 if_version = c->u.server.if_version;
+  const uuid_t if_uuid = c->u.server.if_uuid;
+  const unsigned32 if_version = c->u.server.if_version;
   unsigned16 if_hint = c->u.server.if_hint;
-  unsigned16 opnum = c->opnum;
-  unsigned8 drep[4] = {1, 0, 0, 0};
-  if (c->assoc) memcpy(drep, c->assoc->peer_drep, sizeof drep);
+  const unsigned16 opnum = c->opnum;
+  unsigned8 drep[4];
+  memcpy(drep, c->u.server.drep, sizeof drep);
   uuid_t object = binding->obj;
-  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 
   unsigned32 st = rpc_s_ok;
   uuid_t type;
