@@ -207,6 +207,11 @@ namespace {
  * on it (with a pause between tries: a few microseconds in all). */
 constexpr int kLockSpins = 200;
 
+/* Whether the system mutex's lock word reads taken. Read without writing,
+ * so that threads waiting for the mutex to be let go do not take its cache
+ * line from the holder with a failed exchange at every try. */
+bool looks_held(pthread_mutex_t *m) { return __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED) != 0; }
+
 /* Records the calling thread as the owner, one level deeper. */
 void held(dce_pthread_mutex_rec *rec) {
   rec->depth++;
@@ -245,7 +250,7 @@ int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
   bool got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
   for (int i = 0; i < kLockSpins && !got; i++) {
     __builtin_ia32_pause();
-    got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
+    got = !looks_held(&(*mutex)->mutex) && pthread_mutex_trylock(&(*mutex)->mutex) == 0;
   }
   if (!got) pthread_mutex_lock(&(*mutex)->mutex);
   held(*mutex);
