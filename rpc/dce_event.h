@@ -8,18 +8,30 @@
 #ifndef RPC_DCE_EVENT_H
 #define RPC_DCE_EVENT_H
 
-#include <pthread.h>
 #include <stdint.h>
 
+#include <atomic>
+
+/* The event is one word the owner sleeps on in the kernel (a futex): a
+ * wait that blocks costs the owner one system call and its wake-up the
+ * setter one, none when the owner is not asleep. (A system condition and
+ * mutex would cost a third: the waiter takes the mutex back marked
+ * contended, so its unlock enters the kernel to wake nobody.) */
 struct DceEvent {
-  pthread_mutex_t lock;
-  pthread_cond_t cond;
-  bool set;
-  /* Fake-clock bookkeeping while the owner is in a timed wait. */
-  bool fake_expired;
+  /* kDceEventSet, and kDceEventExpired while a fake-clock wait's deadline
+   * has passed. */
+  std::atomic<uint32_t> word;
+  /* Nonzero while the owner is asleep on word, or about to be: a setter
+   * that reads it zero after setting the word owes no wake-up. */
+  std::atomic<uint32_t> sleeping;
+  /* Fake-clock bookkeeping while the owner is in a timed wait (guarded by
+   * the fake clock's lock). */
   int64_t fake_deadline;
   DceEvent *fake_next;
 };
+
+constexpr uint32_t kDceEventSet = 1;
+constexpr uint32_t kDceEventExpired = 2;
 
 constexpr uint32_t kDceInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kDceWaitObject0 = 0;

@@ -61,12 +61,16 @@ void queue_unlink(dce_pthread_block *b) {
   l->next = l->prev = l;
 }
 
-/* Wakes the first live waiter; ended ones are dropped. True when one was
- * woken. Condition lock held. */
-bool wake_first(dce_pthread_cond_rec *c) {
+/* Takes the first live waiter off the queue and sets its event; ended ones
+ * are dropped. The waiter whose event still needs its wake-up, or null
+ * (none waits, or the wake-up is held back for the waiter's mutex).
+ * Condition lock held: the caller wakes the waiter once it has let that
+ * lock go, as the waiter takes it first thing. */
+dce_pthread_block *signal_first(dce_pthread_cond_rec *c, bool *found) {
+  *found = false;
   for (;;) {
     DceLink *first = c->queue.next;
-    if (first == &c->queue) return false;
+    if (first == &c->queue) return nullptr;
     dce_pthread_block *b = as_block(first);
     dce_thd_lock(b);
     queue_unlink(b);
@@ -75,6 +79,7 @@ bool wake_first(dce_pthread_cond_rec *c) {
       dce_thd_unlock(b);
       continue;
     }
+    *found = true;
     /* A signaller holding the mutex the waiter takes back wakes it as it
      * lets that mutex go: woken now, the waiter would only block on the
      * mutex and be woken a second time. */
@@ -84,12 +89,11 @@ bool wake_first(dce_pthread_cond_rec *c) {
       b->flags |= kThdWakeDeferred;
       m->to_wake[m->to_wake_count++] = b;
       dce_thd_unlock(b);
-      return true;
+      return nullptr;
     }
     dce_event_mark(&b->wake);
     dce_thd_unlock(b);
-    dce_event_wake(&b->wake);
-    return true;
+    return b;
   }
 }
 
@@ -203,6 +207,11 @@ namespace {
  * on it (with a pause between tries: a few microseconds in all). */
 constexpr int kLockSpins = 200;
 
+/* Whether the system mutex's lock word reads taken. Read without writing,
+ * so that threads waiting for the mutex to be let go do not take its cache
+ * line from the holder with a failed exchange at every try. */
+bool looks_held(pthread_mutex_t *m) { return __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED) != 0; }
+
 /* Records the calling thread as the owner, one level deeper. */
 void held(dce_pthread_mutex_rec *rec) {
   rec->depth++;
@@ -241,7 +250,7 @@ int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
   bool got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
   for (int i = 0; i < kLockSpins && !got; i++) {
     __builtin_ia32_pause();
-    got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
+    got = !looks_held(&(*mutex)->mutex) && pthread_mutex_trylock(&(*mutex)->mutex) == 0;
   }
   if (!got) pthread_mutex_lock(&(*mutex)->mutex);
   held(*mutex);
@@ -365,22 +374,40 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
   return 0;
 }
 
+/* Control blocks are recycled, never freed: a wake-up given after the
+ * condition lock is let go reaches a block that is still there, at worst
+ * waking its next owner, whose wait looks at its event again. */
 int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  bool found;
   pthread_mutex_lock(&c->lock);
-  wake_first(c);
+  dce_pthread_block *b = signal_first(c, &found);
   pthread_mutex_unlock(&c->lock);
+  if (b) dce_event_wake(&b->wake);
   return 0;
 }
 
 int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  /* The wake-ups go out once the lock is let go, a batch at a time; a
+   * longer queue has its earlier batches woken under the lock. */
+  dce_pthread_block *batch[16];
+  unsigned n = 0;
+  bool found = true;
   pthread_mutex_lock(&c->lock);
-  while (wake_first(c)) {
+  while (found) {
+    dce_pthread_block *b = signal_first(c, &found);
+    if (!b) continue;
+    if (n == std::size(batch)) {
+      for (dce_pthread_block *w : batch) dce_event_wake(&w->wake);
+      n = 0;
+    }
+    batch[n++] = b;
   }
   pthread_mutex_unlock(&c->lock);
+  for (unsigned i = 0; i < n; i++) dce_event_wake(&batch[i]->wake);
   return 0;
 }
 

@@ -2,7 +2,10 @@
  * fake clock and the list of events blocked in a timed wait on it; the
  * threads layer owns the events themselves (rpc/dce_event.h). */
 #include <errno.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +16,7 @@
 
 namespace {
 
-/* Guards the fake clock and its waiter list; taken before an event's lock. */
+/* Guards the fake clock and its waiter list. */
 std::mutex fake_lock;
 std::atomic<bool> fake_on{false};
 int64_t fake_now_ms = 0;
@@ -26,15 +29,57 @@ int64_t real_now_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+/* The event's futex: waits while the word still reads seen (until the
+ * absolute monotonic deadline, when one is given), or wakes its sleeper.
+ * True when a wait ended at its deadline. */
+bool futex_wait(DceEvent *event, uint32_t seen, const timespec *deadline) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t *>(&event->word), FUTEX_WAIT_BITSET_PRIVATE, seen, deadline,
+                 nullptr, FUTEX_BITSET_MATCH_ANY) != 0 &&
+         errno == ETIMEDOUT;
+}
+
+void futex_wake(DceEvent *event) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t *>(&event->word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+/* The owner sleeps while the word reads seen. The flag is raised before
+ * the word is read again and a setter changes the word before it reads the
+ * flag (both in the one order of sequentially consistent operations), so
+ * either the owner sees the change or the setter sees the flag; a change
+ * between that read and the sleep makes the kernel refuse the sleep. True
+ * when the deadline ended the sleep. */
+bool sleep_while(DceEvent *event, uint32_t seen, const timespec *deadline) {
+  event->sleeping.store(1, std::memory_order_seq_cst);
+  bool timed_out = false;
+  if (event->word.load(std::memory_order_seq_cst) == seen) timed_out = futex_wait(event, seen, deadline);
+  event->sleeping.store(0, std::memory_order_relaxed);
+  return timed_out;
+}
+
+/* Takes the set state: true when it was set. */
+bool take_set(DceEvent *event) {
+  return (event->word.fetch_and(~kDceEventSet, std::memory_order_acq_rel) & kDceEventSet) != 0;
+}
+
+/* Waits until one of the bits in `ends` is set on the word or the
+ * deadline (absolute, monotonic; none when null) passes, then takes the set
+ * state: kDceWaitObject0 when it was set, else kDceWaitTimeout. */
+uint32_t wait_for(DceEvent *event, uint32_t ends, const timespec *deadline) {
+  for (;;) {
+    uint32_t seen = event->word.load(std::memory_order_acquire);
+    if (seen & ends) break;
+    if (sleep_while(event, seen, deadline)) break;
+  }
+  return take_set(event) ? kDceWaitObject0 : kDceWaitTimeout;
+}
+
 /* Ends the fake waits whose deadline the clock has reached (all of them when
  * every is set). fake_lock held. */
 void expire_fake_waiters(bool every) {
   for (DceEvent *e = fake_waiters; e; e = e->fake_next) {
     if (every || e->fake_deadline <= fake_now_ms) {
-      pthread_mutex_lock(&e->lock);
-      e->fake_expired = true;
-      pthread_cond_signal(&e->cond);
-      pthread_mutex_unlock(&e->lock);
+      e->word.fetch_or(kDceEventExpired, std::memory_order_seq_cst);
+      if (e->sleeping.load(std::memory_order_seq_cst)) futex_wake(e);
     }
   }
 }
@@ -47,13 +92,6 @@ void unlink_fake_waiter(DceEvent *event) {
       return;
     }
   }
-}
-
-/* Takes the set state under the event's lock: true when it was set. */
-bool take_set(DceEvent *event) {
-  bool was = event->set;
-  event->set = false;
-  return was;
 }
 
 uint32_t wait_real(DceEvent *event, uint32_t timeout_ms);
@@ -74,19 +112,17 @@ uint32_t wait_fake(DceEvent *event, bool absolute, int64_t deadline_ms, uint32_t
       hold.unlock();
       return wait_real(event, absolute ? real_ms_until(deadline_ms) : timeout_ms);
     }
-    event->fake_expired = false;
+    event->word.fetch_and(~kDceEventExpired, std::memory_order_relaxed);
     event->fake_deadline = absolute ? deadline_ms : fake_now_ms + timeout_ms;
     event->fake_next = fake_waiters;
     fake_waiters = event;
     fake_waiter_count++;
-    if (event->fake_deadline <= fake_now_ms) event->fake_expired = true;
+    if (event->fake_deadline <= fake_now_ms) event->word.fetch_or(kDceEventExpired, std::memory_order_relaxed);
   }
-  pthread_mutex_lock(&event->lock);
-  while (!event->set && !event->fake_expired) pthread_cond_wait(&event->cond, &event->lock);
-  uint32_t result = take_set(event) ? kDceWaitObject0 : kDceWaitTimeout;
-  pthread_mutex_unlock(&event->lock);
+  uint32_t result = wait_for(event, kDceEventSet | kDceEventExpired, nullptr);
   std::lock_guard<std::mutex> hold(fake_lock);
   unlink_fake_waiter(event);
+  event->word.fetch_and(~kDceEventExpired, std::memory_order_relaxed);
   return result;
 }
 
@@ -99,26 +135,14 @@ uint32_t wait_real(DceEvent *event, uint32_t timeout_ms) {
     deadline.tv_nsec -= 1000000000;
     deadline.tv_sec++;
   }
-  pthread_mutex_lock(&event->lock);
-  while (!event->set) {
-    if (pthread_cond_timedwait(&event->cond, &event->lock, &deadline) == ETIMEDOUT) break;
-  }
-  uint32_t result = take_set(event) ? kDceWaitObject0 : kDceWaitTimeout;
-  pthread_mutex_unlock(&event->lock);
-  return result;
+  return wait_for(event, kDceEventSet, &deadline);
 }
 
 }  // namespace
 
 void dce_event_init(DceEvent *event) {
-  pthread_mutex_init(&event->lock, nullptr);
-  pthread_condattr_t attr;
-  pthread_condattr_init(&attr);
-  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-  pthread_cond_init(&event->cond, &attr);
-  pthread_condattr_destroy(&attr);
-  event->set = false;
-  event->fake_expired = false;
+  event->word.store(0, std::memory_order_relaxed);
+  event->sleeping.store(0, std::memory_order_relaxed);
   event->fake_deadline = 0;
   event->fake_next = nullptr;
 }
@@ -128,36 +152,19 @@ void dce_event_set(DceEvent *event) {
   dce_event_wake(event);
 }
 
-void dce_event_mark(DceEvent *event) {
-  pthread_mutex_lock(&event->lock);
-  event->set = true;
-  pthread_mutex_unlock(&event->lock);
-}
+void dce_event_mark(DceEvent *event) { event->word.fetch_or(kDceEventSet, std::memory_order_seq_cst); }
 
 void dce_event_wake(DceEvent *event) {
-  /* Signalled after the unlock, so the woken owner does not wake only to
-   * block on the event's lock. Events live in thread control blocks, which
-   * are recycled but never freed, so the signal never reaches freed memory;
-   * at worst it wakes the block's next owner, whose wait looks at the flag
-   * again. */
-  pthread_cond_signal(&event->cond);
+  /* Events live in thread control blocks, which are recycled but never
+   * freed, so the wake-up never reaches freed memory; at worst it wakes the
+   * block's next owner, whose wait looks at the word again. */
+  if (event->sleeping.load(std::memory_order_seq_cst)) futex_wake(event);
 }
 
-bool dce_event_reset(DceEvent *event) {
-  pthread_mutex_lock(&event->lock);
-  bool was = take_set(event);
-  pthread_mutex_unlock(&event->lock);
-  return was;
-}
+bool dce_event_reset(DceEvent *event) { return take_set(event); }
 
 uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms) {
-  if (timeout_ms == kDceInfinite) {
-    pthread_mutex_lock(&event->lock);
-    while (!event->set) pthread_cond_wait(&event->cond, &event->lock);
-    event->set = false;
-    pthread_mutex_unlock(&event->lock);
-    return kDceWaitObject0;
-  }
+  if (timeout_ms == kDceInfinite) return wait_for(event, kDceEventSet, nullptr);
   if (fake_on.load()) return wait_fake(event, false, 0, timeout_ms);
   return wait_real(event, timeout_ms);
 }

@@ -234,11 +234,16 @@ struct rpc_cn_call_rep_t {
       unsigned32 client_flags;
       dce_pthread_t caller_thread;
     } client;
+    // The interface and the peer's data representation (as the
+    // association records it) are set by the receiver before it hands the
+    // call to a call thread and fixed from then on, so the call's thread
+    // reads them without the global mutex.
     struct {
-      const uuid_t *if_uuid;
+      uuid_t if_uuid;
       unsigned32 if_version;
       unsigned16 if_hint;
       unsigned16 cancels_received;
+      unsigned8 drep[4];
     } server;
   } u;
 };

@@ -549,35 +549,51 @@ void rpc__cn_call_transceive(rpc_call_rep_p_t call_r, rpc_iovector_p_t in_data, 
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
-void rpc__cn_call_receive(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *data, unsigned32 *st) {
-  *st = rpc_s_coding_error;
-  Trace("rpc__cn_call_receive");
-  rpc_cn_call_rep_p_t c = CN(call_r);
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+namespace {
+
+// rpc__cn_call_receive's work, the global mutex held.
+void ReceiveLocked(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *data, unsigned32 *st) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x call receive...\n", Low32(c)));
   if (c->call_status == rpc_s_call_orphaned) {
     ClearElt(data);
     *st = rpc_s_call_orphaned;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
   if (c->progress_flags & RPC_C_CALL_LAST_FRAG_RCVD) {
     ClearElt(data);
     *st = rpc_s_ok;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
   bool fault = false;
   unsigned32 rst = ReceivePiece(c, data, nullptr, &fault);
   if (fault || rst != c->call_status) {
     *st = rst;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
   if (RPC_DBG(14, 1))
     rpc__printf("PACKET: call receive args.data_len->%d\n", data->data_len);
   ClientCancelChecks(c, &rst);
   *st = c->call_status;
+}
+
+}  // namespace
+
+void rpc__cn_call_receive(rpc_call_rep_p_t call_r, rpc_iovector_elt_t *data, unsigned32 *st) {
+  *st = rpc_s_coding_error;
+  Trace("rpc__cn_call_receive");
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  ReceiveLocked(CN(call_r), data, st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__cn_call_receive_first(rpc_cn_call_rep_p_t c, unsigned16 if_hint, rpc_iovector_elt_t *data,
+                                unsigned32 *st) {
+  *st = rpc_s_coding_error;
+  Trace("rpc__cn_call_receive_first");
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  c->u.server.if_hint = if_hint;
+  ReceiveLocked(c, data, st);
+  if (*st == rpc_s_ok) c->progress_flags |= RPC_C_CALL_MGR_EXECUTED;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
@@ -587,10 +603,14 @@ void rpc__cn_call_end(rpc_call_rep_p_t *call_r, unsigned32 *st) {
   *st = rpc_s_coding_error;
   Trace("rpc__cn_call_end");
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__cn_call_end_locked(call_r, st);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st) {
   rpc_cn_call_rep_p_t c = call_r ? CN(*call_r) : nullptr;
   if (!c) {
     *st = rpc_s_ok;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x call end\n", Low32(c)));
@@ -626,7 +646,6 @@ void rpc__cn_call_end(rpc_call_rep_p_t *call_r, unsigned32 *st) {
   c->binding = nullptr;
   rpc__list_element_free(&rpc_g_cn_call_list, c);
   *call_r = nullptr;
-  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
 void rpc__cn_call_block_until_free(rpc_call_rep_p_t call_r, unsigned32 *st) {

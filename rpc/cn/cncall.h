@@ -84,6 +84,16 @@ void rpc__cn_call_stop_cancel_timer(rpc_cn_call_rep_p_t call_rep);
 void rpc__cn_call_cancel_timer(rpc_cn_call_rep_p_t call_rep);
 
 // ---- Server calls ----
+// The executor's take of the first piece of the request, in one turn at
+// the global mutex with the bookkeeping around it: the interface hint the
+// registry gave is kept on the call, the piece taken as
+// rpc__cn_call_receive takes it, and the call marked as running its
+// manager once the piece is there.
+void rpc__cn_call_receive_first(rpc_cn_call_rep_p_t call_rep, unsigned16 if_hint, rpc_iovector_elt_t *data,
+                                unsigned32 *st);
+// rpc__cn_call_end with the global mutex already held (once, so that a
+// send while ending can let it go).
+void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st);
 // Runs a server call on a call thread: entered with the call's mutex
 // held, which it releases first.
 void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued);

@@ -55,16 +55,16 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
                                          call_was_queued ? "WAS" : "WAS NOT"));
   RPC_MUTEX_UNLOCK(c->common.m);
 
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  // The receiver set these before it handed the call over, and nothing
+  // changes them while the call runs: no turn at the global mutex.
   rpc_binding_rep_p_t binding = c->binding;
-  uuid_t if_uuid = *c->u.server.if_uuid;
-  unsigned32 if_version = c->u.server.if_version;
+  const uuid_t if_uuid = c->u.server.if_uuid;
+  const unsigned32 if_version = c->u.server.if_version;
   unsigned16 if_hint = c->u.server.if_hint;
-  unsigned16 opnum = c->opnum;
-  unsigned8 drep[4] = {1, 0, 0, 0};
-  if (c->assoc) memcpy(drep, c->assoc->peer_drep, sizeof drep);
+  const unsigned16 opnum = c->opnum;
+  unsigned8 drep[4];
+  memcpy(drep, c->u.server.drep, sizeof drep);
   uuid_t object = binding->obj;
-  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 
   unsigned32 st = rpc_s_ok;
   uuid_t type;
@@ -73,12 +73,7 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
   rpc_if_rep_p_t ifspec = nullptr;
   pointer_t sepv = nullptr;
   pointer_t mgr_epv = nullptr;
-  if (st == rpc_s_ok) {
-    rpc__if_lookup(&if_uuid, if_version, &type, &if_hint, &ifspec, &sepv, &mgr_epv, &st);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    c->u.server.if_hint = if_hint;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  }
+  if (st == rpc_s_ok) rpc__if_lookup(&if_uuid, if_version, &type, &if_hint, &ifspec, &sepv, &mgr_epv, &st);
   // Interfaces of another stub version (the version-1.5 ones) are not
   // served here: refused, not fatal.
   if (st == rpc_s_ok && (ifspec->stub_rtl_if_vers != 2 || !sepv)) st = rpc_s_unknown_if;
@@ -87,11 +82,8 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
   bool reject = st != rpc_s_ok;
   if (!reject) {
     rpc_iovector_elt_t elt = {};
-    rpc__cn_call_receive(&c->common, &elt, &st);
+    rpc__cn_call_receive_first(c, if_hint, &elt, &st);
     if (st == rpc_s_ok) {
-      RPC_MUTEX_LOCK(rpc_g_global_mutex);
-      c->progress_flags |= RPC_C_CALL_MGR_EXECUTED;
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       RPC_DBG_PRINTF(11, 1, ("(rpc__cn_call_executor) call_rep->%x enabling posting of cancels and posting any "
                              "queued cancels\n",
                              Low32(c)));
@@ -114,14 +106,12 @@ void rpc__cn_call_executor(pointer_t arg, boolean32 call_was_queued) {
   } else {
     FlushCancels(c);
   }
-  if (reject) {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    rpc__cn_call_reject(c, st);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  }
+  // The fault, the end (which sends the last answer) and the binding's
+  // release take one turn at the global mutex.
   rpc_call_rep_p_t handle = &c->common;
-  rpc__cn_call_end(&handle, &st);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (reject) rpc__cn_call_reject(c, st);
+  rpc__cn_call_end_locked(&handle, &st);
   DropBinding(binding);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }

@@ -188,9 +188,10 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
     rpc_cn_syntax_p_t sx = nullptr;
     rpc__cn_assoc_syntax_lkup_by_id(assoc, c->pres_context_id, &sx, &st);
     if (st == rpc_s_ok) {
-      c->u.server.if_uuid = &sx->abstract_uuid;
+      c->u.server.if_uuid = sx->abstract_uuid;
       c->u.server.if_version = sx->abstract_version;
       c->u.server.if_hint = sx->if_hint;
+      memcpy(c->u.server.drep, assoc->peer_drep, sizeof c->u.server.drep);
       c->xfer_syntax.index = sx->syntax_index;
       c->xfer_syntax.convert_epv = sx->conversion_epv;
       if (sx->syntax_vector && sx->syntax_index < sx->syntax_vector->count)
@@ -198,7 +199,7 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
     }
   }
   if (st == rpc_s_ok) {
-    rpc_g_cn_call_invoke(&c->common, &b->obj, const_cast<uuid_t *>(c->u.server.if_uuid), c->u.server.if_version,
+    rpc_g_cn_call_invoke(&c->common, &b->obj, &c->u.server.if_uuid, c->u.server.if_version,
                         c->opnum, rpc__cn_call_executor, c, &st);
     if (st == rpc_s_call_queued) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,

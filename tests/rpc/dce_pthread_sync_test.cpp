@@ -264,6 +264,58 @@ TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
   EXPECT_EQ(woken.load(), 3);
 }
 
+// A broadcast wakes every waiter of a queue longer than the batch of
+// wake-ups it gives once the condition's lock is let go.
+TEST_F(Sync, BroadcastWakesEveryWaiterOfALongQueue) {
+  constexpr int kWaiters = 20;
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; i++) {
+    waiters.emplace_back([&] {
+      dce_pthread_mutex_lock(&mutex);
+      dce_pthread_cond_wait(&cond, &mutex);
+      woken++;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
+  ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
+  ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
+  for (auto &w : waiters) w.join();
+  EXPECT_EQ(woken.load(), kWaiters);
+  EXPECT_EQ(queued(), 0);
+}
+
+// Two threads hand a turn back and forth through one condition, each
+// signal racing the other thread's way into its wait: no wake-up is lost
+// (a lost one would leave a wait to its deadline), whether the signal is
+// given holding the mutex (held back until it is let go) or after.
+TEST_F(Sync, ATurnHandedBackAndForthNeverWaitsForItsDeadline) {
+  constexpr int kRounds = 5000;
+  for (bool under_mutex : {false, true}) {
+    SCOPED_TRACE(under_mutex ? "signalled holding the mutex" : "signalled after letting it go");
+    int turn = 0;
+    std::atomic<int> timed_out{0};
+    // A wait that reaches its deadline ends both players' rounds.
+    auto player = [&](int me) {
+      for (int round = 0; round < kRounds && !timed_out; round++) {
+        dce_pthread_mutex_lock(&mutex);
+        while (turn != me && !timed_out) {
+          dce_timespec_t deadline = in_ms(2000);
+          if (dce_pthread_cond_timedwait(&cond, &mutex, &deadline) != 0) timed_out++;
+        }
+        turn = 1 - me;
+        if (under_mutex) dce_pthread_cond_signal(&cond);
+        dce_pthread_mutex_unlock(&mutex);
+        if (!under_mutex) dce_pthread_cond_signal(&cond);
+      }
+    };
+    std::thread other(player, 1);
+    player(0);
+    other.join();
+    EXPECT_EQ(timed_out.load(), 0);
+  }
+}
+
 // Waiters signalled while the signaller holds their mutex are woken as it
 // lets the mutex go (the last of a nested hold), not before: four are held
 // back with the mutex, any further are woken at once, and all return.
