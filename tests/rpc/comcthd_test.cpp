@@ -79,11 +79,15 @@ TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
   unsigned32 status;
   TestCall a, b, c;
   EXPECT_EQ(invoke(&a), rpc_s_cthreads_not_started);
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
   rpc__cthread_start_all(2, &status);
   ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 2u);
   a.gate = b.gate = &gate;
   EXPECT_EQ(invoke(&a), rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 1u);
   EXPECT_EQ(invoke(&b), rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
   ASSERT_TRUE(eventually([&] { return a.started && b.started; }));
   EXPECT_EQ(invoke(&c), rpc_s_call_queued);
   EXPECT_TRUE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
@@ -94,8 +98,10 @@ TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
   EXPECT_FALSE(a.was_queued);
   EXPECT_FALSE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
   EXPECT_NE(a.thread.load(), b.thread.load());
-  // The calls live on this frame: every executor must be done with them.
+  // The calls live on this frame: every executor must be done with them,
+  // and both threads wait for calls again.
   EXPECT_TRUE(eventually([&] { return a.ran && b.ran; }));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 2; }));
 }
 
 TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
