@@ -478,6 +478,7 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
   std::vector<TestCall> calls(kRounds);
   std::vector<char> handed(kRounds, 0);
   std::atomic<int> round{0};
+  std::atomic<int> invoked{0};
   std::thread invoker([&] {
     uuid_t nil = {};
     for (int r = 1; r <= kRounds; r++) {
@@ -486,9 +487,15 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
       TestCall &call = calls[static_cast<size_t>(r - 1)];
       rpc__cthread_invoke(&call.head, &nil, &nil, 0x00010002, 0, executor, &call, &st);
       handed[static_cast<size_t>(r - 1)] = st == rpc_s_ok || st == rpc_s_call_queued;
+      invoked = r;
     }
   });
   for (int r = 1; r <= kRounds; r++) {
+    // The invoker keeps up, a round behind at most: an invoker the machine
+    // kept back would otherwise hand the calls of many rounds at once to
+    // the default pool's one thread, whose queue of eight refuses the rest,
+    // and those rounds would race no free.
+    while (invoked.load() < r - 1) std::this_thread::yield();
     rpc_thread_pool_handle_t pool = nullptr;
     rpc_server_create_thread_pool(1, &pool, &status);
     ASSERT_EQ(status, rpc_s_ok);
