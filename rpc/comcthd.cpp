@@ -745,6 +745,14 @@ void rpc__cthread_run_handed() {
   if (cthread_elt_p_t entry = take_over_handed()) serve_and_run_roles(entry, dce_pthread_self(), true, FALSE, true);
 }
 
+unsigned32 rpc__cthread_idle_count() {
+  RPC_MUTEX_LOCK(cts().mutex);
+  const cthread_pool_elt_p_t dflt = cts().default_pool;
+  const unsigned32 idle = dflt && dflt->ctbl ? dflt->n_idle : 0;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return idle;
+}
+
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {
   RPC_MUTEX_LOCK(cts().mutex);
   bool was_queued = cts().default_pool && cthread_call_dequeue(call);

@@ -181,6 +181,9 @@ boolean32 rpc__cthread_role_handed(void);
  * runs any role handed to it later) until the pool stops. When it returns
  * the thread has no more work: its start routine returns. */
 void rpc__cthread_run_handed(void);
+/* The default pool's threads waiting for a call (0 before it is made):
+ * what a caller that needs one idle may wait for. */
+unsigned32 rpc__cthread_idle_count(void);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

@@ -79,11 +79,15 @@ TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
   unsigned32 status;
   TestCall a, b, c;
   EXPECT_EQ(invoke(&a), rpc_s_cthreads_not_started);
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
   rpc__cthread_start_all(2, &status);
   ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 2u);
   a.gate = b.gate = &gate;
   EXPECT_EQ(invoke(&a), rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 1u);
   EXPECT_EQ(invoke(&b), rpc_s_ok);
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
   ASSERT_TRUE(eventually([&] { return a.started && b.started; }));
   EXPECT_EQ(invoke(&c), rpc_s_call_queued);
   EXPECT_TRUE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
@@ -94,8 +98,10 @@ TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
   EXPECT_FALSE(a.was_queued);
   EXPECT_FALSE(c.head.cthread_flags & RPC_C_CALL_QUEUED);
   EXPECT_NE(a.thread.load(), b.thread.load());
-  // The calls live on this frame: every executor must be done with them.
+  // The calls live on this frame: every executor must be done with them,
+  // and both threads wait for calls again.
   EXPECT_TRUE(eventually([&] { return a.ran && b.ran; }));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 2; }));
 }
 
 TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
@@ -472,6 +478,7 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
   std::vector<TestCall> calls(kRounds);
   std::vector<char> handed(kRounds, 0);
   std::atomic<int> round{0};
+  std::atomic<int> invoked{0};
   std::thread invoker([&] {
     uuid_t nil = {};
     for (int r = 1; r <= kRounds; r++) {
@@ -480,9 +487,15 @@ TEST_F(Pools, APoolFreedWhileItsThreadIsBeingWokenKeepsItsEntryUntilTheWakeUpEnd
       TestCall &call = calls[static_cast<size_t>(r - 1)];
       rpc__cthread_invoke(&call.head, &nil, &nil, 0x00010002, 0, executor, &call, &st);
       handed[static_cast<size_t>(r - 1)] = st == rpc_s_ok || st == rpc_s_call_queued;
+      invoked = r;
     }
   });
   for (int r = 1; r <= kRounds; r++) {
+    // The invoker keeps up, a round behind at most: an invoker the machine
+    // kept back would otherwise hand the calls of many rounds at once to
+    // the default pool's one thread, whose queue of eight refuses the rest,
+    // and those rounds would race no free.
+    while (invoked.load() < r - 1) std::this_thread::yield();
     rpc_thread_pool_handle_t pool = nullptr;
     rpc_server_create_thread_pool(1, &pool, &status);
     ASSERT_EQ(status, rpc_s_ok);

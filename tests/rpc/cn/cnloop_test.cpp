@@ -19,6 +19,7 @@
 #include "rpc/cn/cncall.h"
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
+#include "rpc/comcthd.h"
 #include "rpc/commgmt.h"
 #include "rpc/comthctx.h"
 #include "rpc/exc_handling.h"
@@ -273,6 +274,14 @@ class CnLoop : public cntest::CnServer {
   // Calls go to the given port (a relay's) from now on.
   void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
+  // Whether every call thread is back in the pool (waiting for it a
+  // while): the thread that ran the last call still ends it after its
+  // answer went out, and a request read before it is done may find no idle
+  // thread to take the reading over.
+  bool CallThreadsIdle() const {
+    return eventually([this] { return rpc__cthread_idle_count() == call_threads; });
+  }
+
   void TearDown() override {
     unsigned32 st;
     if (binding) rpc_binding_free(&binding, &st);
@@ -477,7 +486,10 @@ bool TaskLives(long tid) {
 // once the connection is closed that thread waits for the block's next
 // connection, and destroying the block ends and joins it.
 TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
-  for (int i = 0; i < 3; i++) ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(CallThreadsIdle());
+    ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
+  }
   std::vector<RunNote> runs = TakeNotes();
   ASSERT_EQ(runs.size(), 3u);
   for (size_t i = 0; i < runs.size(); i++) {
@@ -498,6 +510,7 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
   };
   int other = Connect();
   ASSERT_TRUE(eventually([&] { return connections() == 2; }));
+  ASSERT_TRUE(CallThreadsIdle());
   ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
   close(other);
   std::vector<RunNote> beside = TakeNotes();

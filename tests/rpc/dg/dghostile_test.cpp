@@ -111,21 +111,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   void TearDown() override {
     g_hold = false;
-    // Time goes on while the server stops, as it would for a real one: a
-    // call thread the machine's load kept behind may be waiting on the
-    // clock (a question to a silent sender ending in a quit that waits for
-    // its acknowledgement), and stopping waits for that thread.
-    std::atomic<bool> stopped{false};
-    std::thread clock([&stopped] {
-      while (!stopped) {
-        dce_time_fake_advance(1000);
-        rpc__clock_update();
-        usleep(2000);
-      }
-    });
     DgLoop::TearDown();
-    stopped = true;
-    clock.join();
   }
 
  public:

@@ -4,6 +4,8 @@
 #ifndef TESTS_RPC_DG_DGLOOP_H
 #define TESTS_RPC_DG_DGLOOP_H
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@ class DgLoop : public RpcTest {
   // Starts the server; with fake set, under the fake clock (a scaled
   // second is then a second).
   void start(bool fake = false) {
+    fake_clock = fake;
     if (fake) dce_time_use_fake(kFakeStart, 0);
     rpc__init();
     unsigned32 st;
@@ -35,12 +38,28 @@ class DgLoop : public RpcTest {
     listener = std::thread([this] { rpc_server_listen(call_threads, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
   }
+  // Under the fake clock, time goes on while the server stops, as it would
+  // for a real one: a call thread the machine's load kept behind may be
+  // waiting on the clock (for an answer or an acknowledgement that will not
+  // come, or a retransmission's due time), and stopping waits for it.
   void TearDown() override {
+    std::atomic<bool> stopped{false};
+    std::thread clock;
+    if (fake_clock)
+      clock = std::thread([&stopped] {
+        while (!stopped) {
+          dce_time_fake_advance(1000);
+          rpc__clock_update();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      });
     unsigned32 st;
     for (rpc_binding_handle_t &b : bindings) rpc_binding_free(&b, &st);
     rpc__server_stop_listening(&st);
     if (listener.joinable()) listener.join();
     for (rpc_if_rep_t *s : served) rpc_server_unregister_if(s, nullptr, &st);
+    stopped = true;
+    if (clock.joinable()) clock.join();
   }
   // Offers an interface of stub/runtime version 2 with the given stubs
   // and manager vector.
@@ -134,6 +153,7 @@ class DgLoop : public RpcTest {
   }
   unsigned port = 0;
   unsigned call_threads = 4;
+  bool fake_clock = false;
   std::thread listener;
   unsigned32 listen_status = 1;
   std::vector<rpc_binding_handle_t> bindings;
