@@ -212,6 +212,7 @@ void lthread_reload(rpc_listener_state_p_t state) {
     if (!(s.flags & RPC_C_LSOCK_BUSY)) continue;
     l.copy[l.count] = s;
     l.fds[l.count] = {s.desc, POLLIN, 0};
+    l.ready[l.count] = false; /* a reload inside a dispatch ends the round's findings */
     if (ep >= 0) register_desc(ep, s);
     l.count++;
   }
