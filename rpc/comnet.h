@@ -148,18 +148,21 @@ void rpc__nlsn_deactivate_desc(rpc_listener_state_p_t state, unsigned32 index, u
 void cancel_rpc_thread(void);
 
 /* A socket's reader claim: one word (zero to start with) through which a
- * caller waiting for its answer becomes the socket's only reader. While
- * the claim is held the listener leaves the socket alone (it drops it
- * from its poll once it sees it readable); releasing the claim makes the
- * listener watch it again. A claim fails while the listener is reading
- * the socket or another caller holds it, and for a socket the listener
- * does not watch (one never added, or taken out). */
+ * caller waiting for its answer becomes the socket's only reader. Taking
+ * the claim takes the socket out of the listener's interest, so what
+ * arrives for it does not wake the listener; releasing it puts the socket
+ * back, and a datagram still unread then wakes the listener at once. A
+ * claim fails while the listener is reading the socket or another caller
+ * holds it, for a socket the listener does not watch (one never added, or
+ * taken out), and when the listener has no set to take sockets out of.
+ * The changing bit serializes the interest with the claim: a claim right
+ * after a release waits for the release's change, never overtakes it. */
 #define RPC_C_READER_CLAIMED 0x1u  /* a caller reads the socket */
 #define RPC_C_READER_LISTENER 0x2u /* the listener is reading it */
-#define RPC_C_READER_PARKED 0x4u   /* the listener left it out of its poll */
+#define RPC_C_READER_CHANGING 0x4u /* its interest is being changed */
 #define RPC_C_READER_WATCHED 0x8u  /* the listener watches the socket */
-boolean32 rpc__nlsn_claim_reader(unsigned32 *claim);
-void rpc__nlsn_release_reader(unsigned32 *claim);
+boolean32 rpc__nlsn_claim_reader(unsigned32 *claim, rpc_socket_t desc);
+void rpc__nlsn_release_reader(unsigned32 *claim, rpc_socket_t desc);
 /* Runs a protocol's select-dispatch routine on a readable socket as the
  * listener does: call threads given calls are woken once the routine has
  * let go of the calls' mutexes. The listener and a claim holder both read

@@ -254,7 +254,7 @@ bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
   // Without its descriptors the reader would miss signals or cancels.
   int wake_fd = reader_wake_fd();
   int cancel_fd = dce_pthread_cancel_wakeup_fd();
-  if (wake_fd < 0 || cancel_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim)) return false;
+  if (wake_fd < 0 || cancel_fd < 0 || !rpc__nlsn_claim_reader(&sp->reader_claim, sp->sock)) return false;
   call->reader_woken = 0;
   call->reader_wake = wake_fd;
   reading_for = call;
@@ -291,7 +291,7 @@ bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
   RPC_DG_CALL_LOCK(call);
   reading_for = nullptr;
   call->reader_wake = -1;
-  rpc__nlsn_release_reader(&sp->reader_claim);
+  rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
   if (cancelled) dce_pthread_testcancel();
   return !failed || call->reader_woken;
 }

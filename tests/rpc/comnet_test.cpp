@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -272,44 +274,124 @@ TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
   close(second);
 }
 
-// Counts what the listener reads from an eventfd standing for a socket.
-std::atomic<int> counted{0};
+// Counts what is read from an eventfd standing for a socket: by the
+// listener, or by the test's own thread holding the claim; and which
+// thread the listener runs on.
+std::atomic<int> listener_reads{0}, own_reads{0};
+std::atomic<pid_t> listener_tid{0};
+std::thread::id test_thread;
 void counting_dispatch(rpc_socket_t desc, pointer_t, boolean32, unsigned32 *status) {
   uint64_t count;
-  if (read(desc, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) counted++;
+  if (read(desc, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) {
+    if (std::this_thread::get_id() == test_thread) {
+      own_reads++;
+    } else {
+      listener_tid = gettid();
+      listener_reads++;
+    }
+  }
   *status = rpc_s_ok;
 }
 
+// A claimable eventfd in the listener's table, read through
+// counting_dispatch.
+class ClaimedSocket {
+ public:
+  ClaimedSocket() : swap_(counting_dispatch), fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    test_thread = std::this_thread::get_id();
+    listener_reads = 0;
+    own_reads = 0;
+    unsigned32 status;
+    rpc__network_add_claimed_desc(fd_, FALSE, FALSE, DispatchSwap::kProtseq, nullptr, &claim, &status);
+    EXPECT_EQ(status, rpc_s_ok);
+  }
+  ~ClaimedSocket() {
+    unsigned32 status;
+    rpc__network_remove_desc(fd_, &status);  // when the test has not
+    swap_.restore();
+    cancel_rpc_thread();
+    close(fd_);
+  }
+  ClaimedSocket(const ClaimedSocket &) = delete;
+  ClaimedSocket &operator=(const ClaimedSocket &) = delete;
+  int fd() const { return fd_; }
+  void send() {
+    const uint64_t one = 1;
+    ASSERT_EQ(write(fd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  }
+  // Reads as the claim's holder does.
+  void read_own() {
+    unsigned32 status;
+    rpc__nlsn_select_dispatch(counting_dispatch, fd_, nullptr, TRUE, &status);
+  }
+  unsigned32 claim = 0;
+
+ private:
+  DispatchSwap swap_;
+  int fd_;
+};
+
 TEST_F(Network, TheListenerLeavesAClaimedSocketToItsReaderAndReadsItAgainOnceReleased) {
-  const unsigned32 protseq = DispatchSwap::kProtseq;
-  DispatchSwap swap(counting_dispatch);
-  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  unsigned32 claim = 0, status;
-  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // not watched yet
-  rpc__network_add_claimed_desc(fd, FALSE, FALSE, protseq, nullptr, &claim, &status);
-  ASSERT_EQ(status, rpc_s_ok);
-  ASSERT_TRUE(rpc__nlsn_claim_reader(&claim));
-  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // one reader at a time
-  const uint64_t one = 1;
-  // The listener sees the socket readable and leaves it out of its poll.
-  ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-  ASSERT_TRUE(eventually([&] { return (__atomic_load_n(&claim, __ATOMIC_ACQUIRE) & RPC_C_READER_PARKED) != 0; }));
-  EXPECT_EQ(counted, 0);
-  // The claim's holder reads as the listener would.
-  rpc__nlsn_select_dispatch(counting_dispatch, fd, nullptr, TRUE, &status);
-  EXPECT_EQ(counted, 1);
+  unsigned32 unwatched = 0;
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&unwatched, 0));  // never added
+  ClaimedSocket sock;
+  ASSERT_TRUE(rpc__nlsn_claim_reader(&sock.claim, sock.fd()));
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&sock.claim, sock.fd()));  // one reader at a time
+  // What arrives while the claim is held is the holder's to read.
+  sock.send();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  sock.read_own();
+  EXPECT_EQ(own_reads, 1);
+  EXPECT_EQ(listener_reads, 0);
+  // A datagram still unread at the release goes to the listener at once.
+  sock.send();
+  rpc__nlsn_release_reader(&sock.claim, sock.fd());
+  EXPECT_TRUE(eventually([] { return listener_reads == 1; }));
   // Released, the socket is the listener's again.
-  rpc__nlsn_release_reader(&claim);
-  ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-  EXPECT_TRUE(eventually([] { return counted == 2; }));
-  EXPECT_TRUE(eventually([&] { return __atomic_load_n(&claim, __ATOMIC_ACQUIRE) == RPC_C_READER_WATCHED; }));
-  rpc__network_remove_desc(fd, &status);
+  sock.send();
+  EXPECT_TRUE(eventually([] { return listener_reads == 2; }));
+  EXPECT_EQ(own_reads, 1);
+  EXPECT_EQ(__atomic_load_n(&sock.claim, __ATOMIC_ACQUIRE), RPC_C_READER_WATCHED);
+  unsigned32 status;
+  rpc__network_remove_desc(sock.fd(), &status);
   EXPECT_EQ(status, rpc_s_ok);
-  EXPECT_FALSE(rpc__nlsn_claim_reader(&claim));  // taken out
-  swap.restore();
-  cancel_rpc_thread();
-  close(fd);
+  EXPECT_FALSE(rpc__nlsn_claim_reader(&sock.claim, sock.fd()));  // taken out
+}
+
+// The kernel's count of the times the thread went to sleep, read once it
+// sleeps.
+long sleeps_of(pid_t tid) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  auto read_file = [](const std::string &path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(eventually([&] {
+    const std::string stat = read_file(task + "/stat");
+    const size_t end = stat.rfind(')');
+    return end != std::string::npos && stat.compare(end + 1, 3, " S ") == 0;
+  }));
+  const std::string status = read_file(task + "/status");
+  const size_t at = status.find("voluntary_ctxt_switches:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 24));
+}
+
+TEST_F(Network, AClaimHoldersDatagramsLeaveTheListenerAsleep) {
+  ClaimedSocket sock;
+  sock.send();
+  ASSERT_TRUE(eventually([] { return listener_reads == 1; }));
+  const long before = sleeps_of(listener_tid);
+  ASSERT_GE(before, 0);
+  constexpr int kCalls = 50;
+  for (int i = 0; i < kCalls; i++) {
+    ASSERT_TRUE(rpc__nlsn_claim_reader(&sock.claim, sock.fd())) << i;
+    sock.send();
+    sock.read_own();
+    rpc__nlsn_release_reader(&sock.claim, sock.fd());
+  }
+  EXPECT_EQ(own_reads, kCalls);
+  EXPECT_EQ(sleeps_of(listener_tid), before);
+  EXPECT_EQ(listener_reads, 1);
 }
 
 TEST_F(Network, TheListenerTableHoldsSixtyFourSockets) {
