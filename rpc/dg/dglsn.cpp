@@ -279,11 +279,21 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
       result = do_bad_pkt(sp, rqe);
       break;
   }
-  if (ccall) release(ccall);
   if (cbk_scall) {
     rpc_dg_call_p_t c = &cbk_scall->c;
     rpc__dg_call_release(&c);
   }
+  if (ccall && ccall->c.refcnt > 1) {
+    /* Letting go of the call's lock wakes the client an answer signalled,
+     * which ends its call under the global mutex at once: that mutex goes
+     * first, or the client would find it held. Not the last reference: a
+     * call is freed under the global mutex. */
+    ccall->c.refcnt--;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_UNLOCK(&ccall->c);
+    return result;
+  }
+  if (ccall) release(ccall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return result;
 }
