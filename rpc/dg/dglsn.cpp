@@ -1,6 +1,6 @@
 /* The listener's side of the datagram protocol: select-dispatch reads a
- * readable socket (on through a burst sent without fack requests, several
- * datagrams to a system call), and
+ * readable socket (on through a burst sent without fack requests or while
+ * datagrams queue, several to a system call), and
  * the demultiplexer finds the call a packet belongs to and hands it to its
  * type's handler, all under the global runtime mutex.
  *
@@ -31,6 +31,10 @@
 namespace {
 
 std::atomic<unsigned32> discards{0};
+
+/* The most reads of one readable socket in a round of the listener's, when
+ * every read comes back full. */
+constexpr unsigned32 kListenerRounds = 4;
 
 /* The conversation interface: the who-are-you questions a server asks its
  * clients. */
@@ -107,18 +111,18 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     return;
   }
   *status = rpc_s_ok;
-  /* The first read takes one datagram; once it shows a burst arriving, the
-   * datagrams waiting are read several to a system call, each into an
-   * element of its own. A listener offering its role reads two: a second
-   * datagram shows requests queueing, and then the listener keeps its role
-   * and reads on, as handing it on would leave them waiting for the new
-   * listener's wake-up. */
+  /* The first read takes one datagram; once it shows more queued (a
+   * burst sent without fack requests, or a full read), the datagrams
+   * waiting are read several to a system call, each into an element of its
+   * own. A listener offering its role reads two: a second datagram shows
+   * requests queueing, and then the listener keeps its role and reads on,
+   * as handing it on would leave them waiting for the new listener's
+   * wake-up. */
   const bool offered = rpc__cthread_role_offered();
   unsigned32 batch = offered ? 2 : 1;
-  for (;;) {
+  for (unsigned32 round = 0;; round++) {
     rpc_dg_recvq_elt_p_t rqes[RPC_C_DG_RECV_BATCH];
-    unsigned32 have = 0;
-    while (have < batch && (rqes[have] = rpc__dg_pkt_alloc_rqe()) != nullptr) have++;
+    unsigned32 have = rpc__dg_pkt_alloc_rqes(rqes, batch);
     if (!have) {
       /* No buffer: the datagram is read and lost (its sender will send
        * it again), so the listener does not spin on a readable socket. */
@@ -132,11 +136,12 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     }
     boolean32 good[RPC_C_DG_RECV_BATCH];
     unsigned32 got = recv_pkts(sp, rqes, have, good);
-    for (unsigned32 i = got; i < have; i++) rpc__dg_pkt_free_rqe(rqes[i], nullptr);
+    rpc__dg_pkt_free_rqes(rqes + got, have - got);
     if (offered && got > 1) rpc__cthread_narrow_offer();
     /* Reading goes on while a burst sent without fack requests is still
      * arriving; it stops at a packet that cannot be used. */
     bool more = false;
+    bool whole = false;
     bool bad = got == 0;
     for (unsigned32 i = 0; i < got; i++) {
       rpc_dg_recvq_elt_p_t rqe = rqes[i];
@@ -146,7 +151,10 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
         continue;
       }
       unsigned flags = rqe->hdrp->flags;
-      more = (flags & RPC_C_DG_PF_FRAG) && (flags & RPC_C_DG_PF_NO_FACK) && !(flags & RPC_C_DG_PF_LAST_FRAG);
+      const bool frag = (flags & RPC_C_DG_PF_FRAG) != 0;
+      more = frag && (flags & RPC_C_DG_PF_NO_FACK) && !(flags & RPC_C_DG_PF_LAST_FRAG);
+      const unsigned ptype = RPC_DG_HDR_INQ_PTYPE(rqe->hdrp);
+      whole = !frag && (ptype == RPC_C_DG_PT_REQUEST || ptype == RPC_C_DG_PT_RESPONSE);
       if (!is_active) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 10, ("(rpc__dg_network_select_dispatch) not active\n"));
         rpc__dg_pkt_free_rqe(rqe, nullptr);
@@ -157,7 +165,22 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     /* Once the listener handed its role on with a call read here, the
      * datagrams already read are dispatched, but the reading is left to
      * the new listener: this thread has a call to run. */
-    if (bad || !more || rpc__cthread_role_handed()) return;
+    if (bad || rpc__cthread_role_handed()) return;
+    if (more) {
+      batch = RPC_C_DG_RECV_BATCH;
+      continue;
+    }
+    /* The listener reads on while its reads come back full of whole
+     * requests and answers (calls of one packet, each from a caller of its
+     * own), a few rounds at most (its other sockets wait meanwhile): each
+     * round saves the wait that would only find this socket readable
+     * again. Not past a fragment or a control packet: their senders wait
+     * for what the dispatch just sent them, and nothing more is coming. */
+    if (!offered || got < have || !whole || round + 1 >= kListenerRounds) return;
+    /* The threads given calls so far need not wait for the next read: no
+     * call's lock is held between reads. */
+    rpc__cthread_wake_deferred();
+    rpc__cthread_defer_wakes();
     batch = RPC_C_DG_RECV_BATCH;
   }
 }
@@ -256,11 +279,21 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
       result = do_bad_pkt(sp, rqe);
       break;
   }
-  if (ccall) release(ccall);
   if (cbk_scall) {
     rpc_dg_call_p_t c = &cbk_scall->c;
     rpc__dg_call_release(&c);
   }
+  if (ccall && ccall->c.refcnt > 1) {
+    /* Letting go of the call's lock wakes the client an answer signalled,
+     * which ends its call under the global mutex at once: that mutex goes
+     * first, or the client would find it held. Not the last reference: a
+     * call is freed under the global mutex. */
+    ccall->c.refcnt--;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_UNLOCK(&ccall->c);
+    return result;
+  }
+  if (ccall) release(ccall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return result;
 }

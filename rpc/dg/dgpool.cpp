@@ -239,28 +239,63 @@ void rpc__dg_pkt_pool_fork_handler(unsigned32 stage) {
   memset(&pool(), 0, sizeof pool());
 }
 
-rpc_dg_recvq_elt_p_t rpc__dg_pkt_alloc_rqe(void) {
-  RPC_MUTEX_LOCK(pool().pkt_mutex);
+namespace {
+
+/* Takes one block for a receive element (pool lock held); null when the
+ * pool has none. The element records whether the pool was rationing or
+ * low before it was taken. */
+rpc_dg_recvq_elt_p_t take_rqe() {
   boolean32 rationing = rpc__dg_pkt_is_rationing();
   boolean32 low = rpc__dg_pkt_is_low();
   rpc_dg_pkt_pool_elt_p_t b = pkt_alloc();
   if (!b) {
     pool().failed_alloc_rqe++;
-    RPC_MUTEX_UNLOCK(pool().pkt_mutex);
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_pkt_alloc_rqe) No buffers available\n"));
     return nullptr;
   }
   pool().active_rqes++;
-  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
   rpc_dg_recvq_elt_p_t rqe = &b->u.rqe;
+  rqe->flags = (rationing ? RPC_C_DG_RQE_RATIONING : 0) | (low ? RPC_C_DG_RQE_LOW_ON_PKTS : 0);
+  return rqe;
+}
+
+/* The rest of a new element's set-up, outside the pool lock. */
+rpc_dg_recvq_elt_p_t init_rqe(rpc_dg_recvq_elt_p_t rqe) {
   rqe->next = nullptr;
   rqe->hdrp = nullptr;
   rqe->sock_ref = nullptr;
   rqe->pkt_len = 0;
   rqe->pkt_start = rqe->pkt_buf;
   rqe->pkt = reinterpret_cast<unsigned8 *>((reinterpret_cast<uintptr_t>(rqe->pkt_buf) + 7) & ~uintptr_t(7));
-  rqe->flags = (rationing ? RPC_C_DG_RQE_RATIONING : 0) | (low ? RPC_C_DG_RQE_LOW_ON_PKTS : 0);
   return rqe;
+}
+
+/* Gives a receive element's block back (pool lock held). */
+void give_back_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call) {
+  if (!block_of(rqe)->is_on_free_list && pool().active_rqes > 0) pool().active_rqes--;
+  pkt_free(block_of(rqe), call);
+}
+
+}  // namespace
+
+rpc_dg_recvq_elt_p_t rpc__dg_pkt_alloc_rqe(void) {
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  rpc_dg_recvq_elt_p_t rqe = take_rqe();
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  if (!rqe) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_pkt_alloc_rqe) No buffers available\n"));
+    return nullptr;
+  }
+  return init_rqe(rqe);
+}
+
+unsigned32 rpc__dg_pkt_alloc_rqes(rpc_dg_recvq_elt_p_t *rqes, unsigned32 count) {
+  unsigned32 n = 0;
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  while (n < count && (rqes[n] = take_rqe()) != nullptr) n++;
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+  if (n < count) RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_pkt_alloc_rqes) No buffers available\n"));
+  for (unsigned32 i = 0; i < n; i++) init_rqe(rqes[i]);
+  return n;
 }
 
 rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *status) {
@@ -313,8 +348,14 @@ rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *sta
 
 void rpc__dg_pkt_free_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call) {
   RPC_MUTEX_LOCK(pool().pkt_mutex);
-  if (!block_of(rqe)->is_on_free_list && pool().active_rqes > 0) pool().active_rqes--;
-  pkt_free(block_of(rqe), call);
+  give_back_rqe(rqe, call);
+  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
+}
+
+void rpc__dg_pkt_free_rqes(rpc_dg_recvq_elt_p_t *rqes, unsigned32 count) {
+  if (count == 0) return;
+  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  for (unsigned32 i = 0; i < count; i++) give_back_rqe(rqes[i], nullptr);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }
 

@@ -60,8 +60,15 @@ void rpc__dg_pkt_pool_teardown(void);
 void rpc__dg_pkt_pool_fork_handler(unsigned32 stage);
 
 rpc_dg_recvq_elt_p_t rpc__dg_pkt_alloc_rqe(void);
+/* Up to count receive elements into rqes under one hold of the pool's
+ * lock, each as rpc__dg_pkt_alloc_rqe makes it; how many (fewer when the
+ * pool ran out). */
+unsigned32 rpc__dg_pkt_alloc_rqes(rpc_dg_recvq_elt_p_t *rqes, unsigned32 count);
 rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *status);
 void rpc__dg_pkt_free_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call);
+/* Gives count receive elements back under one hold of the pool's lock, as
+ * rpc__dg_pkt_free_rqe(rqe, NULL) does each. */
+void rpc__dg_pkt_free_rqes(rpc_dg_recvq_elt_p_t *rqes, unsigned32 count);
 void rpc__dg_pkt_free_xqe(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call);
 void rpc__dg_pkt_free_rqe_for_stub(unsigned8 *rqe);
 

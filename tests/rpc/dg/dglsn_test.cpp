@@ -1,9 +1,11 @@
 // The listener's side: select-dispatch on a socket of the test's own
 // (outside the listener), draining a burst sent without fack requests,
+// reading on while datagrams queue,
 // discarding one datagram per readable event when the packet pool is
 // empty, and freeing unanswered the packets that no client call takes.
 #include <gtest/gtest.h>
 
+#include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
@@ -60,6 +62,54 @@ TEST_F(DgDispatch, ABurstWithoutFackRequestsIsReadInOneDispatchThatStopsAfterIts
   EXPECT_EQ(ack[1], RPC_C_DG_PT_ACK);
   EXPECT_FALSE(peer.readable(50));
   EXPECT_EQ(rpc_g_dg_pkt_pool.active_rqes, 0u);
+}
+
+// The listener offering its role reads two datagrams first and reads on,
+// eight to a system call, while its reads come back full of whole requests
+// or answers, four reads at most; not past a fragment or a control packet,
+// whose senders wait for what the dispatch sends them. A reader without an
+// offer (a client reading its own socket) takes one. Answers for no call
+// are each acknowledged, workings for no call freed without an answer.
+TEST_F(DgDispatch, QueuedDatagramsAreReadOnWhileReadsComeBackFullAFewReadsAtMost) {
+  struct Case {
+    const char *what;
+    bool offered;
+    uint8_t ptype;
+    uint8_t flags;
+    unsigned queued;
+    unsigned read;
+  };
+  const Case cases[] = {
+      {"one answer, offered", true, RPC_C_DG_PT_RESPONSE, 0, 1, 1},
+      {"two: the first read full, the next empty", true, RPC_C_DG_PT_RESPONSE, 0, 2, 2},
+      {"five: two, then three of eight", true, RPC_C_DG_PT_RESPONSE, 0, 5, 5},
+      {"forty: two and three reads of eight", true, RPC_C_DG_PT_RESPONSE, 0, 40, 26},
+      {"five fragments asking for facks: one read of two", true, RPC_C_DG_PT_RESPONSE, RPC_C_DG_PF_FRAG, 5, 2},
+      {"five workings: one read of two", true, RPC_C_DG_PT_WORKING, 0, 5, 2},
+      {"five answers, not offered", false, RPC_C_DG_PT_RESPONSE, 0, 5, 1},
+  };
+  dce_pthread_t holder = nullptr;
+  const rpc_cthread_role_t role = {[](pointer_t) {}, nullptr, &holder};
+  for (const Case &c : cases) {
+    for (unsigned i = 0; i < c.queued; i++)
+      peer.send_to(client, packet(c.ptype, c.flags, static_cast<uint16_t>(i)));
+    ASSERT_TRUE(client.readable(1000)) << c.what;
+    unsigned32 before = __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED);
+    if (c.offered) rpc__cthread_offer_role(&role);
+    dispatch();
+    if (c.offered) {
+      EXPECT_FALSE(rpc__cthread_withdraw_offer()) << c.what;
+    }
+    EXPECT_EQ(__atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) - before, c.read) << c.what;
+    unsigned left = 0;
+    while (!client.recv_raw().empty()) left++;
+    EXPECT_EQ(left, c.queued - c.read) << c.what;
+    unsigned acks = 0;
+    for (std::vector<uint8_t> ack = peer.recv_raw(); !ack.empty(); ack = peer.recv_raw())
+      acks += ack.size() == 80 && ack[1] == RPC_C_DG_PT_ACK;
+    EXPECT_EQ(acks, c.ptype == RPC_C_DG_PT_RESPONSE ? c.read : 0u) << c.what;
+    EXPECT_EQ(rpc_g_dg_pkt_pool.active_rqes, 0u) << c.what;
+  }
 }
 
 TEST_F(DgDispatch, WithThePoolEmptyEachReadableEventConsumesOneDatagram) {

@@ -93,6 +93,32 @@ TEST_F(DgPool, DebugSwitchBoundsThePool) {
   EXPECT_EQ(rqes[5]->flags, RPC_C_DG_RQE_RATIONING | RPC_C_DG_RQE_LOW_ON_PKTS);
 }
 
+// A batch takes what the pool has, each element marked as a single one
+// taken at that point would be, and goes back whole.
+TEST_F(DgPool, ABatchTakesWhatThePoolHasAndGoesBackWhole) {
+  small_pool("18.5");
+  take_rqes(10);
+  rpc_dg_recvq_elt_p_t batch[8] = {};
+  ASSERT_EQ(rpc__dg_pkt_alloc_rqes(batch, 8), 6u);
+  EXPECT_EQ(pool.failed_alloc_rqe, 1u);
+  EXPECT_EQ(pool.active_rqes, 16u);
+  EXPECT_EQ(batch[6], nullptr);
+  // Six blocks were left: below twice the 11 reserved, and rationing from
+  // the first on.
+  for (unsigned i = 0; i < 6; i++) {
+    EXPECT_EQ(batch[i]->flags, RPC_C_DG_RQE_RATIONING | RPC_C_DG_RQE_LOW_ON_PKTS) << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(batch[i]->pkt) % 8, 0u) << i;
+    EXPECT_EQ(batch[i]->next, nullptr) << i;
+  }
+  rpc__dg_pkt_free_rqes(batch, 6);
+  EXPECT_EQ(pool.active_rqes, 10u);
+  EXPECT_EQ(pool.free_count, 6u);
+  rpc__dg_pkt_free_rqes(batch, 0);
+  EXPECT_EQ(rpc__dg_pkt_alloc_rqes(batch, 2), 2u);
+  EXPECT_EQ(batch[1]->flags, RPC_C_DG_RQE_RATIONING | RPC_C_DG_RQE_LOW_ON_PKTS);
+  rpc__dg_pkt_free_rqes(batch, 2);
+}
+
 TEST_F(DgPool, FreedBlocksComeBackFirstInFirstOutAndOnlyOnce) {
   small_pool("18.2");
   take_rqes(2);
