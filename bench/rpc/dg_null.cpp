@@ -6,12 +6,25 @@
 // calls have none. From 1 and from 16 client threads, each with a binding
 // of its own, against 16 call threads. Beside it in the same run, on the
 // same number of threads: libtirpc's UDP null procedure (its server on one
-// thread, as svc_run serves) and a raw UDP ping-pong of the same 80 bytes
-// each way from one responder thread: the floor a call cannot go below.
+// thread, as svc_run serves), each client thread with a socket of its own;
+// a raw UDP ping-pong of the same 80 bytes each way from one responder
+// thread, each client thread with a socket of its own: the floor a call
+// cannot go below; and the same ping-pong with every client thread sending
+// through one shared socket, whose answers are sorted out to the threads
+// waiting for them: the floor for the runtime's call, whose client calls
+// all go through the process's one datagram socket.
 // Time per call is the real time (from 16 threads the run's wall time
 // over the calls of all of them, so each thread waits about 16 times as
 // long for its own); calls per second the items.
 #include <benchmark/benchmark.h>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstring>
 
 #include "bench/rpc/null_bench.h"
 
@@ -32,8 +45,14 @@ void BM_TirpcUdpNull(benchmark::State &state) { measure_tirpc_null(state, SOCK_D
 BENCHMARK(BM_TirpcUdpNull)->Threads(1)->Threads(16)->UseRealTime();
 #endif
 
-void BM_RawUdpPingPong(benchmark::State &state) {
+// The one UDP responder thread of the raw rows.
+sockaddr_in raw_udp_responder() {
   static sockaddr_in server = udp_responder(kHeaderBytes);
+  return server;
+}
+
+void BM_RawUdpPingPong(benchmark::State &state) {
+  sockaddr_in server = raw_udp_responder();
   sockaddr_in mine;
   int fd = server.sin_port ? loopback_socket(SOCK_DGRAM, &mine) : -1;
   if (fd < 0) {
@@ -58,5 +77,210 @@ void BM_RawUdpPingPong(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawUdpPingPong)->Threads(1)->Threads(16)->UseRealTime();
+
+// ---- Raw UDP through one shared client socket ----
+//
+// Every client thread of a run sends through one socket. Each request
+// carries the sender's slot and sequence number in its bytes and the
+// responder echoes them, so an answer finds its caller. One reader at a
+// time reads the socket, in batches, puts each other caller's answer in its
+// slot and wakes it (a futex). A caller that finds nobody reading reads
+// itself, so a caller alone costs what the ping-pong does; when its own
+// answer comes while others still wait, it hands the role to a reader
+// thread, which reads on while anyone waits and then sleeps until the role
+// is handed to it again. This was the fastest of the designs tried: the
+// reading role passed among the callers alone (each reader hands it to a
+// sleeping caller when its own answer comes) is a sixth slower from 16
+// threads; a reader thread that always reads, as fast from 16 threads,
+// costs a caller alone a context switch and two system calls more per call
+// and takes about three times as long; a short spin before sleeping gained
+// nothing from 1 thread and lost from 16.
+
+constexpr unsigned kSlots = 64;
+// The reader thread's slot: its word is how the role is handed to it.
+constexpr unsigned kReaderSlot = kSlots - 1;
+constexpr unsigned kBatch = 16;
+constexpr long kWaitSeconds = 2;
+
+// What a slot's word says.
+enum : uint32_t {
+  kWaiting,   // no answer yet, its owner not asleep
+  kSleeping,  // no answer yet, its owner asleep on the word
+  kAnswered,  // the answer is in the slot
+  kReading,   // its owner has been handed the reading role
+};
+
+struct alignas(64) Slot {
+  std::atomic<uint32_t> word{kWaiting};
+  std::atomic<uint32_t> sequence{0};
+  unsigned8 answer[kHeaderBytes];
+};
+
+struct SharedSocket {
+  int fd = -1;
+  sockaddr_in server{};
+  Slot slots[kSlots];
+  std::atomic<uint64_t> waiting{0};  // slots whose answer has not come
+  std::atomic<bool> reading{false};  // someone holds the reading role
+  std::atomic<bool> failed{false};   // a wait timed out: the run ends
+};
+
+long futex(std::atomic<uint32_t> *word, int op, uint32_t value, const timespec *timeout) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), op, value, timeout, nullptr, 0);
+}
+
+void set_word(Slot &slot, uint32_t word) {
+  if (slot.word.exchange(word) == kSleeping) futex(&slot.word, FUTEX_WAKE_PRIVATE, 1, nullptr);
+}
+
+// Sleeps while the slot's word says no answer yet; false when the
+// timeout passed first.
+bool sleep_on(Slot &slot, const timespec *timeout) {
+  uint32_t word = kWaiting;
+  if (!slot.word.compare_exchange_strong(word, kSleeping) && word != kSleeping) return true;
+  return !(futex(&slot.word, FUTEX_WAIT_PRIVATE, kSleeping, timeout) < 0 && errno == ETIMEDOUT);
+}
+
+void fail(SharedSocket &s) {
+  s.failed = true;
+  for (Slot &slot : s.slots) futex(&slot.word, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr);
+}
+
+// One read of up to kBatch answers (waiting up to kWaitSeconds for the
+// first): each answer of a waiting slot is put in it and its owner woken,
+// except slot `mine`'s (kSlots for none), which sets *mine_came. False when
+// the read failed.
+bool read_answers(SharedSocket &s, unsigned mine, bool *mine_came) {
+  unsigned8 buffers[kBatch][256];
+  iovec iov[kBatch];
+  sockaddr_in from[kBatch];
+  mmsghdr msgs[kBatch] = {};
+  for (unsigned i = 0; i < kBatch; ++i) {
+    iov[i] = {buffers[i], sizeof buffers[i]};
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  int n = recvmmsg(s.fd, msgs, kBatch, MSG_WAITFORONE, nullptr);
+  if (n < 0) return errno == EINTR;
+  for (int i = 0; i < n; ++i) {
+    if (msgs[i].msg_len != kHeaderBytes) continue;
+    uint32_t slot_no, sequence;
+    memcpy(&slot_no, buffers[i] + 4, 4);
+    memcpy(&sequence, buffers[i] + 8, 4);
+    if (slot_no >= kReaderSlot) continue;
+    Slot &slot = s.slots[slot_no];
+    if (slot.sequence.load(std::memory_order_acquire) != sequence) continue;  // a late answer
+    memcpy(slot.answer, buffers[i], kHeaderBytes);
+    s.waiting.fetch_and(~(uint64_t{1} << slot_no));
+    if (slot_no == mine) {
+      *mine_came = true;
+    } else {
+      set_word(slot, kAnswered);
+    }
+  }
+  return true;
+}
+
+// Lets the reading role go; true when it had to be taken back because a
+// caller started waiting meanwhile (it found the role held and sleeps).
+bool let_role_go(SharedSocket &s) {
+  s.reading = false;
+  return s.waiting.load() && !s.reading.exchange(true);
+}
+
+// Reads as the one reader until slot `mine`'s answer comes, then hands the
+// role to the reader thread if anyone still waits. The answer may have come
+// before the role was taken: the reader before put it in the slot.
+bool read_until_answered(SharedSocket &s, unsigned mine) {
+  for (bool came = s.slots[mine].word.load(std::memory_order_acquire) == kAnswered; !came;) {
+    if (!read_answers(s, mine, &came)) {
+      s.reading = false;
+      fail(s);
+      return false;
+    }
+  }
+  if (s.waiting.load() || let_role_go(s)) set_word(s.slots[kReaderSlot], kReading);
+  return true;
+}
+
+// Waits for slot `mine`'s answer, reading for everyone when nobody else
+// is; false when it did not come.
+bool await_answer(SharedSocket &s, unsigned mine) {
+  Slot &slot = s.slots[mine];
+  timespec timeout = {kWaitSeconds, 0};
+  for (;;) {
+    uint32_t word = slot.word.load(std::memory_order_acquire);
+    if (word == kAnswered) return true;
+    if (s.failed) return false;
+    if (!s.reading.load() && !s.reading.exchange(true)) return read_until_answered(s, mine);
+    if (!sleep_on(slot, &timeout)) {
+      fail(s);
+      return false;
+    }
+  }
+}
+
+// The reader thread: sleeps until handed the role, reads while anyone
+// waits, lets the role go.
+void reader_thread(SharedSocket *s) {
+  Slot &self = s->slots[kReaderSlot];
+  for (;;) {
+    while (self.word.load() != kReading) sleep_on(self, nullptr);
+    // Nobody hands it the role again before it lets the role go.
+    self.word = kWaiting;
+    do {
+      while (s->waiting.load()) {
+        bool none = false;
+        if (!read_answers(*s, kSlots, &none) && s->waiting.load()) fail(*s);
+      }
+    } while (let_role_go(*s));
+  }
+}
+
+// The shared socket and its reader thread, made once; null when there is
+// no responder.
+SharedSocket *shared_socket() {
+  auto *s = new SharedSocket;
+  sockaddr_in mine;
+  s->server = raw_udp_responder();
+  s->fd = s->server.sin_port ? loopback_socket(SOCK_DGRAM, &mine) : -1;
+  if (s->fd < 0) return nullptr;
+  timeval wait = {kWaitSeconds, 0};
+  setsockopt(s->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  std::thread(reader_thread, s).detach();
+  return s;
+}
+
+void BM_RawUdpSharedSocket(benchmark::State &state) {
+  static SharedSocket *s = shared_socket();
+  auto mine = static_cast<unsigned>(state.thread_index());
+  if (!s || mine >= kReaderSlot) {
+    state.SkipWithError("no responder");
+    return;
+  }
+  if (mine == 0) s->failed = false;
+  Slot &slot = s->slots[mine];
+  unsigned8 request[kHeaderBytes] = {4};
+  memcpy(request + 4, &mine, 4);
+  callcounters::PerCall counted(state);
+  for (auto _ : state) {
+    uint32_t sequence = slot.sequence.load(std::memory_order_relaxed) + 1;
+    memcpy(request + 8, &sequence, 4);
+    slot.sequence.store(sequence, std::memory_order_release);
+    slot.word = kWaiting;
+    s->waiting.fetch_or(uint64_t{1} << mine);
+    sendto(s->fd, request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&s->server), sizeof s->server);
+    if (!await_answer(*s, mine)) {
+      s->waiting.fetch_and(~(uint64_t{1} << mine));
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  counted.report(state);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawUdpSharedSocket)->Threads(1)->Threads(16)->UseRealTime();
 
 }  // namespace
