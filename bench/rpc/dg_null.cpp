@@ -25,6 +25,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 #include "bench/rpc/null_bench.h"
 
@@ -51,8 +54,9 @@ sockaddr_in raw_udp_responder() {
   return server;
 }
 
-void BM_RawUdpPingPong(benchmark::State &state) {
-  sockaddr_in server = raw_udp_responder();
+// Sends the 80-byte request to server from a socket of this thread's own
+// and waits for the answer, once per iteration.
+void ping_pong(benchmark::State &state, const sockaddr_in &server) {
   sockaddr_in mine;
   int fd = server.sin_port ? loopback_socket(SOCK_DGRAM, &mine) : -1;
   if (fd < 0) {
@@ -76,6 +80,8 @@ void BM_RawUdpPingPong(benchmark::State &state) {
   close(fd);
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_RawUdpPingPong(benchmark::State &state) { ping_pong(state, raw_udp_responder()); }
 BENCHMARK(BM_RawUdpPingPong)->Threads(1)->Threads(16)->UseRealTime();
 
 // ---- Raw UDP through one shared client socket ----
@@ -282,5 +288,155 @@ void BM_RawUdpSharedSocket(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawUdpSharedSocket)->Threads(1)->Threads(16)->UseRealTime();
+
+// ---- Raw UDP answered on call threads ----
+//
+// The ping-pong again, against a responder of the shape the runtime's
+// server must have: each request is answered on a thread of a pool of 16,
+// one request per idle thread (none waits while a thread is idle), and one
+// thread at a time reads the socket. The thread that reads hands the
+// reading to an idle thread, waking it, and answers the first request of
+// its read itself; each further request of the read goes to another idle
+// thread, woken for it; a request that finds no thread idle waits in a
+// queue for the first thread to finish (with none idle to take the
+// reading, the reader answers its first request and reads on). So every
+// request costs the server one wake-up, as every call costs the runtime's
+// server one: the floor for a call that runs on a call thread.
+
+constexpr unsigned kPoolThreads = 16;
+
+struct PoolRequest {
+  unsigned8 bytes[kHeaderBytes];
+  sockaddr_in from;
+};
+
+struct alignas(64) PoolThread {
+  std::atomic<uint32_t> word{0};  // 0 nothing, 1 asleep on it, 2 work given
+  bool reads = false;             // the work given is the reading, else request
+  PoolRequest request{};
+};
+
+struct CallThreadServer {
+  int fd = -1;
+  std::mutex lock;  // guards idle and queued
+  std::vector<PoolThread *> idle;
+  std::deque<PoolRequest> queued;
+  PoolThread threads[kPoolThreads];
+};
+
+// Wakes a thread given work (its fields set under the server's lock).
+void give(PoolThread *t) {
+  if (t->word.exchange(2) == 1) futex(&t->word, FUTEX_WAKE_PRIVATE, 1, nullptr);
+}
+
+void await_work(PoolThread *t) {
+  for (;;) {
+    uint32_t word = 0;
+    if (t->word.compare_exchange_strong(word, 1)) {
+      futex(&t->word, FUTEX_WAIT_PRIVATE, 1, nullptr);
+      continue;
+    }
+    if (word == 2) break;
+    if (word == 1) futex(&t->word, FUTEX_WAIT_PRIVATE, 1, nullptr);
+  }
+  t->word = 0;
+}
+
+void answer(CallThreadServer *s, const PoolRequest &r) {
+  sendto(s->fd, r.bytes, kHeaderBytes, 0, reinterpret_cast<const sockaddr *>(&r.from), sizeof r.from);
+}
+
+// Answers what waits in the queue, then goes idle (in one hold of the
+// lock, so that no request is queued behind a thread going idle).
+void serve_queue_then_idle(CallThreadServer *s, PoolThread *self) {
+  for (;;) {
+    std::unique_lock<std::mutex> hold(s->lock);
+    if (s->queued.empty()) {
+      s->idle.push_back(self);
+      return;
+    }
+    PoolRequest r = s->queued.front();
+    s->queued.pop_front();
+    hold.unlock();
+    answer(s, r);
+  }
+}
+
+// Holds the reading until a read finds an idle thread to hand it to.
+void read_requests(CallThreadServer *s) {
+  constexpr unsigned kBatch = 16;
+  PoolRequest got[kBatch];
+  iovec iov[kBatch];
+  mmsghdr msgs[kBatch];
+  for (;;) {
+    for (unsigned i = 0; i < kBatch; ++i) {
+      iov[i] = {got[i].bytes, sizeof got[i].bytes};
+      msgs[i] = {};
+      msgs[i].msg_hdr.msg_name = &got[i].from;
+      msgs[i].msg_hdr.msg_namelen = sizeof got[i].from;
+      msgs[i].msg_hdr.msg_iov = &iov[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = recvmmsg(s->fd, msgs, kBatch, MSG_WAITFORONE, nullptr);
+    if (n <= 0) continue;
+    PoolThread *reader = nullptr;
+    PoolThread *woken[kBatch];
+    int given = 0;
+    {
+      std::lock_guard<std::mutex> hold(s->lock);
+      if (!s->idle.empty()) {
+        reader = s->idle.back();
+        s->idle.pop_back();
+        reader->reads = true;
+      }
+      for (int i = 1; i < n; ++i) {
+        if (s->idle.empty()) {
+          s->queued.push_back(got[i]);
+          continue;
+        }
+        PoolThread *t = s->idle.back();
+        s->idle.pop_back();
+        t->reads = false;
+        t->request = got[i];
+        woken[given++] = t;
+      }
+    }
+    if (reader) give(reader);
+    for (int i = 0; i < given; ++i) give(woken[i]);
+    answer(s, got[0]);
+    if (reader) return;
+  }
+}
+
+void pool_thread(CallThreadServer *s, PoolThread *self) {
+  for (;;) {
+    await_work(self);
+    if (self->reads)
+      read_requests(s);
+    else
+      answer(s, self->request);
+    serve_queue_then_idle(s, self);
+  }
+}
+
+// The pool's responder, made once; its address.
+sockaddr_in call_thread_responder() {
+  static sockaddr_in made = [] {
+    auto *s = new CallThreadServer;
+    sockaddr_in addr;
+    s->fd = loopback_socket(SOCK_DGRAM, &addr);
+    if (s->fd < 0) return sockaddr_in{};
+    // The first thread starts with the reading; the others idle.
+    s->threads[0].reads = true;
+    s->threads[0].word = 2;
+    for (unsigned i = 1; i < kPoolThreads; ++i) s->idle.push_back(&s->threads[i]);
+    for (PoolThread &t : s->threads) std::thread(pool_thread, s, &t).detach();
+    return addr;
+  }();
+  return made;
+}
+
+void BM_RawUdpCallThreads(benchmark::State &state) { ping_pong(state, call_thread_responder()); }
+BENCHMARK(BM_RawUdpCallThreads)->Threads(1)->Threads(16)->UseRealTime();
 
 }  // namespace
