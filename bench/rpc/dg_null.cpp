@@ -9,10 +9,13 @@
 // thread, as svc_run serves), each client thread with a socket of its own;
 // a raw UDP ping-pong of the same 80 bytes each way from one responder
 // thread, each client thread with a socket of its own: the floor a call
-// cannot go below; and the same ping-pong with every client thread sending
+// cannot go below; the same ping-pong with every client thread sending
 // through one shared socket, whose answers are sorted out to the threads
-// waiting for them: the floor for the runtime's call, whose client calls
-// all go through the process's one datagram socket.
+// waiting for them, as the runtime's client calls all go through the
+// process's one datagram socket; the ping-pong against a responder that
+// answers each request on a thread of a pool, as the runtime's server runs
+// each call on a call thread; and both at once: the floor for a call of
+// the runtime's shape.
 // Time per call is the real time (from 16 threads the run's wall time
 // over the calls of all of them, so each thread waits about 16 times as
 // long for its own); calls per second the items.
@@ -245,12 +248,12 @@ void reader_thread(SharedSocket *s) {
   }
 }
 
-// The shared socket and its reader thread, made once; null when there is
-// no responder.
-SharedSocket *shared_socket() {
+// A shared socket to server and its reader thread; null when there is no
+// responder.
+SharedSocket *shared_socket(const sockaddr_in &server) {
   auto *s = new SharedSocket;
   sockaddr_in mine;
-  s->server = raw_udp_responder();
+  s->server = server;
   s->fd = s->server.sin_port ? loopback_socket(SOCK_DGRAM, &mine) : -1;
   if (s->fd < 0) return nullptr;
   timeval wait = {kWaitSeconds, 0};
@@ -259,8 +262,8 @@ SharedSocket *shared_socket() {
   return s;
 }
 
-void BM_RawUdpSharedSocket(benchmark::State &state) {
-  static SharedSocket *s = shared_socket();
+// Calls through the shared socket s, once per iteration.
+void shared_socket_calls(benchmark::State &state, SharedSocket *s) {
   auto mine = static_cast<unsigned>(state.thread_index());
   if (!s || mine >= kReaderSlot) {
     state.SkipWithError("no responder");
@@ -286,6 +289,11 @@ void BM_RawUdpSharedSocket(benchmark::State &state) {
   }
   counted.report(state);
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RawUdpSharedSocket(benchmark::State &state) {
+  static SharedSocket *s = shared_socket(raw_udp_responder());
+  shared_socket_calls(state, s);
 }
 BENCHMARK(BM_RawUdpSharedSocket)->Threads(1)->Threads(16)->UseRealTime();
 
@@ -438,5 +446,13 @@ sockaddr_in call_thread_responder() {
 
 void BM_RawUdpCallThreads(benchmark::State &state) { ping_pong(state, call_thread_responder()); }
 BENCHMARK(BM_RawUdpCallThreads)->Threads(1)->Threads(16)->UseRealTime();
+
+// Both shapes at once, as the runtime's call has them: the shared client
+// socket against the responder answering on call threads.
+void BM_RawUdpSharedSocketCallThreads(benchmark::State &state) {
+  static SharedSocket *s = shared_socket(call_thread_responder());
+  shared_socket_calls(state, s);
+}
+BENCHMARK(BM_RawUdpSharedSocketCallThreads)->Threads(1)->Threads(16)->UseRealTime();
 
 }  // namespace

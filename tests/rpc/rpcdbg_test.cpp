@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
@@ -101,6 +102,36 @@ TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
   EXPECT_EQ(other, 879);  // a refused operation still leaves its codes
   RPC_MUTEX_DELETE(m);
   rpc__dbg_set_lock_trace_cell(nullptr);
+}
+
+// Each thread has a cell of its own until one is given for all: another
+// thread's lock operations leave this thread's last code where it was,
+// and a replacement cell takes every thread's codes.
+TEST_F(Diagnostics, EachThreadLeavesItsCodesInItsOwnCellUntilOneIsGivenForAll) {
+  dce_pthread_mutex_t m = nullptr;
+  RPC_MUTEX_INIT(m);
+  unsigned16 *mine = rpc__dbg_lock_trace_cell();
+  ASSERT_EQ(*mine, 857);
+  unsigned16 *theirs = nullptr;
+  std::thread([&] {
+    RPC_MUTEX_LOCK(m);
+    RPC_MUTEX_UNLOCK(m);
+    theirs = rpc__dbg_lock_trace_cell();
+  }).join();
+  EXPECT_NE(theirs, mine);
+  EXPECT_EQ(*mine, 857);
+  unsigned16 shared = 0;
+  rpc__dbg_set_lock_trace_cell(&shared);
+  std::thread([&] {
+    RPC_MUTEX_LOCK(m);
+    RPC_MUTEX_UNLOCK(m);
+  }).join();
+  EXPECT_EQ(shared, 865);
+  EXPECT_EQ(rpc__dbg_lock_trace_cell(), &shared);
+  rpc__dbg_set_lock_trace_cell(nullptr);
+  RPC_MUTEX_DELETE(m);
+  EXPECT_EQ(rpc__dbg_lock_trace_cell(), mine);
+  EXPECT_EQ(*mine, 859);
 }
 
 TEST_F(Diagnostics, FatalReportNamesTheBaseNameAndAborts) {
