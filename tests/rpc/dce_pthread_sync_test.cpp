@@ -149,6 +149,35 @@ TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
   waiter.join();
 }
 
+// The fake clock set back while a wait is under way, as a system clock can
+// be: the wait keeps the time it had left (a wait on the real clock measures
+// from when it began), whether set back by a second or by years.
+TEST_F(Sync, ATimedWaitKeepsTheTimeItHadLeftWhenTheFakeClockIsSetBack) {
+  for (unsigned32 back_s : {1u, 3u * 365 * 86400}) {
+    SCOPED_TRACE(back_s);
+    dce_time_use_fake(kFakeStart, 0);
+    std::atomic<bool> done{false};
+    const dce_timespec_t deadline = in_ms(2500);
+    std::thread waiter([&] {
+      dce_pthread_mutex_lock(&mutex);
+      dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      done = true;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+    ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+    dce_time_fake_advance(1000);
+    dce_time_fake_set(kFakeStart + 1 - back_s, 0);
+    dce_time_fake_advance(1499);
+    EXPECT_EQ(dce_time_fake_waiters(), 1u);
+    EXPECT_FALSE(done);
+    dce_time_fake_advance(1);
+    const bool ended = eventually([&] { return done.load(); });
+    if (!ended) dce_time_fake_set(kFakeStart + 3600, 0);  // lets the waiter go
+    waiter.join();
+    EXPECT_TRUE(ended);
+  }
+}
+
 // The deadline of a timed wait is a point in time: the fake clock moving on
 // while the waiter starts its wait must not carry the deadline along.
 TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
