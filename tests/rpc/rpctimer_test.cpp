@@ -37,8 +37,15 @@ void note_run(pointer_t arg) {
   r->runs++;
 }
 
+// Needs a process of its own (as CTest runs every test): the runtime clock
+// starts at its first tick when the runtime starts, once in a process.
 class Timers : public RpcTest {
  protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    if (rpc__is_initialized())
+      GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
+  }
   void start(const char *factor = nullptr) {
     if (factor)
       setenv("TIMEOUT_FACTOR", factor, 1);
