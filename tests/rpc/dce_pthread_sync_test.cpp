@@ -44,6 +44,16 @@ class Sync : public RpcTest {
     dce_pthread_mutex_unlock(&mutex);
     return n;
   }
+  // A thread waiting on the condition until the deadline, done set when the
+  // wait has ended.
+  std::thread timed_waiter(const dce_timespec_t &deadline, std::atomic<bool> *done) {
+    return std::thread([this, deadline, done] {
+      dce_pthread_mutex_lock(&mutex);
+      dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      *done = true;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
   dce_timespec_t in_ms(unsigned32 ms) {
     dce_timeb_t now;
     dce_ftime(&now);
@@ -157,13 +167,7 @@ TEST_F(Sync, ATimedWaitKeepsTheTimeItHadLeftWhenTheFakeClockIsSetBack) {
     SCOPED_TRACE(back_s);
     dce_time_use_fake(kFakeStart, 0);
     std::atomic<bool> done{false};
-    const dce_timespec_t deadline = in_ms(2500);
-    std::thread waiter([&] {
-      dce_pthread_mutex_lock(&mutex);
-      dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
-      done = true;
-      dce_pthread_mutex_unlock(&mutex);
-    });
+    std::thread waiter = timed_waiter(in_ms(2500), &done);
     ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
     dce_time_fake_advance(1000);
     dce_time_fake_set(kFakeStart + 1 - back_s, 0);
@@ -205,13 +209,7 @@ TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
 TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
   dce_time_use_fake(kFakeStart, 200);
   std::atomic<bool> done{false};
-  dce_timespec_t deadline = {kFakeStart, 700000000};
-  std::thread waiter([&] {
-    dce_pthread_mutex_lock(&mutex);
-    dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
-    done = true;
-    dce_pthread_mutex_unlock(&mutex);
-  });
+  std::thread waiter = timed_waiter({kFakeStart, 700000000}, &done);
   ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
   dce_time_fake_advance(499);
   EXPECT_FALSE(done);
