@@ -30,8 +30,8 @@ class DgSock : public RpcTest {
     return __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED) != 0 ||
            __atomic_load_n(&rpc_g_dg_stats.calls_rcvd, __ATOMIC_RELAXED) != 0;
   }
-  static constexpr const char *kOwnProcess = "calls made before this test hold the shared client socket: run it "
-                                             "in a process of its own";
+  static constexpr const char *kOwnProcess =
+      "calls made before this test hold the shared client socket: run it in a process of its own";
 };
 
 TEST_F(DgSock, ClientCallsShareASocketAndServersHaveTheirOwn) {

@@ -693,8 +693,8 @@ class EpTcp : public cntest::CnTest {
   void SetUp() override {
     CnTest::SetUp();
     if (rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv != &rpc_g_cn_network_epv)
-      GTEST_SKIP() << "the runtime was started with stand-in protocols before this test: run it in a process of "
-                      "its own";
+      GTEST_SKIP() << "the runtime was started with stand-in protocols before this test: "
+                      "run it in a process of its own";
     rpc__stub_init_once();
     reset_db();
     unsigned32 st;
