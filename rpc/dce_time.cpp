@@ -188,18 +188,32 @@ void dce_ftime(dce_timeb_t *now) {
   now->millitm = static_cast<unsigned16>(ms % 1000);
 }
 
+namespace {
+
+/* Sets the fake clock (fake_lock held). Set back, it moves the deadlines of
+ * the waits under way back with it: a wait on the real clock measures its
+ * time from when it began, and a system clock set back meanwhile does not
+ * lengthen it. Set forward, the time passes for them. */
+void set_fake_now(int64_t ms) {
+  const int64_t back = fake_now_ms - ms;
+  if (fake_on.load() && back > 0)
+    for (DceEvent *e = fake_waiters; e; e = e->fake_next) e->fake_deadline -= back;
+  fake_now_ms = ms;
+  expire_fake_waiters(false);
+}
+
+}  // namespace
+
 void dce_time_use_fake(unsigned32 seconds, unsigned32 milliseconds) {
   std::lock_guard<std::mutex> hold(fake_lock);
-  fake_now_ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
+  set_fake_now(static_cast<int64_t>(seconds) * 1000 + milliseconds);
   fake_on.store(true);
-  expire_fake_waiters(false);
 }
 
 void dce_time_fake_set(unsigned32 seconds, unsigned32 milliseconds) {
   std::lock_guard<std::mutex> hold(fake_lock);
   if (!fake_on.load()) return;
-  fake_now_ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
-  expire_fake_waiters(false);
+  set_fake_now(static_cast<int64_t>(seconds) * 1000 + milliseconds);
 }
 
 void dce_time_fake_advance(unsigned32 milliseconds) {

@@ -103,12 +103,26 @@ boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval) {
 boolean32 rpc__clock_seconds_reached(unsigned32 seconds) { return last_sec_seen.load(kRelaxed) >= seconds; }
 
 void rpc__clock_timespec(rpc_clock_t ticks, dce_timespec_t *result) {
-  rpc_clock_t d = ticks - offset.load(kRelaxed);
-  result->tv_sec = base_sec.load(kRelaxed) + d / 10;
-  unsigned32 nsec = base_usec.load(kRelaxed) * 1000 + (d % 10) * 100000000;
+  /* The tick's distance from the base, known only modulo 2^32: the system
+   * clock may have gone back past the base (then it is negative), or the
+   * clock may have run for longer than half the range. It is taken as the
+   * value nearest the system time last read: a tick asked about is a few
+   * hours from it at most. */
+  const unsigned32 bsec = base_sec.load(kRelaxed);
+  const int64_t seen = (static_cast<int64_t>(last_sec_seen.load(kRelaxed)) - bsec) * 10;
+  const rpc_clock_t d = ticks - offset.load(kRelaxed);
+  const int64_t tenths = seen + static_cast<signed32>(d - static_cast<rpc_clock_t>(seen));
+  int64_t sec = tenths / 10;
+  int64_t tenth = tenths % 10;
+  if (tenth < 0) {
+    tenth += 10;
+    sec--;
+  }
+  int64_t nsec = static_cast<int64_t>(base_usec.load(kRelaxed)) * 1000 + tenth * 100000000;
   if (nsec >= 1000000000) {
     nsec -= 1000000000;
-    result->tv_sec++;
+    sec++;
   }
+  result->tv_sec = static_cast<unsigned32>(bsec + sec);
   result->tv_nsec = static_cast<signed32>(nsec);
 }

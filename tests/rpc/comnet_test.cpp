@@ -420,8 +420,15 @@ TEST_F(Network, TheListenerTableHoldsSixtyFourSockets) {
   rpc__network_add_desc(extra, TRUE, TRUE, RPC_C_PROTSEQ_ID_NCADG_IP_UDP, nullptr, &status);
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_EQ(rpc_g_listener_state.socks[10].desc, extra);
-  for (int s : socks) close(s);
-  close(extra);
+  // The table left as the test found it, for what runs after it.
+  close(socks[10]);
+  socks[10] = extra;
+  for (int s : socks) {
+    rpc__network_remove_desc(s, &status);
+    EXPECT_EQ(status, rpc_s_ok);
+    close(s);
+  }
+  EXPECT_EQ(rpc_g_listener_state.num_desc, 0);
 }
 
 TEST_F(Network, ProtocolSequencesByName) {

@@ -44,6 +44,16 @@ class Sync : public RpcTest {
     dce_pthread_mutex_unlock(&mutex);
     return n;
   }
+  // A thread waiting on the condition until the deadline, done set when the
+  // wait has ended.
+  std::thread timed_waiter(const dce_timespec_t &deadline, std::atomic<bool> *done) {
+    return std::thread([this, deadline, done] {
+      dce_pthread_mutex_lock(&mutex);
+      dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      *done = true;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
   dce_timespec_t in_ms(unsigned32 ms) {
     dce_timeb_t now;
     dce_ftime(&now);
@@ -149,6 +159,29 @@ TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
   waiter.join();
 }
 
+// The fake clock set back while a wait is under way, as a system clock can
+// be: the wait keeps the time it had left (a wait on the real clock measures
+// from when it began), whether set back by a second or by years.
+TEST_F(Sync, ATimedWaitKeepsTheTimeItHadLeftWhenTheFakeClockIsSetBack) {
+  for (unsigned32 back_s : {1u, 3u * 365 * 86400}) {
+    SCOPED_TRACE(back_s);
+    dce_time_use_fake(kFakeStart, 0);
+    std::atomic<bool> done{false};
+    std::thread waiter = timed_waiter(in_ms(2500), &done);
+    ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
+    dce_time_fake_advance(1000);
+    dce_time_fake_set(kFakeStart + 1 - back_s, 0);
+    dce_time_fake_advance(1499);
+    EXPECT_EQ(dce_time_fake_waiters(), 1u);
+    EXPECT_FALSE(done);
+    dce_time_fake_advance(1);
+    const bool ended = eventually([&] { return done.load(); });
+    if (!ended) dce_time_fake_set(kFakeStart + 3600, 0);  // lets the waiter go
+    waiter.join();
+    EXPECT_TRUE(ended);
+  }
+}
+
 // The deadline of a timed wait is a point in time: the fake clock moving on
 // while the waiter starts its wait must not carry the deadline along.
 TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
@@ -176,13 +209,7 @@ TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
 TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
   dce_time_use_fake(kFakeStart, 200);
   std::atomic<bool> done{false};
-  dce_timespec_t deadline = {kFakeStart, 700000000};
-  std::thread waiter([&] {
-    dce_pthread_mutex_lock(&mutex);
-    dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
-    done = true;
-    dce_pthread_mutex_unlock(&mutex);
-  });
+  std::thread waiter = timed_waiter({kFakeStart, 700000000}, &done);
   ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
   dce_time_fake_advance(499);
   EXPECT_FALSE(done);

@@ -675,10 +675,17 @@ class BoundTest : public RpcTest {
   rpc_binding_handle_t binding_ = nullptr;
 };
 
-// Closes the server sockets the rows opened (after the listener stopped).
+// Closes the server sockets the rows opened (after the listener stopped),
+// each taken out of the listener table first: a server's sockets otherwise
+// stay there for the life of the process, and a later test in the same
+// process would find them listed (their numbers reused by its own).
 inline void close_sockets() {
   std::lock_guard<std::mutex> lock(sockets_mutex);
-  for (rpc_socket_t s : sockets) rpc__socket_close(s);
+  for (rpc_socket_t s : sockets) {
+    unsigned32 status;
+    rpc__network_remove_desc(s, &status);  // or the test removed it itself
+    rpc__socket_close(s);
+  }
   sockets.clear();
 }
 

@@ -37,8 +37,15 @@ void note_run(pointer_t arg) {
   r->runs++;
 }
 
+// Needs a process of its own (as CTest runs every test): the runtime clock
+// starts at its first tick when the runtime starts, once in a process.
 class Timers : public RpcTest {
  protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    if (rpc__is_initialized())
+      GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
+  }
   void start(const char *factor = nullptr) {
     if (factor)
       setenv("TIMEOUT_FACTOR", factor, 1);
@@ -243,6 +250,39 @@ TEST_F(Clock, AgedAndSecondsReached) {
   EXPECT_TRUE(rpc__clock_aged(90, 10));
   EXPECT_TRUE(rpc__clock_seconds_reached(kFakeStart + 9));
   EXPECT_FALSE(rpc__clock_seconds_reached(kFakeStart + 10));
+}
+
+// The system clock going back, within the time the clock has run or past
+// its start (where a tick lies before the base): a tick still reads as the
+// system time it stands for, so that a timed wait ends when it should.
+TEST_F(Clock, TimespecFollowsTheSystemClockBack) {
+  const struct {
+    const char *what;
+    unsigned32 run, back;  // seconds
+  } cases[] = {
+      {"an hour back, after two hours", 7200, 3600},
+      {"an hour back, ten seconds after the start", 10, 3600},
+      {"three years back", 10, 3 * 365 * 86400},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    dce_time_fake_set(kFakeStart, 0);
+    rpc__clock_reset();
+    rpc__clock_update();
+    dce_time_fake_set(kFakeStart + c.run, 0);
+    rpc__clock_update();
+    const unsigned32 now = kFakeStart + c.run - c.back;
+    dce_time_fake_set(now, 0);
+    rpc__clock_update();
+    const rpc_clock_t stamp = rpc__clock_stamp();
+    dce_timespec_t t;
+    rpc__clock_timespec(stamp, &t);
+    EXPECT_EQ(t.tv_sec, now);
+    EXPECT_EQ(t.tv_nsec, 0);
+    rpc__clock_timespec(stamp + 25, &t);
+    EXPECT_EQ(t.tv_sec, now + 2);
+    EXPECT_EQ(t.tv_nsec, 500000000);
+  }
 }
 
 TEST_F(Clock, TimespecOfATickIsItsSystemTime) {

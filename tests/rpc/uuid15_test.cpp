@@ -56,6 +56,11 @@ bool Later(const uuid_$t &a, const uuid_$t &b) {
   return a.time_high > b.time_high || (a.time_high == b.time_high && a.time_low > b.time_low);
 }
 
+// The values at known times are those of the first UUID a process makes:
+// these two tests need a process of their own (as CTest runs every test).
+// After a UUID made at a later time in the same process, the generator goes
+// on from that one instead; in particular every 2000 value lies after the
+// 2026 one, whose time wrapped.
 TEST_F(Uuid15, ValueIn2000) {
   dce_time_use_fake(k2000, 500);
   const uuid_$t u = Gen();

@@ -75,6 +75,9 @@ class Uuid : public RpcTest {
     RpcTest::SetUp();
     setenv("XDG_CONFIG_HOME", TestFolder("uuid").c_str(), 1);
   }
+  // Left on, the fake clock would stand still for the tests after: their
+  // creations would wait for a tick that never comes.
+  void TearDown() override { dce_time_use_real(); }
 };
 
 TEST_F(Uuid, HashValues) {

@@ -152,6 +152,15 @@ class DgClient : public RpcTest {
   void TearDown() override {
     unsigned32 st;
     for (rpc_binding_handle_t &b : bindings) rpc_binding_free(&b, &st);
+    // What the test's calls still have to send (acks, orphan quits) goes
+    // out to its own responder, not during the next test in this process,
+    // whose count of packets sent it would join.
+    for (int i = 0; i < 10; i++) {
+      dce_time_fake_advance(1000);
+      rpc__clock_update();
+      const rpc_clock_t now = rpc__clock_stamp();
+      EXPECT_TRUE(eventually([&] { return rpc__timer_wakeup() > now; }));
+    }
     r.reset();
   }
 

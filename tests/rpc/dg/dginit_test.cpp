@@ -80,7 +80,12 @@ void start_and_count() {
   rpc_g_dg_stats.pstats[10].sent = 3;
 }
 
+// Needs a process of its own (as CTest runs every test): the children start
+// the runtime, which reads its debug switches from the environment at its
+// first start only; a child of a process that started it before reads none.
 TEST(DgInit, StatisticsAreReportedAtExitWithSwitch19AtLevel5AndNotOtherwise) {
+  if (rpc__is_initialized())
+    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
   std::string text = stderr_of_child([] {
     setenv("RPC_DEBUG", "19.5", 1);
     start_and_count();

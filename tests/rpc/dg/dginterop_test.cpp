@@ -223,10 +223,15 @@ void stub_inq_client(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovecto
   if (*status == rpc_s_ok) stub_echo(h, call, elt, p, s, m, status);
 }
 
+// Needs a process of its own (as CTest runs every test) for its timeout
+// factor: the runtime reads it from the environment at its first start.
 class DgInteropLoop : public DgLoop {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    const unsigned32 factor = rpc__timeout_factor();  // all ones until the runtime has read it
+    if (factor != 0xFFFFFFFFu && factor != 100)
+      GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
     setenv("TIMEOUT_FACTOR", "100", 0);  // pings after a fifth of a second
     start();
     static rpc_v2_server_stub_proc_t sepv[4] = {stub_echo, stub_wait, stub_fault, stub_inq_client};

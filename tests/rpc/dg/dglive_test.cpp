@@ -67,6 +67,14 @@ class DgLive : public DgLoop {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    {
+      // What the managers recorded for a test before this one in the process.
+      std::lock_guard<std::mutex> hold(g_lock);
+      g_clients.clear();
+      g_statuses.clear();
+      g_rundowns = 0;
+      g_rundown_client = nullptr;
+    }
     start(true);
     ifspec = {};
     ifspec.opcnt = 1;

@@ -28,7 +28,12 @@ class DgLoop : public RpcTest {
   // second is then a second).
   void start(bool fake = false) {
     fake_clock = fake;
-    if (fake) dce_time_use_fake(kFakeStart, 0);
+    // Without fake, the real clock even after a fake-clock test in the same
+    // process, which leaves the fake one standing still.
+    if (fake)
+      dce_time_use_fake(kFakeStart, 0);
+    else
+      dce_time_use_real();
     rpc__init();
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);

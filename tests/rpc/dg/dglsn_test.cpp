@@ -7,6 +7,7 @@
 
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
+#include "rpc/comnet.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/rpcmutex.h"
@@ -21,10 +22,13 @@ class DgDispatch : public RpcTest {
     RpcTest::SetUp();
     rpc__init();
   }
-  // Dispatches what is readable on the client socket once.
+  // Dispatches what is readable on the client socket once, as the listener
+  // does: the routine may defer call threads' wake-ups, and only the
+  // listener's wrapper ends the deferral (left on, it would hold back every
+  // call this thread hands over later).
   void dispatch(bool active = true) {
     unsigned32 st = 0xFFFFFFFFu;
-    rpc__dg_network_select_dispatch(client.elt.sock, &client.elt, active, &st);
+    rpc__nlsn_select_dispatch(rpc__dg_network_select_dispatch, client.elt.sock, &client.elt, active, &st);
     EXPECT_EQ(st, rpc_s_ok);
   }
   static std::vector<uint8_t> packet(uint8_t ptype, uint8_t flags, uint16_t fragnum = 0) {

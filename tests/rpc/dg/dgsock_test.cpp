@@ -22,9 +22,20 @@ class DgSock : public RpcTest {
     RpcTest::SetUp();
     rpc__init();
   }
+  // The tests that count the shared client socket's references exactly, or
+  // release it as its last user, need a process of their own (as CTest runs
+  // every test): a call made before, client or server, keeps its socket
+  // while the call stays cached.
+  static bool calls_made_before() {
+    return __atomic_load_n(&rpc_g_dg_stats.calls_sent, __ATOMIC_RELAXED) != 0 ||
+           __atomic_load_n(&rpc_g_dg_stats.calls_rcvd, __ATOMIC_RELAXED) != 0;
+  }
+  static constexpr const char *kOwnProcess =
+      "calls made before this test hold the shared client socket: run it in a process of its own";
 };
 
 TEST_F(DgSock, ClientCallsShareASocketAndServersHaveTheirOwn) {
+  if (calls_made_before()) GTEST_SKIP() << kOwnProcess;
   const unsigned32 ps = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
   unsigned32 before = rpc__dg_network_sock_count();
   rpc_dg_sock_pool_elt_p_t c1 = rpc__dg_network_client_sock(ps);
@@ -64,6 +75,7 @@ TEST_F(DgSock, ClientCallsShareASocketAndServersHaveTheirOwn) {
 }
 
 TEST_F(DgSock, TheUdpClientSocketInitLeavesTheSharedSocketInThePool) {
+  if (calls_made_before()) GTEST_SKIP() << kOwnProcess;
   unsigned32 st = 0xFFFFFFFFu;
   rpc__dg_ip_udp_client_sock_init(&st);
   EXPECT_EQ(st, rpc_s_ok);
@@ -80,6 +92,7 @@ TEST_F(DgSock, TheUdpClientSocketInitLeavesTheSharedSocketInThePool) {
 }
 
 TEST_F(DgSock, TenSocketErrorsDisableItButOversizeDatagramsDoNot) {
+  if (calls_made_before()) GTEST_SKIP() << kOwnProcess;
   const unsigned32 ps = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
   unsigned32 before = rpc__dg_network_sock_count();
   rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(ps);

@@ -685,10 +685,16 @@ rpc_if_rep_t mapper_if = {1, EPT_V3_0_OPCNT, 3, {0xe1af8308, 0x5d1f, 0x11c9, 0x9
                           2, {0, nullptr}, {1, rpc_g_ndr_syntax_id}, const_cast<rpc_v2_server_stub_proc_t *>(kMapperEpv),
                           mapper_mgr};
 
+// Needs a process of its own (as CTest runs every test): the runtime takes
+// its protocol rows at its first start-up, and the connection row must be
+// the protocol itself, not the stand-in the loopback tests start it with.
 class EpTcp : public cntest::CnTest {
  protected:
   void SetUp() override {
     CnTest::SetUp();
+    if (rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv != &rpc_g_cn_network_epv)
+      GTEST_SKIP() << "the runtime was started with stand-in protocols before this test: "
+                      "run it in a process of its own";
     rpc__stub_init_once();
     reset_db();
     unsigned32 st;
@@ -714,6 +720,7 @@ class EpTcp : public cntest::CnTest {
     served_binding = bind("ncacn_ip_tcp:127.0.0.1[" + ports[1] + "]");
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     unsigned32 st;
     if (served_binding) rpc_binding_free(&served_binding, &st);
     rpc__server_stop_listening(&st);
@@ -833,7 +840,9 @@ TEST_F(EpTcp, ASecondCallWaitsForTheFirstsResolution) {
   };
   unsigned32 st_first = 1, st_second = 1;
   std::thread first([&] { rpc_mgmt_is_server_listening(b, &st_first); });
-  ASSERT_TRUE(eventually([&] { return mapping.load(); }));
+  const bool mapped = eventually([&] { return mapping.load(); });
+  if (!mapped) first.join();  // the call ends without the mapper
+  ASSERT_TRUE(mapped);
   // Any operation of the served endpoint (the mapper's own inquiry here).
   uuid_t mapper_object = {};
   std::thread second([&] { ept_inq_object(b, &mapper_object, &st_second); });

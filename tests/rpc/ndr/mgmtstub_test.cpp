@@ -85,19 +85,27 @@ TEST(MgmtTypeVectors, RemoteManagementAsTheBuilderDescribesIt) {
   tvcheck::expect_same(rrpc_v0_0_type_vector, rrpc_v0_0_type_vector_size, rrpc_v0_0_s_ifspec, tv);
 }
 
+// An interface the server offers, so that the list is not empty.
+const rpc_if_rep_t kOffered = {
+    1,  1,       0x00020001u, {0x12345678, 0x9abc, 0xdef0, 0x81, 0x02, {1, 2, 3, 4, 5, 6}}, 2, {},
+    {}, nullptr, nullptr};
+pointer_t offered_epv[1] = {nullptr};
+
 class MgmtRemote : public stubtest::StubCall {
  protected:
   void SetUp() override {
     StubCall::SetUp();
     served.ifspec = mgmt_v1_0_s_ifspec;
   }
+  // The registry and the authorization function are the process's: what a
+  // test put there is taken back for the tests after it.
+  void TearDown() override {
+    unsigned32 st;
+    rpc_server_unregister_if(const_cast<rpc_if_rep_t *>(&kOffered), nullptr, &st);
+    rpc_mgmt_set_authorization_fn(nullptr, &st);
+    StubCall::TearDown();
+  }
 };
-
-// An interface the server offers, so that the list is not empty.
-const rpc_if_rep_t kOffered = {
-    1,  1,       0x00020001u, {0x12345678, 0x9abc, 0xdef0, 0x81, 0x02, {1, 2, 3, 4, 5, 6}}, 2, {},
-    {}, nullptr, nullptr};
-pointer_t offered_epv[1] = {nullptr};
 
 TEST_F(MgmtRemote, InterfaceListComesBackInRuntimeMemory) {
   unsigned32 st;
@@ -169,11 +177,16 @@ TEST_F(MgmtRemote, PrincipalNameWithoutAModuleIsAnEmptyText) {
 // With a module behind row 1 on both sides, the server's principal comes
 // back by name, and a binding given authentication without a principal
 // asks the server for it.
+// Needs a process of its own (as CTest runs every test): the runtime starts
+// its authentication modules once, at its first start-up, so the module
+// put in here is started only when no test before started the runtime.
 class MgmtRemoteAuth : public MgmtRemote {
  protected:
   void SetUp() override {
     rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
     MgmtRemote::SetUp();
+    if (rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].epv != &fakeauth::epv)
+      GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
   }
 };
 
