@@ -138,17 +138,19 @@ long futex(std::atomic<uint32_t> *word, int op, uint32_t value, const timespec *
   return syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), op, value, timeout, nullptr, 0);
 }
 
-void set_word(Slot &slot, uint32_t word) {
-  if (slot.word.exchange(word) == kSleeping) futex(&slot.word, FUTEX_WAKE_PRIVATE, 1, nullptr);
+void set_word(std::atomic<uint32_t> &word, uint32_t to) {
+  if (word.exchange(to) == kSleeping) futex(&word, FUTEX_WAKE_PRIVATE, 1, nullptr);
 }
+void set_word(Slot &slot, uint32_t to) { set_word(slot.word, to); }
 
-// Sleeps while the slot's word says no answer yet; false when the
-// timeout passed first.
-bool sleep_on(Slot &slot, const timespec *timeout) {
-  uint32_t word = kWaiting;
-  if (!slot.word.compare_exchange_strong(word, kSleeping) && word != kSleeping) return true;
-  return !(futex(&slot.word, FUTEX_WAIT_PRIVATE, kSleeping, timeout) < 0 && errno == ETIMEDOUT);
+// Sleeps while the word says nothing came yet; false when the timeout
+// passed first.
+bool sleep_on(std::atomic<uint32_t> &word, const timespec *timeout) {
+  uint32_t seen = kWaiting;
+  if (!word.compare_exchange_strong(seen, kSleeping) && seen != kSleeping) return true;
+  return !(futex(&word, FUTEX_WAIT_PRIVATE, kSleeping, timeout) < 0 && errno == ETIMEDOUT);
 }
+bool sleep_on(Slot &slot, const timespec *timeout) { return sleep_on(slot.word, timeout); }
 
 void fail(SharedSocket &s) {
   s.failed = true;
@@ -319,7 +321,7 @@ struct PoolRequest {
 };
 
 struct alignas(64) PoolThread {
-  std::atomic<uint32_t> word{0};  // 0 nothing, 1 asleep on it, 2 work given
+  std::atomic<uint32_t> word{kWaiting};  // kAnswered once given work
   bool reads = false;             // the work given is the reading, else request
   PoolRequest request{};
 };
@@ -333,21 +335,11 @@ struct CallThreadServer {
 };
 
 // Wakes a thread given work (its fields set under the server's lock).
-void give(PoolThread *t) {
-  if (t->word.exchange(2) == 1) futex(&t->word, FUTEX_WAKE_PRIVATE, 1, nullptr);
-}
+void give(PoolThread *t) { set_word(t->word, kAnswered); }
 
 void await_work(PoolThread *t) {
-  for (;;) {
-    uint32_t word = 0;
-    if (t->word.compare_exchange_strong(word, 1)) {
-      futex(&t->word, FUTEX_WAIT_PRIVATE, 1, nullptr);
-      continue;
-    }
-    if (word == 2) break;
-    if (word == 1) futex(&t->word, FUTEX_WAIT_PRIVATE, 1, nullptr);
-  }
-  t->word = 0;
+  while (t->word.load() != kAnswered) sleep_on(t->word, nullptr);
+  t->word = kWaiting;
 }
 
 void answer(CallThreadServer *s, const PoolRequest &r) {
@@ -436,7 +428,7 @@ sockaddr_in call_thread_responder() {
     if (s->fd < 0) return sockaddr_in{};
     // The first thread starts with the reading; the others idle.
     s->threads[0].reads = true;
-    s->threads[0].word = 2;
+    s->threads[0].word = kAnswered;
     for (unsigned i = 1; i < kPoolThreads; ++i) s->idle.push_back(&s->threads[i]);
     for (PoolThread &t : s->threads) std::thread(pool_thread, s, &t).detach();
     return addr;
