@@ -3,10 +3,14 @@
  * into fragments, pushing the last out, handing received fragments to
  * it).
  *
- * A client call waiting for its answer reads its socket itself when it
- * can claim it (no other thread reading it), dispatching every datagram
- * as the listener would, until something signals the call: the answer
- * then wakes no other thread on its way to the caller. */
+ * A client call waiting for its answer alone on its socket reads the
+ * socket itself when it can claim it (no other thread reading it),
+ * dispatching every datagram as the listener would, until something
+ * signals the call: the answer then wakes no other thread on its way to
+ * the caller. While several calls wait on a client socket, the socket
+ * has a reader of its own, a thread that holds the claim as long as any
+ * call waits: the listener then reads only the server's sockets, and the
+ * answers and the requests are read side by side. */
 #include "rpc/dg/dgcall.h"
 
 #include <errno.h>
@@ -14,6 +18,10 @@
 #include <string.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "rpc/comnet.h"
 #include "rpc/dg/dgccall.h"
@@ -99,6 +107,7 @@ void rpc__dg_call_init(rpc_dg_call_p_t call) {
   call->is_in_pkt_chain = 0;
   call->reader_woken = 0;
   call->reader_wake = -1;
+  call->waiting_on = nullptr;
 }
 
 void rpc__dg_call_free(rpc_dg_call_p_t call) {
@@ -158,8 +167,20 @@ thread_local rpc_dg_call_p_t reading_for = nullptr;
 
 }  // namespace
 
+namespace {
+
+/* The call is no longer counted among its socket's waiting calls. */
+void stop_waiting(rpc_dg_call_p_t call) {
+  if (!call->waiting_on) return;
+  __atomic_fetch_sub(&call->waiting_on->waiting, 1, __ATOMIC_ACQ_REL);
+  call->waiting_on = nullptr;
+}
+
+}  // namespace
+
 void rpc__dg_call_signal(rpc_dg_call_p_t call) {
   RPC_COND_SIGNAL(call->cv);
+  stop_waiting(call);
   if (call->reader_wake < 0 || call->reader_woken) return;
   __atomic_store_n(&call->reader_woken, 1, __ATOMIC_RELEASE);
   // The reader itself looks at the flag after each datagram.
@@ -244,6 +265,115 @@ rpc_dg_sock_pool_elt_p_t readable_sock(rpc_dg_call_p_t call) {
   return sp;
 }
 
+/* ---- The client sockets' reader ----
+ *
+ * One thread, started the first time it is needed, reads a client socket
+ * for the calls waiting on it while several wait: each answer it reads
+ * wakes its own caller, as the listener's would, but the listener is left
+ * to read the requests of the process's server. It is handed the socket
+ * with its claim already taken, keeps the claim (the socket out of the
+ * listener's interest) while any call waits unsignalled, and reads the
+ * socket all the while, so that whatever arrives is dispatched at once.
+ * One socket at a time: a second client socket stays with the listener
+ * meanwhile. */
+
+struct SocketReader {
+  /* Eventfd (blocking) on which the idle reader sleeps; -1 when the thread
+   * could not be started. */
+  int wake = -1;
+  /* Taken by whoever hands the reader a socket, given back by the reader
+   * once it lets the socket go. */
+  std::atomic<bool> busy{false};
+  /* The socket handed, with a reference, until the reader takes it. */
+  std::atomic<rpc_dg_sock_pool_elt_p_t> handed{nullptr};
+};
+
+/* How long the reader keeps a claim without a datagram when no call waits
+ * any more (one that left without an answer, cancelled or timed out, is
+ * not followed by one). */
+constexpr int kReaderIdleMs = 100;
+
+bool sock_usable(rpc_dg_sock_pool_elt_p_t sp) {
+  return !(__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED);
+}
+
+unsigned32 calls_waiting(rpc_dg_sock_pool_elt_p_t sp) { return __atomic_load_n(&sp->waiting, __ATOMIC_ACQUIRE); }
+
+/* Reads the claimed socket while calls wait on it, then lets the claim go
+ * (taking it back should a call have started waiting meanwhile). */
+void read_for_waiting_calls(rpc_dg_sock_pool_elt_p_t sp) {
+  for (;;) {
+    if (!calls_waiting(sp) || !sock_usable(sp)) {
+      rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
+      if (calls_waiting(sp) && sock_usable(sp) && rpc__nlsn_claim_reader(&sp->reader_claim, sp->sock)) continue;
+      return;
+    }
+    struct pollfd p = {sp->sock, POLLIN, 0};
+    int n = poll(&p, 1, kReaderIdleMs);
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    unsigned32 st = rpc_s_ok;
+    rpc__nlsn_select_dispatch(rpc__dg_network_select_dispatch, sp->sock, sp, true, &st);
+    if (st != rpc_s_ok) break;
+  }
+  // The socket is failing: the listener has it back and finds out why.
+  rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
+}
+
+void socket_reader_main(SocketReader *r) {
+  /* Nothing cancels it; a cancel must not unwind a dispatch either. */
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  rpc__dg_network_read_for_many();
+  for (;;) {
+    uint64_t count;
+    if (read(r->wake, &count, sizeof count) < 0 && errno != EINTR) return;
+    rpc_dg_sock_pool_elt_p_t sp = r->handed.exchange(nullptr, std::memory_order_acq_rel);
+    if (!sp) continue;
+    read_for_waiting_calls(sp);
+    rpc__dg_network_sock_release(&sp);
+    r->busy.store(false, std::memory_order_release);
+  }
+}
+
+SocketReader &socket_reader() {
+  static SocketReader *const reader = [] {
+    auto *r = new SocketReader;
+    r->wake = eventfd(0, EFD_CLOEXEC);
+    if (r->wake < 0) return r;
+    try {
+      std::thread(socket_reader_main, r).detach();
+    } catch (const std::system_error &) {
+      close(r->wake);
+      r->wake = -1;
+    }
+    return r;
+  }();
+  return *reader;
+}
+
+/* Hands the reader the client socket whose claim the caller holds (and a
+ * reference to it, through its call); false when the reader is busy or
+ * there is none, and the claim is still the caller's. */
+bool hand_to_reader(rpc_dg_sock_pool_elt_p_t sp) {
+  SocketReader &r = socket_reader();
+  bool idle = false;
+  if (r.wake < 0 || !r.busy.compare_exchange_strong(idle, true, std::memory_order_acq_rel)) return false;
+  rpc__dg_network_sock_reference(sp);
+  r.handed.store(sp, std::memory_order_release);
+  uint64_t one = 1;
+  ssize_t written = write(r.wake, &one, sizeof one);
+  (void)written; /* a full counter is still readable */
+  return true;
+}
+
+/* A call about to wait while others wait on its socket: the reader takes
+ * the socket if nobody reads it yet. */
+void engage_reader(rpc_dg_sock_pool_elt_p_t sp) {
+  if (socket_reader().busy.load(std::memory_order_relaxed)) return;
+  if (!rpc__nlsn_claim_reader(&sp->reader_claim, sp->sock)) return;
+  if (!hand_to_reader(sp)) rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
+}
+
 /* Waits for a signal to the client call (its lock held) by reading the
  * call's socket itself, outside every lock, as its only reader: each
  * datagram goes through the listener's own dispatch. False when the socket
@@ -291,7 +421,10 @@ bool read_own_socket(rpc_dg_call_p_t call, rpc_dg_sock_pool_elt_p_t sp) {
   RPC_DG_CALL_LOCK(call);
   reading_for = nullptr;
   call->reader_wake = -1;
-  rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
+  // Calls that started waiting meanwhile keep a reader without the socket
+  // passing through the listener.
+  const unsigned32 others = calls_waiting(sp) - (call->waiting_on == sp ? 1 : 0);
+  if (!(others && sock_usable(sp) && hand_to_reader(sp))) rpc__nlsn_release_reader(&sp->reader_claim, sp->sock);
   if (cancelled) dce_pthread_testcancel();
   return !failed || call->reader_woken;
 }
@@ -306,9 +439,15 @@ void call_wait(rpc_dg_call_p_t call, unsigned32 *status, bool may_read) {
   if (!callback_waiting(call)) {
     // A call reads its socket itself only while no other call waits on it:
     // with several waiting, the reading would pass back and forth between
-    // them and the listener, each time waking the listener twice.
+    // them and the listener, each time waking the listener twice; the
+    // socket's reader reads for them instead.
     rpc_dg_sock_pool_elt_p_t volatile const sp = may_read ? readable_sock(call) : nullptr;
-    volatile bool const alone = sp && __atomic_fetch_add(&sp->waiting, 1, __ATOMIC_ACQ_REL) == 0;
+    volatile bool alone = false;
+    if (sp) {
+      call->waiting_on = sp;
+      alone = __atomic_fetch_add(&sp->waiting, 1, __ATOMIC_ACQ_REL) == 0;
+      if (!alone) engage_reader(sp);
+    }
     volatile int caught = 0;
     TRY
       if (!alone || !read_own_socket(call, sp)) RPC_COND_WAIT(call->cv, call->c.m);
@@ -317,7 +456,7 @@ void call_wait(rpc_dg_call_p_t call, unsigned32 *status, bool may_read) {
     CATCH_ALL
       caught = 2;
     ENDTRY
-    if (sp) __atomic_fetch_sub(&sp->waiting, 1, __ATOMIC_ACQ_REL);
+    stop_waiting(call);
     if (caught == 1) rpc__dg_call_local_cancel(call);
     if (caught == 2) rpc__dg_call_signal_failure(call, rpc_s_dg_unexpected_exc);
     *status = call->status;

@@ -134,6 +134,10 @@ typedef struct rpc_dg_call_t {
    * are set under the call's lock; the reader tests the second without. */
   unsigned8 reader_woken;
   int reader_wake;
+  /* The socket on which the call is counted as waiting for its answer
+   * (rpc_dg_sock_pool_elt_t.waiting) until something signals it; null
+   * otherwise. Set and cleared under the call's lock. */
+  struct rpc_dg_sock_pool_elt_t *waiting_on;
   /* The client's or server's free routine, run when the last reference
    * goes (the record's own memory is that routine's). */
   void (*free_rtn)(struct rpc_dg_call_t *call);

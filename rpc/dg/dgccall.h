@@ -152,6 +152,9 @@ unsigned32 rpc__dg_map_reject_status(unsigned32 wire_status);
 /* ---- The listener's side ---- */
 void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boolean32 is_active,
                                      unsigned32 *status);
+/* The calling thread reads a client socket for many waiting calls from now
+ * on: its select-dispatches read the datagrams waiting several at a time. */
+void rpc__dg_network_read_for_many(void);
 boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 /* Datagrams read and thrown away because no packet buffer was free. */

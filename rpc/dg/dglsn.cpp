@@ -36,6 +36,11 @@ std::atomic<unsigned32> discards{0};
  * every read comes back full. */
 constexpr unsigned32 kListenerRounds = 4;
 
+/* Whether the calling thread reads a client socket for many waiting calls
+ * (the socket reader): it reads full batches, as answers queue up while it
+ * dispatches. */
+thread_local bool reads_for_many = false;
+
 /* The conversation interface: the who-are-you questions a server asks its
  * clients. */
 const uuid_t kConvIfUuid = {0x333a2276, 0x0000, 0x0000, 0x0d, 0x00, {0x00, 0x80, 0x9c, 0x00, 0x00, 0x00}};
@@ -98,6 +103,10 @@ boolean32 do_bad_pkt(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe) {
 
 }  // namespace
 
+void rpc__dg_network_read_for_many(void) {
+  reads_for_many = true;
+}
+
 unsigned32 rpc__dg_dispatch_discards(void) {
   return discards.load(std::memory_order_relaxed);
 }
@@ -119,7 +128,7 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
    * as handing it on would leave them waiting for the new listener's
    * wake-up. */
   const bool offered = rpc__cthread_role_offered();
-  unsigned32 batch = offered ? 2 : 1;
+  unsigned32 batch = offered ? 2 : reads_for_many ? RPC_C_DG_RECV_BATCH : 1;
   for (unsigned32 round = 0;; round++) {
     rpc_dg_recvq_elt_p_t rqes[RPC_C_DG_RECV_BATCH];
     unsigned32 have = rpc__dg_pkt_alloc_rqes(rqes, batch);
@@ -176,7 +185,7 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
      * round saves the wait that would only find this socket readable
      * again. Not past a fragment or a control packet: their senders wait
      * for what the dispatch just sent them, and nothing more is coming. */
-    if (!offered || got < have || !whole || round + 1 >= kListenerRounds) return;
+    if (!(offered || reads_for_many) || got < have || !whole || round + 1 >= kListenerRounds) return;
     /* The threads given calls so far need not wait for the next read: no
      * call's lock is held between reads. */
     rpc__cthread_wake_deferred();

@@ -47,7 +47,8 @@ typedef struct rpc_dg_sock_pool_elt_t {
   /* A client socket's reader claim (rpc__nlsn_claim_reader): a client call
    * waiting for its answer reads the socket itself while it holds it. */
   unsigned32 reader_claim;
-  /* Client calls waiting for their answers on the socket. */
+  /* Client calls waiting for their answers on the socket that nothing has
+   * signalled yet. */
   unsigned32 waiting;
 } rpc_dg_sock_pool_elt_t, *rpc_dg_sock_pool_elt_p_t;
 

@@ -408,6 +408,53 @@ TEST_F(DgClient, TheCallReadingTheSocketDeliversAnotherCallsAnswerThenLeavesTheS
   EXPECT_TRUE(eventually([&] { return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED) == received + 1; }));
 }
 
+TEST_F(DgClient, AReaderWhoseAnswerComesFirstHandsTheSocketToTheSocketReaderWhileOthersWait) {
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(sp, nullptr);
+  unsigned32 *claim = &sp->reader_claim;
+  rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+  auto claimed = [claim] { return (__atomic_load_n(claim, __ATOMIC_ACQUIRE) & RPC_C_READER_CLAIMED) != 0; };
+  auto requests = [this] { return r->of_type(RPC_C_DG_PT_REQUEST); };
+  auto received = [] { return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED); };
+  rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
+  rep->bound_server_instance = 1;
+  AsyncCall a(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return requests().size() == 1 && claimed(); }));
+  AsyncCall b(h, 0, {2});
+  AsyncCall c(h, 0, {3});
+  ASSERT_TRUE(eventually([&] {
+    std::vector<Pkt> q = requests();
+    return q.size() == 3 && receiving(q[1]) && receiving(q[2]);
+  }));
+  const std::vector<Pkt> q = requests();
+  auto answer = [](uint8_t byte) { return Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {byte}}; };
+  // The reading call's own answer first: the socket stays claimed, now
+  // read for the two calls still waiting.
+  r->answer(q[0], answer(7));
+  EXPECT_EQ(a.join().status, rpc_s_ok);
+  EXPECT_EQ(a.join().data, std::vector<uint8_t>{7});
+  EXPECT_TRUE(claimed());
+  r->answer(q[2], answer(9));
+  EXPECT_EQ(c.join().status, rpc_s_ok);
+  EXPECT_EQ(c.join().data, std::vector<uint8_t>{9});
+  EXPECT_TRUE(claimed());
+  r->answer(q[1], answer(8));
+  EXPECT_EQ(b.join().status, rpc_s_ok);
+  EXPECT_EQ(b.join().data, std::vector<uint8_t>{8});
+  // Nobody waits: the socket goes back to the listener, which reads a late
+  // answer.
+  ASSERT_TRUE(eventually([&] { return !claimed(); }));
+  const unsigned32 before = received();
+  r->answer(q[1], answer(8));
+  EXPECT_TRUE(eventually([&] { return received() == before + 1; }));
+  // A call alone reads its own socket again.
+  AsyncCall d(h, 0, {4});
+  ASSERT_TRUE(eventually([&] { return requests().size() == 4 && claimed(); }));
+  r->answer(requests()[3], answer(10));
+  EXPECT_EQ(d.join().status, rpc_s_ok);
+  EXPECT_EQ(d.join().data, std::vector<uint8_t>{10});
+}
+
 TEST_F(DgClient, FragmentsOf408And816And1000BytesGoOutOnlyAfterTheirFacks) {
   struct Case {
     size_t bytes;
