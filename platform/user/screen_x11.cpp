@@ -683,7 +683,12 @@ bool drain() {
 bool wait(Queue *q, int timeout_ms) {
   if (drain()) return true;
   if (timeout_ms == 0) return false;
+  // Flushing also reads what the server has sent since into Xlib's queue,
+  // off the connection, where the wait below would not see it: a click
+  // that came in meanwhile would lie there until something else woke the
+  // loop. It is handled now, and the wait starts on an empty queue.
   XFlush(g_dpy);
+  if (drain()) return true;
   pollfd fds[2] = {{ConnectionNumber(g_dpy), POLLIN, 0}, {q->wake_fd, POLLIN, 0}};
   int rc = poll(fds, q->wake_fd >= 0 ? 2 : 1, timeout_ms);
   if (rc <= 0) return false;

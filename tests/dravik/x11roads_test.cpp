@@ -75,8 +75,10 @@ constexpr Point kAboutOk{536 + 44, 186 + 13};
 constexpr Point kLink{128 + 248, 142 + 9};
 constexpr Point kLogo{16, 16};
 constexpr int kLogoSize = 96;
-// The help window's Index button, hidden while the text is shown.
+// The help window's Index button, hidden while the text is shown, and its
+// text's place.
 constexpr xdrive::Rect kHelpIndex{344, 382, 96, 28};
+constexpr xdrive::Rect kHelpText{8, 8, 544, 360};
 
 constexpr const char *kAboutTitle = "About 'Dravik'";
 constexpr const char *kLinkTarget = "https://www.example.com/velkor/";
@@ -248,6 +250,32 @@ class X11Program : public ::testing::Test {
     return image;
   }
 
+  // What rect shows once shows(image) holds, looked at again until patience
+  // runs out (the last look then). A window just mapped stays unpainted
+  // (black) a while on a busy machine, long enough for two looks to agree:
+  // a picture that others are compared with is taken once it shows what the
+  // window paints.
+  xdrive::Image PhotographWhen(const xdrive::Rect &rect, const std::string &name,
+                               const std::function<bool(const xdrive::Image &)> &shows,
+                               std::chrono::milliseconds patience = kPatience) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    xdrive::Image image = Photograph(rect, name);
+    while (!shows(image) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      image = Photograph(rect, name);
+    }
+    return image;
+  }
+
+  // Whether a picture of the help window's client area shows its text
+  // painted: the text's white ground covers most of its place.
+  static bool HelpTextPainted(const xdrive::Image &client) {
+    int white = 0;
+    for (int y = 0; y < kHelpText.height; ++y)
+      for (int x = 0; x < kHelpText.width; ++x) white += client.at(kHelpText.x + x, kHelpText.y + y) == 0xFFFFFFu;
+    return white > kHelpText.width * kHelpText.height / 2;
+  }
+
   // The pixels of the logo file in its own colours, rows top-down.
   static std::vector<uint32_t> LogoFile() {
     MSBMPImage file{};
@@ -259,6 +287,27 @@ class X11Program : public ::testing::Test {
         out.push_back(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
       }
     std::free(file.pixels);
+    return out;
+  }
+
+  // What the logo object shows, its top left corner at x, y of image: the
+  // pixels that differ from logo (the logo file's), and its colours.
+  struct LogoSeen {
+    int differ = 0, colours = 0;
+  };
+  static LogoSeen SeeLogo(const xdrive::Image &image, int x, int y, const std::vector<uint32_t> &logo) {
+    LogoSeen out;
+    std::vector<uint32_t> seen;
+    const bool whole = logo.size() == static_cast<size_t>(kLogoSize * kLogoSize);
+    for (int dy = 0; dy < kLogoSize; ++dy)
+      for (int dx = 0; dx < kLogoSize; ++dx) {
+        const uint32_t p = image.at(x + dx, y + dy);
+        if (whole && p != logo[static_cast<size_t>(dy * kLogoSize + dx)]) ++out.differ;
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+          seen.push_back(p);
+          ++out.colours;
+        }
+      }
     return out;
   }
 
@@ -274,30 +323,17 @@ class X11Program : public ::testing::Test {
     const int lx = client.x - outer.x + kLogo.x, ly = client.y - outer.y + kLogo.y;
     std::vector<uint32_t> logo = LogoFile();
     EXPECT_EQ(logo.size(), static_cast<size_t>(kLogoSize * kLogoSize));
-    int differ = 0, colours = 0;
-    // A busy machine can leave the box unpainted long enough for two
-    // captures to agree, so a logo that does not match yet is looked at
-    // again until the program has had time to paint it.
-    const auto patience = std::chrono::steady_clock::now() + 10s;
-    do {
-      xdrive::Image image = Photograph(outer, shot);
-      differ = colours = 0;
-      std::vector<uint32_t> seen;
-      for (int y = 0; y < kLogoSize; ++y)
-        for (int x = 0; x < kLogoSize; ++x) {
-          uint32_t p = image.at(lx + x, ly + y);
-          if (logo.size() == static_cast<size_t>(kLogoSize * kLogoSize) && p != logo[static_cast<size_t>(y * kLogoSize + x)])
-            ++differ;
-          if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
-            seen.push_back(p);
-            ++colours;
-          }
-        }
-    } while ((withLogo ? differ != 0 : colours != 1) && std::chrono::steady_clock::now() < patience);
+    // A logo that does not match yet is looked at again until the program
+    // has had time to paint it.
+    LogoSeen seen;
+    PhotographWhen(outer, shot, [&](const xdrive::Image &image) {
+      seen = SeeLogo(image, lx, ly, logo);
+      return withLogo ? seen.differ == 0 : seen.colours == 1;
+    }, 10s);
     if (withLogo) {
-      EXPECT_EQ(differ, 0) << "logo pixels that differ from the file";
+      EXPECT_EQ(seen.differ, 0) << "logo pixels that differ from the file";
     } else {
-      EXPECT_EQ(colours, 1) << "colours in the logo object without a logo";
+      EXPECT_EQ(seen.colours, 1) << "colours in the logo object without a logo";
     }
     return outer;
   }
@@ -596,9 +632,6 @@ TEST_F(X11Program, MnemonicsLeaveTheWindowTheyOpenActiveWithTheFocus) {
   Exit(pid);
 }
 
-// The help text's place in the help window's client area.
-constexpr xdrive::Rect kHelpText{8, 8, 544, 360};
-
 TEST_F(X11Program, AClickThenPageDownScrollsTheHelpTextByAPage) {
   pid_t pid = Start(Folder("x11-helpscroll"));
   ClickIn(Window("dravik"), kMain, kHelpButton);
@@ -878,16 +911,16 @@ TEST_F(X11ProgramUnderManager, TheAboutBoxOpenedByClickOrSpaceShowsWhatAltAShows
   ASSERT_NE(mainWindow, 0u);
   ASSERT_TRUE(WaitFocus(display_, mainWindow));
   // The client area of an open box, once it shows (as far as patience
-  // goes) what want shows; with no want, once it has settled.
+  // goes) what want shows; with no want, once it is painted: its logo
+  // object shows the logo file.
+  const std::vector<uint32_t> logo = LogoFile();
   auto client = [&](unsigned long box, const std::string &shot, const xdrive::Image *want) {
     const xdrive::Rect area = ClientArea(xdrive::Geometry(display_, box), kAbout);
-    xdrive::Image image = Photograph(area, shot);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (want != nullptr && image.pixels != want->pixels && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(50ms);
-      image = Photograph(area, shot);
-    }
-    return image;
+    if (want != nullptr)
+      return PhotographWhen(area, shot, [&](const xdrive::Image &image) { return image.pixels == want->pixels; }, 10s);
+    return PhotographWhen(area, shot, [&](const xdrive::Image &image) {
+      return SeeLogo(image, kLogo.x, kLogo.y, logo).differ == 0;
+    });
   };
   auto close = [&](unsigned long box) {
     ClickIn(box, kAbout, kAboutOk);
@@ -898,6 +931,7 @@ TEST_F(X11ProgramUnderManager, TheAboutBoxOpenedByClickOrSpaceShowsWhatAltAShows
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(WaitFocus(display_, box));
   const xdrive::Image byKey = client(box, "wm-about-alt-a", nullptr);
+  ASSERT_EQ(SeeLogo(byKey, kLogo.x, kLogo.y, logo).differ, 0) << "the Alt+A opening is not painted";
   // The product and release lines are drawn in black right of the logo.
   int text = 0;
   Point ink{-1, -1};  // a pixel of the product line's text
@@ -936,7 +970,8 @@ TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButto
   unsigned long help = Window("dravik Help");
   ASSERT_NE(help, 0u);
   const xdrive::Rect first = ClientArea(xdrive::Geometry(display_, help), kHelp);
-  const xdrive::Image before = Photograph(first, "wm-help-before-close");
+  const xdrive::Image before = PhotographWhen(first, "wm-help-before-close", HelpTextPainted);
+  ASSERT_TRUE(HelpTextPainted(before)) << "the help window is not painted";
   AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
   EXPECT_TRUE(xdrive::WaitGone(display_, "dravik Help", kPatience)) << "the manager's close did nothing";
   int status = 0;
@@ -947,12 +982,8 @@ TEST_F(X11ProgramUnderManager, TheManagersCloseHidesTheHelpWindowAsItsCloseButto
   ASSERT_NE(help, 0u);
   // Shown again as it was: its text from the start, its Close button.
   const xdrive::Rect again = ClientArea(xdrive::Geometry(display_, help), kHelp);
-  xdrive::Image after = Photograph(again, "wm-help-after-close");
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (after.pixels != before.pixels && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(50ms);
-    after = Photograph(again, "wm-help-after-close");
-  }
+  const xdrive::Image after = PhotographWhen(
+      again, "wm-help-after-close", [&](const xdrive::Image &image) { return image.pixels == before.pixels; }, 10s);
   EXPECT_EQ(after.at(kHelpText.x + 400, kHelpText.y + 4), 0xFFFFFFu) << "the text field is not drawn";
   EXPECT_TRUE(after.pixels == before.pixels) << "the help window shows otherwise than before";
   AskManager(help, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
@@ -972,7 +1003,8 @@ TEST_F(X11ProgramUnderManager, TabInTheHelpWindowKeepsTheFocusOnClose) {
   ASSERT_NE(help, 0u);
   ASSERT_TRUE(WaitFocus(display_, help));
   const xdrive::Rect client = ClientArea(xdrive::Geometry(display_, help), kHelp);
-  const xdrive::Image opened = Photograph(client, "help-tab-0");
+  const xdrive::Image opened = PhotographWhen(client, "help-tab-0", HelpTextPainted);
+  ASSERT_TRUE(HelpTextPainted(opened)) << "the help window is not painted";
   for (int tab = 1; tab <= 3; ++tab) {
     xdrive::Key(display_, XK_Tab);
     EXPECT_TRUE(Photograph(client, "help-tab-" + std::to_string(tab)).pixels == opened.pixels)

@@ -1,9 +1,18 @@
 // The X11 screen under a private Xvfb: windows become X windows painted from
-// their surfaces, X input becomes messages, and the window manager's close
-// request ends in WM_CLOSE.
+// their surfaces, X input becomes messages (also input Xlib reads while the
+// loop flushes before it sleeps), and the window manager's close request
+// ends in WM_CLOSE.
+#include <dlfcn.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "tests/platform/user/pixels.h"
 #include "tests/platform/user/xvfb.h"
@@ -18,12 +27,50 @@ using namespace test_user;
 
 namespace {
 
+// Something a test runs in the next XFlush of one thread, before Xlib's
+// flush: set the thread and the action, then arm.
+std::atomic<bool> g_flush_armed{false};
+std::thread::id g_flush_thread;
+std::function<void(Display *)> g_before_flush;
+
+}  // namespace
+
+// The program's XFlush: the layer's library binds to the test program's
+// definition, which runs the armed action and goes on to Xlib's.
+extern "C" int XFlush(Display *d) {
+  static const auto xlib = reinterpret_cast<int (*)(Display *)>(dlsym(RTLD_NEXT, "XFlush"));
+  if (g_flush_armed.load(std::memory_order_acquire) && std::this_thread::get_id() == g_flush_thread) {
+    g_flush_armed.store(false);
+    g_before_flush(d);
+  }
+  return xlib(d);
+}
+
+namespace {
+
 // The X window at a root point, seen from a second client.
 ::Window x_window_at(Display *d, int x, int y) {
   ::Window child = 0;
   int wx, wy;
   XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), x, y, &wx, &wy, &child);
   return child;
+}
+
+// A press of the left button on xw, a window framed at root (40, 30): at
+// root (104, 100), client (60, 47) under the 4-pixel frame and 19-pixel
+// caption.
+XEvent left_press(Display *d, ::Window xw) {
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.window = xw;
+  ev.xbutton.root = DefaultRootWindow(d);
+  ev.xbutton.x = 64;
+  ev.xbutton.y = 70;
+  ev.xbutton.x_root = 104;
+  ev.xbutton.y_root = 100;
+  ev.xbutton.button = Button1;
+  ev.xbutton.same_screen = True;
+  return ev;
 }
 
 uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
@@ -134,18 +181,7 @@ TEST_F(X11Test, XInputAndCloseRequestBecomeMessages) {
   // there once the server has carried out the layer's requests.
   ::Window xw = 0;
   ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 100)) != 0; }));
-  // A press at root (104, 100): client (60, 47) under the 4-pixel frame and
-  // 19-pixel caption.
-  XEvent ev{};
-  ev.xbutton.type = ButtonPress;
-  ev.xbutton.window = xw;
-  ev.xbutton.root = DefaultRootWindow(d);
-  ev.xbutton.x = 64;
-  ev.xbutton.y = 70;
-  ev.xbutton.x_root = 104;
-  ev.xbutton.y_root = 100;
-  ev.xbutton.button = Button1;
-  ev.xbutton.same_screen = True;
+  XEvent ev = left_press(d, xw);
   XSendEvent(d, xw, False, ButtonPressMask, &ev);
   ev.xbutton.type = ButtonRelease;
   XSendEvent(d, xw, False, ButtonReleaseMask, &ev);
@@ -566,6 +602,57 @@ TEST_F(X11Test, ACloseRequestForAWindowThatIsGoneIsDropped) {
   EXPECT_FALSE(next_closed);
   EXPECT_TRUE(IsWindow(stays));
   EXPECT_TRUE(IsWindow(next));
+  XCloseDisplay(d);
+}
+
+// Flushing, Xlib also reads what the server has sent since: a click that
+// comes in while the loop flushes its requests before it sleeps is in
+// Xlib's queue, no longer on the connection, and is fetched at once rather
+// than left there until something else wakes the loop (here a post from
+// another thread after the test's patience).
+TEST_F(X11Test, AClickReadWhileTheLoopFlushesBeforeItSleepsIsFetchedAtOnce) {
+  HWND w = top("Flush", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 100)) != 0; }));
+  // Shown and painted, the loop has nothing left to send: its next flush is
+  // the one before it sleeps.
+  COLORREF navy = GetSysColor(COLOR_ACTIVECAPTION);
+  DWORD caption = GetRValue(navy) << 16 | GetGValue(navy) << 8 | GetBValue(navy);
+  ASSERT_TRUE(pump_until([&] { return plat_screen_pixel(44, 34) == caption; }));
+  pump();
+  XEvent press = left_press(d, xw);
+  bool arrived = false;
+  g_flush_thread = std::this_thread::get_id();
+  g_before_flush = [&](Display *layer) {
+    XSendEvent(d, xw, False, ButtonPressMask, &press);
+    XSync(d, False);
+    // On the layer's connection, for the flush to read.
+    pollfd p{ConnectionNumber(layer), POLLIN, 0};
+    arrived = poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kXWait).count())) == 1;
+  };
+  g_flush_armed.store(true, std::memory_order_release);
+  std::mutex lock;
+  std::condition_variable fetched;
+  bool done = false;
+  std::thread waker([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    if (!fetched.wait_for(guard, kXWait, [&] { return done; })) PostMessageA(w, WM_APP, 0, 0);
+  });
+  MSG m{};
+  const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+  }
+  fetched.notify_all();
+  waker.join();
+  g_flush_armed.store(false);
+  EXPECT_TRUE(arrived) << "the press did not reach the layer while it flushed";
+  EXPECT_EQ(got, TRUE);
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN)) << "the press waited for the next wake";
+  EXPECT_EQ(m.lParam, MAKELONG(60, 47));
   XCloseDisplay(d);
 }
 
