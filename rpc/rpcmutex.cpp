@@ -1,11 +1,39 @@
-/* The one wrapper of the runtime's lock operations: a table gives each
- * operation its pair of lock-trace codes. A cancel raised out of a wait
- * leaves the second code unstored, as the wait did not return. */
+/* The one wrapper of the runtime's lock operations, and the lock-trace
+ * cell it stores into: a table gives each operation its pair of lock-trace
+ * codes. A cancel raised out of a wait leaves the second code unstored, as
+ * the wait did not return. The cell lives here so that the wrapper's two
+ * stores cost a few instructions each, not a call. */
 #include "rpc/rpcmutex.h"
+
+#include <stdio.h>
+
+#include <atomic>
 
 #include "rpc/rpcdbg.h"
 
 namespace {
+
+/* The runtime's own cell is one per thread: every lock operation of every
+ * thread stores into the cell, and one cell shared by all of them would
+ * pass its cache line between the processors at each store. A thread's
+ * cell then holds its own last lock operation, which is what a look at a
+ * stuck thread wants. A replacement cell (null: none) is shared. */
+thread_local unsigned16 own_cell = 0;
+std::atomic<unsigned16 *> cell{nullptr};
+std::atomic<bool> print_lock_trace{false};
+
+unsigned16 *current_cell() {
+  unsigned16 *replaced = cell.load(std::memory_order_relaxed);
+  return replaced ? replaced : &own_cell;
+}
+
+inline void trace(unsigned16 code) {
+  __atomic_store_n(current_cell(), code, __ATOMIC_RELAXED);
+  if (print_lock_trace.load(std::memory_order_relaxed)) {
+    printf("%d\n", code);
+    fflush(stdout);
+  }
+}
 
 struct LockCodes {
   unsigned16 before;
@@ -50,8 +78,34 @@ int run(rpc_lock_op_t op, dce_pthread_mutex_t *mutex, dce_pthread_cond_t *cond, 
 int rpc__lock_op(rpc_lock_op_t op, dce_pthread_mutex_t *mutex, dce_pthread_cond_t *cond,
                  const dce_timespec_t *abstime) {
   const LockCodes &codes = kCodes[op];
-  rpc__lock_trace(codes.before);
+  trace(codes.before);
   int result = run(op, mutex, cond, abstime);
-  rpc__lock_trace(codes.after);
+  trace(codes.after);
   return result;
 }
+
+int rpc__lock_mutex(dce_pthread_mutex_t *mutex) {
+  const LockCodes &codes = kCodes[rpc_e_lock_mutex_lock];
+  trace(codes.before);
+  int result = dce_pthread_mutex_lock(mutex);
+  trace(codes.after);
+  return result;
+}
+
+int rpc__unlock_mutex(dce_pthread_mutex_t *mutex) {
+  const LockCodes &codes = kCodes[rpc_e_lock_mutex_unlock];
+  trace(codes.before);
+  int result = dce_pthread_mutex_unlock(mutex);
+  trace(codes.after);
+  return result;
+}
+
+void rpc__lock_trace(unsigned16 code) { trace(code); }
+
+unsigned16 *rpc__dbg_lock_trace_cell(void) { return current_cell(); }
+
+void rpc__dbg_set_lock_trace_cell(unsigned16 *replacement) {
+  cell.store(replacement, std::memory_order_relaxed);
+}
+
+void rpc__dbg_set_lock_trace_print(boolean32 on) { print_lock_trace.store(on != 0, std::memory_order_relaxed); }
