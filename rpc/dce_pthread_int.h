@@ -119,6 +119,9 @@ struct dce_pthread_cond_rec {
   DceLink queue;        /* first and last waiter */
   pthread_mutex_t lock; /* guards the queue */
   unsigned32 flags;     /* bit 0 valid */
+  /* How many blocks the queue holds: changed under the lock, read without
+   * it by a signal that finds nobody to wake. */
+  std::atomic<uint32_t> queued;
 };
 
 struct dce_pthread_mutexattr_rec {

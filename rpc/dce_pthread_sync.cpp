@@ -54,15 +54,25 @@ void queue_append(dce_pthread_cond_rec *c, dce_pthread_block *b) {
   l->next = head;
   head->prev->next = l;
   head->prev = l;
+  c->queued.fetch_add(1, std::memory_order_relaxed);
 }
 
-/* Takes a block off whatever queue it is on (nothing when it is on none). */
-void queue_unlink(dce_pthread_block *b) {
+/* Takes a block off the condition's queue (nothing when it is on none: a
+ * block is only ever on the queue of the condition it waits on). */
+void queue_unlink(dce_pthread_cond_rec *c, dce_pthread_block *b) {
   DceLink *l = as_link(b);
+  if (l->next == l) return;
   l->prev->next = l->next;
   l->next->prev = l->prev;
   l->next = l->prev = l;
+  c->queued.fetch_sub(1, std::memory_order_relaxed);
 }
+
+/* Whether a signal may find a waiter. One that reads none is as a signal
+ * given before the waiter queued itself: a waiter queues itself before it
+ * lets its mutex go, so a signaller holding that mutex (or having held it
+ * since) sees it. */
+bool may_have_waiters(dce_pthread_cond_rec *c) { return c->queued.load(std::memory_order_acquire) != 0; }
 
 /* Takes the first live waiter off the queue and sets its event; ended ones
  * are dropped. The waiter whose event still needs its wake-up, or null
@@ -76,7 +86,7 @@ dce_pthread_block *signal_first(dce_pthread_cond_rec *c, bool *found) {
     if (first == &c->queue) return nullptr;
     dce_pthread_block *b = as_block(first);
     dce_thd_lock(b);
-    queue_unlink(b);
+    queue_unlink(c, b);
     if (b->flags & kThdEnded) {
       dce_thd_release_ended(b);
       dce_thd_unlock(b);
@@ -122,7 +132,7 @@ bool dequeue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, bool *signal
   if (signalled) *signalled = was_set || (self->flags & kThdWakeDeferred);
   self->flags &= ~(kThdWaiting | kThdWakeDeferred);
   self->wait_mutex = nullptr;
-  queue_unlink(self);
+  queue_unlink(c, self);
   bool cancel = self->wake_reason == kWakeCancel;
   if (cancel) self->wake_reason = kWakeNone;
   dce_thd_unlock(self);
@@ -404,6 +414,7 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
 int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  if (!may_have_waiters(c)) return 0;
   bool found;
   pthread_mutex_lock(&c->lock);
   dce_pthread_block *b = signal_first(c, &found);
@@ -415,6 +426,7 @@ int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
 int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  if (!may_have_waiters(c)) return 0;
   /* The wake-ups go out once the lock is let go, a batch at a time; a
    * longer queue has its earlier batches woken under the lock. */
   dce_pthread_block *batch[16];
