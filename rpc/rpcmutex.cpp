@@ -73,31 +73,29 @@ int run(rpc_lock_op_t op, dce_pthread_mutex_t *mutex, dce_pthread_cond_t *cond, 
   return -1;
 }
 
+/* Runs an operation between its two lock-trace codes. */
+template <typename Operation>
+int traced(rpc_lock_op_t op, Operation operation) {
+  const LockCodes &codes = kCodes[op];
+  trace(codes.before);
+  int result = operation();
+  trace(codes.after);
+  return result;
+}
+
 }  // namespace
 
 int rpc__lock_op(rpc_lock_op_t op, dce_pthread_mutex_t *mutex, dce_pthread_cond_t *cond,
                  const dce_timespec_t *abstime) {
-  const LockCodes &codes = kCodes[op];
-  trace(codes.before);
-  int result = run(op, mutex, cond, abstime);
-  trace(codes.after);
-  return result;
+  return traced(op, [&] { return run(op, mutex, cond, abstime); });
 }
 
 int rpc__lock_mutex(dce_pthread_mutex_t *mutex) {
-  const LockCodes &codes = kCodes[rpc_e_lock_mutex_lock];
-  trace(codes.before);
-  int result = dce_pthread_mutex_lock(mutex);
-  trace(codes.after);
-  return result;
+  return traced(rpc_e_lock_mutex_lock, [&] { return dce_pthread_mutex_lock(mutex); });
 }
 
 int rpc__unlock_mutex(dce_pthread_mutex_t *mutex) {
-  const LockCodes &codes = kCodes[rpc_e_lock_mutex_unlock];
-  trace(codes.before);
-  int result = dce_pthread_mutex_unlock(mutex);
-  trace(codes.after);
-  return result;
+  return traced(rpc_e_lock_mutex_unlock, [&] { return dce_pthread_mutex_unlock(mutex); });
 }
 
 void rpc__lock_trace(unsigned16 code) { trace(code); }
