@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <atomic>
 #include <vector>
 
 #include "rpc/dce_event.h"
@@ -93,9 +94,17 @@ struct dce_pthread_block {
   struct dce_pthread_mutex_rec *wait_mutex;
 };
 
+/* What a mutex's lock word says. */
+constexpr uint32_t kDceMutexFree = 0;
+constexpr uint32_t kDceMutexHeld = 1;
+/* Held, and a thread may sleep on the word: letting go wakes one. */
+constexpr uint32_t kDceMutexContended = 2;
+
 struct dce_pthread_mutex_rec {
-  pthread_mutex_t mutex; /* recursive, as a Win32 mutex is for its owner */
-  unsigned32 flags;      /* bit 0 valid */
+  /* The lock word (a futex): recursive for its owner through depth, as a
+   * Win32 mutex is. */
+  std::atomic<uint32_t> word;
+  unsigned32 flags; /* bit 0 valid */
   /* The owning thread (0 when free; read by any thread with relaxed atomic
    * loads) and how many times it holds the mutex (the owner's alone). */
   pthread_t owner;
@@ -110,6 +119,9 @@ struct dce_pthread_cond_rec {
   DceLink queue;        /* first and last waiter */
   pthread_mutex_t lock; /* guards the queue */
   unsigned32 flags;     /* bit 0 valid */
+  /* How many blocks the queue holds: changed under the lock, read without
+   * it by a signal that finds nobody to wake. */
+  std::atomic<uint32_t> queued;
 };
 
 struct dce_pthread_mutexattr_rec {

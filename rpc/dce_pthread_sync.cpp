@@ -1,15 +1,18 @@
 /* Mutexes and condition variables of the threads interface, with their
  * attribute objects, in plain and raising forms.
  *
- * A mutex is a recursive system mutex: its owner may lock it again and must
- * unlock as often, and an unlock by another thread does nothing, as with the
- * Win32 mutexes the runtime was written for. A condition is a queue of
- * waiting control blocks, each woken through its own wake-up event; waiters
- * are appended at the tail and woken from the head.
+ * A mutex is a lock word of its own that threads sleep on in the kernel (a
+ * futex), with its owner and depth beside it: its owner may lock it again
+ * and must unlock as often, and an unlock by another thread does nothing,
+ * as with the Win32 mutexes the runtime was written for. A condition is a
+ * queue of waiting control blocks, each woken through its own wake-up
+ * event; waiters are appended at the tail and woken from the head.
  *
  * Lock order: a condition's lock before a waiter's block lock. A cancel
  * raised out of a wait leaves the mutex held, as after a normal return. */
+#include <linux/futex.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,15 +54,25 @@ void queue_append(dce_pthread_cond_rec *c, dce_pthread_block *b) {
   l->next = head;
   head->prev->next = l;
   head->prev = l;
+  c->queued.fetch_add(1, std::memory_order_relaxed);
 }
 
-/* Takes a block off whatever queue it is on (nothing when it is on none). */
-void queue_unlink(dce_pthread_block *b) {
+/* Takes a block off the condition's queue (nothing when it is on none: a
+ * block is only ever on the queue of the condition it waits on). */
+void queue_unlink(dce_pthread_cond_rec *c, dce_pthread_block *b) {
   DceLink *l = as_link(b);
+  if (l->next == l) return;
   l->prev->next = l->next;
   l->next->prev = l->prev;
   l->next = l->prev = l;
+  c->queued.fetch_sub(1, std::memory_order_relaxed);
 }
+
+/* Whether a signal may find a waiter. One that reads none is as a signal
+ * given before the waiter queued itself: a waiter queues itself before it
+ * lets its mutex go, so a signaller holding that mutex (or having held it
+ * since) sees it. */
+bool may_have_waiters(dce_pthread_cond_rec *c) { return c->queued.load(std::memory_order_acquire) != 0; }
 
 /* Takes the first live waiter off the queue and sets its event; ended ones
  * are dropped. The waiter whose event still needs its wake-up, or null
@@ -73,7 +86,7 @@ dce_pthread_block *signal_first(dce_pthread_cond_rec *c, bool *found) {
     if (first == &c->queue) return nullptr;
     dce_pthread_block *b = as_block(first);
     dce_thd_lock(b);
-    queue_unlink(b);
+    queue_unlink(c, b);
     if (b->flags & kThdEnded) {
       dce_thd_release_ended(b);
       dce_thd_unlock(b);
@@ -119,7 +132,7 @@ bool dequeue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, bool *signal
   if (signalled) *signalled = was_set || (self->flags & kThdWakeDeferred);
   self->flags &= ~(kThdWaiting | kThdWakeDeferred);
   self->wait_mutex = nullptr;
-  queue_unlink(self);
+  queue_unlink(c, self);
   bool cancel = self->wake_reason == kWakeCancel;
   if (cancel) self->wake_reason = kWakeNone;
   dce_thd_unlock(self);
@@ -176,15 +189,7 @@ int dce_pthread_mutex_init(dce_pthread_mutex_t *mutex, dce_pthread_mutexattr_t a
   if (!mutex || !(attr->flags & 1)) return dce_thd_fail(DCE_EINVAL);
   auto *rec = static_cast<dce_pthread_mutex_rec *>(calloc(1, sizeof(dce_pthread_mutex_rec)));
   if (!rec) return dce_thd_fail(DCE_ENOMEM);
-  pthread_mutexattr_t a;
-  pthread_mutexattr_init(&a);
-  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
-  int rc = pthread_mutex_init(&rec->mutex, &a);
-  pthread_mutexattr_destroy(&a);
-  if (rc != 0) {
-    free(rec);
-    return dce_thd_fail(DCE_EAGAIN);
-  }
+  rec->word.store(kDceMutexFree, std::memory_order_relaxed);
   rec->flags = 1;
   *mutex = rec;
   return 0;
@@ -194,7 +199,6 @@ int dce_pthread_mutex_destroy(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_mutex_rec *rec = *mutex;
   rec->flags = 0;
-  pthread_mutex_destroy(&rec->mutex);
   free(rec);
   /* A later use of the handle then fails with EINVAL instead of reaching
    * freed memory. */
@@ -207,14 +211,40 @@ namespace {
  * on it (with a pause between tries: a few microseconds in all). */
 constexpr int kLockSpins = 200;
 
-/* Whether the system mutex's lock word reads taken. Read without writing,
- * so that threads waiting for the mutex to be let go do not take its cache
- * line from the holder with a failed exchange at every try. */
-bool looks_held(pthread_mutex_t *m) { return __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED) != 0; }
+long futex(std::atomic<uint32_t> *word, int op, uint32_t value) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), op, value, nullptr, nullptr, 0);
+}
 
-/* Records the calling thread as the owner, one level deeper. */
+bool owned_by_caller(const dce_pthread_mutex_rec *rec) {
+  return pthread_equal(__atomic_load_n(&rec->owner, __ATOMIC_RELAXED), pthread_self());
+}
+
+/* Takes the lock word of a mutex found held: tries again for a moment,
+ * reading the word without writing it, so that threads waiting for the
+ * mutex to be let go do not take its cache line from the holder with a
+ * failed exchange at every try; then sleeps on the word, marked
+ * contended. */
+void take_contended(dce_pthread_mutex_rec *rec) {
+  for (int i = 0; i < kLockSpins; i++) {
+    __builtin_ia32_pause();
+    uint32_t seen = rec->word.load(std::memory_order_relaxed);
+    if (seen == kDceMutexFree &&
+        rec->word.compare_exchange_weak(seen, kDceMutexHeld, std::memory_order_acquire, std::memory_order_relaxed))
+      return;
+  }
+  while (rec->word.exchange(kDceMutexContended, std::memory_order_acquire) != kDceMutexFree)
+    futex(&rec->word, FUTEX_WAIT_PRIVATE, kDceMutexContended);
+}
+
+bool try_take(dce_pthread_mutex_rec *rec) {
+  uint32_t free_word = kDceMutexFree;
+  return rec->word.compare_exchange_strong(free_word, kDceMutexHeld, std::memory_order_acquire,
+                                           std::memory_order_relaxed);
+}
+
+/* Records the calling thread as the owner of the mutex it just took. */
 void held(dce_pthread_mutex_rec *rec) {
-  rec->depth++;
+  rec->depth = 1;
   __atomic_store_n(&rec->owner, pthread_self(), __ATOMIC_RELAXED);
 }
 
@@ -242,47 +272,51 @@ void wake_held_back(dce_pthread_mutex_rec *rec, dce_pthread_block *const *blocks
 
 int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_mutex_rec *rec = *mutex;
+  if (owned_by_caller(rec)) {
+    rec->depth++;
+    return 0;
+  }
   /* The runtime's mutexes are held for a few instructions at a time but
    * taken by many threads at once (every call takes the global mutex
    * several times on both sides): a thread that finds one held tries
    * again for a moment before it sleeps, as sleeping costs it and the
    * holder a system call each and a context switch. */
-  bool got = pthread_mutex_trylock(&(*mutex)->mutex) == 0;
-  for (int i = 0; i < kLockSpins && !got; i++) {
-    __builtin_ia32_pause();
-    got = !looks_held(&(*mutex)->mutex) && pthread_mutex_trylock(&(*mutex)->mutex) == 0;
-  }
-  if (!got) pthread_mutex_lock(&(*mutex)->mutex);
-  held(*mutex);
+  if (!try_take(rec)) take_contended(rec);
+  held(rec);
   return 0;
 }
 
 int dce_pthread_mutex_trylock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
-  if (pthread_mutex_trylock(&(*mutex)->mutex) != 0) return 0;
-  held(*mutex);
+  dce_pthread_mutex_rec *rec = *mutex;
+  if (owned_by_caller(rec)) {
+    rec->depth++;
+    return 1;
+  }
+  if (!try_take(rec)) return 0;
+  held(rec);
   return 1;
 }
 
 int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
-  /* A non-owner's unlock does nothing. The system's recursive mutex would
-   * refuse it too (EPERM), but asking it is itself a misuse that thread
-   * checkers report, so the owner is compared first. Only the owner ever
-   * stores itself there, and clears it before letting go. */
+  /* A non-owner's unlock does nothing. Only the owner ever stores itself
+   * as the owner, and clears it before letting go. */
   dce_pthread_mutex_rec *rec = *mutex;
-  if (!pthread_equal(__atomic_load_n(&rec->owner, __ATOMIC_RELAXED), pthread_self())) return 0;
-  if (--rec->depth != 0) {
-    pthread_mutex_unlock(&rec->mutex);
-    return 0;
-  }
+  if (!owned_by_caller(rec)) return 0;
+  if (--rec->depth != 0) return 0;
   dce_pthread_block *to_wake[std::size(rec->to_wake)];
   unsigned32 n = rec->to_wake_count;
   std::copy_n(rec->to_wake, n, to_wake);
   rec->to_wake_count = 0;
   __atomic_store_n(&rec->owner, pthread_t{}, __ATOMIC_RELAXED);
-  pthread_mutex_unlock(&rec->mutex);
-  wake_held_back(rec, to_wake, n);
+  /* The word may be woken on after the mutex went to another thread, or
+   * was destroyed: a wake-up of a futex word nobody sleeps on does
+   * nothing. */
+  if (rec->word.exchange(kDceMutexFree, std::memory_order_release) == kDceMutexContended)
+    futex(&rec->word, FUTEX_WAKE_PRIVATE, 1);
+  if (n) wake_held_back(rec, to_wake, n);
   return 0;
 }
 
@@ -380,6 +414,7 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
 int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  if (!may_have_waiters(c)) return 0;
   bool found;
   pthread_mutex_lock(&c->lock);
   dce_pthread_block *b = signal_first(c, &found);
@@ -391,6 +426,7 @@ int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
 int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond) {
   if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_cond_rec *c = *cond;
+  if (!may_have_waiters(c)) return 0;
   /* The wake-ups go out once the lock is let go, a batch at a time; a
    * longer queue has its earlier batches woken under the lock. */
   dce_pthread_block *batch[16];

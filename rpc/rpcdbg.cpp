@@ -1,6 +1,7 @@
 /* Diagnostics: the debug switches, the trace line writer, the source
- * trailer, the fatal report and the lock-trace cell. What other threads read
- * without a lock (switches, cell, print flag) is kept in relaxed atomics. */
+ * trailer and the fatal report (the lock-trace cell is kept with the lock
+ * operations, rpc/rpcmutex.cpp). The switches, which other threads read
+ * without a lock, are relaxed atomics. */
 #include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -20,19 +21,6 @@
 namespace {
 
 std::atomic<unsigned8> switches[RPC_C_DBG_SWITCHES];
-/* The runtime's own cell is one per thread: every lock operation of every
- * thread stores into the cell, and one cell shared by all of them would
- * pass its cache line between the processors at each store. A thread's
- * cell then holds its own last lock operation, which is what a look at a
- * stuck thread wants. A replacement cell (null: none) is shared. */
-thread_local unsigned16 own_cell = 0;
-std::atomic<unsigned16 *> cell{nullptr};
-
-unsigned16 *current_cell() {
-  unsigned16 *replaced = cell.load(std::memory_order_relaxed);
-  return replaced ? replaced : &own_cell;
-}
-std::atomic<bool> print_lock_trace{false};
 
 /* A decimal number at *p (no digits: 0), saturating; *p moves past it. */
 unsigned32 read_number(const char **p) {
@@ -122,22 +110,6 @@ void rpc__fatal_error(const char *text, const char *path, int line) {
   rpc__printf("(rpc) *** FATAL ERROR \"%s\" at %s\\%d ***\n", text, name, line);
   abort();
 }
-
-void rpc__lock_trace(unsigned16 code) {
-  __atomic_store_n(current_cell(), code, __ATOMIC_RELAXED);
-  if (print_lock_trace.load(std::memory_order_relaxed)) {
-    printf("%d\n", code);
-    fflush(stdout);
-  }
-}
-
-unsigned16 *rpc__dbg_lock_trace_cell(void) { return current_cell(); }
-
-void rpc__dbg_set_lock_trace_cell(unsigned16 *replacement) {
-  cell.store(replacement, std::memory_order_relaxed);
-}
-
-void rpc__dbg_set_lock_trace_print(boolean32 on) { print_lock_trace.store(on != 0, std::memory_order_relaxed); }
 
 const char *rpc__uuid_string(const uuid_t *uuid) {
   /* Per thread, so that traces of two threads do not print each other's

@@ -65,7 +65,8 @@ void rpc__fatal_error(const char *text, const char *path, int line) __attribute_
 const char *rpc__uuid_string(const uuid_t *uuid);
 
 /* The lock trace: store a code in the cell and, when printing is on, print
- * it with "%d\n" on standard output. */
+ * it with "%d\n" on standard output (rpc/rpcmutex.cpp, beside the lock
+ * operations that store the most). */
 void rpc__lock_trace(unsigned16 code);
 unsigned16 *rpc__dbg_lock_trace_cell(void);
 void rpc__dbg_set_lock_trace_cell(unsigned16 *cell);

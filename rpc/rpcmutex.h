@@ -1,7 +1,8 @@
 /* The runtime's lock operations: every mutex and condition operation of the
- * runtime goes through rpc__lock_op, which stores the operation's lock-trace
- * codes (rpc/rpcdbg.h) just before and just after calling the threads
- * layer's plain form, and returns that form's result. */
+ * runtime goes through rpc__lock_op (a lock or an unlock through its fast
+ * form), which stores the operation's lock-trace codes (rpc/rpcdbg.h) just
+ * before and just after calling the threads layer's plain form, and
+ * returns that form's result. */
 #ifndef RPC_RPCMUTEX_H
 #define RPC_RPCMUTEX_H
 
@@ -30,9 +31,14 @@ int rpc__lock_op(rpc_lock_op_t op, dce_pthread_mutex_t *mutex, dce_pthread_cond_
 
 #define RPC_MUTEX_INIT(m) rpc__lock_op(rpc_e_lock_mutex_init, &(m), 0, 0)
 #define RPC_MUTEX_DELETE(m) rpc__lock_op(rpc_e_lock_mutex_destroy, &(m), 0, 0)
-#define RPC_MUTEX_LOCK(m) rpc__lock_op(rpc_e_lock_mutex_lock, &(m), 0, 0)
+/* The two operations made most (dozens of times a call), each as
+ * rpc__lock_op makes it, without its choice of operation. */
+int rpc__lock_mutex(dce_pthread_mutex_t *mutex);
+int rpc__unlock_mutex(dce_pthread_mutex_t *mutex);
+
+#define RPC_MUTEX_LOCK(m) rpc__lock_mutex(&(m))
 #define RPC_MUTEX_TRY_LOCK(m) rpc__lock_op(rpc_e_lock_mutex_trylock, &(m), 0, 0)
-#define RPC_MUTEX_UNLOCK(m) rpc__lock_op(rpc_e_lock_mutex_unlock, &(m), 0, 0)
+#define RPC_MUTEX_UNLOCK(m) rpc__unlock_mutex(&(m))
 #define RPC_COND_INIT(c) rpc__lock_op(rpc_e_lock_cond_init, 0, &(c), 0)
 #define RPC_COND_DELETE(c) rpc__lock_op(rpc_e_lock_cond_destroy, 0, &(c), 0)
 #define RPC_COND_WAIT(c, m) rpc__lock_op(rpc_e_lock_cond_wait, &(m), &(c), 0)

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -89,9 +90,16 @@ void init_locked(State &s) {
   s.initialised = true;
 }
 
+/* Set once the state is initialised: the operations that only compare
+ * UUIDs then take no lock (the runtime compares several for every call,
+ * from every thread). */
+std::atomic<bool> state_ready{false};
+
 void ensure_init() {
+  if (state_ready.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(state_mutex);
   init_locked(state);
+  state_ready.store(true, std::memory_order_release);
 }
 
 /* The node: cached, else the first network interface, else the
@@ -117,12 +125,17 @@ bool reserved_variant(const uuid_t *u) {
   return (u->clock_seq_hi_and_reserved & 0xe0) == 0xe0;
 }
 
+/* Field by field: the same as comparing the two UUIDs' bytes. */
+bool same(const uuid_t *a, const uuid_t *b) {
+  return a->time_low == b->time_low && a->time_mid == b->time_mid &&
+         a->time_hi_and_version == b->time_hi_and_version &&
+         a->clock_seq_hi_and_reserved == b->clock_seq_hi_and_reserved && a->clock_seq_low == b->clock_seq_low &&
+         memcmp(a->node, b->node, sizeof a->node) == 0;
+}
+
 bool is_nil(const uuid_t *u) {
-  unsigned8 bytes[16];
-  uuid__to_bytes(u, bytes);
-  for (unsigned8 b : bytes)
-    if (b) return false;
-  return true;
+  static const uuid_t nil{};
+  return same(u, &nil);
 }
 
 int hex_value(char c) {
@@ -366,12 +379,9 @@ boolean32 uuid_equal(const uuid_t *uuid1, const uuid_t *uuid2, unsigned32 *statu
     rpc__lock_trace(903);
     return FALSE;
   }
-  unsigned8 a[16], b[16];
-  uuid__to_bytes(uuid1, a);
-  uuid__to_bytes(uuid2, b);
   *status = uuid_s_ok;
   rpc__lock_trace(903);
-  return memcmp(a, b, sizeof a) == 0;
+  return same(uuid1, uuid2);
 }
 
 boolean32 uuid_is_nil(const uuid_t *uuid, unsigned32 *status) {

@@ -7,8 +7,9 @@
  *
  * Lock order: the global runtime mutex, then a client call. The tables
  * change only under the global runtime mutex; the handlers run on the
- * listener thread with it and the call's lock held. A call found in the
- * call table comes back locked and with a reference of its own. */
+ * listener thread with it and the call's lock held (a response's with the
+ * call's lock alone). A call found in the call table comes back locked and
+ * with a reference of its own. */
 #ifndef RPC_DG_DGCCALL_H
 #define RPC_DG_DGCCALL_H
 
@@ -137,8 +138,9 @@ void rpc__dg_cct_new_actid(uuid_t *actid);
 void rpc__dg_cct_fork_handler(unsigned32 stage);
 
 /* ---- Handlers of packets for a client call (listener thread, global
- * mutex and the call's lock held; true: the listener frees the packet;
- * bit 1 of a response's result says the stub's thread was woken) ---- */
+ * mutex and the call's lock held, a response's call lock alone; true: the
+ * listener frees the packet; bit 1 of a response's result says the stub's
+ * thread was woken) ---- */
 boolean32 rpc__dg_do_common_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall);
 unsigned32 rpc__dg_do_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall);
 boolean32 rpc__dg_do_fault(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall);

@@ -2,7 +2,7 @@
  * fault, working, nocall, reject and quack, and the checks they share
  * (is the packet of the call's current exchange; what the first answer
  * tells about the server). Listener thread, global runtime mutex and the
- * call's lock held.
+ * call's lock held (a response: the call's lock alone).
  *
  * Bodies come from the peer: each is read only as far as its header's
  * len, which the receiver has checked against the bytes received. */

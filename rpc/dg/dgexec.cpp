@@ -224,9 +224,14 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if (!maybe && !idempotent && !c->is_cbk) {
     if (!scte) return end_silent(); /* orphaned: a newer call runs */
-    RPC_DG_CALL_UNLOCK(c);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    RPC_DG_CALL_LOCK(c);
+    /* The global mutex comes before the call's lock: only tried while the
+     * call is held, which spares letting the call go and taking it back
+     * when nobody holds the mutex. */
+    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) {
+      RPC_DG_CALL_UNLOCK(c);
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      RPC_DG_CALL_LOCK(c);
+    }
     if (state_changed(c) || !scall->scte) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();

@@ -245,6 +245,15 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
     if (ptype != RPC_C_DG_PT_NOCALL && !RPC_DG_SEQ_IS_LT(hdrp->seq, found->xq.hdr.seq)) found->xq.awaiting_ack = 0;
   }
   if (to_server_call && client_sock) ccall = nullptr;
+  /* A response needs its call alone, locked: the global mutex goes before
+   * the call's handler runs, so that the callers starting and ending calls
+   * meanwhile do not wait for it. The call cannot go meanwhile: the table
+   * keeps its reference while the call is locked. */
+  bool global_held = true;
+  if (ptype == RPC_C_DG_PT_RESPONSE && client_sock && ccall) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    global_held = false;
+  }
   boolean32 result = true;
   switch (ptype) {
     case RPC_C_DG_PT_RESPONSE:
@@ -298,9 +307,16 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
      * first, or the client would find it held. Not the last reference: a
      * call is freed under the global mutex. */
     ccall->c.refcnt--;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    if (global_held) RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     RPC_DG_CALL_UNLOCK(&ccall->c);
     return result;
+  }
+  if (ccall && !global_held) {
+    /* The last reference: the call is freed under the global mutex,
+     * which comes before the call's lock. */
+    RPC_DG_CALL_UNLOCK(&ccall->c);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_LOCK(&ccall->c);
   }
   if (ccall) release(ccall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);

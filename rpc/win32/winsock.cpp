@@ -145,18 +145,49 @@ std::vector<struct iovec> system_iov(const rpc_socket_iovec_t *iov, int count) {
   return v;
 }
 
-/* The messages of a multiple send or receive: one buffer each. */
-struct Messages {
-  std::vector<struct iovec> v;
-  std::vector<struct mmsghdr> m;
-  Messages(const rpc_socket_iovec_t *buffers, int count)
-      : v(system_iov(buffers, count)), m(static_cast<size_t>(count)) {
-    for (int i = 0; i < count; i++) {
-      m[i] = {};
-      m[i].msg_hdr.msg_iov = &v[i];
-      m[i].msg_hdr.msg_iovlen = 1;
+/* The messages of a multiple send or receive: one buffer each, with room
+ * for each message's sender. A few messages (what one datagram call sends
+ * or reads at a time) need no allocation. */
+class Messages {
+ public:
+  Messages(const rpc_socket_iovec_t *buffers, int count) {
+    size_t n = static_cast<size_t>(count);
+    if (n > kFew) {
+      many_v_.resize(n);
+      many_m_.resize(n);
+      v_ = many_v_.data();
+      m_ = many_m_.data();
+    }
+    for (size_t i = 0; i < n; i++) {
+      v_[i].iov_base = buffers[i].base;
+      v_[i].iov_len = buffers[i].len;
+      m_[i] = {};
+      m_[i].msg_hdr.msg_iov = &v_[i];
+      m_[i].msg_hdr.msg_iovlen = 1;
     }
   }
+  Messages(const Messages &) = delete;
+  Messages &operator=(const Messages &) = delete;
+
+  struct mmsghdr *data() { return m_; }
+  struct mmsghdr &operator[](size_t i) { return m_[i]; }
+  /* Room for senders of every message (a receive's). */
+  struct sockaddr_storage *senders(size_t n) {
+    if (n <= kFew) return few_senders_;
+    many_senders_.resize(n);
+    return many_senders_.data();
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  struct iovec few_v_[kFew];
+  struct mmsghdr few_m_[kFew];
+  struct sockaddr_storage few_senders_[kFew];
+  struct iovec *v_ = few_v_;
+  struct mmsghdr *m_ = few_m_;
+  std::vector<struct iovec> many_v_;
+  std::vector<struct mmsghdr> many_m_;
+  std::vector<struct sockaddr_storage> many_senders_;
 };
 
 /* Switches a socket-level option on; a failure is traced under the
@@ -377,8 +408,7 @@ rpc_socket_error_t rpc__socket_sendmmsg(rpc_socket_t sock, const rpc_socket_iove
                                         rpc_addr_p_t addr, int *sent) {
   *sent = 0;
   if (count < 0) return RPC_C_SOCKET_EINVAL;
-  Messages msgs(packets, count);
-  std::vector<struct mmsghdr> &m = msgs.m;
+  Messages m(packets, count);
   for (int i = 0; i < count && addr; i++) {
     m[i].msg_hdr.msg_name = &addr->sa;
     m[i].msg_hdr.msg_namelen = addr->len;
@@ -406,9 +436,8 @@ rpc_socket_error_t rpc__socket_sendmmsg(rpc_socket_t sock, const rpc_socket_iove
 int rpc__socket_recvmmsg_std(rpc_socket_t sock, const rpc_socket_iovec_t *buffers, int count, int flags,
                              rpc_sockaddr_t *const *froms, unsigned32 *const *from_lens, int *lens) {
   if (count <= 0) return -1;
-  Messages msgs(buffers, count);
-  std::vector<struct mmsghdr> &m = msgs.m;
-  std::vector<struct sockaddr_storage> senders(static_cast<size_t>(count));
+  Messages m(buffers, count);
+  struct sockaddr_storage *senders = m.senders(static_cast<size_t>(count));
   for (int i = 0; i < count; i++) {
     m[i].msg_hdr.msg_name = &senders[i];
     m[i].msg_hdr.msg_namelen = sizeof senders[i];

@@ -28,7 +28,9 @@ namespace {
 // A server call whose executor holds its thread until its gate opens.
 struct TestCall {
   rpc_call_rep_t head{};
-  std::atomic<bool> *gate = nullptr;
+  /* Atomic itself: a test may move it to another gate while the executor
+   * looks at it. */
+  std::atomic<std::atomic<bool> *> gate{nullptr};
   std::atomic<bool> started{false};
   std::atomic<bool> ran{false};
   std::atomic<bool> was_queued{false};
@@ -45,7 +47,8 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   call->thread = dce_pthread_self();
   call->was_queued = call_was_queued != 0;
   call->started = true;
-  while (call->gate && !call->gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
     call->cancelled = rpc__cthread_cancel_flush(&call->head) != 0;
   call->ran = true;

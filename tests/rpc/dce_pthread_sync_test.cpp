@@ -3,7 +3,10 @@
 // waiter, wake-ups held back until the signaller lets the mutex go, and
 // cancellation inside a wait.
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/winbase.h"
 #include "rpc/dce_pthread_int.h"
@@ -86,6 +89,42 @@ TEST_F(Sync, UnlockByANonOwnerDoesNothing) {
   std::thread([&] { EXPECT_EQ(dce_pthread_mutex_unlock(&mutex), 0); }).join();
   EXPECT_FALSE(free_for_others());
   dce_pthread_mutex_unlock(&mutex);
+}
+
+// Threads that find the mutex held spin for a while, then sleep until it is
+// let go: each holder is alone inside (some holding it twice over), no
+// sleeper is left asleep, and what each holder wrote is what the next one
+// reads. Some holders keep the mutex long enough that the others stop
+// spinning and sleep.
+TEST_F(Sync, AContendedMutexHasOneHolderAtATimeAndWakesItsSleepers) {
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 400;
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  long counter = 0;  // guarded by the mutex alone
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; i++) {
+        dce_pthread_mutex_lock(&mutex);
+        bool twice = (i + t) % 3 == 0;
+        if (twice) {
+          EXPECT_EQ(dce_pthread_mutex_trylock(&mutex), 1);
+        }
+        if (inside.fetch_add(1) != 0) overlaps++;
+        long seen = counter;
+        if (i % 50 == t) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        counter = seen + 1;
+        inside.fetch_sub(1);
+        if (twice) dce_pthread_mutex_unlock(&mutex);
+        dce_pthread_mutex_unlock(&mutex);
+      }
+    });
+  }
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
+  EXPECT_TRUE(free_for_others());
 }
 
 TEST_F(Sync, AttributeDeletesAndDestroyedObjects) {
@@ -233,6 +272,58 @@ TEST_F(Sync, SignalWithoutWaitersIsLost) {
   waiter.join();
   EXPECT_EQ(result.load(), -1);
 }
+
+// A waiter that has left the queue, by a time-out or by a signal, is
+// counted out once: a signal meant for the waiter queued behind it still
+// finds that one (a signal that finds nobody queued is not given at all).
+class SyncLeftWaiter : public Sync, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SyncLeftWaiter, TheWaiterBehindItIsStillSignalled) {
+  const bool first_times_out = GetParam();
+  dce_time_use_fake(kFakeStart, 0);
+  std::atomic<int> first_result{1};
+  std::atomic<int> second_result{1};
+  std::atomic<bool> second_done{false};
+  dce_timespec_t first_deadline = in_ms(100);
+  dce_timespec_t second_deadline = in_ms(10000);
+  std::thread first([&] {
+    dce_pthread_mutex_lock(&mutex);
+    first_result = dce_pthread_cond_timedwait(&cond, &mutex, &first_deadline);
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([&] { return queued() == 1; }));
+  std::thread second([&] {
+    dce_pthread_mutex_lock(&mutex);
+    second_result = dce_pthread_cond_timedwait(&cond, &mutex, &second_deadline);
+    second_done = true;
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([&] { return queued() == 2; }));
+  if (first_times_out) {
+    dce_time_fake_advance(100);
+  } else {
+    dce_pthread_mutex_lock(&mutex);
+    dce_pthread_cond_signal(&cond);
+    dce_pthread_mutex_unlock(&mutex);
+  }
+  first.join();
+  EXPECT_EQ(first_result.load(), first_times_out ? -1 : 0);
+  EXPECT_EQ(queued(), 1);
+  dce_pthread_mutex_lock(&mutex);
+  dce_pthread_cond_signal(&cond);
+  dce_pthread_mutex_unlock(&mutex);
+  bool woken = eventually([&] { return second_done.load(); }, 5000);
+  // A signal that went nowhere: the deadline ends the wait instead.
+  if (!woken) dce_time_fake_advance(10000);
+  second.join();
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(second_result.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, SyncLeftWaiter, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? std::string("TimedOut") : std::string("Signalled");
+                         });
 
 TEST_F(Sync, DestroyWithAWaiterFailsWithEbusyAndLeavesTheConditionUsable) {
   std::atomic<int> result{1};
