@@ -174,6 +174,17 @@ class DgClient : public RpcTest {
     return b;
   }
 
+  // The reader claim of the shared client socket, with the test's binding
+  // bound so that its calls run at once; null without the socket.
+  unsigned32 *concurrent_calls_claim() {
+    rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+    if (!sp) return nullptr;
+    unsigned32 *claim = &sp->reader_claim;
+    rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+    reinterpret_cast<rpc_binding_rep_p_t>(h)->bound_server_instance = 1;
+    return claim;
+  }
+
   // Moves the fake clock on, a second at a time, letting the timer thread
   // run what falls due in each.
   void advance(unsigned seconds) {
@@ -376,14 +387,10 @@ TEST_F(DgClient, TwoThreadsCallingAtOnceGetTwoActivities) {
 }
 
 TEST_F(DgClient, TheCallReadingTheSocketDeliversAnotherCallsAnswerThenLeavesTheSocketToTheListener) {
-  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
-  ASSERT_NE(sp, nullptr);
-  unsigned32 *claim = &sp->reader_claim;
-  rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+  unsigned32 *claim = concurrent_calls_claim();
+  ASSERT_NE(claim, nullptr);
   auto claimed = [claim] { return (__atomic_load_n(claim, __ATOMIC_ACQUIRE) & RPC_C_READER_CLAIMED) != 0; };
   auto requests = [this] { return r->of_type(RPC_C_DG_PT_REQUEST); };
-  rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
-  rep->bound_server_instance = 1;
   // The first call waits reading the socket; the second cannot claim it
   // and waits on its condition.
   AsyncCall a(h, 0, {1});
@@ -409,15 +416,11 @@ TEST_F(DgClient, TheCallReadingTheSocketDeliversAnotherCallsAnswerThenLeavesTheS
 }
 
 TEST_F(DgClient, AReaderWhoseAnswerComesFirstHandsTheSocketToTheSocketReaderWhileOthersWait) {
-  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
-  ASSERT_NE(sp, nullptr);
-  unsigned32 *claim = &sp->reader_claim;
-  rpc__dg_network_sock_release(&sp); /* the pool and the listener keep it */
+  unsigned32 *claim = concurrent_calls_claim();
+  ASSERT_NE(claim, nullptr);
   auto claimed = [claim] { return (__atomic_load_n(claim, __ATOMIC_ACQUIRE) & RPC_C_READER_CLAIMED) != 0; };
   auto requests = [this] { return r->of_type(RPC_C_DG_PT_REQUEST); };
   auto received = [] { return __atomic_load_n(&rpc_g_dg_stats.pkts_rcvd, __ATOMIC_RELAXED); };
-  rpc_binding_rep_p_t rep = reinterpret_cast<rpc_binding_rep_p_t>(h);
-  rep->bound_server_instance = 1;
   AsyncCall a(h, 0, {1});
   ASSERT_TRUE(eventually([&] { return requests().size() == 1 && claimed(); }));
   AsyncCall b(h, 0, {2});
