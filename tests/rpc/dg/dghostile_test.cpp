@@ -106,6 +106,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     RpcTest::SetUp();
     call_threads = 2;
     start(true);
+    if (IsSkipped()) return;
     ifspec = header_ifspec(3);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }

@@ -76,6 +76,7 @@ class DgLive : public DgLoop {
       g_rundown_client = nullptr;
     }
     start(true);
+    if (IsSkipped()) return;
     ifspec = {};
     ifspec.opcnt = 1;
     ifspec.vers = 1;

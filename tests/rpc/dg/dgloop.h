@@ -25,7 +25,8 @@
 class DgLoop : public RpcTest {
  protected:
   // Starts the server; with fake set, under the fake clock (a scaled
-  // second is then a second).
+  // second is then a second). The caller's set-up returns when the test
+  // is skipped.
   void start(bool fake = false) {
     fake_clock = fake;
     // Without fake, the real clock even after a fake-clock test in the same
@@ -35,6 +36,11 @@ class DgLoop : public RpcTest {
     else
       dce_time_use_real();
     rpc__init();
+    // Under the fake clock the tests count the scaled seconds of the
+    // default timeout factor; the runtime keeps the one it read at its
+    // start, which a test before this one in the process may have set.
+    if (fake && rpc__timeout_factor() != RPC_C_TIMEOUT_FACTOR_DEFAULT)
+      GTEST_SKIP() << "the runtime was started at another timeout factor: run this test in a process of its own";
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
     ASSERT_EQ(st, rpc_s_ok);

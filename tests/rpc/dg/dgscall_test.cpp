@@ -678,11 +678,14 @@ class DgLossy : public DgLoop {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    default_com_timeout = rpc__mgmt_inq_default_com_timeout();
     // Timers at a tenth of a second per scaled second, unless the run asks
-    // for slower ones.
+    // for slower ones (or the runtime was started before, at its own).
+    const bool factor_set = getenv("TIMEOUT_FACTOR") != nullptr;
     setenv("TIMEOUT_FACTOR", "100", 0);
     call_threads = kThreads;
     start();
+    if (!factor_set) unsetenv("TIMEOUT_FACTOR");
     // Both sides keep trying for 480 scaled seconds: at the default 30 a
     // sender gives up after about five tries, and at this loss rate five
     // lost tries in a row (a packet or its answer) come about once in a
@@ -700,6 +703,13 @@ class DgLossy : public DgLoop {
     const char *text = getenv("DG_RELAY_SEED");
     seed = text ? static_cast<uint32_t>(strtoul(text, nullptr, 0)) : static_cast<uint32_t>(time(nullptr));
     g_seen.clear();
+  }
+  // The process's server calls after this test wait for a silent client
+  // as long as the default says, not as long as this test's do.
+  void TearDown() override {
+    DgLoop::TearDown();
+    unsigned32 st;
+    rpc__mgmt_set_default_com_timeout(default_com_timeout, &st);
   }
   rpc_binding_handle_t bind_to(uint16_t relay_port) {
     rpc_binding_handle_t b = bind(relay_port);
@@ -726,6 +736,7 @@ class DgLossy : public DgLoop {
   static constexpr unsigned32 kComTimeout = 9;
   rpc_if_rep_t ifspec{};
   uint32_t seed = 0;
+  unsigned32 default_com_timeout = 0;  // the process's, given back
 };
 
 TEST_F(DgLossy, AThousandAtMostOnceCallsOfManyFragmentsSurviveLossRepeatsAndReordering) {
