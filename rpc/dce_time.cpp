@@ -22,6 +22,8 @@ std::atomic<bool> fake_on{false};
 int64_t fake_now_ms = 0;
 DceEvent *fake_waiters = nullptr;
 unsigned32 fake_waiter_count = 0;
+std::atomic<unsigned32> set_backs{0};
+std::atomic<void (*)(void)> on_set_back{nullptr};
 
 int64_t real_now_ms() {
   timespec ts;
@@ -202,18 +204,38 @@ void set_fake_now(int64_t ms) {
   expire_fake_waiters(false);
 }
 
+/* Counts the time source gone back, and runs the routine for it once the
+ * fake clock's lock is let go. */
+void went_back(bool back) {
+  if (!back) return;
+  set_backs.fetch_add(1, std::memory_order_acq_rel);
+  if (void (*routine)(void) = on_set_back.load(std::memory_order_acquire)) routine();
+}
+
 }  // namespace
 
 void dce_time_use_fake(unsigned32 seconds, unsigned32 milliseconds) {
-  std::lock_guard<std::mutex> hold(fake_lock);
-  set_fake_now(static_cast<int64_t>(seconds) * 1000 + milliseconds);
-  fake_on.store(true);
+  const int64_t ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
+  bool back;
+  {
+    std::lock_guard<std::mutex> hold(fake_lock);
+    back = (fake_on.load() ? fake_now_ms : real_now_ms()) > ms;
+    set_fake_now(ms);
+    fake_on.store(true);
+  }
+  went_back(back);
 }
 
 void dce_time_fake_set(unsigned32 seconds, unsigned32 milliseconds) {
-  std::lock_guard<std::mutex> hold(fake_lock);
-  if (!fake_on.load()) return;
-  set_fake_now(static_cast<int64_t>(seconds) * 1000 + milliseconds);
+  const int64_t ms = static_cast<int64_t>(seconds) * 1000 + milliseconds;
+  bool back;
+  {
+    std::lock_guard<std::mutex> hold(fake_lock);
+    if (!fake_on.load()) return;
+    back = fake_now_ms > ms;
+    set_fake_now(ms);
+  }
+  went_back(back);
 }
 
 void dce_time_fake_advance(unsigned32 milliseconds) {
@@ -230,6 +252,10 @@ void dce_time_use_real(void) {
 }
 
 boolean32 dce_time_is_fake(void) { return fake_on.load() ? 1 : 0; }
+
+unsigned32 dce_time_set_backs(void) { return set_backs.load(std::memory_order_acquire); }
+
+void dce_time_on_set_back(void (*routine)(void)) { on_set_back.store(routine, std::memory_order_release); }
 
 unsigned32 dce_time_fake_waiters(void) {
   std::lock_guard<std::mutex> hold(fake_lock);

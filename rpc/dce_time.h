@@ -45,6 +45,17 @@ boolean32 dce_time_is_fake(void);
  * watches it to know that a thread has gone to sleep. */
 unsigned32 dce_time_fake_waiters(void);
 
+/* How many times the time source has gone back (the fake clock set back,
+ * or switched on at a time before the clock it replaces). A wait under way
+ * keeps the time it had left, but a deadline worked out from a reading
+ * taken before and waited for only after would wait for the whole amount
+ * the clock went back: a thread that reads the clock and then waits
+ * compares this count before and after. */
+unsigned32 dce_time_set_backs(void);
+/* The routine run after the time source went back, with no lock of its
+ * held, for a thread that may be between its reading and its wait. */
+void dce_time_on_set_back(void (*routine)(void));
+
 RPC_END_DECLS
 
 #endif

@@ -71,11 +71,26 @@ void insert(rpc_timer_t *t, rpc_clock_t clock) {
   if (state.head == t && t->trigger < state.wakeup.load(std::memory_order_relaxed)) rpc__timer_prod(t->trigger);
 }
 
+/* The time source went back: the timer thread, should it have read the
+ * clock before and be about to wait, or be waiting already, reads it again
+ * (its deadline would be as far off as the clock went back). */
+void wake_after_set_back() {
+  RPC_MUTEX_LOCK(state.mutex);
+  RPC_COND_BROADCAST(state.cond);
+  RPC_MUTEX_UNLOCK(state.mutex);
+}
+
 dce_pthread_addr_t timer_loop(dce_pthread_addr_t) {
   RPC_MUTEX_LOCK(state.mutex);
   while (!state.stop) {
+    /* The clock is read, and the wait entered, under the timer mutex, which
+     * a set back's wake-up takes; the routines run without it, and one of
+     * them (or another thread meanwhile) may set the clock back: then it
+     * is read again. */
+    const unsigned32 set_backs = dce_time_set_backs();
     rpc__clock_update();
     rpc_clock_t next = rpc__timer_callout();
+    if (dce_time_set_backs() != set_backs) continue;
     if (next == 0 || next > rpc__clock_longest_sleep()) next = rpc__clock_longest_sleep();
     /* Judged on the sleep actually taken: with no timer armed the thread
      * sleeps longest, and callers must not read a clock that old. */
@@ -106,6 +121,7 @@ void rpc__timer_init(void) {
   rpc__clock_update();
   state.stop = 0;
   state.thread_running = true;
+  dce_time_on_set_back(wake_after_set_back);
   dce_pthread_create(&state.thread, nullptr, timer_loop, nullptr);
 }
 

@@ -167,6 +167,37 @@ TEST_F(Timers, CallersUpdateTheClockWhileTheThreadSleepsLong) {
   EXPECT_EQ(rpc__clock_stamp(), 31u);
 }
 
+// A timer routine runs between the timer thread's reading of the clock and
+// its wait: the clock set back meanwhile (there, or by another thread) must
+// not leave the thread asleep until the old time comes round again.
+TEST_F(Timers, TheClockSetBackWhileTheThreadRunsARoutineKeepsTheNextTimerDue) {
+  start();
+  Record steady;
+  rpc__timer_set(&steady.timer, note_run, &steady, 10);
+  struct SetBack {
+    rpc_timer_t timer = {};
+    std::atomic<int> runs{0};
+  } back;
+  rpc__timer_set(
+      &back.timer,
+      [](pointer_t arg) {
+        auto *b = static_cast<SetBack *>(arg);
+        rpc__timer_clear(&b->timer);
+        dce_time_fake_set(kFakeStart + 1 - 3600, 0);
+        b->runs++;
+      },
+      &back, 10);
+  to_tick(11);
+  ASSERT_TRUE(eventually([&] { return back.runs == 1 && dce_time_fake_waiters() == 1; }));
+  // The steady timer is due a second later on the clock as it now stands.
+  const int runs = steady.runs;
+  dce_time_fake_advance(1000);
+  const bool ran = eventually([&] { return steady.runs == runs + 1; });
+  if (!ran) dce_time_fake_set(kFakeStart + 3600, 0);  // lets the thread go
+  EXPECT_TRUE(ran);
+  rpc__timer_clear(&steady.timer);
+}
+
 TEST_F(Timers, StopSetsTheFlagWakesAndJoinsTheThread) {
   start();
   Record r;
