@@ -25,7 +25,17 @@
  * role only once the handing thread has let the role go (role_ready), and
  * the entry is not freed while the role waits in it. Both threads may wait
  * on the entry's condition meanwhile, so the role's wake-up is a
- * broadcast; the call's thread waits there only after giving it. */
+ * broadcast; the call's thread waits there only after giving it.
+ *
+ * While the pool runs one call at a time, the role goes back and forth
+ * between two threads, and waking the role's thread before the call runs
+ * put a wake-up on the way to every answer. A thread that ran a call in
+ * place of its role lingers afterwards (short timed waits); a role handed
+ * to it then is parked, not woken, and the thread running the call wakes
+ * it when the call ends or first waits on a condition (what it waits for
+ * may need the role's reading), unless the lingering thread's wait ran
+ * out first and it took the role itself. The role is never left unread
+ * for longer than one such wait. */
 #include "rpc/comcthd.h"
 
 #include <iterator>
@@ -187,21 +197,75 @@ bool hand_role(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
   return true;
 }
 
-enum class Work { call, role, stop };
+enum class Work { none, call, role, stop };
+
+/* An idle thread that has just worked waits for its next work a
+ * millisecond at a time, twenty times, before it waits without a limit: a
+ * role handed to it meanwhile can wait in its entry unwoken (parked) while
+ * the thread that handed it on runs its call, for no longer than one such
+ * wait. Calls that come back to back then hand the role on and take it
+ * back without a wake-up on the way to the answer. Only the pool's last
+ * idle thread lingers. */
+constexpr unsigned32 kLingerUs = 1000;
+constexpr unsigned kLingerWaits = 20;
+
+/* Ends the parking of the entry's role if it is still parked: true when
+ * this caller did, and so owes the entry's wake-up in flight. */
+bool unpark(cthread_elt_p_t entry) {
+  unsigned32 parked = 1;
+  return __atomic_compare_exchange_n(&entry->role_parked, &parked, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+/* The entry whose role the calling thread parked, until it wakes the
+ * role's thread. */
+thread_local cthread_elt_p_t parked_entry = nullptr;
+
+/* Wakes the thread of the role the calling thread parked, unless that
+ * thread took the role on its own already. Run when the call ends, or
+ * before the call first waits on a condition: what it waits for may need
+ * the role's reading. */
+void wake_parked_role() {
+  cthread_elt_p_t entry = parked_entry;
+  if (!entry) return;
+  parked_entry = nullptr;
+  dce_pthread_set_wait_hook_np(nullptr);
+  if (!unpark(entry)) return;
+  RPC_COND_BROADCAST(entry->thread_cond);
+  __atomic_sub_fetch(&entry->wakes_in_flight, 1, __ATOMIC_RELEASE);
+}
 
 /* Waits (call-thread mutex held) until the entry has work for the thread
  * me. A role handed to me is taken only once the thread that handed it on
  * let it go; the entry's calls are then another thread's. */
-Work await_work(cthread_elt_p_t self, dce_pthread_t me) {
+Work work_for(cthread_elt_p_t self, dce_pthread_t me) {
+  if (dce_pthread_equal(self->role_for, me)) {
+    if (!self->role_ready) return Work::none;
+    if (unpark(self)) __atomic_sub_fetch(&self->wakes_in_flight, 1, __ATOMIC_RELEASE);
+    return Work::role;
+  }
+  if (self->thread_state == rpc_c_active_cthread) return Work::call;
+  if (self->pool->flags & RPC_C_CTHREAD_POOL_STOP) return Work::stop;
+  return Work::none;
+}
+
+Work await_work(cthread_elt_p_t self, dce_pthread_t me, bool may_linger) {
+  unsigned lingers = may_linger ? kLingerWaits : 0;
   for (;;) {
-    if (dce_pthread_equal(self->role_for, me)) {
-      if (self->role_ready) return Work::role;
-    } else if (self->thread_state == rpc_c_active_cthread) {
-      return Work::call;
-    } else if (self->pool->flags & RPC_C_CTHREAD_POOL_STOP) {
-      return Work::stop;
+    const Work work = work_for(self, me);
+    const cthread_pool_elt_p_t pool = self->pool;
+    const bool linger =
+        work == Work::none && lingers > 0 && pool->idle_cthread == self && pool->n_idle >= pool->n_cthreads;
+    if (linger) {
+      self->lingerer = me;
+    } else if (dce_pthread_equal(self->lingerer, me)) {
+      self->lingerer = nullptr;
     }
-    RPC_COND_WAIT(self->thread_cond, cts().mutex);
+    if (work != Work::none) return work;
+    if (!linger) {
+      RPC_COND_WAIT(self->thread_cond, cts().mutex);
+    } else if (dce_pthread_cond_timedwait_real_np(&self->thread_cond, &cts().mutex, kLingerUs) != 0) {
+      lingers--;
+    }
   }
 }
 
@@ -214,10 +278,13 @@ Work await_work(cthread_elt_p_t self, dce_pthread_t me) {
 bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queued,
            rpc_cthread_role_t *role, bool wake_role = false) {
   cthread_pool_elt_p_t pool = self->pool;
+  /* The last call ran here in place of a role handed on: the thread
+   * lingers after it. */
+  bool in_place = false;
   for (;;) {
     if (!has_call) {
       pool->idle_cthread = self;
-      Work work = await_work(self, me);
+      Work work = await_work(self, me, in_place);
       if (work == Work::role) {
         *role = self->role;
         self->role_for = nullptr;
@@ -245,27 +312,45 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     RPC_DBG_PRINTF(rpc_es_dbg_general, 15,
                    ("(cthread_call_executor) pool %x cthread %x executing call_rep %x\n", low32(pool),
                     low32(self), low32(call)));
+    const bool parked = wake_role && __atomic_load_n(&self->role_parked, __ATOMIC_ACQUIRE);
     RPC_MUTEX_UNLOCK(cts().mutex);
-    if (wake_role) {
+    if (parked) {
+      parked_entry = self;
+      dce_pthread_set_wait_hook_np(wake_parked_role);
+    } else if (wake_role) {
       /* The role made ready in this critical section: its thread wakes
        * now that the mutex is free. Broadcast: a stopping pool may wait on
        * the same condition. */
-      wake_role = false;
       RPC_COND_BROADCAST(self->thread_cond);
       __atomic_sub_fetch(&self->wakes_in_flight, 1, __ATOMIC_RELEASE);
     }
+    in_place = wake_role;
+    wake_role = false;
     RPC_MUTEX_LOCK(call->m);
     call->executor(call->executor_arg, queued);
     RPC_MUTEX_LOCK(cts().mutex);
     self->call_rep = nullptr;
-    if (rpc_call_rep_p_t next = take_first_call(pool)) {
+    rpc_call_rep_p_t next = take_first_call(pool);
+    if (next) {
       assign(self, next);
+    } else {
+      /* Idle, and lingering, before the parked role's thread is woken: the
+       * next call, which may come in on that thread's reading at once, can
+       * then hand the role back here without a wake-up. */
+      self->thread_state = rpc_c_idle_cthread;
+      pool->n_idle++;
+      pool->idle_cthread = self;
+      if (in_place) self->lingerer = me;
+    }
+    if (parked_entry) {
+      RPC_MUTEX_UNLOCK(cts().mutex);
+      wake_parked_role();
+      RPC_MUTEX_LOCK(cts().mutex);
+    }
+    if (next) {
       has_call = true;
       queued = TRUE;
-      continue;
     }
-    self->thread_state = rpc_c_idle_cthread;
-    pool->n_idle++;
   }
 }
 
@@ -280,6 +365,13 @@ cthread_elt_p_t take_over_handed() {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
   RPC_MUTEX_LOCK(cts().mutex);
   entry->role_ready = 1;
+  /* The role's thread lingers: it finds the role within a millisecond
+   * on its own, or when the call here ends or waits, whichever is first.
+   * Only while this is the pool's one call: with others running, requests
+   * come in while it runs, and the role's reading goes on at once. */
+  cthread_pool_elt_p_t pool = entry->pool;
+  if (entry->lingerer && dce_pthread_equal(entry->lingerer, entry->role_for) && pool->n_idle + 1u >= pool->n_cthreads)
+    __atomic_store_n(&entry->role_parked, 1, __ATOMIC_RELEASE);
   return entry;
 }
 
@@ -354,6 +446,8 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].handed_queued = 0;
     pool->ctbl[i].role_for = nullptr;
     pool->ctbl[i].role_ready = 0;
+    pool->ctbl[i].lingerer = nullptr;
+    pool->ctbl[i].role_parked = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;

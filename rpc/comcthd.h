@@ -77,6 +77,15 @@ typedef struct cthread_elt_t {
   dce_pthread_t role_for;
   unsigned8 role_ready;
   rpc_cthread_role_t role;
+  /* The thread waiting on the entry with a short time limit (it lingers
+   * after its work), or about to; null when none. A role for it may be
+   * parked. Guarded by the call-thread mutex. */
+  dce_pthread_t lingerer;
+  /* A ready role whose thread was not woken, as it lingered: the thread
+   * that took the entry over wakes it once its call ends or waits, unless
+   * the lingering thread took the role on its own first (atomic: whoever
+   * clears it owes the entry's wake-up in flight). */
+  unsigned32 role_parked;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */

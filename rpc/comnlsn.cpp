@@ -38,10 +38,12 @@
  * round without reading further (the new listener waits again and finds
  * what is left readable), lets go of the socket, and becomes a call
  * thread; the idle thread is woken only then, so the two never read the
- * listener's state at once. Listener.thread names the thread holding the
- * role (rewritten at each hand-off): stopping joins whichever thread holds
- * it, and "is it the listener" asks whether the calling thread runs the
- * listener's loop. */
+ * listener's state at once (or, when that thread lingers after a call it
+ * ran in place and the pool has no other call, it finds the role itself
+ * within a millisecond, or is woken when the call ends: see comcthd.cpp).
+ * Listener.thread names the thread holding the role (rewritten at each
+ * hand-off): stopping joins whichever thread holds it, and "is it the
+ * listener" asks whether the calling thread runs the listener's loop. */
 #include <errno.h>
 #include <poll.h>
 #include <sys/epoll.h>

@@ -49,6 +49,10 @@ bool dce_event_reset(DceEvent *event);
 /* Waits until the event is set (and clears it) or timeout_ms pass;
  * kDceWaitObject0 or kDceWaitTimeout. kDceInfinite waits without limit. */
 uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms);
+/* The same for timeout_us microseconds of real time whatever the time
+ * source: for waits that bound a delay the machine sees, not a time-out of
+ * the protocol. */
+uint32_t dce_event_wait_real_us(DceEvent *event, uint32_t timeout_us);
 /* The same up to a point in time (milliseconds since 1970 on the time
  * source). Under the fake clock the deadline is that point whatever the
  * clock does while the wait begins, so it is not carried later by a clock

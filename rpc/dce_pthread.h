@@ -187,6 +187,15 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
                                const dce_timespec_t *abstime);
 int dce_pthread_cond_signal(dce_pthread_cond_t *cond);
 int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond);
+/* Waits at most timeout_us microseconds of real time, whatever the time
+ * source says (a wait that bounds a delay, not a time-out); -1 with EAGAIN
+ * on time-out, the mutex held again. */
+int dce_pthread_cond_timedwait_real_np(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex, unsigned32 timeout_us);
+/* Gives the calling thread a routine run once, the next time it waits on a
+ * condition (before it blocks, with the mutex held), then forgotten; null
+ * takes back one not yet run. For a thread that holds something back from
+ * others only while it does not wait. */
+void dce_pthread_set_wait_hook_np(void (*hook)(void));
 
 void dce_pthread_mutexattr_create_exc(dce_pthread_mutexattr_t *attr);
 void dce_pthread_mutexattr_delete_exc(dce_pthread_mutexattr_t *attr);

@@ -370,8 +370,23 @@ int dce_pthread_cond_destroy(dce_pthread_cond_t *cond) {
   return 0;
 }
 
+namespace {
+/* The calling thread's routine to run before its next condition wait. */
+thread_local void (*wait_hook)(void) = nullptr;
+
+void run_wait_hook() {
+  if (void (*hook)(void) = wait_hook) {
+    wait_hook = nullptr;
+    hook();
+  }
+}
+}  // namespace
+
+void dce_pthread_set_wait_hook_np(void (*hook)(void)) { wait_hook = hook; }
+
 int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) {
   if (!cond_valid(cond) || !mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  run_wait_hook();
   dce_pthread_block *self = dce_thd_self();
   dce_pthread_cond_rec *c = *cond;
   enqueue_self(c, self, *mutex);
@@ -384,17 +399,16 @@ int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) 
   return 0;
 }
 
-int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex,
-                               const dce_timespec_t *abstime) {
-  if (!cond_valid(cond) || !mutex_valid(mutex) || !abstime) return dce_thd_fail(DCE_EINVAL);
+namespace {
+/* A condition wait whose sleep is wait(event): 0 when signalled, -1 with
+ * EAGAIN when it timed out. */
+template <typename Wait>
+int timed_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex, Wait wait) {
   dce_pthread_block *self = dce_thd_self();
   dce_pthread_cond_rec *c = *cond;
-  /* Wait until the deadline itself, also when it falls later in the current
-   * second. */
-  int64_t deadline = static_cast<int64_t>(abstime->tv_sec) * 1000 + abstime->tv_nsec / 1000000;
   enqueue_self(c, self, *mutex);
   dce_pthread_mutex_unlock(mutex);
-  unsigned32 result = dce_event_wait_until(&self->wake, deadline);
+  unsigned32 result = wait(&self->wake);
   if (result == kDceWaitObject0) dce_event_set(&self->wake);
   bool signalled = false;
   bool cancel = dequeue_self(c, self, &signalled);
@@ -406,6 +420,24 @@ int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mu
   /* A signal that arrived as the wait timed out still counts as a wake-up. */
   if (!signalled) return dce_thd_fail(DCE_EAGAIN);
   return 0;
+}
+}  // namespace
+
+int dce_pthread_cond_timedwait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex,
+                               const dce_timespec_t *abstime) {
+  if (!cond_valid(cond) || !mutex_valid(mutex) || !abstime) return dce_thd_fail(DCE_EINVAL);
+  run_wait_hook();
+  /* Wait until the deadline itself, also when it falls later in the current
+   * second. */
+  const int64_t deadline = static_cast<int64_t>(abstime->tv_sec) * 1000 + abstime->tv_nsec / 1000000;
+  return timed_wait(cond, mutex,
+                    [deadline](DceEvent *wake) { return dce_event_wait_until(wake, deadline); });
+}
+
+int dce_pthread_cond_timedwait_real_np(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex, unsigned32 timeout_us) {
+  if (!cond_valid(cond) || !mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
+  return timed_wait(cond, mutex,
+                    [timeout_us](DceEvent *wake) { return dce_event_wait_real_us(wake, timeout_us); });
 }
 
 /* Control blocks are recycled, never freed: a wake-up given after the

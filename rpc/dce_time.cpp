@@ -128,17 +128,20 @@ uint32_t wait_fake(DceEvent *event, bool absolute, int64_t deadline_ms, uint32_t
   return result;
 }
 
-uint32_t wait_real(DceEvent *event, uint32_t timeout_ms) {
+/* A wait of timeout_us microseconds on the monotonic clock. */
+uint32_t wait_real_us(DceEvent *event, uint64_t timeout_us) {
   timespec deadline;
   clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += timeout_ms / 1000;
-  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000;
+  deadline.tv_sec += static_cast<time_t>(timeout_us / 1000000);
+  deadline.tv_nsec += static_cast<long>(timeout_us % 1000000) * 1000;
   if (deadline.tv_nsec >= 1000000000) {
     deadline.tv_nsec -= 1000000000;
     deadline.tv_sec++;
   }
   return wait_for(event, kDceEventSet, &deadline);
 }
+
+uint32_t wait_real(DceEvent *event, uint32_t timeout_ms) { return wait_real_us(event, uint64_t{timeout_ms} * 1000); }
 
 }  // namespace
 
@@ -170,6 +173,8 @@ uint32_t dce_event_wait(DceEvent *event, uint32_t timeout_ms) {
   if (fake_on.load()) return wait_fake(event, false, 0, timeout_ms);
   return wait_real(event, timeout_ms);
 }
+
+uint32_t dce_event_wait_real_us(DceEvent *event, uint32_t timeout_us) { return wait_real_us(event, timeout_us); }
 
 uint32_t dce_event_wait_until(DceEvent *event, int64_t deadline_ms) {
   if (fake_on.load()) return wait_fake(event, true, deadline_ms, 0);

@@ -643,3 +643,105 @@ TEST_F(Pools, AReadingThreadRunsTheCallItReadAndTheIdleThreadReadsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reading role that, each time a thread takes it, records the thread and
+// hands itself on with the next call once the pool's thread is idle, as the
+// listener does with each request it reads; with no call left it waits to
+// be cancelled.
+struct RelayReader {
+  dce_pthread_t holder = nullptr;
+  std::vector<TestCall *> calls;
+  std::atomic<unsigned> taken{0};
+  std::atomic<dce_pthread_t> takers[4] = {};
+  std::atomic<bool> cancelled{false};
+};
+
+void relay_role(pointer_t arg) {
+  auto *r = static_cast<RelayReader *>(arg);
+  const unsigned turn = r->taken.load();
+  r->takers[turn] = dce_pthread_self();
+  r->taken = turn + 1;
+  if (turn < r->calls.size()) {
+    while (rpc__cthread_idle_count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rpc_cthread_role_t role{};
+    role.arg = r;
+    role.run = relay_role;
+    role.holder = &r->holder;
+    uuid_t nil = {};
+    unsigned32 status;
+    TestCall *call = r->calls[turn];
+    rpc__cthread_offer_role(&role);
+    RPC_MUTEX_LOCK(call->head.m);
+    rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, 0, executor, call, &status);
+    const boolean32 handed = rpc__cthread_withdraw_offer();
+    RPC_MUTEX_UNLOCK(call->head.m);
+    if (handed) return;
+  }
+  TRY
+    dce_pthread_setcancel(DCE_CANCEL_ON);
+    for (;;) {
+      dce_pthread_testcancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  CATCH_ALL
+    r->cancelled = true;
+  ENDTRY
+}
+
+// The thread that ran a call in place of the role it handed on lingers
+// after it; the role handed back to it with the next call waits in its
+// entry unwoken while the call runs here. A call that runs on without
+// waiting for anything must not keep the role from being read for long: its
+// thread takes the role on its own, and the role goes on.
+TEST_F(Pools, ARoleHandedToALingeringThreadIsTakenWhileTheCallRunsOn) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall first, second;
+  std::atomic<bool> release_second{false};
+  second.gate = &release_second;
+  RelayReader reader;
+  reader.calls = {&first, &second};
+  ASSERT_EQ(dce_pthread_create(
+                &reader.holder, nullptr,
+                [](dce_pthread_addr_t arg) -> dce_pthread_addr_t {
+                  relay_role(arg);
+                  rpc__cthread_run_handed();
+                  return nullptr;
+                },
+                &reader),
+            0);
+  // The first call ran on the reading thread, which handed the role to the
+  // pool's thread; that thread handed it back with the second call, which
+  // it holds (sleeping, not waiting on a condition). The reading thread
+  // takes the role up again all the same.
+  ASSERT_TRUE(eventually([&] { return reader.taken.load() >= 3; }, 5000));
+  EXPECT_TRUE(first.ran);
+  EXPECT_TRUE(second.started);
+  EXPECT_FALSE(second.ran);
+  const dce_pthread_t reading = reader.takers[0];
+  EXPECT_EQ(first.thread.load(), reading);
+  EXPECT_NE(second.thread.load(), reading);
+  EXPECT_EQ(reader.takers[1].load(), second.thread.load());
+  EXPECT_EQ(reader.takers[2].load(), reading);
+  EXPECT_EQ(__atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE), reading);
+  // The pool's thread ends its call and serves on: a call given to the pool
+  // runs, and the pool stops with no wake-up left owed.
+  release_second = true;
+  ASSERT_TRUE(eventually([&] { return second.ran.load(); }));
+  TestCall third;
+  EXPECT_EQ(invoke(&third), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return third.ran.load(); }));
+  EXPECT_EQ(third.thread.load(), second.thread.load());
+  rpc__cthread_stop_all(&status);
+  EXPECT_EQ(status, rpc_s_ok);
+  dce_pthread_t holder = __atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE);
+  EXPECT_EQ(dce_pthread_cancel(holder), 0);
+  EXPECT_EQ(dce_pthread_join(holder, nullptr), 0);
+  EXPECT_TRUE(reader.cancelled);
+  EXPECT_EQ(dce_pthread_detach(&holder), 0);
+}
+
+}  // namespace
