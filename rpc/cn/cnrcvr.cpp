@@ -1065,6 +1065,21 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: assoc->%x call_rep->none No longer receiving...Close socket\n", Low32(assoc)));
   RPC_CN_STATS_INCR(closed_connections);
+  // A call's thread may be writing to the socket with the global mutex let
+  // go (a connection ended by what the peer sent, or by a cancel): closed
+  // under it, the socket's number could go to the next connection accepted
+  // and the rest of the write with it. The socket is shut down, which ends
+  // that write at once, and closed once the writer has let it go.
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
+    (void)shutdown(assoc->socket, SHUT_RDWR);
+    const int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
+    while (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
+      assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_WAITING;
+      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
+      assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_WAITING);
+    }
+    dce_pthread_setcancel(was);
+  }
   int serr = rpc__socket_close(assoc->socket);
   if (serr != RPC_C_SOCKET_OK)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,

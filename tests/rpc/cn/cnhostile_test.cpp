@@ -479,6 +479,47 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
   }
 }
 
+// A connection the server ends for what its peer sent while a call's
+// thread still writes the call's answer to it: the rest of the answer goes
+// nowhere, and not to a connection the server accepts next, which may be
+// given the same socket number.
+TEST_F(CnHostile, AConnectionEndedWhileAnAnswerIsWrittenTakesTheRestOfItAlong) {
+  // Calls sent one after another, their answers never read: a call's
+  // thread waits to write its answer while the next request ends the
+  // association (not every round: the request may come between writes).
+  for (int round = 0; round < 4; round++) {
+    SCOPED_TRACE(round);
+    int fd = BoundPeer();
+    int rcv = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+    const Bytes data(4072, 0x33);
+    for (unsigned32 id = 1; id < 4000; id++)
+      if (WriteUntilHeldBack(fd, Request(id, 3, 0, data), 4096, 50) < 4096) break;
+    // Once the connection is counted out, descriptors made here take the
+    // lowest numbers free, the one the server let go among them: none of
+    // them is written to.
+    ASSERT_TRUE(eventually([] { return ServerConnections() == base_connections; }, 10000));
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < 32; i++) {
+      int sv[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+      pairs.emplace_back(sv[0], sv[1]);
+    }
+    Pause(static_cast<int>(kIdleMs) * 2);
+    size_t stray = 0;
+    for (auto [mine, other] : pairs) {
+      char buf[4096];
+      for (ssize_t n; (n = recv(other, buf, sizeof buf, MSG_DONTWAIT)) > 0;) stray += static_cast<size_t>(n);
+      close(mine);
+      close(other);
+    }
+    EXPECT_EQ(stray, 0u);
+    close(fd);
+    peers.clear();
+  }
+  EXPECT_TRUE(Answered());
+}
+
 // A thread for a new connection that cannot be made, and accept failing
 // for want of descriptors, lose only the connection concerned.
 TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
