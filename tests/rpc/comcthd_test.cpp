@@ -548,6 +548,41 @@ struct Reader {
   TestCall *second = nullptr;
 };
 
+// Hands the call over offering the role, as the listener does around a
+// select-dispatch; whether the role was handed on with it.
+boolean32 invoke_offering(const rpc_cthread_role_t &role, TestCall *call, unsigned32 *status) {
+  uuid_t nil = {};
+  rpc__cthread_offer_role(&role);
+  RPC_MUTEX_LOCK(call->head.m);
+  rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, 0, executor, call, status);
+  boolean32 handed = rpc__cthread_withdraw_offer();
+  RPC_MUTEX_UNLOCK(call->head.m);
+  return handed;
+}
+
+// A role with nothing more to read waits to be cancelled; true once it was.
+bool await_cancel() {
+  volatile bool cancelled = false;
+  TRY
+    dce_pthread_setcancel(DCE_CANCEL_ON);
+    for (;;) {
+      dce_pthread_testcancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  CATCH_ALL
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
+// Cancels the thread the holder names and joins it.
+void cancel_and_join(dce_pthread_t *holder_word) {
+  dce_pthread_t holder = __atomic_load_n(holder_word, __ATOMIC_ACQUIRE);
+  EXPECT_EQ(dce_pthread_cancel(holder), 0);
+  EXPECT_EQ(dce_pthread_join(holder, nullptr), 0);
+  EXPECT_EQ(dce_pthread_detach(&holder), 0);
+}
+
 boolean32 dispatch_offering(Reader *reader, TestCall *call, unsigned32 *status) {
   rpc_cthread_role_t role{};
   role.arg = reader;
@@ -557,24 +592,10 @@ boolean32 dispatch_offering(Reader *reader, TestCall *call, unsigned32 *status) 
     unsigned32 status;
     r->second_handed = dispatch_offering(r, r->second, &status) != 0;
     r->second_status = status;
-    TRY
-      dce_pthread_setcancel(DCE_CANCEL_ON);
-      for (;;) {
-        dce_pthread_testcancel();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    CATCH_ALL
-      r->role_cancelled = true;
-    ENDTRY
+    r->role_cancelled = await_cancel();
   };
   role.holder = &reader->holder;
-  uuid_t nil = {};
-  rpc__cthread_offer_role(&role);
-  RPC_MUTEX_LOCK(call->head.m);
-  rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, 0, executor, call, status);
-  boolean32 handed = rpc__cthread_withdraw_offer();
-  RPC_MUTEX_UNLOCK(call->head.m);
-  return handed;
+  return invoke_offering(role, call, status);
 }
 
 // The listener's part: a joinable thread that reads, hands its role on with
@@ -635,16 +656,9 @@ TEST_F(Pools, AReadingThreadRunsTheCallItReadAndTheIdleThreadReadsOn) {
   ASSERT_TRUE(eventually([&] { return third.ran.load(); }));
   EXPECT_EQ(third.thread.load(), reading_thread);
   // A cancel of the holder reaches the role's new thread, which is joined.
-  dce_pthread_t holder = __atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE);
-  EXPECT_EQ(dce_pthread_cancel(holder), 0);
-  EXPECT_EQ(dce_pthread_join(holder, nullptr), 0);
+  cancel_and_join(&reader.holder);
   EXPECT_TRUE(reader.role_cancelled);
-  EXPECT_EQ(dce_pthread_detach(&holder), 0);
 }
-
-}  // namespace
-
-namespace {
 
 // A reading role that, each time a thread takes it, records the thread and
 // hands itself on with the next call once the pool's thread is idle, as the
@@ -669,25 +683,10 @@ void relay_role(pointer_t arg) {
     role.arg = r;
     role.run = relay_role;
     role.holder = &r->holder;
-    uuid_t nil = {};
     unsigned32 status;
-    TestCall *call = r->calls[turn];
-    rpc__cthread_offer_role(&role);
-    RPC_MUTEX_LOCK(call->head.m);
-    rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, 0, executor, call, &status);
-    const boolean32 handed = rpc__cthread_withdraw_offer();
-    RPC_MUTEX_UNLOCK(call->head.m);
-    if (handed) return;
+    if (invoke_offering(role, r->calls[turn], &status)) return;
   }
-  TRY
-    dce_pthread_setcancel(DCE_CANCEL_ON);
-    for (;;) {
-      dce_pthread_testcancel();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  CATCH_ALL
-    r->cancelled = true;
-  ENDTRY
+  r->cancelled = await_cancel();
 }
 
 // The thread that ran a call in place of the role it handed on lingers
@@ -737,11 +736,8 @@ TEST_F(Pools, ARoleHandedToALingeringThreadIsTakenWhileTheCallRunsOn) {
   EXPECT_EQ(third.thread.load(), second.thread.load());
   rpc__cthread_stop_all(&status);
   EXPECT_EQ(status, rpc_s_ok);
-  dce_pthread_t holder = __atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE);
-  EXPECT_EQ(dce_pthread_cancel(holder), 0);
-  EXPECT_EQ(dce_pthread_join(holder, nullptr), 0);
+  cancel_and_join(&reader.holder);
   EXPECT_TRUE(reader.cancelled);
-  EXPECT_EQ(dce_pthread_detach(&holder), 0);
 }
 
 }  // namespace
