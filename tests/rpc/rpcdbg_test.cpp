@@ -14,7 +14,22 @@
 
 namespace {
 
-class Diagnostics : public RpcTest {};
+// The switches, the printing of lock codes and the clock are the
+// process's: each test starts with the switches off, and leaves the tests
+// after it with them off, no codes printed and the real clock.
+class Diagnostics : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__dbg_clear_switches();
+  }
+  void TearDown() override {
+    rpc__dbg_clear_switches();
+    rpc__dbg_set_lock_trace_print(FALSE);
+    unsetenv("RPC_LOG");
+    dce_time_use_real();
+  }
+};
 
 TEST_F(Diagnostics, SwitchListsSetLevels) {
   struct Case {
@@ -76,6 +91,10 @@ TEST_F(Diagnostics, SourceTrailerOnlyWithSwitch17) {
 }
 
 TEST_F(Diagnostics, RpcLogPrintsTheCodesAroundARuntimeLock) {
+  // The runtime reads RPC_LOG, and creates its global mutex, at its first
+  // start only.
+  if (rpc__is_initialized())
+    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
   setenv("RPC_LOG", "1", 1);
   dce_time_use_fake(kFakeStart, 0);  // the timer thread then sleeps until told
   testing::internal::CaptureStdout();
