@@ -10,17 +10,30 @@
 #include <vector>
 
 #include "platform/winbase.h"
+#include "rpc/cominit.h"
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
 #include "rpc_test.h"
 
 namespace {
 
-class Threads : public RpcTest {};
+// How far a test's thread got, and whether the test has posted its cancel.
+std::atomic<int> step{0};
+std::atomic<bool> cancel_posted{false};
+
+// Each test starts with its thread's steps at zero and no cancel posted,
+// and leaves the tests after it the real clock.
+class Threads : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    step = 0;
+    cancel_posted = false;
+  }
+  void TearDown() override { dce_time_use_real(); }
+};
 
 dce_pthread_addr_t return_seven(dce_pthread_addr_t) { return reinterpret_cast<dce_pthread_addr_t>(7); }
-
-std::atomic<int> step{0};
 
 dce_pthread_addr_t delay_forever(dce_pthread_addr_t) {
   dce_timespec_t interval = {1000000, 0};
@@ -138,8 +151,6 @@ TEST_F(Threads, DetachedThreadsCannotBeJoinedOrDetachedAgain) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_ESRCH));
 }
 
-std::atomic<bool> cancel_posted{false};
-
 dce_pthread_addr_t hold_cancel(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
   step = 1;
@@ -248,7 +259,16 @@ dce_pthread_addr_t read_key(dce_pthread_addr_t arg) {
   return value;
 }
 
+// Keys are never deleted: the key tests count on the process's table as it
+// starts, with only the layer's own two keys, or on a free key at least.
+bool key_exists(dce_pthread_key_t key) {
+  dce_pthread_addr_t value;
+  return dce_pthread_getspecific(key, &value) == 0;
+}
+constexpr const char *kKeysTaken = "keys were created before this test: run it in a process of its own";
+
 TEST_F(Threads, The3073rdKeyFailsAndUnsetValuesReadAsZero) {
+  if (key_exists(2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_key_t key = 0, first = 0;
   int created = 0;
   while (dce_pthread_keycreate(&key, nullptr) == 0) {
@@ -276,6 +296,7 @@ TEST_F(Threads, The3073rdKeyFailsAndUnsetValuesReadAsZero) {
 }
 
 TEST_F(Threads, KeysNotCreatedAreRefused) {
+  if (key_exists(2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_addr_t value;
   EXPECT_EQ(dce_pthread_getspecific(2, &value), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_EINVAL));
@@ -303,6 +324,7 @@ dce_pthread_addr_t store_value(dce_pthread_addr_t arg) {
 }
 
 TEST_F(Threads, KeyDestructorsRunWithTheValueWhenTheThreadEnds) {
+  if (key_exists(DCE_PTHREAD_KEYS_MAX - 2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_key_t key, unset;
   ASSERT_EQ(dce_pthread_keycreate(&key, count_destructor), 0);
   ASSERT_EQ(dce_pthread_keycreate(&unset, count_destructor), 0);
@@ -329,6 +351,10 @@ TEST_F(Threads, ExpirationNormalisesTheIntervalFirst) {
 }
 
 TEST_F(Threads, DelayEndsWhenTheFakeClockPassesIt) {
+  // The test knows the delay has begun when one thread waits on the fake
+  // clock; a runtime started before it has its timer thread wait there too.
+  if (rpc__is_initialized())
+    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
   dce_time_use_fake(kFakeStart, 0);
   std::atomic<bool> done{false};
   std::thread sleeper([&] {
