@@ -33,6 +33,13 @@ class Threads : public RpcTest {
   void TearDown() override { dce_time_use_real(); }
 };
 
+// The fake-clock tests know a delay has begun when one thread waits on the
+// fake clock; a runtime started before them has its timer thread wait there
+// too.
+constexpr const char *kTimerWaitsToo =
+    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
+    "own";
+
 dce_pthread_addr_t return_seven(dce_pthread_addr_t) { return reinterpret_cast<dce_pthread_addr_t>(7); }
 
 dce_pthread_addr_t delay_forever(dce_pthread_addr_t) {
@@ -108,6 +115,7 @@ TEST_F(Threads, ExitStatusIsTheStartRoutinesResultOrAllOnesWhenCancelled) {
   ASSERT_EQ(dce_pthread_join(t, &status), 0);
   EXPECT_EQ(status, 7u);
 
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);  // the delay never ends by itself
   ASSERT_EQ(dce_pthread_create(&t, nullptr, delay_forever, nullptr), 0);
   ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() == 1; }));
@@ -351,10 +359,7 @@ TEST_F(Threads, ExpirationNormalisesTheIntervalFirst) {
 }
 
 TEST_F(Threads, DelayEndsWhenTheFakeClockPassesIt) {
-  // The test knows the delay has begun when one thread waits on the fake
-  // clock; a runtime started before it has its timer thread wait there too.
-  if (rpc__is_initialized())
-    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   std::atomic<bool> done{false};
   std::thread sleeper([&] {
