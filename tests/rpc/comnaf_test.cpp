@@ -24,10 +24,11 @@
 
 namespace {
 
-// The tests change the process's protocol, family and sequence tables.
-// What a test changed is put back unless the runtime had its first start in
-// that test, from the tables as the test left them (the runtime then goes
-// on with them).
+// Some tests change the process's protocol, family and sequence tables,
+// which a started runtime's threads read: those skip once it was started.
+// What a test changed is put back unless the runtime runs at its end: it
+// had its first start in the test, from the tables as the test left them,
+// and goes on with them.
 class Naf : public RpcTest {
  protected:
   void SetUp() override {
@@ -39,7 +40,7 @@ class Naf : public RpcTest {
     memcpy(sequences_, rpc_g_protseq_id, sizeof sequences_);
   }
   void TearDown() override {
-    if (!started_before_ && rpc__is_initialized()) return;
+    if (rpc__is_initialized()) return;
     memcpy(rpc_g_protocol_id, protocols_, sizeof protocols_);
     memcpy(rpc_g_naf_id, families_, sizeof families_);
     memcpy(rpc_g_protseq_id, sequences_, sizeof sequences_);
@@ -135,6 +136,7 @@ TEST_F(Naf, WithBothProtocolsOnlyTheIpSequencesAreSupportedWhateverTheConfigurat
 }
 
 TEST_F(Naf, AProtocolNoUsableSequenceWantsLosesItsInitRoutine) {
+  if (started_before()) GTEST_SKIP() << kStartedBefore;
   fakeprot::install();
   // As when every family's probe fails.
   for (unsigned32 naf : {RPC_C_NAF_ID_IP, RPC_C_NAF_ID_IPX, RPC_C_NAF_ID_NB})

@@ -455,6 +455,7 @@ struct IdleThread {
   dce_pthread_t thread = nullptr;
   std::atomic<bool> go{false};
   std::atomic<bool> cancel_found{false};
+  std::atomic<bool> left{false};  // its last touch of this record
 };
 
 dce_pthread_addr_t idle_then_test_cancel(dce_pthread_addr_t arg) {
@@ -465,6 +466,7 @@ dce_pthread_addr_t idle_then_test_cancel(dce_pthread_addr_t arg) {
   CATCH_ALL
     idle->cancel_found = true;
   ENDTRY
+  idle->left = true;
   return nullptr;
 }
 
@@ -476,6 +478,7 @@ struct Trader {
   std::atomic<bool> cancel_left{false};
   std::atomic<bool> done{false};
   std::atomic<bool> finish{false};
+  std::atomic<bool> left{false};  // its last touch of this record
 };
 
 int trade_error(dce_pthread_t other, unsigned32 *error) {
@@ -526,6 +529,7 @@ TEST_F(Threads, TradingPlacesMovesJoinabilityAndPendingCancelsOrIsRefused) {
     ENDTRY
     t->done = true;
     while (!t->finish) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t->left = true;
     return nullptr;
   };
   // Being joined: the caller stays where it is.
@@ -554,11 +558,15 @@ TEST_F(Threads, TradingPlacesMovesJoinabilityAndPendingCancelsOrIsRefused) {
   EXPECT_EQ(dce_pthread_join(trader_thread, nullptr), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_ESRCH));
   trader.finish = true;
+  // The detached threads read their records, on this test's stack, until
+  // they leave.
+  EXPECT_TRUE(eventually([&] { return trader.left.load(); }));
   small.go = true;
   EXPECT_EQ(dce_pthread_join(small.thread, nullptr), 0);
   EXPECT_TRUE(small.cancel_found);
   EXPECT_EQ(dce_pthread_detach(&small.thread), 0);
   large.go = true;
+  EXPECT_TRUE(eventually([&] { return large.left.load(); }));
   dce_pthread_attr_delete(&big);
 }
 

@@ -31,6 +31,11 @@ class Diagnostics : public RpcTest {
   }
 };
 
+// A cell given for all threads takes the codes of the runtime's threads
+// too, once it was started.
+constexpr const char *kRuntimeThreadsLock =
+    "the runtime was started before this test and its threads lock too: run it in a process of its own";
+
 TEST_F(Diagnostics, SwitchListsSetLevels) {
   struct Case {
     const char *list;
@@ -111,6 +116,7 @@ TEST_F(Diagnostics, RpcLogPrintsTheCodesAroundARuntimeLock) {
 }
 
 TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kRuntimeThreadsLock;
   unsigned16 other = 0;
   rpc__dbg_set_lock_trace_cell(&other);
   dce_pthread_mutex_t m = nullptr;
@@ -127,6 +133,7 @@ TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
 // thread's lock operations leave this thread's last code where it was,
 // and a replacement cell takes every thread's codes.
 TEST_F(Diagnostics, EachThreadLeavesItsCodesInItsOwnCellUntilOneIsGivenForAll) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kRuntimeThreadsLock;
   dce_pthread_mutex_t m = nullptr;
   RPC_MUTEX_INIT(m);
   unsigned16 *mine = rpc__dbg_lock_trace_cell();
