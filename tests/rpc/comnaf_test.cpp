@@ -24,13 +24,39 @@
 
 namespace {
 
+// Some tests change the process's protocol, family and sequence tables,
+// which a started runtime's threads read: those skip once it was started.
+// What a test changed is put back unless the runtime runs at its end: it
+// had its first start in the test, from the tables as the test left them,
+// and goes on with them.
 class Naf : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
     setenv("XDG_CONFIG_HOME", TestFolder("comnaf").c_str(), 1);
+    started_before_ = rpc__is_initialized();
+    memcpy(protocols_, rpc_g_protocol_id, sizeof protocols_);
+    memcpy(families_, rpc_g_naf_id, sizeof families_);
+    memcpy(sequences_, rpc_g_protseq_id, sizeof sequences_);
   }
+  void TearDown() override {
+    if (rpc__is_initialized()) return;
+    memcpy(rpc_g_protocol_id, protocols_, sizeof protocols_);
+    memcpy(rpc_g_naf_id, families_, sizeof families_);
+    memcpy(rpc_g_protseq_id, sequences_, sizeof sequences_);
+  }
+  // Whether the runtime was started before the test (a start in the test
+  // is then no first start).
+  bool started_before() const { return started_before_; }
+
+ private:
+  bool started_before_ = false;
+  rpc_protocol_table_entry_t protocols_[RPC_C_PROTOCOL_ID_MAX];
+  rpc_naf_id_elt_t families_[RPC_C_NAF_ID_MAX];
+  rpc_protseq_id_elt_t sequences_[RPC_C_PROTSEQ_ID_MAX];
 };
+
+constexpr const char *kStartedBefore = "the runtime was started before this test: run it in a process of its own";
 
 std::vector<unsigned32> supported_protseqs() {
   std::vector<unsigned32> ids;
@@ -55,6 +81,7 @@ TEST_F(Naf, RowsAreIndexedByTheirIdsAndNameTheirFamilies) {
 }
 
 TEST_F(Naf, WithoutProtocolsStartUpFindsOnlyTheIpFamilyAndNoProtocolSequence) {
+  if (started_before()) GTEST_SKIP() << kStartedBefore;
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
   rpc__init();
@@ -74,6 +101,7 @@ TEST_F(Naf, WithoutProtocolsStartUpFindsOnlyTheIpFamilyAndNoProtocolSequence) {
 }
 
 TEST_F(Naf, WithBothProtocolsOnlyTheIpSequencesAreSupportedWhateverTheConfigurationSays) {
+  if (started_before()) GTEST_SKIP() << kStartedBefore;
   ASSERT_EQ(rpc__config_write_string("IPXSupport", "True"), 0);
   ASSERT_EQ(rpc__config_write_string("NetBIOSSupport", "True"), 0);
   fakeprot::install();
@@ -108,6 +136,7 @@ TEST_F(Naf, WithBothProtocolsOnlyTheIpSequencesAreSupportedWhateverTheConfigurat
 }
 
 TEST_F(Naf, AProtocolNoUsableSequenceWantsLosesItsInitRoutine) {
+  if (started_before()) GTEST_SKIP() << kStartedBefore;
   fakeprot::install();
   // As when every family's probe fails.
   for (unsigned32 naf : {RPC_C_NAF_ID_IP, RPC_C_NAF_ID_IPX, RPC_C_NAF_ID_NB})
@@ -125,6 +154,7 @@ void failing_init(rpc_protocol_call_vector_p_t *, rpc_protocol_mgmt_vector_p_t *
 }
 
 TEST_F(Naf, AFailingProtocolInitEndsTheProcess) {
+  if (started_before()) GTEST_SKIP() << kStartedBefore;
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = failing_init;
   EXPECT_DEATH(rpc__init(),
                "\\(rpc__init\\) prot_init failed; status = 0x16c9a0ff\n"

@@ -10,17 +10,37 @@
 #include <vector>
 
 #include "platform/winbase.h"
+#include "rpc/cominit.h"
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
 #include "rpc_test.h"
 
 namespace {
 
-class Threads : public RpcTest {};
+// How far a test's thread got, and whether the test has posted its cancel.
+std::atomic<int> step{0};
+std::atomic<bool> cancel_posted{false};
+
+// Each test starts with its thread's steps at zero and no cancel posted,
+// and leaves the tests after it the real clock.
+class Threads : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    step = 0;
+    cancel_posted = false;
+  }
+  void TearDown() override { dce_time_use_real(); }
+};
+
+// The fake-clock tests know a delay has begun when one thread waits on the
+// fake clock; a runtime started before them has its timer thread wait there
+// too.
+constexpr const char *kTimerWaitsToo =
+    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
+    "own";
 
 dce_pthread_addr_t return_seven(dce_pthread_addr_t) { return reinterpret_cast<dce_pthread_addr_t>(7); }
-
-std::atomic<int> step{0};
 
 dce_pthread_addr_t delay_forever(dce_pthread_addr_t) {
   dce_timespec_t interval = {1000000, 0};
@@ -95,6 +115,7 @@ TEST_F(Threads, ExitStatusIsTheStartRoutinesResultOrAllOnesWhenCancelled) {
   ASSERT_EQ(dce_pthread_join(t, &status), 0);
   EXPECT_EQ(status, 7u);
 
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);  // the delay never ends by itself
   ASSERT_EQ(dce_pthread_create(&t, nullptr, delay_forever, nullptr), 0);
   ASSERT_TRUE(eventually([&] { return dce_time_fake_waiters() == 1; }));
@@ -137,8 +158,6 @@ TEST_F(Threads, DetachedThreadsCannotBeJoinedOrDetachedAgain) {
   EXPECT_EQ(dce_pthread_detach(&copy), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_ESRCH));
 }
-
-std::atomic<bool> cancel_posted{false};
 
 dce_pthread_addr_t hold_cancel(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
@@ -248,7 +267,16 @@ dce_pthread_addr_t read_key(dce_pthread_addr_t arg) {
   return value;
 }
 
+// Keys are never deleted: the key tests count on the process's table as it
+// starts, with only the layer's own two keys, or on a free key at least.
+bool key_exists(dce_pthread_key_t key) {
+  dce_pthread_addr_t value;
+  return dce_pthread_getspecific(key, &value) == 0;
+}
+constexpr const char *kKeysTaken = "keys were created before this test: run it in a process of its own";
+
 TEST_F(Threads, The3073rdKeyFailsAndUnsetValuesReadAsZero) {
+  if (key_exists(2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_key_t key = 0, first = 0;
   int created = 0;
   while (dce_pthread_keycreate(&key, nullptr) == 0) {
@@ -276,6 +304,7 @@ TEST_F(Threads, The3073rdKeyFailsAndUnsetValuesReadAsZero) {
 }
 
 TEST_F(Threads, KeysNotCreatedAreRefused) {
+  if (key_exists(2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_addr_t value;
   EXPECT_EQ(dce_pthread_getspecific(2, &value), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_EINVAL));
@@ -303,6 +332,7 @@ dce_pthread_addr_t store_value(dce_pthread_addr_t arg) {
 }
 
 TEST_F(Threads, KeyDestructorsRunWithTheValueWhenTheThreadEnds) {
+  if (key_exists(DCE_PTHREAD_KEYS_MAX - 2)) GTEST_SKIP() << kKeysTaken;
   dce_pthread_key_t key, unset;
   ASSERT_EQ(dce_pthread_keycreate(&key, count_destructor), 0);
   ASSERT_EQ(dce_pthread_keycreate(&unset, count_destructor), 0);
@@ -329,6 +359,7 @@ TEST_F(Threads, ExpirationNormalisesTheIntervalFirst) {
 }
 
 TEST_F(Threads, DelayEndsWhenTheFakeClockPassesIt) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   std::atomic<bool> done{false};
   std::thread sleeper([&] {
@@ -424,6 +455,7 @@ struct IdleThread {
   dce_pthread_t thread = nullptr;
   std::atomic<bool> go{false};
   std::atomic<bool> cancel_found{false};
+  std::atomic<bool> left{false};  // its last touch of this record
 };
 
 dce_pthread_addr_t idle_then_test_cancel(dce_pthread_addr_t arg) {
@@ -434,6 +466,7 @@ dce_pthread_addr_t idle_then_test_cancel(dce_pthread_addr_t arg) {
   CATCH_ALL
     idle->cancel_found = true;
   ENDTRY
+  idle->left = true;
   return nullptr;
 }
 
@@ -445,6 +478,7 @@ struct Trader {
   std::atomic<bool> cancel_left{false};
   std::atomic<bool> done{false};
   std::atomic<bool> finish{false};
+  std::atomic<bool> left{false};  // its last touch of this record
 };
 
 int trade_error(dce_pthread_t other, unsigned32 *error) {
@@ -495,6 +529,7 @@ TEST_F(Threads, TradingPlacesMovesJoinabilityAndPendingCancelsOrIsRefused) {
     ENDTRY
     t->done = true;
     while (!t->finish) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t->left = true;
     return nullptr;
   };
   // Being joined: the caller stays where it is.
@@ -523,11 +558,15 @@ TEST_F(Threads, TradingPlacesMovesJoinabilityAndPendingCancelsOrIsRefused) {
   EXPECT_EQ(dce_pthread_join(trader_thread, nullptr), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(DCE_ESRCH));
   trader.finish = true;
+  // The detached threads read their records, on this test's stack, until
+  // they leave.
+  EXPECT_TRUE(eventually([&] { return trader.left.load(); }));
   small.go = true;
   EXPECT_EQ(dce_pthread_join(small.thread, nullptr), 0);
   EXPECT_TRUE(small.cancel_found);
   EXPECT_EQ(dce_pthread_detach(&small.thread), 0);
   large.go = true;
+  EXPECT_TRUE(eventually([&] { return large.left.load(); }));
   dce_pthread_attr_delete(&big);
 }
 

@@ -73,7 +73,9 @@ class Rpc15Call : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    g_runs = 0;
     rpc__init();
+    broadcast = rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast;
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
     ASSERT_EQ(st, rpc_s_ok);
@@ -97,6 +99,10 @@ class Rpc15Call : public RpcTest {
     unsigned32 st;
     rpc__server_stop_listening(&st);
     if (listener.joinable()) listener.join();
+    // The next test registers the interface again, and finds the family's
+    // own broadcast list.
+    rpc_server_unregister_if(&ifspec, nullptr, &st);
+    rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast = broadcast;
   }
   SarResult ask(rpc_$handle_t h, unsigned32 options, unsigned32 n, unsigned32 room = 1024) {
     std::vector<unsigned8> request(100, 0);
@@ -113,6 +119,7 @@ class Rpc15Call : public RpcTest {
     return stats.calls_sent;
   }
   unsigned port = 0;
+  decltype(rpc_naf_epv_t::naf_get_broadcast) broadcast = nullptr;
   std::thread listener;
   unsigned32 listen_status = 1;
   rpc_$if_spec_t v15{};

@@ -159,6 +159,9 @@ class Rpc15Server : public RpcTest {
     if (h) rpc_$free_handle(h, &st);
     rpc_$shutdown(&st);
     if (listener.joinable()) listener.join();
+    // The next test registers the interface again, at a well-known port of
+    // its own (a test that unregistered it already is told so).
+    rpc_$unregister(&plain, &st);
   }
   SarResult ask(const rpc_$if_spec_t *ifspec, unsigned32 op, unsigned32 n, unsigned32 request_len = 100,
                 unsigned32 options = 0, rpc_$handle_t on = nullptr) {

@@ -14,7 +14,27 @@
 
 namespace {
 
-class Diagnostics : public RpcTest {};
+// The switches, the printing of lock codes and the clock are the
+// process's: each test starts with the switches off, and leaves the tests
+// after it with them off, no codes printed and the real clock.
+class Diagnostics : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__dbg_clear_switches();
+  }
+  void TearDown() override {
+    rpc__dbg_clear_switches();
+    rpc__dbg_set_lock_trace_print(FALSE);
+    unsetenv("RPC_LOG");
+    dce_time_use_real();
+  }
+};
+
+// A cell given for all threads takes the codes of the runtime's threads
+// too, once it was started.
+constexpr const char *kRuntimeThreadsLock =
+    "the runtime was started before this test and its threads lock too: run it in a process of its own";
 
 TEST_F(Diagnostics, SwitchListsSetLevels) {
   struct Case {
@@ -76,6 +96,10 @@ TEST_F(Diagnostics, SourceTrailerOnlyWithSwitch17) {
 }
 
 TEST_F(Diagnostics, RpcLogPrintsTheCodesAroundARuntimeLock) {
+  // The runtime reads RPC_LOG, and creates its global mutex, at its first
+  // start only.
+  if (rpc__is_initialized())
+    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
   setenv("RPC_LOG", "1", 1);
   dce_time_use_fake(kFakeStart, 0);  // the timer thread then sleeps until told
   testing::internal::CaptureStdout();
@@ -92,6 +116,7 @@ TEST_F(Diagnostics, RpcLogPrintsTheCodesAroundARuntimeLock) {
 }
 
 TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kRuntimeThreadsLock;
   unsigned16 other = 0;
   rpc__dbg_set_lock_trace_cell(&other);
   dce_pthread_mutex_t m = nullptr;
@@ -108,6 +133,7 @@ TEST_F(Diagnostics, LockTraceCellCanBeReplaced) {
 // thread's lock operations leave this thread's last code where it was,
 // and a replacement cell takes every thread's codes.
 TEST_F(Diagnostics, EachThreadLeavesItsCodesInItsOwnCellUntilOneIsGivenForAll) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kRuntimeThreadsLock;
   dce_pthread_mutex_t m = nullptr;
   RPC_MUTEX_INIT(m);
   unsigned16 *mine = rpc__dbg_lock_trace_cell();

@@ -45,7 +45,12 @@ class Uuid15 : public RpcTest {
   std::string state_, file_;
 };
 
+// Whether this process made an old-form UUID already (only this file's
+// tests make them, through Gen but in forked children).
+bool g_made_one = false;
+
 uuid_$t Gen() {
+  g_made_one = true;
   uuid_$t u;
   memset(&u, 0xAA, sizeof u);
   uuid_$gen(&u);
@@ -61,7 +66,11 @@ bool Later(const uuid_$t &a, const uuid_$t &b) {
 // After a UUID made at a later time in the same process, the generator goes
 // on from that one instead; in particular every 2000 value lies after the
 // 2026 one, whose time wrapped.
+constexpr const char *kMadeBefore =
+    "an old-form UUID was made before this test: run it in a process of its own";
+
 TEST_F(Uuid15, ValueIn2000) {
+  if (g_made_one) GTEST_SKIP() << kMadeBefore;
   dce_time_use_fake(k2000, 500);
   const uuid_$t u = Gen();
   // ticks = 631152000 s * 250000 + 500000 us / 4
@@ -74,6 +83,7 @@ TEST_F(Uuid15, ValueIn2000) {
 }
 
 TEST_F(Uuid15, ValueIn2026WrapsTheTimeHigh) {
+  if (g_made_one) GTEST_SKIP() << kMadeBefore;
   dce_time_use_fake(k2026, 0);
   const uuid_$t u = Gen();
   EXPECT_EQ(u.time_high, 0x4a14ee7fu);  // 0x14a14ee7f modulo 2^32

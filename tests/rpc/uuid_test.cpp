@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -68,6 +69,18 @@ boolean32 fixed_node(unsigned8 node[6]) {
 boolean32 no_interface(unsigned8 *) {
   return FALSE;
 }
+// The system's look-up, counting how often the node was asked for.
+std::atomic<int> g_node_queries{0};
+boolean32 counted_interface(unsigned8 node[6]) {
+  g_node_queries++;
+  return rpc__netbios_adapter_address(node);
+}
+boolean32 counted_no_interface(unsigned8 node[6]) {
+  g_node_queries++;
+  return no_interface(node);
+}
+constexpr const char *kNodeKept =
+    "a UUID was made before this test and the node is kept for the process: run this test in a process of its own";
 
 class Uuid : public RpcTest {
  protected:
@@ -77,7 +90,10 @@ class Uuid : public RpcTest {
   }
   // Left on, the fake clock would stand still for the tests after: their
   // creations would wait for a tick that never comes.
-  void TearDown() override { dce_time_use_real(); }
+  void TearDown() override {
+    dce_time_use_real();
+    rpc_g_uuid_adapter_query = rpc__netbios_adapter_address;
+  }
 };
 
 TEST_F(Uuid, HashValues) {
@@ -295,11 +311,13 @@ TEST_F(Uuid, ThreadsCreatingAtOnceNeverMakeEqualUuids) {
 }
 
 TEST_F(Uuid, NodeFromTheConfigurationWhenNoInterfaceAnswers) {
-  rpc_g_uuid_adapter_query = no_interface;
+  rpc_g_uuid_adapter_query = counted_no_interface;
+  g_node_queries = 0;
   uuid_t u = from_bytes(filled(0x42));
   const uuid_t before = u;
   unsigned32 st;
   uuid_create(&u, &st);
+  if (g_node_queries == 0) GTEST_SKIP() << kNodeKept;
   EXPECT_EQ(st, uuid_s_no_address);
   EXPECT_EQ(memcmp(&u, &before, sizeof u), 0);
 
@@ -354,9 +372,12 @@ TEST_F(Uuid, NodeIsTheFirstNetworkInterfacesAddress) {
   EXPECT_EQ(rpc__netbios_adapter_address(node) != 0, has_interface);
   if (!has_interface) GTEST_SKIP() << "this machine has no network interface with a hardware address";
   EXPECT_EQ(memcmp(node, expected, 6), 0);
+  rpc_g_uuid_adapter_query = counted_interface;
+  g_node_queries = 0;
   uuid_t u;
   unsigned32 st;
   uuid_create(&u, &st);
+  if (g_node_queries == 0) GTEST_SKIP() << kNodeKept;
   ASSERT_EQ(st, uuid_s_ok);
   EXPECT_EQ(memcmp(u.node, expected, 6), 0);
 }

@@ -94,7 +94,20 @@ class AsyncCall {
       : h_(h), options_(options), in_(std::move(in)), tmo_(cancel_timeout), after_(std::move(after)) {
     dce_pthread_create(&thread_, nullptr, body, this);
   }
-  ~AsyncCall() { join(); }
+  // A call an assertion left running is finished first: under the fake
+  // clock, which stands still but for the test, the clock is moved on until
+  // the call gives up on its server (a silent one fails it in about forty
+  // seconds), so that a failing test reports rather than hangs.
+  ~AsyncCall() {
+    if (!joined_ && dce_time_is_fake() && !eventually([this] { return done(); }, 1000)) {
+      for (int s = 0; s < 600 && !done(); s++) {
+        dce_time_fake_advance(1000);
+        rpc__clock_update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    join();
+  }
   bool done() const { return done_.load(); }
   const CallOut &join() {
     if (!joined_) {
@@ -626,7 +639,17 @@ TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
     if (respond) a.body = {3};
     rr.answer(p, a);
   });
+  // The count of working answers the client took in is the process's: a
+  // test before this one (a lossy relay's calls) may have had some.
+  const unsigned32 working_base =
+      __atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED);
   AsyncCall call(h, 0, {1});
+  // A server that says it is working keeps the call alive: should an
+  // assertion end the test early, it answers the next ping instead.
+  struct AnswerOnExit {
+    std::atomic<bool> &respond;
+    ~AnswerOnExit() { respond = true; }
+  } answer_on_exit{respond};
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
   ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
   for (int s = 0; s < 61; s++) {
@@ -636,7 +659,8 @@ TEST_F(DgClient, WorkingAnswersSpaceThePingsByTheCallsAge) {
     // done with it.
     size_t n = r->count(RPC_C_DG_PT_PING);
     ASSERT_TRUE(eventually([&] {
-      if (__atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) < n) return false;
+      if (__atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_WORKING].rcvd, __ATOMIC_RELAXED) - working_base < n)
+        return false;
       RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
       const bool handled = rpc_g_dg_pkt_pool.active_rqes == 0;
       RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
