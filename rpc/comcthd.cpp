@@ -38,6 +38,7 @@
  * for longer than one such wait. */
 #include "rpc/comcthd.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "rpc/cominit.h"
@@ -209,6 +210,13 @@ enum class Work { none, call, role, stop };
 constexpr unsigned32 kLingerUs = 1000;
 constexpr unsigned kLingerWaits = 20;
 
+/* Offers in a row whose dispatch kept to one request, none narrowed for
+ * more requests waiting (saturating at kQuietOffers): a role is parked
+ * only after such a run. Requests coming in while a call runs mean the
+ * role's reading should go on at once. */
+constexpr unsigned kQuietOffers = 8;
+std::atomic<unsigned> single_offers{0};
+
 /* Ends the parking of the entry's role if it is still parked: true when
  * this caller did, and so owes the entry's wake-up in flight. */
 bool unpark(cthread_elt_p_t entry) {
@@ -367,10 +375,12 @@ cthread_elt_p_t take_over_handed() {
   entry->role_ready = 1;
   /* The role's thread lingers: it finds the role within a millisecond
    * on its own, or when the call here ends or waits, whichever is first.
-   * Only while this is the pool's one call: with others running, requests
-   * come in while it runs, and the role's reading goes on at once. */
+   * Only while this is the pool's one call and requests came one at a
+   * time: otherwise more come in while it runs, and the role's reading
+   * goes on at once. */
   cthread_pool_elt_p_t pool = entry->pool;
-  if (entry->lingerer && dce_pthread_equal(entry->lingerer, entry->role_for) && pool->n_idle + 1u >= pool->n_cthreads)
+  if (entry->lingerer && dce_pthread_equal(entry->lingerer, entry->role_for) && pool->n_idle + 1u >= pool->n_cthreads &&
+      single_offers.load(std::memory_order_relaxed) >= kQuietOffers)
     __atomic_store_n(&entry->role_parked, 1, __ATOMIC_RELEASE);
   return entry;
 }
@@ -816,6 +826,8 @@ void rpc__cthread_wake_deferred() {
 void rpc__cthread_offer_role(const rpc_cthread_role_t *role) {
   offer.role = *role;
   offer.on = true;
+  if (single_offers.load(std::memory_order_relaxed) < kQuietOffers)
+    single_offers.fetch_add(1, std::memory_order_relaxed);
 }
 
 boolean32 rpc__cthread_withdraw_offer() {
@@ -828,6 +840,7 @@ boolean32 rpc__cthread_role_offered() {
 }
 
 void rpc__cthread_narrow_offer() {
+  single_offers.store(0, std::memory_order_relaxed);
   if (!offer.taken) offer.on = false;
 }
 

@@ -668,7 +668,7 @@ struct RelayReader {
   dce_pthread_t holder = nullptr;
   std::vector<TestCall *> calls;
   std::atomic<unsigned> taken{0};
-  std::atomic<dce_pthread_t> takers[4] = {};
+  std::atomic<dce_pthread_t> takers[16] = {};
   std::atomic<bool> cancelled{false};
 };
 
@@ -698,11 +698,14 @@ TEST_F(Pools, ARoleHandedToALingeringThreadIsTakenWhileTheCallRunsOn) {
   unsigned32 status;
   rpc__cthread_start_all(1, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  TestCall first, second;
-  std::atomic<bool> release_second{false};
-  second.gate = &release_second;
+  // Calls one at a time, each run by the thread that read it; the last is
+  // held (sleeping, not waiting on a condition).
+  TestCall calls[10];
+  std::atomic<bool> release_last{false};
+  TestCall &last = calls[9];
+  last.gate = &release_last;
   RelayReader reader;
-  reader.calls = {&first, &second};
+  for (TestCall &call : calls) reader.calls.push_back(&call);
   ASSERT_EQ(dce_pthread_create(
                 &reader.holder, nullptr,
                 [](dce_pthread_addr_t arg) -> dce_pthread_addr_t {
@@ -712,28 +715,28 @@ TEST_F(Pools, ARoleHandedToALingeringThreadIsTakenWhileTheCallRunsOn) {
                 },
                 &reader),
             0);
-  // The first call ran on the reading thread, which handed the role to the
-  // pool's thread; that thread handed it back with the second call, which
-  // it holds (sleeping, not waiting on a condition). The reading thread
-  // takes the role up again all the same.
-  ASSERT_TRUE(eventually([&] { return reader.taken.load() >= 3; }, 5000));
-  EXPECT_TRUE(first.ran);
-  EXPECT_TRUE(second.started);
-  EXPECT_FALSE(second.ran);
-  const dce_pthread_t reading = reader.takers[0];
-  EXPECT_EQ(first.thread.load(), reading);
-  EXPECT_NE(second.thread.load(), reading);
-  EXPECT_EQ(reader.takers[1].load(), second.thread.load());
-  EXPECT_EQ(reader.takers[2].load(), reading);
-  EXPECT_EQ(__atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE), reading);
-  // The pool's thread ends its call and serves on: a call given to the pool
+  // The role went back and forth between the reading thread and the
+  // pool's, each running the call it read; the thread that ran the one
+  // before the held call takes the role up again while that call runs on.
+  ASSERT_TRUE(eventually([&] { return reader.taken.load() >= 11; }, 5000));
+  EXPECT_TRUE(last.started);
+  EXPECT_FALSE(last.ran);
+  EXPECT_NE(reader.takers[0].load(), reader.takers[1].load());
+  for (unsigned turn = 0; turn < 11; turn++) {
+    EXPECT_EQ(reader.takers[turn].load(), reader.takers[turn % 2].load()) << turn;
+    if (turn < 10) {
+      EXPECT_EQ(calls[turn].thread.load(), reader.takers[turn].load()) << turn;
+    }
+  }
+  EXPECT_EQ(__atomic_load_n(&reader.holder, __ATOMIC_ACQUIRE), reader.takers[10].load());
+  // The held call's thread ends it and serves on: a call given to the pool
   // runs, and the pool stops with no wake-up left owed.
-  release_second = true;
-  ASSERT_TRUE(eventually([&] { return second.ran.load(); }));
-  TestCall third;
-  EXPECT_EQ(invoke(&third), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return third.ran.load(); }));
-  EXPECT_EQ(third.thread.load(), second.thread.load());
+  release_last = true;
+  ASSERT_TRUE(eventually([&] { return last.ran.load(); }));
+  TestCall next;
+  EXPECT_EQ(invoke(&next), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return next.ran.load(); }));
+  EXPECT_EQ(next.thread.load(), last.thread.load());
   rpc__cthread_stop_all(&status);
   EXPECT_EQ(status, rpc_s_ok);
   cancel_and_join(&reader.holder);
