@@ -217,6 +217,10 @@ constexpr unsigned kLingerWaits = 20;
 constexpr unsigned kQuietOffers = 8;
 std::atomic<unsigned> single_offers{0};
 
+/* True while the pool runs no calls but `running` (they are all idle
+ * otherwise): the state in which a thread lingers and a role is parked. */
+bool runs_only(cthread_pool_elt_p_t pool, unsigned running) { return pool->n_idle + running >= pool->n_cthreads; }
+
 /* Ends the parking of the entry's role if it is still parked: true when
  * this caller did, and so owes the entry's wake-up in flight. */
 bool unpark(cthread_elt_p_t entry) {
@@ -262,7 +266,7 @@ Work await_work(cthread_elt_p_t self, dce_pthread_t me, bool may_linger) {
     const Work work = work_for(self, me);
     const cthread_pool_elt_p_t pool = self->pool;
     const bool linger =
-        work == Work::none && lingers > 0 && pool->idle_cthread == self && pool->n_idle >= pool->n_cthreads;
+        work == Work::none && lingers > 0 && pool->idle_cthread == self && runs_only(pool, 0);
     if (linger) {
       self->lingerer = me;
     } else if (dce_pthread_equal(self->lingerer, me)) {
@@ -379,7 +383,7 @@ cthread_elt_p_t take_over_handed() {
    * time: otherwise more come in while it runs, and the role's reading
    * goes on at once. */
   cthread_pool_elt_p_t pool = entry->pool;
-  if (entry->lingerer && dce_pthread_equal(entry->lingerer, entry->role_for) && pool->n_idle + 1u >= pool->n_cthreads &&
+  if (entry->lingerer && dce_pthread_equal(entry->lingerer, entry->role_for) && runs_only(pool, 1) &&
       single_offers.load(std::memory_order_relaxed) >= kQuietOffers)
     __atomic_store_n(&entry->role_parked, 1, __ATOMIC_RELEASE);
   return entry;

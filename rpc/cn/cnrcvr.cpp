@@ -1072,12 +1072,9 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
   // that write at once, and closed once the writer has let it go.
   if (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
     (void)shutdown(assoc->socket, SHUT_RDWR);
+    // With cancels off the wait ends only when the writer lets go.
     const int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
-    while (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
-      assoc->conn_flags |= RPC_C_CN_ASSOC_RCVR_WAITING;
-      RPC_COND_WAIT(assoc->rcvr_cond, rpc_g_global_mutex);
-      assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_WAITING);
-    }
+    (void)AwaitSendCatching(assoc);
     dce_pthread_setcancel(was);
   }
   int serr = rpc__socket_close(assoc->socket);
