@@ -32,12 +32,16 @@ namespace {
 
 const unsigned char *u(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
 
+// The server runs on the test protocols; each test starts from their
+// counters at zero and leaves the listener table as it found it.
 class Network : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
     fakeprot::install();
     rpc__init();
+    if (!fakeprot::running()) GTEST_SKIP() << fakeprot::kNotRunning;
+    fakeprot::reset();
   }
 };
 
@@ -473,6 +477,7 @@ TEST_F(Network, ProtocolSequencesByName) {
 
 TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
   dce_pthread_init();
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
   rpc__init();

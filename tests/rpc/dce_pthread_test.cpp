@@ -33,13 +33,6 @@ class Threads : public RpcTest {
   void TearDown() override { dce_time_use_real(); }
 };
 
-// The fake-clock tests know a delay has begun when one thread waits on the
-// fake clock; a runtime started before them has its timer thread wait there
-// too.
-constexpr const char *kTimerWaitsToo =
-    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
-    "own";
-
 dce_pthread_addr_t return_seven(dce_pthread_addr_t) { return reinterpret_cast<dce_pthread_addr_t>(7); }
 
 dce_pthread_addr_t delay_forever(dce_pthread_addr_t) {

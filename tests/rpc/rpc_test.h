@@ -1,5 +1,9 @@
-// Shared helpers of the runtime's tests. Each test case runs in a process of
-// its own, so process-wide runtime state starts fresh in every case.
+// Shared helpers of the runtime's tests. ctest runs each test case in a
+// process of its own, where process-wide runtime state starts fresh. Run as
+// one program, a case finds what the cases before it left: each puts back
+// what it changed, and a case that needs the runtime's first start, or a
+// runtime whose threads stay off what it watches, skips once the runtime
+// was started before it.
 #ifndef TESTS_RPC_RPC_TEST_H
 #define TESTS_RPC_RPC_TEST_H
 
@@ -15,8 +19,10 @@
 #include <functional>
 #include <thread>
 
+#include "rpc/comnaf.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
+#include "rpc/rpcmem.h"
 
 // Starts the threads layer as a host does before its first runtime call.
 class RpcTest : public ::testing::Test {
@@ -61,7 +67,31 @@ inline bool make_catalogue(const std::string &path, const std::vector<std::pair<
   return system(cmd.c_str()) == 0;
 }
 
+// Takes every protocol sequence's port restriction off. A restriction is
+// installed once a process (at the runtime's first start, or by a test):
+// a test that installed one lifts it for the tests after it, with no call
+// under way that could be choosing a port.
+inline void lift_port_restrictions() {
+  for (rpc_protseq_id_elt_t &row : rpc_g_protseq_id) {
+    rpc_port_restriction_list_p_t list = row.port_restriction;
+    if (!list) continue;
+    row.port_restriction = nullptr;
+    rpc__mem_free(list->range_elements, RPC_C_MEM_PORT_RANGE_ELEMENTS);
+    rpc__mem_free(list, RPC_C_MEM_PORT_RESTRICT_LIST);
+  }
+}
+
 // A point of the fake clock: seconds and milliseconds since 1970.
 constexpr unsigned32 kFakeStart = 1700000000;
+
+// Why a case that needs the runtime's first start skips.
+constexpr const char *kStartedBefore = "the runtime was started before this test: run it in a process of its own";
+
+// The fake-clock cases know a wait has begun when one thread waits on the
+// fake clock; a runtime started before them has its timer thread wait there
+// too.
+constexpr const char *kTimerWaitsToo =
+    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
+    "own";
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpclist.h"
@@ -127,6 +128,9 @@ TEST_F(Memory, ManyElementsAtOnceAreTheKeptOnesInOrderThenFreshOnes) {
 }
 
 TEST_F(Memory, ListsWithoutOwnMutexUseTheGlobalOne) {
+  // The element's alloc is to be the runtime's first start, its timer
+  // thread the one waiter on the fake clock.
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   rpc_list_desc_t list;
   rpc__list_desc_init(&list, 4, sizeof(Element), 99, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(list.use_global_mutex, 1u);
