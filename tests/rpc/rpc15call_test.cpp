@@ -18,6 +18,7 @@
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
+#include "rpc/comprot.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/pfm15.h"
 #include "rpc/rpc15.h"
@@ -325,6 +326,24 @@ TEST(Rpc15Handles, WithoutAddressOrHandle) {
   uuid_t activity = {1, 2, 3, 4, 5, {6, 7, 8, 9, 10, 11}};
   EXPECT_EQ(rpc_$activity_handle(&activity, &st), nullptr);
   EXPECT_EQ(st, rpc_$not_in_call);
+}
+
+// A start-up without the datagram protocol leaves no handle to make, with
+// an address or without one.
+TEST(Rpc15Handles, WithoutTheDatagramProtocolNoHandleIsMade) {
+  dce_pthread_init();
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
+  EXPECT_EXIT(
+      {
+        rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;
+        rpc__init();
+        unsigned32 unspec_st = 0;
+        unsigned32 inet_st = 0;
+        const bool refused = rpc_$alloc_handle(nullptr, socket_$unspec, &unspec_st) == nullptr &&
+                             rpc_$alloc_handle(nullptr, socket_$internet, &inet_st) == nullptr;
+        _exit(refused && unspec_st == 0x1c01ffffu && inet_st == 0x1c01ffffu ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
