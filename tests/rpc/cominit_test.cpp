@@ -40,12 +40,12 @@ class Startup : public RpcTest {
     if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
   }
   void TearDown() override {
-    for (const char *name : {"RPC_DEBUG", "RPC_RESTRICTED_PORTS", "RPC_SUPPORTED_PROTSEQS"}) unsetenv(name);
     rpc__set_restricted_ports(nullptr);
     rpc_g_init_extension = nullptr;
     lift_port_restrictions();
     rpc__dbg_clear_switches();
   }
+  SavedEnvironment environment_{"RPC_DEBUG", "RPC_RESTRICTED_PORTS", "XDG_CONFIG_HOME"};
 };
 
 // The factor start-up derives from a TIMEOUT_FACTOR value (null: unset).

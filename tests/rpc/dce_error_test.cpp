@@ -18,8 +18,9 @@ dce_msg_cat_handle_t record_candidate(const char *path) {
   return DCE_MSG_CAT_NONE;
 }
 
-// Each case searches from an empty directory of its own; the loader and the
-// working directory are put back for the cases after it.
+// Each case searches from an empty directory of its own; the loader, the
+// working directory and the search's variables are put back for the cases
+// after it.
 class StatusTexts : public RpcTest {
  protected:
   void SetUp() override {
@@ -58,6 +59,7 @@ class StatusTexts : public RpcTest {
  private:
   dce_msg_cat_handle_t (*loader_)(const char *path) = nullptr;
   std::string cwd_;
+  SavedEnvironment environment_{"NLSPATH", "DCEDIR", "LANG"};
 };
 
 struct Case {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
 #include "rpc/comnaf.h"
@@ -28,6 +29,36 @@
 class RpcTest : public ::testing::Test {
  protected:
   void SetUp() override { dce_pthread_init(); }
+};
+
+// Puts the named environment variables back, at the end of its scope, as
+// they were when it was made (a fixture member: around the whole test).
+class SavedEnvironment {
+ public:
+  SavedEnvironment(std::initializer_list<const char *> names) {
+    for (const char *name : names) {
+      const char *value = getenv(name);
+      saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+  }
+  ~SavedEnvironment() {
+    for (const Saved &s : saved_) {
+      if (s.set)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
+    }
+  }
+  SavedEnvironment(const SavedEnvironment &) = delete;
+  SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+
+ private:
+  struct Saved {
+    const char *name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
 };
 
 // Waits (in real time, bounded) until cond holds; false when it never did.
