@@ -388,6 +388,7 @@ int count_post(dce_pthread_t) {
 }
 
 TEST_F(Pools, CancelsCountedWhileHeldAreAllPostedLater) {
+  posts = 0;
   rpc_g_cthread_post_cancel = count_post;
   TestCall call;
   call.head.executor_thread = dce_pthread_self();

@@ -82,22 +82,24 @@ TEST_F(Naf, RowsAreIndexedByTheirIdsAndNameTheirFamilies) {
 
 TEST_F(Naf, WithoutProtocolsStartUpFindsOnlyTheIpFamilyAndNoProtocolSequence) {
   if (started_before()) GTEST_SKIP() << kStartedBefore;
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  EXPECT_NE(rpc_g_naf_id[RPC_C_NAF_ID_IP].epv, nullptr);
-  EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_IPX].naf_init, nullptr);
-  EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_NB].naf_init, nullptr);
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(0));
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(1));
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(2));
-  EXPECT_TRUE(supported_protseqs().empty());
-  unsigned8 id;
-  unsigned32 major, minor, st;
-  rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, &id, &major, &minor, &st);
-  EXPECT_EQ(st, rpc_s_protseq_not_supported);
-  rpc__network_inq_prot_version(99, &id, &major, &minor, &st);
-  EXPECT_EQ(st, rpc_s_protseq_not_supported);
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    EXPECT_NE(rpc_g_naf_id[RPC_C_NAF_ID_IP].epv, nullptr);
+    EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_IPX].naf_init, nullptr);
+    EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_NB].naf_init, nullptr);
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(0));
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(1));
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(2));
+    EXPECT_TRUE(supported_protseqs().empty());
+    unsigned8 id;
+    unsigned32 major, minor, st;
+    rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, &id, &major, &minor, &st);
+    EXPECT_EQ(st, rpc_s_protseq_not_supported);
+    rpc__network_inq_prot_version(99, &id, &major, &minor, &st);
+    EXPECT_EQ(st, rpc_s_protseq_not_supported);
+  });
 }
 
 TEST_F(Naf, WithBothProtocolsOnlyTheIpSequencesAreSupportedWhateverTheConfigurationSays) {

@@ -142,6 +142,8 @@ TEST_F(Network, ALoopbackServerRunsDatagramAndConnectionCallsOnItsCallThreads) {
 
   rpc_binding_free(&dg, &status);
   rpc_binding_free(&cn, &status);
+  rpc_object_set_type(&object, nullptr, &status);
+  rpc_server_unregister_if(&echo::ifspec, nullptr, &status);
   close(raw);
   cancel_rpc_thread();
   cancel_timer_thread();
@@ -478,16 +480,18 @@ TEST_F(Network, ProtocolSequencesByName) {
 TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
   dce_pthread_init();
   if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
-  unsigned32 status;
-  rpc_network_inq_protseqs(&vector, &status);
-  EXPECT_EQ(status, rpc_s_no_protseqs);
-  EXPECT_EQ(vector, nullptr);
-  rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
-  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
+    unsigned32 status;
+    rpc_network_inq_protseqs(&vector, &status);
+    EXPECT_EQ(status, rpc_s_no_protseqs);
+    EXPECT_EQ(vector, nullptr);
+    rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
+    EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  });
 }
 
 TEST_F(Network, WellKnownEndpointsChooseTheProtocolSequencesUsed) {

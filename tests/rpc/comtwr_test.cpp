@@ -427,17 +427,19 @@ TEST_F(Tower, FloorsReferencesAndVectors) {
 TEST(TowerWithoutProtocols, NoProtocolFloorIsKnown) {
   dce_pthread_init();
   if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  const Bytes udp_tower = {0x03, 0x00, 0x01, 0x00, 0x0a, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x02,
-                           0x00, 0x12, 0x34, 0x01, 0x00, 0x09, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x01};
-  unsigned32 protseq;
-  EXPECT_EQ(protseq_of(udp_tower, &protseq), rpc_s_not_rpc_tower);
-  // A 5-floor tower is matched from floor 3 on, but its sequence is not
-  // supported without the protocol.
-  EXPECT_EQ(protseq_of(kTcpTower, &protseq), rpc_s_ok);
-  EXPECT_EQ(addr_of(kTcpTower), rpc_s_protseq_not_supported);
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    const Bytes udp_tower = {0x03, 0x00, 0x01, 0x00, 0x0a, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x02,
+                             0x00, 0x12, 0x34, 0x01, 0x00, 0x09, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x01};
+    unsigned32 protseq;
+    EXPECT_EQ(protseq_of(udp_tower, &protseq), rpc_s_not_rpc_tower);
+    // A 5-floor tower is matched from floor 3 on, but its sequence is not
+    // supported without the protocol.
+    EXPECT_EQ(protseq_of(kTcpTower, &protseq), rpc_s_ok);
+    EXPECT_EQ(addr_of(kTcpTower), rpc_s_protseq_not_supported);
+  });
 }
 
 }  // namespace

@@ -466,6 +466,7 @@ void LookingRundown(pointer_t user) {
 }
 
 TEST_F(CtxStore, ARundownRunsTheRoutinesNewestFirstWithTheMutexFree) {
+  lookups_in_rundown = 0;
   unsigned32 status;
   for (int k : {1, 2, 3}) {
     uuid_t id = Id(k);

@@ -7,9 +7,11 @@
 #ifndef TESTS_RPC_RPC_TEST_H
 #define TESTS_RPC_RPC_TEST_H
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +62,30 @@ class SavedEnvironment {
   };
   std::vector<Saved> saved_;
 };
+
+// Runs body in a child process and fails when any of its expectations did,
+// with their messages. For a start-up that would leave the runtime unusable
+// for the tests after it in the process (one without protocols): the
+// runtime starts once a process, and the child's start is the child's.
+inline void in_child_process(const std::function<void()> &body) {
+  auto run = [&body] {
+    testing::TestPartResultArray results;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+      body();
+    }
+    int failed = 0;
+    for (int i = 0; i < results.size(); i++) {
+      const testing::TestPartResult &r = results.GetTestPartResult(i);
+      if (!r.failed()) continue;
+      failed++;
+      fprintf(stderr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    return failed;
+  };
+  EXPECT_EXIT(_exit(run() ? 1 : 0), testing::ExitedWithCode(0), "");
+}
 
 // Waits (in real time, bounded) until cond holds; false when it never did.
 inline bool eventually(const std::function<bool()> &cond, int limit_ms = 10000) {

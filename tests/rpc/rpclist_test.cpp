@@ -68,6 +68,7 @@ TEST_F(Memory, TraceFollowsSwitches20And21) {
 }
 
 TEST_F(Memory, KeptElementsComeBackInTheOrderTheyWereFreed) {
+  freed_by_routine.clear();
   dce_pthread_mutex_t own = nullptr;
   ASSERT_EQ(dce_pthread_mutex_init(&own, nullptr), 0);
   rpc_list_desc_t list;
