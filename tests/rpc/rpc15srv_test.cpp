@@ -17,7 +17,9 @@
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
 #include "rpc/cominit.h"
+#include "rpc/commgmt.h"
 #include "rpc/comnet.h"
+#include "rpc/comobj.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -136,6 +138,7 @@ class Rpc15Server : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    g_in_routine = false;
     rpc__init();
     plain = make_if(0x6b0a1c01, 4);
     plain.port[socket_$internet] = free_port();
@@ -254,6 +257,9 @@ TEST_F(Rpc15Server, FailuresEndTheCallWithAFault) {
   EXPECT_EQ(r.signalled, 0u);
   EXPECT_EQ(r.reply.size(), 5u);
   rpc_$free_handle(typed, &st);
+  rpc_$unregister(&stubbed, &st);  // the typed manager too, for the tests after
+  EXPECT_EQ(st, 0u);
+  rpc_object_set_type(&object, nullptr, &st);
   rpc_$unregister(&plain, &st);
   EXPECT_EQ(st, 0u);
   EXPECT_EQ(ask(&plain, 0, 4).signalled, rpc_$unk_if) << "unregistered";
@@ -402,6 +408,7 @@ TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   EXPECT_EQ(st, 0u);
   EXPECT_FALSE(rpc_$shutdown_check(nullptr, 3, &st));
   static std::atomic<int> asked{0};
+  asked = 0;
   rpc_$allow_remote_shutdown(0, [](rpc_$handle_t handle, unsigned32 *) -> boolean32 {
     asked++;
     return handle == nullptr;
@@ -412,9 +419,18 @@ TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   rpc_$allow_remote_shutdown(1, nullptr, &st);
   EXPECT_TRUE(rpc_$shutdown_check(nullptr, 3, &st));
   EXPECT_EQ(rpc_$unsupported_0(), 0u);
+  // Refused again, and no authorization routine, for the tests after.
+  rpc_$allow_remote_shutdown(0, nullptr, &st);
+  EXPECT_FALSE(rpc_$shutdown_check(nullptr, 3, &st));
+  rpc_mgmt_set_authorization_fn(nullptr, &st);
 }
 
 TEST(Rpc15Misc, TheDebugFlagSetsTheSwitchesOnce) {
+  static bool ran_before = false;
+  if (ran_before)
+    GTEST_SKIP() << "the flag sets the switches once a process, and this test had them set before: run it in a "
+                    "process of its own";
+  ran_before = true;
   dce_pthread_init();
   rpc__init();
   EXPECT_EQ(rpc__dbg_level(23), 0);
@@ -428,6 +444,7 @@ TEST(Rpc15Misc, TheDebugFlagSetsTheSwitchesOnce) {
   rpc_$unsupported();
   EXPECT_EQ(rpc__dbg_level(23), 1) << "set only once per process";
   rpc_$debug = 0;
+  rpc__dbg_clear_switches();  // no traces for the tests after
 }
 
 }  // namespace
