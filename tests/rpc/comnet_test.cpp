@@ -38,10 +38,7 @@ class Network : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
-    if (!fakeprot::running()) GTEST_SKIP() << fakeprot::kNotRunning;
-    fakeprot::reset();
+    if (!fakeprot::start()) GTEST_SKIP() << fakeprot::kNotRunning;
   }
 };
 

@@ -684,14 +684,30 @@ inline void seed_counters() {
   }
 }
 
+// Closes the server sockets the rows opened (after the listener stopped),
+// each taken out of the listener table first: a server's sockets otherwise
+// stay there for the life of the process, and a later test in the same
+// process would find them listed (their numbers reused by its own).
+inline void close_sockets() {
+  std::lock_guard<std::mutex> lock(sockets_mutex);
+  for (rpc_socket_t s : sockets) {
+    unsigned32 status;
+    rpc__network_remove_desc(s, &status);  // or the test removed it itself
+    rpc__socket_close(s);
+  }
+  sockets.clear();
+}
+
 // Installs both stand-ins and starts the runtime, whose rows are then the
-// stand-ins with their counters at zero; false when an earlier start in the
-// process made other rows (the caller skips, with kNotRunning).
+// stand-ins with their counters at zero and no server socket of theirs left
+// by an earlier test; false when an earlier start in the process made other
+// rows (the caller skips, with kNotRunning).
 inline bool start() {
   install();
   rpc__init();
   if (!running()) return false;
   reset();
+  close_sockets();
   return true;
 }
 
@@ -713,20 +729,6 @@ class BoundTest : public RpcTest {
   }
   rpc_binding_handle_t binding_ = nullptr;
 };
-
-// Closes the server sockets the rows opened (after the listener stopped),
-// each taken out of the listener table first: a server's sockets otherwise
-// stay there for the life of the process, and a later test in the same
-// process would find them listed (their numbers reused by its own).
-inline void close_sockets() {
-  std::lock_guard<std::mutex> lock(sockets_mutex);
-  for (rpc_socket_t s : sockets) {
-    unsigned32 status;
-    rpc__network_remove_desc(s, &status);  // or the test removed it itself
-    rpc__socket_close(s);
-  }
-  sockets.clear();
-}
 
 }  // namespace fakeprot
 
