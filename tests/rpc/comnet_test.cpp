@@ -247,6 +247,8 @@ class DispatchSwap {
 };
 
 TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
+  in_dispatch = let_go = cancel_found = false;
+  dispatched = 0;
   const unsigned32 protseq = DispatchSwap::kProtseq;
   DispatchSwap swap(holding_dispatch);
   const int first = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), second = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -75,7 +75,7 @@ class Rpc15Call : public RpcTest {
   void SetUp() override {
     RpcTest::SetUp();
     g_runs = 0;
-    rpc__init();
+    if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
     broadcast = rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast;
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
@@ -103,7 +103,7 @@ class Rpc15Call : public RpcTest {
     // The next test registers the interface again, and finds the family's
     // own broadcast list.
     rpc_server_unregister_if(&ifspec, nullptr, &st);
-    rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast = broadcast;
+    if (broadcast) rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast = broadcast;
   }
   SarResult ask(rpc_$handle_t h, unsigned32 options, unsigned32 n, unsigned32 room = 1024) {
     std::vector<unsigned8> request(100, 0);
@@ -214,6 +214,7 @@ TEST_F(Rpc15Call, AFailedCallIsSignalledMapped) {
 
 TEST(Rpc15Handles, BindInquireDuplicateClearAndFree) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {1, 2, 3, 4, 5, 6}};
   socket_$addr_t to = sockaddr_ip(0x0a000001, 0x1234);
@@ -258,6 +259,7 @@ TEST(Rpc15Handles, BindInquireDuplicateClearAndFree) {
 
 TEST(Rpc15Handles, SetBindingMarksAnEndpointByTheWholePort) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   struct Case {
     unsigned16 family;
@@ -302,6 +304,7 @@ TEST(Rpc15Handles, SetBindingMarksAnEndpointByTheWholePort) {
 
 TEST(Rpc15Handles, WithoutAddressOrHandle) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   rpc_$handle_t h = rpc_$alloc_handle(nullptr, socket_$unspec, &st);
   ASSERT_EQ(st, 0u);

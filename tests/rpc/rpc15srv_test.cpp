@@ -139,7 +139,7 @@ class Rpc15Server : public RpcTest {
   void SetUp() override {
     RpcTest::SetUp();
     g_in_routine = false;
-    rpc__init();
+    if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
     plain = make_if(0x6b0a1c01, 4);
     plain.port[socket_$internet] = free_port();
     unsigned32 st;
@@ -157,6 +157,7 @@ class Rpc15Server : public RpcTest {
     ASSERT_EQ(st, 0u);
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     unsigned32 st;
     g_hold = false;
     if (h) rpc_$free_handle(h, &st);
@@ -341,6 +342,7 @@ TEST_F(Rpc15Server, ATeardownRebuildsOnlyThePool) {
 
 TEST(Rpc15Family, UseFamilyAndInetAddresses) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   socket_$addr_t a{};
   unsigned32 len = 0, st;
   rpc_$use_family(5, &a, &len, &st);
@@ -373,6 +375,7 @@ TEST(Rpc15Family, UseFamilyAndInetAddresses) {
 
 TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   socket_$addr_t to = sockaddr_ip(0x0a010203, 135);
   rpc_$handle_t h = rpc_$bind(nullptr, &to, 16, &st);
