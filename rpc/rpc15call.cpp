@@ -10,6 +10,7 @@
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
+#include "rpc/comprot.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/exc_handling.h"
@@ -238,7 +239,14 @@ rpc_$handle_t rpc_$alloc_handle(const uuid_t *object, unsigned32 family, unsigne
   rpc__v15_entry();
   rpc_addr_p_t addr = nullptr;
   unsigned32 status = rpc_s_ok;
-  if (family != socket_$unspec) {
+  if (family == socket_$unspec) {
+    /* A handle without address is still one of the datagram protocol,
+     * which a start-up may have left out. */
+    if (!RPC_PROTOCOL_INQ_SUPPORTED(RPC_C_PROTOCOL_ID_NCADG)) {
+      *st = rpc_$map_status(rpc_s_protseq_not_supported);
+      return nullptr;
+    }
+  } else {
     const unsigned32 pseq = bindable_protseq(family, &status);
     if (status != rpc_s_ok) {
       *st = rpc_$map_status(status);

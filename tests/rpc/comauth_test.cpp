@@ -23,6 +23,9 @@ namespace {
 using Auth = fakeprot::BoundTest;
 
 TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
+  if (rpc__auth_inq_supported(rpc_c_authn_dce_secret))
+    GTEST_SKIP() << "the runtime was started before this test with an authentication module: run it in a process "
+                    "of its own";
   unsigned32 status;
   for (unsigned32 protocol : {1u, 2u, 3u, 4u, 5u, rpc_c_authn_default}) {
     rpc_binding_set_auth_info(binding_, nullptr, 0, protocol, nullptr, 0, &status);
@@ -65,11 +68,24 @@ TEST_F(Auth, OnlyProtocolNoneIsAvailableAsBuilt) {
 }
 
 
-TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
-  dce_pthread_init();
-  fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
-  rpc__init();
+// The module comes in at the runtime's first start, behind the test
+// protocols: the module's tests skip when an earlier start in the process
+// went without them, and count from zero otherwise.
+class AuthModule : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc_authn_protocol_id_elt_t &row = rpc_g_authn_protocol_id[rpc_c_authn_dce_secret];
+    if (!rpc__is_initialized()) row.auth_init = fakeauth::init;
+    if (!fakeprot::start() || row.epv != &fakeauth::epv)
+      GTEST_SKIP() << "the runtime was started before this test without the test protocols and authentication "
+                      "module: run it in a process of its own";
+    fakeauth::frees = 0;
+    fakeauth::releases = 0;
+  }
+};
+
+TEST_F(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
   EXPECT_TRUE(rpc__auth_inq_supported(rpc_c_authn_dce_secret));
   unsigned32 status;
   EXPECT_EQ(rpc__auth_cvt_id_api_to_wire(rpc_c_authn_dce_secret, &status), 1u);
@@ -130,11 +146,7 @@ TEST(AuthModule, BindingsShareCachedInformationUntilTheLastReferenceGoes) {
 // last binding's reference takes the cache's too, while another may be
 // finding the record in the cache at that moment. Each record is freed
 // once, by the last holder, and never while a thread still reads it.
-TEST(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
-  dce_pthread_init();
-  fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
-  rpc__init();
+TEST_F(AuthModule, ThreadsSharingACachedRecordFreeItOnceAfterItsLastHolder) {
   static int identity = 0;
   static auto *principal = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>("principal"));
   std::atomic<int> made{0};
@@ -171,11 +183,7 @@ void count_key_free(rpc_key_info_p_t *key) {
   *key = nullptr;
 }
 
-TEST(AuthModule, TheLastReleaseFreesThroughTheModulesRoutineOnlyWhenItHasOne) {
-  dce_pthread_init();
-  fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = fakeauth::init;
-  rpc__init();
+TEST_F(AuthModule, TheLastReleaseFreesThroughTheModulesRoutineOnlyWhenItHasOne) {
   rpc_authn_protocol_id_elt_t &row = rpc_g_authn_protocol_id[rpc_c_authn_dce_secret];
   rpc_auth_epv_p_t module = row.epv;
   ASSERT_NE(module, nullptr);

@@ -19,13 +19,16 @@ namespace {
 const unsigned char *u(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
 std::string s(const unsigned char *text) { return text ? reinterpret_cast<const char *>(text) : "(null)"; }
 
+// The protocol slots' work is counted by the test protocols: the cases
+// that read the counts or the protocols' own records skip when an earlier
+// start in the process made other rows.
 class Bindings : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
+    stand_ins_ = fakeprot::start();
   }
+  bool stand_ins_ = false;
 
   rpc_binding_handle_t from(const char *text) {
     rpc_binding_handle_t b = nullptr;
@@ -215,6 +218,7 @@ TEST_F(Bindings, FromStringBindingRefusesWhatItCannotUse) {
 }
 
 TEST_F(Bindings, HandleCopiesShareTheRecordUntilTheLastReferenceGoes) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   rpc_binding_handle_t b = from("ncacn_ip_tcp:127.0.0.1[1234]");
   rpc_binding_handle_t other = nullptr;
   unsigned32 status;
@@ -250,6 +254,7 @@ TEST_F(Bindings, NoCopyTakesTheCountPastItsLimit) {
 }
 
 TEST_F(Bindings, ResetForgetsTheEndpointOnlyWhenThereIsOne) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   rpc_binding_handle_t b = from("ncadg_ip_udp:127.0.0.1[5000]");
   unsigned32 status;
   b->bound_server_instance = 1;
@@ -266,6 +271,7 @@ TEST_F(Bindings, ResetForgetsTheEndpointOnlyWhenThereIsOne) {
 }
 
 TEST_F(Bindings, CopyMakesANewRecordWithTheSourcesSettings) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   rpc_binding_handle_t b = from("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1@ncadg_ip_udp:127.0.0.1[5000]");
   reinterpret_cast<fakeprot::DgBinding *>(b)->flags = 1;
   b->timeout = 9;
@@ -285,6 +291,7 @@ TEST_F(Bindings, CopyMakesANewRecordWithTheSourcesSettings) {
 }
 
 TEST_F(Bindings, ObjectsAreSetThroughTheChangedSlotAndReadBack) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   rpc_binding_handle_t b = from("ncacn_ip_tcp:127.0.0.1[1234]");
   uuid_t object, read;
   unsigned32 status;
@@ -332,6 +339,7 @@ TEST_F(Bindings, ServerBindingsGiveClientBindingsWithoutEndpoint) {
 }
 
 TEST_F(Bindings, HandlesThatAreNoBindingsAreRefused) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   unsigned32 status;
   uuid_t object;
   rpc_binding_inq_object(nullptr, &object, &status);
@@ -359,6 +367,7 @@ TEST_F(Bindings, HandlesThatAreNoBindingsAreRefused) {
 }
 
 TEST_F(Bindings, TheServersBindingsNameItsSockets) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   rpc_binding_vector_p_t vector = nullptr;
   unsigned32 status;
   rpc_server_inq_bindings(&vector, &status);

@@ -96,6 +96,8 @@ void count_release(unsigned8 *buffer) {
 }
 
 TEST_F(CallInterface, AReleasedElementIsMarkedAndReleasedOnce) {
+  released = 0;
+  released_buffer = nullptr;
   unsigned8 buffer[4];
   rpc_iovector_elt_t elt = {count_release, 0, buffer, 4, buffer, 4};
   rpc__iovector_elt_release(&elt);

@@ -70,10 +70,12 @@ class Pools : public RpcTest {
     RpcTest::SetUp();
     rpc__init();
   }
+  // The threads stop and the selection routine goes, for the tests after.
   void TearDown() override {
     gate = true;
     unsigned32 status;
     rpc__cthread_stop_all(&status);
+    rpc_server_set_thread_pool_fn(nullptr, &status);
   }
   std::atomic<bool> gate{false};
 };
@@ -299,8 +301,24 @@ void select_stale(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t 
   *status = rpc_s_ok;
 }
 
-TEST(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDefaultPool) {
-  dce_pthread_init();
+// The reaper's timer is driven by the fake clock, on which the timer thread
+// waits from the runtime's first start. The clock, the switches and the
+// selection routine are put back for the tests after.
+class PoolReaper : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
+  }
+  void TearDown() override {
+    unsigned32 status;
+    rpc_server_set_thread_pool_fn(nullptr, &status);
+    rpc__dbg_clear_switches();
+    dce_time_use_real();
+  }
+};
+
+TEST_F(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDefaultPool) {
   dce_time_use_fake(kFakeStart, 0);
   rpc__init();
   StderrFile trace;
@@ -370,6 +388,7 @@ int count_post(dce_pthread_t) {
 }
 
 TEST_F(Pools, CancelsCountedWhileHeldAreAllPostedLater) {
+  posts = 0;
   rpc_g_cthread_post_cancel = count_post;
   TestCall call;
   call.head.executor_thread = dce_pthread_self();

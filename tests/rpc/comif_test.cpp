@@ -68,10 +68,14 @@ namespace {
 void mgr_a() {}
 void mgr_b() {}
 
+// Each test starts with no public interface registered and takes its own
+// out again: the registry keeps pointers to interface records that live no
+// longer than the test.
 class Registry : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
+    unregister_public();
     spec_ = {};
     spec_.ifspec_vers = 1;
     spec_.opcnt = 1;
@@ -79,6 +83,11 @@ class Registry : public RpcTest {
     spec_.stub_rtl_if_vers = 2;
     spec_.id = parse("4f1c2a10-77aa-11d0-8b01-00a0c9052cd1");
     spec_.server_epv = sepv_;
+  }
+  void TearDown() override { unregister_public(); }
+  static void unregister_public() {
+    unsigned32 status;
+    rpc_server_unregister_if(nullptr, nullptr, &status);
   }
   // Looks the interface up; the manager vector's first routine, or null.
   pointer_t lookup(const rpc_if_rep_t &iface, unsigned32 version, const uuid_t *type, unsigned16 *hint,
@@ -239,7 +248,9 @@ TEST_F(Registry, UnregisteringLeavesInternalInterfaces) {
   EXPECT_EQ(status, rpc_s_unknown_if);
   rpc_server_unregister_if(nullptr, nullptr, &status);
   EXPECT_EQ(status, rpc_s_unknown_mgr_type);  // nothing to remove
-  rpc_if_rep_t internal = spec_;
+  // Nothing takes an internal interface out: its record outlives the test.
+  static rpc_if_rep_t internal;
+  internal = spec_;
   internal.id = parse("36ce399d-4000-0000-0d00-00c366000000");
   rpc__server_register_if_int(&internal, nullptr, epv_a_, TRUE, &status);
   rpc_if_id_vector_p_t ids = reinterpret_cast<rpc_if_id_vector_p_t>(1);

@@ -29,7 +29,24 @@
 
 namespace {
 
-class Startup : public RpcTest {};
+// Start-up is once a process: each test needs the runtime's first start
+// (in the test, or in the children of its death tests) and skips when an
+// earlier test in the process made it. The settings a test gave the
+// process are taken back for the tests after it.
+class Startup : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
+  }
+  void TearDown() override {
+    rpc__set_restricted_ports(nullptr);
+    rpc_g_init_extension = nullptr;
+    lift_port_restrictions();
+    rpc__dbg_clear_switches();
+  }
+  SavedEnvironment environment_{"RPC_DEBUG", "RPC_RESTRICTED_PORTS", "XDG_CONFIG_HOME"};
+};
 
 // The factor start-up derives from a TIMEOUT_FACTOR value (null: unset).
 void expect_factor(const char *value, unsigned32 factor) {

@@ -35,13 +35,32 @@ uuid_t parse(const char *text) {
   return id;
 }
 
+// Each test starts with no public interface registered, no authorization
+// routine and the default timeouts and stack size, and leaves them so; the
+// cases that read the test protocols' counters or serve on their sockets
+// skip when an earlier start in the process made other rows.
 class Mgmt : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
+    stand_ins_ = fakeprot::start();
+    stack_size_ = dce_pthread_attr_getstacksize(rpc_g_server_pthread_attr);
+    Restore();
   }
+  void TearDown() override {
+    Restore();
+    unsigned32 st;
+    rpc_mgmt_set_server_stack_size(static_cast<unsigned32>(stack_size_), &st);
+  }
+  static void Restore() {
+    unsigned32 st;
+    rpc_server_unregister_if(nullptr, nullptr, &st);
+    rpc_mgmt_set_authorization_fn(nullptr, &st);
+    rpc__mgmt_set_default_com_timeout(RPC_C_MGMT_DEFAULT_COM_TIMEOUT, &st);
+    rpc_mgmt_set_cancel_timeout(rpc_c_cancel_infinite_timeout, &st);
+  }
+  bool stand_ins_ = false;
+  long stack_size_ = 0;
   rpc_binding_handle_t bind(const char *text) {
     rpc_binding_handle_t b = nullptr;
     unsigned32 st;
@@ -81,6 +100,8 @@ TEST(MgmtCallTimeout, ScaledByWholeHundredsOfTheTimeoutFactor) {
     const char *factor;
     unsigned32 stored;
   };
+  // The factor is read at the runtime's first start, in each child here.
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
   const Case cases[] = {{"150", 7}, {"250", 14}, {"99", 7}, {"1000", 70}};
   for (const Case &c : cases) {
     EXPECT_EXIT(
@@ -122,6 +143,7 @@ TEST_F(Mgmt, ServerStackSize) {
 }
 
 TEST_F(Mgmt, LocalStatisticsSumThePresentProtocols) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   fakeprot::seed_counters();
   rpc_stats_vector_p_t v = nullptr;
   unsigned32 st;
@@ -183,6 +205,7 @@ TEST_F(Mgmt, RemoteInquiriesCheckTheBindingFirst) {
 }
 
 TEST_F(Mgmt, LocalListeningAndStop) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   unsigned32 st;
   EXPECT_FALSE(rpc_mgmt_is_server_listening(nullptr, &st));
   EXPECT_EQ(st, rpc_s_ok);
@@ -273,6 +296,7 @@ TEST_F(Mgmt, AuthorizationMatrix) {
 }
 
 TEST_F(Mgmt, StatisticsManagersNeverWritePastTheCallersArray) {
+  if (!stand_ins_) GTEST_SKIP() << fakeprot::kNotRunning;
   fakeprot::seen[1].calls_rcvd = 1;
   fakeprot::seen[1].pkts_rcvd = 2;
   fakeprot::seen[1].pkts_sent = 3;
@@ -404,8 +428,12 @@ void init(rpc_auth_epv_p_t *e, rpc_auth_rpc_prot_epv_tbl_t *v, unsigned32 *statu
 TEST(MgmtPrincName, NamesAreCutToTheBufferAndTerminated) {
   dce_pthread_init();
   fakeprot::install();
-  rpc_g_authn_protocol_id[rpc_c_authn_dce_secret].auth_init = longname::init;
+  rpc_authn_protocol_id_elt_t &row = rpc_g_authn_protocol_id[rpc_c_authn_dce_secret];
+  if (!rpc__is_initialized()) row.auth_init = longname::init;
   rpc__init();
+  if (row.epv != &longname::epv)
+    GTEST_SKIP() << "the runtime was started before this test without its authentication module: run it in a "
+                    "process of its own";
   unsigned32 st;
   unsigned_char_p_t name = nullptr;
   rpc_mgmt_inq_server_princ_name(nullptr, rpc_c_authn_default, &name, &st);

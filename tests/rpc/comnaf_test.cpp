@@ -26,6 +26,7 @@ namespace {
 
 // Some tests change the process's protocol, family and sequence tables,
 // which a started runtime's threads read: those skip once it was started.
+// Port restrictions a test installed are lifted after it.
 // What a test changed is put back unless the runtime runs at its end: it
 // had its first start in the test, from the tables as the test left them,
 // and goes on with them.
@@ -40,6 +41,7 @@ class Naf : public RpcTest {
     memcpy(sequences_, rpc_g_protseq_id, sizeof sequences_);
   }
   void TearDown() override {
+    lift_port_restrictions();
     if (rpc__is_initialized()) return;
     memcpy(rpc_g_protocol_id, protocols_, sizeof protocols_);
     memcpy(rpc_g_naf_id, families_, sizeof families_);
@@ -55,8 +57,6 @@ class Naf : public RpcTest {
   rpc_naf_id_elt_t families_[RPC_C_NAF_ID_MAX];
   rpc_protseq_id_elt_t sequences_[RPC_C_PROTSEQ_ID_MAX];
 };
-
-constexpr const char *kStartedBefore = "the runtime was started before this test: run it in a process of its own";
 
 std::vector<unsigned32> supported_protseqs() {
   std::vector<unsigned32> ids;
@@ -82,22 +82,24 @@ TEST_F(Naf, RowsAreIndexedByTheirIdsAndNameTheirFamilies) {
 
 TEST_F(Naf, WithoutProtocolsStartUpFindsOnlyTheIpFamilyAndNoProtocolSequence) {
   if (started_before()) GTEST_SKIP() << kStartedBefore;
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  EXPECT_NE(rpc_g_naf_id[RPC_C_NAF_ID_IP].epv, nullptr);
-  EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_IPX].naf_init, nullptr);
-  EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_NB].naf_init, nullptr);
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(0));
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(1));
-  EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(2));
-  EXPECT_TRUE(supported_protseqs().empty());
-  unsigned8 id;
-  unsigned32 major, minor, st;
-  rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, &id, &major, &minor, &st);
-  EXPECT_EQ(st, rpc_s_protseq_not_supported);
-  rpc__network_inq_prot_version(99, &id, &major, &minor, &st);
-  EXPECT_EQ(st, rpc_s_protseq_not_supported);
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    EXPECT_NE(rpc_g_naf_id[RPC_C_NAF_ID_IP].epv, nullptr);
+    EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_IPX].naf_init, nullptr);
+    EXPECT_EQ(rpc_g_naf_id[RPC_C_NAF_ID_NB].naf_init, nullptr);
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(0));
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(1));
+    EXPECT_FALSE(RPC_PROTOCOL_INQ_SUPPORTED(2));
+    EXPECT_TRUE(supported_protseqs().empty());
+    unsigned8 id;
+    unsigned32 major, minor, st;
+    rpc__network_inq_prot_version(RPC_C_PROTSEQ_ID_NCACN_IP_TCP, &id, &major, &minor, &st);
+    EXPECT_EQ(st, rpc_s_protseq_not_supported);
+    rpc__network_inq_prot_version(99, &id, &major, &minor, &st);
+    EXPECT_EQ(st, rpc_s_protseq_not_supported);
+  });
 }
 
 TEST_F(Naf, WithBothProtocolsOnlyTheIpSequencesAreSupportedWhateverTheConfigurationSays) {

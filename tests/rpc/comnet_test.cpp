@@ -32,12 +32,13 @@ namespace {
 
 const unsigned char *u(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
 
+// The server runs on the test protocols; each test starts from their
+// counters at zero and leaves the listener table as it found it.
 class Network : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    fakeprot::install();
-    rpc__init();
+    if (!fakeprot::start()) GTEST_SKIP() << fakeprot::kNotRunning;
   }
 };
 
@@ -138,6 +139,8 @@ TEST_F(Network, ALoopbackServerRunsDatagramAndConnectionCallsOnItsCallThreads) {
 
   rpc_binding_free(&dg, &status);
   rpc_binding_free(&cn, &status);
+  rpc_object_set_type(&object, nullptr, &status);
+  rpc_server_unregister_if(&echo::ifspec, nullptr, &status);
   close(raw);
   cancel_rpc_thread();
   cancel_timer_thread();
@@ -244,6 +247,8 @@ class DispatchSwap {
 };
 
 TEST_F(Network, TheListenerReloadsWithoutCancellingADispatchInProgress) {
+  in_dispatch = let_go = cancel_found = false;
+  dispatched = 0;
   const unsigned32 protseq = DispatchSwap::kProtseq;
   DispatchSwap swap(holding_dispatch);
   const int first = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), second = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -473,16 +478,19 @@ TEST_F(Network, ProtocolSequencesByName) {
 
 TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
   dce_pthread_init();
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
-  unsigned32 status;
-  rpc_network_inq_protseqs(&vector, &status);
-  EXPECT_EQ(status, rpc_s_no_protseqs);
-  EXPECT_EQ(vector, nullptr);
-  rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
-  EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    rpc_protseq_vector_p_t vector = reinterpret_cast<rpc_protseq_vector_p_t>(1);
+    unsigned32 status;
+    rpc_network_inq_protseqs(&vector, &status);
+    EXPECT_EQ(status, rpc_s_no_protseqs);
+    EXPECT_EQ(vector, nullptr);
+    rpc_server_use_protseq(u("ncacn_ip_tcp"), 0, &status);
+    EXPECT_EQ(status, rpc_s_protseq_not_supported);
+  });
 }
 
 TEST_F(Network, WellKnownEndpointsChooseTheProtocolSequencesUsed) {

@@ -15,9 +15,23 @@ uuid_t parse(const char *text) {
   return u;
 }
 
+// Each test starts with its objects unregistered and no inquiry function,
+// and leaves them so.
 class Objects : public RpcTest {
  protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    Forget();
+  }
+  void TearDown() override { Forget(); }
+  void Forget() {
+    unsigned32 status;
+    rpc_object_set_inq_fn(nullptr, &status);
+    for (uuid_t *object : {&object_, &other_}) rpc_object_set_type(object, nullptr, &status);
+  }
+
   uuid_t object_ = parse("0097d2f2-3a9a-11d0-8a7a-00a0c9052cd1");
+  uuid_t other_ = parse("1234abcd-3a9a-11d0-8a7a-00a0c9052cd1");
   uuid_t type_a_ = parse("7c5f4e3a-1111-11d0-8a7a-00a0c9052cd1");
   uuid_t type_b_ = parse("7c5f4e3a-2222-11d0-8a7a-00a0c9052cd1");
   uuid_t nil_ = {};
@@ -75,11 +89,12 @@ void inquiry(uuid_t *object, uuid_t *type, unsigned32 *status) {
 
 TEST_F(Objects, TheInquiryFunctionAnswersForUnregisteredObjects) {
   unsigned32 status;
+  inquiries = 0;
   rpc_object_set_inq_fn(inquiry, &status);
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_TRUE(type_is(&object_, type_a_, rpc_s_ok));
   EXPECT_EQ(inquiries, 1);
-  uuid_t other = parse("1234abcd-3a9a-11d0-8a7a-00a0c9052cd1");
+  uuid_t &other = other_;
   uuid_t type;
   rpc_object_inq_type(&other, &type, &status);
   EXPECT_EQ(status, rpc_s_object_not_found);

@@ -59,6 +59,10 @@ class Tower : public RpcTest {
     fakeprot::install();
     rpc__init();
   }
+  // The minor versions the test protocols answer go back to 0.
+  void TearDown() override {
+    if (fakeprot::running()) fakeprot::reset();
+  }
   rpc_addr_p_t tcp_addr() {
     rpc_addr_p_t a = nullptr;
     unsigned32 st;
@@ -227,6 +231,7 @@ TEST_F(Tower, ThreeFloorTowersStartWithTheirProtocolFloor) {
 }
 
 TEST_F(Tower, CompatibilityByInterfaceSyntaxAndProtocolMinorVersion) {
+  if (!fakeprot::running()) GTEST_SKIP() << fakeprot::kNotRunning;  // the local minor version is theirs
   rpc_syntax_id_t syntaxes[2] = {{parse("6cb71c2c-9812-4540-0300-000000000000"), 1}, ndr()};
   rpc_if_rep_t ifspec = {};
   ifspec.ifspec_vers = 1;
@@ -421,17 +426,20 @@ TEST_F(Tower, FloorsReferencesAndVectors) {
 
 TEST(TowerWithoutProtocols, NoProtocolFloorIsKnown) {
   dce_pthread_init();
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
-  rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
-  rpc__init();
-  const Bytes udp_tower = {0x03, 0x00, 0x01, 0x00, 0x0a, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x02,
-                           0x00, 0x12, 0x34, 0x01, 0x00, 0x09, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x01};
-  unsigned32 protseq;
-  EXPECT_EQ(protseq_of(udp_tower, &protseq), rpc_s_not_rpc_tower);
-  // A 5-floor tower is matched from floor 3 on, but its sequence is not
-  // supported without the protocol.
-  EXPECT_EQ(protseq_of(kTcpTower, &protseq), rpc_s_ok);
-  EXPECT_EQ(addr_of(kTcpTower), rpc_s_protseq_not_supported);
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
+  in_child_process([] {
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;  // the datagram row's own
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = nullptr;  // the connection row's own
+    rpc__init();
+    const Bytes udp_tower = {0x03, 0x00, 0x01, 0x00, 0x0a, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x02,
+                             0x00, 0x12, 0x34, 0x01, 0x00, 0x09, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x01};
+    unsigned32 protseq;
+    EXPECT_EQ(protseq_of(udp_tower, &protseq), rpc_s_not_rpc_tower);
+    // A 5-floor tower is matched from floor 3 on, but its sequence is not
+    // supported without the protocol.
+    EXPECT_EQ(protseq_of(kTcpTower, &protseq), rpc_s_ok);
+    EXPECT_EQ(addr_of(kTcpTower), rpc_s_protseq_not_supported);
+  });
 }
 
 }  // namespace
@@ -468,6 +476,7 @@ class BindingTower : public Tower {
   void TearDown() override {
     unsigned32 st;
     rpc_binding_free(&binding_, &st);
+    Tower::TearDown();
   }
   rpc_binding_handle_t binding_ = nullptr;
   rpc_syntax_id_t syntaxes_[2];

@@ -69,6 +69,13 @@ std::string Log() {
   return rundown_log;
 }
 
+// The clients the tests make contexts for (A and B share a bucket of the
+// client table).
+constexpr uintptr_t A = 0x1230, B = 0x2230, kLost = 0x5670;
+
+// Each test starts from an empty store and a fresh watch, and leaves the
+// store empty and the connection row's own vectors in place for the tests
+// after it in the same process.
 class CtxStore : public RpcTest {
  protected:
   void SetUp() override {
@@ -76,17 +83,38 @@ class CtxStore : public RpcTest {
     fakeprot::install();
     rpc__init();
     rpc__stub_init_once();
-    binding_vector = *rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].binding_epv;
+    own_binding_ = rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].binding_epv;
+    own_network_ = rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv;
+    binding_vector = *own_binding_;
     binding_vector.binding_inq_client = InqClient;
     rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].binding_epv = &binding_vector;
-    network_vector = *rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv;
+    network_vector = *own_network_;
     network_vector.network_mon = Mon;
     network_vector.network_stop_mon = StopMon;
     rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv = &network_vector;
+    EmptyStore();
+    watch.mons = watch.stop_mons = 0;
+    watch.mon_failure = 0;
+    watch.rundown = nullptr;
+    std::lock_guard<std::mutex> lock(log_mutex);
+    rundown_log.clear();
   }
   void TearDown() override {
+    EmptyStore();
     unsigned32 status;
     for (auto &b : bindings_) rpc__binding_free(&b.second, &status);
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].binding_epv = own_binding_;
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].network_epv = own_network_;
+  }
+
+  // Lets go of every hold on the tests' clients and runs them down, so no
+  // context or client entry is left (their routines log, as any rundown's).
+  static void EmptyStore() {
+    for (uintptr_t client : {A, B, kLost}) {
+      const auto handle = reinterpret_cast<rpc_client_handle_t>(client);
+      for (unsigned32 n = Holds(client); n > 0; n--) rpc__ctx_client_release_handle(nullptr, handle);
+      rpc__ctx_rundown_client(handle);
+    }
   }
 
   // The server binding of client n (clients 0x1230 and 0x2230 share a
@@ -142,9 +170,9 @@ class CtxStore : public RpcTest {
   }
 
   std::map<uintptr_t, rpc_binding_handle_t> bindings_;
+  rpc_protocol_binding_vector_p_t own_binding_ = nullptr;
+  rpc_protocol_network_vector_p_t own_network_ = nullptr;
 };
-
-constexpr uintptr_t A = 0x1230, B = 0x2230;
 
 // ---- The store's operations as steps ----
 // Step ops: 'c' create context k for a client (user context k, logging
@@ -438,6 +466,7 @@ void LookingRundown(pointer_t user) {
 }
 
 TEST_F(CtxStore, ARundownRunsTheRoutinesNewestFirstWithTheMutexFree) {
+  lookups_in_rundown = 0;
   unsigned32 status;
   for (int k : {1, 2, 3}) {
     uuid_t id = Id(k);
@@ -512,7 +541,6 @@ TEST_F(CtxStore, LookupsFromEightThreadsSeeTheirContextsThroughCreatesDestroysAn
     stable.push_back(id);
     rpc__ctx_create(User(1000 + i), &id, Client(B), LogRundown, &status);
   }
-  constexpr uintptr_t kLost = 0x5670;
   for (int i = 0; i < 50; i++) {
     uuid_t id = Id(2);
     id.node[0] = static_cast<unsigned8>(i);

@@ -18,6 +18,9 @@ dce_msg_cat_handle_t record_candidate(const char *path) {
   return DCE_MSG_CAT_NONE;
 }
 
+// Each case searches from an empty directory of its own; the loader, the
+// working directory and the search's variables are put back for the cases
+// after it.
 class StatusTexts : public RpcTest {
  protected:
   void SetUp() override {
@@ -25,9 +28,21 @@ class StatusTexts : public RpcTest {
     unsetenv("NLSPATH");
     unsetenv("DCEDIR");
     unsetenv("LANG");
+    loader_ = dce_msg_cat_loader;
+    char *cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    cwd_ = cwd;
+    free(cwd);
     dir = test_directory();
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(chdir(dir.c_str()), 0);  // no catalogue in the current directory
+  }
+  void TearDown() override {
+    dce_msg_cat_loader = loader_;
+    tried = nullptr;
+    if (!cwd_.empty()) {
+      EXPECT_EQ(chdir(cwd_.c_str()), 0);
+    }
   }
   void record() {
     tried = &candidates;
@@ -40,6 +55,11 @@ class StatusTexts : public RpcTest {
   }
   std::string dir;
   std::vector<std::string> candidates;
+
+ private:
+  dce_msg_cat_handle_t (*loader_)(const char *path) = nullptr;
+  std::string cwd_;
+  SavedEnvironment environment_{"NLSPATH", "DCEDIR", "LANG"};
 };
 
 struct Case {

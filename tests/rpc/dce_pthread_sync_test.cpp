@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/winbase.h"
+#include "rpc/cominit.h"
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
 #include "rpc_test.h"
@@ -171,6 +172,7 @@ TEST_F(Sync, NullObjectsAreRefusedAndRaisingFormsRaiseBadParam) {
 }
 
 TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   std::atomic<int> result{1};
   std::atomic<DWORD> error{0};
@@ -202,6 +204,7 @@ TEST_F(Sync, TimedWaitEndsWhenTheFakeClockPassesTheDeadlineWithTheMutexHeld) {
 // be: the wait keeps the time it had left (a wait on the real clock measures
 // from when it began), whether set back by a second or by years.
 TEST_F(Sync, ATimedWaitKeepsTheTimeItHadLeftWhenTheFakeClockIsSetBack) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   for (unsigned32 back_s : {1u, 3u * 365 * 86400}) {
     SCOPED_TRACE(back_s);
     dce_time_use_fake(kFakeStart, 0);
@@ -246,6 +249,7 @@ TEST_F(Sync, ADeadlineStaysPutWhenTheFakeClockMovesAsTheWaitStarts) {
 }
 
 TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 200);
   std::atomic<bool> done{false};
   std::thread waiter = timed_waiter({kFakeStart, 700000000}, &done);
@@ -258,6 +262,7 @@ TEST_F(Sync, DeadlineLaterInTheCurrentSecondIsWaitedFor) {
 }
 
 TEST_F(Sync, SignalWithoutWaitersIsLost) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   ASSERT_EQ(dce_pthread_cond_signal(&cond), 0);
   std::atomic<int> result{1};
@@ -476,6 +481,7 @@ TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
 // mutex is let go still reports the signal, and the wake-up held back for it
 // does not end the thread's next wait early.
 TEST_F(Sync, AWakeUpHeldBackCountsWhenTheDeadlinePassesAndIsNotDeliveredLater) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   std::atomic<int> first{1};
   std::atomic<int> second{1};

@@ -33,13 +33,6 @@ class Threads : public RpcTest {
   void TearDown() override { dce_time_use_real(); }
 };
 
-// The fake-clock tests know a delay has begun when one thread waits on the
-// fake clock; a runtime started before them has its timer thread wait there
-// too.
-constexpr const char *kTimerWaitsToo =
-    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
-    "own";
-
 dce_pthread_addr_t return_seven(dce_pthread_addr_t) { return reinterpret_cast<dce_pthread_addr_t>(7); }
 
 dce_pthread_addr_t delay_forever(dce_pthread_addr_t) {
@@ -253,6 +246,7 @@ void raising_once() {
 }
 
 TEST_F(Threads, OnceRoutineThatRaisesGivesEnosysAndDoesNotRunAgain) {
+  once_runs = 0;
   dce_pthread_once_t once = dce_pthread_once_init;
   EXPECT_EQ(dce_pthread_once(&once, raising_once), -1);
   EXPECT_EQ(GetLastError(), 40u);
@@ -333,6 +327,8 @@ dce_pthread_addr_t store_value(dce_pthread_addr_t arg) {
 
 TEST_F(Threads, KeyDestructorsRunWithTheValueWhenTheThreadEnds) {
   if (key_exists(DCE_PTHREAD_KEYS_MAX - 2)) GTEST_SKIP() << kKeysTaken;
+  destructor_calls = 0;
+  destroyed_value = 0;
   dce_pthread_key_t key, unset;
   ASSERT_EQ(dce_pthread_keycreate(&key, count_destructor), 0);
   ASSERT_EQ(dce_pthread_keycreate(&unset, count_destructor), 0);
@@ -382,6 +378,7 @@ TEST_F(Threads, PrioritiesAreStoredAndReported) {
   EXPECT_EQ(dce_pthread_getprio(self), 15);
   EXPECT_EQ(dce_pthread_setprio(self, 16), -1);
   EXPECT_EQ(dce_pthread_setprio(self, 0), -1);
+  EXPECT_EQ(dce_pthread_setprio(self, 8), 15);  // the default again, for the tests after on this thread
   dce_pthread_attr_t attr;
   ASSERT_EQ(dce_pthread_attr_create(&attr), 0);
   EXPECT_EQ(dce_pthread_attr_setprio(&attr, 1), 0);
@@ -441,6 +438,7 @@ dce_pthread_addr_t push_two(dce_pthread_addr_t) {
 }
 
 TEST_F(Threads, CleanupHandlersRunTopFirstAtExit) {
+  cleanup_order = 0;
   dce_pthread_t t;
   ASSERT_EQ(dce_pthread_create(&t, nullptr, push_two, nullptr), 0);
   unsigned32 status = 0;

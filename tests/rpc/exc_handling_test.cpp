@@ -12,7 +12,20 @@
 
 namespace {
 
-class Exceptions : public RpcTest {};
+// The fault mapping and the catalogue path a test changes are put back for
+// the tests after it.
+class Exceptions : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    mapping_ = exc_get_seh_mapping();
+  }
+  void TearDown() override { exc_set_seh_mapping(mapping_); }
+
+ private:
+  unsigned32 mapping_ = 1;
+  SavedEnvironment environment_{"NLSPATH"};
+};
 
 // Reads a page that may not be read; the sanitizers see ordinary memory
 // there, so the fault reaches the runtime's handler.

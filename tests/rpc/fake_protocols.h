@@ -642,6 +642,35 @@ inline void install() {
   rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = dg_init;
 }
 
+// Whether the started runtime runs both rows on the stand-ins. The runtime
+// starts once a process: when a test before started it with the protocols'
+// own rows (or without protocols), the stand-ins never come in, and their
+// rows cannot be put in under the protocols' running threads.
+inline bool running() {
+  const rpc_protocol_table_entry_t &cn = rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN];
+  const rpc_protocol_table_entry_t &dg = rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG];
+  return RPC_PROTOCOL_INQ_SUPPORTED(RPC_C_PROTOCOL_ID_NCACN) && RPC_PROTOCOL_INQ_SUPPORTED(RPC_C_PROTOCOL_ID_NCADG) &&
+         cn.call_epv == &call_vector && dg.call_epv == &call_vector && cn.binding_epv == &cn_binding &&
+         dg.binding_epv == &dg_binding && cn.network_epv == &cn_network && dg.network_epv == &dg_network;
+}
+
+constexpr const char *kNotRunning =
+    "the runtime was started before this test without the test protocols: run it in a process of its own";
+
+// Puts back what a test of the stand-ins may have changed: the counters of
+// both rows, the minor versions they answer and the status init reports.
+inline void reset() {
+  for (Seen &s : seen) {
+    for (std::atomic<int> *n : {&s.dispatched, &s.inactive_dispatches, &s.executed, &s.queued_executions,
+                                &s.binding_inits, &s.binding_frees, &s.changed, &s.resets, &s.copies,
+                                &s.cross_forks, &s.monitors, &s.maints})
+      *n = 0;
+    for (std::atomic<unsigned32> *n : {&s.calls_sent, &s.calls_rcvd, &s.pkts_sent, &s.pkts_rcvd}) *n = 0;
+  }
+  cn_minor = dg_minor = 0;
+  init_failure = 0;
+}
+
 // Counters of both rows for a statistics test to sum: calls sent, calls
 // received, packets sent and packets received are 1, 2, 3, 4 in row 0
 // and ten times that in row 1.
@@ -654,26 +683,6 @@ inline void seed_counters() {
     seen[row].pkts_rcvd = 4 * scale;
   }
 }
-
-// A test of the runtime over the stand-ins: both installed, the runtime
-// started, and binding_ a binding to a server of the datagram row.
-class BoundTest : public RpcTest {
- protected:
-  void SetUp() override {
-    RpcTest::SetUp();
-    install();
-    rpc__init();
-    unsigned32 status;
-    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
-                                    &binding_, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-  }
-  void TearDown() override {
-    unsigned32 status;
-    if (binding_) rpc_binding_free(&binding_, &status);
-  }
-  rpc_binding_handle_t binding_ = nullptr;
-};
 
 // Closes the server sockets the rows opened (after the listener stopped),
 // each taken out of the listener table first: a server's sockets otherwise
@@ -688,6 +697,38 @@ inline void close_sockets() {
   }
   sockets.clear();
 }
+
+// Installs both stand-ins and starts the runtime, whose rows are then the
+// stand-ins with their counters at zero and no server socket of theirs left
+// by an earlier test; false when an earlier start in the process made other
+// rows (the caller skips, with kNotRunning).
+inline bool start() {
+  install();
+  rpc__init();
+  if (!running()) return false;
+  reset();
+  close_sockets();
+  return true;
+}
+
+// A test of the runtime over the stand-ins: both installed, the runtime
+// started, and binding_ a binding to a server of the datagram row.
+class BoundTest : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    if (!start()) GTEST_SKIP() << kNotRunning;
+    unsigned32 status;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>("ncadg_ip_udp:127.0.0.1[5000]"),
+                                    &binding_, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+  }
+  void TearDown() override {
+    unsigned32 status;
+    if (binding_) rpc_binding_free(&binding_, &status);
+  }
+  rpc_binding_handle_t binding_ = nullptr;
+};
 
 }  // namespace fakeprot
 

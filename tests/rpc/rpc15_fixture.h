@@ -11,7 +11,10 @@
 
 #include <vector>
 
+#include "rpc/cominit.h"
 #include "rpc/comnet.h"
+#include "rpc/comprot.h"
+#include "rpc/dg/dgsock.h"
 #include "rpc/pfm15.h"
 #include "rpc/rpc15.h"
 #include "rpc/rpcmutex.h"
@@ -79,6 +82,19 @@ inline socket_$addr_t sockaddr_ip(unsigned32 host, unsigned32 port) {
 }
 
 using dgtest::server_port;
+
+// Whether the started runtime's datagram row is the datagram protocol
+// itself, whose bindings and calls the version-1.5 layer works on. An
+// earlier test in the process may have started it on test protocols or
+// without protocols: the runtime starts once a process.
+inline bool datagram_protocol_runs() {
+  rpc__init();
+  return RPC_PROTOCOL_INQ_SUPPORTED(RPC_C_PROTOCOL_ID_NCADG) &&
+         rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].binding_epv == &rpc_g_dg_binding_epv;
+}
+
+constexpr const char *kNoDatagramProtocol =
+    "the runtime was started before this test without the datagram protocol: run it in a process of its own";
 
 }  // namespace v15test
 

@@ -18,6 +18,7 @@
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
+#include "rpc/comprot.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/pfm15.h"
 #include "rpc/rpc15.h"
@@ -74,7 +75,7 @@ class Rpc15Call : public RpcTest {
   void SetUp() override {
     RpcTest::SetUp();
     g_runs = 0;
-    rpc__init();
+    if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
     broadcast = rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast;
     unsigned32 st;
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncadg_ip_udp"), 4, &st);
@@ -102,7 +103,7 @@ class Rpc15Call : public RpcTest {
     // The next test registers the interface again, and finds the family's
     // own broadcast list.
     rpc_server_unregister_if(&ifspec, nullptr, &st);
-    rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast = broadcast;
+    if (broadcast) rpc_g_naf_id[RPC_C_NAF_ID_IP].epv->naf_get_broadcast = broadcast;
   }
   SarResult ask(rpc_$handle_t h, unsigned32 options, unsigned32 n, unsigned32 room = 1024) {
     std::vector<unsigned8> request(100, 0);
@@ -213,6 +214,7 @@ TEST_F(Rpc15Call, AFailedCallIsSignalledMapped) {
 
 TEST(Rpc15Handles, BindInquireDuplicateClearAndFree) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   uuid_t object = {0x11223344, 0x5566, 0x7788, 0x99, 0xaa, {1, 2, 3, 4, 5, 6}};
   socket_$addr_t to = sockaddr_ip(0x0a000001, 0x1234);
@@ -257,6 +259,7 @@ TEST(Rpc15Handles, BindInquireDuplicateClearAndFree) {
 
 TEST(Rpc15Handles, SetBindingMarksAnEndpointByTheWholePort) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   struct Case {
     unsigned16 family;
@@ -301,6 +304,7 @@ TEST(Rpc15Handles, SetBindingMarksAnEndpointByTheWholePort) {
 
 TEST(Rpc15Handles, WithoutAddressOrHandle) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   rpc_$handle_t h = rpc_$alloc_handle(nullptr, socket_$unspec, &st);
   ASSERT_EQ(st, 0u);
@@ -325,6 +329,24 @@ TEST(Rpc15Handles, WithoutAddressOrHandle) {
   uuid_t activity = {1, 2, 3, 4, 5, {6, 7, 8, 9, 10, 11}};
   EXPECT_EQ(rpc_$activity_handle(&activity, &st), nullptr);
   EXPECT_EQ(st, rpc_$not_in_call);
+}
+
+// A start-up without the datagram protocol leaves no handle to make, with
+// an address or without one.
+TEST(Rpc15Handles, WithoutTheDatagramProtocolNoHandleIsMade) {
+  dce_pthread_init();
+  if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
+  EXPECT_EXIT(
+      {
+        rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCADG].prot_init = nullptr;
+        rpc__init();
+        unsigned32 unspec_st = 0;
+        unsigned32 inet_st = 0;
+        const bool refused = rpc_$alloc_handle(nullptr, socket_$unspec, &unspec_st) == nullptr &&
+                             rpc_$alloc_handle(nullptr, socket_$internet, &inet_st) == nullptr;
+        _exit(refused && unspec_st == 0x1c01ffffu && inet_st == 0x1c01ffffu ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "rpc/combind.h"
 #include "rpc/comcall.h"
 #include "rpc/cominit.h"
+#include "rpc/commgmt.h"
 #include "rpc/comnet.h"
+#include "rpc/comobj.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -136,7 +138,8 @@ class Rpc15Server : public RpcTest {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    rpc__init();
+    g_in_routine = false;
+    if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
     plain = make_if(0x6b0a1c01, 4);
     plain.port[socket_$internet] = free_port();
     unsigned32 st;
@@ -154,6 +157,7 @@ class Rpc15Server : public RpcTest {
     ASSERT_EQ(st, 0u);
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     unsigned32 st;
     g_hold = false;
     if (h) rpc_$free_handle(h, &st);
@@ -254,6 +258,9 @@ TEST_F(Rpc15Server, FailuresEndTheCallWithAFault) {
   EXPECT_EQ(r.signalled, 0u);
   EXPECT_EQ(r.reply.size(), 5u);
   rpc_$free_handle(typed, &st);
+  rpc_$unregister(&stubbed, &st);  // the typed manager too, for the tests after
+  EXPECT_EQ(st, 0u);
+  rpc_object_set_type(&object, nullptr, &st);
   rpc_$unregister(&plain, &st);
   EXPECT_EQ(st, 0u);
   EXPECT_EQ(ask(&plain, 0, 4).signalled, rpc_$unk_if) << "unregistered";
@@ -335,6 +342,7 @@ TEST_F(Rpc15Server, ATeardownRebuildsOnlyThePool) {
 
 TEST(Rpc15Family, UseFamilyAndInetAddresses) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   socket_$addr_t a{};
   unsigned32 len = 0, st;
   rpc_$use_family(5, &a, &len, &st);
@@ -367,6 +375,7 @@ TEST(Rpc15Family, UseFamilyAndInetAddresses) {
 
 TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   dce_pthread_init();
+  if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
   unsigned32 st;
   socket_$addr_t to = sockaddr_ip(0x0a010203, 135);
   rpc_$handle_t h = rpc_$bind(nullptr, &to, 16, &st);
@@ -402,6 +411,7 @@ TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   EXPECT_EQ(st, 0u);
   EXPECT_FALSE(rpc_$shutdown_check(nullptr, 3, &st));
   static std::atomic<int> asked{0};
+  asked = 0;
   rpc_$allow_remote_shutdown(0, [](rpc_$handle_t handle, unsigned32 *) -> boolean32 {
     asked++;
     return handle == nullptr;
@@ -412,9 +422,18 @@ TEST(Rpc15Misc, TimersFloatsMemoryAndShutdownChecks) {
   rpc_$allow_remote_shutdown(1, nullptr, &st);
   EXPECT_TRUE(rpc_$shutdown_check(nullptr, 3, &st));
   EXPECT_EQ(rpc_$unsupported_0(), 0u);
+  // Refused again, and no authorization routine, for the tests after.
+  rpc_$allow_remote_shutdown(0, nullptr, &st);
+  EXPECT_FALSE(rpc_$shutdown_check(nullptr, 3, &st));
+  rpc_mgmt_set_authorization_fn(nullptr, &st);
 }
 
 TEST(Rpc15Misc, TheDebugFlagSetsTheSwitchesOnce) {
+  static bool ran_before = false;
+  if (ran_before)
+    GTEST_SKIP() << "the flag sets the switches once a process, and this test had them set before: run it in a "
+                    "process of its own";
+  ran_before = true;
   dce_pthread_init();
   rpc__init();
   EXPECT_EQ(rpc__dbg_level(23), 0);
@@ -428,6 +447,7 @@ TEST(Rpc15Misc, TheDebugFlagSetsTheSwitchesOnce) {
   rpc_$unsupported();
   EXPECT_EQ(rpc__dbg_level(23), 1) << "set only once per process";
   rpc_$debug = 0;
+  rpc__dbg_clear_switches();  // no traces for the tests after
 }
 
 }  // namespace

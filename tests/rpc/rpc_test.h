@@ -1,11 +1,17 @@
-// Shared helpers of the runtime's tests. Each test case runs in a process of
-// its own, so process-wide runtime state starts fresh in every case.
+// Shared helpers of the runtime's tests. ctest runs each test case in a
+// process of its own, where process-wide runtime state starts fresh. Run as
+// one program, a case finds what the cases before it left: each puts back
+// what it changed, and a case that needs the runtime's first start, or a
+// runtime whose threads stay off what it watches, skips once the runtime
+// was started before it.
 #ifndef TESTS_RPC_RPC_TEST_H
 #define TESTS_RPC_RPC_TEST_H
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,16 +19,73 @@
 #include <utility>
 #include <vector>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
+#include "rpc/comnaf.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
+#include "rpc/rpcmem.h"
 
 // Starts the threads layer as a host does before its first runtime call.
 class RpcTest : public ::testing::Test {
  protected:
   void SetUp() override { dce_pthread_init(); }
 };
+
+// Puts the named environment variables back, at the end of its scope, as
+// they were when it was made (a fixture member: around the whole test).
+class SavedEnvironment {
+ public:
+  SavedEnvironment(std::initializer_list<const char *> names) {
+    for (const char *name : names) {
+      const char *value = getenv(name);
+      saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+  }
+  ~SavedEnvironment() {
+    for (const Saved &s : saved_) {
+      if (s.set)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
+    }
+  }
+  SavedEnvironment(const SavedEnvironment &) = delete;
+  SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+
+ private:
+  struct Saved {
+    const char *name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+// Runs body in a child process and fails when any of its expectations did,
+// with their messages. For a start-up that would leave the runtime unusable
+// for the tests after it in the process (one without protocols): the
+// runtime starts once a process, and the child's start is the child's.
+inline void in_child_process(const std::function<void()> &body) {
+  auto run = [&body] {
+    testing::TestPartResultArray results;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+      body();
+    }
+    int failed = 0;
+    for (int i = 0; i < results.size(); i++) {
+      const testing::TestPartResult &r = results.GetTestPartResult(i);
+      if (!r.failed()) continue;
+      failed++;
+      fprintf(stderr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    return failed;
+  };
+  EXPECT_EXIT(_exit(run() ? 1 : 0), testing::ExitedWithCode(0), "");
+}
 
 // Waits (in real time, bounded) until cond holds; false when it never did.
 inline bool eventually(const std::function<bool()> &cond, int limit_ms = 10000) {
@@ -61,7 +124,31 @@ inline bool make_catalogue(const std::string &path, const std::vector<std::pair<
   return system(cmd.c_str()) == 0;
 }
 
+// Takes every protocol sequence's port restriction off. A restriction is
+// installed once a process (at the runtime's first start, or by a test):
+// a test that installed one lifts it for the tests after it, with no call
+// under way that could be choosing a port.
+inline void lift_port_restrictions() {
+  for (rpc_protseq_id_elt_t &row : rpc_g_protseq_id) {
+    rpc_port_restriction_list_p_t list = row.port_restriction;
+    if (!list) continue;
+    row.port_restriction = nullptr;
+    rpc__mem_free(list->range_elements, RPC_C_MEM_PORT_RANGE_ELEMENTS);
+    rpc__mem_free(list, RPC_C_MEM_PORT_RESTRICT_LIST);
+  }
+}
+
 // A point of the fake clock: seconds and milliseconds since 1970.
 constexpr unsigned32 kFakeStart = 1700000000;
+
+// Why a case that needs the runtime's first start skips.
+constexpr const char *kStartedBefore = "the runtime was started before this test: run it in a process of its own";
+
+// The fake-clock cases know a wait has begun when one thread waits on the
+// fake clock; a runtime started before them has its timer thread wait there
+// too.
+constexpr const char *kTimerWaitsToo =
+    "the runtime was started before this test and its timer thread waits on the clock: run it in a process of its "
+    "own";
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpclist.h"
@@ -67,6 +68,7 @@ TEST_F(Memory, TraceFollowsSwitches20And21) {
 }
 
 TEST_F(Memory, KeptElementsComeBackInTheOrderTheyWereFreed) {
+  freed_by_routine.clear();
   dce_pthread_mutex_t own = nullptr;
   ASSERT_EQ(dce_pthread_mutex_init(&own, nullptr), 0);
   rpc_list_desc_t list;
@@ -127,6 +129,9 @@ TEST_F(Memory, ManyElementsAtOnceAreTheKeptOnesInOrderThenFreshOnes) {
 }
 
 TEST_F(Memory, ListsWithoutOwnMutexUseTheGlobalOne) {
+  // The element's alloc is to be the runtime's first start, its timer
+  // thread the one waiter on the fake clock.
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   rpc_list_desc_t list;
   rpc__list_desc_init(&list, 4, sizeof(Element), 99, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(list.use_global_mutex, 1u);

@@ -79,6 +79,10 @@ boolean32 counted_no_interface(unsigned8 node[6]) {
   g_node_queries++;
   return no_interface(node);
 }
+boolean32 counted_fixed_node(unsigned8 node[6]) {
+  g_node_queries++;
+  return fixed_node(node);
+}
 constexpr const char *kNodeKept =
     "a UUID was made before this test and the node is kept for the process: run this test in a process of its own";
 
@@ -230,7 +234,8 @@ void expect_time(const uuid_t &u, unsigned32 seconds, unsigned32 ms, unsigned32 
 }
 
 TEST_F(Uuid, CreatedUuidsCarryTimeAdjustmentVariantAndNode) {
-  rpc_g_uuid_adapter_query = fixed_node;
+  rpc_g_uuid_adapter_query = counted_fixed_node;
+  g_node_queries = 0;
   dce_time_use_fake(kFakeStart, 500);
   unsigned32 st;
   uuid_t nil;
@@ -244,7 +249,6 @@ TEST_F(Uuid, CreatedUuidsCarryTimeAdjustmentVariantAndNode) {
   expect_time(a, kFakeStart, 501, 0);
   expect_time(b, kFakeStart, 501, 1);
   expect_time(c, kFakeStart, 501, 2);
-  EXPECT_EQ(memcmp(a.node, kNode, 6), 0);
   EXPECT_EQ(a.clock_seq_low, b.clock_seq_low);
 
   // The clock goes back: a new clock sequence (one more), adjustment 0.
@@ -255,6 +259,9 @@ TEST_F(Uuid, CreatedUuidsCarryTimeAdjustmentVariantAndNode) {
   unsigned seq_a = (a.clock_seq_hi_and_reserved & 0x3f) << 8 | a.clock_seq_low;
   unsigned seq_d = (d.clock_seq_hi_and_reserved & 0x3f) << 8 | d.clock_seq_low;
   EXPECT_EQ(seq_d, seq_a + 1 == 0x4000 ? 1u : seq_a + 1);
+
+  if (g_node_queries == 0) GTEST_SKIP() << kNodeKept;
+  EXPECT_EQ(memcmp(a.node, kNode, 6), 0);
 }
 
 TEST_F(Uuid, TheCreationAfterAFullTickWaitsForTheClockAndRepeatsNoEarlierUuid) {
