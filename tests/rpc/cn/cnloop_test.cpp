@@ -356,6 +356,8 @@ TEST_F(CnLoop, AnAnswerSentBeforeBlockUntilFreeEndsWithAnEmptyLastFragment) {
 // The local management calls read the protocol's counters, which each
 // side of a call advances.
 TEST_F(CnLoop, LocalStatisticsAreTheProtocolsCounters) {
+  // The counters are the process's: they count from this test's start.
+  rpc__cn_stats_clear();
   Outcome out = Call(0, Payload(5000, 9));
   ASSERT_EQ(out.st, rpc_s_ok);
   // The caller may see its answer before the server's side has counted
