@@ -169,6 +169,18 @@ class SetAsideKept {
   std::vector<pointer_t> kept_;
 };
 
+// The runtime's timer thread starts once a process, with the runtime, and
+// a test that ends it leaves the tests after it in the process without the
+// timers it runs (a cancel's time-out among them).
+inline bool timer_thread_ended = false;
+inline void EndTimerThread() {
+  cancel_timer_thread();
+  timer_thread_ended = true;
+}
+constexpr const char *kNoTimerThread =
+    "an earlier test in this process ended the runtime's timer thread, which this test's time-out needs: run it in a "
+    "process of its own";
+
 class CnTest : public RpcTest {
  protected:
   void SetUp() override {
@@ -256,7 +268,7 @@ class CnServer : public CnTest {
     rpc__server_stop_listening(&st);
     if (listener.joinable()) listener.join();
     cancel_rpc_thread();
-    cancel_timer_thread();
+    EndTimerThread();
     if (dce_time_is_fake()) dce_time_use_real();
     for (rpc_socket_t s : own_sockets) {
       rpc__network_remove_desc(s, &st);

@@ -349,7 +349,7 @@ TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10U
   // The timer thread waits on the fake clock too: without it, the one
   // waiter there is the search itself, so the steps below act on its wait
   // and not on a guess.
-  cancel_timer_thread();
+  cntest::EndTimerThread();
   ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 0; }));
   binding.common.timeout = 10;
   dce_time_use_fake(1000000, 0);
