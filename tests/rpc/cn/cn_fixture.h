@@ -235,10 +235,15 @@ class CnServer : public CnTest {
   // The listening sockets this server's start added, taken out and closed
   // when it ends.
   std::vector<rpc_socket_t> own_sockets;
-  // The receivers' read and call hand-over as they were before this
-  // fixture's own went in; put back when it ends.
-  rpc_cn_socket_read_fn_t saved_read = rpc_g_cn_socket_read;
-  rpc_cn_call_dispatch_fn_t saved_dispatch = rpc_g_cn_call_dispatch;
+  // The receivers' own read and call hand-over, put back (when an earlier
+  // test in this process left its own in) as the fixture is made, before
+  // a fixture puts its own in: receivers still running read them, so they
+  // are not changed when a test ends.
+  bool default_hooks = [] {
+    if (rpc_g_cn_socket_read != rpc__cn_socket_read) rpc_g_cn_socket_read = rpc__cn_socket_read;
+    if (rpc_g_cn_call_dispatch != nullptr) rpc_g_cn_call_dispatch = nullptr;
+    return true;
+  }();
 
   void SetUp() override {
     if (fake_clock) dce_time_use_fake(1000000, 0);
@@ -275,8 +280,6 @@ class CnServer : public CnTest {
       rpc__socket_close(s);
     }
     own_sockets.clear();
-    rpc_g_cn_socket_read = saved_read;
-    rpc_g_cn_call_dispatch = saved_dispatch;
   }
 
   // The listed sockets of the connection protocol.
