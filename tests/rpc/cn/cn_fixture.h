@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/dce_time.h"
+#include "rpc/rpclist.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpctimer.h"
@@ -136,6 +138,49 @@ inline Bytes Request(unsigned32 id, unsigned flags, unsigned op, const Bytes &da
   return f;
 }
 
+// Takes what a lookaside list keeps (association blocks or buffers that
+// earlier tests in this process gave back) off it for its scope and gives
+// them back at its end: a list hands out its oldest element first. Made
+// and ended with the global mutex held when global_held says so.
+class SetAsideKept {
+ public:
+  explicit SetAsideKept(rpc_list_desc_t *list, bool global_held = false) : list_(list), global_held_(global_held) {
+    Lock();
+    while (list_->cur_size > 0) kept_.push_back(rpc__list_element_alloc(list_, FALSE));
+    Unlock();
+  }
+  ~SetAsideKept() {
+    Lock();
+    for (pointer_t element : kept_) rpc__list_element_free(list_, element);
+    Unlock();
+  }
+  SetAsideKept(const SetAsideKept &) = delete;
+  SetAsideKept &operator=(const SetAsideKept &) = delete;
+
+ private:
+  void Lock() {
+    if (!global_held_) RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  }
+  void Unlock() {
+    if (!global_held_) RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  rpc_list_desc_t *list_;
+  bool global_held_;
+  std::vector<pointer_t> kept_;
+};
+
+// The runtime's timer thread starts once a process, with the runtime, and
+// a test that ends it leaves the tests after it in the process without the
+// timers it runs (a cancel's time-out among them).
+inline bool timer_thread_ended = false;
+inline void EndTimerThread() {
+  cancel_timer_thread();
+  timer_thread_ended = true;
+}
+constexpr const char *kNoTimerThread =
+    "an earlier test in this process ended the runtime's timer thread, which this test's time-out needs: run it in a "
+    "process of its own";
+
 class CnTest : public RpcTest {
  protected:
   void SetUp() override {
@@ -187,25 +232,37 @@ class CnServer : public CnTest {
   // (the tests run the reclaimer's passes themselves).
   bool fake_clock = false;
   unsigned32 call_threads = 2;
+  // The listening sockets this server's start added, taken out and closed
+  // when it ends.
+  std::vector<rpc_socket_t> own_sockets;
+  // The receivers' own read and call hand-over, put back (when an earlier
+  // test in this process left its own in) as the fixture is made, before
+  // a fixture puts its own in: receivers still running read them, so they
+  // are not changed when a test ends.
+  bool default_hooks = [] {
+    if (rpc_g_cn_socket_read != rpc__cn_socket_read) rpc_g_cn_socket_read = rpc__cn_socket_read;
+    if (rpc_g_cn_call_dispatch != nullptr) rpc_g_cn_call_dispatch = nullptr;
+    return true;
+  }();
 
   void SetUp() override {
     if (fake_clock) dce_time_use_fake(1000000, 0);
     CnTest::SetUp();
     fakeprot::cn_network = rpc_g_cn_network_epv;
     unsigned32 st;
+    // Sockets of earlier tests in this process may still be listed: the
+    // server's is the one this start adds.
+    std::vector<rpc_socket_t> before = ListeningSockets();
     rpc_server_use_protseq(reinterpret_cast<const unsigned char *>("ncacn_ip_tcp"), 1, &st);
     ASSERT_EQ(st, rpc_s_ok);
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !port; i++) {
-      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
-      if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == RPC_C_PROTOCOL_ID_NCACN) {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(s.desc, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-      }
+    for (rpc_socket_t s : ListeningSockets()) {
+      if (std::find(before.begin(), before.end(), s) != before.end()) continue;
+      own_sockets.push_back(s);
+      sockaddr_in a = {};
+      socklen_t len = sizeof a;
+      getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+      if (!port) port = ntohs(a.sin_port);
     }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
     ASSERT_NE(port, 0u);
     listener = std::thread([this] { rpc_server_listen(call_threads, &listen_status); });
     ASSERT_TRUE(eventually([] { return rpc__server_is_listening() != 0; }));
@@ -216,8 +273,25 @@ class CnServer : public CnTest {
     rpc__server_stop_listening(&st);
     if (listener.joinable()) listener.join();
     cancel_rpc_thread();
-    cancel_timer_thread();
+    EndTimerThread();
     if (dce_time_is_fake()) dce_time_use_real();
+    for (rpc_socket_t s : own_sockets) {
+      rpc__network_remove_desc(s, &st);
+      rpc__socket_close(s);
+    }
+    own_sockets.clear();
+  }
+
+  // The listed sockets of the connection protocol.
+  static std::vector<rpc_socket_t> ListeningSockets() {
+    std::vector<rpc_socket_t> out;
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water; i++) {
+      const rpc_listener_sock_t &s = rpc_g_listener_state.socks[i];
+      if ((s.flags & RPC_C_LSOCK_BUSY) && s.protocol_id == RPC_C_PROTOCOL_ID_NCACN) out.push_back(s.desc);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    return out;
   }
 
   int Connect() {

@@ -198,6 +198,7 @@ TEST_F(CnAssoc, AProtocolErrorOfLocalCodeIsFatal) {
 using cntest::LiveThreads;
 
 TEST_F(CnAssoc, ReleasingTheLastReferenceReleasesOnlyRealFragments) {
+  cntest::SetAsideKept set_aside(&rpc_g_cn_assoc_lookaside_list, true);
   unsigned32 st;
   rpc_cn_assoc_p_t assoc = rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_SERVER, &st);
   ASSERT_EQ(st, rpc_s_ok);
@@ -215,10 +216,11 @@ TEST_F(CnAssoc, ReleasingTheLastReferenceReleasesOnlyRealFragments) {
   EXPECT_EQ(assoc->frags.last, nullptr);
   EXPECT_EQ(assoc->flags, 0);
   // The block comes back as it was left, with its receiver.
-  EXPECT_EQ(rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_CLIENT, &st), assoc);
-  EXPECT_EQ(assoc->flags, RPC_C_CN_ASSOC_CLIENT);
-  assoc->ref_count = 1;
-  rpc__cn_assoc_acb_dealloc(assoc);
+  rpc_cn_assoc_p_t again = rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_CLIENT, &st);
+  EXPECT_EQ(again, assoc);
+  EXPECT_EQ(again->flags, RPC_C_CN_ASSOC_CLIENT);
+  again->ref_count = 1;
+  rpc__cn_assoc_acb_dealloc(again);
 }
 
 TEST_F(CnAssoc, ASeventeenthReleasedBlockIsFreedAndItsReceiverEnded) {

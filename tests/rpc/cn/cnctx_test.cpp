@@ -131,6 +131,8 @@ class CnNegotiate : public cntest::CnTest {
   void TearDown() override {
     rpc__cn_assoc_syntax_free_all(&assoc_);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    unsigned32 st;
+    rpc_server_unregister_if(&spec_, nullptr, &st);
   }
   rpc_syntax_id_t syntaxes_[2];
   rpc_if_rep_t spec_ = {};

@@ -44,6 +44,7 @@ TEST_F(CnFbuf, FreshBuffersAreEmptyAlignedAndHoldTheirCapacity) {
 }
 
 TEST_F(CnFbuf, EachKindGoesBackToItsOwnListAndIsNotZeroed) {
+  cntest::SetAsideKept set_aside(&rpc_g_cn_lg_fbuf_lookaside_list, true);
   rpc_cn_fragbuf_p_t large = rpc__cn_fragbuf_alloc(TRUE);
   rpc_cn_fragbuf_p_t small = rpc__cn_fragbuf_alloc(FALSE);
   unsigned32 large_kept = rpc_g_cn_lg_fbuf_lookaside_list.cur_size;
@@ -64,6 +65,7 @@ TEST_F(CnFbuf, EachKindGoesBackToItsOwnListAndIsNotZeroed) {
 }
 
 TEST_F(CnFbuf, ManyLargeBuffersAtOnceAreTheKeptOnesThenFreshOnesEachReady) {
+  cntest::SetAsideKept set_aside(&rpc_g_cn_lg_fbuf_lookaside_list, true);
   // More than one batch of the list: 40 buffers, the first from the list.
   std::vector<rpc_cn_fragbuf_p_t> held(3);
   for (auto &fb : held) fb = rpc__cn_fragbuf_alloc(TRUE);

@@ -28,7 +28,12 @@ constexpr unsigned32 kSeedTime = 0x1234fff8u;
 
 class CnGrp : public CnTest {
  protected:
+  // The table's slots and their id sequence are made at the runtime's
+  // first start, seeded from the clock of that start.
+  bool started_before = false;
+
   void SetUp() override {
+    started_before = rpc__is_initialized();
     dce_time_use_fake(kSeedTime, 0);
     CnTest::SetUp();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -100,6 +105,7 @@ rpc_addr_p_t Loopback(const char *port) {
 // ---- Ids and the table ----
 
 TEST_F(CnGrp, IdsJoinTheIndexAndASequenceThatWrapsPastZeroToOne) {
+  if (started_before) GTEST_SKIP() << kStartedBefore;
   const rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
   ASSERT_EQ(tbl.grp_count, 10);
   EXPECT_EQ(tbl.grp_active_count, 0);
@@ -125,6 +131,7 @@ TEST_F(CnGrp, IdsJoinTheIndexAndASequenceThatWrapsPastZeroToOne) {
 }
 
 TEST_F(CnGrp, TheEleventhGroupGrowsTheTableAndEarlierGroupsKeepTheirAssociations) {
+  if (started_before) GTEST_SKIP() << kStartedBefore;
   std::vector<rpc_cn_local_id_t> ids;
   std::vector<rpc_cn_assoc_p_t> members;
   for (int i = 0; i < 11; i++) {
@@ -491,7 +498,11 @@ TEST_F(CnGrp, ReclaimSkipsBusyGuardedAndOtherGroupsAndStopsAfterOneUnlessAll) {
 
 class CnGrpTimers : public CnTest, public ::testing::WithParamInterface<std::pair<const char *, rpc_clock_t>> {
  protected:
+  // The factor is read at the runtime's first start.
+  SavedEnvironment saved{"TIMEOUT_FACTOR"};
+
   void SetUp() override {
+    if (rpc__is_initialized()) GTEST_SKIP() << kStartedBefore;
     if (GetParam().first)
       setenv("TIMEOUT_FACTOR", GetParam().first, 1);
     else
@@ -516,7 +527,12 @@ INSTANTIATE_TEST_SUITE_P(Factors, CnGrpTimers,
 
 class CnGrpTimer : public CnTest {
  protected:
+  SavedEnvironment saved{"TIMEOUT_FACTOR"};
+
   void SetUp() override {
+    // The runtime's timer thread waits on the fake clock only when the
+    // runtime's first start is this test's.
+    if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
     setenv("TIMEOUT_FACTOR", "100", 1);
     dce_time_use_fake(kSeedTime, 0);
     CnTest::SetUp();

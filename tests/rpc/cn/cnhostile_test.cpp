@@ -252,8 +252,11 @@ class CnHostile : public cntest::CnServer {
     int fd = Peer();
     EXPECT_TRUE(Send(fd, BindPdu()));
     Bytes ack;
-    EXPECT_TRUE(ReadPdu(fd, &ack));
-    EXPECT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+    bool answered = ReadPdu(fd, &ack);
+    EXPECT_TRUE(answered);
+    if (answered) {
+      EXPECT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+    }
     return fd;
   }
 

@@ -356,6 +356,8 @@ TEST_F(CnLoop, AnAnswerSentBeforeBlockUntilFreeEndsWithAnEmptyLastFragment) {
 // The local management calls read the protocol's counters, which each
 // side of a call advances.
 TEST_F(CnLoop, LocalStatisticsAreTheProtocolsCounters) {
+  // The counters are the process's: they count from this test's start.
+  rpc__cn_stats_clear();
   Outcome out = Call(0, Payload(5000, 9));
   ASSERT_EQ(out.st, rpc_s_ok);
   // The caller may see its answer before the server's side has counted
@@ -442,6 +444,7 @@ TEST_F(CnLoop, ACancelledCallerForwardsTheCancelAndGetsTheManagersAnswer) {
 }
 
 TEST_F(CnLoop, ACancelTimeoutFailsTheCallOrphansItAndRepostsTheCancel) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
   Outcome out;
   std::atomic<bool> reposted{false};
   stubborn_done = false;
@@ -508,8 +511,10 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return n;
   };
+  // Connections earlier tests in this process left open count too.
+  const unsigned32 open_before = connections();
   int other = Connect();
-  ASSERT_TRUE(eventually([&] { return connections() == 2; }));
+  ASSERT_TRUE(eventually([&] { return connections() == open_before + 1; }));
   ASSERT_TRUE(CallThreadsIdle());
   ASSERT_EQ(Call(6, {}).st, rpc_s_ok);
   close(other);
@@ -519,7 +524,7 @@ TEST_F(CnLoop, ARequestRunsOnTheThreadThatReadItWhileAnIdleThreadReadsOn) {
   EXPECT_EQ(beside[0].assoc, runs[0].assoc);
   EXPECT_EQ(beside[0].read_by, runs.back().reader);
   runs.push_back(beside[0]);
-  ASSERT_TRUE(eventually([&] { return connections() == 1; }));
+  ASSERT_TRUE(eventually([&] { return connections() == open_before; }));
   rpc_cn_assoc_p_t assoc = runs[0].assoc;
   unsigned32 st;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -976,6 +981,7 @@ void WritePcap(const std::string &path, const std::vector<cntest::Relay::Packet>
 }
 
 TEST_F(CnLoop, TsharkDecodesTheCallPacketsAsSent) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
   cntest::Relay relay(port);
   BindTo(relay.port);
   // A request of eighteen fragments, sixteen of them sent in one write.

@@ -77,8 +77,15 @@ class CnRcvr : public cntest::CnServer {
   void SetUp() override {
     rpc_g_cn_socket_read = CountingRead;
     rpc_g_cn_call_dispatch = QueueAsRead;
+    last_assoc = nullptr;
+    data_reads = 0;
+    still_to_come = 0;
     cntest::CnServer::SetUp();
   }
+
+  // Connections closed since this test began (the count is the process's).
+  unsigned32 closed_at_start = rpc_g_cn_stats.closed_connections;
+  unsigned32 ClosedHere() const { return rpc_g_cn_stats.closed_connections - closed_at_start; }
 
   // Waits for a fragment on the association that read last, and takes it.
   static rpc_cn_fragbuf_p_t Take(rpc_cn_assoc_p_t *from = nullptr) {
@@ -224,13 +231,14 @@ unsigned32 LargeBuffersKept() {
 // read-ahead is freed once it has closed, and the buffers of both
 // fragments (the second was cut with the first) are kept for the next.
 TEST_F(CnRcvr, ACancelInADispatchReleasesTheBytesReadOfTheNextFragment) {
+  cntest::SetAsideKept set_aside(&rpc_g_cn_lg_fbuf_lookaside_list);
   rpc_g_cn_call_dispatch = CancelledInDispatch;
   unsigned32 kept = LargeBuffersKept();
   ASSERT_LT(kept, static_cast<unsigned32>(RPC_C_CN_FRAGBUF_KEPT));
   unsigned32 aheads = rpc_g_cn_read_aheads.load();
   int fd = Connect();
   ASSERT_TRUE(Send(fd, Join(Frag(RPC_C_CN_PKT_REQUEST, 24, 1), Frag(RPC_C_CN_PKT_REQUEST, 40, 2))));
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([this] { return ClosedHere() == 1; }));
   EXPECT_EQ(data_reads, 1) << "both fragments came in one read";
   EXPECT_TRUE(eventually([&] { return rpc_g_cn_read_aheads.load() == aheads; }))
       << rpc_g_cn_read_aheads.load() << " read-aheads held, " << aheads << " before";
@@ -316,7 +324,7 @@ TEST_F(CnRcvr, AFragmentOf4096IsAcceptedAnd4097ClosesWithTheMessage) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(Send(fd, Frag(RPC_C_CN_PKT_REQUEST, 4097, 8)));
   EXPECT_TRUE(ClosedByServer(fd));
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([this] { return ClosedHere() == 1; }));
   std::string text = testing::internal::GetCapturedStderr();
   EXPECT_NE(text.find(" frag_length 4097 in header > fragbuf data size 4096\n"), std::string::npos) << text;
   EXPECT_NE(text.find("(receive_packet) assoc->"), std::string::npos) << text;
@@ -368,6 +376,7 @@ TEST_F(CnRcvr, ABigEndianPeerHasEveryPacketConverted) {
 }
 
 TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
+  cntest::SetAsideKept set_aside(&rpc_g_cn_assoc_lookaside_list);
   int fd;
   rpc_cn_assoc_p_t assoc = OpenServed(&fd);
   ASSERT_NE(assoc, nullptr);
@@ -376,7 +385,7 @@ TEST_F(CnRcvr, APeerCloseCountsABrokenConnectionAndReleasesTheAssociation) {
   unsigned32 kept = rpc_g_cn_assoc_lookaside_list.cur_size;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   close(fd);
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([this] { return ClosedHere() == 1; }));
   EXPECT_TRUE(eventually([&] {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     bool back = rpc_g_cn_assoc_lookaside_list.cur_size == kept + 1;
@@ -415,7 +424,7 @@ TEST_F(CnRcvr, AReceiverWhoseBlockIsNotKeptFreesItAndEnds) {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   int threads = LiveThreads();
   close(fd);
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([this] { return ClosedHere() == 1; }));
   // The receiver released its block to a full list: the block is freed and
   // the thread has ended without touching it again.
   EXPECT_TRUE(eventually([&] { return LiveThreads() == threads - 1; }));
@@ -437,7 +446,7 @@ TEST_F(CnRcvr, ClosingAConnectionEndsItsReceiverBlockedInARead) {
   rpc__cn_network_close_connect(assoc, &st);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_TRUE(ClosedByServer(fd));
-  EXPECT_TRUE(eventually([] { return rpc_g_cn_stats.closed_connections == 1; }));
+  EXPECT_TRUE(eventually([this] { return ClosedHere() == 1; }));
   close(fd);
 }
 
