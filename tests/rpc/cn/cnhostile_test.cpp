@@ -170,6 +170,10 @@ class CnHostile : public cntest::CnServer {
   Held base;
   // The normal client's own connection, which it keeps.
   static inline unsigned32 base_connections = 0;
+  // The server's limit: kMaxConnections beside the connections that
+  // earlier tests in the process left open (their clients keep them),
+  // which count against it too.
+  static inline unsigned32 limit = kMaxConnections;
 
   void SetUp() override {
     rpc_g_cn_idle_timeout_ms = kIdleMs;
@@ -177,6 +181,10 @@ class CnHostile : public cntest::CnServer {
     rpc_g_cn_max_server_connections = kMaxConnections;
     rpc_g_cn_max_queued_bytes = kQueueBytes;
     cntest::CnServer::SetUp();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    limit = kMaxConnections + rpc_g_cn_server_connections;
+    rpc_g_cn_max_server_connections = limit;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     unsigned32 st;
     rpc_server_register_if(&hostile_if, nullptr, nullptr, &st);
     ASSERT_EQ(st, rpc_s_ok);
@@ -395,7 +403,7 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          for (int i = 0; i < 40; i++) fds.push_back(Peer());
          Pause(100);
          Held during = Measure();
-         EXPECT_LE(ServerConnections(), kMaxConnections);
+         EXPECT_LE(ServerConnections(), limit);
          int closed_at_once = 0;
          for (int fd : fds) closed_at_once += ClosedWithin(fd, 20) ? 1 : 0;
          EXPECT_GE(closed_at_once, 40 - static_cast<int>(kMaxConnections));
