@@ -361,6 +361,37 @@ TEST_F(CnCall, ARejectedServerCallSendsAThirtyTwoByteFault) {
   EXPECT_EQ(call.call_sm.cur_state, RPC_C_SERVER_CALL_CALL_COMPLETED);
 }
 
+// A stub's fault for a call that already failed goes out with the call's
+// status; the stub's own data is released once and marked taken.
+TEST_F(CnCall, AFaultForAFailedServerCallReleasesTheStubsData) {
+  ServerCall();
+  rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, 0x03, 5, {});
+  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
+  assoc.frags.first = assoc.frags.last = nullptr;
+  RPC_CN_FRAGBUF_RELEASE(req);
+  call.call_status = 0x1c010002;
+  static int released = 0;
+  released = 0;
+  rpc_iovector_t fault = {};
+  fault.num_elt = 1;
+  unsigned8 *body = static_cast<unsigned8 *>(malloc(4));
+  fault.elt[0].buff_dealloc = [](unsigned8 *b) {
+    released++;
+    free(b);
+  };
+  fault.elt[0].buff_addr = fault.elt[0].data_addr = body;
+  fault.elt[0].buff_len = fault.elt[0].data_len = 4;
+  EXPECT_EQ(Eval(RPC_C_CALL_FAULT, &fault), 0u);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(fault.elt[0].buff_addr, RPC_C_IOVECTOR_ELT_RELEASED);
+  std::vector<Frag> got = ReadReply(sv[1]);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].whole.size(), 32u);
+  EXPECT_EQ(got[0].ptype, RPC_C_CN_PKT_FAULT);
+  EXPECT_EQ(got[0].whole[24] | got[0].whole[25] << 8 | got[0].whole[26] << 16 | got[0].whole[27] << 24,
+            0x1c010002);
+}
+
 TEST_F(CnCall, AMaybeServerCallSendsNothing) {
   ServerCall();
   rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, 0x43, 6, Payload(4, 1));
