@@ -390,6 +390,18 @@ TEST_F(CnCall, AFaultForAFailedServerCallReleasesTheStubsData) {
   EXPECT_EQ(got[0].ptype, RPC_C_CN_PKT_FAULT);
   EXPECT_EQ(got[0].whole[24] | got[0].whole[25] << 8 | got[0].whole[26] << 16 | got[0].whole[27] << 24,
             0x1c010002);
+  // The call is complete now: a further fault is not sent, and its data is
+  // released all the same.
+  body = static_cast<unsigned8 *>(malloc(4));
+  fault.elt[0].buff_dealloc = [](unsigned8 *b) {
+    released++;
+    free(b);
+  };
+  fault.elt[0].buff_addr = fault.elt[0].data_addr = body;
+  unsigned32 st;
+  rpc__cn_call_transmit_fault(&call.common, &fault, &st);
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(fault.elt[0].buff_addr, RPC_C_IOVECTOR_ELT_RELEASED);
 }
 
 TEST_F(CnCall, AMaybeServerCallSendsNothing) {
