@@ -677,8 +677,9 @@ void rpc__cn_call_transmit_fault(rpc_call_rep_p_t call_r, rpc_iovector_p_t fault
     *st = rpc_s_call_orphaned;
   } else {
     *st = rpc__cn_call_eval(c, RPC_C_CALL_FAULT, fault);
-    // What the call's state left untaken (a call already completed takes
-    // no fault) is released as an orphan's is: the stub hands it over.
+    // What the call left untaken (a fault carrying the call's own failed
+    // status, or a call already completed, which takes no fault) is
+    // released as an orphan's is: the stub hands its data over.
     ReleaseCallerBuffers(fault);
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);

@@ -228,15 +228,7 @@ unsigned32 send_call_fault_action_rtn(pointer_t s, pointer_t p) {
   PutU32(h + 28, 0);
   unsigned32 st = rpc_s_ok;
   if (c->call_status != rpc_s_ok) {
-    // The fault carries the call's own status: the stub's data is never
-    // sent, and is released here as a sent fault's would be.
     PutU32(h + RPC_C_CN_OFF_FAULT_STATUS, c->call_status);
-    for (unsigned16 i = 0; iov && i < iov->num_elt; i++) {
-      rpc_iovector_elt_t *elt = &iov->elt[i];
-      if (elt->buff_dealloc && elt->buff_addr && elt->buff_addr != RPC_C_IOVECTOR_ELT_RELEASED)
-        elt->buff_dealloc(elt->buff_addr);
-      MarkTaken(elt);
-    }
   } else {
     PutU32(h + RPC_C_CN_OFF_FAULT_STATUS, 0);
     if (!iov || iov->num_elt == 0) RPC_FATAL("(send_call_fault_action_rtn) no stub data given to send\n");

@@ -102,6 +102,16 @@ class CnCall : public cntest::CnTest {
                     &call.call_sm);
     call.common.flags = RPC_C_CALL_IS_SERVER;
   }
+  // A server call given the request fragment of these flags, call id and
+  // stub data, as the receiver hands it over.
+  void IndicatedRequest(unsigned8 flags, unsigned32 call_id, const Bytes &body) {
+    ServerCall();
+    rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, flags, call_id, body);
+    EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
+    assoc.frags.first = assoc.frags.last = nullptr;
+    RPC_CN_FRAGBUF_RELEASE(req);
+  }
+
 
   unsigned32 Eval(unsigned8 event, pointer_t param) {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -344,11 +354,7 @@ TEST_F(CnCall, AServerCallQueuesItsRequestAndAnswers) {
 }
 
 TEST_F(CnCall, ARejectedServerCallSendsAThirtyTwoByteFault) {
-  ServerCall();
-  rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, 0x03, 5, {});
-  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
-  assoc.frags.first = assoc.frags.last = nullptr;
-  RPC_CN_FRAGBUF_RELEASE(req);
+  IndicatedRequest(0x03, 5, {});
   call.call_status = 0x1c010002;
   EXPECT_EQ(Eval(RPC_C_CALL_FAULT_DNE, nullptr), 0u);
   std::vector<Frag> got = ReadReply(sv[1]);
@@ -364,24 +370,25 @@ TEST_F(CnCall, ARejectedServerCallSendsAThirtyTwoByteFault) {
 // A stub's fault for a call that already failed goes out with the call's
 // status; the stub's own data is released once and marked taken.
 TEST_F(CnCall, AFaultForAFailedServerCallReleasesTheStubsData) {
-  ServerCall();
-  rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, 0x03, 5, {});
-  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
-  assoc.frags.first = assoc.frags.last = nullptr;
-  RPC_CN_FRAGBUF_RELEASE(req);
+  IndicatedRequest(0x03, 5, {});
   call.call_status = 0x1c010002;
   static int released = 0;
   released = 0;
   rpc_iovector_t fault = {};
   fault.num_elt = 1;
-  unsigned8 *body = static_cast<unsigned8 *>(malloc(4));
-  fault.elt[0].buff_dealloc = [](unsigned8 *b) {
-    released++;
-    free(b);
+  // Four bytes of the stub's own, counted when released.
+  auto fresh_body = [&fault] {
+    fault.elt[0].buff_dealloc = [](unsigned8 *b) {
+      released++;
+      free(b);
+    };
+    fault.elt[0].buff_addr = fault.elt[0].data_addr = static_cast<unsigned8 *>(malloc(4));
+    fault.elt[0].buff_len = fault.elt[0].data_len = 4;
   };
-  fault.elt[0].buff_addr = fault.elt[0].data_addr = body;
-  fault.elt[0].buff_len = fault.elt[0].data_len = 4;
-  EXPECT_EQ(Eval(RPC_C_CALL_FAULT, &fault), 0u);
+  fresh_body();
+  unsigned32 st;
+  rpc__cn_call_transmit_fault(&call.common, &fault, &st);
+  EXPECT_EQ(st, 0u);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(fault.elt[0].buff_addr, RPC_C_IOVECTOR_ELT_RELEASED);
   std::vector<Frag> got = ReadReply(sv[1]);
@@ -392,24 +399,14 @@ TEST_F(CnCall, AFaultForAFailedServerCallReleasesTheStubsData) {
             0x1c010002);
   // The call is complete now: a further fault is not sent, and its data is
   // released all the same.
-  body = static_cast<unsigned8 *>(malloc(4));
-  fault.elt[0].buff_dealloc = [](unsigned8 *b) {
-    released++;
-    free(b);
-  };
-  fault.elt[0].buff_addr = fault.elt[0].data_addr = body;
-  unsigned32 st;
+  fresh_body();
   rpc__cn_call_transmit_fault(&call.common, &fault, &st);
   EXPECT_EQ(released, 2);
   EXPECT_EQ(fault.elt[0].buff_addr, RPC_C_IOVECTOR_ELT_RELEASED);
 }
 
 TEST_F(CnCall, AMaybeServerCallSendsNothing) {
-  ServerCall();
-  rpc_cn_fragbuf_p_t req = Received(RPC_C_CN_PKT_REQUEST, 0x43, 6, Payload(4, 1));
-  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
-  assoc.frags.first = assoc.frags.last = nullptr;
-  RPC_CN_FRAGBUF_RELEASE(req);
+  IndicatedRequest(0x43, 6, Payload(4, 1));
   // Data handed over anyway is dropped at the end, not sent.
   Bytes reply = Payload(5000, 4);
   unsigned8 *linked = new unsigned8[5000];
@@ -423,11 +420,7 @@ TEST_F(CnCall, AMaybeServerCallSendsNothing) {
   EXPECT_EQ(Eval(RPC_C_CALL_END, nullptr), 0u);
   EXPECT_EQ(call.out_vector.num_elt, 1);
   // A fault raised for a maybe call sends nothing either.
-  ServerCall();
-  req = Received(RPC_C_CN_PKT_REQUEST, 0x43, 7, Payload(4, 1));
-  EXPECT_EQ(Eval(RPC_C_CALL_RPC_IND, req), 0u);
-  assoc.frags.first = assoc.frags.last = nullptr;
-  RPC_CN_FRAGBUF_RELEASE(req);
+  IndicatedRequest(0x43, 7, Payload(4, 1));
   call.call_status = 0x1c010002;
   EXPECT_EQ(Eval(RPC_C_CALL_FAULT, nullptr), 0u);
   EXPECT_EQ(call.call_sm.cur_state, RPC_C_SERVER_CALL_CALL_COMPLETED);
