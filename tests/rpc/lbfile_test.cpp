@@ -14,6 +14,18 @@
 
 namespace {
 
+// Set in a forked child that ends through exit(): the leak checker would
+// look at memory of the parent's threads, which the child does not have.
+volatile int in_forked_child = 0;
+
+}  // namespace
+
+// Read by the address sanitizer's leak checker before it checks, and
+// unused in other builds.
+extern "C" int __lsan_is_turned_off() { return in_forked_child; }
+
+namespace {
+
 // A UUID's 16 bytes as text (the old form, which NCS UUIDs print in).
 std::string Text(const uuid_$t &u) {
   uuid_$string_t t;
@@ -182,6 +194,7 @@ TEST_F(LbFile, VersionOptionPrintsTheVersionAndExits) {
   ASSERT_EQ(pipe(out), 0);
   const pid_t child = fork();
   if (child == 0) {
+    in_forked_child = 1;
     dup2(out[1], 1);
     const char *args[] = {"prog", "-v", "-1"};
     lb_$parse_args(3, const_cast<char **>(args), nullptr, nullptr);

@@ -170,6 +170,11 @@ TEST(Relay, NonIdempotentMultiFragmentCallsThroughALossyRelayAllRunOnce) {
   setenv("TIMEOUT_FACTOR", "100", 1);
   dce_pthread_init();
   rpc__init();
+  // The factor is read at the runtime's first start; a client counting its
+  // time-outs in real seconds against a server counting them a hundred
+  // times faster finds its calls forgotten, as at-most-once has it.
+  if (rpc__timeout_factor() != 100)
+    GTEST_SKIP() << "the runtime was started before this test without its time factor: run it in a process of its own";
   proctest::Server server;
   ASSERT_TRUE(server.start("ncadg_ip_udp", {}, {"TIMEOUT_FACTOR=100"})) << server.child.error_output();
   unsigned port = static_cast<unsigned>(atoi(server.binding.c_str() + server.binding.find('[') + 1));
