@@ -672,16 +672,14 @@ void rpc__cn_call_transmit_fault(rpc_call_rep_p_t call_r, rpc_iovector_p_t fault
   rpc_cn_call_rep_p_t c = CN(call_r);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x call transmit fault...\n", Low32(c)));
-  if (c->call_status == rpc_s_call_orphaned) {
-    ReleaseCallerBuffers(fault);
+  if (c->call_status == rpc_s_call_orphaned)
     *st = rpc_s_call_orphaned;
-  } else {
+  else
     *st = rpc__cn_call_eval(c, RPC_C_CALL_FAULT, fault);
-    // What the call left untaken (a fault carrying the call's own failed
-    // status, or a call already completed, which takes no fault) is
-    // released as an orphan's is: the stub hands its data over.
-    ReleaseCallerBuffers(fault);
-  }
+  // The stub hands its data over: what the call left untaken (all of it
+  // for an orphan, a fault carrying the call's own failed status, or a
+  // call already completed, which takes no fault) is released here.
+  ReleaseCallerBuffers(fault);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 

@@ -112,7 +112,6 @@ class CnCall : public cntest::CnTest {
     RPC_CN_FRAGBUF_RELEASE(req);
   }
 
-
   unsigned32 Eval(unsigned8 event, pointer_t param) {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     unsigned32 st = rpc__cn_sm_evaluate(event, param, &call, &call.call_sm);
