@@ -44,6 +44,12 @@ void dce_event_set(DceEvent *event);
  * the waiter after letting that lock go. */
 void dce_event_mark(DceEvent *event);
 void dce_event_wake(DceEvent *event);
+/* dce_pthread_hold_wakes_np: while the calling thread holds its wake-ups,
+ * dce_event_wake keeps them back; the release makes them two to a system
+ * call. Making them keeps the hold on: for the thread about to sleep. */
+void dce_event_hold_wakes(void);
+void dce_event_release_wakes(void);
+void dce_event_make_held_wakes(void);
 /* Clears the event; true when it was set. */
 bool dce_event_reset(DceEvent *event);
 /* Waits until the event is set (and clears it) or timeout_ms pass;

@@ -196,6 +196,15 @@ int dce_pthread_cond_timedwait_real_np(dce_pthread_cond_t *cond, dce_pthread_mut
  * takes back one not yet run. For a thread that holds something back from
  * others only while it does not wait. */
 void dce_pthread_set_wait_hook_np(void (*hook)(void));
+/* Holds back the wake-ups the calling thread owes the threads it signals
+ * until it releases them: for a thread about to wake several in a row (a
+ * reader handing answers to their callers). Released, they go two to a
+ * system call, and none of the woken takes the waker's processor halfway
+ * through. The thread makes them itself before it sleeps (on a condition
+ * or a contended mutex), so that none it owes a wake-up to is left waiting
+ * on it. */
+void dce_pthread_hold_wakes_np(void);
+void dce_pthread_release_wakes_np(void);
 
 void dce_pthread_mutexattr_create_exc(dce_pthread_mutexattr_t *attr);
 void dce_pthread_mutexattr_delete_exc(dce_pthread_mutexattr_t *attr);

@@ -232,8 +232,11 @@ void take_contended(dce_pthread_mutex_rec *rec) {
         rec->word.compare_exchange_weak(seen, kDceMutexHeld, std::memory_order_acquire, std::memory_order_relaxed))
       return;
   }
-  while (rec->word.exchange(kDceMutexContended, std::memory_order_acquire) != kDceMutexFree)
+  while (rec->word.exchange(kDceMutexContended, std::memory_order_acquire) != kDceMutexFree) {
+    // What the holder waits for may be a thread this one owes a wake-up.
+    dce_event_make_held_wakes();
     futex(&rec->word, FUTEX_WAIT_PRIVATE, kDceMutexContended);
+  }
 }
 
 bool try_take(dce_pthread_mutex_rec *rec) {
@@ -383,6 +386,14 @@ void run_wait_hook() {
 }  // namespace
 
 void dce_pthread_set_wait_hook_np(void (*hook)(void)) { wait_hook = hook; }
+
+void dce_pthread_hold_wakes_np(void) {
+  dce_event_hold_wakes();
+}
+
+void dce_pthread_release_wakes_np(void) {
+  dce_event_release_wakes();
+}
 
 int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) {
   if (!cond_valid(cond) || !mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "rpc/dce_event.h"
@@ -44,6 +45,23 @@ void futex_wake(DceEvent *event) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(&event->word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
+/* Wakes the sleepers of two events in one system call: the operation on
+ * the second word adds nothing, and its comparison always holds. */
+void futex_wake_two(DceEvent *first, DceEvent *second) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t *>(&first->word), FUTEX_WAKE_OP_PRIVATE, 1,
+          reinterpret_cast<void *>(uintptr_t{1}), reinterpret_cast<uint32_t *>(&second->word),
+          FUTEX_OP(FUTEX_OP_ADD, 0, FUTEX_OP_CMP_GE, 0));
+}
+
+/* The wake-ups the calling thread holds back (dce_event_hold_wakes); any
+ * beyond its room are made at once. */
+struct HeldWakes {
+  bool on = false;
+  unsigned count = 0;
+  DceEvent *events[32];
+};
+thread_local HeldWakes held;
+
 /* The owner sleeps while the word reads seen. The flag is raised before
  * the word is read again and a setter changes the word before it reads the
  * flag (both in the one order of sequentially consistent operations), so
@@ -51,6 +69,7 @@ void futex_wake(DceEvent *event) {
  * between that read and the sleep makes the kernel refuse the sleep. True
  * when the deadline ended the sleep. */
 bool sleep_while(DceEvent *event, uint32_t seen, const timespec *deadline) {
+  dce_event_make_held_wakes();
   event->sleeping.store(1, std::memory_order_seq_cst);
   bool timed_out = false;
   if (event->word.load(std::memory_order_seq_cst) == seen) timed_out = futex_wait(event, seen, deadline);
@@ -163,7 +182,28 @@ void dce_event_wake(DceEvent *event) {
   /* Events live in thread control blocks, which are recycled but never
    * freed, so the wake-up never reaches freed memory; at worst it wakes the
    * block's next owner, whose wait looks at the word again. */
-  if (event->sleeping.load(std::memory_order_seq_cst)) futex_wake(event);
+  if (!event->sleeping.load(std::memory_order_seq_cst)) return;
+  if (held.on && held.count < std::size(held.events)) {
+    held.events[held.count++] = event;
+    return;
+  }
+  futex_wake(event);
+}
+
+void dce_event_hold_wakes(void) {
+  held.on = true;
+}
+
+void dce_event_make_held_wakes(void) {
+  unsigned i = 0;
+  for (; i + 1 < held.count; i += 2) futex_wake_two(held.events[i], held.events[i + 1]);
+  if (i < held.count) futex_wake(held.events[i]);
+  held.count = 0;
+}
+
+void dce_event_release_wakes(void) {
+  held.on = false;
+  dce_event_make_held_wakes();
 }
 
 bool dce_event_reset(DceEvent *event) { return take_set(event); }

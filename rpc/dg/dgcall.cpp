@@ -312,8 +312,12 @@ void read_for_waiting_calls(rpc_dg_sock_pool_elt_p_t sp) {
     int n = poll(&p, 1, kReaderIdleMs);
     if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
+    // The callers whose answers a read brings are woken once it is
+    // dispatched.
     unsigned32 st = rpc_s_ok;
+    dce_pthread_hold_wakes_np();
     rpc__nlsn_select_dispatch(rpc__dg_network_select_dispatch, sp->sock, sp, true, &st);
+    dce_pthread_release_wakes_np();
     if (st != rpc_s_ok) break;
   }
   // The socket is failing: the listener has it back and finds out why.

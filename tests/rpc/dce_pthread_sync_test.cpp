@@ -64,6 +64,18 @@ class Sync : public RpcTest {
     int64_t at = static_cast<int64_t>(now.time) * 1000 + now.millitm + ms;
     return dce_timespec_t{static_cast<unsigned32>(at / 1000), static_cast<signed32>(at % 1000) * 1000000};
   }
+  // A thread waiting on the condition once: *block (if asked for) is its
+  // thread's block, set under the mutex; *woken counts it once the wait
+  // returns.
+  std::thread cond_waiter(std::atomic<int> *woken, dce_pthread_block **block = nullptr) {
+    return std::thread([this, block, woken] {
+      dce_pthread_mutex_lock(&mutex);
+      if (block) *block = dce_pthread_self();
+      dce_pthread_cond_wait(&cond, &mutex);
+      ++*woken;
+      dce_pthread_mutex_unlock(&mutex);
+    });
+  }
   // A thread's block flags, read under the block's lock.
   static unsigned32 flags_of(dce_pthread_block *b) {
     dce_thd_lock(b);
@@ -366,14 +378,7 @@ TEST_F(Sync, DestroyWithAWaiterFailsWithEbusyAndLeavesTheConditionUsable) {
 TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;
-  for (int i = 0; i < 3; i++) {
-    waiters.emplace_back([&] {
-      dce_pthread_mutex_lock(&mutex);
-      dce_pthread_cond_wait(&cond, &mutex);
-      woken++;
-      dce_pthread_mutex_unlock(&mutex);
-    });
-  }
+  for (int i = 0; i < 3; i++) waiters.push_back(cond_waiter(&woken));
   ASSERT_TRUE(eventually([&] { return queued() == 3; }));
   dce_pthread_mutex_lock(&mutex);
   dce_pthread_cond_signal(&cond);
@@ -393,14 +398,7 @@ TEST_F(Sync, BroadcastWakesEveryWaiterOfALongQueue) {
   constexpr int kWaiters = 20;
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;
-  for (int i = 0; i < kWaiters; i++) {
-    waiters.emplace_back([&] {
-      dce_pthread_mutex_lock(&mutex);
-      dce_pthread_cond_wait(&cond, &mutex);
-      woken++;
-      dce_pthread_mutex_unlock(&mutex);
-    });
-  }
+  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken));
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
   for (auto &w : waiters) w.join();
@@ -447,15 +445,7 @@ TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
   std::atomic<int> woken{0};
   std::vector<dce_pthread_block *> blocks(kWaiters);
   std::vector<std::thread> waiters;
-  for (int i = 0; i < kWaiters; i++) {
-    waiters.emplace_back([&, i] {
-      dce_pthread_mutex_lock(&mutex);
-      blocks[i] = dce_pthread_self();
-      dce_pthread_cond_wait(&cond, &mutex);
-      woken++;
-      dce_pthread_mutex_unlock(&mutex);
-    });
-  }
+  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken, &blocks[i]));
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   auto held_back = [&] {
     int n = 0;
@@ -475,6 +465,69 @@ TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
   EXPECT_EQ(woken.load(), kWaiters);
   EXPECT_EQ(held_back(), 0);
   EXPECT_EQ(mutex->to_wake_count, 0u);
+}
+
+// A thread holding its wake-ups back wakes nobody until it releases them,
+// then everyone it owes one (an odd count, so both the paired and the
+// single wake-up are made).
+TEST_F(Sync, HeldWakeUpsAreMadeOnlyWhenReleased) {
+  constexpr int kWaiters = 3;
+  std::atomic<int> woken{0};
+  std::vector<dce_pthread_block *> blocks(kWaiters);
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken, &blocks[i]));
+  ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
+  ASSERT_TRUE(eventually([&] {
+    for (dce_pthread_block *b : blocks)
+      if (!b->wake.sleeping.load()) return false;
+    return true;
+  }));
+  // Asleep in the kernel by now, not just about to be.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dce_pthread_hold_wakes_np();
+  dce_pthread_mutex_lock(&mutex);
+  ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
+  dce_pthread_mutex_unlock(&mutex);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(woken.load(), 0);
+  dce_pthread_release_wakes_np();
+  for (auto &w : waiters) w.join();
+  EXPECT_EQ(woken.load(), kWaiters);
+}
+
+// A thread holding a wake-up back that must wait for a mutex makes the
+// wake-up first: the mutex's holder may be waiting for the very thread it
+// is owed to.
+TEST_F(Sync, AThreadHoldingWakeUpsMakesThemBeforeItWaitsForAMutex) {
+  dce_pthread_mutex_t outer = nullptr;
+  ASSERT_EQ(dce_pthread_mutex_init(&outer, nullptr), 0);
+  std::atomic<dce_pthread_block *> block{nullptr};
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&outer);
+    dce_pthread_mutex_lock(&mutex);
+    block = dce_pthread_self();
+    dce_pthread_cond_wait(&cond, &mutex);
+    dce_pthread_mutex_unlock(&mutex);
+    dce_pthread_mutex_unlock(&outer);
+  });
+  ASSERT_TRUE(eventually([&] { return block && block.load()->wake.sleeping.load(); }));
+  std::atomic<bool> done{false};
+  std::thread([&] {
+    dce_pthread_hold_wakes_np();
+    dce_pthread_mutex_lock(&mutex);
+    dce_pthread_cond_signal(&cond);
+    dce_pthread_mutex_unlock(&mutex);
+    dce_pthread_mutex_lock(&outer);
+    dce_pthread_mutex_unlock(&outer);
+    dce_pthread_release_wakes_np();
+    done = true;
+  }).detach();
+  if (!eventually([&] { return done.load(); })) {
+    waiter.detach();  // both stuck for good
+    FAIL() << "the held wake-up was never made";
+  }
+  waiter.join();
+  EXPECT_EQ(dce_pthread_mutex_destroy(&outer), 0);
 }
 
 // A timed wait signalled under its mutex whose deadline passes before the
