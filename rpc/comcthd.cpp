@@ -35,7 +35,13 @@
  * it when the call ends or first waits on a condition (what it waits for
  * may need the role's reading), unless the lingering thread's wait ran
  * out first and it took the role itself. The role is never left unread
- * for longer than one such wait. */
+ * for longer than one such wait.
+ *
+ * While the pool runs several calls at once, a thread whose call has ended
+ * may read what came in meanwhile itself (rpc__cthread_begin_taking), and
+ * the first new call it reads runs on it next: requests then come in
+ * faster than the listener can hand them over, and each hand-over would
+ * cost a wake-up. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
@@ -163,6 +169,13 @@ void wake_deferred() {
   for (unsigned i = 0; i < deferred.count; i++) wake(deferred.threads[i]);
   deferred.count = 0;
 }
+
+/* The entry whose call the calling pool thread runs; while the thread
+ * reads the next request itself after the call (rpc__cthread_begin_taking),
+ * that entry again, and the call a dispatch gave it meanwhile. */
+thread_local cthread_elt_p_t serving = nullptr;
+thread_local cthread_elt_p_t taking_for = nullptr;
+thread_local rpc_call_rep_p_t taken_call = nullptr;
 
 /* Marks elt active with call (call-thread mutex held). */
 void assign(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
@@ -339,10 +352,17 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     in_place = wake_role;
     wake_role = false;
     RPC_MUTEX_LOCK(call->m);
+    serving = self;
     call->executor(call->executor_arg, queued);
+    serving = nullptr;
     RPC_MUTEX_LOCK(cts().mutex);
     self->call_rep = nullptr;
-    rpc_call_rep_p_t next = take_first_call(pool);
+    /* A call the thread took after this one comes first: nothing waited
+     * in the queue when it began to read. */
+    rpc_call_rep_p_t next = taken_call;
+    taken_call = nullptr;
+    const bool was_taken = next != nullptr;
+    if (!next) next = take_first_call(pool);
     if (next) {
       assign(self, next);
     } else {
@@ -361,7 +381,7 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     }
     if (next) {
       has_call = true;
-      queued = TRUE;
+      queued = was_taken ? FALSE : TRUE;
     }
   }
 }
@@ -786,6 +806,18 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
       return;
     }
   }
+  /* A pool thread reading after its call runs the first new call of its
+   * pool itself, next: no other thread is woken for it. */
+  cthread_elt_p_t taker = taking_for;
+  if (taker && !taken_call && taker->pool == (selected ? selected : cts().default_pool) &&
+      !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP)) {
+    call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+    call->executor_thread = taker->thread_id;
+    taken_call = call;
+    *status = rpc_s_ok;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    return;
+  }
   /* A call offered through another reading role than the last one shows
    * requests coming in on several connections at once: their readers then
    * hand them over back to back and read on, as moving the reading at each
@@ -918,4 +950,27 @@ boolean32 rpc__cthread_cancel_flush(rpc_call_rep_p_t call) {
     RPC_MUTEX_UNLOCK(cts().mutex);
   }
   return found ? TRUE : FALSE;
+}
+
+boolean32 rpc__cthread_begin_taking() {
+  cthread_elt_p_t self = serving;
+  if (!self) return FALSE;
+  RPC_MUTEX_LOCK(cts().mutex);
+  cthread_pool_elt_p_t pool = self->pool;
+  /* Not while calls wait for a thread (they come first), nor while the
+   * pool runs no other call (requests then find the listener waiting),
+   * nor while the entry still holds a role handed on. */
+  const bool may = cts().started && !(pool->flags & RPC_C_CTHREAD_POOL_STOP) &&
+                   RPC_LIST_EMPTY(pool->call_queue) && !runs_only(pool, 1) && !self->role_for;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  if (may) taking_for = self;
+  return may ? TRUE : FALSE;
+}
+
+boolean32 rpc__cthread_took_call() {
+  return taken_call ? TRUE : FALSE;
+}
+
+void rpc__cthread_end_taking() {
+  taking_for = nullptr;
 }

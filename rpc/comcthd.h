@@ -207,6 +207,18 @@ void rpc__cthread_cancel_enable_post(rpc_call_rep_p_t call);
  * count the posts through it. */
 extern int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread);
 
+/* A pool thread that has just run a call may read the next request itself
+ * instead of leaving it to the listener, which would have to wake another
+ * thread for it. rpc__cthread_begin_taking (from the call's executor, its
+ * call done) is true when it may: the pool has no call waiting for a
+ * thread and runs others. Until rpc__cthread_end_taking, the first call
+ * that rpc__cthread_invoke is given for the thread's pool is then kept for
+ * the thread (rpc__cthread_took_call), which runs it once the executor
+ * returns. */
+boolean32 rpc__cthread_begin_taking(void);
+boolean32 rpc__cthread_took_call(void);
+void rpc__cthread_end_taking(void);
+
 RPC_END_DECLS
 
 #endif

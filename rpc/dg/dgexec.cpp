@@ -15,6 +15,7 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgsock.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -117,7 +118,61 @@ unsigned32 rpc__dg_map_to_reject(unsigned32 status) {
   return 0x1c000009u;
 }
 
+namespace {
+
+void execute_call(pointer_t arg);
+
+/* How many datagrams a thread reads after its call looking for a new call
+ * (acknowledgements and pings on the way are dispatched as read). */
+constexpr int kTakeReads = 4;
+
+/* After its call, a pool thread reads what came in on the call's socket
+ * meanwhile, when the pool lets it: the first new call it reads runs here
+ * next, where the listener would have woken another thread for it. The
+ * listener reads the socket all the while; whichever thread reads a
+ * datagram dispatches it. */
+void take_next_call(rpc_dg_sock_pool_elt_p_t sp) {
+  if (!rpc__cthread_begin_taking()) return;
+  /* A cancel must not unwind a dispatch, which holds the protocol's locks. */
+  const int cancel_state = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  for (int i = 0; i < kTakeReads && !rpc__cthread_took_call(); i++) {
+    if (__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED) break;
+    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+    if (!rqe) break;
+    if (!recv_pkt(sp, rqe)) {
+      const bool nothing = rqe->pkt_len == 0;
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+      if (nothing) break;
+      continue;
+    }
+    /* Threads given calls are woken once the dispatch has let go of the
+     * calls' locks. */
+    rpc__cthread_defer_wakes();
+    if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
+    rpc__cthread_wake_deferred();
+  }
+  dce_pthread_setcancel(cancel_state);
+  rpc__cthread_end_taking();
+}
+
+}  // namespace
+
 void rpc__dg_execute_call(pointer_t arg, boolean32) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+  /* The call (locked) may be gone once it has run: the socket is kept for
+   * the reading after it. Callbacks run on their client's thread. */
+  rpc_dg_sock_pool_elt_p_t sp = scall->c.is_cbk ? nullptr : scall->c.sock_ref;
+  if (sp && !(__atomic_load_n(&sp->flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_SERVER)) sp = nullptr;
+  if (sp) rpc__dg_network_sock_reference(sp);
+  execute_call(arg);
+  if (!sp) return;
+  take_next_call(sp);
+  rpc__dg_network_sock_release(&sp);
+}
+
+namespace {
+
+void execute_call(pointer_t arg) {
   auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
   rpc_dg_call_p_t c = &scall->c;
   rpc_iovector_elt_t data{};
@@ -301,3 +356,5 @@ void rpc__dg_execute_call(pointer_t arg, boolean32) {
   status = st;
   end();
 }
+
+}  // namespace

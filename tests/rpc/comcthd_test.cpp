@@ -481,6 +481,93 @@ TEST_F(Pools, CallsHandedOverWhileWakesAreDeferredRunOnceTheyAreWoken) {
   EXPECT_TRUE(held.ran.load() || handed == rpc_s_call_queued);
 }
 
+// A call whose executor, its work done, reads on as the datagram
+// protocol's does: asks whether it may take the next call, and if so is
+// handed `next` (as a dispatch of what it read would hand it).
+struct Taker {
+  TestCall call;
+  TestCall *next = nullptr;
+  std::atomic<bool> *hold = nullptr; /* waited for before asking */
+  std::atomic<int> began{-1};
+  std::atomic<int> took{-1};
+  std::atomic<unsigned32> handed{0};
+};
+
+void taking_executor(pointer_t arg, boolean32) {
+  auto *t = static_cast<Taker *>(arg);
+  RPC_MUTEX_UNLOCK(t->call.head.m);
+  t->call.thread = dce_pthread_self();
+  t->call.started = true;
+  while (t->hold && !t->hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  t->began = rpc__cthread_begin_taking();
+  if (t->began && t->next) {
+    t->handed = invoke(t->next);
+    t->took = rpc__cthread_took_call();
+  }
+  rpc__cthread_end_taking();
+  t->call.ran = true;
+}
+
+unsigned32 invoke(Taker *t) {
+  uuid_t nil = {};
+  unsigned32 status;
+  RPC_MUTEX_LOCK(t->call.head.m);
+  rpc__cthread_invoke(&t->call.head, &nil, &nil, 0x00010002, 0, taking_executor, t, &status);
+  RPC_MUTEX_UNLOCK(t->call.head.m);
+  return status;
+}
+
+// The call given to a thread reading after its call runs on that thread
+// next, although another thread is idle: nobody is woken for it.
+TEST_F(Pools, ACallReadAfterACallRunsNextOnTheThreadThatReadIt) {
+  unsigned32 status;
+  rpc__cthread_start_all(3, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall busy, next;
+  busy.gate = &gate;
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  Taker taker;
+  taker.next = &next;
+  ASSERT_EQ(invoke(&taker), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return next.ran.load(); }));
+  EXPECT_EQ(taker.began.load(), 1);
+  EXPECT_EQ(taker.handed.load(), rpc_s_ok);
+  EXPECT_EQ(taker.took.load(), 1);
+  EXPECT_EQ(next.thread.load(), taker.call.thread.load());
+  EXPECT_FALSE(next.was_queued);
+  gate = true;
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 3; }));
+}
+
+// A thread may not read after its call while its call is the pool's only
+// one (requests then find the listener waiting), nor while a call waits
+// for a thread: that call comes first.
+TEST_F(Pools, NoThreadReadsAfterItsCallWhenAloneOrWhileACallWaits) {
+  unsigned32 status;
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  Taker alone;
+  ASSERT_EQ(invoke(&alone), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return alone.call.ran.load(); }));
+  EXPECT_EQ(alone.began.load(), 0);
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 2; }));
+
+  TestCall busy, waiting;
+  busy.gate = &gate;
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  std::atomic<bool> ask{false};
+  Taker behind;
+  behind.hold = &ask;
+  ASSERT_EQ(invoke(&behind), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return behind.call.started.load(); }));
+  ASSERT_EQ(invoke(&waiting), rpc_s_call_queued);
+  ask = true;
+  ASSERT_TRUE(eventually([&] { return waiting.ran.load(); }));
+  EXPECT_EQ(behind.began.load(), 0);
+  EXPECT_TRUE(waiting.was_queued);
+  EXPECT_EQ(waiting.thread.load(), behind.call.thread.load());
+}
+
 std::atomic<rpc_thread_pool_handle_t> racing_pool{nullptr};
 void select_racing(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *pool, unsigned32 *status) {
   *pool = racing_pool.load();
