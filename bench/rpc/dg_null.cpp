@@ -310,8 +310,10 @@ BENCHMARK(BM_RawUdpSharedSocket)->Threads(1)->Threads(16)->UseRealTime();
 // thread, woken for it; a request that finds no thread idle waits in a
 // queue for the first thread to finish (with none idle to take the
 // reading, the reader answers its first request and reads on). So every
-// request costs the server one wake-up, as every call costs the runtime's
-// server one: the floor for a call that runs on a call thread.
+// request costs the server one wake-up: the floor for a call handed to a
+// call thread. (The runtime's call threads also read on after a call while
+// others run, and run the next call they read themselves; this responder's
+// do not.)
 
 constexpr unsigned kPoolThreads = 16;
 

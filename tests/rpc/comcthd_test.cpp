@@ -566,6 +566,8 @@ TEST_F(Pools, NoThreadReadsAfterItsCallWhenAloneOrWhileACallWaits) {
   EXPECT_EQ(behind.began.load(), 0);
   EXPECT_TRUE(waiting.was_queued);
   EXPECT_EQ(waiting.thread.load(), behind.call.thread.load());
+  gate = true;
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 2; }));
 }
 
 std::atomic<rpc_thread_pool_handle_t> racing_pool{nullptr};
