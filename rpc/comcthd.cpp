@@ -807,10 +807,11 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     }
   }
   /* A pool thread reading after its call runs the first new call of its
-   * pool itself, next: no other thread is woken for it. */
+   * pool itself, next: no other thread is woken for it. Not once a call
+   * waits in the queue meanwhile: that one comes first. */
   cthread_elt_p_t taker = taking_for;
   if (taker && !taken_call && taker->pool == (selected ? selected : cts().default_pool) &&
-      !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP)) {
+      !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP) && RPC_LIST_EMPTY(taker->pool->call_queue)) {
     call->cthread_flags &= ~RPC_C_CALL_QUEUED;
     call->executor_thread = taker->thread_id;
     taken_call = call;

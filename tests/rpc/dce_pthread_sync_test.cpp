@@ -64,17 +64,24 @@ class Sync : public RpcTest {
     int64_t at = static_cast<int64_t>(now.time) * 1000 + now.millitm + ms;
     return dce_timespec_t{static_cast<unsigned32>(at / 1000), static_cast<signed32>(at % 1000) * 1000000};
   }
-  // A thread waiting on the condition once: *block (if asked for) is its
-  // thread's block, set under the mutex; *woken counts it once the wait
-  // returns.
-  std::thread cond_waiter(std::atomic<int> *woken, dce_pthread_block **block = nullptr) {
-    return std::thread([this, block, woken] {
-      dce_pthread_mutex_lock(&mutex);
-      if (block) *block = dce_pthread_self();
-      dce_pthread_cond_wait(&cond, &mutex);
-      ++*woken;
-      dce_pthread_mutex_unlock(&mutex);
-    });
+  // n threads waiting on the condition once each: *woken counts those
+  // whose wait returned; blocks (if asked for) gets each one's thread
+  // block, set under the mutex.
+  std::vector<std::thread> cond_waiters(int n, std::atomic<int> *woken,
+                                        std::vector<dce_pthread_block *> *blocks = nullptr) {
+    if (blocks) blocks->assign(n, nullptr);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < n; i++) {
+      dce_pthread_block **block = blocks ? &(*blocks)[i] : nullptr;
+      waiters.emplace_back([this, block, woken] {
+        dce_pthread_mutex_lock(&mutex);
+        if (block) *block = dce_pthread_self();
+        dce_pthread_cond_wait(&cond, &mutex);
+        ++*woken;
+        dce_pthread_mutex_unlock(&mutex);
+      });
+    }
+    return waiters;
   }
   // A thread's block flags, read under the block's lock.
   static unsigned32 flags_of(dce_pthread_block *b) {
@@ -377,8 +384,7 @@ TEST_F(Sync, DestroyWithAWaiterFailsWithEbusyAndLeavesTheConditionUsable) {
 
 TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
   std::atomic<int> woken{0};
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < 3; i++) waiters.push_back(cond_waiter(&woken));
+  std::vector<std::thread> waiters = cond_waiters(3, &woken);
   ASSERT_TRUE(eventually([&] { return queued() == 3; }));
   dce_pthread_mutex_lock(&mutex);
   dce_pthread_cond_signal(&cond);
@@ -397,8 +403,7 @@ TEST_F(Sync, BroadcastWakesEveryWaiterAndSignalTheFirst) {
 TEST_F(Sync, BroadcastWakesEveryWaiterOfALongQueue) {
   constexpr int kWaiters = 20;
   std::atomic<int> woken{0};
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken));
+  std::vector<std::thread> waiters = cond_waiters(kWaiters, &woken);
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
   for (auto &w : waiters) w.join();
@@ -443,9 +448,8 @@ TEST_F(Sync, ATurnHandedBackAndForthNeverWaitsForItsDeadline) {
 TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
   constexpr int kWaiters = 6;
   std::atomic<int> woken{0};
-  std::vector<dce_pthread_block *> blocks(kWaiters);
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken, &blocks[i]));
+  std::vector<dce_pthread_block *> blocks;
+  std::vector<std::thread> waiters = cond_waiters(kWaiters, &woken, &blocks);
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   auto held_back = [&] {
     int n = 0;
@@ -473,9 +477,8 @@ TEST_F(Sync, WaitersSignalledUnderTheirMutexAreWokenAsItIsLetGo) {
 TEST_F(Sync, HeldWakeUpsAreMadeOnlyWhenReleased) {
   constexpr int kWaiters = 3;
   std::atomic<int> woken{0};
-  std::vector<dce_pthread_block *> blocks(kWaiters);
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < kWaiters; i++) waiters.push_back(cond_waiter(&woken, &blocks[i]));
+  std::vector<dce_pthread_block *> blocks;
+  std::vector<std::thread> waiters = cond_waiters(kWaiters, &woken, &blocks);
   ASSERT_TRUE(eventually([&] { return queued() == kWaiters; }));
   ASSERT_TRUE(eventually([&] {
     for (dce_pthread_block *b : blocks)
@@ -486,7 +489,7 @@ TEST_F(Sync, HeldWakeUpsAreMadeOnlyWhenReleased) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   dce_pthread_hold_wakes_np();
   dce_pthread_mutex_lock(&mutex);
-  ASSERT_EQ(dce_pthread_cond_broadcast(&cond), 0);
+  EXPECT_EQ(dce_pthread_cond_broadcast(&cond), 0);
   dce_pthread_mutex_unlock(&mutex);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(woken.load(), 0);
