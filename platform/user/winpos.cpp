@@ -161,15 +161,23 @@ RECT screen_rect_of(const Window *w, bool whole) {
   return r;
 }
 
+namespace {
+
+// A maximised window puts its frame just off its parent's client area: the
+// size it takes before WM_GETMINMAXINFO has its say.
+POINT default_max_size(const Window *w) {
+  const SIZE frame = frame_size(w->style, w->ex_style);
+  const Window *p = w->parent != nullptr ? w->parent : desktop();
+  return POINT{width(p->client_rect) + 2 * frame.cx, height(p->client_rect) + 2 * frame.cy};
+}
+
+}  // namespace
+
 void get_min_max(Window *w, MINMAXINFO *mmi) {
-  // A maximised window puts its frame just off its parent's client area.
   SIZE frame = frame_size(w->style, w->ex_style);
-  int fx = frame.cx, fy = frame.cy;
-  Window *p = w->parent != nullptr ? w->parent : desktop();
-  int pw = width(p->client_rect), ph = height(p->client_rect);
   *mmi = MINMAXINFO{};
-  mmi->ptMaxSize = POINT{pw + 2 * fx, ph + 2 * fy};
-  mmi->ptMaxPosition = POINT{-fx, -fy};
+  mmi->ptMaxSize = default_max_size(w);
+  mmi->ptMaxPosition = POINT{-frame.cx, -frame.cy};
   mmi->ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
   mmi->ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
   if (w->max_pos.x != -1 || w->max_pos.y != -1) mmi->ptMaxPosition = w->max_pos;
@@ -594,19 +602,74 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT *wp) {
   return TRUE;
 }
 
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT *wp) {
+namespace {
+
+LONG saturated(int64_t v) {
+  return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Where a box of size cx x cy whose top-left corner is at *x, *y goes so
+// that it is within reach on the screen `area` (see keep_on_screen).
+void bring_onto(const RECT &area, int64_t *x, int64_t *y, int64_t cx, int64_t cy) {
+  cx = std::max<int64_t>(cx, 0);
+  cy = std::max<int64_t>(cy, 0);
+  const bool meets = *x < area.right && *x + cx > area.left && *y < area.bottom && *y + cy > area.top;
+  if (meets) return;
+  *x = std::clamp<int64_t>(*x, area.left, std::max<int64_t>(area.left, area.right - cx));
+  *y = std::clamp<int64_t>(*y, area.top, std::max<int64_t>(area.top, area.bottom - cy));
+}
+
+void bring_onto(const RECT &area, POINT *corner, int64_t cx, int64_t cy) {
+  int64_t x = corner->x, y = corner->y;
+  bring_onto(area, &x, &y, cx, cy);
+  *corner = POINT{saturated(x), saturated(y)};
+}
+
+// A placement saved on a larger screen, or with a monitor since unplugged,
+// can name a place this screen does not have. As on the system this layer
+// stands in for, SetWindowPlacement brings such a top-level window back
+// within reach: a box that would be completely off the screen (not one
+// pixel of it on the screen) is moved, keeping its size, just far enough to
+// lie wholly on the screen; on an axis where it is larger than the screen,
+// its left or top edge goes to the screen's. A box with any part on the
+// screen stays where it was put. The rule holds for the normal rectangle,
+// for the maximised position (with the size a maximised window takes) and
+// for the minimised position (with the size of a minimised window). Child
+// windows keep their placements: their parent's client area can be
+// scrolled to them. The screen is the work area: the layer knows of no part
+// of it kept for anything else (under X11 its size is the X server's).
+void keep_on_screen(const Window *w, WINDOWPLACEMENT *p) {
+  int sw = 0, sh = 0;
+  screen().size(&sw, &sh);
+  const RECT area{0, 0, sw, sh};
+  RECT &r = p->rcNormalPosition;
+  const int64_t cx = int64_t{r.right} - r.left, cy = int64_t{r.bottom} - r.top;
+  int64_t x = r.left, y = r.top;
+  bring_onto(area, &x, &y, cx, cy);
+  r = RECT{saturated(x), saturated(y), saturated(x + cx), saturated(y + cy)};
+  const POINT max_size = default_max_size(w);
+  bring_onto(area, &p->ptMaxPosition, max_size.x, max_size.y);
+  bring_onto(area, &p->ptMinPosition, GetSystemMetrics(SM_CXMINIMIZED), GetSystemMetrics(SM_CYMINIMIZED));
+}
+
+}  // namespace
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT *placement) {
   Window *w = win_get(hwnd);
-  if (w == nullptr || wp == nullptr) return FALSE;
+  if (w == nullptr || placement == nullptr) return FALSE;
   WindowPin pin(w);
-  w->normal_rect = wp->rcNormalPosition;
-  if (wp->flags & WPF_SETMINPOSITION) w->min_pos = wp->ptMinPosition;
-  w->max_pos = wp->ptMaxPosition;
+  WINDOWPLACEMENT wp = *placement;
+  if (is_top_level(w)) keep_on_screen(w, &wp);
+  w->normal_rect = wp.rcNormalPosition;
+  if (wp.flags & WPF_SETMINPOSITION) w->min_pos = wp.ptMinPosition;
+  w->max_pos = wp.ptMaxPosition;
   if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
-    const RECT &r = wp->rcNormalPosition;
-    set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT &r = wp.rcNormalPosition;
+    set_window_pos(w, nullptr, r.left, r.top, saturated(int64_t{r.right} - r.left),
+                   saturated(int64_t{r.bottom} - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (pin.alive()) show_window(w, static_cast<int>(wp->showCmd));
-  if (pin.alive() && (w->style & WS_MINIMIZE)) w->restore_maximized = (wp->flags & WPF_RESTORETOMAXIMIZED) != 0;
+  if (pin.alive()) show_window(w, static_cast<int>(wp.showCmd));
+  if (pin.alive() && (w->style & WS_MINIMIZE)) w->restore_maximized = (wp.flags & WPF_RESTORETOMAXIMIZED) != 0;
   return TRUE;
 }
 

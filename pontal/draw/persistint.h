@@ -26,6 +26,8 @@ bool UIP_PersistAdopt(PersistRecord **list, PersistRecord *record, int32_t id, u
 PersistRecord *UIP_PersistFirstRecord(int32_t id);
 PersistRecord **UIP_PersistRecordList();
 uint32_t UIP_PersistVersion();
+// The width and height of the screen stored places are checked against.
+void UIP_PersistScreenSize(int32_t *width, int32_t *height);
 
 // The toolbar layout record (-4).
 void *UIP_PersistGetToolbars(const HMenuItem *reference);

@@ -146,12 +146,16 @@ int32_t ObjectWithOid(uint32_t oid) {
   return 0;
 }
 
-void ScreenSize(int32_t *width, int32_t *height) {
+}  // namespace
+
+void UIP_PersistScreenSize(int32_t *width, int32_t *height) {
   HDC dc = GetDC(GetDesktopWindow());
   *width = GetDeviceCaps(dc, HORZRES);
   *height = GetDeviceCaps(dc, VERTRES);
   ReleaseDC(GetDesktopWindow(), dc);
 }
+
+namespace {
 
 // Checks the payload's structure: true with the toolbar count when every
 // toolbar record and item list lies inside it.
@@ -307,7 +311,7 @@ void *UIP_PersistGetToolbars(const HMenuItem *reference) {
     return nullptr;
   }
   int32_t screenWidth = 0, screenHeight = 0;
-  ScreenSize(&screenWidth, &screenHeight);
+  UIP_PersistScreenSize(&screenWidth, &screenHeight);
   const bool hasColour = UIP_PersistVersion() >= kVersion2;
   size_t pos = 4;
   for (uint32_t t = 0; t < count; ++t) {

@@ -31,6 +31,7 @@
 #include "platform/plat.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
+#include "platform/winuser.h"
 #include "pontal/draw/persist.h"
 #include "pontal/draw/persistint.h"
 #include "pontal/draw/persistrle.h"
@@ -289,6 +290,27 @@ bool IsPlacementOf(const PersistRecord &r, uint32_t oid) {
   return r.length == kPlacementBytes && UIP_PersistLe32(r.data) == oid;
 }
 
+// A window stored on a larger screen, or with a monitor since unplugged,
+// comes back within reach, by the rule SetWindowPlacement keeps for the
+// restore box of the other states: the box of a top-level window that lies
+// wholly off this screen (not one pixel on it) moves, keeping its size, just
+// far enough to lie wholly on it; on an axis where it is larger than the
+// screen, its left or top edge goes to the screen's. A box partly on the
+// screen stays. The box of a child window (an MDI child, an embedded
+// window) is in its parent's coordinates, and the parent can scroll to it.
+// The box is in 16-bit range, so no sum overflows.
+void KeepOnScreen(int32_t window, int32_t box[4]) {
+  uintptr_t handle = 0;
+  if (UI_uiapi_VaGetValues(window, UI_ATTR_NATIVE_HANDLE, &handle, 0) != 0 || handle == 0) return;
+  if ((GetWindowLongPtrA(reinterpret_cast<HWND>(handle), GWL_STYLE) & WS_CHILD) != 0) return;
+  int32_t width = 0, height = 0;
+  UIP_PersistScreenSize(&width, &height);
+  const int32_t cx = std::max(box[2], 0), cy = std::max(box[3], 0);
+  if (box[0] < width && box[0] + cx > 0 && box[1] < height && box[1] + cy > 0) return;
+  box[0] = std::clamp(box[0], 0, std::max(0, width - cx));
+  box[1] = std::clamp(box[1], 0, std::max(0, height - cy));
+}
+
 void *GetPlacement(PersistStore &s, int32_t window) {
   uint32_t oid = 0;
   if (UI_uiapi_VaGetValues(window, UI_ATTR_OID, &oid, 0) != 0) return nullptr;
@@ -301,6 +323,7 @@ void *GetPlacement(PersistStore &s, int32_t window) {
   for (int i = 0; i < 4; ++i)
     box[i] = std::clamp(static_cast<int32_t>(UIP_PersistLe32(r->data + 4 + 4 * i)), int32_t{INT16_MIN},
                         int32_t{INT16_MAX});
+  KeepOnScreen(window, box);
   const int32_t state = static_cast<int32_t>(UIP_PersistLe32(r->data + 20));
   // The box is set before the state: moving a maximised or iconic window
   // would bring it back to its normal state.

@@ -1,6 +1,9 @@
 // Geometry and state: frames, client areas, coordinate mapping, SetWindowPos
 // and its WINDOWPOS, showing, minimising and maximising, placements.
+#include <string>
+
 #include "tests/platform/user/fixture.h"
+#include "tests/platform/user/offscreen.h"
 
 using namespace test_user;
 
@@ -129,6 +132,119 @@ TEST_F(UserTest, MinimiseMaximiseAndRestoreWithTheirSizeCodes) {
   GetWindowRect(w, &r);
   EXPECT_EQ(r.left, 10);
   EXPECT_EQ(r.bottom, 170);
+}
+
+namespace {
+
+std::string rect_text(const RECT &r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+}  // namespace
+
+// A placement that would put a top-level window completely off the screen
+// brings it back with its size, in every state it is given in; the normal
+// rectangle is where a maximised or minimised window comes back to.
+TEST_F(UserTest, SetWindowPlacementBringsANormalRectangleOffTheScreenBackOntoIt) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), offscreen::kScreenWidth);
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), offscreen::kScreenHeight);
+  for (UINT state : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED}) {
+    for (const offscreen::Case &c : offscreen::kCases) {
+      SCOPED_TRACE(std::string(c.what) + ", show command " + std::to_string(state));
+      const RECT given{c.x, c.y, c.x + c.width, c.y + c.height};
+      const RECT placed{c.placed_x, c.placed_y, c.placed_x + c.width, c.placed_y + c.height};
+      HWND w = top("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      GetWindowPlacement(w, &wp);
+      wp.showCmd = state;
+      wp.rcNormalPosition = given;
+      ASSERT_TRUE(SetWindowPlacement(w, &wp));
+      EXPECT_EQ(IsZoomed(w) != FALSE, state == SW_SHOWMAXIMIZED);
+      EXPECT_EQ(IsIconic(w) != FALSE, state == SW_SHOWMINIMIZED);
+      WINDOWPLACEMENT got{};
+      got.length = sizeof got;
+      ASSERT_TRUE(GetWindowPlacement(w, &got));
+      EXPECT_EQ(rect_text(got.rcNormalPosition), rect_text(placed));
+      ShowWindow(w, SW_RESTORE);
+      RECT r;
+      GetWindowRect(w, &r);
+      EXPECT_EQ(rect_text(r), rect_text(placed)) << "where the window is in its normal state";
+      DestroyWindow(w);
+    }
+  }
+  // A child window's rectangle is its parent's business: the parent's client
+  // area can scroll to it.
+  HWND parent = top("Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HWND inside = child(parent, 10, 10, 50, 50);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  GetWindowPlacement(inside, &wp);
+  wp.rcNormalPosition = RECT{3000, 100, 3400, 400};
+  ASSERT_TRUE(SetWindowPlacement(inside, &wp));
+  RECT r;
+  GetWindowRect(inside, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
+  EXPECT_EQ(rect_text(r), "3000,100,3400,400");
+  DestroyWindow(parent);
+}
+
+// The maximised and the minimised positions a placement carries follow the
+// same rule, with the size a maximised window takes (the screen and the
+// frame on each side) and the size of a minimised one (160 x 24).
+TEST_F(UserTest, SetWindowPlacementBringsMaximisedAndMinimisedPositionsOffTheScreenBackOntoIt) {
+  struct Case {
+    const char *what;
+    UINT state;
+    POINT given, placed;
+  };
+  const Case cases[] = {
+      {"maximised beyond the right edge", SW_SHOWMAXIMIZED, {3000, 100}, {0, 0}},
+      {"maximised beyond the left edge", SW_SHOWMAXIMIZED, {-2000, 100}, {0, 0}},
+      {"maximised below the bottom edge", SW_SHOWMAXIMIZED, {-4, 5000}, {0, 0}},
+      {"maximised above the top edge", SW_SHOWMAXIMIZED, {-4, -2000}, {0, 0}},
+      {"maximised at the 16-bit ends", SW_SHOWMAXIMIZED, {32767, -32768}, {0, 0}},
+      {"maximised in the usual place: stays", SW_SHOWMAXIMIZED, {-4, -4}, {-4, -4}},
+      {"maximised partly on: stays", SW_SHOWMAXIMIZED, {500, 300}, {500, 300}},
+      {"minimised beyond the right edge", SW_SHOWMINIMIZED, {3000, 100}, {864, 100}},
+      {"minimised beyond the left edge", SW_SHOWMINIMIZED, {-2000, 100}, {0, 100}},
+      {"minimised below the bottom edge", SW_SHOWMINIMIZED, {100, 5000}, {100, 744}},
+      {"minimised above the top edge", SW_SHOWMINIMIZED, {100, -2000}, {100, 0}},
+      {"minimised beyond the bottom right corner", SW_SHOWMINIMIZED, {3000, 5000}, {864, 744}},
+      {"minimised beyond the top left corner", SW_SHOWMINIMIZED, {-2000, -2000}, {0, 0}},
+      {"minimised at the 16-bit ends", SW_SHOWMINIMIZED, {32767, -32768}, {864, 0}},
+      {"minimised at the other 16-bit ends", SW_SHOWMINIMIZED, {-32768, 32767}, {0, 744}},
+      {"minimised just past the right edge", SW_SHOWMINIMIZED, {1024, 100}, {864, 100}},
+      {"minimised one column on: stays", SW_SHOWMINIMIZED, {1023, 100}, {1023, 100}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = top("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    GetWindowPlacement(w, &wp);
+    wp.showCmd = c.state;
+    if (c.state == SW_SHOWMAXIMIZED) {
+      wp.ptMaxPosition = c.given;
+    } else {
+      wp.flags = WPF_SETMINPOSITION;
+      wp.ptMinPosition = c.given;
+    }
+    ASSERT_TRUE(SetWindowPlacement(w, &wp));
+    WINDOWPLACEMENT got{};
+    got.length = sizeof got;
+    ASSERT_TRUE(GetWindowPlacement(w, &got));
+    const POINT at = c.state == SW_SHOWMAXIMIZED ? got.ptMaxPosition : got.ptMinPosition;
+    EXPECT_EQ(at.x, c.placed.x);
+    EXPECT_EQ(at.y, c.placed.y);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.placed.x) << "where the window is";
+    EXPECT_EQ(r.top, c.placed.y);
+    EXPECT_EQ(rect_text(got.rcNormalPosition), "100,100,400,300") << "the normal rectangle was on the screen";
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(UserTest, SystemMetricsColoursAndVersion) {

@@ -379,6 +379,42 @@ TEST_F(X11Test, AMoveOrResizeFromOutsideBecomesTheWindowsOwn) {
   XCloseDisplay(d);
 }
 
+// A placement completely off the screen is brought back onto the X
+// server's screen (640 x 480 here, not the headless 1024 x 768), and the X
+// window goes where the window does.
+TEST_F(X11Test, APlacementOffTheServersScreenComesBackOntoIt) {
+  HWND w = top("Placed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 200, 120);
+  pump();
+  Display *d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window xw = 0;
+  ASSERT_TRUE(pump_until([&] { return (xw = x_window_at(d, 140, 90)) != 0; }));
+  struct Row {
+    RECT given, placed;
+  };
+  const Row rows[] = {
+      {{3000, 100, 3200, 220}, {440, 100, 640, 220}},
+      {{-2000, 5000, -1800, 5120}, {0, 360, 200, 480}},
+      {{32767, -32768, 32967, -32648}, {440, 0, 640, 120}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.given.left);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    GetWindowPlacement(w, &wp);
+    wp.rcNormalPosition = row.given;
+    ASSERT_TRUE(SetWindowPlacement(w, &wp));
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(EqualRect(&r, &row.placed)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    XWindowAttributes a{};
+    EXPECT_TRUE(pump_until([&] {
+      return XGetWindowAttributes(d, xw, &a) && a.x == row.placed.left && a.y == row.placed.top && a.width == 200;
+    })) << "the X window is at " << a.x << "," << a.y << " " << a.width << "x" << a.height;
+  }
+  XCloseDisplay(d);
+}
+
 // Under a window manager the layer's moves of a window are redirected to the
 // manager, which carries them out in its own time: the server's reports of
 // the earlier ones come after the layer's latest request and are not moves

@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
+#include "platform/winuser.h"
 #include "pontal/draw/persist.h"
 #include "pontal/draw/persistrle.h"
 #include "pontal/draw/uitbmopt.h"
@@ -20,6 +21,7 @@
 #include "pontal/uiattr.h"
 #include "pontal/uiobject.h"
 #include "pontal/uipersist.h"
+#include "tests/platform/user/offscreen.h"
 
 // The test program compiles its files in batches, one unit each: this
 // file's names stay in a namespace of its own.
@@ -360,6 +362,11 @@ class PersistPlacement : public PersistStore {
     return state;
   }
   void *Window() const { return reinterpret_cast<void *>(static_cast<intptr_t>(window_)); }
+  HWND Native() const {
+    uintptr_t handle = 0;
+    UI_uiapi_VaGetValues(window_, UI_ATTR_NATIVE_HANDLE, &handle, 0);
+    return reinterpret_cast<HWND>(handle);
+  }
   int32_t window_ = 0;
 };
 
@@ -411,23 +418,77 @@ TEST_F(PersistPlacement, StoredBoxesAreBroughtIntoRangeBeforeTheyApply) {
     EXPECT_EQ(Bytes(got, got + 36), payload) << "the payload is handed back as stored";
     int32_t box[4] = {};
     UI_uiapi_VaGetValues(window_, state == 0 ? UI_ATTR_GEOMETRY : UI_ATTR_RESTORE_RECT, box, 0);
-    // The position as brought into range; the size as the screen allows it.
-    EXPECT_EQ(box[0], 32767);
+    // Brought into range, 32,767 wide, the box lay beyond the screen's
+    // right edge: it comes back at the left edge, as it is wider than the
+    // screen. The size as the screen allows it.
+    EXPECT_EQ(box[0], 0);
     EXPECT_EQ(box[1], 5);
     EXPECT_TRUE(box[2] >= 1 && box[2] <= 32767) << box[2];
     EXPECT_TRUE(box[3] >= 1 && box[3] <= 32767) << box[3];
     ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
   }
   // Set straight on a maximised window, the restore box ends at the 32-bit
-  // limit instead of wrapping round.
+  // limit instead of wrapping round (and, wider than the screen, at its
+  // left edge).
   UI_uiapi_WindowConfigure(window_, 2);
   ASSERT_EQ(UI_uiapi_WindowConfigure(window_, 0), 0);
   const int32_t far[4] = {2000000000, 5, 2000000000, 5};
   ASSERT_EQ(UI_uiapi_VaSetValues(window_, UI_ATTR_RESTORE_RECT, far, 0), 0);
   int32_t restore[4] = {};
   UI_uiapi_VaGetValues(window_, UI_ATTR_RESTORE_RECT, restore, 0);
-  EXPECT_EQ(std::vector<int32_t>(restore, restore + 4), (std::vector<int32_t>{2000000000, 5, 147483647, 5}));
+  EXPECT_EQ(std::vector<int32_t>(restore, restore + 4), (std::vector<int32_t>{0, 5, 147483647, 5}));
   UI_uiapi_WindowConfigure(window_, 2);
+}
+
+// A placement stored on a larger screen, or with a monitor since unplugged,
+// comes back onto this one with its size, in each state: the geometry of a
+// normal window, the restore box of a maximised or iconic one, which is
+// where the window goes when it is restored.
+TEST_F(PersistPlacement, APlacementStoredOffTheScreenComesBackOntoIt) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), offscreen::kScreenWidth);
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), offscreen::kScreenHeight);
+  uint32_t oid = 0;
+  UI_uiapi_VaGetValues(window_, UI_ATTR_OID, &oid, 0);
+  for (int32_t state : {0, 5, 4}) {  // normal, maximised, iconic
+    for (const offscreen::Case &c : offscreen::kCases) {
+      SCOPED_TRACE(std::string(c.what) + ", state " + std::to_string(state));
+      UI_uiapi_WindowConfigure(window_, 2);
+      const int32_t home[4] = {50, 60, 200, 150};
+      ASSERT_EQ(UI_uiapi_VaSetValues(window_, UI_ATTR_GEOMETRY, home, 0), 0);
+      const Bytes body = Record(UI_PERSIST_WINDOW, Cat({Le32(oid), Le32(uint32_t(c.x)), Le32(uint32_t(c.y)),
+                                                         Le32(uint32_t(c.width)), Le32(uint32_t(c.height)),
+                                                         Le32(uint32_t(state)), Repeat(12, 0)}));
+      ASSERT_EQ(OpenBytes("offscreen.img", Image(0x00020000, uint32_t(body.size()), body)), 0);
+      ASSERT_NE(UI_uiapi_PersistGet(UI_PERSIST_WINDOW, Window()), nullptr);
+      EXPECT_EQ(State(), state == 0 ? 2 : state);
+      const std::vector<int32_t> placed{c.placed_x, c.placed_y, c.width, c.height};
+      if (state != 0) {
+        int32_t restore[4] = {};
+        UI_uiapi_VaGetValues(window_, UI_ATTR_RESTORE_RECT, restore, 0);
+        EXPECT_EQ(std::vector<int32_t>(restore, restore + 4), placed);
+        UI_uiapi_WindowConfigure(window_, 2);
+      }
+      // Where the window is in its normal state, read from the window
+      // itself: the toolkit's geometry reads a negative position rounded
+      // toward zero.
+      RECT r{};
+      GetWindowRect(Native(), &r);
+      EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right - r.left, r.bottom - r.top}), placed);
+      ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
+    }
+  }
+  // The box of a child window is in its parent's coordinates, where the
+  // parent can scroll to it: it stays as stored.
+  const int32_t area = UI_uiapi_FindObjectByWin(window_, 2);
+  ASSERT_GT(area, 0);
+  const Bytes body = Record(UI_PERSIST_WINDOW, Cat({Le32(2), Le32(3000), Le32(100), Le32(40), Le32(20), Le32(0),
+                                                     Repeat(12, 0)}));
+  ASSERT_EQ(OpenBytes("offscreen.img", Image(0x00020000, uint32_t(body.size()), body)), 0);
+  ASSERT_NE(UI_uiapi_PersistGet(UI_PERSIST_WINDOW, reinterpret_cast<void *>(static_cast<intptr_t>(area))), nullptr);
+  int32_t box[4] = {};
+  UI_uiapi_VaGetValues(area, UI_ATTR_GEOMETRY, box, 0);
+  EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{3000, 100, 40, 20}));
+  ASSERT_EQ(UI_uiapi_PersistClose(0), 0);
 }
 
 // ---- Toolbar layouts
