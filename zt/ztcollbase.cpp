@@ -30,9 +30,9 @@ void collectMember(ZTCollectable *member, void *user) {
   static_cast<ZTIdentitySet *>(user)->insert(member);
 }
 
-// Restores one member and inserts it, also when restoring it failed and
-// left it null or half read: the collection keeps what was made before the
-// error goes on to the caller.
+// Restores one member and inserts it, also when restoring it raised and left
+// it null or half read, before the error goes on (the graph restore that
+// raises destroys what was made, the collection with it).
 template <class Medium>
 void restoreMember(ZTCollectionBase &collection, Medium &medium) {
   ZTCollectable *member = nullptr;
@@ -68,13 +68,17 @@ void ZTCollectionBase::saveToStream(ZTOutputStream &stream) const {
   if (stream.good()) apply(saveMemberToStream, &stream);
 }
 
+// The count announces the members that follow: a medium that ends before
+// the last of them is a record cut short, and raises. (Restoring a member
+// raises so itself inside a graph restore; called on its own, each member's
+// restore is a first one, which returns quietly when nothing is left.)
 void ZTCollectionBase::restoreFromFile(ZTBinaryFile &file) {
   clear();
   uint32_t count;
-  if (!file.readU32(count)) return;
+  if (!file.readU32(count)) ztRaiseIncomplete(file);
   for (uint32_t i = 0; i < count; ++i) {
     restoreMember(*this, file);
-    if (file.error() || file.eof()) break;
+    if (file.error() || file.eof()) ztRaiseIncomplete(file);
   }
 }
 
@@ -82,7 +86,11 @@ void ZTCollectionBase::restoreFromStream(ZTInputStream &stream) {
   clear();
   uint32_t count = 0;
   stream.getCount(count);
-  for (uint32_t i = 0; stream.good() && i < count; ++i) restoreMember(*this, stream);
+  if (!stream.good()) ztRaiseIncomplete(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    restoreMember(*this, stream);
+    if (!stream.good()) ztRaiseIncomplete(stream);
+  }
 }
 
 void ZTCollectionBase::clearAndDelete() {

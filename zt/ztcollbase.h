@@ -25,6 +25,8 @@ class ZTCollectionBase : public ZTCollectable {
   // null member counts as the nil object).
   uint32_t storeSize() const override;
   // Count, then each member as a graph (a null member as the nil object).
+  // Restoring raises as ztRaiseIncomplete does when the medium ends before
+  // the count or the last member it announces.
   void restoreFromStream(ZTInputStream &stream) override;
   void restoreFromFile(ZTBinaryFile &file) override;
   void saveToStream(ZTOutputStream &stream) const override;

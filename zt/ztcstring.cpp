@@ -169,7 +169,11 @@ bool ZTCString::restoreFromFile(ZTBinaryFile &file) {
     return true;
   }
   discardAndReserve(n);
-  file.readBytes(chars_, n);
+  // A short read (a pipe that ends early) leaves the string empty.
+  if (!file.readBytes(chars_, n)) {
+    chars_[0] = 0;
+    return false;
+  }
   setLength(n);
   return true;
 }
@@ -214,6 +218,11 @@ bool ZTCString::restoreFromStream(ZTInputStream &stream) {
     stream.getChars(chars_, n + 1);
   else
     stream.getBytes(chars_, n);
+  // A stream that could not deliver them leaves the string empty.
+  if (!stream.good()) {
+    if (n) chars_[0] = 0;
+    return false;
+  }
   setLength(n);
   return true;
 }

@@ -65,13 +65,15 @@ class ZTCString {
   // unchanged when the length cannot be read, or when it is larger than a
   // representation can hold or than the file still holds (then the file is
   // left at its end with its end-of-file indicator set, as a short read
-  // leaves it).
+  // leaves it); it gives false and an empty string when the bytes come
+  // short.
   bool saveToFile(ZTBinaryFile &file) const;
   bool restoreFromFile(ZTBinaryFile &file);
   // Stream form: putCount of the length, then the characters through
   // putChars or putBytes. restoreFromStream leaves the string unchanged when
   // the stream is not good after the count; a length the stream cannot
-  // deliver is refused with the fail bit.
+  // deliver is refused with the fail bit; it gives false and an empty
+  // string when the stream is not good after the characters.
   void saveToStream(ZTOutputStream &stream) const;
   bool restoreFromStream(ZTInputStream &stream);
 

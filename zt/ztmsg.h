@@ -44,7 +44,8 @@ struct ZTMessageDescriptor {
   X(INDEXERR, 0x2013, "[INDEXERR] Illegal Index (%u) for collection or string with %u elements") \
   X(NPOSINDEX, 0x2014, "[NPOSINDEX] The value ZT_NPOS cannot be used as an index.")              \
   X(NOPERSIST, 0x2015, "[NOPERSIST] Persistence not implemented for type %s.")                   \
-  X(CRABSS, 0x2016, "[CRABSS] ZTFactory: attempting to create abstract class with StringID %s.")
+  X(CRABSS, 0x2016, "[CRABSS] ZTFactory: attempting to create abstract class with StringID %s.") \
+  X(NOCREATES, 0x2017, "[NOCREATES] ZTFactory: no create function for class with StringID %s.")
 
 #define ZT_CORE_MESSAGES(X)                                                            \
   X(EOF, 0x1000, "[EOF] EOF on input")                                                 \

@@ -2,9 +2,11 @@
 // growth rule and the per-thread slots with their guards.
 #include "zt/ztpersist.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "zt/ztfactory.h"
 #include "zt/ztmsg.h"
@@ -32,6 +34,9 @@ class StoreDepth {
   ~StoreDepth() { --depth_; }
   StoreDepth(const StoreDepth &) = delete;
   StoreDepth &operator=(const StoreDepth &) = delete;
+  // Whether the scope is the thread's first level: no other operation of
+  // its kind called it.
+  bool first() const { return depth_ == 1; }
 
  private:
   uint32_t &depth_;
@@ -49,15 +54,37 @@ ZTCollectable *backReference(const ZTRestoreTable &table, uint32_t n, ZTCollecta
   return object == nilObject() ? nullptr : object;
 }
 
-[[noreturn]] void raiseNoCreate(uint16_t tag) {
+// A string id read from a store as a message names it: printable ASCII as
+// it is, any other byte as \xNN, and no more than the first 64 bytes.
+std::string shownStringId(const ZTCString &stringId) {
+  constexpr uint32_t kShown = 64;
+  std::string shown;
+  const uint32_t n = stringId.length();
+  for (uint32_t i = 0; i < n && i < kShown; ++i) {
+    const auto byte = static_cast<unsigned char>(stringId.data()[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      shown += static_cast<char>(byte);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    shown += escaped;
+  }
+  if (n > kShown) shown += "...";
+  return shown;
+}
+
+// No class to make: by class id the message names the id, by string id the
+// string the store gave.
+[[noreturn]] void raiseNoCreate(uint16_t tag, const ZTCString *stringId) {
+  if (stringId) ztRaise<ZTInternalErr>(zttools_NOCREATES(), shownStringId(*stringId).c_str());
   ztRaise<ZTInternalErr>(zttools_NOCREATE(), static_cast<unsigned>(tag), static_cast<unsigned>(tag));
 }
 
 // Steps shared by both media once the record's tag and string id are known:
 // create the object into p, then enter it (and a first-time string id's
-// class id) in the restore table. p holds the object before the table is
-// asked to grow, so that when it cannot the object still reaches the caller
-// (a collection inserts it before the error goes on) rather than being lost.
+// class id) in the restore table, whence a failing restore destroys it. An
+// object the table cannot take is destroyed at once.
 void createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString *stringId, ZTCollectable *&p) {
   ZTCollectable *object = nullptr;
   if (tag == ZT_TAG_STRING_ID) {
@@ -65,14 +92,47 @@ void createAndEnter(ZTRestoreTable &table, uint16_t tag, const ZTCString *string
   } else if (ZTCreateFunction create = table.creatorFor(tag)) {
     object = create();
   }
-  if (!object) raiseNoCreate(tag);
+  if (!object) raiseNoCreate(tag, tag == ZT_TAG_STRING_ID ? stringId : nullptr);
+  try {
+    table.appendSlot(object);
+  } catch (...) {
+    delete object;
+    throw;
+  }
   p = object;
-  table.appendSlot(object);
   if (tag == ZT_TAG_STRING_ID) table.appendSlot(object->classId());
 }
 
 void raiseFail(ZTInputStream &stream) {
   stream.clear(stream.rdstate() | ZT_FAILBIT);
+}
+
+// Whether the file holds nothing more to read (a read error counts as
+// nothing); a byte looked at is put back.
+bool nothingLeft(ZTBinaryFile &file) {
+  if (!file.stream) return true;
+  const int c = file.held ? getc_unlocked(file.stream) : std::getc(file.stream);
+  if (c == EOF) return true;
+  std::ungetc(c, file.stream);
+  return false;
+}
+
+// The thread's first restore reads its record through read(), which sets
+// p. When it raises, every object made since it began is destroyed and p is
+// put back as it was handed in before the error goes on. (Restores nested in
+// it leave p as they had it, the object made so far, for their collection
+// to insert: it is destroyed here with the rest.)
+template <class Read>
+void restoreUndoneOnError(ZTRestoreTable &table, ZTCollectable *&p, Read read) {
+  ZTCollectable *const handedIn = p;
+  const uint32_t made = table.count;
+  try {
+    read();
+  } catch (...) {
+    table.destroyObjectsFrom(made);
+    p = handedIn;
+    throw;
+  }
 }
 
 }  // namespace
@@ -165,6 +225,15 @@ void ZTRestoreTable::append(uintptr_t value, uint32_t kind) {
     capacity = larger;
   }
   slots[count++] = {value, kind};
+}
+
+void ZTRestoreTable::destroyObjectsFrom(uint32_t first) {
+  for (uint32_t i = count; i > first; --i) {
+    const ZTRestoreSlot &slot = slots[i - 1];
+    auto *object = reinterpret_cast<ZTCollectable *>(slot.value);
+    if (slot.kind == ZT_SLOT_OBJECT && object != nilObject()) delete object;
+  }
+  if (first < count) count = first;
 }
 
 ZTCreateFunction ZTRestoreTable::creatorFor(uint16_t id) {
@@ -314,72 +383,111 @@ void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x) {
   stream.putChar('}');
 }
 
-void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
-  const ZTRestoreTableGuard guard;
-  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
-  std::optional<ZTStreamHold> hold;
-  if (guard.owner) {
-    hold.emplace(file);
+void ztRaiseIncomplete(const ZTBinaryFile &file) {
+  if (file.error()) ztRaise<ZTExternalErr>(zttools_READERR());
+  ztRaise<ZTExternalErr>(ztcore_EOF());
+}
+
+void ztRaiseIncomplete(const ZTInputStream &stream) {
+  if (stream.eof()) ztRaise<ZTExternalErr>(ztcore_EOF());
+  ztRaise<ZTExternalErr>(zttools_STREAM());
+}
+
+namespace {
+
+// The record of a binary file after the point where it may be missing: the
+// magic number of an outermost store, the tag, and what follows.
+void readRecord(ZTBinaryFile &file, ZTRestoreTable &table, bool outermost, ZTCollectable *&p) {
+  if (outermost) {
     uint32_t magic = 0;
-    if (!file.readU32(magic) || file.eof() || file.error()) return;
+    if (!file.readU32(magic)) ztRaiseIncomplete(file);
     if (magic != ZT_STORE_MAGIC) ztRaise<ZTExternalErr>(zttools_MAGIC(), magic, ZT_STORE_MAGIC);
   }
   uint16_t tag;
-  if (!file.readU16(tag) || file.eof() || file.error()) return;
-  ZTRestoreTable &table = *guard.table;
+  if (!file.readU16(tag)) ztRaiseIncomplete(file);
   if (tag == ZT_TAG_BACK_REFERENCE) {
     uint32_t n;
-    if (!file.readU32(n) || file.eof() || file.error()) return;
+    if (!file.readU32(n)) ztRaiseIncomplete(file);
     p = backReference(table, n, p);
     return;
   }
   std::optional<ZTCString> stringId;
   if (tag == ZT_TAG_STRING_ID) {
     stringId.emplace("NoID");
-    stringId->restoreFromFile(file);
+    if (!stringId->restoreFromFile(file)) ztRaiseIncomplete(file);
   } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
     uint32_t n;
-    if (!file.readU32(n) || file.eof() || file.error()) return;
+    if (!file.readU32(n)) ztRaiseIncomplete(file);
     tag = table.classIdAt(n);
   }
   createAndEnter(table, tag, stringId ? &*stringId : nullptr, p);
   p->restoreFromFile(file);
+  // The object's data ran past the end: a read of it came short.
+  if (file.eof() || file.error()) ztRaiseIncomplete(file);
 }
 
-void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
-  if (!stream.good()) return;
-  const ZTRestoreTableGuard guard;
-  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
-  ZTRestoreTable &table = *guard.table;
-  char c = 0;
-  stream.getChar(c);
-  if (stream.eof()) return;
-  if (!stream.good()) return raiseFail(stream);
+// The stream record after its first character c.
+void readRecord(ZTInputStream &stream, ZTRestoreTable &table, char c, ZTCollectable *&p) {
   if (c == '@') {
     uint32_t n = 0;
     stream.getU32(n);
-    if (!stream.good()) return raiseFail(stream);
+    if (!stream.good()) ztRaiseIncomplete(stream);
     p = backReference(table, n, p);
     return;
   }
   if (c != ':') return raiseFail(stream);
   uint16_t tag = 0;
   stream.getU16(tag);
-  if (!stream.good()) return raiseFail(stream);
+  if (!stream.good()) ztRaiseIncomplete(stream);
   std::optional<ZTCString> stringId;
   if (tag == ZT_TAG_STRING_ID) {
     stringId.emplace("NoID");
     stringId->restoreFromStream(stream);
-    if (!stream.good()) return raiseFail(stream);
+    if (!stream.good()) ztRaiseIncomplete(stream);
   } else if (tag == ZT_TAG_STRING_ID_NUMBER) {
     uint32_t n = 0;
     stream.getU32(n);
-    if (!stream.good()) return raiseFail(stream);
+    if (!stream.good()) ztRaiseIncomplete(stream);
     tag = table.classIdAt(n);
   }
   stream.getChar(c);
-  if (!stream.good() || c != '{') return raiseFail(stream);
+  if (!stream.good()) ztRaiseIncomplete(stream);
+  if (c != '{') return raiseFail(stream);
   createAndEnter(table, tag, stringId ? &*stringId : nullptr, p);
   p->restoreFromStream(stream);
+  if (!stream.good()) ztRaiseIncomplete(stream);
+  // The closing brace, taken as it is.
   stream.getChar(c);
+  if (!stream.good()) ztRaiseIncomplete(stream);
+}
+
+}  // namespace
+
+// Only the thread's first restore may find the medium at its end where its
+// record would begin: a restore that another's reading of an object's data
+// called is inside that object's record, and its missing tag raises.
+void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p) {
+  const ZTRestoreTableGuard guard;
+  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
+  std::optional<ZTStreamHold> hold;
+  if (guard.owner) hold.emplace(file);
+  if (!depth.first()) return readRecord(file, *guard.table, false, p);
+  if (nothingLeft(file)) return;
+  restoreUndoneOnError(*guard.table, p, [&] { readRecord(file, *guard.table, guard.owner != 0, p); });
+}
+
+void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p) {
+  if (!stream.good()) {
+    if (t_restoreDepth) ztRaiseIncomplete(stream);
+    return;
+  }
+  const ZTRestoreTableGuard guard;
+  const StoreDepth depth(t_restoreDepth, zttools_STREAM());
+  char c = 0;
+  stream.getChar(c);
+  if (!stream.good() && !depth.first()) ztRaiseIncomplete(stream);
+  if (stream.eof()) return;
+  if (!stream.good()) return raiseFail(stream);
+  if (!depth.first()) return readRecord(stream, *guard.table, c, p);
+  restoreUndoneOnError(*guard.table, p, [&] { readRecord(stream, *guard.table, c, p); });
 }

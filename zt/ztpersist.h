@@ -14,7 +14,11 @@
 //
 // Restores read hostile input: every count, index and tag is checked before
 // use, nesting is bounded, and every error is raised as an exception after
-// the store's tables are released.
+// the store's tables are released. A medium that ends inside a record is
+// such an error; only a medium that holds nothing more where a record would
+// begin ends a restore quietly. A restore that raises hands back nothing it
+// made: the pointer stays as it was handed in, and every object the restore
+// had created is destroyed.
 #ifndef ZT_ZTPERSIST_H
 #define ZT_ZTPERSIST_H
 
@@ -129,6 +133,11 @@ class ZTRestoreTable {
   // this restore (null when none is registered).
   ZTCreateFunction creatorFor(uint16_t id);
 
+  // Destroys the objects of slot first and every later slot through their
+  // virtual destructors, the last made first, and forgets those slots: what
+  // a restore that failed had created.
+  void destroyObjectsFrom(uint32_t first);
+
   ZTRestoreSlot *slots;
   uint32_t count;
   uint32_t capacity;
@@ -223,12 +232,38 @@ uint32_t objectGraphSize(const ZTCollectable *x);
 void saveObjectGraph(ZTBinaryFile &file, const ZTCollectable *x);
 void saveObjectGraph(ZTOutputStream &stream, const ZTCollectable *x);
 // Reads one object record into p: the restored object, or null for the nil
-// object; p is left as it was when the medium ends before the record. A
-// non-null p handed in must be the object a back reference names. A stream
-// restore raises the stream's fail bit (ZT_FAILBIT) on a record it cannot
-// read and leaves p as it was; at the end of input before a record it stops
-// quietly.
+// object. A non-null p handed in must be the object a back reference names.
+//
+// When the medium holds nothing more where the record would begin, the
+// restore returns quietly and leaves p as it was; for the outermost restore
+// of a binary file the record begins with the store's magic number, so a
+// file holding the magic number alone was cut and raises. A restore called
+// while an object's data is read (a collection's member) is inside that
+// object's record: the medium may not end before it. A medium that ends
+// inside the record (or inside the data of an object nested in it) raises
+// ZTExternalErr: [EOF] at its end, [READERR] after a read error of a
+// file, [STREAM] when a stream stopped being good otherwise. A stream
+// record whose punctuation is wrong raises the stream's fail bit
+// (ZT_FAILBIT) and leaves p as it was, as the stream is then no longer
+// good; the record holding it raises [STREAM].
+//
+// The thread's first restore (the one no other restore's data reading
+// called), when it raises, destroys every object it created, each once,
+// through its virtual destructor, the last made first, and leaves p as it
+// was handed in. So an object's destructor must not destroy the objects it
+// refers to; the library's collections do not. A restore nested in it that
+// raises leaves p as it had it (null, or the object made so far, which a
+// collection inserts before the error goes on); that object goes with the
+// rest.
 void restoreObjectGraph(ZTBinaryFile &file, ZTCollectable *&p);
 void restoreObjectGraph(ZTInputStream &stream, ZTCollectable *&p);
+
+// Raise the error of a record its medium cannot complete, for the restore
+// operations of an object's own data (the graph restore raises it too when
+// the medium gave out while the object's data was read): ZTExternalErr
+// [READERR] after a read error of the file, else [EOF]; for a stream [EOF]
+// at the end of its input, else [STREAM].
+[[noreturn]] void ztRaiseIncomplete(const ZTBinaryFile &file);
+[[noreturn]] void ztRaiseIncomplete(const ZTInputStream &stream);
 
 #endif

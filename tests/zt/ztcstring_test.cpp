@@ -136,26 +136,29 @@ TEST(ZTCString, RefusedBinaryLengthsLeaveTheStringUnchanged) {
 }
 
 // A pipe cannot tell what it still holds: a long string is read in pieces
-// and taken only when all of it came.
-TEST(ZTCString, LongStringsThroughAPipeComeWholeOrNotAtAll) {
+// and taken only when all of it came; a short one that comes short leaves
+// the string empty.
+TEST(ZTCString, StringsThroughAPipeComeWholeOrNotAtAll) {
   const struct {
+    uint32_t length;
     int sent;
-    bool whole;
-  } cases[] = {{200000, true}, {199999, false}};
+    const char *after;  // null: the whole string
+  } cases[] = {{200000, 200000, nullptr}, {200000, 199999, "before"}, {5, 5, nullptr}, {5, 3, ""}};
   for (const auto &c : cases) {
-    // The length word 200000 (40 0D 03 00), then the characters sent.
+    char length[64];
+    std::snprintf(length, sizeof length, "printf '\\%03o\\%03o\\%03o\\000'", c.length & 0xFF,
+                  c.length >> 8 & 0xFF, c.length >> 16 & 0xFF);
     const std::string command =
-        "printf '\\100\\015\\003\\000'; head -c " + std::to_string(c.sent) + " /dev/zero | tr '\\000' q";
+        std::string(length) + "; head -c " + std::to_string(c.sent) + " /dev/zero | tr '\\000' q";
     FILE *f = popen(command.c_str(), "r");
     ASSERT_NE(f, nullptr);
     ZTBinaryFile file(f);
     EXPECT_EQ(file.remaining(), -1);
     ZTCString s("before");
-    EXPECT_EQ(s.restoreFromFile(file), c.whole) << c.sent;
-    if (c.whole)
-      EXPECT_TRUE(s == ZTCString(std::string(200000, 'q').c_str()));
-    else
-      EXPECT_TRUE(s == ZTCString("before"));
+    EXPECT_EQ(s.restoreFromFile(file), c.after == nullptr) << c.length << " " << c.sent;
+    EXPECT_TRUE(s == ZTCString(c.after ? c.after : std::string(c.length, 'q').c_str()))
+        << c.length << " " << c.sent;
+    EXPECT_EQ(s.data()[s.length()], 0);
     pclose(f);
   }
 }
@@ -187,6 +190,22 @@ TEST(ZTCString, RefusedStreamLengthsLeaveTheStringUnchanged) {
   EXPECT_FALSE(s.restoreFromStream(tooLong));
   EXPECT_TRUE(s == ZTCString("same"));
   EXPECT_NE(tooLong.rdstate() & ZT_FAILBIT, 0u);
+}
+
+// A stream that cannot tell its length: characters that come short leave
+// the string empty, through either form.
+TEST(ZTCString, StreamCharactersThatComeShortLeaveTheStringEmpty) {
+  struct Unsized : ztmem::Input {
+    using ztmem::Input::Input;
+    uint64_t available() const override { return ZT_UNKNOWN_SIZE; }
+  };
+  for (uint32_t flag : {0u, 1u}) {
+    Unsized in(bytes({5, 0, 0, 0, 'a', 'b', 'c'}), flag);
+    ZTCString s("before");
+    EXPECT_FALSE(s.restoreFromStream(in)) << flag;
+    EXPECT_EQ(s.length(), 0u) << flag;
+    EXPECT_EQ(s.data()[0], 0) << flag;
+  }
 }
 
 }  // namespace

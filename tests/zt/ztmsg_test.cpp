@@ -41,6 +41,7 @@ const Row kTools[] = {
     {0x2014, "[NPOSINDEX] The value ZT_NPOS cannot be used as an index."},
     {0x2015, "[NOPERSIST] Persistence not implemented for type %s."},
     {0x2016, "[CRABSS] ZTFactory: attempting to create abstract class with StringID %s."},
+    {0x2017, "[NOCREATES] ZTFactory: no create function for class with StringID %s."},
 };
 
 const Row kCore[] = {
@@ -79,6 +80,7 @@ TEST(ZTMessages, CatalogsHoldEveryMessageWithItsExactText) {
 TEST(ZTMessages, AccessorsGiveTheirCatalogRow) {
   EXPECT_EQ(&zttools_ALLOCOUT(), &zttoolsCatalog()[0]);
   EXPECT_EQ(&zttools_CRABSS(), &zttoolsCatalog()[22]);
+  EXPECT_EQ(&zttools_NOCREATES(), &zttoolsCatalog()[23]);
   EXPECT_EQ(zttools_LOCK().id, 0x2006u);
   EXPECT_EQ(ztcore_LOCK().id, 0x1003u);
   EXPECT_EQ(ztcore_EOF().id, 0x1000u);

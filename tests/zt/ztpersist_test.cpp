@@ -243,7 +243,41 @@ TEST_F(ZTPersist, UnregisteredUserClassIsWrittenAsNoIdAndCannotBeRead) {
   const std::string saved = SavedToFile(&stray);
   EXPECT_EQ(saved, bytes({0x88, 0x88, 0, 0, 0x8F, 0x88, 4, 0, 0, 0, 'N', 'o', 'I', 'D'}));
   EXPECT_EQ(RaisedBy<ZTInternalErr>(saved),
-            "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)");
+            "[NOCREATES] ZTFactory: no create function for class with StringID NoID.");
+}
+
+// A class a store names by string id and this program does not know: the
+// message names the string id, its bytes shown safely and cut after 64.
+TEST_F(ZTPersist, AnUnknownStringIdIsNamedInTheError) {
+  const auto stringId = [](const std::string &id) {
+    const auto n = static_cast<uint32_t>(id.size());
+    return bytes({0x8F, 0x88, int(n & 0xFF), int(n >> 8 & 0xFF), 0, 0}) + id;
+  };
+  const std::string text = "[NOCREATES] ZTFactory: no create function for class with StringID ";
+  const struct {
+    const char *why;
+    std::string id;
+    std::string shown;
+  } cases[] = {
+      {"a name", "Gadget", "Gadget"},
+      {"empty", "", ""},
+      {"bytes that do not print", bytes({'a', 0, '\n', '\\', 0xFF, '%', 's'}), "a\\x00\\x0A\\x5C\\xFF%s"},
+      {"longer than shown", std::string(100, 'z'), std::string(64, 'z') + "..."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(RaisedBy<ZTInternalErr>(bytes({0x88, 0x88, 0, 0}) + stringId(c.id)), text + c.shown + ".")
+        << c.why;
+    // The stream form asks the factory once the record's data begins.
+    ztmem::Input in(bytes({':'}) + stringId(c.id) + "{");
+    ZTCollectable *p = nullptr;
+    try {
+      restoreObjectGraph(in, p);
+      ADD_FAILURE() << c.why;
+    } catch (const ZTInternalErr &e) {
+      EXPECT_EQ(e.why(), text + c.shown + ".") << c.why;
+    }
+    EXPECT_EQ(p, nullptr);
+  }
 }
 
 TEST_F(ZTPersist, CraftedFilesRaiseTheirErrors) {
@@ -272,10 +306,9 @@ TEST_F(ZTPersist, CraftedFilesRaiseTheirErrors) {
       {"unknown class", magic + bytes({0x34, 0x12}),
        "[NOCREATE] ZTFactory: no create function for class with ID 4660 (0x1234)"},
       {"unknown string id", magic + bytes({0x8F, 0x88, 3, 0, 0, 0, 'F', 'o', 'o'}),
-       "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)"},
+       "[NOCREATES] ZTFactory: no create function for class with StringID Foo."},
       {"string id longer than the file",
-       magic + bytes({0x8F, 0x88, 200, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't'}),
-       "[NOCREATE] ZTFactory: no create function for class with ID 34959 (0x888f)"},
+       magic + bytes({0x8F, 0x88, 200, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't'}), "[EOF] EOF on input"},
   };
   for (const auto &c : cases) {
     std::string text;
@@ -284,8 +317,10 @@ TEST_F(ZTPersist, CraftedFilesRaiseTheirErrors) {
       zttest::deleteGraph(p);
     } catch (const ZTxmsg &e) {
       text = e.why();
-      // The magic number is an external error, the rest internal.
-      EXPECT_EQ(dynamic_cast<const ZTExternalErr *>(&e) != nullptr, c.text.starts_with("[MAGIC]")) << c.why;
+      // The medium's faults are external errors, the rest internal.
+      EXPECT_EQ(dynamic_cast<const ZTExternalErr *>(&e) != nullptr,
+                c.text.starts_with("[MAGIC]") || c.text.starts_with("[EOF]"))
+          << c.why;
     }
     EXPECT_EQ(text, c.text) << c.why;
   }
@@ -314,73 +349,235 @@ TEST_F(ZTPersist, ABackReferenceMustNameTheObjectHandedIn) {
   delete root;
 }
 
-TEST_F(ZTPersist, EndOfFileStopsQuietlyAndLeavesThePointer) {
+// ---- media cut short ----
+
+// What one restore did: raised (the error's text, and whether it was a
+// ZTExternalErr) or returned, with the pointer it left.
+struct Restored {
+  bool raised = false;
+  bool external = false;
+  std::string text;
+  ZTCollectable *p = nullptr;
+};
+
+template <class Medium>
+Restored RestoreInto(Medium &medium, ZTCollectable *handedIn) {
+  Restored r;
+  r.p = handedIn;
+  try {
+    restoreObjectGraph(medium, r.p);
+  } catch (const ZTxmsg &e) {
+    r.raised = true;
+    r.external = dynamic_cast<const ZTExternalErr *>(&e) != nullptr;
+    r.text = e.why();
+  }
+  return r;
+}
+
+Restored RestoreFile(const std::string &data, ZTCollectable *handedIn) {
+  FILE *f = zttest::fileWith(data);
+  ZTBinaryFile file(f);
+  Restored r = RestoreInto(file, handedIn);
+  std::fclose(f);
+  return r;
+}
+
+// Small graphs, each saved whole and then read back from every shorter
+// prefix of its image, on a file and on a stream (characters through
+// getBytes and through getChars). Only the empty prefix holds nothing where
+// the record begins: the restore returns, the pointer as it was handed in.
+// Every other prefix ends inside a record and raises the medium's error,
+// hands back the pointer as it was and leaves no widget made. The whole
+// image restores a graph that saves to the same image again.
+TEST_F(ZTPersist, EveryCutOfASavedGraphRaisesAndTheWholeComesBackEqual) {
+  ZTCollectable plain;
+  Widget a("a"), bc("bc");
+  ZTDlistCollectables sharedTwice, emptyList, outer;
+  sharedTwice.append(&plain);
+  sharedTwice.append(&plain);
+  // Tables of the size a restore makes them, so that members come back in
+  // the same order.
+  ZTSet set(64);
+  set.insert(&a);
+  set.insert(&bc);
+  ZTHashTable table(64);
+  table.insert(&a);
+  table.insert(&a);
+  table.insert(&bc);
+  ZTSlistCollectables inner;
+  inner.append(&set);
+  inner.append(&a);
+  outer.append(&inner);
+  outer.append(&emptyList);
+  outer.append(&inner);
+  const NestedGraph nested;
+  const Widget alone("a string of its own");
+  const struct {
+    const char *why;
+    const ZTCollectable *root;
+  } graphs[] = {
+      {"a list whose second member is a back reference", &sharedTwice},
+      {"a set of two widgets", &set},
+      {"a hash table holding a widget twice", &table},
+      {"lists nesting a set, an empty list and a list met twice", &outer},
+      {"widgets by string id and by its number, a null member", &nested.d},
+      {"a widget's string alone", &alone},
+  };
   ZTCollectable keep;
-  const std::string cuts[] = {"", bytes({0x88, 0x88}), bytes({0x88, 0x88, 0, 0}),
-                              bytes({0x88, 0x88, 0, 0, 0x07}), bytes({0x88, 0x88, 0, 0, 0xFF, 0xFF, 0})};
-  for (const std::string &cut : cuts) {
-    FILE *f = zttest::fileWith(cut);
-    ZTBinaryFile file(f);
-    ZTCollectable *p = &keep;
-    EXPECT_NO_THROW(restoreObjectGraph(file, p)) << cut.size();
-    EXPECT_EQ(p, &keep) << cut.size();
-    std::fclose(f);
+  for (const auto &g : graphs) {
+    const std::string images[] = {SavedToFile(g.root), SavedToStream(g.root)};
+    for (int form = 0; form < 3; ++form) {
+      const std::string &image = images[form == 0 ? 0 : 1];
+      for (size_t size = 0; size <= image.size(); ++size) {
+        const std::string cut = image.substr(0, size);
+        const int widgets = Widget::live;
+        ztmem::Input stream(cut, form == 2 ? 1 : 0);
+        const Restored r = form == 0 ? RestoreFile(cut, &keep) : RestoreInto(stream, &keep);
+        const std::string where = std::string(g.why) + ", form " + std::to_string(form) + ", " +
+                                  std::to_string(size) + " of " + std::to_string(image.size()) + " bytes";
+        EXPECT_EQ(ztRestoreTableSlot().current(), nullptr) << where;
+        if (size == 0) {
+          EXPECT_FALSE(r.raised) << where << ": " << r.text;
+          EXPECT_EQ(r.p, &keep) << where;
+          EXPECT_EQ(stream.rdstate() & ZT_FAILBIT, 0u) << where;
+        } else if (size < image.size()) {
+          EXPECT_TRUE(r.raised && r.external) << where;
+          // A stream that knows its length refuses a string longer than
+          // what it holds before reading it: a bad stream, not its end.
+          if (form == 0 || r.text != "[STREAM] Bad input stream") {
+            EXPECT_EQ(r.text, "[EOF] EOF on input") << where;
+          }
+          EXPECT_EQ(r.p, &keep) << where;
+          EXPECT_EQ(Widget::live, widgets) << where;
+        } else {
+          ASSERT_FALSE(r.raised) << where << ": " << r.text;
+          ASSERT_NE(r.p, &keep) << where;
+          EXPECT_EQ(form == 0 ? SavedToFile(r.p) : SavedToStream(r.p), image) << where;
+          zttest::deleteGraph(r.p);
+        }
+      }
+    }
   }
 }
 
-TEST_F(ZTPersist, ACutListKeepsWhatWasReadAndANullForTheFailedRead) {
-  const std::string data =
-      bytes({0x88, 0x88, 0, 0, 0x10, 0x80, 5, 0, 0, 0, 0x07, 0x80, 0xFF, 0xFF, 2, 0, 0, 0, 0x07});
-  ZTCollectable *back = zttest::restoredFrom(data);
-  auto *list = dynamic_cast<ZTDlistCollectables *>(back);
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->entries(), 3u);
-  EXPECT_NE(list->at(0), nullptr);
-  EXPECT_EQ(list->at(1), list->at(0));
-  EXPECT_EQ(list->at(2), nullptr);
-  zttest::deleteGraph(back);
+// A file may hold several stores one after another, read until a restore
+// finds nothing more; so may a stream hold records. Inside a store opened by
+// the caller, each record is read the same way.
+TEST_F(ZTPersist, OnlyAMediumWithNothingWhereARecordBeginsEndsQuietly) {
+  const Widget first("first"), second("second");
+  ZTCollectable keep;
+  const std::string files[] = {SavedToFile(&first) + SavedToFile(&second),
+                               SavedToStream(&first) + SavedToStream(&second)};
+  for (int form = 0; form < 2; ++form) {
+    FILE *f = zttest::fileWith(files[0]);
+    ZTBinaryFile file(f);
+    ztmem::Input stream(files[1]);
+    std::vector<std::string> names;
+    for (;;) {
+      const Restored r = form == 0 ? RestoreInto(file, &keep) : RestoreInto(stream, &keep);
+      ASSERT_FALSE(r.raised) << form << ": " << r.text;
+      if (r.p == &keep) break;
+      names.emplace_back(static_cast<Widget *>(r.p)->name.data());
+      delete r.p;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second"})) << form;
+    std::fclose(f);
+  }
+
+  // In a store of the caller's: at a record's start the file may end, one
+  // byte into the record it may not.
+  const ZTRestoreTableGuard store;
+  const Restored atStart = RestoreFile("", &keep);
+  EXPECT_FALSE(atStart.raised);
+  EXPECT_EQ(atStart.p, &keep);
+  const Restored oneByte = RestoreFile(bytes({0x07}), &keep);
+  EXPECT_EQ(oneByte.text, "[EOF] EOF on input");
+  EXPECT_EQ(oneByte.p, &keep);
 }
 
-TEST_F(ZTPersist, AMemberRestoredBeforeAnErrorIsInsertedFirst) {
-  // A list whose second member is a list whose member names no slot.
-  const std::string data = bytes(
-      {0x88, 0x88, 0, 0, 0x10, 0x80, 2, 0, 0, 0, 0x07, 0x80, 0x33, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 9, 0, 0, 0});
-  FILE *f = zttest::fileWith(data);
-  ZTBinaryFile file(f);
-  ZTCollectable *root = nullptr;
-  EXPECT_THROW(restoreObjectGraph(file, root), ZTInternalErr);
-  std::fclose(f);
-  auto *list = dynamic_cast<ZTDlistCollectables *>(root);
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->entries(), 2u);
-  EXPECT_EQ(list->at(0)->classId(), 0x8007);
-  auto *inner = dynamic_cast<ZTSlistCollectables *>(list->at(1));
-  ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->entries(), 1u);
-  EXPECT_EQ(inner->at(0), nullptr);
-  zttest::deleteGraph(root);
+// Whatever raises once objects are made, the restore hands back the pointer
+// as it was and destroys every object it made (the widgets show it; the
+// sanitizer build sees the lists too), and the next restore starts afresh.
+TEST_F(ZTPersist, AFailedRestoreHandsBackNothingAndDestroysWhatItMade) {
+  const std::string magic = bytes({0x88, 0x88, 0, 0});
+  const std::string widget = bytes({0x8F, 0x88, 6, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't', 1, 0, 0, 0, 'w'});
+  const std::string sameClass = bytes({0x8E, 0x88, 3, 0, 0, 0, 1, 0, 0, 0, 'v'});
+  // A list of three: a widget, a list of two (a widget of the same class,
+  // then the record given), then the first widget again.
+  const auto around = [&](const std::string &record) {
+    return magic + bytes({0x10, 0x80, 3, 0, 0, 0}) + widget + bytes({0x33, 0x80, 2, 0, 0, 0}) + sameClass +
+           record + bytes({0xFF, 0xFF, 2, 0, 0, 0});
+  };
+  // A list of a widget and lists nested one level deeper than a store may.
+  std::string tooDeep = magic + bytes({0x10, 0x80, 2, 0, 0, 0}) + widget;
+  for (uint32_t i = 0; i < ZT_MAX_RESTORE_DEPTH; ++i) tooDeep += bytes({0x10, 0x80, 1, 0, 0, 0});
+  const struct {
+    const char *why;
+    std::string data;
+    std::string text;
+  } cases[] = {
+      {"a back reference to no slot", around(bytes({0xFF, 0xFF, 40, 0, 0, 0})),
+       "[REF] Bad persistence reference"},
+      {"an unknown class", around(bytes({0x34, 0x12})),
+       "[NOCREATE] ZTFactory: no create function for class with ID 4660 (0x1234)"},
+      {"the file ends before the last member", around(""), "[EOF] EOF on input"},
+      {"a member count the file cannot hold", magic + bytes({0x10, 0x80, 9, 0, 0, 0}) + widget,
+       "[EOF] EOF on input"},
+      {"nesting too deep", tooDeep, "[STREAM] Bad input stream"},
+  };
+  ZTCollectable keep;
+  for (const auto &c : cases) {
+    const Restored r = RestoreFile(c.data, &keep);
+    EXPECT_EQ(r.text, c.text) << c.why;
+    EXPECT_EQ(r.p, &keep) << c.why;
+    EXPECT_EQ(Widget::live, 0) << c.why;
+    EXPECT_EQ(ztRestoreTableSlot().current(), nullptr) << c.why;
+  }
+  // The same list whole.
+  const Restored whole = RestoreFile(around(bytes({0x07, 0x80})), nullptr);
+  ASSERT_FALSE(whole.raised) << whole.text;
+  EXPECT_EQ(Widget::live, 2);
+  zttest::deleteGraph(whole.p);
+  EXPECT_EQ(Widget::live, 0);
 }
 
-// The object is handed to the caller as soon as it is made, so that when the
-// restore table then cannot take it the caller still holds it (a collection
-// inserts it before the error goes on) instead of losing it.
-TEST_F(ZTPersist, AnObjectMadeBeforeTheRestoreTableFailsReachesTheCaller) {
+// In a store the caller opened, a restore that fails destroys what it made
+// and forgets its slots, so a later back reference cannot reach a destroyed
+// object; what earlier restores of the store made stays.
+TEST_F(ZTPersist, AFailedRestoreInTheCallersStoreUndoesOnlyItsOwnObjects) {
+  const ZTRestoreTableGuard store;
+  // Slot 1 the widget, 2 its class id.
+  const Restored kept =
+      RestoreFile(bytes({0x8F, 0x88, 6, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't', 1, 0, 0, 0, 'k'}), nullptr);
+  ASSERT_FALSE(kept.raised) << kept.text;
+  // Slot 3 a list, 4 a widget; the file ends before the list's second member.
+  const Restored cut =
+      RestoreFile(bytes({0x10, 0x80, 2, 0, 0, 0, 0x8E, 0x88, 2, 0, 0, 0, 1, 0, 0, 0, 'c'}), nullptr);
+  EXPECT_EQ(cut.text, "[EOF] EOF on input");
+  EXPECT_EQ(cut.p, nullptr);
+  EXPECT_EQ(Widget::live, 1);
+  EXPECT_EQ(store.table->count, 3u);
+  EXPECT_EQ(RestoreFile(bytes({0xFF, 0xFF, 3, 0, 0, 0}), nullptr).text, "[REF] Bad persistence reference");
+  EXPECT_EQ(RestoreFile(bytes({0xFF, 0xFF, 1, 0, 0, 0}), nullptr).p, kept.p);
+  delete kept.p;
+}
+
+// An object the restore table cannot take is destroyed at once, and the
+// pointer handed in stays.
+TEST_F(ZTPersist, AnObjectTheRestoreTableCannotTakeIsDestroyed) {
   const ZTRestoreTableGuard store;
   ZTRestoreTable &table = *store.table;
   const uint32_t count = table.count, capacity = table.capacity;
   // Full at the growth rule's limit: the next slot raises before anything
   // is written.
   table.count = table.capacity = 0x40000000;
-  FILE *f = zttest::fileWith(bytes({0x07, 0x80}));
-  ZTBinaryFile file(f);
-  ZTCollectable *p = nullptr;
-  EXPECT_THROW(restoreObjectGraph(file, p), ZTBoundsErr);
+  const Restored r =
+      RestoreFile(bytes({0x8F, 0x88, 6, 0, 0, 0, 'W', 'i', 'd', 'g', 'e', 't', 1, 0, 0, 0, 'x'}), nullptr);
   table.count = count;
   table.capacity = capacity;
-  std::fclose(f);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->classId(), 0x8007);
-  delete p;
+  EXPECT_TRUE(r.text.starts_with("[OVFLOW]")) << r.text;
+  EXPECT_EQ(r.p, nullptr);
+  EXPECT_EQ(Widget::live, 0);
 }
 
 TEST_F(ZTPersist, HashingTablesSkipTheNullsARestoreHandsThem) {
@@ -431,7 +628,8 @@ TEST_F(ZTPersist, DeepNestingIsRefusedBeforeTheStackRunsOut) {
     }
   }
   std::fclose(f);
-  zttest::deleteGraph(root);
+  // The lists made up to the bound are destroyed, nothing handed back.
+  EXPECT_EQ(root, nullptr);
 
   const std::string streamed = [] {
     std::string s;
@@ -441,7 +639,7 @@ TEST_F(ZTPersist, DeepNestingIsRefusedBeforeTheStackRunsOut) {
   ztmem::Input in(streamed);
   ZTCollectable *p = nullptr;
   EXPECT_THROW(restoreObjectGraph(in, p), ZTExternalErr);
-  zttest::deleteGraph(p);
+  EXPECT_EQ(p, nullptr);
 }
 
 // A file can nest shallowly and still chain its objects deeply through back
@@ -450,7 +648,9 @@ TEST_F(ZTPersist, DeepNestingIsRefusedBeforeTheStackRunsOut) {
 // raises (its store could not be read back) instead of running the stack
 // out; a chain at the bound saves and comes back.
 TEST_F(ZTPersist, SavingNestsNoDeeperThanRestoringAccepts) {
-  const auto u32 = [](uint32_t v) { return bytes({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), 0}); };
+  const auto u32 = [](uint32_t v) {
+    return bytes({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), 0});
+  };
   const uint32_t n = ZT_MAX_RESTORE_DEPTH + 500;
   // Numbers: nil 0, the outer list 1, chain link i (from 1) i + 1.
   std::string data = bytes({0x88, 0x88, 0, 0, 0x10, 0x80}) + u32(n) + bytes({0x33, 0x80, 0, 0, 0, 0});
@@ -500,27 +700,38 @@ TEST_F(ZTPersist, ASetHoldingItselfComesBackAndCompares) {
   zttest::deleteGraph(back);
 }
 
-TEST_F(ZTPersist, StreamRestoreFailsOnBadPunctuationAndStopsAtTheEnd) {
+// A stream record whose punctuation is wrong raises the fail bit and leaves
+// the pointer; inside a collection the collection's record raises. A stream
+// that ends inside a record raises.
+TEST_F(ZTPersist, StreamRecordsFailOnBadPunctuationAndRaiseWhenCutShort) {
+  enum Outcome { kQuiet, kFailBit, kEof, kStream };
   const struct {
     const char *why;
     std::string data;
-    bool failBit;
+    Outcome outcome;
   } cases[] = {
-      {"empty", "", false},
-      {"unknown punctuation", "#", true},
-      {"back reference cut", bytes({'@', 1, 0}), true},
-      {"tag cut", bytes({':', 0x07}), true},
-      {"no opening brace", bytes({':', 0x07, 0x80, '('}), true},
-      {"string id cut", bytes({':', 0x8F, 0x88, 9, 0, 0, 0, 'W'}), true},
-      {"string-id number cut", bytes({':', 0x8E, 0x88, 1}), true},
+      {"empty", "", kQuiet},
+      {"unknown punctuation", "#", kFailBit},
+      {"no opening brace", bytes({':', 0x07, 0x80, '('}), kFailBit},
+      {"back reference cut", bytes({'@', 1, 0}), kEof},
+      {"tag cut", bytes({':', 0x07}), kEof},
+      {"no closing brace", bytes({':', 0x07, 0x80, '{'}), kEof},
+      {"string id longer than the stream", bytes({':', 0x8F, 0x88, 9, 0, 0, 0, 'W'}), kStream},
+      {"string-id number cut", bytes({':', 0x8E, 0x88, 1}), kEof},
+      {"a member with unknown punctuation", bytes({':', 0x10, 0x80, '{', 1, 0, 0, 0, '#'}), kStream},
+      {"a member missing", bytes({':', 0x10, 0x80, '{', 1, 0, 0, 0}), kEof},
   };
   for (const auto &c : cases) {
     ztmem::Input in(c.data);
     ZTCollectable keep;
-    ZTCollectable *p = &keep;
-    EXPECT_NO_THROW(restoreObjectGraph(in, p)) << c.why;
-    EXPECT_EQ(p, &keep) << c.why;
-    EXPECT_EQ((in.rdstate() & ZT_FAILBIT) != 0, c.failBit) << c.why;
+    const Restored r = RestoreInto(in, &keep);
+    EXPECT_EQ(r.p, &keep) << c.why;
+    EXPECT_EQ(r.text, c.outcome == kEof      ? "[EOF] EOF on input"
+                      : c.outcome == kStream ? "[STREAM] Bad input stream"
+                                             : "")
+        << c.why;
+    EXPECT_EQ((in.rdstate() & ZT_FAILBIT) != 0, c.outcome == kFailBit || (c.outcome != kQuiet && !in.eof()))
+        << c.why;
   }
   // A stream that is not good is not read at all.
   ztmem::Input bad(bytes({':', 0x07, 0x80, '{', '}'}));

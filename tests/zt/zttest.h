@@ -49,10 +49,8 @@ inline std::string bytes(std::initializer_list<int> values) {
   return out;
 }
 
-inline void deleteGraph(ZTCollectable *root);
-
-// Restores one graph from the bytes as a binary file; on an error, what was
-// restored is deleted before the error goes on.
+// Restores one graph from the bytes as a binary file; an error goes on to
+// the caller (a restore that raises hands nothing back).
 inline ZTCollectable *restoredFrom(const std::string &bytes) {
   FILE *f = fileWith(bytes);
   ZTBinaryFile file(f);
@@ -61,7 +59,6 @@ inline ZTCollectable *restoredFrom(const std::string &bytes) {
     restoreObjectGraph(file, p);
   } catch (...) {
     std::fclose(f);
-    deleteGraph(p);
     throw;
   }
   std::fclose(f);

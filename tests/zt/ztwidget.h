@@ -1,7 +1,10 @@
 // A user-range class (0x9001, string id "Widget") whose data is one string,
-// for the container-class tests and the fuzz target.
+// for the container-class tests and the fuzz target. It counts the widgets
+// alive, so a test sees what a failed restore left behind.
 #ifndef TESTS_ZT_ZTWIDGET_H
 #define TESTS_ZT_ZTWIDGET_H
+
+#include <atomic>
 
 #include "zt/ztstore.h"
 
@@ -13,8 +16,11 @@ class Widget : public ZTCollectable {
   static constexpr uint16_t kClassId = 0x9001;
   static constexpr const char *kClassName = "Widget";
 
-  Widget() = default;
-  explicit Widget(const char *name) : name(name) {}
+  Widget() { ++live; }
+  explicit Widget(const char *name) : name(name) { ++live; }
+  Widget(const Widget &other) : ZTCollectable(other), name(other.name) { ++live; }
+  Widget &operator=(const Widget &) = default;
+  ~Widget() override { --live; }
   ZTCollectable *newInstance() const override { return new Widget; }
   ZTCollectable *copy() const override { return new Widget(*this); }
   uint16_t classId() const override { return kClassId; }
@@ -31,6 +37,8 @@ class Widget : public ZTCollectable {
   static ZTCollectable *create() { return new Widget; }
 
   ZTCString name;
+  // Widgets constructed and not yet destroyed, on every thread.
+  static inline std::atomic<int> live{0};
 };
 
 }  // namespace zttest
