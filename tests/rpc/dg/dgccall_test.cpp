@@ -454,26 +454,36 @@ TEST_F(DgClient, AReaderWhoseAnswerComesFirstHandsTheSocketToTheSocketReaderWhil
     std::vector<Pkt> q = requests();
     return q.size() == 3 && receiving(q[1]) && receiving(q[2]);
   }));
+  // Each call's request by its data: b and c start together, and theirs
+  // may come in either order.
   const std::vector<Pkt> q = requests();
+  auto request_of = [&q](uint8_t byte) {
+    for (const Pkt &p : q)
+      if (p.body() == std::vector<uint8_t>{byte}) return p;
+    return Pkt{};
+  };
+  ASSERT_EQ(request_of(1).b, q[0].b);
+  ASSERT_FALSE(request_of(2).b.empty());
+  ASSERT_FALSE(request_of(3).b.empty());
   auto answer = [](uint8_t byte) { return Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {byte}}; };
   // The reading call's own answer first: the socket stays claimed, now
   // read for the two calls still waiting.
-  r->answer(q[0], answer(7));
+  r->answer(request_of(1), answer(7));
   EXPECT_EQ(a.join().status, rpc_s_ok);
   EXPECT_EQ(a.join().data, std::vector<uint8_t>{7});
   EXPECT_TRUE(claimed());
-  r->answer(q[2], answer(9));
+  r->answer(request_of(3), answer(9));
   EXPECT_EQ(c.join().status, rpc_s_ok);
   EXPECT_EQ(c.join().data, std::vector<uint8_t>{9});
   EXPECT_TRUE(claimed());
-  r->answer(q[1], answer(8));
+  r->answer(request_of(2), answer(8));
   EXPECT_EQ(b.join().status, rpc_s_ok);
   EXPECT_EQ(b.join().data, std::vector<uint8_t>{8});
   // Nobody waits: the socket goes back to the listener, which reads a late
   // answer.
   ASSERT_TRUE(eventually([&] { return !claimed(); }));
   const unsigned32 before = received();
-  r->answer(q[1], answer(8));
+  r->answer(request_of(2), answer(8));
   EXPECT_TRUE(eventually([&] { return received() == before + 1; }));
   // A call alone reads its own socket again.
   AsyncCall d(h, 0, {4});
