@@ -76,6 +76,12 @@ void release_iove(rpc_iovector_elt_t *iove) {
   iove->data_addr = kPoison;
 }
 
+/* The peer has answered before all of the data went out: the stub's data
+ * from element `from` on is taken and released unsent, as if sent. */
+void drop_unsent(rpc_iovector_p_t data, unsigned32 from) {
+  for (unsigned32 i = from; data && i < data->num_elt; i++) release_iove(&data->elt[i]);
+}
+
 }  // namespace
 
 rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n) {
@@ -626,6 +632,10 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
     *status = rpc_s_call_orphaned;
     return;
   }
+  if (call->xq.answered) {
+    drop_unsent(data, 0);
+    return;
+  }
   /* Transmitting from here on, before any wait for window room: the
    * call's timer retransmits only in this state, and a wait whose facks
    * were lost would otherwise last for ever. */
@@ -663,6 +673,10 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
           rpc__dg_call_wait(call, status);
           if (*status != rpc_s_ok) return;
         }
+        if (xq->answered) {
+          drop_unsent(data, i);
+          return;
+        }
         xqe = rpc__dg_pkt_alloc_xqe(call, status);
         if (!xqe) return;
         xq->part_xqe = xqe;
@@ -682,6 +696,13 @@ void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
   *status = call->status;
   if (*status != rpc_s_ok) return;
   rpc_dg_xmitq_t *xq = &call->xq;
+  if (xq->answered) {
+    if (xq->part_xqe) {
+      rpc__dg_pkt_free_xqe(xq->part_xqe, call);
+      xq->part_xqe = nullptr;
+    }
+    return;
+  }
   if (!xq->head) {
     xq->blast_size = 1;
     if (!xq->part_xqe) {

@@ -87,6 +87,9 @@ typedef struct rpc_dg_xmitq_t {
   unsigned8 freqs_out;
   unsigned8 push;
   unsigned8 awaiting_ack;
+  /* The peer's answer began before the last of the data went out (a
+   * server answering a request early): what is left is not sent. */
+  unsigned8 answered;
 } rpc_dg_xmitq_t, *rpc_dg_xmitq_p_t;
 
 typedef struct rpc_dg_recvq_t {

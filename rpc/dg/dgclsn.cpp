@@ -80,8 +80,13 @@ unsigned32 rpc__dg_map_reject_status(unsigned32 wire_status) {
 boolean32 rpc__dg_do_common_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
+  /* A fault for a call whose answer is whole is a late one: the call's
+   * fault again (its first may have gone to the stub already) or a fault
+   * after a whole response. It is dropped and acknowledged: a call that
+   * ends in a fault sends no ack of its own, and its server would send the
+   * fault on. */
   if (!ccall || RPC_DG_SEQ_IS_LT(hdrp->seq, ccall->c.xq.hdr.seq) ||
-      (ptype == RPC_C_DG_PT_FAULT && ccall->fault_rqe) ||
+      (ptype == RPC_C_DG_PT_FAULT && (ccall->fault_rqe || ccall->c.rq.all_pkts_recvd)) ||
       (ptype == RPC_C_DG_PT_WORKING && ccall->c.state != rpc_e_dg_cs_recv)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("(rpc__dg_do_common_response) Dropped %s [%s]\n", rpc__dg_pkt_name(ptype),
@@ -132,11 +137,19 @@ unsigned32 rpc__dg_do_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
   rpc__dg_xmitq_free(&c->xq, c);
   rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
   boolean32 wake = false;
+  /* The server answers before the whole request has gone out (it may
+   * answer early): its answer takes the place of the facks the rest of
+   * the request waits for. That rest is not sent; the caller, perhaps
+   * waiting for window room or for its last fragments' facks, is woken to
+   * receive, and the call then pings and gives up as any call waiting for
+   * its answer does. */
+  const bool transmitting = c->state == rpc_e_dg_cs_init || c->state == rpc_e_dg_cs_xmit;
+  if (transmitting) c->xq.answered = 1;
   if (!rpc__dg_call_recvq_insert(c, rqe, &wake)) {
-    if (wake) rpc__dg_call_signal(c);
+    if (wake || transmitting) rpc__dg_call_signal(c);
     return 1;
   }
-  if (!wake) return 0;
+  if (!wake && !transmitting) return 0;
   rpc__dg_call_signal(c);
   return 2;
 }

@@ -72,6 +72,7 @@ void rpc__dg_xmitq_reinit(rpc_dg_xmitq_p_t xq) {
   xq->freqs_out = 0;
   xq->push = 0;
   xq->awaiting_ack = 0;
+  xq->answered = 0;
   xq->rexmit_timeout = rpc__dg_scaled_seconds(RPC_C_DG_INITIAL_REXMIT_TIMEOUT);
 }
 

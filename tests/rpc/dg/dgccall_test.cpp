@@ -38,9 +38,12 @@ struct CallOut {
 };
 
 // Runs one call start to end on the calling thread; after_transceive runs
-// between the first answer and the rest.
+// between the first answer and the rest, before_end once the stub has
+// taken what the call received (its data or its fault) and before the
+// call ends.
 void run_call(rpc_binding_handle_t h, unsigned32 options, const std::vector<uint8_t> &in, CallOut *out,
-              const std::function<void()> &after_transceive = nullptr) {
+              const std::function<void()> &after_transceive = nullptr,
+              const std::function<void()> &before_end = nullptr) {
   rpc_call_handle_t call = nullptr;
   rpc_transfer_syntax_p_t syntax = nullptr;
   unsigned32 st;
@@ -73,6 +76,7 @@ void run_call(rpc_binding_handle_t h, unsigned32 options, const std::vector<uint
     }
   }
   out->status = st;
+  if (before_end) before_end();
   unsigned32 est;
   out->mgr_may_have_run = rpc_comm_did_mgr_execute(call, &est);
   rpc_comm_end_call(&call, &est);
@@ -245,10 +249,18 @@ class DgClient : public RpcTest {
     dce_ftime(&t);
     return t.time - kFakeStart;
   }
-  static std::vector<unsigned32> seconds_of(const std::vector<Pkt> &v) {
+  // The fake-clock seconds of the packets, from the second t0 on.
+  static std::vector<unsigned32> seconds_of(const std::vector<Pkt> &v, unsigned32 t0 = 0) {
     std::vector<unsigned32> s;
-    for (const Pkt &p : v) s.push_back(p.second);
+    for (const Pkt &p : v) s.push_back(p.second - t0);
     return s;
+  }
+  // The packets of a type that one call (by its sequence) sent.
+  std::vector<Pkt> of_call(unsigned type, uint32_t seq) {
+    std::vector<Pkt> v;
+    for (const Pkt &p : r->of_type(type))
+      if (p.seq() == seq) v.push_back(p);
+    return v;
   }
   // Answers every request at once with a one-packet response.
   void answer_requests(std::vector<uint8_t> body = {1, 2, 3, 4}, Answer a = {}) {
@@ -442,26 +454,36 @@ TEST_F(DgClient, AReaderWhoseAnswerComesFirstHandsTheSocketToTheSocketReaderWhil
     std::vector<Pkt> q = requests();
     return q.size() == 3 && receiving(q[1]) && receiving(q[2]);
   }));
+  // Each call's request by its data: b and c start together, and theirs
+  // may come in either order.
   const std::vector<Pkt> q = requests();
+  auto request_of = [&q](uint8_t byte) {
+    for (const Pkt &p : q)
+      if (p.body() == std::vector<uint8_t>{byte}) return p;
+    return Pkt{};
+  };
+  ASSERT_EQ(request_of(1).b, q[0].b);
+  ASSERT_FALSE(request_of(2).b.empty());
+  ASSERT_FALSE(request_of(3).b.empty());
   auto answer = [](uint8_t byte) { return Answer{RPC_C_DG_PT_RESPONSE, 0, 0, 0x5EED0001, 1, 2, 0, 0, 0, false, {byte}}; };
   // The reading call's own answer first: the socket stays claimed, now
   // read for the two calls still waiting.
-  r->answer(q[0], answer(7));
+  r->answer(request_of(1), answer(7));
   EXPECT_EQ(a.join().status, rpc_s_ok);
   EXPECT_EQ(a.join().data, std::vector<uint8_t>{7});
   EXPECT_TRUE(claimed());
-  r->answer(q[2], answer(9));
+  r->answer(request_of(3), answer(9));
   EXPECT_EQ(c.join().status, rpc_s_ok);
   EXPECT_EQ(c.join().data, std::vector<uint8_t>{9});
   EXPECT_TRUE(claimed());
-  r->answer(q[1], answer(8));
+  r->answer(request_of(2), answer(8));
   EXPECT_EQ(b.join().status, rpc_s_ok);
   EXPECT_EQ(b.join().data, std::vector<uint8_t>{8});
   // Nobody waits: the socket goes back to the listener, which reads a late
   // answer.
   ASSERT_TRUE(eventually([&] { return !claimed(); }));
   const unsigned32 before = received();
-  r->answer(q[1], answer(8));
+  r->answer(request_of(2), answer(8));
   EXPECT_TRUE(eventually([&] { return received() == before + 1; }));
   // A call alone reads its own socket again.
   AsyncCall d(h, 0, {4});
@@ -530,33 +552,125 @@ TEST_F(DgClient, FragmentsOf408And816And1000BytesGoOutOnlyAfterTheirFacks) {
 }
 
 TEST_F(DgClient, ASilentServerIsPingedUntilTheCallFailsThenOrphanQuitsGoOutForThreeSeconds) {
-  AsyncCall call(h, 0, {1});
-  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
-  ASSERT_TRUE(eventually([&] { return receiving(r->last(RPC_C_DG_PT_REQUEST)); }));
-  for (unsigned s = 0; s < 31; s++) advance(1);
-  EXPECT_FALSE(call.done());
-  advance(1);  // 32
-  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 1; })) << [&] {
-    std::string seen;
-    for (const Pkt &p : r->got()) seen += std::to_string(p.ptype()) + "@" + std::to_string(p.second) + " ";
-    return seen;
-  }();
-  advance(1);
-  advance(1);
-  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_QUIT) == 3; }));
-  EXPECT_FALSE(call.done());
-  advance(1);
-  EXPECT_EQ(call.join().status, rpc_s_comm_failure);
-  EXPECT_FALSE(call.join().mgr_may_have_run);  // it never heard from its server
-  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 1u);
-  std::vector<Pkt> pings = r->of_type(RPC_C_DG_PT_PING);
-  EXPECT_EQ(seconds_of(pings), (std::vector<unsigned32>{2, 4, 8, 16, 24}));
-  for (size_t i = 1; i < pings.size(); i++) EXPECT_GT(pings[i].serial(), pings[i - 1].serial());
-  EXPECT_GT(pings[0].serial(), r->of_type(RPC_C_DG_PT_REQUEST)[0].serial());
-  std::vector<Pkt> quits = r->of_type(RPC_C_DG_PT_QUIT);
-  EXPECT_EQ(seconds_of(quits), (std::vector<unsigned32>{32, 33, 34}));
-  for (const Pkt &q : quits) EXPECT_EQ(q.len(), 0u);
-  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 0u);
+  // A server that falls silent after the first fragment of its answer is
+  // given up on as one that never answered, whether that fragment came
+  // after the whole request or after its first fragment (a server may
+  // answer early): of a request of several fragments only the first goes
+  // out then, and the call waits for the rest of the answer.
+  struct Case {
+    const char *what;
+    size_t bytes;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"no answer to a request of one packet", 1, false},
+      {"the first answer fragment to a request of one packet", 1, true},
+      {"the first answer fragment to the first of several request fragments", 3000, true},
+  };
+  for (const Case &c : cases) {
+    r->set_recipe([answers = c.answers](Responder &rr, const Pkt &p) {
+      if (!answers || !p.is(RPC_C_DG_PT_REQUEST) || p.fragnum() != 0) return;
+      Answer a;
+      a.flags = RPC_C_DG_PF_FRAG;
+      a.body = {1, 2, 3};
+      rr.answer(p, a);
+    });
+    const unsigned32 t0 = now_second();
+    const size_t requests = r->count(RPC_C_DG_PT_REQUEST);
+    AsyncCall call(h, 0, std::vector<uint8_t>(c.bytes, 0x5A));
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == requests + 1; })) << c.what;
+    const Pkt request = r->last(RPC_C_DG_PT_REQUEST);
+    // The answer, if any, has been taken in (its fragment facked).
+    if (c.answers) {
+      ASSERT_TRUE(eventually([&] { return of_call(RPC_C_DG_PT_FACK, request.seq()).size() == 1; })) << c.what;
+    }
+    ASSERT_TRUE(eventually([&] { return receiving(request); })) << c.what;
+    for (unsigned s = 0; s < 31; s++) advance(1);
+    EXPECT_FALSE(call.done()) << c.what;
+    advance(1);  // 32
+    ASSERT_TRUE(eventually([&] { return of_call(RPC_C_DG_PT_QUIT, request.seq()).size() == 1; })) << [&] {
+      std::string seen;
+      for (const Pkt &p : r->got()) seen += std::to_string(p.ptype()) + "@" + std::to_string(p.second - t0) + " ";
+      return seen;
+    }();
+    advance(1);
+    advance(1);
+    ASSERT_TRUE(eventually([&] { return of_call(RPC_C_DG_PT_QUIT, request.seq()).size() == 3; })) << c.what;
+    EXPECT_FALSE(call.done()) << c.what;
+    advance(1);
+    const CallOut &out = call.join();
+    EXPECT_EQ(out.status, rpc_s_comm_failure) << c.what;
+    // Whether it heard from its server.
+    EXPECT_EQ(out.mgr_may_have_run, c.answers) << c.what;
+    EXPECT_EQ(of_call(RPC_C_DG_PT_REQUEST, request.seq()).size(), 1u) << c.what;
+    std::vector<Pkt> pings = of_call(RPC_C_DG_PT_PING, request.seq());
+    EXPECT_EQ(seconds_of(pings, t0), (std::vector<unsigned32>{2, 4, 8, 16, 24})) << c.what;
+    for (size_t i = 1; i < pings.size(); i++) EXPECT_GT(pings[i].serial(), pings[i - 1].serial());
+    if (!pings.empty()) {
+      EXPECT_GT(pings[0].serial(), request.serial()) << c.what;
+    }
+    std::vector<Pkt> quits = of_call(RPC_C_DG_PT_QUIT, request.seq());
+    EXPECT_EQ(seconds_of(quits, t0), (std::vector<unsigned32>{32, 33, 34})) << c.what;
+    for (const Pkt &q : quits) EXPECT_EQ(q.len(), 0u);
+    EXPECT_EQ(of_call(RPC_C_DG_PT_ACK, request.seq()).size(), 0u) << c.what;
+  }
+}
+
+TEST_F(DgClient, AnAnswerBeginningBeforeTheWholeRequestIsSentEndsTheRequestAndTheCallReceivesIt) {
+  // The server answers the first request fragment; the rest of the request
+  // is not sent, and the call ends as the answer says: with the rest of
+  // the response sent two seconds later, or at once with a reject or a
+  // fault. The larger request has fragments still to give when the answer
+  // comes (the stub waits for window room then), the smaller one waits for
+  // the facks of those it gave.
+  struct Case {
+    const char *what;
+    size_t bytes;
+    uint8_t ptype;
+    std::vector<uint8_t> body;
+    unsigned32 status;
+  };
+  const Case cases[] = {
+      {"a response to a request of 8 fragments", 3000, RPC_C_DG_PT_RESPONSE, {1, 2, 3}, rpc_s_ok},
+      {"a response to a request of 50 fragments", 20000, RPC_C_DG_PT_RESPONSE, {1, 2, 3}, rpc_s_ok},
+      {"a reject", 3000, RPC_C_DG_PT_REJECT, body32(0x1c010003), rpc_s_unknown_if},
+      {"a fault", 3000, RPC_C_DG_PT_FAULT, body32(0x1c000001), rpc_s_call_faulted},
+  };
+  for (const Case &c : cases) {
+    Answer a;
+    a.ptype = c.ptype;
+    a.flags = c.ptype == RPC_C_DG_PT_RESPONSE ? RPC_C_DG_PF_FRAG : 0;
+    a.body = c.body;
+    r->set_recipe([a](Responder &rr, const Pkt &p) {
+      if (p.is(RPC_C_DG_PT_REQUEST) && p.fragnum() == 0) rr.answer(p, a);
+    });
+    const size_t requests = r->count(RPC_C_DG_PT_REQUEST);
+    AsyncCall call(h, 0, std::vector<uint8_t>(c.bytes, 0x5A));
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == requests + 1; })) << c.what;
+    const Pkt request = r->last(RPC_C_DG_PT_REQUEST);
+    if (c.ptype == RPC_C_DG_PT_RESPONSE) {
+      ASSERT_TRUE(eventually([&] { return receiving(request); })) << c.what;
+      advance(2);
+      Answer rest;
+      rest.flags = RPC_C_DG_PF_FRAG | RPC_C_DG_PF_LAST_FRAG;
+      rest.fragnum = 1;
+      rest.body = {4, 5};
+      r->answer(request, rest);
+    }
+    // A reject or a fault ends the call without the clock moving on.
+    ASSERT_TRUE(eventually([&] { return call.done(); })) << c.what;
+    const CallOut &out = call.join();
+    EXPECT_EQ(out.status, c.status) << c.what;
+    if (c.ptype == RPC_C_DG_PT_RESPONSE) {
+      EXPECT_EQ(out.data, (std::vector<uint8_t>{1, 2, 3, 4, 5})) << c.what;
+    }
+    if (c.ptype == RPC_C_DG_PT_FAULT) {
+      EXPECT_EQ(out.fault, c.body) << c.what;
+    }
+    EXPECT_EQ(of_call(RPC_C_DG_PT_REQUEST, request.seq()).size(), 1u) << c.what;
+    EXPECT_EQ(request.fragnum(), 0u) << c.what;
+    EXPECT_EQ(request.flags() & RPC_C_DG_PF_FRAG, RPC_C_DG_PF_FRAG) << c.what;
+  }
 }
 
 TEST_F(DgClient, EveryRejectStatusFailsTheCallWithItsOwnStatus) {
@@ -597,20 +711,48 @@ TEST_F(DgClient, AFaultsBodyAndDrepReachTheStubAndASecondFaultIsDroppedAndAcked)
   a.big = true;
   a.body = body32(0x1c000001, true);
   answer_requests(a.body, a);
-  CallOut out;
-  std::vector<Pkt> reqs;
-  run_call(h, 0, {1}, &out, [&] {
-    // The first fault is the call's; another one is acknowledged.
-    Pkt q = r->last(RPC_C_DG_PT_REQUEST);
-    Answer second = a;
-    second.body = body32(0x1c000002, true);
-    r->answer(q, second);
-    eventually([&] { return r->count(RPC_C_DG_PT_ACK) == 1; });
+  // The first fault is the call's; another one is acknowledged whenever it
+  // comes: before the stub takes the first, once it has taken it and
+  // before the call ends, or after the end.
+  enum When { kBeforeTaken, kTaken, kEnded };
+  for (When when : {kBeforeTaken, kTaken, kEnded}) {
+    const size_t acks = r->count(RPC_C_DG_PT_ACK);
+    std::function<void()> second = [&] {
+      Answer b = a;
+      b.body = body32(0x1c000002, true);
+      r->answer(r->last(RPC_C_DG_PT_REQUEST), b);
+      EXPECT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_ACK) == acks + 1; })) << when;
+    };
+    CallOut out;
+    run_call(h, 0, {1}, &out, when == kBeforeTaken ? second : nullptr, when == kTaken ? second : nullptr);
+    if (when == kEnded) second();
+    EXPECT_EQ(out.status, rpc_s_call_faulted) << when;
+    EXPECT_EQ(out.fault, (std::vector<uint8_t>{0x1c, 0x00, 0x00, 0x01})) << when;
+    EXPECT_EQ(out.drep[0], 0x00) << when;
+    settle_listener();
+    EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), acks + 1) << when;
+  }
+}
+
+TEST_F(DgClient, EachOfManyCallsAnsweredWithTheSameFaultTwiceAcknowledgesTheSecond) {
+  // The first fault ends the call's wait at once; the second races the
+  // stub, which takes the first and ends the call. The stub takes a
+  // little while between (up to 0.4 ms, as one unmarshalling a fault
+  // does), which the second fault mostly falls into.
+  Answer a;
+  a.ptype = RPC_C_DG_PT_FAULT;
+  a.body = body32(0x1c000001);
+  r->set_recipe([a](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST)) return;
+    rr.answer(p, a);
+    rr.answer(p, a);
   });
-  EXPECT_EQ(out.status, rpc_s_call_faulted);
-  EXPECT_EQ(out.fault, (std::vector<uint8_t>{0x1c, 0x00, 0x00, 0x01}));
-  EXPECT_EQ(out.drep[0], 0x00);
-  EXPECT_EQ(r->count(RPC_C_DG_PT_ACK), 1u);
+  for (unsigned i = 0; i < 100; i++) {
+    CallOut out;
+    run_call(h, 0, {1}, &out, nullptr, [i] { std::this_thread::sleep_for(std::chrono::microseconds(i % 5 * 100)); });
+    ASSERT_EQ(out.status, rpc_s_call_faulted) << i;
+    ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_ACK) == i + 1; })) << "call " << i;
+  }
 }
 
 TEST_F(DgClient, AnAnswerWithAnotherBootTimeFailsTheCall) {
