@@ -10,8 +10,9 @@
 # and the compiler's default link flags, and run: it starts only when the
 # installed toolkit finds the platform library itself. Before them every
 # installed header is compiled alone (tools/check-headers.sh); after them the
-# RPC example of docs/rpc.md is built against the install and run
-# (tests/consumer/rpc). Only the programs and what they link are built:
+# RPC example of docs/rpc.md (tests/consumer/rpc) and the container example
+# of docs/containers.md (tests/consumer/zt) are built against the install
+# and run. Only the programs and what they link are built:
 # taken in as a subdirectory, the tree's other libraries (the RPC runtime,
 # the containers) would be compiled again for nothing. Fails when any step
 # fails.
@@ -66,5 +67,13 @@ for mode in package pkgconfig; do
     -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DRPC_EXAMPLE_DOC="$root/docs/rpc.md" > /dev/null
   cmake --build "$work/rpc-$mode" -j "${JOBS:-3}" > "$work/rpc-$mode.log" || { cat "$work/rpc-$mode.log"; exit 1; }
   tests/consumer/rpc/run-example.sh "$work/rpc-$mode/sumcalc"
+done
+# The container classes' example of an application class, from its page.
+for mode in package pkgconfig; do
+  echo "== container example through $mode"
+  PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer/zt -B "$work/zt-$mode" -G Ninja \
+    -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DZT_EXAMPLE_DOC="$root/docs/containers.md" > /dev/null
+  cmake --build "$work/zt-$mode" -j "${JOBS:-3}" > "$work/zt-$mode.log" || { cat "$work/zt-$mode.log"; exit 1; }
+  "$work/zt-$mode/notes" "$work/notes-$mode.zt"
 done
 echo "consumers passed"
