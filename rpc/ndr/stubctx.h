@@ -36,8 +36,7 @@ void rpc__ctx_caller_to_wire(rpc_stub_context_handle_t handle, ndr_context_handl
                              unsigned8 in_out, unsigned32 *status);
 /* Updates the handle from a received wire form: opens, keeps (the same UUID)
  * or closes (nil UUID) the context; another UUID for an open in-out handle
- * raises 0x16c9a0dd. rpc__stub_ctx_from_wire is the same routine under the
- * name stubs written before the rename call. */
+ * raises 0x16c9a0dd. Both names are the same routine. */
 void rpc__ctx_caller_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
                                rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status);
 void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
