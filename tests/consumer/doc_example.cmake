@@ -1,3 +1,15 @@
+# doc_example_page(<page> <variable>): where the page <page> of the
+# reference lies seen from the example's folder (<folder>): ../../<page> in
+# an install (share/doc/pontal313/example/<folder>), else
+# ../../../docs/<page> in the source tree (tests/consumer/<folder>).
+function(doc_example_page page variable)
+  set(where ${CMAKE_CURRENT_SOURCE_DIR}/../../${page})
+  if(NOT EXISTS ${where})
+    set(where ${CMAKE_CURRENT_SOURCE_DIR}/../../../docs/${page})
+  endif()
+  set(${variable} ${where} PARENT_SCOPE)
+endfunction()
+
 # doc_example_code(<page> <heading> <language> <variable>): the program a
 # page of docs/ holds in one section, as its reader would put it together:
 # the code blocks fenced as <language> (```c, ```cpp) of the section from
