@@ -92,6 +92,27 @@
 #define rpc_s_call_timeout 0x16c9a06cu        /* the binding's call timeout ran out */
 #define rpc_s_manager_not_entered 0x16c9a06eu
 
+/* How a call over ncacn_ip_tcp ends when its connection fails. */
+#define rpc_s_cant_connect 0x16c9a034u        /* a connect failed for a reason with no status of its own */
+#define rpc_s_connection_aborted 0x16c9a035u  /* the association was aborted */
+#define rpc_s_connection_closed 0x16c9a036u   /* the connection ended during the call */
+#define rpc_s_connect_timed_out 0x16c9a041u
+#define rpc_s_connect_rejected 0x16c9a042u    /* nothing listens at the endpoint */
+#define rpc_s_network_unreachable 0x16c9a043u
+#define rpc_s_connect_no_resources 0x16c9a044u
+#define rpc_s_rem_network_shutdown 0x16c9a045u
+#define rpc_s_too_many_rem_connects 0x16c9a046u
+#define rpc_s_no_rem_endpoint 0x16c9a047u
+#define rpc_s_rem_host_down 0x16c9a048u
+#define rpc_s_host_unreachable 0x16c9a049u
+#define rpc_s_access_control_info_inv 0x16c9a04au
+#define rpc_s_loc_connect_aborted 0x16c9a04bu
+#define rpc_s_connect_closed_by_rem 0x16c9a04cu
+#define rpc_s_rem_host_crashed 0x16c9a04du
+#define rpc_s_assoc_shutdown 0x16c9a056u      /* the server asked for the connection to close */
+#define rpc_s_server_too_busy 0x16c9a070u     /* the server refused the connection or the call: a limit */
+#define rpc_s_rpc_prot_version_mismatch 0x16c9a072u
+
 /* Management. */
 #define rpc_s_mgmt_op_disallowed 0x16c9a06du  /* the authorization function refused the operation */
 #define rpc_s_binding_incomplete 0x16c9a0fbu  /* no endpoint and the nil object: nothing to resolve */

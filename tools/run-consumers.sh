@@ -5,10 +5,14 @@
 # the source tree taken in by add_subdirectory. Each way builds the program
 # as C, as C++, with X11's headers first and beside functions named like the
 # libraries' own, and runs every build; then builds the example as
-# installed on the command line through pkg-config. Before them every
+# installed on the command line through pkg-config. A program that calls
+# the toolkit alone is built each way too, with the toolkit's flags only
+# and the compiler's default link flags, and run: it starts only when the
+# installed toolkit finds the platform library itself. Before them every
 # installed header is compiled alone (tools/check-headers.sh); after them the
-# RPC example of docs/rpc.md is built against the install and run
-# (tests/consumer/rpc). Only the programs and what they link are built:
+# RPC example of docs/rpc.md (tests/consumer/rpc) and the container example
+# of docs/containers.md (tests/consumer/zt) are built against the install
+# and run. Only the programs and what they link are built:
 # taken in as a subdirectory, the tree's other libraries (the RPC runtime,
 # the containers) would be compiled again for nothing. Fails when any step
 # fails.
@@ -21,7 +25,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 tools/check-headers.sh "$work/prefix"
-apps=(app_c app_cxx app_x11_first app_clash)
+apps=(app_c app_cxx app_x11_first app_clash toolkit_only)
+# The programs run on the in-memory screen, whatever display is set.
+export PLATFORM_SCREEN=headless
 for mode in package pkgconfig subdir; do
   echo "== consumer through $mode"
   where=(-DCMAKE_PREFIX_PATH="$work/prefix")
@@ -44,6 +50,16 @@ pc() { PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config "$@"; }
 "${CC:-cc}" -Wall -Wextra -Werror -o "$work/app_cmdline" "$example/app.c" "$example/app_screen.c" \
   $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313)
 "$work/app_cmdline" "$example"
+# The toolkit alone, as library.md builds a program: the compiler's own link
+# flags, and once more linked as needed whatever the compiler's default is,
+# so that the platform library is left out of the program's own list.
+echo "== a program of the toolkit alone on the command line"
+for flags in "" "-Wl,--as-needed"; do
+  # shellcheck disable=SC2046,SC2086
+  "${CC:-cc}" -o "$work/toolkit_only_cmdline" "$example/toolkit_only.c" \
+    $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313) $flags
+  "$work/toolkit_only_cmdline" "$example"
+done
 # The RPC runtime's example, from its page, against the installed copy.
 for mode in package pkgconfig; do
   echo "== RPC example through $mode"
@@ -51,5 +67,13 @@ for mode in package pkgconfig; do
     -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DRPC_EXAMPLE_DOC="$root/docs/rpc.md" > /dev/null
   cmake --build "$work/rpc-$mode" -j "${JOBS:-3}" > "$work/rpc-$mode.log" || { cat "$work/rpc-$mode.log"; exit 1; }
   tests/consumer/rpc/run-example.sh "$work/rpc-$mode/sumcalc"
+done
+# The container classes' example of an application class, from its page.
+for mode in package pkgconfig; do
+  echo "== container example through $mode"
+  PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer/zt -B "$work/zt-$mode" -G Ninja \
+    -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DZT_EXAMPLE_DOC="$root/docs/containers.md" > /dev/null
+  cmake --build "$work/zt-$mode" -j "${JOBS:-3}" > "$work/zt-$mode.log" || { cat "$work/zt-$mode.log"; exit 1; }
+  "$work/zt-$mode/notes" "$work/notes-$mode.zt"
 done
 echo "consumers passed"

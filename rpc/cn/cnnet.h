@@ -11,6 +11,7 @@
 #define RPC_CN_CNNET_H
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cnlimits.h"
 #include "rpc/comprot.h"
 #include "rpc/rpcbase.h"
 
@@ -27,24 +28,8 @@ extern unsigned32 rpc_g_cn_sock_rx_bufsize;
 
 extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 
-// What a peer can make a server hold is bounded by these settings (a
-// program may change them before it serves; tests make them short):
-// - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
-//   side waiting: a server call waiting for request data that does not
-//   come, a fragment begun and not finished, a send taking no bytes
-//   (default 60,000 ms). The association then ends, and its call with it.
-// - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
-//   bind (default 30,000 ms).
-// - rpc_g_cn_max_server_connections: server connections open at once
-//   (default 512); further ones are closed as soon as they are accepted.
-// - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
-//   take them, counted by the room of the buffers they fill (default
-//   256 KiB); beyond, the connection is not read until the call takes data,
-//   so TCP holds the sender back.
-extern unsigned32 rpc_g_cn_idle_timeout_ms;
-extern unsigned32 rpc_g_cn_bind_timeout_ms;
-extern unsigned32 rpc_g_cn_max_server_connections;
-extern unsigned32 rpc_g_cn_max_queued_bytes;
+// The limits of what a peer can make a server hold are public settings
+// (rpc/cnlimits.h).
 // Server connections open now (global mutex).
 extern unsigned32 rpc_g_cn_server_connections;
 

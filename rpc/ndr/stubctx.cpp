@@ -43,6 +43,11 @@ void rpc__stub_ctx_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle 
   }
 }
 
+void rpc__ctx_caller_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle *wire, rpc_binding_handle_t binding,
+                             unsigned8 in_out, unsigned32 *status) {
+  rpc__stub_ctx_to_wire(handle, wire, binding, in_out, status);
+}
+
 void rpc__stub_ctx_create(const ndr_context_handle *wire, rpc_binding_handle_t binding,
                           rpc_stub_context_handle_t *handle, unsigned32 *status) {
   rpc_stub_caller_context_t *record =
@@ -82,6 +87,11 @@ void rpc__ctx_caller_from_wire(const ndr_context_handle *wire, rpc_stub_context_
   } else if (*handle) {
     close_context(handle, status);
   }
+}
+
+void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
+                             rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status) {
+  rpc__ctx_caller_from_wire(wire, handle, binding, in_out, status);
 }
 
 void rpc__stub_destroy_client_context(rpc_stub_context_handle_t *handle) {

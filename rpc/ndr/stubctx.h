@@ -28,14 +28,19 @@ typedef struct rpc_stub_caller_context_t {
 typedef rpc_stub_caller_context_t *rpc_stub_context_handle_t;
 
 /* An input-only handle (in_out 0) that is null raises 0x16c9a0de; a null
- * in-out handle goes as 20 zero bytes. */
+ * in-out handle goes as 20 zero bytes. Both names are the same routine:
+ * stubs written for either call it. */
 void rpc__stub_ctx_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle *wire, rpc_binding_handle_t binding,
                            unsigned8 in_out, unsigned32 *status);
+void rpc__ctx_caller_to_wire(rpc_stub_context_handle_t handle, ndr_context_handle *wire, rpc_binding_handle_t binding,
+                             unsigned8 in_out, unsigned32 *status);
 /* Updates the handle from a received wire form: opens, keeps (the same UUID)
  * or closes (nil UUID) the context; another UUID for an open in-out handle
- * raises 0x16c9a0dd. */
+ * raises 0x16c9a0dd. Both names are the same routine. */
 void rpc__ctx_caller_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
                                rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status);
+void rpc__stub_ctx_from_wire(const ndr_context_handle *wire, rpc_stub_context_handle_t *handle,
+                             rpc_binding_handle_t binding, unsigned8 in_out, unsigned32 *status);
 /* A failing binding copy leaves *handle as it was and returns its status. */
 void rpc__stub_ctx_create(const ndr_context_handle *wire, rpc_binding_handle_t binding,
                           rpc_stub_context_handle_t *handle, unsigned32 *status);

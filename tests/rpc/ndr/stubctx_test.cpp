@@ -60,40 +60,56 @@ TEST_F(StubCtx, NullHandlesGoAsZerosOrAreRefused) {
   EXPECT_EQ(raised([&] { rpc__stub_ctx_to_wire(nullptr, &w, binding, 0, &status); }), 0x16c9a0deu);
 }
 
-TEST_F(StubCtx, AnOpenContextLivesUntilTheServerSendsTheNilUuid) {
+// Each conversion has two names, both in use by stubs; a row per pair.
+struct CtxNames {
+  const char *name;
+  decltype(&rpc__ctx_caller_to_wire) to_wire;
+  decltype(&rpc__ctx_caller_from_wire) from_wire;
+};
+
+class StubCtxNames : public StubCtx, public ::testing::WithParamInterface<CtxNames> {};
+
+TEST_P(StubCtxNames, AnOpenContextLivesUntilTheServerSendsTheNilUuid) {
+  const auto to_wire = GetParam().to_wire;
+  const auto from_wire = GetParam().from_wire;
   rpc_stub_context_handle_t handle = nullptr;
   ndr_context_handle opened = wire_of(0x01020304, 0x3c);
   unsigned32 status = 1;
-  rpc__ctx_caller_from_wire(&opened, &handle, binding, 1, &status);
+  from_wire(&opened, &handle, binding, 1, &status);
   EXPECT_EQ(status, 0u);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(maints(), 1);
   EXPECT_NE(handle->binding, binding);  // a copy of its own
 
   ndr_context_handle sent;
-  rpc__stub_ctx_to_wire(handle, &sent, binding, 0, &status);
+  to_wire(handle, &sent, binding, 0, &status);
   EXPECT_EQ(memcmp(&sent, &opened, 20), 0);
   const unsigned8 expected[4] = {0x04, 0x03, 0x02, 0x01};
   EXPECT_EQ(memcmp(&sent, expected, 4), 0);
 
   rpc_stub_context_handle_t before = handle;
-  rpc__ctx_caller_from_wire(&opened, &handle, binding, 1, &status);
+  from_wire(&opened, &handle, binding, 1, &status);
   EXPECT_EQ(handle, before);
   EXPECT_EQ(maints(), 1);
 
   ndr_context_handle other = wire_of(0, 0x3d);
-  EXPECT_EQ(raised([&] { rpc__ctx_caller_from_wire(&other, &handle, binding, 1, &status); }), 0x16c9a0ddu);
+  EXPECT_EQ(raised([&] { from_wire(&other, &handle, binding, 1, &status); }), 0x16c9a0ddu);
   EXPECT_EQ(handle, before);
 
   int freed = frees();
   ndr_context_handle closed = wire_of(0, 0);
-  rpc__ctx_caller_from_wire(&closed, &handle, binding, 1, &status);
+  from_wire(&closed, &handle, binding, 1, &status);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(maints(), 0);
   EXPECT_EQ(frees(), freed + 1);
-  rpc__ctx_caller_from_wire(&closed, &handle, binding, 1, &status);
+  from_wire(&closed, &handle, binding, 1, &status);
   EXPECT_EQ(handle, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothNames, StubCtxNames,
+                         ::testing::Values(CtxNames{"ctx_caller", rpc__ctx_caller_to_wire, rpc__ctx_caller_from_wire},
+                                           CtxNames{"stub_ctx", rpc__stub_ctx_to_wire, rpc__stub_ctx_from_wire}),
+                         [](const ::testing::TestParamInfo<CtxNames> &info) { return info.param.name; });
 
 TEST_F(StubCtx, AnOutputOnlyNilHandleBecomesNullAndLeavesTheOldRecordAlone) {
   rpc_stub_context_handle_t handle = nullptr;

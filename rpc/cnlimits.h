@@ -1,0 +1,35 @@
+/* What a peer can make an ncacn_ip_tcp server hold: the limits of the
+ * connection protocol's server side. A program may change them before it
+ * serves (before rpc_server_listen); they are read by the runtime's
+ * threads without a lock, so they are not changed while it listens. Times
+ * are milliseconds of the monotonic clock, not scaled by TIMEOUT_FACTOR.
+ *
+ * - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
+ *   side waiting: on a server, a call waiting for request data that does
+ *   not come, or a fragment begun and not finished; on either side, a send
+ *   that takes no bytes (default 60,000). The association then ends, and
+ *   its call with it. A server's idle connections between calls, and calls
+ *   whose manager runs, have no deadline.
+ * - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
+ *   bind (default 30,000); then it is closed.
+ * - rpc_g_cn_max_server_connections: server connections open at once
+ *   (default 512); further ones are closed as soon as they are accepted.
+ * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
+ *   take them, counted by the room of the buffers they fill (default
+ *   256 KiB); beyond, the connection is not read until the call has taken
+ *   half of it, so TCP holds the sender back. */
+#ifndef RPC_CNLIMITS_H
+#define RPC_CNLIMITS_H
+
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+extern unsigned32 rpc_g_cn_idle_timeout_ms;
+extern unsigned32 rpc_g_cn_bind_timeout_ms;
+extern unsigned32 rpc_g_cn_max_server_connections;
+extern unsigned32 rpc_g_cn_max_queued_bytes;
+
+RPC_END_DECLS
+
+#endif
