@@ -126,6 +126,21 @@ class CnAsReq : public cntest::CnServer {
 
   static unsigned32 Sent(unsigned8 ptype) { return rpc_g_cn_stats.pstats[ptype].sent; }
 
+  // Whether an association of a client group still names call c as its
+  // call.
+  static bool NamedByAnAssociation(const rpc_cn_call_rep_t *c) {
+    bool named = false;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+      rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+      if (!(g->flags & RPC_C_CN_ASSOC_GRP_CLIENT)) continue;
+      for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+        named = named || a->call == c;
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return named;
+  }
+
   // The server groups open now: those of earlier tests in this process
   // whose clients kept their connections.
   static std::vector<rpc_cn_assoc_grp_p_t> OpenServerGroups() {
@@ -450,6 +465,9 @@ TEST_F(CnAsReq, AnAnswerThatDoesNotAnswerTheProposedContextEndsTheSearchAtOnce) 
       if (bound.assoc) Release(bound.assoc);
     }
     Result r = Request(row.alter ? &if_b : &if_a);
+    // An association the search leaves (in its group while the peer keeps
+    // the connection) does not keep the failed call.
+    EXPECT_FALSE(NamedByAnAssociation(&call));
     searched = true;
     peer.join();
     EXPECT_EQ(r.st, row.want);
