@@ -29,14 +29,7 @@
 #include "rpc/cn/cnnet.h"
 #include "rpc/comcall.h"
 
-// GCC names AddressSanitizer with a macro, clang as a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define PONTAL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PONTAL_TEST_ASAN 1
-#endif
-#endif
+#include "tests/sanitizers.h"
 #if defined(PONTAL_TEST_ASAN)
 #include <sanitizer/allocator_interface.h>
 #endif
