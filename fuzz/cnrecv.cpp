@@ -5,17 +5,23 @@
 // reader, the checks, the unpacker and the queueing of the dispatch loop
 // until the bytes run out. Association packets reach the server association
 // machine, with an interface registered for their binds and alter contexts
-// to negotiate, and its answers go out on a socket the target drains. Call
-// packets reach the call machines: a new server call's hand-off to a call
-// thread is answered here, by running the executor once the input is read.
+// to negotiate, and its answers go out on a socket that a thread of the
+// target drains as they come. Call packets reach the call machines: a new
+// server call's hand-off to a call thread is answered here, by running the
+// executor once the input is read.
 // Every fragment left queued must be within its packet and the maximum
-// size, and in local byte order.
+// size, and in local byte order; the presentation contexts the input
+// defined must each have an id of their own, be found by it, and be no
+// more than the association's bound (set low here, so that inputs reach
+// it).
 // Seeds: fuzz/corpus/cnrecv
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,12 +106,22 @@ rpc_cn_assoc_t assoc;
 int answers[2] = {-1, -1};  // the association's end, the end drained here
 
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-rpc_if_rep_t test_if = {};
+rpc_if_rep_t test_if = {}, other_if = {};
 pointer_t test_mgr[1] = {nullptr};
 
 void DrainAnswers() {
   unsigned8 buf[4096];
   while (recv(answers[1], buf, sizeof buf, MSG_DONTWAIT) > 0) {
+  }
+}
+
+// The peer reads its answers as they come: an input of many packets
+// would otherwise fill the socket, and the receiver's send would wait for
+// room until the connection's idle limit.
+void ReadAnswersForEver() {
+  for (;;) {
+    pollfd p = {answers[1], POLLIN, 0};
+    if (poll(&p, 1, -1) == 1) DrainAnswers();
   }
 }
 
@@ -125,6 +141,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rpc__timer_clear(&rpc_g_cn_assoc_grp_tbl.grp_client_timer);
   rpc__timer_clear(&rpc_g_cn_assoc_grp_tbl.grp_server_timer);
   socketpair(AF_UNIX, SOCK_STREAM, 0, answers);
+  std::thread(ReadAnswersForEver).detach();
   // The bytes 12 34 56 78 ... as a little-endian interface 1.0 and NDR.
   test_if.ifspec_vers = 1;
   test_if.opcnt = 1;
@@ -135,6 +152,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   test_mgr[0] = &test_if;
   unsigned32 st;
   rpc_server_register_if(&test_if, nullptr, test_mgr, &st);
+  // A second interface, the same bytes backwards, that a context may be
+  // proposed to move to.
+  other_if = test_if;
+  other_if.id = {0x21436587, 0xa9cb, 0x0fed, 0xf0, 0xde, {0xbc, 0x9a, 0x78, 0x56, 0x34, 0x12}};
+  rpc_server_register_if(&other_if, nullptr, test_mgr, &st);
+  rpc_g_cn_max_pres_contexts = 8;
   return 0;
 }
 
@@ -190,6 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (call_pkt ? fb->data_size != rpc__cn_pkt_view_stub_len(&fb->view) : frag_len != fb->data_size))
       abort();
     RPC_CN_FRAGBUF_RELEASE(fb);
+  }
+  unsigned32 defined = 0;
+  for (auto *sx = static_cast<rpc_cn_syntax_p_t>(assoc.syntaxes.first); sx;
+       sx = static_cast<rpc_cn_syntax_p_t>(sx->link.next)) {
+    rpc_cn_syntax_p_t found = nullptr;
+    unsigned32 st;
+    rpc__cn_assoc_syntax_lkup_by_id(&assoc, sx->context_id, &found, &st);
+    if (found != sx || ++defined > rpc_g_cn_max_pres_contexts) abort();
   }
   // What the input left: no group may outlive its association.
   if (RPC_CN_LOCAL_ID_VALID(assoc.grp_id)) rpc__cn_assoc_grp_rem_assoc(assoc.grp_id, &assoc);

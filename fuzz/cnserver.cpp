@@ -9,8 +9,10 @@
 // have let go of every connection and hold no more threads than it
 // started with plus what its pools keep: a connection, thread or call the
 // server keeps for a peer that has gone is a finding, as is any fault the
-// sanitizers see. The limits are short so that each input runs briefly;
-// the runtime's timers run on the fake clock, so none acts on its own.
+// sanitizers see. The limits are short so that each input runs briefly,
+// and an association takes few presentation contexts, so that inputs
+// reach that bound; the runtime's timers run on the fake clock, so none
+// acts on its own.
 // Seeds: fuzz/corpus/cnserver
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "rpc/cn/cnctx.h"
 #include "rpc/cn/cninit.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comcall.h"
@@ -152,6 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rpc_g_cn_bind_timeout_ms = 100;
   rpc_g_cn_max_server_connections = 3;
   rpc_g_cn_max_queued_bytes = 16 * 1024;
+  rpc_g_cn_max_pres_contexts = 16;
   unsigned32 st;
   rpc_server_register_if(&test_if, nullptr, nullptr, &st);
   if (st != rpc_s_ok) abort();

@@ -17,7 +17,11 @@
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken
- *   half of it, so TCP holds the sender back. */
+ *   half of it, so TCP holds the sender back.
+ * - rpc_g_cn_max_pres_contexts: the presentation contexts a server defines
+ *   on one association (default 256). Elements proposing a further context
+ *   are refused with the provider reason "local limit exceeded"; the peer
+ *   can still use those it has. */
 #ifndef RPC_CNLIMITS_H
 #define RPC_CNLIMITS_H
 
@@ -29,6 +33,7 @@ extern unsigned32 rpc_g_cn_idle_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;
+extern unsigned32 rpc_g_cn_max_pres_contexts;
 
 RPC_END_DECLS
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/rpc/cn_bench.h"
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/comif.h"
@@ -85,30 +86,10 @@ struct Server {
   }
 };
 
-rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
 rpc_if_rep_t interfaces[kInterfaces];
-pointer_t mgr[1] = {&ndr};
 
 // The runtime once, with kInterfaces interfaces registered.
-void Start() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  dce_pthread_init();
-  rpc__init();
-  rpc__cn_lists_init();
-  for (int i = 0; i < kInterfaces; i++) {
-    rpc_if_rep_t &r = interfaces[i];
-    r.ifspec_vers = 1;
-    r.opcnt = 1;
-    r.vers = 1;
-    r.id = {0x10000000u + static_cast<unsigned32>(i), 0x1111, 0x2222, 1, 2, {3, 4, 5, 6, 7, 8}};
-    r.stub_rtl_if_vers = 2;
-    r.syntax_vector = {1, &ndr};
-    unsigned32 st;
-    rpc_server_register_if(&r, nullptr, mgr, &st);
-  }
-}
+void Start() { cnbench::StartWithInterfaces(interfaces, kInterfaces); }
 
 struct Client {
   rpc_cn_binding_rep_t binding = {};

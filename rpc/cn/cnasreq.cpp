@@ -290,7 +290,12 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", rpc__cn_trace_addr(call_r),
                         rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), *st));
+        // The call goes with the association, as it would after a call:
+        // the failed call ends without it, and an association left naming
+        // it would hand a later packet, or its own release, a call record
+        // given back meanwhile.
         unsigned32 dst;
+        rpc__cn_assoc_pop_call(assoc, call_r);
         rpc__cn_assoc_dealloc(assoc, call_r, &dst);
         return nullptr;
       }

@@ -100,6 +100,8 @@ struct rpc_cn_sec_block_t {
 };
 
 typedef struct rpc_cn_call_rep_t rpc_cn_call_rep_t, *rpc_cn_call_rep_p_t;
+// A server association's presentation contexts by context id (cnctx.cpp).
+struct rpc_cn_syntax_map_t;
 
 typedef struct rpc_cn_assoc_t {
   rpc_list_t link;
@@ -136,6 +138,9 @@ typedef struct rpc_cn_assoc_t {
   rpc_addr_p_t remote_addr;
   unsigned32 conn_flags;
   rpc_cn_list_t syntaxes;
+  // The contexts the server defined on the association, found by their id
+  // without walking the list (null until the first is defined).
+  struct rpc_cn_syntax_map_t *syntax_map;
   rpc_cn_list_t frags;
   rpc_cn_sec_block_t security;
   rpc_cn_fragbuf_p_t saved_request;

@@ -390,18 +390,30 @@ rpc_cn_sec_context_t *SecByKey(rpc_cn_assoc_p_t assoc, unsigned32 key_id) {
 }
 
 // The server's answer to what this side proposed, and its verdict on this
-// side's credentials. An answer accepting a transfer syntax that was never
-// proposed is the peer's fault: it ends the association, not the process.
+// side's credentials. An answer that leaves the proposal it names
+// unanswered, or answers again what was answered, is the peer's fault, as
+// is one accepting a transfer syntax that was never proposed: each ends the
+// association (waking whoever waits for the answer), not the process.
+// The answer names its proposal by the call id of the packet that carried
+// it: a context proposed under that id and still awaiting its answer takes
+// the first result, and there must be one; an answer to no context (a
+// security context's alone, which carries a trailer) has no results; an
+// answer naming neither fails the association with
+// rpc_s_call_id_not_found.
 unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
   Trace("mark_syntax_and_sec_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
   auto *frag = static_cast<rpc_cn_fragbuf_p_t>(param);
   Answer ans;
   if (!ReadAnswer(frag, &ans)) return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
-  if (ans.n_results >= 1) {
-    rpc_cn_syntax_p_t syntax = nullptr;
-    rpc__cn_assoc_syntax_lkup_by_cl(assoc, frag->view.call_id, &syntax, &assoc->status);
-    if (assoc->status != rpc_s_ok) return assoc->status;
+  rpc_cn_syntax_p_t syntax = nullptr;
+  unsigned32 st;
+  rpc__cn_assoc_syntax_lkup_by_cl(assoc, frag->view.call_id, &syntax, &st);
+  if (!syntax) {
+    if (ans.n_results != 0 || !frag->view.trailer) return rpc__cn_assoc_local_error(assoc, st);
+  } else {
+    bool awaiting = !(syntax->flags & RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED) && syntax->status == rpc_s_ok;
+    if (!awaiting || ans.n_results == 0) return rpc__cn_assoc_local_error(assoc, rpc_s_protocol_error);
     const unsigned8 *r = ans.results + 4;
     unsigned16 result = rpc__cn_get16(r);
     if (result == 0) {

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/comauth.h"
@@ -15,6 +18,13 @@
 
 rpc_list_desc_t rpc_g_cn_syntax_lookaside_list;
 rpc_list_desc_t rpc_g_cn_sec_lookaside_list;
+unsigned32 rpc_g_cn_max_pres_contexts = 256;
+
+// The contexts a server defined on an association, in context id order
+// (each id once).
+struct rpc_cn_syntax_map_t {
+  std::vector<rpc_cn_syntax_p_t> by_id;
+};
 
 namespace {
 
@@ -156,9 +166,38 @@ void rpc__cn_assoc_syntax_free_all(rpc_cn_assoc_p_t assoc) {
     rpc__list_remove(head, syntax);
     rpc__cn_assoc_syntax_free(&syntax);
   }
+  delete assoc->syntax_map;
+  assoc->syntax_map = nullptr;
 }
 
 namespace {
+
+// Where a context with the id is, or would go, in the server's map.
+std::vector<rpc_cn_syntax_p_t>::iterator MapPosition(rpc_cn_syntax_map_t *map, unsigned32 context_id) {
+  return std::lower_bound(map->by_id.begin(), map->by_id.end(), context_id,
+                          [](rpc_cn_syntax_p_t s, unsigned32 id) { return s->context_id < id; });
+}
+
+// The context the server defined with the id, or null.
+rpc_cn_syntax_p_t Defined(rpc_cn_assoc_p_t assoc, unsigned32 context_id) {
+  rpc_cn_syntax_map_t *map = assoc->syntax_map;
+  if (!map) return nullptr;
+  auto at = MapPosition(map, context_id);
+  return at != map->by_id.end() && (*at)->context_id == context_id ? *at : nullptr;
+}
+
+unsigned32 DefinedCount(rpc_cn_assoc_p_t assoc) {
+  return assoc->syntax_map ? static_cast<unsigned32>(assoc->syntax_map->by_id.size()) : 0;
+}
+
+// Puts a context the server has just agreed (its id not yet defined) on
+// the association's list and in its map.
+void Define(rpc_cn_assoc_p_t assoc, rpc_cn_syntax_p_t syntax) {
+  if (!assoc->syntax_map) assoc->syntax_map = new rpc_cn_syntax_map_t;
+  rpc_cn_syntax_map_t *map = assoc->syntax_map;
+  map->by_id.insert(MapPosition(map, syntax->context_id), syntax);
+  rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->syntaxes), syntax);
+}
 
 template <typename Match>
 rpc_cn_syntax_p_t FindSyntax(rpc_cn_assoc_p_t assoc, Match match) {
@@ -176,7 +215,10 @@ unsigned CallAddr(rpc_cn_assoc_p_t assoc) {
 
 void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
                                      unsigned32 *status) {
-  *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->context_id == context_id; });
+  if (assoc->syntax_map)
+    *syntax = Defined(assoc, context_id);
+  else
+    *syntax = FindSyntax(assoc, [&](rpc_cn_syntax_p_t s) { return s->context_id == context_id; });
   *status = *syntax ? rpc_s_ok : rpc_s_context_id_not_found;
   if (!*syntax)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -223,6 +265,42 @@ void Reject(unsigned8 *r, unsigned16 reason) {
   const unsigned16 provider_rejection = 2;
   memcpy(r, &provider_rejection, 2);
   memcpy(r + 2, &reason, 2);
+}
+
+// Provider reasons of a refused element.
+constexpr unsigned16 kReasonNotSpecified = 0;
+constexpr unsigned16 kReasonAbstractSyntax = 1;
+constexpr unsigned16 kReasonTransferSyntaxes = 2;
+constexpr unsigned16 kReasonLocalLimit = 3;
+
+// The first proposed transfer syntax (lowest j) that is one of `ids`
+// (lowest k): its place in the proposal and in `ids`, or false. Under
+// debug switch 25 at level 7 a match is ignored.
+bool FirstMatch(const unsigned8 *proposed, unsigned32 n_syntaxes, const rpc_syntax_id_t *ids, unsigned32 n_ids,
+                unsigned32 *j_out, unsigned32 *k_out) {
+  if (rpc__dbg_level(25) == 7) return false;
+  for (unsigned32 j = 0; j < n_syntaxes; j++) {
+    const unsigned8 *ts = proposed + j * RPC_C_CN_SYNTAX_ID_SIZE;
+    for (unsigned32 k = 0; k < n_ids; k++)
+      if (memcmp(ts, &ids[k].id, 16) == 0 && rpc__cn_get32(ts + 16) == ids[k].version) {
+        *j_out = j;
+        *k_out = k;
+        return true;
+      }
+  }
+  return false;
+}
+
+// Where, among the proposed transfer syntaxes, the one a defined context
+// agreed on is, when the element names that context's interface again.
+bool ProposesAgain(rpc_cn_syntax_p_t defined, const rpc_if_rep_t *if_r, const unsigned8 *proposed,
+                   unsigned32 n_syntaxes, unsigned32 *j_out) {
+  if (memcmp(&defined->abstract_uuid, &if_r->id, sizeof(uuid_t)) != 0 || defined->abstract_version != if_r->vers)
+    return false;
+  const rpc_syntax_vector_t *vec = defined->syntax_vector;
+  unsigned32 k;
+  return vec && defined->syntax_index < vec->count &&
+         FirstMatch(proposed, n_syntaxes, &vec->syntax_id[defined->syntax_index], 1, j_out, &k);
 }
 
 }  // namespace
@@ -275,37 +353,54 @@ void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *lis
                      ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - abstract syntax not "
                       "registered - st = %x\n",
                       CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), st));
-      Reject(r, 1);
+      Reject(r, kReasonAbstractSyntax);
       continue;
     }
-    bool accepted = false;
-    for (unsigned32 j = 0; j < n_syntaxes && !accepted; j++) {
-      const unsigned8 *ts = proposed + j * RPC_C_CN_SYNTAX_ID_SIZE;
-      for (unsigned32 k = 0; k < if_r->syntax_vector.count && !accepted; k++) {
-        const rpc_syntax_id_t &have = if_r->syntax_vector.syntax_id[k];
-        const unsigned32 version = rpc__cn_get32(ts + 16);
-        if (memcmp(ts, &have.id, 16) != 0 || version != have.version) continue;
-        if (rpc__dbg_level(25) == 7) continue;
+    unsigned32 j = 0, k = 0;
+    // An id already defined keeps its definition: proposed again it is
+    // confirmed; anything else under that id is refused, never taken in
+    // silence.
+    if (rpc_cn_syntax_p_t defined = Defined(assoc, context_id)) {
+      if (ProposesAgain(defined, if_r, proposed, n_syntaxes, &j)) {
+        memcpy(r + 4, proposed + j * RPC_C_CN_SYNTAX_ID_SIZE, RPC_C_CN_SYNTAX_ID_SIZE);
+      } else {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: call_rep->%x assoc->%x desc->%x presentation syntax negotiated\n", CallAddr(assoc),
-                        rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
-        rpc_cn_syntax_p_t syntax = rpc__cn_assoc_syntax_alloc(if_r, &st);
-        syntax->if_hint = ihint;
-        syntax->context_id = context_id;
-        syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
-        syntax->syntax_index = static_cast<unsigned16>(k);
-        rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&assoc->syntaxes), syntax);
-        memcpy(r + 4, ts, RPC_C_CN_SYNTAX_ID_SIZE);
-        accepted = true;
+                       ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - context id %x "
+                        "already defined otherwise\n",
+                        CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket),
+                        context_id));
+        Reject(r, kReasonNotSpecified);
       }
+      continue;
     }
-    if (!accepted) {
+    if (!FirstMatch(proposed, n_syntaxes, if_r->syntax_vector.syntax_id, if_r->syntax_vector.count, &j, &k)) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - no matching transfer "
                       "syntax\n",
                       CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
-      Reject(r, 2);
+      Reject(r, kReasonTransferSyntaxes);
+      continue;
     }
+    rpc_cn_syntax_p_t syntax = nullptr;
+    if (DefinedCount(assoc) < rpc_g_cn_max_pres_contexts) syntax = rpc__cn_assoc_syntax_alloc(if_r, &st);
+    if (!syntax) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed - %u contexts defined "
+                      "already\n",
+                      CallAddr(assoc), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket),
+                      DefinedCount(assoc)));
+      Reject(r, kReasonLocalLimit);
+      continue;
+    }
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: call_rep->%x assoc->%x desc->%x presentation syntax negotiated\n", CallAddr(assoc),
+                    rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
+    syntax->if_hint = ihint;
+    syntax->context_id = context_id;
+    syntax->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
+    syntax->syntax_index = static_cast<unsigned16>(k);
+    Define(assoc, syntax);
+    memcpy(r + 4, proposed + j * RPC_C_CN_SYNTAX_ID_SIZE, RPC_C_CN_SYNTAX_ID_SIZE);
   }
   *size = required;
   *status = rpc_s_ok;

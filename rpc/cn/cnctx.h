@@ -4,6 +4,7 @@
 #define RPC_CN_CNCTX_H
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cnlimits.h"
 #include "rpc/comif.h"
 #include "rpc/rpcbase.h"
 
@@ -65,6 +66,10 @@ rpc_cn_syntax_p_t rpc__cn_assoc_syntax_alloc(rpc_if_rep_p_t if_r, unsigned32 *st
 void rpc__cn_assoc_syntax_free(rpc_cn_syntax_p_t *syntax);
 // Unlinks and frees every context of the association.
 void rpc__cn_assoc_syntax_free_all(rpc_cn_assoc_p_t assoc);
+// The context with the id: on a server association found through the
+// contexts it defined, in a time that does not grow with their number; on a
+// client's (whose list holds one context per interface it called) by a walk
+// of the list. Null and rpc_s_context_id_not_found when there is none.
 void rpc__cn_assoc_syntax_lkup_by_id(rpc_cn_assoc_p_t assoc, unsigned32 context_id, rpc_cn_syntax_p_t *syntax,
                                      unsigned32 *status);
 void rpc__cn_assoc_syntax_lkup_by_cl(rpc_cn_assoc_p_t assoc, unsigned32 call_id, rpc_cn_syntax_p_t *syntax,
@@ -87,6 +92,15 @@ unsigned32 rpc__cn_assoc_pres_reason_to_status(unsigned16 reason);
 // bytes the answer has room for; out, the bytes written, or 0 with
 // RPC_C_CN_RESULT_LIST_TOO_BIG. A list running past list_end gives
 // rpc_s_protocol_error. Rejections are results, not statuses.
+//
+// A context id keeps its first definition for the association's life.
+// An element naming an id already defined (by an earlier packet or an
+// earlier element of the same list) is accepted, with the transfer syntax
+// agreed then, only when it proposes that definition again: the same
+// interface with that syntax among its transfer syntaxes. Otherwise it is
+// refused with the provider reason "not specified", and nothing changes.
+// A new id beyond rpc_g_cn_max_pres_contexts is refused with "local limit
+// exceeded".
 void rpc__cn_assoc_syntax_negotiate(rpc_cn_assoc_p_t assoc, const unsigned8 *list, const unsigned8 *list_end,
                                     unsigned32 *size, unsigned8 *results, unsigned32 *status);
 

@@ -7,15 +7,7 @@
 #include <string>
 
 #include "pontal/db/memmgr.h"
-
-// GCC names AddressSanitizer with a macro, clang as a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define PONTAL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PONTAL_TEST_ASAN 1
-#endif
-#endif
+#include "tests/sanitizers.h"
 
 #if defined(PONTAL_TEST_ASAN)
 // An impossible request must come back as null, as it does without the

@@ -4,10 +4,13 @@
 // raw servers written here (the exact bind sent, a group limited to one
 // association, a nak, a refused connect), the waits under the fake clock.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +126,21 @@ class CnAsReq : public cntest::CnServer {
 
   static unsigned32 Sent(unsigned8 ptype) { return rpc_g_cn_stats.pstats[ptype].sent; }
 
+  // Whether an association of a client group still names call c as its
+  // call.
+  static bool NamedByAnAssociation(const rpc_cn_call_rep_t *c) {
+    bool named = false;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+      rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+      if (!(g->flags & RPC_C_CN_ASSOC_GRP_CLIENT)) continue;
+      for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+        named = named || a->call == c;
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return named;
+  }
+
   // The server groups open now: those of earlier tests in this process
   // whose clients kept their connections.
   static std::vector<rpc_cn_assoc_grp_p_t> OpenServerGroups() {
@@ -226,17 +244,30 @@ class RawServer {
   }
 };
 
-// A bind_ack with the given secondary address text (empty: length 0) and
-// one accepted NDR result.
-Bytes AckFor(const Bytes &bind, const std::string &sec_addr, unsigned32 grp) {
+// An answer of type ptype (bind_ack or alter_context_resp) under call id
+// call_id, with the given secondary address text (empty: length 0) and
+// result list (its head included).
+Bytes Answer(unsigned8 ptype, const Bytes &call_id, const std::string &sec_addr, unsigned32 grp,
+             const Bytes &results) {
   Bytes sec = Le16(sec_addr.empty() ? 0 : static_cast<unsigned32>(sec_addr.size() + 1));
   sec.insert(sec.end(), sec_addr.begin(), sec_addr.end());
   if (!sec_addr.empty()) sec.push_back(0);
   while ((24 + sec.size()) % 4) sec.push_back(0);
-  Bytes ndr_id(bind.end() - 20, bind.end());
-  Bytes body = Cat({Le16(4096), Le16(4096), Le32(grp), sec, Bytes{1, 0, 0, 0}, Le16(0), Le16(0), ndr_id});
-  return Cat({Bytes{5, 0, 12, 3, 0x10, 0, 0, 0}, Le16(static_cast<unsigned32>(16 + body.size())), Le16(0),
-              Bytes(bind.begin() + 12, bind.begin() + 16), body});
+  Bytes body = Cat({Le16(4096), Le16(4096), Le32(grp), sec, results});
+  return Cat({Bytes{5, 0, ptype, 3, 0x10, 0, 0, 0}, Le16(static_cast<unsigned32>(16 + body.size())), Le16(0),
+              call_id, body});
+}
+
+Bytes CallId(const Bytes &pdu) { return Bytes(pdu.begin() + 12, pdu.begin() + 16); }
+
+// One accepted result, for the transfer syntax a bind or alter context
+// proposed last.
+Bytes Accepted(const Bytes &req) { return Cat({Bytes{1, 0, 0, 0}, Le16(0), Le16(0), Bytes(req.end() - 20, req.end())}); }
+
+// A bind_ack with the given secondary address text and one accepted NDR
+// result.
+Bytes AckFor(const Bytes &bind, const std::string &sec_addr, unsigned32 grp) {
+  return Answer(RPC_C_CN_PKT_BIND_ACK, CallId(bind), sec_addr, grp, Accepted(bind));
 }
 
 TEST_F(CnAsReq, TheFirstBindIsExactAndAGroupWithoutSecondaryAddressWaitsForARelease) {
@@ -336,6 +367,115 @@ TEST_F(CnAsReq, ANakWithReason4GivesTheVersionMismatch) {
   peer.join();
   EXPECT_EQ(r.st, 0x16c9a072u);
   EXPECT_EQ(r.assoc, nullptr);
+}
+
+// A server's answer must answer the context the client proposed, under
+// the call id of the packet that proposed it. Answers that leave it
+// unanswered, answer another proposal or answer none end the search at
+// once with a status, and the connection with it; a refusal ends the
+// search with the refusal's status. The raw server closes the connection
+// itself only if the client is still waiting after kGiveUpMs, which turns
+// a client that waits for ever into a wrong status here.
+TEST_F(CnAsReq, AnAnswerThatDoesNotAnswerTheProposedContextEndsTheSearchAtOnce) {
+  constexpr int kGiveUpMs = 20000;
+  const Bytes unknown_id = Le32(0x7ffffff0);
+  struct Row {
+    const char *what;
+    bool alter;  // the answer is to an alter context on a bound association
+    std::function<Bytes(const Bytes &bind, const Bytes &req)> answer;
+    unsigned32 want;
+    bool ends_connection;
+  };
+  auto bind_ack = [](const Bytes &call_id, const Bytes &results) {
+    return Answer(RPC_C_CN_PKT_BIND_ACK, call_id, "", 0x77, results);
+  };
+  auto alter_resp = [](const Bytes &call_id, const Bytes &results) {
+    return Answer(RPC_C_CN_PKT_ALTER_CONTEXT_RESP, call_id, "", 0, results);
+  };
+  const Bytes none = {0, 0, 0, 0};
+  const Row rows[] = {
+      {"a bind_ack with no results", false,
+       [&](const Bytes &, const Bytes &req) { return bind_ack(CallId(req), none); }, rpc_s_protocol_error, true},
+      {"a bind_ack answering a call id that proposed nothing", false,
+       [&](const Bytes &, const Bytes &req) { return bind_ack(unknown_id, Accepted(req)); }, 0x16c9a0e4, true},
+      {"a bind_ack with no results under a call id that proposed nothing", false,
+       [&](const Bytes &, const Bytes &) { return bind_ack(unknown_id, none); }, 0x16c9a0e4, true},
+      {"a bind_ack counting 255 results and holding one", false,
+       [&](const Bytes &, const Bytes &req) {
+         Bytes results = Accepted(req);
+         results[0] = 255;
+         return bind_ack(CallId(req), results);
+       },
+       rpc_s_protocol_error, true},
+      {"a bind_ack refusing the context for no reason given", false,
+       [&](const Bytes &, const Bytes &req) {
+         return bind_ack(CallId(req), Cat({Bytes{1, 0, 0, 0}, Le16(2), Le16(0), Bytes(20, 0)}));
+       },
+       0x16c9a060, false},
+      {"an alter_context_resp with no results", true,
+       [&](const Bytes &, const Bytes &req) { return alter_resp(CallId(req), none); }, rpc_s_protocol_error, true},
+      {"an alter_context_resp answering the bind's context again", true,
+       [&](const Bytes &bind, const Bytes &req) { return alter_resp(CallId(bind), Accepted(req)); },
+       rpc_s_protocol_error, true},
+      {"an alter_context_resp answering a call id that proposed nothing", true,
+       [&](const Bytes &, const Bytes &req) { return alter_resp(unknown_id, Accepted(req)); }, 0x16c9a0e4, true},
+      {"an alter_context_resp refusing the context at a local limit", true,
+       [&](const Bytes &, const Bytes &req) {
+         return alter_resp(CallId(req), Cat({Bytes{1, 0, 0, 0}, Le16(2), Le16(3), Bytes(20, 0)}));
+       },
+       0x16c9a070, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    RawServer raw;
+    To(raw.port);
+    binding.grp_id.all = 0;
+    std::atomic<bool> searched{false};
+    bool client_closed = false;
+    std::thread peer([&] {
+      int fd = raw.Accept();
+      Bytes bind = ReadPdu(fd), req = bind;
+      if (bind.size() < 72) return;
+      if (row.alter) {
+        Bytes ack = AckFor(bind, "", 0x77);
+        fakeprot::write_all(fd, ack.data(), ack.size());
+        req = ReadPdu(fd);
+        if (req.size() < 72) return;
+      }
+      Bytes answer = row.answer(bind, req);
+      fakeprot::write_all(fd, answer.data(), answer.size());
+      // Until the client closes, or its search has ended (a last look
+      // then for the close that comes before the search returns).
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMs);
+      while (std::chrono::steady_clock::now() < until) {
+        bool last = searched;
+        pollfd p = {fd, POLLIN, 0};
+        char byte;
+        if (poll(&p, 1, last ? 1000 : 50) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+          client_closed = true;
+          break;
+        }
+        if (last) break;
+      }
+      shutdown(fd, SHUT_RDWR);
+    });
+    if (row.alter) {
+      Result bound = Request(&if_a);
+      EXPECT_EQ(bound.st, rpc_s_ok);
+      if (bound.assoc) Release(bound.assoc);
+    }
+    Result r = Request(row.alter ? &if_b : &if_a);
+    // An association the search leaves (in its group while the peer keeps
+    // the connection) does not keep the failed call.
+    EXPECT_FALSE(NamedByAnAssociation(&call));
+    searched = true;
+    peer.join();
+    EXPECT_EQ(r.st, row.want);
+    EXPECT_EQ(r.assoc, nullptr);
+    if (row.ends_connection) {
+      EXPECT_TRUE(client_closed);
+    }
+  }
 }
 
 TEST_F(CnAsReq, ARefusedConnectFailsAtOnceWithTimeout5AndIsRetriedWithTimeout10UntilCancelled) {

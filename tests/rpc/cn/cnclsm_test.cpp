@@ -116,6 +116,25 @@ class CnClientAssocSm : public cntest::CnTest {
     return &a;
   }
 
+  // Posts to the association's machine an answer of type ptype under the
+  // call id, its body `body` and an authentication trailer `trailer`
+  // (its 8-byte head and a 4-byte value) when not empty; the packet's view
+  // must be sound.
+  static void PostAnswer(rpc_cn_assoc_p_t a, unsigned8 event, unsigned8 ptype, unsigned32 call_id,
+                         const cntest::Bytes &body, const cntest::Bytes &trailer = {}) {
+    cntest::Bytes pkt = {5, 0, ptype, 3, 0x10, 0, 0, 0};
+    cntest::Put16(pkt, static_cast<unsigned>(16 + body.size() + trailer.size()));
+    cntest::Put16(pkt, trailer.empty() ? 0 : 4);
+    cntest::Put32(pkt, call_id);
+    pkt.insert(pkt.end(), body.begin(), body.end());
+    pkt.insert(pkt.end(), trailer.begin(), trailer.end());
+    rpc_cn_fragbuf_t frag = {};
+    frag.data_p = pkt.data();
+    frag.data_size = static_cast<unsigned32>(pkt.size());
+    ASSERT_EQ(rpc__cn_pkt_view(frag.data_p, frag.data_size, &frag.view), 0u);
+    rpc__cn_assoc_post_event(a, event, &frag);
+  }
+
   std::deque<rpc_cn_assoc_t> assocs;
 };
 
@@ -299,6 +318,7 @@ TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociatio
   };
   rpc_addr_p_t server = cntest::Loopback(1234);
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
     rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_INIT_WAIT);
     a->remote_addr = server;
     unsigned32 st = 1;
@@ -312,13 +332,7 @@ TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociatio
     while ((24 + sec.size()) % 4) sec.push_back(0);
     cntest::Bytes body = Cat({L16(c.xmit), L16(c.recv), L32(0x00050007), sec, cntest::Bytes{1, 0, 0, 0}, c.results});
     if (c.truncate) body.resize(body.size() - 4);
-    cntest::Bytes pkt = Cat({cntest::Bytes{5, 0, 12, 3, 0x10, 0, 0, 0}, L16(static_cast<unsigned32>(16 + body.size())),
-                             L16(0), L32(0x77), body});
-    rpc_cn_fragbuf_t frag = {};
-    frag.data_p = pkt.data();
-    frag.data_size = static_cast<unsigned32>(pkt.size());
-    ASSERT_EQ(rpc__cn_pkt_view(frag.data_p, frag.data_size, &frag.view), 0u) << c.what;
-    rpc__cn_assoc_post_event(a, RPC_C_ASSOC_ACC_CONF, &frag);
+    PostAnswer(a, RPC_C_ASSOC_ACC_CONF, RPC_C_CN_PKT_BIND_ACK, 0x77, body);
     EXPECT_EQ(a->state.cur_state, c.want_state) << c.what;
     EXPECT_EQ(a->status, c.want_status) << c.what;
     rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(a->grp_id);
@@ -345,6 +359,64 @@ TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociatio
   }
   unsigned32 st;
   rpc__naf_addr_free(&server, &st);
+}
+
+// An alter context's answer names what it answers by its call id: the
+// context proposed under it, still awaiting its answer, takes the first
+// result; an answer to no context (a security context's alone) has no
+// results and a trailer. Anything else ends the association, waking the
+// caller waiting for the answer.
+TEST_F(CnClientAssocSm, AnAlterContextAnswerMustAnswerTheContextAwaitingIt) {
+  rpc_if_rep_t if_r = {};
+  if_r.id.time_low = 0x0badf00d;
+  if_r.syntax_vector = {1, &kNdr};
+  const cntest::Bytes accepted = Cat({cntest::Bytes{1, 0, 0, 0}, L16(0), L16(0), Raw(&kNdr, 20)});
+  const cntest::Bytes none = {0, 0, 0, 0};
+  struct Case {
+    const char *what;
+    unsigned32 call_id;
+    cntest::Bytes results;
+    bool trailer;
+    unsigned8 want_state;
+    unsigned32 want_status;
+    bool want_negotiated;
+  } cases[] = {
+      {"the awaited context accepted", 0x88, accepted, false, RPC_C_CLIENT_ASSOC_ACTIVE, 0, true},
+      {"no results for the awaited context", 0x88, none, false, RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, false},
+      {"the bind's context answered again", 0x77, accepted, false, RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, false},
+      {"a result under a call id that proposed nothing", 0x99, accepted, false, RPC_C_CLIENT_ASSOC_CLOSED,
+       0x16c9a0e4, false},
+      {"no results under a call id that proposed nothing", 0x99, none, false, RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a0e4,
+       false},
+      // The trailer is read: it names no security context of this side.
+      {"no results and a trailer, as for a security context alone", 0x99, none, true, RPC_C_CLIENT_ASSOC_ACTIVE,
+       0x16c9a0e5, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rpc_cn_assoc_p_t a = Assoc(RPC_C_CLIENT_ASSOC_ACTIVE);
+    a->active_calls = 1;
+    a->rcvr_thread = dce_pthread_self();  // answers come through the receiver
+    unsigned32 st = 1;
+    rpc_cn_syntax_p_t bound = rpc__cn_assoc_syntax_alloc(&if_r, &st);
+    bound->call_id = 0x77;
+    bound->flags |= RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED;
+    rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&a->syntaxes), bound);
+    rpc_cn_syntax_p_t awaited = rpc__cn_assoc_syntax_alloc(&if_r, &st);
+    awaited->call_id = 0x88;
+    rpc__list_add_tail(reinterpret_cast<rpc_list_t *>(&a->syntaxes), awaited);
+    cntest::Bytes body = Cat({L16(4096), L16(4096), L32(0), L16(1), cntest::Bytes{0, 0}, c.results});
+    cntest::Bytes trailer;
+    if (c.trailer) trailer = Cat({cntest::Bytes{0x7f, 2, 0, 0}, L32(0x4444), L32(0)});
+    PostAnswer(a, RPC_C_ASSOC_ALT_CONT_CONF, RPC_C_CN_PKT_ALTER_CONTEXT_RESP, c.call_id, body, trailer);
+    EXPECT_EQ(a->state.cur_state, c.want_state) << c.what;
+    EXPECT_EQ(a->status, c.want_status) << c.what;
+    EXPECT_EQ((awaited->flags & RPC_C_CN_ASSOC_SYNTAX_NEGOTIATED) != 0, c.want_negotiated) << c.what;
+    EXPECT_EQ(awaited->status, 0u) << c.what;
+    // Whoever waits for the answer is woken.
+    EXPECT_EQ(a->frags.first, &a->dummy_frag) << c.what;
+    rpc__cn_assoc_syntax_free_all(a);
+  }
 }
 
 TEST_F(CnClientAssocSm, AnAlterContextRequestSendsTheNextContextIdWithGroup0) {

@@ -9,6 +9,8 @@
 #include "rpc/rpcdbg.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The test program compiles its files in batches, one unit each: this
 // file's names stay in a namespace of its own.
@@ -175,6 +177,123 @@ TEST_F(CnNegotiate, EachProposalGetsItsResultAndAcceptedOnesAContext) {
     rpc__cn_assoc_syntax_lkup_by_id(&assoc_, refused, &got, &st);
     EXPECT_EQ(got, nullptr) << refused;
   }
+}
+
+// The answers' results, as (result, reason) pairs.
+std::vector<std::pair<int, int>> Verdicts(const Bytes &results) {
+  std::vector<std::pair<int, int>> out;
+  for (unsigned i = 0; i < results[0]; i++) out.emplace_back(results[4 + 24 * i], results[6 + 24 * i]);
+  return out;
+}
+
+unsigned ListLength(rpc_cn_assoc_t *assoc) {
+  unsigned n = 0;
+  for (auto *s = static_cast<rpc_cn_syntax_p_t>(assoc->syntaxes.first); s;
+       s = static_cast<rpc_cn_syntax_p_t>(s->link.next))
+    n++;
+  return n;
+}
+
+// A context id keeps its first definition, whether it is proposed again by
+// a later list or by a later element of the same list: the same interface
+// with the agreed transfer syntax among those proposed is confirmed (with
+// that syntax), anything else under the id is refused and changes nothing.
+TEST_F(CnNegotiate, AnIdOnceDefinedKeepsItsDefinition) {
+  rpc_syntax_id_t ndr_only = syntaxes_[1];
+  rpc_if_rep_t other = spec_;
+  other.id.time_low = 0x0abcdef0;
+  other.syntax_vector = {1, &ndr_only};
+  unsigned32 st;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  rpc_server_register_if(&other, nullptr, sepv_, &st);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  ASSERT_EQ(st, rpc_s_ok);
+  Bytes other_if(reinterpret_cast<const unsigned8 *>(&other.id), reinterpret_cast<const unsigned8 *>(&other.id) + 16);
+  other_if.insert(other_if.end(), {1, 0, 0, 0});
+
+  auto negotiate = [&](const Bytes &list) {
+    Bytes results(4 + 24 * list[0], 0xee);
+    unsigned32 size = static_cast<unsigned32>(results.size()), nst = 1;
+    rpc__cn_assoc_syntax_negotiate(&assoc_, list.data(), list.data() + list.size(), &size, results.data(), &nst);
+    EXPECT_EQ(nst, rpc_s_ok);
+    return results;
+  };
+  Bytes first = negotiate(Cat({{1, 0, 0, 0}, {0, 0, 1, 0}, kIface, kNdr}));
+  EXPECT_EQ(Verdicts(first), (std::vector<std::pair<int, int>>{{0, 0}}));
+  Bytes again = negotiate(Cat({{7, 0, 0, 0},
+                               {0, 0, 2, 0}, kIface, kOther, kNdr,   // the same, NDR still among the syntaxes
+                               {0, 0, 1, 0}, other_if, kNdr,         // another interface
+                               {0, 0, 1, 0}, kIface, kOther,         // another transfer syntax
+                               {0, 0, 1, 0}, kUnknown, kNdr,         // an interface not served
+                               {5, 0, 1, 0}, other_if, kNdr,         // a new id
+                               {5, 0, 1, 0}, kIface, kNdr,           // that id again, otherwise
+                               {5, 0, 1, 0}, other_if, kNdr}));      // and as defined
+  EXPECT_EQ(Verdicts(again),
+            (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 0}, {2, 1}, {0, 0}, {2, 0}, {0, 0}}));
+  // A confirmation names the syntax agreed first, not the first proposed.
+  EXPECT_EQ(Bytes(again.begin() + 8, again.begin() + 28), kNdr);
+  EXPECT_EQ(ListLength(&assoc_), 2u);
+  rpc_cn_syntax_p_t got = nullptr;
+  rpc__cn_assoc_syntax_lkup_by_id(&assoc_, 0, &got, &st);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->syntax_vector, &spec_.syntax_vector);
+  EXPECT_EQ(got->syntax_index, 1);
+  rpc__cn_assoc_syntax_lkup_by_id(&assoc_, 5, &got, &st);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->syntax_vector, &other.syntax_vector);
+  rpc__cn_assoc_syntax_free_all(&assoc_);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  rpc_server_unregister_if(&other, nullptr, &st);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+}
+
+// At the bound, further ids are refused with "local limit exceeded" while
+// those defined are still confirmed; every defined id is found, in any
+// order of definition, and no other.
+TEST_F(CnNegotiate, IdsBeyondTheBoundAreRefusedAndEachDefinedIdIsFound) {
+  const unsigned32 saved = rpc_g_cn_max_pres_contexts;
+  rpc_g_cn_max_pres_contexts = 40;
+  std::vector<unsigned16> ids;
+  for (unsigned i = 0; i < 60; i++) ids.push_back(static_cast<unsigned16>((i * 40503u) ^ (i & 1 ? 0xffff : 0)));
+  ids[1] = 0xffff;  // both ends of the range, then ids in no order
+  std::vector<std::pair<int, int>> verdicts;
+  for (size_t at = 0; at < ids.size(); at += 20) {
+    Bytes list = {20, 0, 0, 0};
+    for (size_t i = at; i < at + 20; i++)
+      list = Cat({list, {static_cast<unsigned8>(ids[i]), static_cast<unsigned8>(ids[i] >> 8), 1, 0}, kIface, kNdr});
+    Bytes results(4 + 24 * 20, 0);
+    unsigned32 size = static_cast<unsigned32>(results.size()), st = 1;
+    rpc__cn_assoc_syntax_negotiate(&assoc_, list.data(), list.data() + list.size(), &size, results.data(), &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    for (auto v : Verdicts(results)) verdicts.push_back(v);
+  }
+  for (size_t i = 0; i < ids.size(); i++)
+    EXPECT_EQ(verdicts[i], (i < 40 ? std::pair<int, int>{0, 0} : std::pair<int, int>{2, 3})) << i;
+  EXPECT_EQ(ListLength(&assoc_), 40u);
+  // Past the bound, an id defined before is still confirmed.
+  Bytes list = Cat({{1, 0, 0, 0}, {static_cast<unsigned8>(ids[3]), static_cast<unsigned8>(ids[3] >> 8), 1, 0}, kIface,
+                    kNdr});
+  Bytes results(28, 0);
+  unsigned32 size = 28, st = 1;
+  rpc__cn_assoc_syntax_negotiate(&assoc_, list.data(), list.data() + list.size(), &size, results.data(), &st);
+  EXPECT_EQ(Verdicts(results), (std::vector<std::pair<int, int>>{{0, 0}}));
+  EXPECT_EQ(ListLength(&assoc_), 40u);
+  for (size_t i = 0; i < ids.size(); i++) {
+    rpc_cn_syntax_p_t got = nullptr;
+    rpc__cn_assoc_syntax_lkup_by_id(&assoc_, ids[i], &got, &st);
+    if (i < 40) {
+      ASSERT_NE(got, nullptr) << ids[i];
+      EXPECT_EQ(got->context_id, ids[i]);
+      EXPECT_EQ(st, rpc_s_ok);
+    } else {
+      EXPECT_EQ(got, nullptr) << ids[i];
+      EXPECT_EQ(st, 0x16c9a058u);
+    }
+  }
+  rpc_g_cn_max_pres_contexts = saved;
+  rpc__cn_assoc_syntax_free_all(&assoc_);
+  EXPECT_EQ(assoc_.syntax_map, nullptr);
+  EXPECT_EQ(assoc_.syntaxes.first, nullptr);
 }
 
 TEST_F(CnNegotiate, ANarrowAnswerOrAShortListIsRefused) {

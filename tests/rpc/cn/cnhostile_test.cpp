@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -18,13 +19,20 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cn_fixture.h"
 #include "cn_relay.h"
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cnctx.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/comcall.h"
+
+#include "tests/sanitizers.h"
+#if defined(PONTAL_TEST_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -110,6 +118,7 @@ rpc_if_rep_t hostile_if = {1, 4, 0x00000001,
                            2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
 // ---- Packets as a peer writes them ----
+using cntest::Put16;
 using cntest::Put32;
 using cntest::Request;
 using cntest::U16;
@@ -139,7 +148,13 @@ struct Held {
   long fds = 0;
 };
 
+// What the server holds now. Under AddressSanitizer the blocks freed
+// lately wait in its quarantine, resident: they are let go first, so that
+// the resident memory counts what is live.
 Held Measure() {
+#if defined(PONTAL_TEST_ASAN)
+  __sanitizer_purge_allocator();
+#endif
   Held h;
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
@@ -289,6 +304,25 @@ class CnHostile : public cntest::CnServer {
     return false;
   }
 
+  // An attack of a table: after each one, with its peers closed, a normal
+  // client must be answered and the server's hold stay within bounds.
+  struct Row {
+    const char *name;
+    std::function<void()> attack;
+  };
+  template <size_t N>
+  void RunAttacks(const Row (&rows)[N]) {
+    for (const Row &row : rows) {
+      SCOPED_TRACE(row.name);
+      row.attack();
+      EXPECT_TRUE(Answered()) << row.name;
+      ExpectBounded(Measure(), row.name);
+      for (int fd : peers) close(fd);
+      peers.clear();
+      EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; })) << row.name;
+    }
+  }
+
   // The server's hold within the bounds the limits give: a receiver
   // thread and a descriptor per connection (the pool of kept blocks and
   // the client's own), and memory well short of what the attacks offer.
@@ -319,10 +353,6 @@ size_t WriteUntilHeldBack(int fd, const Bytes &unit, size_t limit, int quiet_ms)
 }
 
 TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
-  struct Row {
-    const char *name;
-    std::function<void()> attack;
-  };
   const Row rows[] = {
       {"an orphaned notice while the call's manager runs, the stub then sending",
        [&] {
@@ -479,15 +509,7 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
            if (WriteUntilHeldBack(fd, Request(id, 3, 0, data, 0, 7), 4096, 50) < 4096) break;
        }},
   };
-  for (const Row &row : rows) {
-    SCOPED_TRACE(row.name);
-    row.attack();
-    EXPECT_TRUE(Answered()) << row.name;
-    ExpectBounded(Measure(), row.name);
-    for (int fd : peers) close(fd);
-    peers.clear();
-    EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; })) << row.name;
-  }
+  RunAttacks(rows);
 }
 
 // A connection the server ends for what its peer sent while a call's
@@ -602,6 +624,195 @@ TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
   EXPECT_LT(cpu_ms(end_use) - cpu_ms(start_use), 1500L);
   for (int fd : socks) close(fd);
   EXPECT_TRUE(Answered());
+}
+
+// ---- Presentation contexts ----
+
+// A second interface, which a peer may try to move a context to: its one
+// operation answers "other".
+void OtherStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  OneVec v({'o', 't', 'h', 'e', 'r'});
+  rpc_comm_transmit(call, &v.v, st);
+  if (*st != rpc_s_ok) v.ReleaseUnsent();
+}
+
+rpc_v2_server_stub_proc_t other_stubs[] = {OtherStub};
+pointer_t other_mgr[1] = {};
+rpc_if_rep_t other_if = {1, 1, 0x00000001,
+                         {0x5b0c9d41, 0x1e2f, 0x4a3b, 0x9c, 0x8d, {0x7e, 0x6f, 0x50, 0x41, 0x32, 0x23}},
+                         2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(other_stubs), other_mgr};
+
+// An alter context (call id `id`) proposing each (context id, interface)
+// in NDR.
+Bytes AlterPdu(unsigned32 id, const std::vector<std::pair<unsigned, const rpc_if_rep_t *>> &elements) {
+  Bytes body;
+  Put16(body, 4096);
+  Put16(body, 4096);
+  Put32(body, 0);
+  body.insert(body.end(), {static_cast<unsigned8>(elements.size()), 0, 0, 0});
+  for (auto [ctx, ifr] : elements) {
+    Put16(body, ctx);
+    body.insert(body.end(), {1, 0});
+    const auto *if_bytes = reinterpret_cast<const unsigned8 *>(&ifr->id);
+    body.insert(body.end(), if_bytes, if_bytes + 16);
+    Put32(body, ifr->vers);
+    const auto *syntax_bytes = reinterpret_cast<const unsigned8 *>(&ndr.id);
+    body.insert(body.end(), syntax_bytes, syntax_bytes + 16);
+    Put32(body, ndr.version);
+  }
+  Bytes f = {5, 0, RPC_C_CN_PKT_ALTER_CONTEXT, 3, 0x10, 0, 0, 0};
+  Put16(f, static_cast<unsigned>(16 + body.size()));
+  Put16(f, 0);
+  Put32(f, id);
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+// The (result, reason) pairs of a bind_ack or alter_context_resp.
+std::vector<std::pair<unsigned, unsigned>> Verdicts(const Bytes &answer) {
+  std::vector<std::pair<unsigned, unsigned>> out;
+  size_t at = (26 + U16(answer, 24) + 3) & ~size_t{3};
+  if (answer.size() < at + 4) return out;
+  for (unsigned i = 0; i < answer[at] && at + 4 + 24 * (i + 1) <= answer.size(); i++)
+    out.emplace_back(U16(answer, at + 4 + 24 * i), U16(answer, at + 6 + 24 * i));
+  return out;
+}
+
+// The most presentation contexts any association of the server holds.
+unsigned MostContextsHeld() {
+  unsigned most = 0;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  for (unsigned i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+    rpc_cn_assoc_grp_p_t g = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+    if (!(g->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+    for (auto *a = static_cast<rpc_cn_assoc_p_t>(g->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next)) {
+      unsigned n = 0;
+      for (auto *sx = static_cast<rpc_cn_syntax_p_t>(a->syntaxes.first); sx;
+           sx = static_cast<rpc_cn_syntax_p_t>(sx->link.next))
+        n++;
+      most = std::max(most, n);
+    }
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return most;
+}
+
+// Peers that define contexts over and over, redefine them, or define more
+// than an association may hold: a context keeps what was acknowledged for
+// it, the server holds no more than its bound per association, and a
+// normal client is served throughout.
+class CnHostileContexts : public CnHostile {
+ protected:
+  static constexpr unsigned32 kMaxContexts = 64;
+  unsigned32 saved_max = 0;
+
+  void SetUp() override {
+    CnHostile::SetUp();
+    unsigned32 st;
+    rpc_server_register_if(&other_if, nullptr, nullptr, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    saved_max = rpc_g_cn_max_pres_contexts;
+    rpc_g_cn_max_pres_contexts = kMaxContexts;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  void TearDown() override {
+    unsigned32 st;
+    rpc_server_unregister_if(&other_if, nullptr, &st);
+    CnHostile::TearDown();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_cn_max_pres_contexts = saved_max;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // The answer to a request of operation `op` on context `ctx`.
+  static Bytes Ask(int fd, unsigned32 id, unsigned ctx, unsigned op, const Bytes &data) {
+    Bytes reply;
+    EXPECT_TRUE(Send(fd, Request(id, 3, op, data, 0, ctx)));
+    EXPECT_TRUE(ReadPdu(fd, &reply));
+    return reply;
+  }
+};
+
+TEST_F(CnHostileContexts, ContextsKeepTheirFirstDefinitionUpToTheBound) {
+  const Bytes data = {9, 8, 7, 6, 5};
+  auto echoed = [&](const Bytes &reply) {
+    return reply.size() == 24 + data.size() && reply[2] == RPC_C_CN_PKT_RESPONSE && Bytes(reply.begin() + 24, reply.end()) == data;
+  };
+  const Row rows[] = {
+      {"alter contexts of 90 elements, all naming context 1",
+       [&] {
+         int fd = BoundPeer();
+         Held before = Measure();
+         const Bytes alter = AlterPdu(7, std::vector<std::pair<unsigned, const rpc_if_rep_t *>>(90, {1, &hostile_if}));
+         // Eight answers in flight at a time.
+         unsigned accepted = 0, answered = 0;
+         for (int batch = 0; batch < 625; batch++) {
+           for (int i = 0; i < 8; i++) ASSERT_TRUE(Send(fd, alter));
+           for (int i = 0; i < 8; i++) {
+             Bytes answer;
+             ASSERT_TRUE(ReadPdu(fd, &answer));
+             ASSERT_EQ(answer[2], RPC_C_CN_PKT_ALTER_CONTEXT_RESP);
+             for (auto v : Verdicts(answer)) accepted += v.first == 0 ? 1 : 0;
+             answered++;
+           }
+         }
+         Held after = Measure();
+         printf("[ contexts ] %u answers accepting %u elements of context 1; %s -> %s\n", answered, accepted,
+                Text(before).c_str(), Text(after).c_str());
+         // Each element proposes what context 1 is: each is confirmed,
+         // and one context is defined for them all. A context for each
+         // element would take tens of MiB more (the sanitizers' allocators
+         // keep some of what the answers freed).
+         EXPECT_EQ(accepted, answered * 90);
+         EXPECT_EQ(MostContextsHeld(), 2u);
+         EXPECT_LE(after.rss_kb, before.rss_kb + 16 * 1024);
+         EXPECT_TRUE(echoed(Ask(fd, 2, 1, 0, data)));
+       }},
+      {"context 0 moved to another interface, and a new id defined twice in one list",
+       [&] {
+         int fd = BoundPeer();
+         ASSERT_TRUE(Send(fd, AlterPdu(7, {{0, &other_if}, {3, &other_if}, {3, &hostile_if}})));
+         Bytes answer;
+         ASSERT_TRUE(ReadPdu(fd, &answer));
+         ASSERT_EQ(answer[2], RPC_C_CN_PKT_ALTER_CONTEXT_RESP);
+         EXPECT_EQ(Verdicts(answer), (std::vector<std::pair<unsigned, unsigned>>{{2, 0}, {0, 0}, {2, 0}}));
+         // Each context runs what was acknowledged for it.
+         EXPECT_TRUE(echoed(Ask(fd, 2, 0, 0, data)));
+         Bytes other = Ask(fd, 3, 3, 0, data);
+         EXPECT_EQ(Bytes(other.begin() + std::min<size_t>(24, other.size()), other.end()),
+                   (Bytes{'o', 't', 'h', 'e', 'r'}));
+       }},
+      {"distinct context ids up to and past the bound",
+       [&] {
+         int fd = BoundPeer();
+         std::vector<std::pair<unsigned, unsigned>> verdicts;
+         for (unsigned first = 1; first < 200; first += 50) {
+           std::vector<std::pair<unsigned, const rpc_if_rep_t *>> elements;
+           for (unsigned ctx = first; ctx < first + 50; ctx++) elements.push_back({ctx * 331 % 65536, &hostile_if});
+           ASSERT_TRUE(Send(fd, AlterPdu(first, elements)));
+           Bytes answer;
+           ASSERT_TRUE(ReadPdu(fd, &answer));
+           for (auto v : Verdicts(answer)) verdicts.push_back(v);
+         }
+         ASSERT_EQ(verdicts.size(), 200u);
+         // Context 0 of the bind and 63 more fill the bound; the rest are
+         // refused for the server's local limit.
+         for (size_t i = 0; i < verdicts.size(); i++)
+           EXPECT_EQ(verdicts[i], (i < kMaxContexts - 1 ? std::pair<unsigned, unsigned>{0, 0}
+                                                        : std::pair<unsigned, unsigned>{2, 3}))
+               << i;
+         EXPECT_EQ(MostContextsHeld(), kMaxContexts);
+         EXPECT_TRUE(echoed(Ask(fd, 2, (kMaxContexts - 1) * 331 % 65536, 0, data)));
+         EXPECT_EQ(Ask(fd, 3, kMaxContexts * 331 % 65536, 0, data)[2], RPC_C_CN_PKT_FAULT);
+         EXPECT_TRUE(echoed(Ask(fd, 4, 0, 0, data)));
+       }},
+  };
+  RunAttacks(rows);
 }
 
 // A last fragment with no stub data ends its request or its reply: through
