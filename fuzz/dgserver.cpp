@@ -6,11 +6,17 @@
 // interface served by two real call threads, under the fake clock. The
 // interface echoes, answers in eight fragments, or calls its client back.
 // After twelve simulated minutes of silence no packet buffer may still be
-// held, and both call threads must take new calls at once.
+// held, both call threads must take new calls at once, and the server's
+// socket must still serve: nothing a peer sends may disable it (answers
+// sent toward the remote host fail, as answers to a peer's chosen address
+// may, and must not count against the socket).
 //
 // Input: records of a control byte (its low two bits the sender, the upper
 // six the seconds that pass first), a 16-bit little-endian length and the
-// datagram's bytes.
+// datagram's bytes. A length with its top bit set sends the datagram from
+// the sender's twin that no answer can reach: the loopback peer and this
+// host's address at port 0, the remote sender's port at 0.0.0.0, the
+// server's port at a multicast address.
 // Seeds: fuzz/corpus/dgserver
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -57,6 +63,7 @@ struct Rig {
   int server_fd = -1, peer_fd = -1;
   rpc_dg_sock_pool_elt_t sp{};
   rpc_dg_addr_t senders[4]{};
+  rpc_dg_addr_t unanswerable[4]{};
   rpc_if_rep_t ifspec{};
   uint32_t probe_seq = 0;
 };
@@ -174,12 +181,11 @@ uint32_t host_address() {
   return found;
 }
 
-void set_sender(int index, uint32_t ip, uint16_t port_net) {
+void set_sender(rpc_dg_addr_t &a, uint32_t ip, uint16_t port_net) {
   struct sockaddr_in sin{};
   sin.sin_family = AF_INET;
   sin.sin_addr.s_addr = htonl(ip);
   sin.sin_port = port_net;
-  rpc_dg_addr_t &a = rig.senders[index];
   a.a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
   a.a.len = sizeof sin;
   memcpy(&a.a.sa, &sin, sizeof sin);
@@ -238,9 +244,6 @@ void pass(unsigned seconds, unsigned step) {
     }
     auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     while (!quiet() && std::chrono::steady_clock::now() < settle) sched_yield();
-    /* Sends toward the remote sender fail on a loopback socket: they must
-     * not disable the test's socket. */
-    __atomic_store_n(&rig.sp.error_cnt, 0, __ATOMIC_RELAXED);
   }
 }
 
@@ -257,7 +260,6 @@ void dispatch(const uint8_t *bytes, size_t size, const rpc_dg_addr_t &from) {
   rpc__cthread_defer_wakes();
   if (rpc__dg_dispatch_pkt(&rig.sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
   rpc__cthread_wake_deferred();
-  __atomic_store_n(&rig.sp.error_cnt, 0, __ATOMIC_RELAXED);
 }
 
 bool packets_held() {
@@ -321,10 +323,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   rig.sp.refcnt = 100; /* never freed through the pool */
   rig.sp.flags = RPC_C_DG_SOCK_IS_SERVER;
   rig.sp.rcvbuf = 65536;
-  set_sender(0, INADDR_LOOPBACK, peer.sin_port);
-  set_sender(1, host_address(), peer.sin_port);
-  set_sender(2, 0xC0000201u /* 192.0.2.1, a documentation address */, peer.sin_port);
-  set_sender(3, INADDR_LOOPBACK, server.sin_port);
+  set_sender(rig.senders[0], INADDR_LOOPBACK, peer.sin_port);
+  set_sender(rig.senders[1], host_address(), peer.sin_port);
+  set_sender(rig.senders[2], 0xC0000201u /* 192.0.2.1, a documentation address */, peer.sin_port);
+  set_sender(rig.senders[3], INADDR_LOOPBACK, server.sin_port);
+  set_sender(rig.unanswerable[0], INADDR_LOOPBACK, 0);
+  set_sender(rig.unanswerable[1], host_address(), 0);
+  set_sender(rig.unanswerable[2], INADDR_ANY, peer.sin_port);
+  set_sender(rig.unanswerable[3], 0xE0000001u /* 224.0.0.1 */, server.sin_port);
   rig.ifspec.ifspec_vers = 1;
   rig.ifspec.opcnt = 4;
   rig.ifspec.vers = 1;
@@ -343,12 +349,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t at = 0;
   while (at + 3 <= size) {
     unsigned control = data[at];
-    size_t len = data[at + 1] | (static_cast<size_t>(data[at + 2]) << 8);
+    size_t len = data[at + 1] | (static_cast<size_t>(data[at + 2] & 0x7F) << 8);
+    const bool twin = (data[at + 2] & 0x80) != 0;
     at += 3;
     if (len > size - at) len = size - at;
     if (len > RPC_C_DG_MAX_PKT_SIZE) len = RPC_C_DG_MAX_PKT_SIZE;
     pass(control >> 2, 1);
-    dispatch(data + at, len, rig.senders[control & 3]);
+    dispatch(data + at, len, (twin ? rig.unanswerable : rig.senders)[control & 3]);
     at += len;
   }
   pass(kSilence, kStep);
@@ -362,6 +369,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fprintf(stderr, "packets still held after %u s of silence: %u received, %u to send\n", kSilence,
                  static_cast<unsigned>(rpc_g_dg_pkt_pool.active_rqes),
                  static_cast<unsigned>(rpc_g_dg_pkt_pool.active_xqes));
+    std::abort();
+  }
+  if (__atomic_load_n(&rig.sp.flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED) {
+    std::fprintf(stderr, "the server's socket was disabled by what its peers sent\n");
     std::abort();
   }
   probe_call_threads();

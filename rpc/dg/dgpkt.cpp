@@ -81,12 +81,29 @@ unsigned32 rpc__dg_get32(const unsigned8 *p, boolean32 swap) {
   return swap ? swab32(v) : v;
 }
 
+boolean32 rpc__dg_addr_answerable(const rpc_addr_t *addr) {
+  if (addr->sa.family != AF_INET) return true;
+  if (addr->len < sizeof(struct sockaddr_in)) return false;
+  struct sockaddr_in sin;
+  memcpy(&sin, &addr->sa, sizeof sin);
+  unsigned8 ip[4]; /* in network order: the first is the highest */
+  memcpy(ip, &sin.sin_addr, sizeof ip);
+  /* Port 0 is no port, and no host has an address of "this network"
+   * (0.0.0.0/8, and a send to 0.0.0.0 reaches this host itself), of a
+   * multicast group or the local broadcast: the system refuses such
+   * sources from any network, so only a program on this host, sending
+   * through a raw socket, can claim one. */
+  const bool broadcast = ip[0] == 0xFF && ip[1] == 0xFF && ip[2] == 0xFF && ip[3] == 0xFF;
+  return sin.sin_port != 0 && ip[0] != 0 && (ip[0] >> 4) != 0xE && !broadcast;
+}
+
 boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix) {
   unsigned32 addr_len = rpc__dg_get32(prefix, false);
   if (addr_len < sizeof(struct sockaddr_in) || addr_len > RPC_C_DG_FWD_ADDR_MAX) return false;
-  struct sockaddr_in sin;
-  memcpy(&sin, prefix + 4, sizeof sin);
-  return sin.sin_family == AF_INET;
+  rpc_addr_t client{};
+  memcpy(&client.sa, prefix + 4, sizeof(struct sockaddr_in));
+  client.len = addr_len;
+  return client.sa.family == AF_INET && rpc__dg_addr_answerable(&client);
 }
 
 void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe) {
@@ -159,6 +176,13 @@ boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_is_local_addr_fn_t 
       if (!(hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) && !consume_fwd_prefix(rqe)) return false;
       if ((hdrp->flags2 & RPC_C_DG_PF2_FORWARDED_2) && !rpc__dg_fwd_prefix_sound(RPC_DG_RQE_BODY(rqe))) return false;
     }
+  }
+  /* A packet whose sender no answer can reach is dropped before it makes
+   * a call or draws an answer: no peer of this protocol sends from such
+   * an address, and every answer's failed send would cost the socket. */
+  if (!rpc__dg_addr_answerable(&rqe->from.a)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(recv_pkt) Sender cannot be answered\n"));
+    return false;
   }
   if (rqe->pkt_len < static_cast<unsigned32>(hdrp->len) + RPC_C_DG_PKT_HDR_SIZE) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,

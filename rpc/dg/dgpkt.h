@@ -215,9 +215,13 @@ typedef boolean32 (*rpc_dg_is_local_addr_fn_t)(const rpc_dg_addr_t *from);
  * socket module's recv_pkt, also the way in for packets that did not come
  * from a socket.) */
 boolean32 rpc__dg_pkt_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_is_local_addr_fn_t is_local);
+/* Can an answer reach the address? False for an IPv4 address at port 0,
+ * in 0.0.0.0/8, of a multicast group or the local broadcast (or too short
+ * to hold a port); addresses of other families are not judged. */
+boolean32 rpc__dg_addr_answerable(const rpc_addr_t *addr);
 /* Does a forwarding prefix (the body of a relayed packet, in this host's
  * order) name a client address this runtime can answer: an IPv4 socket
- * address of a length it can hold? */
+ * address of a length it can hold, answerable as above? */
 boolean32 rpc__dg_fwd_prefix_sound(const unsigned8 *prefix);
 /* Swaps the received header into the element's own header. */
 void rpc__dg_pkt_swap_hdr(rpc_dg_recvq_elt_p_t rqe);

@@ -300,9 +300,11 @@ boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
     case RPC_C_SOCKET_EMSGSIZE:
     case RPC_C_SOCKET_ECONNREFUSED:
     case RPC_C_SOCKET_ECONNRESET:
+    case RPC_C_SOCKET_ECONNABORTED:
     case RPC_C_SOCKET_EHOSTUNREACH:
     case RPC_C_SOCKET_ENETUNREACH:
     case RPC_C_SOCKET_EHOSTDOWN:
+    case RPC_C_SOCKET_ENETDOWN:
     case RPC_C_SOCKET_ENETRESET:
     case RPC_C_SOCKET_ETIMEDOUT:
     case RPC_C_SOCKET_ENOBUFS:
@@ -314,17 +316,42 @@ boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error) {
   }
 }
 
+boolean32 rpc__dg_sock_send_error_counts(rpc_socket_error_t error) {
+  /* What a send to one destination fails with says nothing of the next
+   * send to another. On an unconnected UDP socket the system answers for
+   * the destination and the way to it with: EINVAL (port 0, an address too
+   * short), EAFNOSUPPORT (another family), EDESTADDRREQ (none), EACCES (a
+   * broadcast address without the broadcast option; EPERM, which the
+   * socket layer reports as EACCES: a firewall's or a security policy's
+   * refusal), ENETUNREACH, EHOSTUNREACH, ENETDOWN, EHOSTDOWN,
+   * EADDRNOTAVAIL (no route, no usable source address), ECONNREFUSED,
+   * ECONNRESET (and EPIPE), ENETRESET, ETIMEDOUT, ECONNABORTED (what an
+   * earlier datagram's error report left), and EMSGSIZE (a datagram too big
+   * for the path); and for a passing shortage with EWOULDBLOCK, ENOBUFS
+   * (ENOMEM) or EINTR. None of these count. The socket's own are EBADF,
+   * ENOTSOCK, EFAULT, EOPNOTSUPP, EISCONN, ENOTCONN, ESHUTDOWN and any
+   * error the socket layer has no name for: these count, as on receive. */
+  switch (error) {
+    case RPC_C_SOCKET_EINVAL:
+    case RPC_C_SOCKET_EAFNOSUPPORT:
+    case RPC_C_SOCKET_EDESTADDRREQ:
+      return false;
+    default:
+      return rpc__dg_sock_error_counts(error);
+  }
+}
+
 namespace {
 
 /* True when the error is the one that disables the socket. */
-bool count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
+bool count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error, bool send) {
   /* The listener's receives and the calls' sends count on one socket from
    * different threads, so the count is kept with atomic operations. */
   if (error == RPC_C_SOCKET_OK) {
     if (__atomic_load_n(&sp->error_cnt, __ATOMIC_RELAXED) != 0) __atomic_store_n(&sp->error_cnt, 0, __ATOMIC_RELAXED);
     return false;
   }
-  if (!rpc__dg_sock_error_counts(error)) return false;
+  if (!(send ? rpc__dg_sock_send_error_counts(error) : rpc__dg_sock_error_counts(error))) return false;
   const unsigned8 count = __atomic_add_fetch(&sp->error_cnt, 1, __ATOMIC_RELAXED);
   return count >= RPC_C_DG_MAX_RECV_ERRORS;
 }
@@ -332,11 +359,11 @@ bool count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
 }  // namespace
 
 void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
-  if (count_error(sp, error)) rpc__dg_network_disable_desc(sp);
+  if (count_error(sp, error, false)) rpc__dg_network_disable_desc(sp);
 }
 
 void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error) {
-  if (count_error(sp, error)) rpc__dg_network_disable_desc_nowait(sp);
+  if (count_error(sp, error, true)) rpc__dg_network_disable_desc_nowait(sp);
 }
 
 namespace {

@@ -74,13 +74,17 @@ void rpc__dg_network_sock_fork_handler(unsigned32 stage);
 /* Elements in the pool now (for tests and the statistics). */
 unsigned32 rpc__dg_network_sock_count(void);
 
-/* Counts one receive or send error of the socket (errors that mean the
- * socket itself is broken; errors about a peer or a full buffer do not
- * count); the tenth in a row disables it. */
+/* Counts one receive error of the socket (errors that mean the socket
+ * itself is broken; errors about a peer or a full buffer do not count); the
+ * tenth in a row, receives and sends together, disables it. Success starts
+ * the count again. */
 void rpc__dg_sock_count_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error);
-/* Counts a send error, made by a call thread under its call's lock. */
+/* Counts a send error, made by a call thread under its call's lock: errors
+ * that belong to the destination (which a peer may choose) do not count. */
 void rpc__dg_sock_count_send_error(rpc_dg_sock_pool_elt_p_t sp, rpc_socket_error_t error);
+/* Does a receive error, or a send error, count against the socket? */
 boolean32 rpc__dg_sock_error_counts(rpc_socket_error_t error);
+boolean32 rpc__dg_sock_send_error_counts(rpc_socket_error_t error);
 
 /* Do the two addresses name the same host, whatever their ports? */
 boolean32 rpc__dg_addr_same_host(const rpc_addr_t *a, const rpc_addr_t *b);

@@ -6,6 +6,7 @@
 // bounds while the attack lasts and once its time has passed.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,8 @@
 #include <random>
 #include <string>
 
+#include "rpc/comcthd.h"
+#include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
@@ -158,6 +161,44 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     return st;
   }
   void pass(unsigned seconds) { advance(seconds); }
+  // The server's socket, as the listener holds it.
+  rpc_dg_sock_pool_elt_p_t server_sock() const {
+    rpc_dg_sock_pool_elt_p_t sp = nullptr;
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
+      const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
+      if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
+        sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    return sp;
+  }
+  // Hands a datagram to the server as its listener would, as sent from
+  // `from` (an address no socket of this process can send from); false
+  // when the receiver's checks drop it. The call's answers go to
+  // `answer_to` when given, as if the checks had let that address by.
+  bool inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from, const rpc_addr_t *answer_to = nullptr) {
+    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+    if (!rqe) return false;
+    memcpy(rqe->pkt, bytes.data(), bytes.size());
+    rqe->pkt_len = static_cast<unsigned16>(bytes.size());
+    rqe->from.a = from;
+    if (!rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr)) {
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+      return false;
+    }
+    if (answer_to) rqe->from.a = *answer_to;
+    rpc_dg_sock_pool_elt_p_t sp = server_sock();
+    if (!sp) {
+      ADD_FAILURE() << "the server's socket has left the listener";
+      rpc__dg_pkt_free_rqe(rqe, nullptr);
+      return false;
+    }
+    rpc__cthread_defer_wakes();
+    if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
+    rpc__cthread_wake_deferred();
+    return true;
+  }
 
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
@@ -172,6 +213,44 @@ std::vector<uint8_t> prefix(const LoopSock &client, uint16_t family = AF_INET, u
   memcpy(&p[4], &family, 2);
   p[20] = 0x10;
   return p;
+}
+
+rpc_addr_t ip_addr(uint32_t ip, uint16_t port) {
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_addr.s_addr = htonl(ip);
+  sin.sin_port = htons(port);
+  rpc_addr_t a{};
+  a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+  a.len = sizeof sin;
+  memcpy(&a.sa, &sin, sizeof sin);
+  return a;
+}
+
+// Has the call of the request's activity sent its answer?
+bool call_over(const std::vector<uint8_t> &request) {
+  uuid_t act;
+  memcpy(&act, &request[40], sizeof act);
+  bool over = false;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+    if (rpc_dg_scall_p_t scall = scte->scall) {
+      RPC_DG_CALL_LOCK(&scall->c);
+      over = scall->c.state == rpc_e_dg_cs_final || scall->c.state == rpc_e_dg_cs_idle;
+      RPC_DG_CALL_UNLOCK(&scall->c);
+    }
+    rpc__dg_sct_release(scte);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return over;
+}
+
+// An idempotent echo request of 1,300 bytes, whose answer takes four
+// fragments.
+std::vector<uint8_t> echo_1300(uint32_t act) {
+  HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT);
+  h.len = 1300;
+  return DgHostile::with_body(h);
 }
 
 std::vector<uint8_t> forwarded(const HdrFields &h, const std::vector<uint8_t> &pre) {
@@ -360,6 +439,61 @@ const Attack kAttacks[] = {
      },
      // The callbacks fall silent and are orphaned; the questions time out.
      120, 4, 4},
+    {"RequestsFromPortZeroThroughARawSocket",
+     [](DgHostile &t) {
+       // What any host on the path can send: UDP from port 0. The system
+       // builds the IP header and takes a checksum of 0 as none.
+       int raw = socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
+       if (raw < 0) GTEST_SKIP() << "no raw socket here (it needs CAP_NET_RAW): " << strerror(errno);
+       sockaddr_in to = t.server();
+       const unsigned port = ntohs(to.sin_port);
+       to.sin_port = 0;
+       const unsigned entries = usage().entries;
+       for (uint32_t i = 0; i < 20; i++) {
+         std::vector<uint8_t> b = echo_1300(0x7d000001 + i);
+         uint8_t udp[8] = {0, 0, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port),
+                           static_cast<uint8_t>((b.size() + 8) >> 8), static_cast<uint8_t>(b.size() + 8), 0, 0};
+         b.insert(b.begin(), udp, udp + 8);
+         EXPECT_EQ(sendto(raw, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+                   static_cast<ssize_t>(b.size()));
+       }
+       close(raw);
+       // Nothing is made of them (or their calls would hold both call
+       // threads, waiting for acknowledgements that cannot come).
+       t.settled(t.attacker);
+       ASSERT_EQ(usage().entries, entries) << "requests from port 0 were taken";
+     },
+     0, 0, 0},
+    {"RequestsFromAddressesNoAnswerReaches",
+     [](DgHostile &t) {
+       const rpc_addr_t from[] = {ip_addr(INADDR_LOOPBACK, 0), ip_addr(INADDR_ANY, 4242), ip_addr(0xE0000001, 4242),
+                                  ip_addr(INADDR_BROADCAST, 4242)};
+       uint32_t act = 0x7e000001;
+       for (const rpc_addr_t &a : from)
+         for (int i = 0; i < 12; i++) ASSERT_FALSE(t.inject(echo_1300(act++), a)) << "a request was taken";
+     },
+     0, 0, 0},
+    {"AnswersTheSystemRefusesToSend",
+     [](DgHostile &t) {
+       // Requests from a peer whose answers all fail (sent to port 0), as if
+       // the receiver had let the address by: the sends' errors are the
+       // destination's and never disable the socket. Each answer is one
+       // datagram; nothing is received between them. One call at a time, so
+       // that each finds a call thread idle (a call queued meanwhile would
+       // lose its request and wait for it to come again).
+       const rpc_addr_t port_zero = ip_addr(INADDR_LOOPBACK, 0);
+       for (uint32_t i = 0; i < 16; i++) {
+         std::vector<uint8_t> b = DgHostile::with_body(request_hdr(0x7f000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT));
+         ASSERT_TRUE(t.inject(b, t.other.addr, &port_zero));
+         ASSERT_TRUE(eventually([&] { return call_over(b); })) << "call " << i << " was not answered";
+       }
+       rpc_dg_sock_pool_elt_p_t sp = t.server_sock();
+       ASSERT_NE(sp, nullptr) << "the server's socket has left the listener";
+       EXPECT_EQ(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
+     },
+     // The calls' entries, at rest, go at the first scan at least 600 s
+     // after the calls went idle.
+     930, 18, 4},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -385,8 +519,9 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   ASSERT_EQ(normal_call(), rpc_s_ok);
   Usage before = usage();
   attack.run(*this);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || IsSkipped()) return;
   settled(attacker);
+  if (HasFatalFailure()) return;
   Usage during = usage();
   pass(attack.settle);
   // The clock moves only as the test moves it: a call thread that the
@@ -397,6 +532,7 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   drain(attacker);
   drain(other);
   ASSERT_EQ(normal_call(), rpc_s_ok) << "a normal client was not answered after the attack";
+  EXPECT_NE(rpc__server_is_listening(), 0) << "the server stopped listening";
   Usage after = usage();
   std::printf("[ figures  ] %s\n  before: %s\n  during: %s\n  after:  %s\n", attack.name, text(before).c_str(),
               text(during).c_str(), text(after).c_str());

@@ -167,6 +167,53 @@ TEST_F(DgPkt, ForwardedRequestsAreTakenOnlyFromThisHostAndWhole) {
   EXPECT_FALSE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
 }
 
+// No answer reaches a sender at port 0, in 0.0.0.0/8, of a multicast group
+// or the local broadcast, and no peer sends from one: the receiver drops
+// such a packet, whether the address is the datagram's own or a relayed
+// prefix's (in the packet, or in a first half of its own).
+TEST_F(DgPkt, PacketsFromAddressesNoAnswerReachesAreDropped) {
+  struct Case {
+    uint32_t ip;
+    uint16_t port;
+    bool answerable;
+  };
+  const Case cases[] = {
+      {INADDR_LOOPBACK, 4242, true}, {0x0A010203, 53, true},  {0xDFFFFFFF, 4242, true},
+      {0xF0000001, 4242, true},      {0xFFFFFFFE, 1, true},   {INADDR_LOOPBACK, 0, false},
+      {0x0A010203, 0, false},        {INADDR_ANY, 4242, false}, {0x00010203, 4242, false},
+      {0xE0000001, 4242, false},     {0xEFFFFFFF, 4242, false}, {INADDR_BROADCAST, 4242, false},
+  };
+  HdrFields h;
+  h.ptype = RPC_C_DG_PT_REQUEST;
+  const std::vector<uint8_t> plain = with_body(h, 8), body = {1, 2, 3, 4};
+  HdrFields first_half = h;
+  first_half.flags2 = RPC_C_DG_PF2_FORWARDED_2;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.ip >> 24) + "." + std::to_string((c.ip >> 16) & 255) + "." +
+                 std::to_string((c.ip >> 8) & 255) + "." + std::to_string(c.ip & 255) + ":" + std::to_string(c.port));
+    struct sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(c.ip);
+    sin.sin_port = htons(c.port);
+    rpc_addr_t addr{};
+    addr.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+    addr.len = sizeof sin;
+    memcpy(&addr.sa, &sin, sizeof sin);
+    EXPECT_EQ(rpc__dg_addr_answerable(&addr) != 0, c.answerable);
+    memcpy(rqe->pkt, plain.data(), plain.size());
+    rqe->pkt_len = static_cast<unsigned16>(plain.size());
+    rqe->from.a = addr;
+    EXPECT_EQ(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr) != 0, c.answerable) << "the datagram's sender";
+    EXPECT_EQ(deliver(forwarded(h, 16, body, sin)) != 0, c.answerable) << "a relayed prefix";
+    EXPECT_EQ(deliver(forwarded(first_half, 16, {}, sin)) != 0, c.answerable) << "a relayed first half";
+  }
+  // An IPv4 address too short to hold its port.
+  rpc_addr_t cut{};
+  cut.sa.family = AF_INET;
+  cut.len = 2;
+  EXPECT_FALSE(rpc__dg_addr_answerable(&cut));
+}
+
 TEST_F(DgPkt, AForwardedServerPacketLosesTheForwardingBits) {
   HdrFields h;
   h.ptype = RPC_C_DG_PT_RESPONSE;

@@ -13,6 +13,7 @@
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/dg/dgtest.h"
+#include "tests/rpc/dg/wire.h"
 
 namespace {
 
@@ -140,6 +141,99 @@ TEST_F(DgSock, TenSocketErrorsDisableItButOversizeDatagramsDoNot) {
   rpc__dg_network_sock_release(&fresh);
   close(fds[0]);
   close(fds[1]);
+}
+
+// Whose failure a send error is, for every error a send on an unconnected
+// UDP socket can give: those of the destination (which a peer may choose)
+// and passing shortages never count against the socket, its own always do.
+// On receive, a bad argument is the socket's own.
+TEST(DgSockErrors, OnlyTheSocketsOwnSendErrorsCount) {
+  const struct {
+    int error;
+    bool counts;
+  } cases[] = {
+      {EINVAL, false},       {EAFNOSUPPORT, false}, {EDESTADDRREQ, false}, {EACCES, false},    {EPERM, false},
+      {ENETUNREACH, false},  {EHOSTUNREACH, false}, {ENETDOWN, false},     {EHOSTDOWN, false}, {EADDRNOTAVAIL, false},
+      {ECONNREFUSED, false}, {ECONNRESET, false},   {EPIPE, false},        {ENETRESET, false}, {ETIMEDOUT, false},
+      {ECONNABORTED, false}, {EMSGSIZE, false},     {EAGAIN, false},       {ENOBUFS, false},   {ENOMEM, false},
+      {EINTR, false},        {EBADF, true},         {ENOTSOCK, true},      {EFAULT, true},     {EOPNOTSUPP, true},
+      {EISCONN, true},       {ENOTCONN, true},      {ESHUTDOWN, true},     {EIO, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(strerror(c.error));
+    EXPECT_EQ(rpc__dg_sock_send_error_counts(rpc__socket_error_of_errno(c.error)) != 0, c.counts);
+  }
+  EXPECT_TRUE(rpc__dg_sock_error_counts(rpc__socket_error_of_errno(EINVAL)));
+  EXPECT_FALSE(rpc__dg_sock_error_counts(rpc__socket_error_of_errno(EAGAIN)));
+}
+
+// A server call's answers to destinations the system refuses (port 0, the
+// local broadcast, a remote host from a socket bound to the loopback) are
+// lost as any datagram may be, in blasts of several to a system call: the
+// socket is never disabled, and still answers a peer it can reach.
+class DgSockSend : public RpcTest {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    rpc__dg_pkt_pool_init();
+  }
+  void TearDown() override { rpc__dg_pkt_pool_teardown(); }
+};
+
+TEST_F(DgSockSend, AnswersToDestinationsTheSystemRefusesNeverDisableTheSocket) {
+  Wire w;
+  rpc_dg_call_p_t c = &w.scall;
+  const struct {
+    const char *name;
+    uint32_t ip;
+    uint16_t port;
+  } refused[] = {{"port 0", INADDR_LOOPBACK, 0},
+                 {"the local broadcast", INADDR_BROADCAST, 4242},
+                 {"a remote host", 0xC0000201u, 4242}};
+  constexpr unsigned32 kElts = 24;
+  auto queue = [c](rpc_dg_xmitq_elt_p_t *xqes) {
+    for (unsigned32 i = 0; i < kElts; i++) {
+      unsigned32 st;
+      c->xq.part_xqe = rpc__dg_pkt_alloc_xqe(c, &st);
+      ASSERT_NE(c->xq.part_xqe, nullptr);
+      c->xq.part_xqe->body_len = 400;
+      rpc__dg_xmitq_append_pp(c);
+      xqes[i] = c->xq.tail;
+    }
+  };
+  for (const auto &d : refused) {
+    SCOPED_TRACE(d.name);
+    rpc_addr_t to = w.csock.addr;
+    struct sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(d.ip);
+    sin.sin_port = htons(d.port);
+    memcpy(&to.sa, &sin, sizeof sin);
+    uint8_t bytes[80] = {4};
+    rpc_socket_iovec_t probe = {bytes, sizeof bytes};
+    int sent = 0;
+    EXPECT_NE(rpc__socket_sendmmsg(w.ssock.elt.sock, &probe, 1, &to, &sent), RPC_C_SOCKET_OK);
+    EXPECT_EQ(sent, 0);
+    RPC_DG_CALL_LOCK(c);
+    c->addr = &to;
+    rpc_dg_xmitq_elt_p_t xqes[kElts];
+    queue(xqes);
+    for (int round = 0; round < 3; round++) EXPECT_EQ(rpc__dg_xmitq_elts_xmit(xqes, kElts, c, false), kElts);
+    c->addr = &w.csock.addr;
+    rpc__dg_xmitq_free(&c->xq, c);
+    RPC_DG_CALL_UNLOCK(c);
+    EXPECT_EQ(w.ssock.elt.error_cnt, 0);
+    EXPECT_EQ(w.ssock.elt.flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
+  }
+  RPC_DG_CALL_LOCK(c);
+  rpc_dg_xmitq_elt_p_t xqes[kElts];
+  queue(xqes);
+  EXPECT_EQ(rpc__dg_xmitq_elts_xmit(xqes, kElts, c, true), kElts);
+  rpc__dg_xmitq_free(&c->xq, c);
+  RPC_DG_CALL_UNLOCK(c);
+  unsigned32 arrived = 0;
+  while (arrived < kElts && w.csock.readable(5000) && w.csock.recv_raw().size() == 480) arrived++;
+  EXPECT_EQ(arrived, kElts);
 }
 
 TEST_F(DgSock, BindingSlotsKeepAndForgetTheirFields) {
