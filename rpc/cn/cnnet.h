@@ -33,6 +33,11 @@ extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 //   side waiting: a server call waiting for request data that does not
 //   come, a fragment begun and not finished, a send taking no bytes
 //   (default 60,000 ms). The association then ends, and its call with it.
+// - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
+//   whole, from its first fragment, however its fragments trickle in
+//   (default 120,000 ms: twice the idle limit, far beyond what a client
+//   sending at the network's pace needs; a server taking long [in] pipes
+//   raises it). The association then ends, and its call with it.
 // - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
 //   bind (default 30,000 ms).
 // - rpc_g_cn_max_server_connections: server connections open at once
@@ -42,6 +47,7 @@ extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 //   256 KiB); beyond, the connection is not read until the call takes data,
 //   so TCP holds the sender back.
 extern unsigned32 rpc_g_cn_idle_timeout_ms;
+extern unsigned32 rpc_g_cn_request_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;

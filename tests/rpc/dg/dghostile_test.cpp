@@ -16,6 +16,7 @@
 #include <future>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -150,17 +151,89 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   void drain(LoopSock &s) {
     while (s.readable(0)) s.recv_raw();
   }
-  // A normal client's call (at most once, as a stub makes it).
+  // A normal client's call (at most once, as a stub makes it), on the
+  // binding the client keeps: its calls after the first are of an
+  // activity the server knows.
   unsigned32 normal_call() {
     std::vector<uint8_t> out;
-    unsigned32 st = DgLoop::call(bind(), &ifspec, 0, 0, {1, 2, 3}, &out);
+    if (!normal) normal = bind();
+    unsigned32 st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
     if (st == rpc_s_ok && out != std::vector<uint8_t>{1, 2, 3}) return 1;
     return st;
   }
   void pass(unsigned seconds) { advance(seconds); }
+  // A normal client's call made while an attack goes on: true when it is
+  // answered in a few seconds of real time with the clock standing still
+  // (serving it must not need the attack's calls to end). A call not
+  // answered then is let end, time going on until it does.
+  bool served_at_once() {
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::thread caller([&] {
+      st = normal_call();
+      done = true;
+    });
+    const bool in_time = eventually([&] { return done.load(); }, 10000);
+    for (int s = 0; !done && s < 900; s++) pass(1);
+    caller.join();
+    served += in_time && st == rpc_s_ok ? 1 : 0;
+    tried++;
+    return in_time && st == rpc_s_ok;
+  }
+  // An attack in rounds `period` seconds apart: each round sends what
+  // send_round sends, and the normal client must then be served at once.
+  void rounds(int count, unsigned period, const std::function<void(int)> &send_round) {
+    for (int round = 0; round < count; round++) {
+      send_round(round);
+      settled(attacker);
+      EXPECT_TRUE(served_at_once()) << "round " << round;
+      pass(period);
+    }
+  }
+  // The questions the server sends `from` (conversation requests and the
+  // pings of their calls), each answered with a header-only packet of
+  // type `answer`, from a thread of its own; counted.
+  struct Answerer {
+    Answerer(LoopSock &from, uint8_t answer) : sock(from), type(answer), thread([this] { run(); }) {}
+    ~Answerer() {
+      stop = true;
+      thread.join();
+    }
+    void run() {
+      while (!stop) {
+        if (!sock.readable(20)) continue;
+        sockaddr_in peer{};
+        socklen_t plen = sizeof peer;
+        std::vector<uint8_t> q(2048);
+        ssize_t n = recvfrom(sock.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&peer), &plen);
+        if (n >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[80]) == 0x1c00000bu && (!of || le32(&q[40]) == of))
+          refused++;
+        if (n < 80 || le32(&q[24]) != 0x333a2276u) continue;
+        if (q[1] == RPC_C_DG_PT_REQUEST) questions++;
+        if (q[1] != RPC_C_DG_PT_REQUEST && q[1] != RPC_C_DG_PT_PING) continue;
+        std::vector<uint8_t> a(q.begin(), q.begin() + 80);
+        a[1] = type;
+        a[2] = 0;
+        a[74] = a[75] = 0;
+        sendto(sock.elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&peer), plen);
+        answers++;
+      }
+    }
+    LoopSock &sock;
+    const uint8_t type;
+    std::atomic<bool> stop{false};
+    // Requests (of activity `of`, when set) refused because the question
+    // about them failed.
+    std::atomic<uint32_t> of{0};
+    std::atomic<unsigned> questions{0}, answers{0}, refused{0};
+    std::thread thread;
+  };
 
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
+  rpc_binding_handle_t normal = nullptr;
+  // Normal calls made during the attack, and those answered at once.
+  unsigned tried = 0, served = 0;
 };
 
 // The relaying prefix naming a client address (family and length as
@@ -332,14 +405,17 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // Requests that make the server ask who their sender is, one per
        // call thread; the sender answers each question with a callback
-       // request that lacks fragment 0. A request that finds the call
-       // thread of the test's first call not yet idle waits in the queue
-       // without its packet, and the server asks for it again (a no-call
-       // with what it has): the sender sends it again, as a client would.
+       // request that lacks fragment 0. Calls whose client is being asked
+       // hold only their share of the threads (one of two): the second
+       // question comes once the first has ended, as time goes on.
        for (uint32_t i = 0; i < 2; i++)
          t.send(t.attacker, DgHostile::with_body(request_hdr(0x7a000001 + i, 1, 0)));
-       for (int answered = 0; answered < 2;) {
-         ASSERT_TRUE(t.attacker.readable(10000)) << "no question came";
+       for (int answered = 0, waits = 0; answered < 2;) {
+         if (!t.attacker.readable(1000)) {
+           ASSERT_LT(waits++, 120) << "no question came";
+           t.pass(5);
+           continue;
+         }
          sockaddr_in from{};
          socklen_t flen = sizeof from;
          std::vector<uint8_t> q(2048);
@@ -360,6 +436,70 @@ const Attack kAttacks[] = {
      },
      // The callbacks fall silent and are orphaned; the questions time out.
      120, 4, 4},
+    {"FirstFragmentsSentAgainAndAgain",
+     [](DgHostile &t) {
+       // More activities than call threads each send the first fragment of
+       // an echo request and send it again every 20 s: a fragment sent
+       // again is no news, and calls waiting for their requests hold only
+       // their share of the threads. The normal client is served
+       // throughout.
+       t.rounds(10, 20, [&t](int) {
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker,
+                  DgHostile::with_body(request_hdr(0x7d000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG)));
+       });
+     },
+     // Silent but for repeats, each call is orphaned 60 s after its one
+     // fragment.
+     75, 7, 7},
+    {"NewFragmentsTrickledOneAtATime",
+     [](DgHostile &t) {
+       // Each activity sends one more fragment of its request every 20 s,
+       // never the last: within the silence limit every time, the request
+       // must still be whole within its arrival limit of 120 s.
+       t.rounds(10, 20, [&t](int round) {
+         for (uint32_t i = 0; i < 4; i++) {
+           HdrFields h = request_hdr(0x7e000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+           h.fragnum = static_cast<uint16_t>(round);
+           t.send(t.attacker, DgHostile::with_body(h));
+         }
+       });
+     },
+     125, 5, 5},
+    {"QuestionsNeverAnswered",
+     [](DgHostile &t) {
+       // Non-idempotent requests make the server ask their sender who it
+       // is; the sender never answers, and sends them again every 30 s.
+       // The questions hold only their share of the threads.
+       t.rounds(5, 30, [&t](int) {
+         for (uint32_t i = 0; i < 6; i++) t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + i, 1, 0)));
+       });
+     },
+     // A question is given up 35 s after it is asked; calls waiting to ask
+     // theirs are orphaned 120 s after their request.
+     130, 7, 7},
+    {"QuestionsAnsweredWithNocalls",
+     [](DgHostile &t) {
+       // Every question, and every ping of its call, is answered with a
+       // nocall: the question goes again only as the call pings, and is
+       // given up when its pings are.
+       for (uint32_t i = 0; i < 4; i++)
+         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f100001 + i, 1, 0)));
+       unsigned questions = 0;
+       {
+         DgHostile::Answerer nocalls(t.attacker, RPC_C_DG_PT_NOCALL);
+         for (int step = 0; step < 12; step++) {
+           EXPECT_TRUE(t.served_at_once()) << "step " << step;
+           t.pass(10);
+         }
+         questions = nocalls.questions;
+         std::printf("[ figures  ] %u questions, %u nocalls in 120 s\n", questions, nocalls.answers.load());
+       }
+       // Four questions asked one after another, each at most once a ping
+       // (every 2 s) for the 30 s its pings last.
+       EXPECT_LE(questions, 80u);
+     },
+     130, 5, 5},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -400,6 +540,7 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   Usage after = usage();
   std::printf("[ figures  ] %s\n  before: %s\n  during: %s\n  after:  %s\n", attack.name, text(before).c_str(),
               text(during).c_str(), text(after).c_str());
+  if (tried) std::printf("  normal calls during the attack answered at once: %u of %u\n", served, tried);
   EXPECT_LE(during.entries, before.entries + attack.max_entries_during);
   EXPECT_LE(after.entries, before.entries + attack.max_entries_after + 1);
   // Threads: the call threads are fixed; a socket's helper may come and go.
@@ -412,6 +553,107 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
+
+// The rules behind the rows above, one call at a time: what renews a
+// receiving call's silence limit, its request's arrival limit, and how a
+// question its client answers with nocalls or workings goes again and is
+// given up.
+class DgTrickle : public DgHostile {
+ protected:
+  // Is the activity's call still receiving its request?
+  bool receiving(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    bool yes = false;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        yes = scall->c.state == rpc_e_dg_cs_recv;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return yes;
+  }
+  // Seconds (at most `limit`) until the activity's call stops receiving.
+  unsigned seconds_until_gone(uint32_t act, unsigned limit) {
+    unsigned s = 0;
+    while (s < limit && receiving(act)) {
+      pass(1);
+      s++;
+    }
+    return s;
+  }
+};
+
+TEST_F(DgTrickle, AFragmentSentAgainRenewsNothing) {
+  // The default knob's silence limit is 60 s.
+  const std::vector<uint8_t> first =
+      with_body(request_hdr(0x7f200001, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG));
+  send(attacker, first);
+  settled(attacker);
+  for (int i = 0; i < 5; i++) {
+    pass(10);
+    send(attacker, first);
+    settled(attacker);
+    ASSERT_TRUE(receiving(0x7f200001)) << "at " << (i + 1) * 10 << " s";
+  }
+  EXPECT_LE(seconds_until_gone(0x7f200001, 30), 12u) << "the repeats renewed the silence limit";
+}
+
+TEST_F(DgTrickle, ARequestMustBeWholeWithinItsArrivalLimitOfItsFirstFragment) {
+  // A new fragment every 20 s, each within the 60 s silence limit: the
+  // request still ends 120 s after its first fragment.
+  for (uint16_t frag = 0; frag < 6; frag++) {
+    HdrFields h = request_hdr(0x7f300001, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+    h.fragnum = frag;
+    send(attacker, with_body(h));
+    settled(attacker);
+    ASSERT_TRUE(receiving(0x7f300001)) << "fragment " << frag;
+    pass(frag < 5 ? 20 : 10);
+  }
+  // 110 s have passed.
+  ASSERT_TRUE(receiving(0x7f300001));
+  EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
+}
+
+TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPingsAndIsGivenUp) {
+  struct Case {
+    uint8_t answer;
+    unsigned given_up_by;  // simulated seconds
+  };
+  // Nocalls: the call's pings (each 2 s) run out 30 s after the question
+  // was first sent. Workings: the question takes no longer than its
+  // request's silence limit, 60 s.
+  const Case cases[] = {{RPC_C_DG_PT_NOCALL, 38}, {RPC_C_DG_PT_WORKING, 66}};
+  uint32_t act = 0x7f400001;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings");
+    Answerer answerer(attacker, c.answer);
+    answerer.of = act;
+    send(attacker, with_body(request_hdr(act++, 1, 0)));
+    ASSERT_TRUE(eventually([&] { return answerer.questions > 0; }));
+    // Time stands still: answered at once, the question is not asked again
+    // at once.
+    usleep(300 * 1000);
+    EXPECT_LE(answerer.questions.load(), 1u);
+    unsigned s = 0;
+    while (s < 90 && !answerer.refused) {
+      pass(1);
+      s++;
+      eventually([&] { return answerer.refused > 0; }, 20);
+    }
+    std::printf("[ figures  ] %s: %u questions, %u answers, refused after %u s\n",
+                c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings", answerer.questions.load(),
+                answerer.answers.load(), s);
+    EXPECT_GT(answerer.refused.load(), 0u);
+    EXPECT_LE(s, c.given_up_by);
+    EXPECT_LE(answerer.questions.load(), s / 2 + 2);
+  }
+}
 
 }  // namespace
 
