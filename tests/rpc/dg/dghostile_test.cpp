@@ -468,16 +468,18 @@ const Attack kAttacks[] = {
      125, 5, 5},
     {"QuestionsNeverAnswered",
      [](DgHostile &t) {
-       // Non-idempotent requests make the server ask their sender who it
-       // is; the sender never answers, and sends them again every 30 s.
-       // The questions hold only their share of the threads.
-       t.rounds(5, 30, [&t](int) {
-         for (uint32_t i = 0; i < 6; i++) t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + i, 1, 0)));
+       // Non-idempotent requests of new activities make the server ask
+       // their sender who it is; the sender never answers, and sends more
+       // every 30 s. The questions hold only their share of the threads,
+       // those waiting to be asked only their share of the queue.
+       t.rounds(5, 30, [&t](int round) {
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
        });
      },
      // A question is given up 35 s after it is asked; calls waiting to ask
      // theirs are orphaned 120 s after their request.
-     130, 7, 7},
+     130, 31, 31},
     {"QuestionsAnsweredWithNocalls",
      [](DgHostile &t) {
        // Every question, and every ping of its call, is answered with a
