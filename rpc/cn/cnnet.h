@@ -35,9 +35,11 @@ extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 //   (default 60,000 ms). The association then ends, and its call with it.
 // - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
 //   whole, from its first fragment, however its fragments trickle in
-//   (default 120,000 ms: twice the idle limit, far beyond what a client
-//   sending at the network's pace needs; a server taking long [in] pipes
-//   raises it). The association then ends, and its call with it.
+//   (default 60,000 ms, the idle limit: a peer that sends a little, often,
+//   holds its call no longer than one that falls silent; far beyond what a
+//   client sending at the network's pace needs, but a server taking long
+//   [in] pipes raises it). The association then ends, and its call with
+//   it.
 // - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
 //   bind (default 30,000 ms).
 // - rpc_g_cn_max_server_connections: server connections open at once

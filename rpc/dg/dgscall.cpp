@@ -31,12 +31,13 @@ constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 /* A request must be whole (and a call that waits to ask its client who it
  * is under way) within this many times its knob's longest silence of its
  * first packet, however its packets trickle in: fragments each brought
- * within the silence limit would otherwise hold the call for ever. Twice
- * the silence (two minutes under the default knob) is far beyond what a
- * client sending at the protocol's window needs even for a large request
- * on a lossy path, whose every retransmission the silence limit already
- * allows for. */
-constexpr unsigned32 kArrivalSilences = 2;
+ * within the silence limit would otherwise hold the call for ever. Once
+ * the silence: a client that sends a little, often, then holds the call
+ * no longer than one that sends nothing after its first packet. A minute
+ * under the default knob is far beyond what a client sending at the
+ * protocol's window needs for any but a very large request on a slow
+ * path. */
+constexpr unsigned32 kArrivalSilences = 1;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
 /* An entry refers to at most this many calls at once (its cached call and

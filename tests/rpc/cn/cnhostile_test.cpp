@@ -209,7 +209,7 @@ class CnHostile : public cntest::CnServer {
     // they change under the global mutex, as the runtime reads them.
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_cn_idle_timeout_ms = 60000;
-    rpc_g_cn_request_timeout_ms = 120000;
+    rpc_g_cn_request_timeout_ms = 60000;
     rpc_g_cn_bind_timeout_ms = 30000;
     rpc_g_cn_max_server_connections = 512;
     rpc_g_cn_max_queued_bytes = 256 * 1024;
@@ -389,7 +389,7 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cut).count()));
          EXPECT_GE(cut, std::chrono::milliseconds(kRequestMs - kIdleMs));
          RPC_MUTEX_LOCK(rpc_g_global_mutex);
-         rpc_g_cn_request_timeout_ms = 120000;
+         rpc_g_cn_request_timeout_ms = 60000;
          RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
        }},
       {"request fragments far faster than the call takes them",

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "rpc/comcthd.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
@@ -407,12 +408,14 @@ const Attack kAttacks[] = {
        // call thread; the sender answers each question with a callback
        // request that lacks fragment 0. Calls whose client is being asked
        // hold only their share of the threads (one of two): the second
-       // question comes once the first has ended, as time goes on.
+       // waits, and is orphaned at its request's limit unless the first
+       // question has ended by then and it is asked in turn.
        for (uint32_t i = 0; i < 2; i++)
          t.send(t.attacker, DgHostile::with_body(request_hdr(0x7a000001 + i, 1, 0)));
-       for (int answered = 0, waits = 0; answered < 2;) {
-         if (!t.attacker.readable(1000)) {
-           ASSERT_LT(waits++, 120) << "no question came";
+       int answered = 0;
+       for (int waits = 0; answered < 2 && waits < 30;) {
+         if (!t.attacker.readable(200)) {
+           waits++;
            t.pass(5);
            continue;
          }
@@ -433,6 +436,7 @@ const Attack kAttacks[] = {
          sendto(t.attacker.elt.sock, cb.data(), cb.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
          answered++;
        }
+       EXPECT_GE(answered, 1) << "no question came";
      },
      // The callbacks fall silent and are orphaned; the questions time out.
      120, 4, 4},
@@ -456,7 +460,7 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // Each activity sends one more fragment of its request every 20 s,
        // never the last: within the silence limit every time, the request
-       // must still be whole within its arrival limit of 120 s.
+       // must still be whole within a minute of its first fragment.
        t.rounds(10, 20, [&t](int round) {
          for (uint32_t i = 0; i < 4; i++) {
            HdrFields h = request_hdr(0x7e000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
@@ -465,7 +469,7 @@ const Attack kAttacks[] = {
          }
        });
      },
-     125, 5, 5},
+     65, 5, 5},
     {"QuestionsNeverAnswered",
      [](DgHostile &t) {
        // Non-idempotent requests of new activities make the server ask
@@ -478,8 +482,8 @@ const Attack kAttacks[] = {
        });
      },
      // A question is given up 35 s after it is asked; calls waiting to ask
-     // theirs are orphaned 120 s after their request.
-     130, 31, 31},
+     // theirs are orphaned a minute after their request.
+     70, 31, 31},
     {"QuestionsAnsweredWithNocalls",
      [](DgHostile &t) {
        // Every question, and every ping of its call, is answered with a
@@ -562,24 +566,26 @@ INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_
 // given up.
 class DgTrickle : public DgHostile {
  protected:
-  // Is the activity's call still receiving its request?
-  bool receiving(uint32_t act) {
+  // The activity's call while it receives its request: when it last had
+  // news of it (or 0 when it is not receiving).
+  rpc_clock_t receiving_since(uint32_t act) {
     std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
     uuid_t id;
     memcpy(&id, &b[40], sizeof id);
-    bool yes = false;
+    rpc_clock_t since = 0;
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
       if (rpc_dg_scall_p_t scall = scte->scall) {
         RPC_DG_CALL_LOCK(&scall->c);
-        yes = scall->c.state == rpc_e_dg_cs_recv;
+        if (scall->c.state == rpc_e_dg_cs_recv) since = scall->c.last_rcv_timestamp;
         RPC_DG_CALL_UNLOCK(&scall->c);
       }
       rpc__dg_sct_release(scte);
     }
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return yes;
+    return since;
   }
+  bool receiving(uint32_t act) { return receiving_since(act) != 0; }
   // Seconds (at most `limit`) until the activity's call stops receiving.
   unsigned seconds_until_gone(uint32_t act, unsigned limit) {
     unsigned s = 0;
@@ -589,48 +595,54 @@ class DgTrickle : public DgHostile {
     }
     return s;
   }
-};
-
-TEST_F(DgTrickle, AFragmentSentAgainRenewsNothing) {
-  // The default knob's silence limit is 60 s.
-  const std::vector<uint8_t> first =
-      with_body(request_hdr(0x7f200001, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG));
-  send(attacker, first);
-  settled(attacker);
-  for (int i = 0; i < 5; i++) {
-    pass(10);
-    send(attacker, first);
-    settled(attacker);
-    ASSERT_TRUE(receiving(0x7f200001)) << "at " << (i + 1) * 10 << " s";
-  }
-  EXPECT_LE(seconds_until_gone(0x7f200001, 30), 12u) << "the repeats renewed the silence limit";
-}
-
-TEST_F(DgTrickle, ARequestMustBeWholeWithinItsArrivalLimitOfItsFirstFragment) {
-  // A new fragment every 20 s, each within the 60 s silence limit: the
-  // request still ends 120 s after its first fragment.
-  for (uint16_t frag = 0; frag < 6; frag++) {
-    HdrFields h = request_hdr(0x7f300001, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
-    h.fragnum = frag;
+  void send_fragment(uint32_t act, uint16_t fragnum) {
+    HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+    h.fragnum = fragnum;
     send(attacker, with_body(h));
     settled(attacker);
-    ASSERT_TRUE(receiving(0x7f300001)) << "fragment " << frag;
-    pass(frag < 5 ? 20 : 10);
   }
-  // 110 s have passed.
+};
+
+TEST_F(DgTrickle, AFragmentSentAgainIsNoNewsOfItsRequestAndANewOneIs) {
+  send_fragment(0x7f200001, 0);
+  const rpc_clock_t first = receiving_since(0x7f200001);
+  ASSERT_NE(first, 0u);
+  pass(10);
+  send_fragment(0x7f200001, 0);
+  EXPECT_EQ(receiving_since(0x7f200001), first) << "a repeat renewed the silence limit";
+  pass(10);
+  send_fragment(0x7f200001, 1);
+  EXPECT_EQ(receiving_since(0x7f200001), first + rpc__dg_scaled_seconds(20));
+  send_fragment(0x7f200001, 1);
+  EXPECT_EQ(receiving_since(0x7f200001), first + rpc__dg_scaled_seconds(20));
+}
+
+TEST_F(DgTrickle, ARequestMustBeWholeWithinItsLimitOfItsFirstFragment) {
+  // A new fragment every 20 s, each within the 60 s silence limit of the
+  // default knob: the request still ends 60 s after its first fragment, as
+  // one whose client fell silent after it would.
+  for (uint16_t frag = 0; frag < 3; frag++) {
+    send_fragment(0x7f300001, frag);
+    ASSERT_TRUE(receiving(0x7f300001)) << "fragment " << frag;
+    pass(frag < 2 ? 20 : 10);
+  }
+  // 50 s have passed.
   ASSERT_TRUE(receiving(0x7f300001));
+  send_fragment(0x7f300001, 3);
   EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
 }
 
 TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPingsAndIsGivenUp) {
   struct Case {
     uint8_t answer;
-    unsigned given_up_by;  // simulated seconds
+    bool refused;          // the request is refused (else orphaned, silently)
+    unsigned given_up_by;  // simulated seconds until its thread is free
   };
   // Nocalls: the call's pings (each 2 s) run out 30 s after the question
-  // was first sent. Workings: the question takes no longer than its
-  // request's silence limit, 60 s.
-  const Case cases[] = {{RPC_C_DG_PT_NOCALL, 38}, {RPC_C_DG_PT_WORKING, 66}};
+  // was first sent, and the request is refused. Workings keep the pings
+  // going: the call ends at its request's limit, 60 s, as the question
+  // does.
+  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 38}, {RPC_C_DG_PT_WORKING, false, 66}};
   uint32_t act = 0x7f400001;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings");
@@ -643,15 +655,20 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPi
     usleep(300 * 1000);
     EXPECT_LE(answerer.questions.load(), 1u);
     unsigned s = 0;
-    while (s < 90 && !answerer.refused) {
+    while (s < 90 && rpc__cthread_idle_count() < call_threads) {
       pass(1);
       s++;
-      eventually([&] { return answerer.refused > 0; }, 20);
+      eventually([&] { return rpc__cthread_idle_count() == call_threads; }, 20);
     }
-    std::printf("[ figures  ] %s: %u questions, %u answers, refused after %u s\n",
+    // The reject goes out before the thread is free; it may still be on
+    // its way.
+    if (c.refused)
+      EXPECT_TRUE(eventually([&] { return answerer.refused > 0; }));
+    else
+      EXPECT_FALSE(eventually([&] { return answerer.refused > 0; }, 300));
+    std::printf("[ figures  ] %s: %u questions, %u answers, the thread free after %u s\n",
                 c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings", answerer.questions.load(),
                 answerer.answers.load(), s);
-    EXPECT_GT(answerer.refused.load(), 0u);
     EXPECT_LE(s, c.given_up_by);
     EXPECT_LE(answerer.questions.load(), s / 2 + 2);
   }
