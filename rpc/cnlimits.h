@@ -10,6 +10,13 @@
  *   that takes no bytes (default 60,000). The association then ends, and
  *   its call with it. A server's idle connections between calls, and calls
  *   whose manager runs, have no deadline.
+ * - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
+ *   whole, from its first fragment, however its fragments trickle in
+ *   (default 60,000, the idle limit: a peer that sends a little, often,
+ *   holds its call no longer than one that falls silent; far beyond what a
+ *   client sending at the network's pace needs, but a server taking long
+ *   [in] pipes raises it). The association then ends, and its call with
+ *   it.
  * - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
  *   bind (default 30,000); then it is closed.
  * - rpc_g_cn_max_server_connections: server connections open at once
@@ -30,6 +37,7 @@
 RPC_BEGIN_DECLS
 
 extern unsigned32 rpc_g_cn_idle_timeout_ms;
+extern unsigned32 rpc_g_cn_request_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;

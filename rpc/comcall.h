@@ -35,6 +35,9 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
 #define RPC_C_CALL_CANCEL_FOUND 0x4u
 /* cthread_flags bits. */
 #define RPC_C_CALL_QUEUED 0x1u
+/* The call waits on its peer: its request is still arriving, or its
+ * client must first say who it is (see rpc__cthread_call_ready). */
+#define RPC_C_CALL_UNREADY 0x2u
 /* flags bits. */
 #define RPC_C_CALL_IS_SERVER 0x1u
 

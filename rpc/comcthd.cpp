@@ -41,7 +41,15 @@
  * may read what came in meanwhile itself (rpc__cthread_begin_taking), and
  * the first new call it reads runs on it next: requests then come in
  * faster than the listener can hand them over, and each hand-over would
- * cost a wake-up. */
+ * cost a wake-up.
+ *
+ * Calls waiting on their peers (RPC_C_CALL_UNREADY) are counted apart: a
+ * pool's threads running them (n_unready, each entry naming the call it
+ * counts), and those queued (n_queued_unready, in the pool that counts the
+ * call in n_queued). No thread stays idle while a call it may run waits in
+ * its pool's queue: threads going idle take the first such call, and
+ * rpc__cthread_call_ready hands out what a call leaving the share lets
+ * run. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
@@ -116,6 +124,47 @@ void add_queue_elts(cthread_pool_elt_p_t pool, unsigned32 count) {
   }
 }
 
+bool unready(rpc_call_rep_p_t call) { return (call->cthread_flags & RPC_C_CALL_UNREADY) != 0; }
+
+/* Calls waiting on their peers may hold at most half of a pool's threads
+ * (one at least, so that a pool of one still takes long requests) and half
+ * of its queue: the rest is kept for calls that can run at once, so that
+ * peers trickling their requests, or never answering the server's
+ * question, hold no more than that share (and each of them only for the
+ * time its protocol lets a request take). */
+unsigned32 unready_thread_limit(const cthread_pool_elt_t *pool) {
+  return pool->n_cthreads / 2 > 0 ? pool->n_cthreads / 2 : 1;
+}
+unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) { return (pool->max_queued + 1) / 2; }
+
+/* May a thread of the pool take a call waiting on its peer? */
+bool room_for_unready(const cthread_pool_elt_t *pool) {
+  return pool && pool->n_unready < unready_thread_limit(pool);
+}
+
+/* May a thread of the pool run the call now? */
+bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
+  return !unready(call) || room_for_unready(pool);
+}
+
+/* The entry counts the call (waiting on its peer) in its pool's share. */
+void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
+  thread->unready_call = call;
+  thread->pool->n_unready++;
+}
+
+/* The entry's call, if it counted one, leaves its pool's share. */
+void uncount_unready(cthread_elt_p_t thread) {
+  if (!thread->unready_call) return;
+  thread->unready_call = nullptr;
+  thread->pool->n_unready--;
+}
+
+/* The pool that counts a queued call. */
+cthread_pool_elt_p_t counting_pool(rpc_call_rep_p_t call) {
+  return call->qelt ? call->qelt->pool : cts().default_pool;
+}
+
 /* Hands the calls queued through the pool's elements to the default pool's
  * count and frees those elements; the calls stay on the default queue. */
 void detach_queued_calls(cthread_pool_elt_p_t pool) {
@@ -125,6 +174,10 @@ void detach_queued_calls(cthread_pool_elt_p_t pool) {
     elt->call_rep->qelt = nullptr;
     pool->n_queued--;
     cts().default_pool->n_queued++;
+    if (unready(elt->call_rep)) {
+      pool->n_queued_unready--;
+      cts().default_pool->n_queued_unready++;
+    }
     rpc__mem_free(elt, RPC_C_MEM_CTHREAD_QETBL);
   }
 }
@@ -170,6 +223,15 @@ void wake_deferred() {
   deferred.count = 0;
 }
 
+/* Wakes a thread handed a call (its wake-up counted in flight), or leaves
+ * it to rpc__cthread_wake_deferred while the caller defers its wake-ups. */
+void wake_or_defer(cthread_elt_p_t thread) {
+  if (deferred.on && deferred.count < std::size(deferred.threads))
+    deferred.threads[deferred.count++] = thread;
+  else
+    wake(thread);
+}
+
 /* The entry whose call the calling pool thread runs; while the thread
  * reads the next request itself after the call (rpc__cthread_begin_taking),
  * that entry again, and the call a dispatch gave it meanwhile. */
@@ -177,10 +239,13 @@ thread_local cthread_elt_p_t serving = nullptr;
 thread_local cthread_elt_p_t taking_for = nullptr;
 thread_local rpc_call_rep_p_t taken_call = nullptr;
 
-/* Marks elt active with call (call-thread mutex held). */
+/* Marks elt active with call (call-thread mutex held); a call waiting on
+ * its peer is counted in the pool's share, unless the entry counts it
+ * already (it took the call while reading after its own). */
 void assign(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
   thread->call_rep = call;
   call->executor_thread = thread->thread_id;
+  if (unready(call) && thread->unready_call != call) count_unready(thread, call);
 }
 
 /* The calling thread's role offer (rpc__cthread_offer_role) and, once the
@@ -362,7 +427,10 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     rpc_call_rep_p_t next = taken_call;
     taken_call = nullptr;
     const bool was_taken = next != nullptr;
-    if (!next) next = take_first_call(pool);
+    if (!next) {
+      uncount_unready(self);
+      next = take_first_call(pool);
+    }
     if (next) {
       assign(self, next);
     } else {
@@ -482,6 +550,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].role_ready = 0;
     pool->ctbl[i].lingerer = nullptr;
     pool->ctbl[i].role_parked = 0;
+    pool->ctbl[i].unready_call = nullptr;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -504,7 +573,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     return;
   }
   /* Calls still queued from an earlier start stay queued (and counted). */
-  if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = 0;
+  if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = pool->n_queued_unready = 0;
   if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
     free_queue_elts(&pool->free_queue);
     add_queue_elts(pool, pool->max_queued > pool->n_queued ? pool->max_queued - pool->n_queued : 0);
@@ -558,6 +627,7 @@ bool cthread_call_dequeue(rpc_call_rep_p_t call) {
     rpc__list_add_tail(&counted->free_queue, elt);
   }
   counted->n_queued--;
+  if (unready(call)) counted->n_queued_unready--;
   call->cthread_flags &= ~RPC_C_CALL_QUEUED;
   call->qelt = nullptr;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
@@ -567,15 +637,19 @@ bool cthread_call_dequeue(rpc_call_rep_p_t call) {
 }
 
 rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
-  rpc_call_rep_p_t call;
+  /* The first call a thread of the pool may run: calls waiting on their
+   * peers wait on while the pool's share of them is full. */
+  rpc_call_rep_p_t call = nullptr;
+  const bool room = room_for_unready(pool);
   if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
-    if (RPC_LIST_EMPTY(pool->call_queue)) return nullptr;
-    call = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *)->call_rep;
+    for (auto *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *); elt && !call;
+         elt = RPC_LIST_NEXT(elt, cthread_queue_elt_t *))
+      if (room || !unready(elt->call_rep)) call = elt->call_rep;
   } else {
-    if (RPC_LIST_EMPTY(pool->call_queue)) return nullptr;
-    call = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t);
+    for (auto *c = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t); c && !call; c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
+      if (room || !unready(c)) call = c;
   }
-  cthread_call_dequeue(call);
+  if (call) cthread_call_dequeue(call);
   return call;
 }
 
@@ -584,7 +658,8 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
                  ("(cthread_pool_queue_call) pool %x nbytes_queued %d call_rep  %x\n", low32(pool),
                   static_cast<int>(pool->n_queued), low32(call)));
   bool reserved = pool->flags & RPC_C_CTHREAD_POOL_QELTS;
-  if (pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue))) {
+  if (pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
+      (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool))) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(cthread_pool_queue_call) pool %x full call_rep %x\n", low32(pool), low32(call)));
     *status = rpc_s_cthread_not_found;
@@ -602,6 +677,7 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
     call->qelt = nullptr;
   }
   pool->n_queued++;
+  if (unready(call)) pool->n_queued_unready++;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
                  ("(cthread_pool_queue_call) pool %x (now %d) call_rep %x\n", low32(pool),
                   static_cast<int>(pool->n_queued), low32(call)));
@@ -811,9 +887,12 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
    * waits in the queue meanwhile: that one comes first. */
   cthread_elt_p_t taker = taking_for;
   if (taker && !taken_call && taker->pool == (selected ? selected : cts().default_pool) &&
-      !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP) && RPC_LIST_EMPTY(taker->pool->call_queue)) {
+      !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP) && RPC_LIST_EMPTY(taker->pool->call_queue) &&
+      may_run(taker->pool, call)) {
     call->cthread_flags &= ~RPC_C_CALL_QUEUED;
     call->executor_thread = taker->thread_id;
+    /* Counted now: the share holds however many threads read at once. */
+    if (unready(call)) count_unready(taker, call);
     taken_call = call;
     *status = rpc_s_ok;
     RPC_MUTEX_UNLOCK(cts().mutex);
@@ -829,8 +908,8 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
     cts().last_role = offer.role.holder;
   }
-  cthread_elt_p_t thread = take_idle_thread(selected, may_hand);
-  if (!thread) thread = take_idle_thread(cts().default_pool, may_hand);
+  cthread_elt_p_t thread = may_run(selected, call) ? take_idle_thread(selected, may_hand) : nullptr;
+  if (!thread && may_run(cts().default_pool, call)) thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
     cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
@@ -847,10 +926,7 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
   __atomic_add_fetch(&thread->wakes_in_flight, 1, __ATOMIC_RELAXED);
   *status = rpc_s_ok;
   RPC_MUTEX_UNLOCK(cts().mutex);
-  if (deferred.on && deferred.count < std::size(deferred.threads))
-    deferred.threads[deferred.count++] = thread;
-  else
-    wake(thread);
+  wake_or_defer(thread);
 }
 
 void rpc__cthread_defer_wakes() { deferred.on = true; }
@@ -957,6 +1033,9 @@ boolean32 rpc__cthread_begin_taking() {
   cthread_elt_p_t self = serving;
   if (!self) return FALSE;
   RPC_MUTEX_LOCK(cts().mutex);
+  /* The thread's call is over: it leaves the share now, so that a call
+   * taken below may be counted in its place. */
+  uncount_unready(self);
   cthread_pool_elt_p_t pool = self->pool;
   /* Not while calls wait for a thread (they come first), nor while the
    * pool runs no other call (requests then find the listener waiting),
@@ -974,4 +1053,71 @@ boolean32 rpc__cthread_took_call() {
 
 void rpc__cthread_end_taking() {
   taking_for = nullptr;
+}
+
+namespace {
+
+/* The entry that counts the call in its pool's share, or null. */
+cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
+  auto in = [call](cthread_pool_elt_p_t pool) -> cthread_elt_p_t {
+    if (!pool || !pool->ctbl) return nullptr;
+    for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+      if (pool->ctbl[i].unready_call == call) return &pool->ctbl[i];
+    return nullptr;
+  };
+  if (cthread_elt_p_t entry = in(cts().default_pool)) return entry;
+  for (rpc_list_t *list : {&cts().reserved_pools, &cts().reaper_list})
+    for (auto *pool = RPC_LIST_FIRST(*list, cthread_pool_elt_p_t); pool; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
+      if (cthread_elt_p_t entry = in(pool)) return entry;
+  return nullptr;
+}
+
+/* Gives the pool's idle threads the queued calls they may run now
+ * (call-thread mutex held); the threads given one are added to woken (at
+ * most `room`, their wake-ups counted in flight) and their number
+ * returned. */
+unsigned feed_idle(cthread_pool_elt_p_t pool, cthread_elt_p_t *woken, unsigned room) {
+  unsigned n = 0;
+  while (n < room && pool && pool->n_idle > 0 && !RPC_LIST_EMPTY(pool->call_queue)) {
+    cthread_elt_p_t idle = take_idle_thread(pool);
+    if (!idle) break;
+    rpc_call_rep_p_t next = take_first_call(pool);
+    if (!next) {
+      idle->thread_state = rpc_c_idle_cthread;
+      pool->n_idle++;
+      break;
+    }
+    assign(idle, next);
+    idle->handed_queued = 1;
+    __atomic_add_fetch(&idle->wakes_in_flight, 1, __ATOMIC_RELAXED);
+    woken[n++] = idle;
+  }
+  return n;
+}
+
+}  // namespace
+
+void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
+  /* One call leaving the share lets one more call run: itself (queued) or
+   * one behind it (it ran). */
+  cthread_elt_p_t woken[2];
+  unsigned n = 0;
+  RPC_MUTEX_LOCK(cts().mutex);
+  if (unready(call)) {
+    const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0;
+    cthread_pool_elt_p_t counted = queued ? counting_pool(call) : nullptr;
+    if (queued) counted->n_queued_unready--;
+    call->cthread_flags &= ~RPC_C_CALL_UNREADY;
+    if (queued) {
+      if (cts().started) {
+        n += feed_idle(counted, woken, 1);
+        if (n == 0 && counted != cts().default_pool) n += feed_idle(cts().default_pool, woken, 1);
+      }
+    } else if (cthread_elt_p_t entry = entry_counting(call)) {
+      uncount_unready(entry);
+      if (cts().started) n += feed_idle(entry->pool, woken, 1);
+    }
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  for (unsigned i = 0; i < n; i++) wake_or_defer(woken[i]);
 }

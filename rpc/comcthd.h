@@ -86,6 +86,9 @@ typedef struct cthread_elt_t {
    * the lingering thread took the role on its own first (atomic: whoever
    * clears it owes the entry's wake-up in flight). */
   unsigned32 role_parked;
+  /* The call waiting on its peer that this entry counts in its pool's
+   * n_unready, or null. */
+  rpc_call_rep_p_t unready_call;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -113,6 +116,10 @@ typedef struct cthread_pool_elt_t {
   rpc_list_t call_queue;
   rpc_list_t free_queue;
   unsigned32 flags;
+  /* Calls waiting on their peers (RPC_C_CALL_UNREADY): run by the pool's
+   * threads, and counted in n_queued. */
+  unsigned32 n_unready;
+  unsigned32 n_queued_unready;
 } cthread_pool_elt_t;
 
 typedef cthread_pool_elt_p_t rpc_thread_pool_handle_t;
@@ -193,6 +200,23 @@ void rpc__cthread_run_handed(void);
 /* The default pool's threads waiting for a call (0 before it is made):
  * what a caller that needs one idle may wait for. */
 unsigned32 rpc__cthread_idle_count(void);
+/* A call that waits on its peer (its request still arriving, its client
+ * still to say who it is) is marked RPC_C_CALL_UNREADY in its cthread_flags
+ * by the protocol before rpc__cthread_invoke, while no thread can see it.
+ * Such calls hold at most half of a pool's threads (one at least) and half
+ * of its queue: peers that trickle their requests or never answer cannot
+ * take the threads that calls able to run at once need. A waiting call
+ * beyond its pool's share of threads is queued while the queue's share has
+ * room, else refused (rpc_s_cthread_not_found); a thread takes a queued
+ * waiting call only while its pool's share has room, and otherwise the
+ * first call behind it that can run.
+ *
+ * rpc__cthread_call_ready: the call no longer waits on its peer (its
+ * request is whole, its client known); it leaves the share, and an idle
+ * thread takes what that lets run. Called by the protocol at most once a
+ * call, while the call is queued or its executor runs it; nothing happens
+ * for a call not marked. */
+void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

@@ -159,6 +159,9 @@ typedef struct rpc_cn_assoc_t {
   // the receiver alone.
   long long opened_ms;
   long long read_deadline_ms;
+  // When the current server call's first request fragment came (its
+  // request must be whole within rpc_g_cn_request_timeout_ms of it).
+  long long request_started_ms;
   // The connection's read-ahead (see receive_packet), the fragments read
   // from it so far, who reads it (RPC_C_CN_READER_*), and the status with
   // which a caller's read ended the connection, for the receiver to act on

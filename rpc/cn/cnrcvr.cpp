@@ -148,8 +148,13 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
   RPC_MUTEX_LOCK(c->common.m);
   c->common.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCELS_HELD;
   c->common.queued_cancels = 0;
-  c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED);
+  c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED | RPC_C_CALL_UNREADY);
+  // A call whose request is still arriving waits on its peer: such calls
+  // take only the call threads' share for them (a peer trickling its
+  // request must not hold every thread) until the last fragment comes.
+  if (!(flags & RPC_C_CN_FLAGS_LAST_FRAG)) c->common.cthread_flags |= RPC_C_CALL_UNREADY;
   RPC_MUTEX_UNLOCK(c->common.m);
+  assoc->request_started_ms = rpc__cn_now_ms();
   memset(&c->u, 0, sizeof c->u);
   c->pres_context_id = rpc__cn_get16(pkt + RPC_C_CN_OFF_P_CONT_ID);
   c->opnum = rpc__cn_get16(pkt + RPC_C_CN_OFF_OPNUM);
@@ -258,7 +263,10 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
       RPC_CN_FRAGBUF_RELEASE(fb);
       return rpc_s_protocol_error;
     }
-    if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
+    if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
+      c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
+      rpc__cthread_call_ready(&c->common);
+    }
   }
   if (auth_st != rpc_s_ok) {
     // A fragment that failed its check fails its call; the taker is woken
@@ -344,19 +352,41 @@ void TracePacket(const unsigned8 *p, unsigned32 size) {
   }
 }
 
+// Whether the association's current call is a server call still taking
+// its request.
+bool RequestArriving(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_call_rep_p_t c = assoc->call;
+  return c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+         c->call_sm.cur_state != RPC_C_SERVER_CALL_CALL_COMPLETED;
+}
+
+// Whether the current call's request has not come whole in the time a
+// request may take: fragments each sent within the idle limit must not
+// hold the call, and its thread, for ever.
+bool RequestOverdue(rpc_cn_assoc_p_t assoc) {
+  return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && RequestArriving(assoc) &&
+         rpc__cn_now_ms() >= assoc->request_started_ms + rpc_g_cn_request_timeout_ms;
+}
+
 // The time by which a server connection must bring its next bytes: its
 // bind within the bind limit of being taken; the rest of a fragment begun,
-// or request data a call waits for, within the idle limit. Otherwise (a
+// or request data a call waits for, within the idle limit, and a request
+// whole within the request limit of its first fragment. Otherwise (a
 // client, an idle bound connection, a call whose manager runs) none.
 long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long frag_started) {
   if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER)) return kNoDeadline;
   if (assoc->state.cur_state == RPC_C_SERVER_ASSOC_CLOSED) return assoc->opened_ms + rpc_g_cn_bind_timeout_ms;
-  if (fb->data_size > 0) return frag_started + rpc_g_cn_idle_timeout_ms;
-  rpc_cn_call_rep_p_t c = assoc->call;
-  if (c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
-      c->call_sm.cur_state != RPC_C_SERVER_CALL_CALL_COMPLETED)
-    return rpc__cn_now_ms() + rpc_g_cn_idle_timeout_ms;
-  return kNoDeadline;
+  const bool arriving = RequestArriving(assoc);
+  long long deadline = kNoDeadline;
+  if (fb->data_size > 0)
+    deadline = frag_started + rpc_g_cn_idle_timeout_ms;
+  else if (arriving)
+    deadline = rpc__cn_now_ms() + rpc_g_cn_idle_timeout_ms;
+  if (arriving) {
+    const long long whole_by = assoc->request_started_ms + rpc_g_cn_request_timeout_ms;
+    if (deadline == kNoDeadline || whole_by < deadline) deadline = whole_by;
+  }
+  return deadline;
 }
 
 // The read-ahead of a connection: one read takes up to 64 KB, the
@@ -608,6 +638,16 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     // The read-ahead is empty: one read refills it.
     if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
+    // A peer sending without pause never lets a read time out: its
+    // request's limit is looked at before each read too.
+    if (RequestOverdue(assoc)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: call_rep->%x assoc->%x desc->%x request not whole in time\n", Low32(assoc->call),
+                      Low32(assoc), assoc->socket));
+      RPC_CN_FRAGBUF_RELEASE(fb);
+      *st = rpc_s_connection_closed;
+      return;
+    }
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     SendHeldWakes();
     int serr = RPC_C_SOCKET_OK;
@@ -666,8 +706,9 @@ namespace {
 // the connection is not read meanwhile, so TCP holds the sender back. The
 // wait is in one-second slices, since a call that ends releases the queue.
 void AwaitRoom(rpc_cn_assoc_p_t assoc) {
+  // Not past the request's limit: the read after ends the connection.
   while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
-         assoc->local_status == rpc_s_ok) {
+         assoc->local_status == rpc_s_ok && !RequestOverdue(assoc)) {
     // The call that would make room may be the one a held wake-up is for.
     SendHeldWakes();
     dce_timespec_t second = {1, 0};

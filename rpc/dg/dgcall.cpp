@@ -523,7 +523,14 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
   *wake = false;
   if (hdrp->flags & RPC_C_DG_PF_FRAG) rq->recving_frags = 1;
   if (RPC_DG_SERIAL_IS_LT(rq->high_serial_num, s)) rq->high_serial_num = s;
-  if (!call->has_pkt_reservation) {
+  /* A server call waiting for a thread keeps the first packet of its
+   * request (one a call, so the queue of calls bounds them): a request
+   * whole in it then runs without waiting on its client to send it again,
+   * which a client that went silent never would, holding the thread for
+   * the silence time-out. Whatever else comes before its reservation goes,
+   * as its client sends the rest again once the call runs. */
+  const bool keeps_first = RPC_DG_CALL_IS_SERVER(call) && f == 0 && !rq->head;
+  if (!call->has_pkt_reservation && !keeps_first) {
     RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6, ("(rpc__dg_call_recvq_insert) dropping queued/un-setup call's pkt\n"));
   } else if (rq->all_pkts_recvd && !RPC_DG_FRAGNUM_IS_LT(f, n)) {
     /* Past the last fragment: nothing of the call. */
@@ -610,7 +617,9 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
                    ("(rpc__dg_call_recvq_insert) recv %.4s %lu.%u %lu %s\n", rpc__dg_pkt_name(RPC_DG_HDR_INQ_PTYPE(hdrp)),
                     (unsigned long)hdrp->seq, (unsigned)f, (unsigned long)s,
                     (hdrp->flags & RPC_C_DG_PF_NO_FACK) ? "" : "frq"));
-    if (rq->recving_frags && !rq->all_pkts_recvd &&
+    /* Not before the call can take more: what the client sent on would be
+     * dropped. */
+    if (rq->recving_frags && !rq->all_pkts_recvd && call->has_pkt_reservation &&
         (rq->queue_len >= RPC_C_DG_MAX_RECVQ_LEN || !(hdrp->flags & RPC_C_DG_PF_NO_FACK))) {
       RPC_DBG_PRINTF(rpc_es_dbg_dg_pkt, 6,
                      ("(rpc__dg_call_recvq_insert) recv data %lu.%u frq, fack --> .%u\n", (unsigned long)hdrp->seq,

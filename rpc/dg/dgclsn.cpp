@@ -210,6 +210,15 @@ boolean32 rpc__dg_do_nocall(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rq
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_do_nocall) Transmit queue is empty [%s]\n", rpc__dg_act_seq_string(hdrp)));
     return true;
   }
+  /* A nocall without body answers a ping, once: the request goes again at
+   * the pace of the call's pings, and the call gives up when they do. One
+   * taken whenever it came would have a server answering every request
+   * with a nocall get the request back at once, as fast as it answers,
+   * for ever. */
+  if (hdrp->len == 0 && !ccall->ping.pinging) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_do_nocall) No ping to answer; Dropped [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return true;
+  }
   rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
   if (hdrp->len == 0) {
     if (c->xq.head->fragnum == 0 && (c->xq.base_flags & RPC_C_DG_PF_IDEMPOTENT)) {

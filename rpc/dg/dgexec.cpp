@@ -209,10 +209,10 @@ void execute_call(pointer_t arg) {
       return end_silent();
     }
     /* Packets that came while the call waited in the queue were dropped
-     * (it had no reservation): the client learns what arrived, as a
-     * nocall with a fack body when it sent no fragments, and sends the
-     * rest again. */
-    rpc__dg_call_xmit_fack(c, nullptr, !c->rq.recving_frags);
+     * (it had no reservation) but its first: the client learns what
+     * arrived, as a nocall with a fack body when it sent no fragments, and
+     * sends the rest again. */
+    if (!c->rq.all_pkts_recvd) rpc__dg_call_xmit_fack(c, nullptr, !c->rq.recving_frags);
   }
   rpc__cthread_cancel_enable_post(&c->c);
   unsigned32 st;
@@ -312,6 +312,9 @@ void execute_call(pointer_t arg) {
     }
   }
   c->rq.exec_started = 1;
+  /* Past the question: the call waits on its client no more once its
+   * request is whole (else the listener says so when it is). */
+  if (c->rq.all_pkts_recvd) rpc__dg_scall_ready(scall);
   /* Read before an empty first element gives its packet back to the pool,
    * where another call may take it at once. */
   unsigned8 drep[4] = {0, 0, 0, 0};

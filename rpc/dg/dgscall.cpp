@@ -27,6 +27,17 @@ namespace {
 /* The longest silence of a receiving call, by communications-timeout
  * knob 0..9, in scaled seconds; knob 10 has no limit. */
 constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
+
+/* A request must be whole (and a call that waits to ask its client who it
+ * is under way) within this many times its knob's longest silence of its
+ * first packet, however its packets trickle in: fragments each brought
+ * within the silence limit would otherwise hold the call for ever. Once
+ * the silence: a client that sends a little, often, then holds the call
+ * no longer than one that sends nothing after its first packet. A minute
+ * under the default knob is far beyond what a client sending at the
+ * protocol's window needs for any but a very large request on a slow
+ * path. */
+constexpr unsigned32 kArrivalSilences = 1;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
 /* An entry refers to at most this many calls at once (its cached call and
@@ -155,7 +166,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   c->xq.base_flags2 = 0;
   c->high_seq = hdrp->seq;
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
-  scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR);
+  scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
+                    RPC_C_DG_SCALL_UNREADY);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -478,6 +490,11 @@ rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsign
   }
   reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
   b->timeout = rpc__mgmt_inq_default_com_timeout();
+  /* The question takes no longer than a request may stay silent (knob 10
+   * taken as 9): a client that answers with workings would otherwise keep
+   * its call, and the thread that asks, waiting for good. A sound client
+   * answers at once, from its listener. */
+  b->call_timeout_time = rpc__dg_scaled_seconds(kMaxSilence[b->timeout < 10 ? b->timeout : 9]);
   return b;
 }
 
@@ -595,6 +612,12 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
   }
 }
 
+void rpc__dg_scall_ready(rpc_dg_scall_p_t scall) {
+  if (!(scall->flags & RPC_C_DG_SCALL_UNREADY)) return;
+  scall->flags &= ~RPC_C_DG_SCALL_UNREADY;
+  rpc__cthread_call_ready(&scall->c.c);
+}
+
 void rpc__dg_scall_timer(pointer_t arg) {
   auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
   rpc_dg_call_p_t c = &scall->c;
@@ -626,10 +649,15 @@ void rpc__dg_scall_timer(pointer_t arg) {
       break;
     case rpc_e_dg_cs_recv:
       /* A thread waiting for packets is under the silence time-out,
-       * callbacks included. */
-      if (!c->rq.all_pkts_recvd && c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
+       * callbacks included; a call still waiting on its client (for its
+       * request, or queued to be asked who it is) under the arrival
+       * limit. */
+      if ((!c->rq.all_pkts_recvd || (scall->flags & RPC_C_DG_SCALL_UNREADY)) &&
+          c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
-        if (now - since >= rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]) &&
+        rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
+        bool silent = !c->rq.all_pkts_recvd && now - since >= silence;
+        if ((silent || now - c->start_time >= kArrivalSilences * silence) &&
             RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
           rpc__dg_scall_orphan_call(scall);
           RPC_MUTEX_UNLOCK(rpc_g_global_mutex);

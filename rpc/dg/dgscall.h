@@ -33,6 +33,10 @@ RPC_BEGIN_DECLS
 #define RPC_C_DG_SCALL_CLIENT_NEEDS_WAY 0x1u
 #define RPC_C_DG_SCALL_CALL_STARTED 0x2u
 #define RPC_C_DG_SCALL_HELD_BY_EXECUTOR 0x4u
+/* Handed to the call threads as waiting on its client (its request not
+ * whole, or its client to be asked who it is), and not yet reported
+ * ready (rpc__dg_scall_ready). */
+#define RPC_C_DG_SCALL_UNREADY 0x8u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -104,6 +108,10 @@ void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, r
  * manager had, and of the client binding made from it for callbacks. */
 void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
+/* The call (locked) no longer waits on its client once its whole request
+ * is in and its executor has passed the who-are-you check: when it was
+ * handed over as waiting, the call threads learn it. */
+void rpc__dg_scall_ready(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
 

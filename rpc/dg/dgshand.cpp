@@ -307,6 +307,18 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   return sound && st == rpc_s_ok;
 }
 
+/* Will the call wait on its client once a call thread runs it: for the
+ * rest of its request (the first packet is not all of it), or for the
+ * answer to the question who its client is (the executor asks it for a
+ * non-idempotent call of an activity not yet confirmed, or whose client
+ * does not know the server's boot time)? */
+bool waits_on_client(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
+  const bool whole = !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
+  if (!whole) return true;
+  if (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT)) return false;
+  return !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || (scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY);
+}
+
 /* The request belongs to the call (locked): the call is started if it
  * is new (handed to the call threads, or, for a callback, to the client
  * thread that waits in the call being called back) and the packet goes
@@ -316,7 +328,6 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
                           rpc_dg_sct_elt_p_t scte, bool boot_zero) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   rpc_dg_call_p_t c = &scall->c;
-  c->last_rcv_timestamp = rpc__clock_stamp();
   if (boot_zero)
     scall->flags |= RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
   else
@@ -363,6 +374,16 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     /* A request in fragments is best read on by the listener while a call
      * thread starts the call: the listener keeps its role. */
     if (hdrp->flags & RPC_C_DG_PF_FRAG) rpc__cthread_narrow_offer();
+    /* A call that will wait on its client may take only the call threads'
+     * share for such calls: clients trickling their requests, or never
+     * answering the question, must not hold every thread. */
+    if (waits_on_client(scall, scte, hdrp)) {
+      c->c.cthread_flags |= RPC_C_CALL_UNREADY;
+      scall->flags |= RPC_C_DG_SCALL_UNREADY;
+    } else {
+      c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
+      scall->flags &= ~RPC_C_DG_SCALL_UNREADY;
+    }
     unsigned32 st;
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);
@@ -377,7 +398,7 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
       rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
       rpc__dg_recvq_free(&c->rq);
       rpc__dg_sct_backout_new_call(scte, hdrp->seq);
-      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+      scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY);
       c->refcnt--; /* the entry still holds it */
       RPC_DG_CALL_UNLOCK(c);
       rpc__dg_sct_release(scte);
@@ -387,6 +408,12 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
   if (scte) rpc__dg_sct_release(scte);
   boolean32 wake = false;
   boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
+  /* The silence of a request is counted from its last packet that brought
+   * it on: a fragment sent again renews nothing, or a peer repeating one
+   * would hold the call for ever. A call waiting for a thread takes no
+   * packets: its client's sending shows it alive. */
+  if (inserted || !c->has_pkt_reservation) c->last_rcv_timestamp = rpc__clock_stamp();
+  if ((scall->flags & RPC_C_DG_SCALL_UNREADY) && c->rq.all_pkts_recvd && c->rq.exec_started) rpc__dg_scall_ready(scall);
   if (wake) rpc__dg_call_signal(c);
   RPC_DG_CALL_UNLOCK(c);
   if (!inserted) return 1;

@@ -54,11 +54,13 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   call->ran = true;
 }
 
-// Hands the call over as a protocol does: with the call's mutex held.
-unsigned32 invoke(TestCall *call, unsigned32 opnum = 0) {
+// Hands the call over as a protocol does: with the call's mutex held;
+// marked as waiting on its peer when `waits` says so.
+unsigned32 invoke(TestCall *call, unsigned32 opnum = 0, bool waits = false) {
   uuid_t nil = {};
   unsigned32 status;
   RPC_MUTEX_LOCK(call->head.m);
+  if (waits) call->head.cthread_flags |= RPC_C_CALL_UNREADY;
   rpc__cthread_invoke(&call->head, &nil, &nil, 0x00010002, opnum, executor, call, &status);
   RPC_MUTEX_UNLOCK(call->head.m);
   return status;
@@ -126,6 +128,74 @@ TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
   gate = true;
   for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
   EXPECT_FALSE(waiting[7].ran);
+}
+
+// Calls waiting on their peers hold at most half the pool (here two of
+// four threads) and half its queue; the threads kept take calls that can
+// run at once, and a call leaving the share lets the next one in.
+TEST_F(Pools, CallsWaitingOnTheirPeersHoldOnlyHalfThePoolAndItsQueue) {
+  unsigned32 status;
+  rpc__cthread_start_all(4, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall waiting[4], ready[2];
+  for (TestCall &c : waiting) c.gate = &gate;
+  for (TestCall &c : ready) c.gate = &gate;
+  EXPECT_EQ(invoke(&waiting[0], 0, true), rpc_s_ok);
+  EXPECT_EQ(invoke(&waiting[1], 0, true), rpc_s_ok);
+  EXPECT_EQ(invoke(&waiting[2], 0, true), rpc_s_call_queued);
+  EXPECT_EQ(rpc__cthread_idle_count(), 2u);
+  // The threads kept run calls that can.
+  EXPECT_EQ(invoke(&ready[0]), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return ready[0].started.load(); }));
+  EXPECT_FALSE(waiting[2].started);
+  // A waiting call that leaves the share lets the queued one run on the
+  // idle thread.
+  rpc__cthread_call_ready(&waiting[0].head);
+  EXPECT_FALSE(waiting[0].head.cthread_flags & RPC_C_CALL_UNREADY);
+  ASSERT_TRUE(eventually([&] { return waiting[2].started.load(); }));
+  EXPECT_TRUE(waiting[2].was_queued);
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
+  // With every thread busy, a queued waiting call made ready runs first
+  // when a thread comes free, before a waiting call queued ahead of it.
+  EXPECT_EQ(invoke(&waiting[3], 0, true), rpc_s_call_queued);
+  EXPECT_EQ(invoke(&ready[1], 0, true), rpc_s_call_queued);
+  rpc__cthread_call_ready(&ready[1].head);
+  std::atomic<bool> release{false};
+  ready[0].gate = &release;
+  release = true;
+  ASSERT_TRUE(eventually([&] { return ready[1].started.load(); }));
+  EXPECT_EQ(ready[1].thread.load(), ready[0].thread.load());
+  EXPECT_FALSE(waiting[3].started);
+  gate = true;
+  for (TestCall &c : waiting) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
+  for (TestCall &c : ready) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 4; }));
+}
+
+TEST_F(Pools, APoolOfOneTakesOneWaitingCallQueuesFourAndRefusesTheFifth) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  // One thread: a waiting call may still take it (long requests must run),
+  // and half the queue of eight may hold waiting calls.
+  TestCall waiting[6], ready;
+  for (TestCall &c : waiting) c.gate = &gate;
+  EXPECT_EQ(invoke(&waiting[0], 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return waiting[0].started.load(); }));
+  for (int i = 1; i <= 4; i++) EXPECT_EQ(invoke(&waiting[i], 0, true), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&waiting[5], 0, true), rpc_s_cthread_not_found);
+  // The rest of the queue is kept for calls that can run.
+  EXPECT_EQ(invoke(&ready), rpc_s_call_queued);
+  // A waiting call leaves the share when its executor ends it, though no
+  // one said it was ready: the next waiting call may take the thread.
+  std::atomic<bool> release{false};
+  waiting[0].gate = &release;
+  release = true;
+  ASSERT_TRUE(eventually([&] { return waiting[1].started.load(); }));
+  gate = true;
+  for (int i = 0; i <= 4; i++) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
+  EXPECT_TRUE(eventually([&] { return ready.ran.load(); }));
+  EXPECT_FALSE(waiting[5].started);
 }
 
 rpc_thread_pool_handle_t selected_pool = nullptr;

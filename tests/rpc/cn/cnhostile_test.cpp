@@ -177,6 +177,9 @@ constexpr unsigned32 kIdleMs = 400;
 constexpr unsigned32 kBindMs = 400;
 constexpr unsigned32 kMaxConnections = 8;
 constexpr unsigned32 kQueueBytes = 64 * 1024;
+// The time a request may take to arrive whole, for the rows that trickle
+// one (the others keep the default).
+constexpr unsigned32 kRequestMs = 3000;
 
 class CnHostile : public cntest::CnServer {
  protected:
@@ -221,6 +224,7 @@ class CnHostile : public cntest::CnServer {
     // they change under the global mutex, as the runtime reads them.
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_cn_idle_timeout_ms = 60000;
+    rpc_g_cn_request_timeout_ms = 60000;
     rpc_g_cn_bind_timeout_ms = 30000;
     rpc_g_cn_max_server_connections = 512;
     rpc_g_cn_max_queued_bytes = 256 * 1024;
@@ -376,6 +380,47 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          auto start = Clock::now();
          for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, kIdleMs * 10));
          EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kIdleMs / 2));
+       }},
+      {"request fragments trickled within the idle limit, on more connections than call threads",
+       [&] {
+         // Each connection sends a first request fragment, then another
+         // of 8 bytes every 150 ms, never the last and never silent for
+         // the idle limit: calls waiting for their requests hold only
+         // their share of the threads, so the normal client is served at
+         // once, and each request must be whole within its limit.
+         RPC_MUTEX_LOCK(rpc_g_global_mutex);
+         rpc_g_cn_request_timeout_ms = kRequestMs;
+         RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+         std::vector<int> fds;
+         for (int i = 0; i < 4; i++) {
+           int fd = BoundPeer();
+           EXPECT_TRUE(Send(fd, Request(1, 1, 0, Bytes(8, 9), 1000)));
+           fds.push_back(fd);
+         }
+         const auto start = Clock::now();
+         std::atomic<bool> stop{false};
+         std::thread trickle([&] {
+           // At most 10 s: a server that never cuts them is seen to.
+           while (!stop && Clock::now() - start < std::chrono::seconds(10)) {
+             for (int fd : fds) (void)Send(fd, Request(1, 0, 0, Bytes(8, 9), 1000));
+             Pause(150);
+           }
+         });
+         EXPECT_TRUE(Answered());
+         const auto answered = Clock::now() - start;
+         EXPECT_LT(answered, std::chrono::milliseconds(kRequestMs)) << "served only once the trickles were cut";
+         ExpectBounded(Measure(), "while the requests trickle");
+         for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, static_cast<int>(kRequestMs) * 3));
+         const auto cut = Clock::now() - start;
+         stop = true;
+         trickle.join();
+         printf("[ trickle ] normal call answered after %lld ms, the 4 trickling connections cut after %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cut).count()));
+         EXPECT_GE(cut, std::chrono::milliseconds(kRequestMs - kIdleMs));
+         RPC_MUTEX_LOCK(rpc_g_global_mutex);
+         rpc_g_cn_request_timeout_ms = 60000;
+         RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
        }},
       {"request fragments far faster than the call takes them",
        [&] {

@@ -197,9 +197,27 @@ TEST_F(DgCall, ReceiverWakesOnceABatchOfFragmentsIsInOrderOrAtTheLast) {
   EXPECT_TRUE(w->scall.rq.all_pkts_recvd);
 }
 
-TEST_F(DgCall, ACallWithoutReservationQueuesNothing) {
+TEST_F(DgCall, ACallWithoutReservationKeepsOnlyTheFirstPacketOfItsRequest) {
+  // A server call waiting for a thread: a request whole in its first
+  // packet is whole when the call runs; of a longer one, fragment 0 stays
+  // and nothing after it, and no fack tells the client to send on.
   w->scall.has_pkt_reservation = 0;
-  EXPECT_FALSE(insert(data_rqe(0, 0)));
+  EXPECT_TRUE(insert(data_rqe(0)));
+  EXPECT_FALSE(insert(data_rqe(1)));
+  EXPECT_FALSE(insert(data_rqe(0)));
+  EXPECT_EQ(w->scall.rq.queue_len, 1);
+  EXPECT_FALSE(w->scall.rq.all_pkts_recvd);
+  EXPECT_FALSE(w->csock.readable(200));
+  rpc__dg_recvq_free(&w->scall.rq);
+  rpc__dg_recvq_init(&w->scall.rq);
+  // Not a fragment: the request is whole.
+  EXPECT_TRUE(insert(data_rqe(0, 0)));
+  EXPECT_TRUE(w->scall.rq.all_pkts_recvd);
+  EXPECT_EQ(w->scall.rq.queue_len, 1);
+  // A fragment other than the first is not kept.
+  rpc__dg_recvq_free(&w->scall.rq);
+  rpc__dg_recvq_init(&w->scall.rq);
+  EXPECT_FALSE(insert(data_rqe(1)));
   EXPECT_EQ(w->scall.rq.queue_len, 0);
 }
 

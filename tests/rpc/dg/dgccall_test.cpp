@@ -861,6 +861,35 @@ TEST_F(DgClient, ANocallWithoutBodyResendsTheRequestAndOneWithAFackBodyDoesNot) 
   }
 }
 
+TEST_F(DgClient, AServerAnsweringEverythingWithANocallGetsTheRequestOncePerPingAndTheCallGivesUp) {
+  // Answered at once, every nocall would bring the request back at once,
+  // for ever: only the one that answers a ping does, and the call gives
+  // up as it would on a silent server.
+  r->set_recipe([](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST) && !p.is(RPC_C_DG_PT_PING)) return;
+    Answer a;
+    a.ptype = RPC_C_DG_PT_NOCALL;
+    rr.answer(p, a);
+  });
+  AsyncCall call(h, rpc_c_call_idempotent, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  // The clock stands still: the nocall to the request brings nothing back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 1u);
+  unsigned s = 0;
+  for (; s < 40 && !call.done(); s++) {
+    advance(1);
+    // The nocall to this second's ping, and the request it brings again,
+    // are handled before the clock moves on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(call.join().status, rpc_s_comm_failure);
+  EXPECT_LE(s, 36u);
+  const size_t pings = r->count(RPC_C_DG_PT_PING);
+  EXPECT_LE(r->count(RPC_C_DG_PT_REQUEST), pings + 1);
+  EXPECT_LE(pings, s / 2 + 1);
+}
+
 TEST_F(DgClient, ACancelledCallSendsACancelQuitAndFailsAfterAFiniteCancelTimeout) {
   AsyncCall call(h, 0, {1}, 5);
   ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));

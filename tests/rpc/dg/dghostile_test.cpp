@@ -17,6 +17,7 @@
 #include <future>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "rpc/comcthd.h"
 #include "rpc/dg/dgccall.h"
@@ -153,10 +154,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   void drain(LoopSock &s) {
     while (s.readable(0)) s.recv_raw();
   }
-  // A normal client's call (at most once, as a stub makes it).
+  // A normal client's call (at most once, as a stub makes it), on the
+  // binding the client keeps: its calls after the first are of an
+  // activity the server knows.
   unsigned32 normal_call() {
     std::vector<uint8_t> out;
-    unsigned32 st = DgLoop::call(bind(), &ifspec, 0, 0, {1, 2, 3}, &out);
+    if (!normal) normal = bind();
+    unsigned32 st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
     if (st == rpc_s_ok && out != std::vector<uint8_t>{1, 2, 3}) return 1;
     return st;
   }
@@ -199,9 +203,78 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     rpc__cthread_wake_deferred();
     return true;
   }
+  // A normal client's call made while an attack goes on: true when it is
+  // answered in a few seconds of real time with the clock standing still
+  // (serving it must not need the attack's calls to end). A call not
+  // answered then is let end, time going on until it does.
+  bool served_at_once() {
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::thread caller([&] {
+      st = normal_call();
+      done = true;
+    });
+    const bool in_time = eventually([&] { return done.load(); }, 10000);
+    for (int s = 0; !done && s < 900; s++) pass(1);
+    caller.join();
+    served += in_time && st == rpc_s_ok ? 1 : 0;
+    tried++;
+    return in_time && st == rpc_s_ok;
+  }
+  // An attack in rounds `period` seconds apart: each round sends what
+  // send_round sends, and the normal client must then be served at once.
+  void rounds(int count, unsigned period, const std::function<void(int)> &send_round) {
+    for (int round = 0; round < count; round++) {
+      send_round(round);
+      settled(attacker);
+      EXPECT_TRUE(served_at_once()) << "round " << round;
+      pass(period);
+    }
+  }
+  // The questions the server sends `from` (conversation requests and the
+  // pings of their calls), each answered with a header-only packet of
+  // type `answer`, from a thread of its own; counted.
+  struct Answerer {
+    Answerer(LoopSock &from, uint8_t answer) : sock(from), type(answer), thread([this] { run(); }) {}
+    ~Answerer() {
+      stop = true;
+      thread.join();
+    }
+    void run() {
+      while (!stop) {
+        if (!sock.readable(20)) continue;
+        sockaddr_in peer{};
+        socklen_t plen = sizeof peer;
+        std::vector<uint8_t> q(2048);
+        ssize_t n = recvfrom(sock.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&peer), &plen);
+        if (n >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[80]) == 0x1c00000bu && (!of || le32(&q[40]) == of))
+          refused++;
+        if (n < 80 || le32(&q[24]) != 0x333a2276u) continue;
+        if (q[1] == RPC_C_DG_PT_REQUEST) questions++;
+        if (q[1] != RPC_C_DG_PT_REQUEST && q[1] != RPC_C_DG_PT_PING) continue;
+        std::vector<uint8_t> a(q.begin(), q.begin() + 80);
+        a[1] = type;
+        a[2] = 0;
+        a[74] = a[75] = 0;
+        sendto(sock.elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&peer), plen);
+        answers++;
+      }
+    }
+    LoopSock &sock;
+    const uint8_t type;
+    std::atomic<bool> stop{false};
+    // Requests (of activity `of`, when set) refused because the question
+    // about them failed.
+    std::atomic<uint32_t> of{0};
+    std::atomic<unsigned> questions{0}, answers{0}, refused{0};
+    std::thread thread;
+  };
 
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
+  rpc_binding_handle_t normal = nullptr;
+  // Normal calls made during the attack, and those answered at once.
+  unsigned tried = 0, served = 0;
 };
 
 // The relaying prefix naming a client address (family and length as
@@ -411,14 +484,19 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // Requests that make the server ask who their sender is, one per
        // call thread; the sender answers each question with a callback
-       // request that lacks fragment 0. A request that finds the call
-       // thread of the test's first call not yet idle waits in the queue
-       // without its packet, and the server asks for it again (a no-call
-       // with what it has): the sender sends it again, as a client would.
+       // request that lacks fragment 0. Calls whose client is being asked
+       // hold only their share of the threads (one of two): the second
+       // waits, and is orphaned at its request's limit unless the first
+       // question has ended by then and it is asked in turn.
        for (uint32_t i = 0; i < 2; i++)
          t.send(t.attacker, DgHostile::with_body(request_hdr(0x7a000001 + i, 1, 0)));
-       for (int answered = 0; answered < 2;) {
-         ASSERT_TRUE(t.attacker.readable(10000)) << "no question came";
+       int answered = 0;
+       for (int waits = 0; answered < 2 && waits < 30;) {
+         if (!t.attacker.readable(200)) {
+           waits++;
+           t.pass(5);
+           continue;
+         }
          sockaddr_in from{};
          socklen_t flen = sizeof from;
          std::vector<uint8_t> q(2048);
@@ -436,6 +514,7 @@ const Attack kAttacks[] = {
          sendto(t.attacker.elt.sock, cb.data(), cb.size(), 0, reinterpret_cast<sockaddr *>(&from), flen);
          answered++;
        }
+       EXPECT_GE(answered, 1) << "no question came";
      },
      // The callbacks fall silent and are orphaned; the questions time out.
      120, 4, 4},
@@ -494,6 +573,72 @@ const Attack kAttacks[] = {
      // The calls' entries, at rest, go at the first scan at least 600 s
      // after the calls went idle.
      930, 18, 4},
+    {"FirstFragmentsSentAgainAndAgain",
+     [](DgHostile &t) {
+       // More activities than call threads each send the first fragment of
+       // an echo request and send it again every 20 s: a fragment sent
+       // again is no news, and calls waiting for their requests hold only
+       // their share of the threads. The normal client is served
+       // throughout.
+       t.rounds(10, 20, [&t](int) {
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker,
+                  DgHostile::with_body(request_hdr(0x7d000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG)));
+       });
+     },
+     // Silent but for repeats, each call is orphaned 60 s after its one
+     // fragment.
+     75, 7, 7},
+    {"NewFragmentsTrickledOneAtATime",
+     [](DgHostile &t) {
+       // Each activity sends one more fragment of its request every 20 s,
+       // never the last: within the silence limit every time, the request
+       // must still be whole within a minute of its first fragment.
+       t.rounds(10, 20, [&t](int round) {
+         for (uint32_t i = 0; i < 4; i++) {
+           HdrFields h = request_hdr(0x7e000001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+           h.fragnum = static_cast<uint16_t>(round);
+           t.send(t.attacker, DgHostile::with_body(h));
+         }
+       });
+     },
+     65, 5, 5},
+    {"QuestionsNeverAnswered",
+     [](DgHostile &t) {
+       // Non-idempotent requests of new activities make the server ask
+       // their sender who it is; the sender never answers, and sends more
+       // every 30 s. The questions hold only their share of the threads,
+       // those waiting to be asked only their share of the queue.
+       t.rounds(5, 30, [&t](int round) {
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
+       });
+     },
+     // A question is given up 35 s after it is asked; calls waiting to ask
+     // theirs are orphaned a minute after their request.
+     70, 31, 31},
+    {"QuestionsAnsweredWithNocalls",
+     [](DgHostile &t) {
+       // Every question, and every ping of its call, is answered with a
+       // nocall: the question goes again only as the call pings, and is
+       // given up when its pings are.
+       for (uint32_t i = 0; i < 4; i++)
+         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f100001 + i, 1, 0)));
+       unsigned questions = 0;
+       {
+         DgHostile::Answerer nocalls(t.attacker, RPC_C_DG_PT_NOCALL);
+         for (int step = 0; step < 12; step++) {
+           EXPECT_TRUE(t.served_at_once()) << "step " << step;
+           t.pass(10);
+         }
+         questions = nocalls.questions;
+         std::printf("[ figures  ] %u questions, %u nocalls in 120 s\n", questions, nocalls.answers.load());
+       }
+       // Four questions asked one after another, each at most once a ping
+       // (every 2 s) for the 30 s its pings last.
+       EXPECT_LE(questions, 80u);
+     },
+     130, 5, 5},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -536,6 +681,7 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   Usage after = usage();
   std::printf("[ figures  ] %s\n  before: %s\n  during: %s\n  after:  %s\n", attack.name, text(before).c_str(),
               text(during).c_str(), text(after).c_str());
+  if (tried) std::printf("  normal calls during the attack answered at once: %u of %u\n", served, tried);
   EXPECT_LE(during.entries, before.entries + attack.max_entries_during);
   EXPECT_LE(after.entries, before.entries + attack.max_entries_after + 1);
   // Threads: the call threads are fixed; a socket's helper may come and go.
@@ -548,6 +694,120 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
+
+// The rules behind the rows above, one call at a time: what renews a
+// receiving call's silence limit, its request's arrival limit, and how a
+// question its client answers with nocalls or workings goes again and is
+// given up.
+class DgTrickle : public DgHostile {
+ protected:
+  // The activity's call while it receives its request: when it last had
+  // news of it (or 0 when it is not receiving).
+  rpc_clock_t receiving_since(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    rpc_clock_t since = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        if (scall->c.state == rpc_e_dg_cs_recv) since = scall->c.last_rcv_timestamp;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return since;
+  }
+  bool receiving(uint32_t act) { return receiving_since(act) != 0; }
+  // Seconds (at most `limit`) until the activity's call stops receiving.
+  unsigned seconds_until_gone(uint32_t act, unsigned limit) {
+    unsigned s = 0;
+    while (s < limit && receiving(act)) {
+      pass(1);
+      s++;
+    }
+    return s;
+  }
+  void send_fragment(uint32_t act, uint16_t fragnum) {
+    HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+    h.fragnum = fragnum;
+    send(attacker, with_body(h));
+    settled(attacker);
+  }
+};
+
+TEST_F(DgTrickle, AFragmentSentAgainIsNoNewsOfItsRequestAndANewOneIs) {
+  send_fragment(0x7f200001, 0);
+  const rpc_clock_t first = receiving_since(0x7f200001);
+  ASSERT_NE(first, 0u);
+  pass(10);
+  send_fragment(0x7f200001, 0);
+  EXPECT_EQ(receiving_since(0x7f200001), first) << "a repeat renewed the silence limit";
+  pass(10);
+  send_fragment(0x7f200001, 1);
+  EXPECT_EQ(receiving_since(0x7f200001), first + rpc__dg_scaled_seconds(20));
+  send_fragment(0x7f200001, 1);
+  EXPECT_EQ(receiving_since(0x7f200001), first + rpc__dg_scaled_seconds(20));
+}
+
+TEST_F(DgTrickle, ARequestMustBeWholeWithinItsLimitOfItsFirstFragment) {
+  // A new fragment every 20 s, each within the 60 s silence limit of the
+  // default knob: the request still ends 60 s after its first fragment, as
+  // one whose client fell silent after it would.
+  for (uint16_t frag = 0; frag < 3; frag++) {
+    send_fragment(0x7f300001, frag);
+    ASSERT_TRUE(receiving(0x7f300001)) << "fragment " << frag;
+    pass(frag < 2 ? 20 : 10);
+  }
+  // 50 s have passed.
+  ASSERT_TRUE(receiving(0x7f300001));
+  send_fragment(0x7f300001, 3);
+  EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
+}
+
+TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPingsAndIsGivenUp) {
+  struct Case {
+    uint8_t answer;
+    bool refused;          // the request is refused (else orphaned, silently)
+    unsigned given_up_by;  // simulated seconds until its thread is free
+  };
+  // Nocalls: the call's pings (each 2 s) run out 30 s after the question
+  // was first sent, and the request is refused. Workings keep the pings
+  // going: the call ends at its request's limit, 60 s, as the question
+  // does.
+  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 38}, {RPC_C_DG_PT_WORKING, false, 66}};
+  uint32_t act = 0x7f400001;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings");
+    Answerer answerer(attacker, c.answer);
+    answerer.of = act;
+    send(attacker, with_body(request_hdr(act++, 1, 0)));
+    ASSERT_TRUE(eventually([&] { return answerer.questions > 0; }));
+    // Time stands still: answered at once, the question is not asked again
+    // at once.
+    usleep(300 * 1000);
+    EXPECT_LE(answerer.questions.load(), 1u);
+    unsigned s = 0;
+    while (s < 90 && rpc__cthread_idle_count() < call_threads) {
+      pass(1);
+      s++;
+      eventually([&] { return rpc__cthread_idle_count() == call_threads; }, 20);
+    }
+    // The reject goes out before the thread is free; it may still be on
+    // its way.
+    if (c.refused)
+      EXPECT_TRUE(eventually([&] { return answerer.refused > 0; }));
+    else
+      EXPECT_FALSE(eventually([&] { return answerer.refused > 0; }, 300));
+    std::printf("[ figures  ] %s: %u questions, %u answers, the thread free after %u s\n",
+                c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings", answerer.questions.load(),
+                answerer.answers.load(), s);
+    EXPECT_LE(s, c.given_up_by);
+    EXPECT_LE(answerer.questions.load(), s / 2 + 2);
+  }
+}
 
 }  // namespace
 
