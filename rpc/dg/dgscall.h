@@ -34,9 +34,15 @@ RPC_BEGIN_DECLS
 #define RPC_C_DG_SCALL_CALL_STARTED 0x2u
 #define RPC_C_DG_SCALL_HELD_BY_EXECUTOR 0x4u
 /* Handed to the call threads as waiting on its client (its request not
- * whole, or its client to be asked who it is), and not yet reported
- * ready (rpc__dg_scall_ready). */
+ * whole), and not yet reported ready (rpc__dg_scall_ready). */
 #define RPC_C_DG_SCALL_UNREADY 0x8u
+/* Handed to an aside thread to ask its client who it is
+ * (rpc__dg_execute_question), and not yet to the call threads. */
+#define RPC_C_DG_SCALL_ASKING 0x10u
+/* Its client has said who it is for this call: its executor does not ask
+ * again, even if a packet sent again before the answer still carried
+ * server boot time 0. */
+#define RPC_C_DG_SCALL_ASKED 0x20u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -108,6 +114,11 @@ void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, r
  * manager had, and of the client binding made from it for callbacks. */
 void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
+/* No thread can take the new call (global mutex and call locked; the
+ * call not orphaned): it goes idle with its request, its sequence is
+ * backed out so that the client's request sent again makes a new call,
+ * and the executor's reference goes (the call is unlocked). */
+void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
 /* The call (locked) no longer waits on its client once its whole request
  * is in and its executor has passed the who-are-you check: when it was
  * handed over as waiting, the call threads learn it. */
@@ -149,6 +160,13 @@ boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
+/* The aside thread's part of a new call whose client must first say who
+ * it is (rpc__cthread_invoke_aside, the executor's reference held): asks
+ * the question, then hands the call to the call threads as any other (as
+ * waiting on its client while its request is not whole), or refuses it
+ * as the executor would when the question failed. With run FALSE (the
+ * server stops) the call is given up as one no call thread could take. */
+void rpc__dg_execute_question(pointer_t arg, boolean32 run);
 /* Runs a call of an interface whose stubs are older than version 2 (stub
  * version 0 or 1): (interface, operation, server binding, call, first
  * received element, the sender's unpacked data representation, server stub
