@@ -91,14 +91,17 @@ struct CthreadState {
   /* The reading role (its holder's address, only compared) through which
    * the last call was offered since the pools started. */
   const dce_pthread_t *last_role = nullptr;
-  /* Aside threads: the calls waiting for one (through their links, in
-   * order) and their number, the threads alive and those running a
-   * routine. Idle ones wait on aside_work; a stop waits on aside_gone for
-   * the last to end. */
-  rpc_list_t aside_queue{};
-  unsigned32 n_aside_queued = 0;
+  /* Aside threads: by the call's turn (its first, or again), the calls
+   * waiting for one (through their links, in order) and their number, and
+   * the threads running a routine for such a call; the threads alive. Idle
+   * ones wait on aside_work; a stop waits on aside_gone for the last to
+   * end. */
+  struct AsideTurn {
+    rpc_list_t queue{};
+    unsigned32 queued = 0;
+    unsigned32 busy = 0;
+  } aside[2];
   unsigned32 n_aside_threads = 0;
-  unsigned32 n_aside_busy = 0;
   dce_pthread_cond_t aside_work = nullptr;
   dce_pthread_cond_t aside_gone = nullptr;
 };
@@ -636,9 +639,10 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
 
 bool cthread_call_dequeue(rpc_call_rep_p_t call) {
   if (call->cthread_flags & RPC_C_CALL_ASIDE_QUEUED) {
-    rpc__list_remove(&cts().aside_queue, call);
-    cts().n_aside_queued--;
-    call->cthread_flags &= ~RPC_C_CALL_ASIDE_QUEUED;
+    CthreadState::AsideTurn &turn = cts().aside[(call->cthread_flags & RPC_C_CALL_ASIDE_AGAIN) ? 1 : 0];
+    rpc__list_remove(&turn.queue, call);
+    turn.queued--;
+    call->cthread_flags &= ~(RPC_C_CALL_ASIDE_QUEUED | RPC_C_CALL_ASIDE_AGAIN);
     return true;
   }
   if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
@@ -743,31 +747,53 @@ constexpr unsigned32 kAsideIdleUs = 10 * 1000 * 1000;
 
 unsigned32 aside_limit() { return rpc_g_cthread_max_aside > 0 ? rpc_g_cthread_max_aside : 1; }
 
+/* Calls come aside again (their peer was slow the first time) hold at
+ * most a quarter of the aside threads (one at least), and as many places
+ * in the queue: the rest is kept for new peers, whose first questions last
+ * seconds. */
+unsigned32 aside_again_limit() { return aside_limit() / 4 > 0 ? aside_limit() / 4 : 1; }
+
+unsigned32 aside_busy() { return cts().aside[0].busy + cts().aside[1].busy; }
+
+/* The turn whose next call an aside thread takes (call-thread mutex held):
+ * calls come aside first before those come again, and those only while
+ * their share has room (or the server stops, to give them up); -1 when
+ * none. */
+int next_aside_turn() {
+  CthreadState &s = cts();
+  if (!RPC_LIST_EMPTY(s.aside[0].queue)) return 0;
+  if (!RPC_LIST_EMPTY(s.aside[1].queue) && (s.aside[1].busy < aside_again_limit() || !s.started)) return 1;
+  return -1;
+}
+
 /* An aside thread's life: it runs the routines of the calls waiting for
- * one, in order, until none has come for a while or the server stops and
+ * one, in turn, until none has come for a while or the server stops and
  * none is left. Cancels stay off: nothing in the runtime cancels it, and a
  * routine must not be unwound with the call in its hands. */
 dce_pthread_addr_t aside_thread(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
-  RPC_MUTEX_LOCK(cts().mutex);
+  CthreadState &s = cts();
+  RPC_MUTEX_LOCK(s.mutex);
   for (;;) {
-    if (RPC_LIST_EMPTY(cts().aside_queue) && cts().started &&
-        dce_pthread_cond_timedwait_real_np(&cts().aside_work, &cts().mutex, kAsideIdleUs) == 0)
+    int turn = next_aside_turn();
+    if (turn < 0 && s.started &&
+        dce_pthread_cond_timedwait_real_np(&s.aside_work, &s.mutex, kAsideIdleUs) == 0)
       continue;
-    if (RPC_LIST_EMPTY(cts().aside_queue)) break;
-    rpc_call_rep_p_t call = RPC_LIST_FIRST(cts().aside_queue, rpc_call_rep_p_t);
+    if (turn < 0) turn = next_aside_turn();
+    if (turn < 0) break;
+    rpc_call_rep_p_t call = RPC_LIST_FIRST(s.aside[turn].queue, rpc_call_rep_p_t);
     cthread_call_dequeue(call);
     const rpc_cthread_executor_fn_t routine = call->executor;
     const pointer_t arg = call->executor_arg;
-    const boolean32 run = cts().started ? TRUE : FALSE;
-    cts().n_aside_busy++;
-    RPC_MUTEX_UNLOCK(cts().mutex);
+    const boolean32 run = s.started ? TRUE : FALSE;
+    s.aside[turn].busy++;
+    RPC_MUTEX_UNLOCK(s.mutex);
     routine(arg, run);
-    RPC_MUTEX_LOCK(cts().mutex);
-    cts().n_aside_busy--;
+    RPC_MUTEX_LOCK(s.mutex);
+    s.aside[turn].busy--;
   }
-  if (--cts().n_aside_threads == 0) RPC_COND_BROADCAST(cts().aside_gone);
-  RPC_MUTEX_UNLOCK(cts().mutex);
+  if (--s.n_aside_threads == 0) RPC_COND_BROADCAST(s.aside_gone);
+  RPC_MUTEX_UNLOCK(s.mutex);
   return nullptr;
 }
 
@@ -1073,33 +1099,40 @@ boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {
 }
 
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
-                               unsigned32 *status) {
+                               boolean32 again, unsigned32 *status) {
   RPC_MUTEX_LOCK(cts().mutex);
   CthreadState &s = cts();
+  CthreadState::AsideTurn &first = s.aside[0], &later = s.aside[1];
   /* Threads alive but not running a routine are idle, or about to take a
-   * call queued before this one; the calls queued beyond them wait for a
-   * thread to come free. */
-  const unsigned32 free_threads = s.n_aside_threads - s.n_aside_busy;
-  const unsigned32 unserved = s.n_aside_queued > free_threads ? s.n_aside_queued - free_threads : 0;
+   * call queued before this one (first the calls come aside first). */
+  const unsigned32 free_threads = s.n_aside_threads - aside_busy();
+  /* May a thread take the call once one is free? */
+  const bool share = !again || later.busy + later.queued < aside_again_limit();
+  const unsigned32 ahead = first.queued + (again ? later.queued : 0);
   if (!s.started) {
     *status = rpc_s_cthreads_not_started;
-  } else if (free_threads > s.n_aside_queued) {
+  } else if (again && later.busy + later.queued >= 2 * aside_again_limit()) {
+    *status = rpc_s_cthread_not_found;
+  } else if (share && free_threads > ahead) {
     RPC_COND_SIGNAL(s.aside_work);
     *status = rpc_s_ok;
-  } else if (s.n_aside_threads < aside_limit() && aside_thread_create()) {
+  } else if (share && s.n_aside_threads < aside_limit() && aside_thread_create()) {
     *status = rpc_s_ok;
-  } else if (unserved < aside_limit()) {
+  } else if (again || first.queued - (free_threads < first.queued ? free_threads : first.queued) < aside_limit()) {
     *status = rpc_s_call_queued;
   } else {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__cthread_invoke_aside) queue full call_rep %x\n", low32(call)));
     *status = rpc_s_cthread_not_found;
   }
   if (*status == rpc_s_ok || *status == rpc_s_call_queued) {
     call->executor = routine;
     call->executor_arg = arg;
-    call->cthread_flags |= RPC_C_CALL_ASIDE_QUEUED;
-    rpc__list_add_tail(&s.aside_queue, call);
-    s.n_aside_queued++;
+    call->cthread_flags |= RPC_C_CALL_ASIDE_QUEUED | (again ? RPC_C_CALL_ASIDE_AGAIN : 0);
+    CthreadState::AsideTurn &turn = again ? later : first;
+    rpc__list_add_tail(&turn.queue, call);
+    turn.queued++;
+  } else if (*status == rpc_s_cthread_not_found) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__cthread_invoke_aside) queue full call_rep %x\n", low32(call)));
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
@@ -1107,7 +1140,7 @@ void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t 
 void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls) {
   RPC_MUTEX_LOCK(cts().mutex);
   *threads = cts().n_aside_threads;
-  *calls = cts().n_aside_busy + cts().n_aside_queued;
+  *calls = aside_busy() + cts().aside[0].queued + cts().aside[1].queued;
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
 

@@ -225,22 +225,28 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call);
  * holds its mutex) to an aside thread, which runs routine(arg, run)
  * without the call's mutex, with run TRUE; once the peer has answered, the
  * routine hands the call to the pools with rpc__cthread_invoke as any
- * other. Status 0 when a thread takes the call at once, rpc_s_call_queued
- * when it waits for one, rpc_s_cthread_not_found when it cannot (every
- * aside thread busy and as many calls waiting), rpc_s_cthreads_not_started
- * while the server does not listen.
+ * other. A routine whose peer was slow to answer may hand its call aside
+ * again (again TRUE): such calls wait behind every call come aside for the
+ * first time and hold at most a quarter of the aside threads (one at
+ * least), so that peers slow to answer, or never answering, leave the rest
+ * to the calls of peers that answer at once. Status 0 when a thread takes
+ * the call at once, rpc_s_call_queued when it waits for one,
+ * rpc_s_cthread_not_found when it cannot (every aside thread busy and as
+ * many calls come for the first time waiting; for a call come again, its
+ * quarter of the threads busy and as many of those waiting),
+ * rpc_s_cthreads_not_started while the server does not listen.
  *
  * Aside threads are made as calls need them, up to rpc_g_cthread_max_aside
  * (64; read at each call, so set it before listening; 0 counts as 1), with
- * the runtime's small default stack; at most as many calls wait for one,
- * in order, and rpc__cthread_dequeue takes a waiting call off that queue
- * too. A thread left without work for ten seconds ends. When the server
- * stops listening (rpc__cthread_stop_all), the calls still waiting are
- * given to their routines with run FALSE, for the protocol to give them
- * up, and the stop waits until every aside thread has ended. */
+ * the runtime's small default stack; calls beyond them wait in order, and
+ * rpc__cthread_dequeue takes a waiting call off its queue too. A thread
+ * left without work for ten seconds ends. When the server stops listening
+ * (rpc__cthread_stop_all), the calls still waiting are given to their
+ * routines with run FALSE, for the protocol to give them up, and the stop
+ * waits until every aside thread has ended. */
 extern unsigned32 rpc_g_cthread_max_aside;
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
-                               unsigned32 *status);
+                               boolean32 again, unsigned32 *status);
 /* The aside threads alive, and the calls waiting for one or running on
  * one. */
 void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls);

@@ -297,8 +297,9 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();
     }
-    /* Asked already when the call was new (rpc__dg_execute_question);
-     * here only for a call whose later packets changed its mind. */
+    /* A call whole in its first packet was asked already, aside
+     * (rpc__dg_execute_question); here a call whose request was still
+     * arriving, in the share of the call threads for such calls. */
     bool validated = ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) ||
                      (scall->flags & RPC_C_DG_SCALL_ASKED);
     if (validated) {
@@ -397,6 +398,19 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
+  if (st == rpc_s_call_timeout && !(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY)) {
+    /* No answer to the brief question: asked again at length, behind the
+     * calls of new clients, in the aside threads' share for such calls. */
+    scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_ASKING;
+    rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, TRUE, &st);
+    if (st == rpc_s_ok || st == rpc_s_call_queued) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      RPC_DG_CALL_UNLOCK(c);
+      return;
+    }
+    scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+    st = kWayFailed;
+  }
   if (st != rpc_s_ok) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     rpc_iovector_elt_t none{};
@@ -411,12 +425,8 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
     end_quietly(scall);
     return;
   }
-  /* Now as any call: ready once its request is whole. */
+  /* Now as any call whose request is whole. */
   scall->flags |= RPC_C_DG_SCALL_ASKED;
-  if (!c->rq.all_pkts_recvd) {
-    c->c.cthread_flags |= RPC_C_CALL_UNREADY;
-    scall->flags |= RPC_C_DG_SCALL_UNREADY;
-  }
   rpc_dg_pkt_hdr_t *hdr = &c->xq.hdr;
   rpc__cthread_invoke(&c->c, &hdr->object, &hdr->if_id, hdr->if_vers, hdr->opnum, rpc__dg_execute_call, scall, &st);
   if (st == rpc_s_ok) {

@@ -40,6 +40,11 @@ constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 constexpr unsigned32 kArrivalSilences = 1;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
+/* The first who-are-you question of a new call asked aside lasts this many
+ * scaled seconds: its request, sent again after two seconds, and a ping
+ * get a sound client's answer over a path that loses a packet or two. */
+constexpr unsigned32 kBriefQuestion = 5;
+
 /* An entry refers to at most this many calls at once (its cached call and
  * the maybe calls that overlap it): references are 8-bit, and a peer
  * sending maybe calls of one activity must not run them out. */
@@ -167,7 +172,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   c->high_seq = hdrp->seq;
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
   scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
-                    RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED);
+                    RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED |
+                    RPC_C_DG_SCALL_ASKED_BRIEFLY);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -325,12 +331,16 @@ bool scall_uncache(rpc_dg_scall_p_t scall) {
 }
 
 /* A question asked for a new call on an aside thread (the call locked)
- * takes no longer than the call may still wait on its client: one that
- * waited for a thread has less left, and the question must not outlive
- * the call. */
+ * takes, the first time, no longer than a sound client needs to answer
+ * with a packet or two lost on the way; asked again, no longer than the
+ * call may still wait on its client (one that waited for a thread has less
+ * left): the question must not outlive the call. */
 void question_within_arrival(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) {
+  if (!(scall->flags & RPC_C_DG_SCALL_ASKING)) return;
+  if (!(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY) && b->call_timeout_time > rpc__dg_scaled_seconds(kBriefQuestion))
+    b->call_timeout_time = rpc__dg_scaled_seconds(kBriefQuestion);
   const rpc_dg_call_p_t c = &scall->c;
-  if (!(scall->flags & RPC_C_DG_SCALL_ASKING) || c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
+  if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
   const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
   const rpc_clock_t waited = rpc__clock_stamp() - c->start_time;
   const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
@@ -540,7 +550,13 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   CATCH(exc_e_cancel)
     way_status = rpc_s_call_cancelled;
   CATCH_ALL
-    way_status = kWayFailedStatus;
+    /* A question that went unanswered says so; any other failure is the
+     * question's. */
+    exc_t timeout, silence;
+    exc_set_status(&timeout, rpc_s_call_timeout);
+    exc_set_status(&silence, rpc_s_comm_failure);
+    way_status = exc_matches(THIS_CATCH, &timeout) || exc_matches(THIS_CATCH, &silence) ? rpc_s_call_timeout
+                                                                                      : kWayFailedStatus;
   ENDTRY
   *status = way_status;
   rpc__binding_free(&b, &st);

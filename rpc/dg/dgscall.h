@@ -43,6 +43,9 @@ RPC_BEGIN_DECLS
  * again, even if a packet sent again before the answer still carried
  * server boot time 0. */
 #define RPC_C_DG_SCALL_ASKED 0x20u
+/* Asked aside once, briefly, without an answer: asked again at length, in
+ * the aside threads' share for calls come again. */
+#define RPC_C_DG_SCALL_ASKED_BRIEFLY 0x40u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -90,7 +93,9 @@ void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 /* A client binding to the address of the entry's cached call, for the
  * conversation callbacks; null with the status when there is none. */
 rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsigned32 *status);
-/* Confirms the client's sequence through the who-are-you callback. */
+/* Confirms the client's sequence through the who-are-you callback: status
+ * 0, rpc_s_call_timeout when the client never answered (in time), or
+ * another failure. */
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
 void rpc__dg_sct_timer(pointer_t arg);
 unsigned32 rpc__dg_sct_count(void);
@@ -160,12 +165,15 @@ boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
-/* The aside thread's part of a new call whose client must first say who
- * it is (rpc__cthread_invoke_aside, the executor's reference held): asks
- * the question, then hands the call to the call threads as any other (as
- * waiting on its client while its request is not whole), or refuses it
- * as the executor would when the question failed. With run FALSE (the
- * server stops) the call is given up as one no call thread could take. */
+/* The aside thread's part of a new call, whole in its first packet, whose
+ * client must first say who it is (rpc__cthread_invoke_aside, the
+ * executor's reference held): asks the question, then hands the call to
+ * the call threads as any other, or refuses it as the executor would when
+ * the question failed. The question is asked briefly first (a sound
+ * client answers at once, from its listener); a client that has not
+ * answered by then is asked again at length, its call come aside again.
+ * With run FALSE (the server stops) the call is given up as one no call
+ * thread could take. */
 void rpc__dg_execute_question(pointer_t arg, boolean32 run);
 /* Runs a call of an interface whose stubs are older than version 2 (stub
  * version 0 or 1): (interface, operation, server binding, call, first

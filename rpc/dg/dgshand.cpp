@@ -313,12 +313,17 @@ bool whole_in_first(rpc_dg_pkt_hdr_p_t hdrp) {
   return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
 }
 
-/* Must the client say who it is before the call runs: a non-idempotent
- * call of an activity not yet confirmed, or whose client does not know the
- * server's boot time? A call no interface here serves is refused by its
+/* Is the call's request whole, and must its client say who it is before
+ * the call runs (a non-idempotent call of an activity not yet confirmed,
+ * or whose client does not know the server's boot time)? Such a call waits
+ * on nothing but the answer: it is asked from an aside thread. A call
+ * whose request is still arriving waits on its client for that too: it
+ * takes the call threads' share for such calls, and its executor asks
+ * there, so that requests trickling in from new activities hold no more
+ * than that share. A call no interface here serves is refused by its
  * executor without asking. */
-bool asks_client(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
-  if (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT)) return false;
+bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
+  if (!whole_in_first(hdrp) || (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT))) return false;
   if ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) return false;
   return interface_served(hdrp);
 }
@@ -381,14 +386,13 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
     scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING);
     unsigned32 st;
-    if (asks_client(scall, scte, hdrp)) {
+    if (asks_aside(scall, scte, hdrp)) {
       /* The question who the client is goes out from an aside thread,
        * which hands the call to the call threads once it is answered:
        * clients that never answer, or answer with nocalls, hold no call
-       * thread meanwhile. The call takes no packets but its first until a
-       * call thread runs it, as a queued one. */
+       * thread meanwhile. */
       scall->flags |= RPC_C_DG_SCALL_ASKING;
-      rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, &st);
+      rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, &st);
       if (st == rpc_s_call_queued) st = rpc_s_ok;
     } else {
       /* A call that will wait on its client for the rest of its request

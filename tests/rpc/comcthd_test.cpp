@@ -81,10 +81,10 @@ void aside_routine(pointer_t arg, boolean32 run) {
   call->ran = true;
 }
 
-unsigned32 invoke_aside(TestCall *call) {
+unsigned32 invoke_aside(TestCall *call, bool again = false) {
   unsigned32 status;
   RPC_MUTEX_LOCK(call->head.m);
-  rpc__cthread_invoke_aside(&call->head, aside_routine, call, &status);
+  rpc__cthread_invoke_aside(&call->head, aside_routine, call, again ? TRUE : FALSE, &status);
   RPC_MUTEX_UNLOCK(call->head.m);
   return status;
 }
@@ -275,6 +275,43 @@ TEST_F(Pools, CallsWaitingOnTheirPeersFirstWaitOnAsideThreadsUpToTheLimit) {
   EXPECT_FALSE(aside[3].started);
   EXPECT_FALSE(aside[4].started);
   for (TestCall &c : aside) EXPECT_FALSE(c.given_up);
+}
+
+// Calls come aside again (their peers were slow) hold at most a quarter of
+// the aside threads and as many places in the queue, and a thread coming
+// free takes a call come aside for the first time before them.
+TEST_F(Pools, CallsComeAsideAgainHoldAQuarterOfTheThreadsAndWaitBehindNewOnes) {
+  rpc_g_cthread_max_aside = 8;
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall again[5], first[7];
+  std::atomic<bool> release_one{false};
+  for (TestCall &c : again) c.gate = &gate;
+  for (TestCall &c : first) c.gate = &gate;
+  again[0].gate = &release_one;
+  EXPECT_EQ(invoke_aside(&again[0], true), rpc_s_ok);
+  EXPECT_EQ(invoke_aside(&again[1], true), rpc_s_ok);
+  EXPECT_EQ(invoke_aside(&again[2], true), rpc_s_call_queued);
+  EXPECT_EQ(invoke_aside(&again[3], true), rpc_s_call_queued);
+  EXPECT_EQ(invoke_aside(&again[4], true), rpc_s_cthread_not_found);
+  ASSERT_TRUE(eventually([&] { return again[0].started && again[1].started; }));
+  // The rest is kept for calls come for the first time.
+  for (int i = 0; i < 6; i++) EXPECT_EQ(invoke_aside(&first[i]), rpc_s_ok) << i;
+  EXPECT_EQ(invoke_aside(&first[6]), rpc_s_call_queued);
+  for (int i = 0; i < 6; i++) ASSERT_TRUE(eventually([&] { return first[i].started.load(); })) << i;
+  EXPECT_EQ(aside_now().threads, 8u);
+  EXPECT_FALSE(again[2].started);
+  // The thread coming free takes the new call, not the one come again.
+  release_one = true;
+  ASSERT_TRUE(eventually([&] { return first[6].started.load(); }));
+  EXPECT_EQ(first[6].thread.load(), again[0].thread.load());
+  EXPECT_FALSE(again[2].started);
+  gate = true;
+  for (int i : {1, 2, 3}) EXPECT_TRUE(eventually([&] { return again[i].ran.load(); })) << i;
+  for (TestCall &c : first) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
+  EXPECT_TRUE(eventually([] { return aside_now().calls == 0; }));
+  EXPECT_FALSE(again[4].started);
 }
 
 // A server that stops listening waits for the routines running aside, gives

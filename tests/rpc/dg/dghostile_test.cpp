@@ -674,6 +674,24 @@ const Attack kAttacks[] = {
        });
      },
      65, 5, 5},
+    {"NonIdempotentFirstFragmentsOfNewActivities",
+     [](DgHostile &t) {
+       // New activities each send the first fragment of a non-idempotent
+       // request and send it again every 20 s, never answering the server's
+       // question. Their calls wait on their clients for the rest of their
+       // requests and hold only the call threads' share for such calls,
+       // their questions included: none waits on an aside thread, and a
+       // new client, whose request is whole, is asked aside and served at
+       // once.
+       t.rounds(10, 20, [&t](int) {
+         EXPECT_EQ(DgHostile::aside_calls(), 0u) << "a trickling call took an aside thread";
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
+       });
+     },
+     // Each call is orphaned a minute after its fragment; an activity's
+     // fragment sent again after that is refused.
+     75, 7, 7},
     {"QuestionsNeverAnswered",
      [](DgHostile &t) {
        // Non-idempotent requests of new activities make the server ask
@@ -871,17 +889,17 @@ TEST_F(DgTrickle, ARequestMustBeWholeWithinItsLimitOfItsFirstFragment) {
   EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
 }
 
-TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPingsAndIsGivenUp) {
+TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainAsTheCallPingsAndIsGivenUp) {
   struct Case {
     uint8_t answer;
     bool refused;          // the request is refused (else orphaned, silently)
-    unsigned given_up_by;  // simulated seconds until its thread is free
+    unsigned given_up_by;  // simulated seconds until its aside thread is free
   };
-  // Nocalls: the call's pings (each 2 s) run out 30 s after the question
-  // was first sent, and the request is refused. Workings keep the pings
-  // going: the call ends at its request's limit, 60 s, as the question
-  // does.
-  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 38}, {RPC_C_DG_PT_WORKING, false, 66}};
+  // The question is asked briefly (5 s), then again at length. Nocalls:
+  // the second question's pings (each 2 s) run out 30 s after it was sent,
+  // and the request is refused. Workings keep the pings going: the call
+  // ends at its request's limit, 60 s, as the question does.
+  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 44}, {RPC_C_DG_PT_WORKING, false, 66}};
   uint32_t act = 0x7f400001;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings");
