@@ -6,7 +6,8 @@
 // interface served by two real call threads, under the fake clock. The
 // interface echoes, answers in eight fragments, or calls its client back.
 // After twelve simulated minutes of silence no packet buffer may still be
-// held, both call threads must take new calls at once, and the server's
+// held, no call may still wait on its client's answer to the question who
+// it is, both call threads must take new calls at once, and the server's
 // socket must still serve: nothing a peer sends may disable it (answers
 // sent toward the remote host fail, as answers to a peer's chosen address
 // may, and must not count against the socket).
@@ -369,6 +370,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fprintf(stderr, "packets still held after %u s of silence: %u received, %u to send\n", kSilence,
                  static_cast<unsigned>(rpc_g_dg_pkt_pool.active_rqes),
                  static_cast<unsigned>(rpc_g_dg_pkt_pool.active_xqes));
+    std::abort();
+  }
+  unsigned32 aside_threads = 0, aside_calls = 0;
+  rpc__cthread_inq_aside(&aside_threads, &aside_calls);
+  if (aside_calls != 0) {
+    std::fprintf(stderr, "%u calls still wait on their clients' answers after %u s of silence\n",
+                 static_cast<unsigned>(aside_calls), kSilence);
     std::abort();
   }
   if (__atomic_load_n(&rig.sp.flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED) {

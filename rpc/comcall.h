@@ -35,9 +35,13 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
 #define RPC_C_CALL_CANCEL_FOUND 0x4u
 /* cthread_flags bits. */
 #define RPC_C_CALL_QUEUED 0x1u
-/* The call waits on its peer: its request is still arriving, or its
- * client must first say who it is (see rpc__cthread_call_ready). */
+/* The call waits on its peer: its request is still arriving (see
+ * rpc__cthread_call_ready). */
 #define RPC_C_CALL_UNREADY 0x2u
+/* The call waits for an aside thread (rpc__cthread_invoke_aside), come
+ * again when RPC_C_CALL_ASIDE_AGAIN is set too. */
+#define RPC_C_CALL_ASIDE_QUEUED 0x4u
+#define RPC_C_CALL_ASIDE_AGAIN 0x8u
 /* flags bits. */
 #define RPC_C_CALL_IS_SERVER 0x1u
 

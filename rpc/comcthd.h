@@ -200,23 +200,56 @@ void rpc__cthread_run_handed(void);
 /* The default pool's threads waiting for a call (0 before it is made):
  * what a caller that needs one idle may wait for. */
 unsigned32 rpc__cthread_idle_count(void);
-/* A call that waits on its peer (its request still arriving, its client
- * still to say who it is) is marked RPC_C_CALL_UNREADY in its cthread_flags
- * by the protocol before rpc__cthread_invoke, while no thread can see it.
- * Such calls hold at most half of a pool's threads (one at least) and half
- * of its queue: peers that trickle their requests or never answer cannot
- * take the threads that calls able to run at once need. A waiting call
+/* A call that waits on its peer (its request still arriving) is marked
+ * RPC_C_CALL_UNREADY in its cthread_flags by the protocol before
+ * rpc__cthread_invoke, while no thread can see it. Such calls hold at most
+ * half of a pool's threads (one at least) and half of its queue: peers
+ * that trickle their requests cannot take the threads that calls able to
+ * run at once need. A waiting call
  * beyond its pool's share of threads is queued while the queue's share has
  * room, else refused (rpc_s_cthread_not_found); a thread takes a queued
  * waiting call only while its pool's share has room, and otherwise the
  * first call behind it that can run.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
- * request is whole, its client known); it leaves the share, and an idle
- * thread takes what that lets run. Called by the protocol at most once a
+ * request is whole); it leaves the share, and an idle thread takes what
+ * that lets run. Called by the protocol at most once a
  * call, while the call is queued or its executor runs it; nothing happens
  * for a call not marked. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
+/* A call that must first wait on its peer before it can run at all (the
+ * datagram server asks the client of a new activity who it is) does that
+ * waiting on an aside thread, not on a pool thread: peers that never
+ * answer then hold no thread a call able to run needs, whatever the
+ * pools' shares. rpc__cthread_invoke_aside hands the call (the caller
+ * holds its mutex) to an aside thread, which runs routine(arg, run)
+ * without the call's mutex, with run TRUE; once the peer has answered, the
+ * routine hands the call to the pools with rpc__cthread_invoke as any
+ * other. A routine whose peer was slow to answer may hand its call aside
+ * again (again TRUE): such calls wait behind every call come aside for the
+ * first time and hold at most a quarter of the aside threads (one at
+ * least), so that peers slow to answer, or never answering, leave the rest
+ * to the calls of peers that answer at once. Status 0 when a thread takes
+ * the call at once, rpc_s_call_queued when it waits for one,
+ * rpc_s_cthread_not_found when it cannot (every aside thread busy and as
+ * many calls come for the first time waiting; for a call come again, its
+ * quarter of the threads busy and as many of those waiting),
+ * rpc_s_cthreads_not_started while the server does not listen.
+ *
+ * Aside threads are made as calls need them, up to rpc_g_cthread_max_aside
+ * (64; read at each call, so set it before listening; 0 counts as 1), with
+ * the runtime's small default stack; calls beyond them wait in order, and
+ * rpc__cthread_dequeue takes a waiting call off its queue too. A thread
+ * left without work for ten seconds ends. When the server stops listening
+ * (rpc__cthread_stop_all), the calls still waiting are given to their
+ * routines with run FALSE, for the protocol to give them up, and the stop
+ * waits until every aside thread has ended. */
+extern unsigned32 rpc_g_cthread_max_aside;
+void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
+                               boolean32 again, unsigned32 *status);
+/* The aside threads alive, and the calls waiting for one or running on
+ * one. */
+void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

@@ -106,6 +106,21 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
   rpc__dg_call_release(&c);
 }
 
+/* The end of a call that sends nothing (locked): what it was to receive
+ * or send goes, and the executor's reference. */
+void end_quietly(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
+    rpc__dg_recvq_free(&c->rq);
+    rpc__dg_xmitq_free(&c->xq, c);
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+  }
+  (void)rpc__cthread_cancel_flush(&c->c);
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
+  scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+  rpc__dg_call_release(&c);
+}
+
 }  // namespace
 
 rpc_dg_pre_v2_server_fn_t rpc_g_dg_pre_v2_server_call = nullptr;
@@ -180,18 +195,9 @@ void execute_call(pointer_t arg) {
   unsigned32 status = rpc_s_ok;
   auto end = [&]() { finish(scall, status, broadcast, maybe, &data, have_data); };
   auto end_silent = [&]() {
-    /* nothing is sent */
     if (have_data && data.buff_addr && data.buff_dealloc) data.buff_dealloc(data.buff_addr);
     data.buff_addr = nullptr;
-    if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
-      rpc__dg_recvq_free(&c->rq);
-      rpc__dg_xmitq_free(&c->xq, c);
-      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
-    }
-    (void)rpc__cthread_cancel_flush(&c->c);
-    if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
-    scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-    rpc__dg_call_release(&c);
+    end_quietly(scall);
   };
   if (state_changed(c)) return end_silent();
   if (!c->has_pkt_reservation) {
@@ -291,7 +297,11 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();
     }
-    bool validated = (scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY);
+    /* A call whole in its first packet was asked already, aside
+     * (rpc__dg_execute_question); here a call whose request was still
+     * arriving, in the share of the call threads for such calls. */
+    bool validated = ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) ||
+                     (scall->flags & RPC_C_DG_SCALL_ASKED);
     if (validated) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     } else {
@@ -312,8 +322,8 @@ void execute_call(pointer_t arg) {
     }
   }
   c->rq.exec_started = 1;
-  /* Past the question: the call waits on its client no more once its
-   * request is whole (else the listener says so when it is). */
+  /* The call waits on its client no more once its request is whole (else
+   * the listener says so when it is). */
   if (c->rq.all_pkts_recvd) rpc__dg_scall_ready(scall);
   /* Read before an empty first element gives its packet back to the pool,
    * where another call may take it at once. */
@@ -361,3 +371,73 @@ void execute_call(pointer_t arg) {
 }
 
 }  // namespace
+
+void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+  rpc_dg_call_p_t c = &scall->c;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  RPC_DG_CALL_LOCK(c);
+  unsigned32 st = rpc_s_ok;
+  if (run && !state_changed(c) && scall->scte) {
+    /* As the executor asks: the global mutex held, the call not. */
+    rpc_dg_sct_elt_p_t scte = scall->scte;
+    RPC_DG_CALL_UNLOCK(c);
+    rpc__dg_sct_way_validate(scte, false, &st);
+    RPC_DG_CALL_LOCK(c);
+  }
+  scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+  /* Orphaned meanwhile (its client gave up, a newer call came, or it
+   * waited past its request's limit): nothing more is sent. */
+  if (state_changed(c) || !scall->scte) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    end_quietly(scall);
+    return;
+  }
+  if (!run) {
+    rpc__dg_scall_back_out(scall);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
+  if (st == rpc_s_call_timeout && !(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY)) {
+    /* No answer to the brief question: asked again at length, behind the
+     * calls of new clients, in the aside threads' share for such calls. */
+    scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_ASKING;
+    rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, TRUE, &st);
+    if (st == rpc_s_ok || st == rpc_s_call_queued) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      RPC_DG_CALL_UNLOCK(c);
+      return;
+    }
+    scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+    st = kWayFailed;
+  }
+  if (st != rpc_s_ok) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    rpc_iovector_elt_t none{};
+    finish(scall, kWayFailed, false, false, &none, false);
+    return;
+  }
+  if (c->xq.hdr.seq != scall->scte->high_seq) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_execute_question) Old sequence, previous=%lu\n",
+                    static_cast<unsigned long>(scall->scte->high_seq)));
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    end_quietly(scall);
+    return;
+  }
+  /* Now as any call whose request is whole. */
+  scall->flags |= RPC_C_DG_SCALL_ASKED;
+  rpc_dg_pkt_hdr_t *hdr = &c->xq.hdr;
+  rpc__cthread_invoke(&c->c, &hdr->object, &hdr->if_id, hdr->if_vers, hdr->opnum, rpc__dg_execute_call, scall, &st);
+  if (st == rpc_s_ok) {
+    rpc__dg_pkt_make_reservation(c, false);
+  } else if (st != rpc_s_call_queued) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_execute_question) No call executors [%s]\n",
+                                           rpc__dg_act_seq_string(hdr)));
+    rpc__dg_scall_back_out(scall);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  RPC_DG_CALL_UNLOCK(c);
+}

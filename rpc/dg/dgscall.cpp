@@ -28,8 +28,8 @@ namespace {
  * knob 0..9, in scaled seconds; knob 10 has no limit. */
 constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 
-/* A request must be whole (and a call that waits to ask its client who it
- * is under way) within this many times its knob's longest silence of its
+/* A request must be whole (and its client's answer to the question who
+ * it is in) within this many times its knob's longest silence of its
  * first packet, however its packets trickle in: fragments each brought
  * within the silence limit would otherwise hold the call for ever. Once
  * the silence: a client that sends a little, often, then holds the call
@@ -39,6 +39,11 @@ constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
  * path. */
 constexpr unsigned32 kArrivalSilences = 1;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
+
+/* The first who-are-you question of a new call asked aside lasts this many
+ * scaled seconds: its request, sent again after two seconds, and a ping
+ * get a sound client's answer over a path that loses a packet or two. */
+constexpr unsigned32 kBriefQuestion = 5;
 
 /* An entry refers to at most this many calls at once (its cached call and
  * the maybe calls that overlap it): references are 8-bit, and a peer
@@ -167,7 +172,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   c->high_seq = hdrp->seq;
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
   scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
-                    RPC_C_DG_SCALL_UNREADY);
+                    RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED |
+                    RPC_C_DG_SCALL_ASKED_BRIEFLY);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -322,6 +328,23 @@ bool scall_uncache(rpc_dg_scall_p_t scall) {
   scall_release(scall); /* the timer's */
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return true;
+}
+
+/* A question asked for a new call on an aside thread (the call locked)
+ * takes, the first time, no longer than a sound client needs to answer
+ * with a packet or two lost on the way; asked again, no longer than the
+ * call may still wait on its client (one that waited for a thread has less
+ * left): the question must not outlive the call. */
+void question_within_arrival(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) {
+  if (!(scall->flags & RPC_C_DG_SCALL_ASKING)) return;
+  if (!(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY) && b->call_timeout_time > rpc__dg_scaled_seconds(kBriefQuestion))
+    b->call_timeout_time = rpc__dg_scaled_seconds(kBriefQuestion);
+  const rpc_dg_call_p_t c = &scall->c;
+  if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
+  const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
+  const rpc_clock_t waited = rpc__clock_stamp() - c->start_time;
+  const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
+  if (left < b->call_timeout_time) b->call_timeout_time = left > 0 ? left : 1;
 }
 
 }  // namespace
@@ -507,6 +530,7 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   if (rpc_dg_scall_p_t scall = scte->scall) {
     RPC_DG_CALL_LOCK(&scall->c);
     b = rpc__dg_sct_make_way_binding(scte, status);
+    if (b) question_within_arrival(scall, b);
     RPC_DG_CALL_UNLOCK(&scall->c);
   } else {
     b = rpc__dg_sct_make_way_binding(scte, status);
@@ -526,7 +550,13 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   CATCH(exc_e_cancel)
     way_status = rpc_s_call_cancelled;
   CATCH_ALL
-    way_status = kWayFailedStatus;
+    /* A question that went unanswered says so; any other failure is the
+     * question's. */
+    exc_t timeout, silence;
+    exc_set_status(&timeout, rpc_s_call_timeout);
+    exc_set_status(&silence, rpc_s_comm_failure);
+    way_status = exc_matches(THIS_CATCH, &timeout) || exc_matches(THIS_CATCH, &silence) ? rpc_s_call_timeout
+                                                                                      : kWayFailedStatus;
   ENDTRY
   *status = way_status;
   rpc__binding_free(&b, &st);
@@ -612,6 +642,15 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
   }
 }
 
+void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+  rpc__dg_recvq_free(&c->rq);
+  if (scall->scte) rpc__dg_sct_backout_new_call(scall->scte, c->xq.hdr.seq);
+  scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING);
+  rpc__dg_call_release(&c); /* the executor's; the entry still holds it */
+}
+
 void rpc__dg_scall_ready(rpc_dg_scall_p_t scall) {
   if (!(scall->flags & RPC_C_DG_SCALL_UNREADY)) return;
   scall->flags &= ~RPC_C_DG_SCALL_UNREADY;
@@ -650,9 +689,9 @@ void rpc__dg_scall_timer(pointer_t arg) {
     case rpc_e_dg_cs_recv:
       /* A thread waiting for packets is under the silence time-out,
        * callbacks included; a call still waiting on its client (for its
-       * request, or queued to be asked who it is) under the arrival
-       * limit. */
-      if ((!c->rq.all_pkts_recvd || (scall->flags & RPC_C_DG_SCALL_UNREADY)) &&
+       * request, or for its answer to the question who it is) under the
+       * arrival limit. */
+      if ((!c->rq.all_pkts_recvd || (scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING))) &&
           c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);

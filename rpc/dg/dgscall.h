@@ -34,9 +34,18 @@ RPC_BEGIN_DECLS
 #define RPC_C_DG_SCALL_CALL_STARTED 0x2u
 #define RPC_C_DG_SCALL_HELD_BY_EXECUTOR 0x4u
 /* Handed to the call threads as waiting on its client (its request not
- * whole, or its client to be asked who it is), and not yet reported
- * ready (rpc__dg_scall_ready). */
+ * whole), and not yet reported ready (rpc__dg_scall_ready). */
 #define RPC_C_DG_SCALL_UNREADY 0x8u
+/* Handed to an aside thread to ask its client who it is
+ * (rpc__dg_execute_question), and not yet to the call threads. */
+#define RPC_C_DG_SCALL_ASKING 0x10u
+/* Its client has said who it is for this call: its executor does not ask
+ * again, even if a packet sent again before the answer still carried
+ * server boot time 0. */
+#define RPC_C_DG_SCALL_ASKED 0x20u
+/* Asked aside once, briefly, without an answer: asked again at length, in
+ * the aside threads' share for calls come again. */
+#define RPC_C_DG_SCALL_ASKED_BRIEFLY 0x40u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -84,7 +93,9 @@ void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 /* A client binding to the address of the entry's cached call, for the
  * conversation callbacks; null with the status when there is none. */
 rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsigned32 *status);
-/* Confirms the client's sequence through the who-are-you callback. */
+/* Confirms the client's sequence through the who-are-you callback: status
+ * 0, rpc_s_call_timeout when the client never answered (in time), or
+ * another failure. */
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
 void rpc__dg_sct_timer(pointer_t arg);
 unsigned32 rpc__dg_sct_count(void);
@@ -108,6 +119,11 @@ void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, r
  * manager had, and of the client binding made from it for callbacks. */
 void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
+/* No thread can take the new call (global mutex and call locked; the
+ * call not orphaned): it goes idle with its request, its sequence is
+ * backed out so that the client's request sent again makes a new call,
+ * and the executor's reference goes (the call is unlocked). */
+void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
 /* The call (locked) no longer waits on its client once its whole request
  * is in and its executor has passed the who-are-you check: when it was
  * handed over as waiting, the call threads learn it. */
@@ -149,6 +165,16 @@ boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
+/* The aside thread's part of a new call, whole in its first packet, whose
+ * client must first say who it is (rpc__cthread_invoke_aside, the
+ * executor's reference held): asks the question, then hands the call to
+ * the call threads as any other, or refuses it as the executor would when
+ * the question failed. The question is asked briefly first (a sound
+ * client answers at once, from its listener); a client that has not
+ * answered by then is asked again at length, its call come aside again.
+ * With run FALSE (the server stops) the call is given up as one no call
+ * thread could take. */
+void rpc__dg_execute_question(pointer_t arg, boolean32 run);
 /* Runs a call of an interface whose stubs are older than version 2 (stub
  * version 0 or 1): (interface, operation, server binding, call, first
  * received element, the sender's unpacked data representation, server stub

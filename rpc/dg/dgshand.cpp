@@ -307,16 +307,25 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   return sound && st == rpc_s_ok;
 }
 
-/* Will the call wait on its client once a call thread runs it: for the
- * rest of its request (the first packet is not all of it), or for the
- * answer to the question who its client is (the executor asks it for a
- * non-idempotent call of an activity not yet confirmed, or whose client
- * does not know the server's boot time)? */
-bool waits_on_client(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
-  const bool whole = !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
-  if (!whole) return true;
-  if (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT)) return false;
-  return !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || (scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY);
+/* Is the request whole in its first packet? A call whose request is not
+ * waits on its client for the rest once a call thread runs it. */
+bool whole_in_first(rpc_dg_pkt_hdr_p_t hdrp) {
+  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
+}
+
+/* Is the call's request whole, and must its client say who it is before
+ * the call runs (a non-idempotent call of an activity not yet confirmed,
+ * or whose client does not know the server's boot time)? Such a call waits
+ * on nothing but the answer: it is asked from an aside thread. A call
+ * whose request is still arriving waits on its client for that too: it
+ * takes the call threads' share for such calls, and its executor asks
+ * there, so that requests trickling in from new activities hold no more
+ * than that share. A call no interface here serves is refused by its
+ * executor without asking. */
+bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
+  if (!whole_in_first(hdrp) || (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT))) return false;
+  if ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) return false;
+  return interface_served(hdrp);
 }
 
 /* The request belongs to the call (locked): the call is started if it
@@ -374,33 +383,39 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     /* A request in fragments is best read on by the listener while a call
      * thread starts the call: the listener keeps its role. */
     if (hdrp->flags & RPC_C_DG_PF_FRAG) rpc__cthread_narrow_offer();
-    /* A call that will wait on its client may take only the call threads'
-     * share for such calls: clients trickling their requests, or never
-     * answering the question, must not hold every thread. */
-    if (waits_on_client(scall, scte, hdrp)) {
-      c->c.cthread_flags |= RPC_C_CALL_UNREADY;
-      scall->flags |= RPC_C_DG_SCALL_UNREADY;
-    } else {
-      c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
-      scall->flags &= ~RPC_C_DG_SCALL_UNREADY;
-    }
+    c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
+    scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING);
     unsigned32 st;
-    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
-                        scall, &st);
-    if (st == rpc_s_ok) {
-      rpc__dg_pkt_make_reservation(c, false);
-    } else if (st == rpc_s_call_queued) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    if (asks_aside(scall, scte, hdrp)) {
+      /* The question who the client is goes out from an aside thread,
+       * which hands the call to the call threads once it is answered:
+       * clients that never answer, or answer with nocalls, hold no call
+       * thread meanwhile. */
+      scall->flags |= RPC_C_DG_SCALL_ASKING;
+      rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, &st);
+      if (st == rpc_s_call_queued) st = rpc_s_ok;
     } else {
+      /* A call that will wait on its client for the rest of its request
+       * may take only the call threads' share for such calls: clients
+       * trickling their requests must not hold every thread. */
+      if (!whole_in_first(hdrp)) {
+        c->c.cthread_flags |= RPC_C_CALL_UNREADY;
+        scall->flags |= RPC_C_DG_SCALL_UNREADY;
+      }
+      rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
+                          scall, &st);
+      if (st == rpc_s_ok) {
+        rpc__dg_pkt_make_reservation(c, false);
+      } else if (st == rpc_s_call_queued) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                       ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+        st = rpc_s_ok;
+      }
+    }
+    if (st != rpc_s_ok) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
-      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
-      rpc__dg_recvq_free(&c->rq);
-      rpc__dg_sct_backout_new_call(scte, hdrp->seq);
-      scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY);
-      c->refcnt--; /* the entry still holds it */
-      RPC_DG_CALL_UNLOCK(c);
+      rpc__dg_scall_back_out(scall);
       rpc__dg_sct_release(scte);
       return 1;
     }

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -109,6 +111,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   void SetUp() override {
     RpcTest::SetUp();
     call_threads = 2;
+    rpc_g_cthread_max_aside = kAsideThreads;
     start(true);
     if (IsSkipped()) return;
     ifspec = header_ifspec(3);
@@ -117,9 +120,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   void TearDown() override {
     g_hold = false;
     DgLoop::TearDown();
+    release_held_activities();
+    rpc_g_cthread_max_aside = 64;
   }
 
  public:
+  // The aside threads the server may make (to ask clients who they are).
+  static constexpr unsigned32 kAsideThreads = 16;
   static std::vector<uint8_t> with_body(const HdrFields &h) {
     std::vector<uint8_t> b = h.bytes();
     b.resize(80 + h.len, 0xA5);
@@ -203,31 +210,81 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     rpc__cthread_wake_deferred();
     return true;
   }
+  // The client's activities at rest are kept busy, as calls of its other
+  // threads would keep them: its next call takes an activity the server
+  // has never seen (returned), which the server must ask about.
+  uuid_t hold_idle_activities(rpc_binding_handle_t b) {
+    rpc_addr_p_t peer = reinterpret_cast<rpc_binding_rep_p_t>(b)->rpc_addr;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (;;) {
+      auto holder = std::make_unique<rpc_dg_ccall_t>();
+      rpc__dg_cct_get(nullptr, holder.get(), peer);
+      const uuid_t act = holder->c.xq.hdr.actuid;
+      if (activities.insert(std::string(reinterpret_cast<const char *>(&act), sizeof act)).second) {
+        // A new one: free for the call.
+        rpc__dg_cct_release(holder.get());
+        RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+        return act;
+      }
+      held.push_back(std::move(holder));
+    }
+  }
+  void release_held_activities() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (auto &h : held) rpc__dg_cct_release(h.get());
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    held.clear();
+  }
+  // The activity the binding's last call used.
+  static uuid_t activity_of(rpc_binding_handle_t b) {
+    uuid_t act{};
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_ccall_p_t cc = reinterpret_cast<rpc_dg_binding_client_p_t>(b)->ccall) act = cc->c.xq.hdr.actuid;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return act;
+  }
   // A normal client's call made while an attack goes on: true when it is
   // answered in a few seconds of real time with the clock standing still
   // (serving it must not need the attack's calls to end). A call not
-  // answered then is let end, time going on until it does.
-  bool served_at_once() {
+  // answered then is let end, time going on until it does. With
+  // new_activity, from a binding of its own and an activity the server
+  // does not know: the server asks the client who it is first.
+  bool served_at_once(bool new_activity = false) {
     std::atomic<bool> done{false};
     unsigned32 st = ~0u;
+    rpc_binding_handle_t b = nullptr;
+    uuid_t act{};
+    if (new_activity) {
+      if (!normal) normal = bind();
+      b = bind();
+      act = hold_idle_activities(normal);
+    }
     std::thread caller([&] {
-      st = normal_call();
+      st = b ? DgLoop::call(b, &ifspec, 0, 0, {1, 2, 3}, nullptr) : normal_call();
       done = true;
     });
     const bool in_time = eventually([&] { return done.load(); }, 10000);
     for (int s = 0; !done && s < 900; s++) pass(1);
     caller.join();
-    served += in_time && st == rpc_s_ok ? 1 : 0;
-    tried++;
-    return in_time && st == rpc_s_ok;
+    if (b) {
+      const uuid_t used = activity_of(b);
+      EXPECT_EQ(memcmp(&used, &act, sizeof act), 0) << "the call did not take a new activity";
+    }
+    const bool good = in_time && st == rpc_s_ok;
+    Served &count = new_activity ? fresh : known;
+    count.served += good ? 1 : 0;
+    count.tried++;
+    return good;
   }
   // An attack in rounds `period` seconds apart: each round sends what
-  // send_round sends, and the normal client must then be served at once.
+  // send_round sends, and the normal client must then be served at once,
+  // on its known activity and on a new one.
   void rounds(int count, unsigned period, const std::function<void(int)> &send_round) {
     for (int round = 0; round < count; round++) {
       send_round(round);
       settled(attacker);
       EXPECT_TRUE(served_at_once()) << "round " << round;
+      EXPECT_TRUE(served_at_once(true)) << "round " << round << ", a new activity";
       pass(period);
     }
   }
@@ -270,11 +327,25 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     std::thread thread;
   };
 
+  // Calls waiting for an aside thread or on one (their questions).
+  static unsigned32 aside_calls() {
+    unsigned32 threads, calls;
+    rpc__cthread_inq_aside(&threads, &calls);
+    return calls;
+  }
+
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
   rpc_binding_handle_t normal = nullptr;
-  // Normal calls made during the attack, and those answered at once.
-  unsigned tried = 0, served = 0;
+  // Normal calls made during the attack, and those answered at once: on the
+  // client's known activity, and on new ones.
+  struct Served {
+    unsigned tried = 0, served = 0;
+  };
+  Served known, fresh;
+  // The client's activities seen, and those kept busy (hold_idle_activities).
+  std::set<std::string> activities;
+  std::vector<std::unique_ptr<rpc_dg_ccall_t>> held;
 };
 
 // The relaying prefix naming a client address (family and length as
@@ -603,20 +674,65 @@ const Attack kAttacks[] = {
        });
      },
      65, 5, 5},
+    {"NonIdempotentFirstFragmentsOfNewActivities",
+     [](DgHostile &t) {
+       // New activities each send the first fragment of a non-idempotent
+       // request and send it again every 20 s, never answering the server's
+       // question. Their calls wait on their clients for the rest of their
+       // requests and hold only the call threads' share for such calls,
+       // their questions included: none waits on an aside thread, and a
+       // new client, whose request is whole, is asked aside and served at
+       // once.
+       t.rounds(10, 20, [&t](int) {
+         EXPECT_EQ(DgHostile::aside_calls(), 0u) << "a trickling call took an aside thread";
+         for (uint32_t i = 0; i < 6; i++)
+           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
+       });
+     },
+     // Each call is orphaned a minute after its fragment; an activity's
+     // fragment sent again after that is refused.
+     75, 7, 7},
     {"QuestionsNeverAnswered",
      [](DgHostile &t) {
        // Non-idempotent requests of new activities make the server ask
        // their sender who it is; the sender never answers, and sends more
-       // every 30 s. The questions hold only their share of the threads,
-       // those waiting to be asked only their share of the queue.
+       // every 30 s. The questions are asked from aside threads: the call
+       // threads stay free, and a new client is asked at once.
        t.rounds(5, 30, [&t](int round) {
          for (uint32_t i = 0; i < 6; i++)
            t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
        });
      },
-     // A question is given up 35 s after it is asked; calls waiting to ask
-     // theirs are orphaned a minute after their request.
+     // A question is given up 35 s after it is asked.
      70, 31, 31},
+    {"MoreQuestionsThanAsideThreads",
+     [](DgHostile &t) {
+       // Three times as many unanswered questions as aside threads: as many
+       // calls as threads wait for one, the rest are refused (their senders
+       // would send them again). The call threads stay free for calls of
+       // known clients, and every call waiting aside goes within its
+       // request's limit.
+       for (uint32_t i = 0; i < 3 * DgHostile::kAsideThreads; i++)
+         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f500001 + i, 1, 0)));
+       t.settled(t.attacker);
+       unsigned32 threads = 0, calls = 0;
+       rpc__cthread_inq_aside(&threads, &calls);
+       EXPECT_EQ(threads, DgHostile::kAsideThreads);
+       EXPECT_EQ(calls, 2 * DgHostile::kAsideThreads);
+       EXPECT_TRUE(t.served_at_once());
+       // The questions asked first are given up after 35 s; those asked
+       // next, within the minute their calls may wait on their clients.
+       // The clock moves only as the test moves it: an aside thread that
+       // the machine's load kept behind asks its question late, and time
+       // goes on for it as it would for a real server.
+       t.pass(62);
+       unsigned late = 0;
+       for (; late < 20 && !eventually([&] { return DgHostile::aside_calls() == 0; }, 200); late++) t.pass(1);
+       EXPECT_EQ(DgHostile::aside_calls(), 0u) << "calls still aside 82 s after their requests";
+       // What the questions sent meanwhile.
+       t.drain(t.attacker);
+     },
+     0, 3 * DgHostile::kAsideThreads, 3 * DgHostile::kAsideThreads},
     {"QuestionsAnsweredWithNocalls",
      [](DgHostile &t) {
        // Every question, and every ping of its call, is answered with a
@@ -629,6 +745,7 @@ const Attack kAttacks[] = {
          DgHostile::Answerer nocalls(t.attacker, RPC_C_DG_PT_NOCALL);
          for (int step = 0; step < 12; step++) {
            EXPECT_TRUE(t.served_at_once()) << "step " << step;
+           EXPECT_TRUE(t.served_at_once(true)) << "step " << step << ", a new activity";
            t.pass(10);
          }
          questions = nocalls.questions;
@@ -681,12 +798,17 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   Usage after = usage();
   std::printf("[ figures  ] %s\n  before: %s\n  during: %s\n  after:  %s\n", attack.name, text(before).c_str(),
               text(during).c_str(), text(after).c_str());
-  if (tried) std::printf("  normal calls during the attack answered at once: %u of %u\n", served, tried);
-  EXPECT_LE(during.entries, before.entries + attack.max_entries_during);
-  EXPECT_LE(after.entries, before.entries + attack.max_entries_after + 1);
-  // Threads: the call threads are fixed; a socket's helper may come and go.
-  EXPECT_LE(during.threads, before.threads + 1);
-  EXPECT_LE(after.threads, before.threads + 1);
+  if (known.tried)
+    std::printf("  normal calls during the attack answered at once: %u of %u, from new activities %u of %u\n",
+                known.served, known.tried, fresh.served, fresh.tried);
+  // Each new activity of the normal client has its entry.
+  EXPECT_LE(during.entries, before.entries + attack.max_entries_during + fresh.tried);
+  EXPECT_LE(after.entries, before.entries + attack.max_entries_after + fresh.tried + 1);
+  // Threads: the call threads are fixed; aside threads ask clients who they
+  // are, up to their limit, and end once idle; a socket's helper may come
+  // and go.
+  EXPECT_LE(during.threads, before.threads + static_cast<int>(kAsideThreads) + 1);
+  EXPECT_LE(after.threads, before.threads + static_cast<int>(kAsideThreads) + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
   EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024);
   EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024);
@@ -767,17 +889,17 @@ TEST_F(DgTrickle, ARequestMustBeWholeWithinItsLimitOfItsFirstFragment) {
   EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
 }
 
-TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPingsAndIsGivenUp) {
+TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainAsTheCallPingsAndIsGivenUp) {
   struct Case {
     uint8_t answer;
     bool refused;          // the request is refused (else orphaned, silently)
-    unsigned given_up_by;  // simulated seconds until its thread is free
+    unsigned given_up_by;  // simulated seconds until its aside thread is free
   };
-  // Nocalls: the call's pings (each 2 s) run out 30 s after the question
-  // was first sent, and the request is refused. Workings keep the pings
-  // going: the call ends at its request's limit, 60 s, as the question
-  // does.
-  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 38}, {RPC_C_DG_PT_WORKING, false, 66}};
+  // The question is asked briefly (5 s), then again at length. Nocalls:
+  // the second question's pings (each 2 s) run out 30 s after it was sent,
+  // and the request is refused. Workings keep the pings going: the call
+  // ends at its request's limit, 60 s, as the question does.
+  const Case cases[] = {{RPC_C_DG_PT_NOCALL, true, 44}, {RPC_C_DG_PT_WORKING, false, 66}};
   uint32_t act = 0x7f400001;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings");
@@ -789,19 +911,21 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsGoesAgainOnlyAsTheCallPi
     // at once.
     usleep(300 * 1000);
     EXPECT_LE(answerer.questions.load(), 1u);
+    // The question is asked aside: the call threads stay free all along.
+    EXPECT_EQ(rpc__cthread_idle_count(), call_threads);
     unsigned s = 0;
-    while (s < 90 && rpc__cthread_idle_count() < call_threads) {
+    while (s < 90 && aside_calls() > 0) {
       pass(1);
       s++;
-      eventually([&] { return rpc__cthread_idle_count() == call_threads; }, 20);
+      eventually([&] { return aside_calls() == 0; }, 20);
     }
-    // The reject goes out before the thread is free; it may still be on
-    // its way.
+    // The reject goes out before the aside thread is free; it may still be
+    // on its way.
     if (c.refused)
       EXPECT_TRUE(eventually([&] { return answerer.refused > 0; }));
     else
       EXPECT_FALSE(eventually([&] { return answerer.refused > 0; }, 300));
-    std::printf("[ figures  ] %s: %u questions, %u answers, the thread free after %u s\n",
+    std::printf("[ figures  ] %s: %u questions, %u answers, the aside thread free after %u s\n",
                 c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings", answerer.questions.load(),
                 answerer.answers.load(), s);
     EXPECT_LE(s, c.given_up_by);

@@ -60,10 +60,11 @@ std::string uuid_text(const std::vector<uint8_t> &b, size_t at) {
   return t;
 }
 
-// Writes the frames into a capture file and has tshark decode it: every
-// frame is DCE/RPC, none malformed, and the header fields read as they
-// were sent; a conversation request also decodes as one, with its
-// operation.
+// Writes the frames into a capture file and has tshark decode it (by
+// content first: the sockets' ports are the system's choice, and tshark
+// gives some of them to other protocols): every frame is DCE/RPC, none
+// malformed, and the header fields read as they were sent; a conversation
+// request also decodes as one, with its operation.
 void expect_tshark_reads(const std::vector<PcapFrame> &frames) {
   std::string dir = test_directory();
   ASSERT_FALSE(dir.empty());
@@ -72,8 +73,8 @@ void expect_tshark_reads(const std::vector<PcapFrame> &frames) {
   ASSERT_EQ(system("command -v tshark >/dev/null 2>&1"), 0) << "tshark is missing: run the README's test set-up";
   std::string out = run(
       "tshark -r '" + file +
-      "' --disable-protocol wg -T fields -E separator='|' -e frame.number -e dcerpc.pkt_type -e dcerpc.dg_flags1 "
-      "-e dcerpc.dg_serial_lo -e dcerpc.dg_frag_num -e dcerpc.dg_act_id -e dcerpc.dg_if_id -e dcerpc.opnum "
+      "' --disable-protocol wg -o udp.try_heuristic_first:TRUE -T fields -E separator='|' -e frame.number "
+      "-e dcerpc.pkt_type -e dcerpc.dg_flags1 -e dcerpc.dg_serial_lo -e dcerpc.dg_frag_num -e dcerpc.dg_act_id -e dcerpc.dg_if_id -e dcerpc.opnum "
       "-e _ws.malformed -e conv.opnum 2>/dev/null");
   std::istringstream lines(out);
   std::string line;

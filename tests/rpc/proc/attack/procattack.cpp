@@ -2,11 +2,14 @@
 // holds under attack. It starts the server program once per protocol (a
 // datagram server and a connection server: each serves one protocol
 // sequence), or watches servers already running, runs the chosen attacks
-// for the chosen time, and meanwhile makes a normal null call on each
-// protocol every second. Every few seconds it prints each server's
-// resident memory and threads (from /proc/<pid>/status) and the normal
-// calls' worst latency and failures; at the end, a summary and whether each
-// server still listens.
+// for the chosen time, and meanwhile makes normal calls on each protocol
+// every second: a null call (idempotent) from this process, whose activity
+// or association the server knows after the first, and an xfer call (not
+// idempotent) from a new client process, whose activity the datagram
+// server has never seen and must ask about. Every few seconds it prints
+// each server's resident memory and threads (from /proc/<pid>/status) and
+// the normal calls' worst latency and failures; at the end, a summary and
+// whether each server still listens.
 //
 //   rpc_proc_attack [options]
 //     --seconds N       how long the attacks run (60)
@@ -31,6 +34,8 @@
 //                       watch running servers instead of starting them
 //     --report N        seconds between report lines (5)
 //     --interval MS     between normal calls on each protocol (1000)
+//     --fresh 0|1       whether the normal client also makes its call from a
+//                       new process each interval (1)
 //     --late-ms N       a normal call answered later than this is late (5000)
 //     --max-growth-mb N the growth of a server's resident memory allowed (64)
 //     --rss-cap-mb N    ends the run early once a server holds more than N
@@ -63,6 +68,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,7 +109,7 @@ void nap_ms(int ms) {
 struct Options {
   unsigned seconds = 60, port0 = 0, dg_trickle = 0, cn_trickle = 0, way_silent = 0, way_nocall = 0,
            ctx_flood = 0;
-  unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, rss_cap_mb = 0;
+  unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, rss_cap_mb = 0, fresh = 1;
   std::string only, server = PROC_SERVER;
   std::string dg_binding, cn_binding;
   pid_t dg_pid = 0, cn_pid = 0;
@@ -218,19 +224,21 @@ struct Server {
 
 // ---- The normal client ----
 
-// Null calls on one protocol every interval, each on a thread of its own
-// and a binding of its own slot (at most kSlots at once: a call that does
-// not come back holds its slot).
+// Calls on one protocol every interval, each on a thread of its own (at
+// most kSlots at once: a call that does not come back holds its slot):
+// null calls, each on a binding of its own slot, or xfer calls, each from
+// a new client process (a new activity or association).
 class NormalClient {
  public:
   static constexpr int kSlots = 8;
+  enum class Kind { null_call, new_process };
   struct Figures {
     unsigned started = 0, answered = 0, failed = 0, late = 0, no_slot = 0;
     double worst_ms = 0;
   };
 
-  NormalClient(const char *name, const std::string &binding, unsigned late_ms)
-      : name_(name), binding_(binding), late_ms_(late_ms) {}
+  NormalClient(const char *name, const std::string &binding, unsigned late_ms, Kind kind = Kind::null_call)
+      : name_(name), binding_(binding), late_ms_(late_ms), kind_(kind) {}
 
   void call_once() {
     int slot = -1;
@@ -249,16 +257,7 @@ class NormalClient {
       interval_.started++;
     }
     std::thread([this, slot] {
-      unsigned32 st;
-      if (!bindings_[slot]) {
-        rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(binding_.c_str()),
-                                        &bindings_[slot], &st);
-        if (st != rpc_s_ok) bindings_[slot] = nullptr;
-      }
-      if (bindings_[slot])
-        proctest::null_op(bindings_[slot], &st);
-      else
-        st = rpc_s_invalid_binding;
+      const unsigned32 st = kind_ == Kind::null_call ? null_call(slot) : call_from_new_process(slot);
       std::lock_guard<std::mutex> hold(lock_);
       const double ms = ms_since(since_[slot]);
       for (Figures *f : {&total_, &interval_}) {
@@ -296,6 +295,11 @@ class NormalClient {
     return last_error_;
   }
   const char *name() const { return name_; }
+  // Ends the client processes still out (at the end of the run).
+  void end_processes() {
+    for (std::atomic<pid_t> &p : children_)
+      if (pid_t pid = p.load(); pid > 0) kill(pid, SIGKILL);
+  }
   // Is the server listening (asked through the management interface)?
   // False when it does not answer within limit_ms.
   bool listening(int limit_ms) {
@@ -326,9 +330,53 @@ class NormalClient {
       if (busy_[i]) worst = std::max(worst, ms_since(since_[i]));
     return worst;
   }
+  unsigned32 null_call(int slot) {
+    unsigned32 st;
+    if (!bindings_[slot]) {
+      rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(binding_.c_str()), &bindings_[slot],
+                                      &st);
+      if (st != rpc_s_ok) bindings_[slot] = nullptr;
+    }
+    if (!bindings_[slot]) return rpc_s_invalid_binding;
+    proctest::null_op(bindings_[slot], &st);
+    return st;
+  }
+  // The client program's xfer call: its status ("ok" or "error <status>");
+  // rpc_s_comm_failure when it says neither (killed, or could not start).
+  unsigned32 call_from_new_process(int slot) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return rpc_s_comm_failure;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string prog = PROC_CLIENT, mode = "xfer", binding = binding_;
+    char *argv[] = {prog.data(), mode.data(), binding.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+      close(out[0]);
+      return rpc_s_comm_failure;
+    }
+    children_[slot] = pid;
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    children_[slot] = 0;
+    unsigned status = 0;
+    if (said.rfind("ok", 0) == 0) return rpc_s_ok;
+    if (sscanf(said.c_str(), "error %x", &status) == 1) return status;
+    return rpc_s_comm_failure;
+  }
+
   const char *name_;
   std::string binding_;
   double late_ms_;
+  Kind kind_;
+  std::atomic<pid_t> children_[kSlots] = {};
   std::mutex lock_;
   bool busy_[kSlots] = {};
   Clock::time_point since_[kSlots];
@@ -639,7 +687,8 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--dg-pid", &dg_pid},
                                                      {"--cn-pid", &cn_pid},
                                                      {"--max-growth-mb", &o->max_growth_mb},
-                                                     {"--rss-cap-mb", &o->rss_cap_mb}};
+                                                     {"--rss-cap-mb", &o->rss_cap_mb},
+                                                     {"--fresh", &o->fresh}};
   const std::map<std::string, std::string *> texts = {
       {"--only", &o->only}, {"--server", &o->server}, {"--dg", &o->dg_binding}, {"--cn", &o->cn_binding}};
   if (argc % 2 == 0) return false;
@@ -709,11 +758,22 @@ int main(int argc, char **argv) {
     cn.stop();
     return 1;
   }
-  std::vector<std::unique_ptr<NormalClient>> clients;
-  for (Server *s : servers) clients.push_back(std::make_unique<NormalClient>(s->name, s->binding, o.late_ms));
+  // Each server's clients: the null calls', then the new processes'. The
+  // first is the one asked whether the server listens.
+  std::vector<std::vector<std::unique_ptr<NormalClient>>> clients(servers.size());
+  for (size_t i = 0; i < servers.size(); i++) {
+    clients[i].push_back(std::make_unique<NormalClient>(servers[i]->name, servers[i]->binding, o.late_ms));
+    if (o.fresh)
+      clients[i].push_back(std::make_unique<NormalClient>("new client", servers[i]->binding, o.late_ms,
+                                                          NormalClient::Kind::new_process));
+  }
+  auto each_client = [&clients](const std::function<void(NormalClient &)> &f) {
+    for (auto &of_server : clients)
+      for (auto &c : of_server) f(*c);
+  };
   // One call each before the attacks: the figures start from a server that
   // has served.
-  for (auto &c : clients) c->call_once();
+  each_client([](NormalClient &c) { c.call_once(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::map<const Server *, long> rss0, rss_max, threads_max;
   for (Server *s : servers) {
@@ -736,7 +796,7 @@ int main(int argc, char **argv) {
   bool capped = false;
   while (!capped && Clock::now() < start + std::chrono::seconds(o.seconds)) {
     if (Clock::now() >= next_call) {
-      for (auto &c : clients) c->call_once();
+      each_client([](NormalClient &c) { c.call_once(); });
       next_call += std::chrono::milliseconds(o.interval_ms);
     }
     for (Server *s : servers) {
@@ -753,15 +813,19 @@ int main(int argc, char **argv) {
     if (Clock::now() >= next_report) {
       std::string line = "t=" + std::to_string(static_cast<int>(ms_since(start) / 1000)) + "s";
       for (size_t i = 0; i < servers.size(); i++) {
-        NormalClient::Figures f = clients[i]->take_interval();
         long rss, threads;
         servers[i]->usage(&rss, &threads);
         char text[256];
-        snprintf(text, sizeof text,
-                 " | %s: calls %u answered %u failed %u late %u worst %.0f ms, %s %ld threads%s",
-                 servers[i]->name, f.started, f.answered, f.failed, f.late, f.worst_ms, mib(rss).c_str(),
-                 threads, servers[i]->alive() || !servers[i]->started ? "" : " STOPPED");
+        snprintf(text, sizeof text, " | %s: %s %ld threads%s", servers[i]->name, mib(rss).c_str(), threads,
+                 servers[i]->alive() || !servers[i]->started ? "" : " STOPPED");
         line += text;
+        for (auto &c : clients[i]) {
+          NormalClient::Figures f = c->take_interval();
+          snprintf(text, sizeof text, ", %s calls %u answered %u failed %u late %u worst %.0f ms",
+                   c.get() == clients[i][0].get() ? "null" : c->name(), f.started, f.answered, f.failed, f.late,
+                   f.worst_ms);
+          line += text;
+        }
       }
       char sent[256];
       snprintf(sent, sizeof sent,
@@ -783,24 +847,29 @@ int main(int argc, char **argv) {
   printf("summary after %d s:\n", static_cast<int>(ms_since(start) / 1000));
   for (size_t i = 0; i < servers.size(); i++) {
     Server *s = servers[i];
-    NormalClient::Figures f = clients[i]->total();
     const bool stopped = s->started && !s->alive();
-    const bool listening = !stopped && clients[i]->listening(static_cast<int>(o.late_ms));
+    const bool listening = !stopped && clients[i][0]->listening(static_cast<int>(o.late_ms));
     long rss, threads;
     s->usage(&rss, &threads);
     const long growth = rss_max[s] - rss0[s];
     printf(
-        "  %s: normal calls %u, answered %u, failed %u (first status %08x), late %u, not started %u (all %d "
-        "slots out), worst %.0f ms; resident %s at the start, %s at most (+%s), %s at the end; threads %ld "
-        "at most, %ld at the end; listening at the end: %s\n",
-        s->name, f.started, f.answered, f.failed, clients[i]->last_error(), f.late, f.no_slot,
-        NormalClient::kSlots, f.worst_ms, mib(rss0[s]).c_str(), mib(rss_max[s]).c_str(), mib(growth).c_str(),
-        mib(rss).c_str(), threads_max[s], threads,
+        "  %s: resident %s at the start, %s at most (+%s), %s at the end; threads %ld at most, %ld at the end; "
+        "listening at the end: %s\n",
+        s->name, mib(rss0[s]).c_str(), mib(rss_max[s]).c_str(), mib(growth).c_str(), mib(rss).c_str(),
+        threads_max[s], threads,
         listening ? "yes"
         : stopped ? "NO, it stopped"
                   : "no answer to the management call in time");
-    good = good && listening && f.failed == 0 && f.late == 0 && f.no_slot == 0 &&
-           growth <= static_cast<long>(o.max_growth_mb) * 1024;
+    good = good && listening && growth <= static_cast<long>(o.max_growth_mb) * 1024;
+    for (auto &c : clients[i]) {
+      NormalClient::Figures f = c->total();
+      printf(
+          "    %s calls %u, answered %u, failed %u (first status %08x), late %u, not started %u (all %d slots "
+          "out), worst %.0f ms\n",
+          c.get() == clients[i][0].get() ? "null" : c->name(), f.started, f.answered, f.failed, c->last_error(),
+          f.late, f.no_slot, NormalClient::kSlots, f.worst_ms);
+      good = good && f.failed == 0 && f.late == 0 && f.no_slot == 0;
+    }
   }
   printf(
       "  sent: port0 %u, dg trickle %u, cn trickle %u (%u reconnects), way requests %u (questions %u, "
@@ -810,6 +879,7 @@ int main(int argc, char **argv) {
       g_sent.alter_contexts.load(), g_sent.ctx_reconnects.load());
   printf("%s\n", good ? "held" : "FAILED");
   fflush(stdout);
+  each_client([](NormalClient &c) { c.end_processes(); });
   for (Server *s : servers) s->stop();
   // Normal calls may still be out on their threads: leave without running
   // the static destructors under them.

@@ -7,6 +7,9 @@
 //       stdin: "advance <s>" moves the fake clock on a second at a time
 //       ("at <second> maint <rounds of the liveness calls>"), "close"
 //       closes them ("closed"). Leaves at end of input.
+//   rpc_proc_client xfer <binding>
+//       one xfer call (not idempotent) of 16 bytes each way; "ok", or
+//       "error <status>" (ffffffff: answered wrong).
 //   rpc_proc_client nap <binding> <ms>
 //       opens context 1 ("held 1"), then naps on the server ("napped ...").
 //   rpc_proc_client load <binding> <threads> <calls> <seed>
@@ -47,10 +50,10 @@ rpc_binding_handle_t bind(const char *text) {
   return b;
 }
 
-int one(const char *binding) {
+// One call through a binding of its own; says how it ended.
+int call_once(const char *binding, unsigned32 (*call)(rpc_binding_handle_t b)) {
   rpc_binding_handle_t b = bind(binding);
-  unsigned32 st;
-  proctest::null_op(b, &st);
+  unsigned32 st = call(b);
   if (st != rpc_s_ok) {
     say("error %08x", st);
     return 1;
@@ -58,6 +61,23 @@ int one(const char *binding) {
   say("ok");
   rpc_binding_free(&b, &st);
   return 0;
+}
+
+unsigned32 null_call(rpc_binding_handle_t b) {
+  unsigned32 st;
+  proctest::null_op(b, &st);
+  return st;
+}
+
+unsigned32 xfer_call(rpc_binding_handle_t b) {
+  const unsigned8 in[16] = {'x', 'f', 'e', 'r', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  unsigned8 out[16] = {};
+  unsigned32 hash = 0, st;
+  proctest::xfer(b, sizeof in, in, sizeof out, out, &hash, &st);
+  if (st != rpc_s_ok) return st;
+  bool right = hash == proctest::fnv1a(in, sizeof in);
+  for (size_t i = 0; i < sizeof out; i++) right = right && out[i] == proctest::xfer_byte(in, sizeof in, i);
+  return right ? rpc_s_ok : 0xFFFFFFFFu;
 }
 
 // Opens contexts 1..n; false (having said why) when one fails.
@@ -183,7 +203,7 @@ int load(const char *binding, unsigned threads, unsigned calls, unsigned seed) {
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: rpc_proc_client <one|hold|nap|load> <binding> ...\n");
+    fprintf(stderr, "usage: rpc_proc_client <one|xfer|hold|nap|load> <binding> ...\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -193,7 +213,8 @@ int main(int argc, char **argv) {
   if (fake) dce_time_use_fake(procpeer::kFakeStart, 0);
   dce_pthread_init();
   rpc__init();
-  if (mode == "one") return one(binding);
+  if (mode == "one") return call_once(binding, null_call);
+  if (mode == "xfer") return call_once(binding, xfer_call);
   if (mode == "hold" && argc >= 4) return hold(binding, static_cast<unsigned>(atoi(argv[3])), fake);
   if (mode == "nap" && argc >= 4) return nap(binding, static_cast<unsigned>(atoi(argv[3])));
   if (mode == "load" && argc >= 6)
