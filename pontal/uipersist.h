@@ -60,8 +60,9 @@ PONTAL_API int32_t UI_uiapi_PersistOpen(int32_t kind, const char *name);
 /* The data of record id (1 to 32767, or -5); for -1 the placement stored
  * for the window object given as argument is restored and its payload
  * returned (the box of a top-level window stored wholly off this screen, as
- * on a larger screen, comes back onto it with its size); for -4 the toolbar layout rebuilt against the reference tree
- * given as argument. 0 for an absent or malformed record. */
+ * on a larger screen, comes back onto it with its size); for -4 the toolbar
+ * layout rebuilt against the reference tree given as argument. 0 for an
+ * absent or malformed record. */
 PONTAL_API void *UI_uiapi_PersistGet(int32_t id, void *argument);
 /* Stores a copy of size bytes of data under id (1 to 32767); for -1 the
  * placement of the window object given as data; for -4 the layout of every

@@ -205,17 +205,17 @@ unsigned32 rpc__cthread_idle_count(void);
  * rpc__cthread_invoke, while no thread can see it. Such calls hold at most
  * half of a pool's threads (one at least) and half of its queue: peers
  * that trickle their requests cannot take the threads that calls able to
- * run at once need. A waiting call
- * beyond its pool's share of threads is queued while the queue's share has
- * room, else refused (rpc_s_cthread_not_found); a thread takes a queued
- * waiting call only while its pool's share has room, and otherwise the
- * first call behind it that can run.
+ * run at once need. A waiting call beyond its pool's share of threads is
+ * queued while the queue's share has room, else refused
+ * (rpc_s_cthread_not_found); a thread takes a queued waiting call only
+ * while its pool's share has room, and otherwise the first call behind it
+ * that can run.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
  * request is whole); it leaves the share, and an idle thread takes what
- * that lets run. Called by the protocol at most once a
- * call, while the call is queued or its executor runs it; nothing happens
- * for a call not marked. */
+ * that lets run. Called by the protocol at most once a call, while the
+ * call is queued or its executor runs it; nothing happens for a call not
+ * marked. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 /* A call that must first wait on its peer before it can run at all (the
  * datagram server asks the client of a new activity who it is) does that

@@ -417,15 +417,8 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
     finish(scall, kWayFailed, false, false, &none, false);
     return;
   }
-  if (c->xq.hdr.seq != scall->scte->high_seq) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_execute_question) Old sequence, previous=%lu\n",
-                    static_cast<unsigned long>(scall->scte->high_seq)));
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    end_quietly(scall);
-    return;
-  }
-  /* Now as any call whose request is whole. */
+  /* Now as any call whose request is whole (its executor ends it quietly
+   * if the answer showed its sequence old). */
   scall->flags |= RPC_C_DG_SCALL_ASKED;
   rpc_dg_pkt_hdr_t *hdr = &c->xq.hdr;
   rpc__cthread_invoke(&c->c, &hdr->object, &hdr->if_id, hdr->if_vers, hdr->opnum, rpc__dg_execute_call, scall, &st);
