@@ -1,0 +1,220 @@
+/* Per-host accounting of a server: a table of client hosts, each with a
+ * count per kind of what waits on it and the waiters for room of a kind.
+ * It knows nothing of protocols or calls: the servers decide what counts
+ * and what to do at a limit. */
+#include "rpc/compeer.h"
+
+#include <string.h>
+
+#include <array>
+#include <unordered_map>
+
+#include "rpc/dce_pthread.h"
+#include "rpc/peerlimits.h"
+#include "rpc/rpcmutex.h"
+
+unsigned32 rpc_g_peer_max_arriving = 8;
+unsigned32 rpc_g_peer_max_answers = 8;
+unsigned32 rpc_g_peer_max_questions = 4;
+
+namespace {
+
+/* A host's key: the address family and the bytes that name the host. */
+struct HostKey {
+  unsigned16 family = 0;
+  unsigned8 len = 0;
+  std::array<unsigned8, sizeof(rpc_sockaddr_t::data)> bytes{};
+  bool operator==(const HostKey &o) const {
+    return family == o.family && len == o.len && memcmp(bytes.data(), o.bytes.data(), len) == 0;
+  }
+};
+
+struct HostKeyHash {
+  size_t operator()(const HostKey &k) const {
+    size_t h = 1469598103934665603ull ^ k.family;
+    for (unsigned i = 0; i < k.len; ++i) h = (h ^ k.bytes[i]) * 1099511628211ull;
+    return h;
+  }
+};
+
+/* The IP family's socket address: port in data[0..1], the IPv4 address in
+ * data[2..5]. */
+constexpr unsigned16 kFamilyIp = 2;
+constexpr unsigned kIpHostOffset = 2;
+constexpr unsigned kIpHostLen = 4;
+
+HostKey KeyOf(const rpc_addr_t *addr) {
+  HostKey key;
+  key.family = addr->sa.family;
+  unsigned offset = 0;
+  unsigned len = sizeof(addr->sa.data);
+  if (addr->sa.family == kFamilyIp) {
+    offset = kIpHostOffset;
+    len = kIpHostLen;
+  } else if (addr->len >= sizeof(addr->sa.family) && addr->len - sizeof(addr->sa.family) < len) {
+    len = addr->len - sizeof(addr->sa.family);
+  }
+  key.len = static_cast<unsigned8>(len);
+  memcpy(key.bytes.data(), addr->sa.data + offset, len);
+  return key;
+}
+
+}  // namespace
+
+struct rpc_peer_t {
+  HostKey key;
+  unsigned32 refs = 0;
+  unsigned32 counts[rpc_e_peer_kinds] = {};
+  unsigned32 waiters = 0;
+};
+
+namespace {
+
+struct PeerTable {
+  dce_pthread_mutex_t mutex = nullptr;
+  dce_pthread_cond_t room = nullptr; /* a count went down, or the waits end */
+  std::unordered_map<HostKey, rpc_peer_t *, HostKeyHash> hosts;
+  bool waits_ended = false;
+};
+
+PeerTable &Table() {
+  static PeerTable table;
+  static dce_pthread_once_t once = dce_pthread_once_init;
+  dce_pthread_once(&once, [] {
+    RPC_MUTEX_INIT(table.mutex);
+    RPC_COND_INIT(table.room);
+  });
+  return table;
+}
+
+unsigned32 LimitOf(rpc_peer_kind_t kind) {
+  unsigned32 limit = 1;
+  switch (kind) {
+    case rpc_e_peer_arriving: limit = rpc_g_peer_max_arriving; break;
+    case rpc_e_peer_answer: limit = rpc_g_peer_max_answers; break;
+    case rpc_e_peer_question: limit = rpc_g_peer_max_questions; break;
+    case rpc_e_peer_kinds: break;
+  }
+  return limit ? limit : 1;
+}
+
+bool TakeLocked(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  if (peer->counts[kind] >= LimitOf(kind)) return false;
+  ++peer->counts[kind];
+  return true;
+}
+
+}  // namespace
+
+rpc_peer_p_t rpc__peer_find(const rpc_addr_t *addr) {
+  if (!addr) return nullptr;
+  PeerTable &t = Table();
+  const HostKey key = KeyOf(addr);
+  RPC_MUTEX_LOCK(t.mutex);
+  rpc_peer_t *&slot = t.hosts[key];
+  if (!slot) {
+    slot = new rpc_peer_t;
+    slot->key = key;
+  }
+  ++slot->refs;
+  rpc_peer_t *peer = slot;
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return peer;
+}
+
+rpc_peer_p_t rpc__peer_reference(rpc_peer_p_t peer) {
+  if (!peer) return nullptr;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  ++peer->refs;
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return peer;
+}
+
+void rpc__peer_release(rpc_peer_p_t *peer) {
+  if (!peer || !*peer) return;
+  PeerTable &t = Table();
+  rpc_peer_t *p = *peer;
+  *peer = nullptr;
+  RPC_MUTEX_LOCK(t.mutex);
+  if (--p->refs == 0) {
+    t.hosts.erase(p->key);
+    delete p;
+  }
+  RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+boolean32 rpc__peer_take(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  if (!peer) return true;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  const bool taken = TakeLocked(peer, kind);
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return taken;
+}
+
+boolean32 rpc__peer_take_wait(rpc_peer_p_t peer, rpc_peer_kind_t kind, const dce_timespec_t *deadline) {
+  if (!peer) return true;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  bool taken = TakeLocked(peer, kind);
+  ++peer->waiters;
+  while (!taken && !t.waits_ended) {
+    const int rc = deadline ? RPC_COND_TIMED_WAIT(t.room, t.mutex, deadline) : RPC_COND_WAIT(t.room, t.mutex);
+    taken = TakeLocked(peer, kind);
+    if (rc != 0 && !taken) break;
+  }
+  --peer->waiters;
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return taken;
+}
+
+void rpc__peer_give(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  if (!peer) return;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  if (peer->counts[kind] > 0) --peer->counts[kind];
+  /* Waiters of every host share one condition: each looks at its own
+   * host again. Waits at a limit are few (a host's own work beyond it). */
+  if (peer->waiters) RPC_COND_BROADCAST(t.room);
+  RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  if (!peer) return 0;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  const unsigned32 n = peer->counts[kind];
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return n;
+}
+
+unsigned32 rpc__peer_limit(rpc_peer_kind_t kind) { return LimitOf(kind); }
+
+boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b) {
+  if (!a || !b) return false;
+  return KeyOf(a) == KeyOf(b);
+}
+
+void rpc__peer_wake_all(void) {
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  t.waits_ended = true;
+  RPC_COND_BROADCAST(t.room);
+  RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+void rpc__peer_unblock(void) {
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  t.waits_ended = false;
+  RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+unsigned32 rpc__peer_entries(void) {
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  const unsigned32 n = static_cast<unsigned32>(t.hosts.size());
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return n;
+}

@@ -1,0 +1,73 @@
+/* Per-host accounting of a server: what each client host holds while the
+ * server waits on it. Both protocols' servers count here the work that
+ * waits on a client (a request still arriving, an answer not yet taken, a
+ * question not yet answered) against that client's host, each kind up to
+ * its limit (rpc/peerlimits.h), so that one host's slowness costs that
+ * host alone: beyond its limit, only its own new work waits or is dropped.
+ *
+ * A host entry lives while something refers to it (rpc__peer_find gives a
+ * counted reference): entries are bounded by what refers to them (calls,
+ * activities, connections), each bounded in turn. What a protocol does
+ * when a host is at its limit is the protocol's: drop a datagram (the
+ * client sends again), stop reading a connection (TCP holds the sender
+ * back), leave a call queued.
+ *
+ * One mutex guards every entry; it is a leaf: callers may hold any of
+ * theirs, and nothing here calls out. */
+#ifndef RPC_COMPEER_H
+#define RPC_COMPEER_H
+
+#include "rpc/comnaf.h"
+#include "rpc/dce_time.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+typedef struct rpc_peer_t *rpc_peer_p_t;
+
+/* What waits on a host; each kind has its own limit. */
+typedef enum rpc_peer_kind_t {
+  rpc_e_peer_arriving,  /* a request still arriving (rpc_g_peer_max_arriving) */
+  rpc_e_peer_answer,    /* an answer not yet taken (rpc_g_peer_max_answers) */
+  rpc_e_peer_question,  /* a question not yet answered (rpc_g_peer_max_questions) */
+  rpc_e_peer_kinds
+} rpc_peer_kind_t;
+
+/* A counted reference to the entry of addr's host (made if need be): the
+ * family and the network address, without the port (for a family whose
+ * host part is not known, the whole address). Null for a null address. */
+rpc_peer_p_t rpc__peer_find(const rpc_addr_t *addr);
+/* Takes another reference to an entry (null: none). */
+rpc_peer_p_t rpc__peer_reference(rpc_peer_p_t peer);
+/* Gives a reference back and clears *peer; the entry goes with its last
+ * reference. Its counts must be back at 0 by then. */
+void rpc__peer_release(rpc_peer_p_t *peer);
+
+/* Counts one more of the kind for the host and is TRUE while the host is
+ * under its limit of the kind; FALSE, counting nothing, when it is at it.
+ * A null peer (no host known) is never refused. */
+boolean32 rpc__peer_take(rpc_peer_p_t peer, rpc_peer_kind_t kind);
+/* As rpc__peer_take, but waits at the limit until one of the kind is
+ * given back, the deadline of the time source passes (null: none) or
+ * rpc__peer_wake_all is called; FALSE when it did not take one. */
+boolean32 rpc__peer_take_wait(rpc_peer_p_t peer, rpc_peer_kind_t kind, const dce_timespec_t *deadline);
+/* Gives back one taken with rpc__peer_take; wakes a waiter of the kind. */
+void rpc__peer_give(rpc_peer_p_t peer, rpc_peer_kind_t kind);
+/* The host's count of the kind (0 for a null peer). */
+unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind);
+/* The host's limit of the kind, as the knob says now (at least 1). */
+unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
+/* TRUE when both name one host. */
+boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
+
+/* Ends every wait of rpc__peer_take_wait now and until
+ * rpc__peer_unblock (the server stops listening: nothing waits on a
+ * host through the stop), each as not taken. */
+void rpc__peer_wake_all(void);
+void rpc__peer_unblock(void);
+/* The entries alive (tests and the management of bounds). */
+unsigned32 rpc__peer_entries(void);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,31 @@
+/* What one client host can make a server hold while the server waits on
+ * it: the per-host limits both protocols' servers keep (rpc/compeer.h
+ * counts them). A host is the client's network address without its port:
+ * every socket, activity and connection of one address counts together.
+ * Beyond its limit of a kind, only that host's new work of the kind waits
+ * or is dropped, never another host's. A program may change the limits
+ * before it serves (before rpc_server_listen); the runtime reads them
+ * without a lock, so they are not changed while it listens. 0 counts as 1.
+ *
+ * - rpc_g_peer_max_arriving: requests of one host still arriving at once,
+ *   however they are held (gathered before a call thread takes them, or
+ *   read by one) (default 8).
+ * - rpc_g_peer_max_answers: answers of one host that its client has not
+ *   yet taken (datagram answers not acknowledged, connection answers not
+ *   yet sent for want of room) (default 8).
+ * - rpc_g_peer_max_questions: who-are-you questions asked of one host and
+ *   not yet answered (default 4). */
+#ifndef RPC_PEERLIMITS_H
+#define RPC_PEERLIMITS_H
+
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+extern unsigned32 rpc_g_peer_max_arriving;
+extern unsigned32 rpc_g_peer_max_answers;
+extern unsigned32 rpc_g_peer_max_questions;
+
+RPC_END_DECLS
+
+#endif

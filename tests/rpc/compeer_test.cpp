@@ -1,0 +1,116 @@
+// Per-host accounting: one entry per host whatever the port, each kind
+// bounded by its knob, a wait at the limit ended by a give, its deadline
+// or the stop, and entries gone with their last reference.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+
+#include "rpc/compeer.h"
+#include "rpc/peerlimits.h"
+#include "rpc_test.h"
+
+namespace {
+
+rpc_addr_t IpAddr(const char *host, unsigned16 port) {
+  rpc_addr_t a{};
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(port);
+  inet_pton(AF_INET, host, &sin.sin_addr);
+  a.rpc_protseq_id = 0;
+  a.len = sizeof(sin);
+  memcpy(&a.sa, &sin, sizeof(a.sa));
+  return a;
+}
+
+class Peer : public RpcTest {
+ protected:
+  void TearDown() override {
+    rpc_g_peer_max_arriving = 8;
+    rpc_g_peer_max_answers = 8;
+    rpc_g_peer_max_questions = 4;
+  }
+};
+
+TEST_F(Peer, OneEntryPerHostWhateverThePortAndGoneWithItsLastReference) {
+  const unsigned32 before = rpc__peer_entries();
+  rpc_addr_t a1 = IpAddr("127.0.0.2", 1000), a2 = IpAddr("127.0.0.2", 2000), b = IpAddr("127.0.0.3", 1000);
+  rpc_peer_p_t p1 = rpc__peer_find(&a1), p2 = rpc__peer_find(&a2), q = rpc__peer_find(&b);
+  EXPECT_EQ(p1, p2);
+  EXPECT_NE(p1, q);
+  EXPECT_TRUE(rpc__peer_same_host(&a1, &a2));
+  EXPECT_FALSE(rpc__peer_same_host(&a1, &b));
+  EXPECT_EQ(rpc__peer_entries(), before + 2);
+  rpc__peer_release(&p1);
+  EXPECT_EQ(p1, nullptr);
+  EXPECT_EQ(rpc__peer_entries(), before + 2);
+  rpc__peer_release(&p2);
+  rpc__peer_release(&q);
+  EXPECT_EQ(rpc__peer_entries(), before);
+  EXPECT_EQ(rpc__peer_find(nullptr), nullptr);
+}
+
+TEST_F(Peer, EachKindStopsAtItsOwnLimitForItsHostAlone) {
+  rpc_g_peer_max_arriving = 3;
+  rpc_g_peer_max_questions = 0;  // counts as 1
+  rpc_addr_t a = IpAddr("127.0.0.2", 1), b = IpAddr("127.0.0.1", 1);
+  rpc_peer_p_t pa = rpc__peer_find(&a), pb = rpc__peer_find(&b);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(rpc__peer_take(pa, rpc_e_peer_arriving));
+  EXPECT_FALSE(rpc__peer_take(pa, rpc_e_peer_arriving));
+  EXPECT_EQ(rpc__peer_count(pa, rpc_e_peer_arriving), 3u);
+  EXPECT_TRUE(rpc__peer_take(pb, rpc_e_peer_arriving));  // another host
+  EXPECT_TRUE(rpc__peer_take(pa, rpc_e_peer_answer));    // another kind
+  EXPECT_TRUE(rpc__peer_take(pa, rpc_e_peer_question));
+  EXPECT_FALSE(rpc__peer_take(pa, rpc_e_peer_question));
+  rpc__peer_give(pa, rpc_e_peer_arriving);
+  EXPECT_TRUE(rpc__peer_take(pa, rpc_e_peer_arriving));
+  EXPECT_TRUE(rpc__peer_take(nullptr, rpc_e_peer_arriving));
+  for (int i = 0; i < 3; ++i) rpc__peer_give(pa, rpc_e_peer_arriving);
+  rpc__peer_give(pa, rpc_e_peer_answer);
+  rpc__peer_give(pa, rpc_e_peer_question);
+  rpc__peer_give(pb, rpc_e_peer_arriving);
+  rpc__peer_release(&pa);
+  rpc__peer_release(&pb);
+}
+
+TEST_F(Peer, AWaitAtTheLimitEndsWithAGiveItsDeadlineOrTheStop) {
+  rpc_g_peer_max_answers = 1;
+  dce_time_use_fake(1000, 0);
+  rpc_addr_t a = IpAddr("127.0.0.2", 1);
+  rpc_peer_p_t p = rpc__peer_find(&a);
+  ASSERT_TRUE(rpc__peer_take(p, rpc_e_peer_answer));
+
+  std::atomic<int> result{-1};
+  std::thread given([&] { result = rpc__peer_take_wait(p, rpc_e_peer_answer, nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  rpc__peer_give(p, rpc_e_peer_answer);  // before or after it waits: taken either way
+  given.join();
+  EXPECT_EQ(result, 1);
+
+  const dce_timespec_t deadline{1005, 0};
+  result = -1;
+  std::thread timed([&] { result = rpc__peer_take_wait(p, rpc_e_peer_answer, &deadline); });
+  while (dce_time_fake_waiters() == 0) std::this_thread::yield();
+  dce_time_fake_advance(6000);
+  timed.join();
+  EXPECT_EQ(result, 0);
+
+  result = -1;
+  std::thread stopped([&] { result = rpc__peer_take_wait(p, rpc_e_peer_answer, nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  rpc__peer_wake_all();
+  stopped.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(rpc__peer_take_wait(p, rpc_e_peer_answer, nullptr));
+  rpc__peer_unblock();
+
+  rpc__peer_give(p, rpc_e_peer_answer);
+  EXPECT_EQ(rpc__peer_count(p, rpc_e_peer_answer), 0u);
+  rpc__peer_release(&p);
+  dce_time_use_real();
+}
+
+}  // namespace
