@@ -60,6 +60,10 @@ typedef struct rpc_call_rep_t {
   pointer_t executor_arg;
   dce_pthread_t executor_thread;
   cthread_queue_elt_p_t qelt; /* its element in a reserved pool's queue */
+  /* A server call's client host (rpc/compeer.h): a counted reference the
+   * protocol takes when it makes the call and gives back when it frees it;
+   * null when the host is not known. */
+  struct rpc_peer_t *peer;
 } rpc_call_rep_t;
 
 typedef rpc_call_rep_p_t rpc_call_handle_t;
