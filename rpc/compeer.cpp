@@ -191,6 +191,11 @@ unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
 
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind) { return LimitOf(kind); }
 
+boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr) {
+  if (!peer || !addr) return false;
+  return peer->key == KeyOf(addr); /* the key never changes: no lock */
+}
+
 boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b) {
   if (!a || !b) return false;
   return KeyOf(a) == KeyOf(b);

@@ -57,6 +57,8 @@ void rpc__peer_give(rpc_peer_p_t peer, rpc_peer_kind_t kind);
 unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind);
 /* The host's limit of the kind, as the knob says now (at least 1). */
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
+/* TRUE when addr names the entry's host. */
+boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr);
 /* TRUE when both name one host. */
 boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
 

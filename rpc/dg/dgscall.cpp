@@ -8,6 +8,7 @@
 
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
+#include "rpc/compeer.h"
 #include "rpc/cominit.h"
 #include "rpc/commgmt.h"
 #include "rpc/comnaf.h"
@@ -157,6 +158,7 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
     c->xq.snd_frag_size = RPC_C_DG_INITIAL_MAX_PKT_SIZE;
   }
   rpc__naf_addr_overcopy(&rqe->from.a, &c->addr, &st);
+  rpc__dg_scall_set_peer(scall);
   rpc_dg_pkt_hdr_t *h = &c->xq.hdr;
   h->seq = hdrp->seq;
   h->if_id = hdrp->if_id;
@@ -767,8 +769,16 @@ void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
   rpc__binding_free(&b, &st);
 }
 
+void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {
+  rpc_call_rep_p_t c = &scall->c.c;
+  if (c->peer && rpc__peer_names(c->peer, scall->c.addr)) return;
+  rpc__peer_release(&c->peer);
+  c->peer = rpc__peer_find(scall->c.addr);
+}
+
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
   if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
+  rpc__peer_release(&scall->c.c.peer);
   if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, &scall->c);
   scall->fwd2_rqe = nullptr;
   rpc__dg_call_free(&scall->c);

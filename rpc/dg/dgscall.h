@@ -129,6 +129,10 @@ void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
  * handed over as waiting, the call threads learn it. */
 void rpc__dg_scall_ready(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
+/* Points the call's client host (c.c.peer) at the host of its client
+ * address, after the address changed (a new call on the activity, a
+ * relayed request's real client). */
+void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
 
 /* ---- Handlers (listener thread, global mutex held; true: the listener

@@ -298,6 +298,7 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
     client.a.len = addr_len;
     rpc__naf_addr_overcopy(&client.a, &scall->c.addr, &st);
     if (st == rpc_s_ok) {
+      rpc__dg_scall_set_peer(scall);
       rqe->from = client;
       memcpy(rqe->pkt + 4, body + 20, 3);
       if (rqe->hdrp != reinterpret_cast<rpc_dg_pkt_hdr_p_t>(rqe->pkt)) memcpy(rqe->hdrp->drep, body + 20, 3);
