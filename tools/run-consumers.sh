@@ -10,9 +10,10 @@
 # and the compiler's default link flags, and run: it starts only when the
 # installed toolkit finds the platform library itself. Before them every
 # installed header is compiled alone (tools/check-headers.sh); after them the
-# RPC example of docs/rpc.md (tests/consumer/rpc) and the container example
-# of docs/containers.md (tests/consumer/zt) are built against the install
-# and run. Only the programs and what they link are built:
+# RPC example of docs/rpc.md (tests/consumer/rpc, a project of C alone: the
+# page's own CMake project, and pkg-config) and the container example of
+# docs/containers.md (tests/consumer/zt) are built against the install and
+# run. Only the programs and what they link are built:
 # taken in as a subdirectory, the tree's other libraries (the RPC runtime,
 # the containers) would be compiled again for nothing. Fails when any step
 # fails.
