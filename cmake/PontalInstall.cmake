@@ -27,12 +27,15 @@ install(EXPORT pontal313Targets NAMESPACE pontal313:: DESTINATION ${PONTAL_CMAKE
 # own start-up, debug switches, memory, locks, timers, clock, random
 # numbers, configuration, thread events and per-thread context, the
 # version-1.5 and location-broker internals and the marshalling
-# interpreters' shared parts. No installed header includes them.
+# interpreters' shared parts. No installed header includes them. Each
+# folder goes to its library's include folder (<folder>:<library>).
 set(PONTAL_PRIVATE_HEADERS
   rpc/cominit.h rpc/comthctx.h rpc/dce_event.h rpc/dce_pthread_int.h rpc/lbint.h rpc/rpc15int.h
   rpc/rpcclock.h rpc/rpcconfig.h rpc/rpcdbg.h rpc/rpcmem.h rpc/rpcmutex.h rpc/rpcrandom.h rpc/rpctimer.h
   rpc/ndr/ndrint.h)
-foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
+set(PONTAL_HEADER_FOLDERS
+  pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
+foreach(pair ${PONTAL_HEADER_FOLDERS})
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 folder)
   list(GET parts 1 library)
