@@ -75,4 +75,4 @@ endforeach()
 # button and a list of several choices, built in C and C++ through the
 # package or pkg-config), so that a program can be written from the install.
 install(DIRECTORY ${PONTAL_ROOT}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PONTAL_ROOT}/tests/consumer/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
+install(DIRECTORY ${PONTAL_ROOT}/tests/consumer/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example USE_SOURCE_PERMISSIONS)

@@ -61,13 +61,14 @@ for flags in "" "-Wl,--as-needed"; do
     $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313) $flags
   "$work/toolkit_only_cmdline" "$example"
 done
-# The RPC runtime's example, from its page, against the installed copy.
+# The RPC runtime's example, from its page, against the installed copy, run
+# by its installed script as library.md says.
 for mode in package pkgconfig; do
   echo "== RPC example through $mode"
   PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer/rpc -B "$work/rpc-$mode" -G Ninja \
     -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DRPC_EXAMPLE_DOC="$root/docs/rpc.md" > /dev/null
   cmake --build "$work/rpc-$mode" -j "${JOBS:-3}" > "$work/rpc-$mode.log" || { cat "$work/rpc-$mode.log"; exit 1; }
-  tests/consumer/rpc/run-example.sh "$work/rpc-$mode/sumcalc"
+  "$example/rpc/run-example.sh" "$work/rpc-$mode/sumcalc"
 done
 # The container classes' example of an application class, from its page.
 for mode in package pkgconfig; do
