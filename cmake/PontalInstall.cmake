@@ -27,12 +27,15 @@ install(EXPORT pontal313Targets NAMESPACE pontal313:: DESTINATION ${PONTAL_CMAKE
 # own start-up, debug switches, memory, locks, timers, clock, random
 # numbers, configuration, thread events and per-thread context, the
 # version-1.5 and location-broker internals and the marshalling
-# interpreters' shared parts. No installed header includes them.
+# interpreters' shared parts. No installed header includes them. Each
+# folder goes to its library's include folder (<folder>:<library>).
 set(PONTAL_PRIVATE_HEADERS
   rpc/cominit.h rpc/comthctx.h rpc/dce_event.h rpc/dce_pthread_int.h rpc/lbint.h rpc/rpc15int.h
   rpc/rpcclock.h rpc/rpcconfig.h rpc/rpcdbg.h rpc/rpcmem.h rpc/rpcmutex.h rpc/rpcrandom.h rpc/rpctimer.h
   rpc/ndr/ndrint.h)
-foreach(pair pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
+set(PONTAL_HEADER_FOLDERS
+  pontal:pontal313 platform:pontal313_platform rpc:pontal313_dcerpc rpc/ndr:pontal313_dcerpc zt:pontal313_zt)
+foreach(pair ${PONTAL_HEADER_FOLDERS})
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 folder)
   list(GET parts 1 library)
@@ -72,4 +75,4 @@ endforeach()
 # button and a list of several choices, built in C and C++ through the
 # package or pkg-config), so that a program can be written from the install.
 install(DIRECTORY ${PONTAL_ROOT}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PONTAL_ROOT}/tests/consumer/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
+install(DIRECTORY ${PONTAL_ROOT}/tests/consumer/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example USE_SOURCE_PERMISSIONS)

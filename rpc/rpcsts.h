@@ -79,7 +79,11 @@
 #define rpc_s_call_orphaned 0x16c9a05eu
 #define rpc_s_dg_sock_disabled 0x16c9a0dfu   /* the call's socket failed for good */
 #define rpc_s_dg_auth_keep 0x16c9a10cu       /* a module's receive check: good, as it stands */
-#define nca_s_invalid_auth_trailer 0x1c01000bu /* a trailer missing or of another module */
+
+/* NCA statuses, as rejects and faults carry them between peers. */
+#define nca_s_invalid_auth_trailer 0x1c01000bu /* a datagram trailer missing or of another module */
+#define nca_s_server_too_busy 0x1c010014u      /* no room for the call; a client reads rpc_s_server_too_busy */
+
 /* Client calls: how a call ended, and the statuses a server's reject
  * maps to. */
 #define rpc_s_op_rng_error 0x16c9a001u        /* no such operation in the interface */

@@ -10,9 +10,10 @@
 # and the compiler's default link flags, and run: it starts only when the
 # installed toolkit finds the platform library itself. Before them every
 # installed header is compiled alone (tools/check-headers.sh); after them the
-# RPC example of docs/rpc.md (tests/consumer/rpc) and the container example
-# of docs/containers.md (tests/consumer/zt) are built against the install
-# and run. Only the programs and what they link are built:
+# RPC example of docs/rpc.md (tests/consumer/rpc, a project of C alone: the
+# page's own CMake project, and pkg-config) and the container example of
+# docs/containers.md (tests/consumer/zt) are built against the install and
+# run. Only the programs and what they link are built:
 # taken in as a subdirectory, the tree's other libraries (the RPC runtime,
 # the containers) would be compiled again for nothing. Fails when any step
 # fails.
@@ -60,13 +61,14 @@ for flags in "" "-Wl,--as-needed"; do
     $(pc --cflags --libs pontal313) $(pc --variable=rpath pontal313) $flags
   "$work/toolkit_only_cmdline" "$example"
 done
-# The RPC runtime's example, from its page, against the installed copy.
+# The RPC runtime's example, from its page, against the installed copy, run
+# by its installed script as library.md says.
 for mode in package pkgconfig; do
   echo "== RPC example through $mode"
   PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" cmake -S tests/consumer/rpc -B "$work/rpc-$mode" -G Ninja \
     -DCONSUMER_MODE=$mode -DCMAKE_PREFIX_PATH="$work/prefix" -DRPC_EXAMPLE_DOC="$root/docs/rpc.md" > /dev/null
   cmake --build "$work/rpc-$mode" -j "${JOBS:-3}" > "$work/rpc-$mode.log" || { cat "$work/rpc-$mode.log"; exit 1; }
-  tests/consumer/rpc/run-example.sh "$work/rpc-$mode/sumcalc"
+  "$example/rpc/run-example.sh" "$work/rpc-$mode/sumcalc"
 done
 # The container classes' example of an application class, from its page.
 for mode in package pkgconfig; do

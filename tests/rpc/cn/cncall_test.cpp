@@ -443,6 +443,10 @@ TEST(CnStatus, FaultStatusesTranslateBothWays) {
     EXPECT_EQ(rpc__cn_call_cvt_from_nca_st(c.nca), c.back) << std::hex << c.nca;
   }
   EXPECT_EQ(rpc__cn_call_cvt_from_nca_st(0x1c000001), 0x16c9a060u);  // a fault code of arithmetic
+  // A call refused for want of room faults with the installed name, which
+  // the client reads as the installed status.
+  EXPECT_EQ(rpc__cn_call_cvt_to_nca_st(rpc_s_cthread_not_found), nca_s_server_too_busy);
+  EXPECT_EQ(rpc__cn_call_cvt_from_nca_st(nca_s_server_too_busy), rpc_s_server_too_busy);
 }
 
 }  // namespace
