@@ -745,7 +745,10 @@ const Attack kAttacks[] = {
        // new client, whose request is whole, is asked aside and served at
        // once.
        t.rounds(10, 20, [&t](int) {
-         EXPECT_EQ(DgHostile::aside_calls(), 0u) << "a trickling call took an aside thread";
+         // (The normal client's last question may still be leaving its
+         // aside thread as its call is answered.)
+         EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
+             << "a trickling call took an aside thread";
          for (uint32_t i = 0; i < 6; i++)
            t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
        });
