@@ -24,10 +24,6 @@
 
 namespace {
 
-bool whole_in(rpc_dg_pkt_hdr_p_t hdrp) {
-  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
-}
-
 /* The gathering ends (budget given back); the reservation stays. */
 void end_gathering(rpc_dg_scall_p_t scall) {
   if (!(scall->flags & RPC_C_DG_SCALL_GATHERING)) return;
@@ -37,6 +33,10 @@ void end_gathering(rpc_dg_scall_p_t scall) {
 }
 
 }  // namespace
+
+boolean32 rpc__dg_whole_in_packet(rpc_dg_pkt_hdr_p_t hdrp) {
+  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
+}
 
 rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
@@ -97,7 +97,7 @@ boolean32 rpc__dg_host_admits(rpc_dg_recvq_elt_p_t rqe) {
                     rpc__dg_act_seq_string(hdrp)));
     return false;
   }
-  if (!whole_in(hdrp) && rpc__peer_addr_full(&rqe->from.a, rpc_e_peer_arriving)) {
+  if (!rpc__dg_whole_in_packet(hdrp) && rpc__peer_addr_full(&rqe->from.a, rpc_e_peer_arriving)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("(rpc__dg_host_admits) host at its limit of requests arriving; Dropped [%s]\n",
                     rpc__dg_act_seq_string(hdrp)));

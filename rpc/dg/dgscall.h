@@ -162,6 +162,9 @@ typedef enum rpc_dg_gather_t {
   rpc_e_dg_gather_taken,   /* gathered: the call waits for the rest without a thread */
   rpc_e_dg_gather_thread   /* counted, but to be read on a call thread (in the share) */
 } rpc_dg_gather_t;
+/* Is a request whole in this one packet (no fragment, or fragment 0 and
+ * the last)? */
+boolean32 rpc__dg_whole_in_packet(rpc_dg_pkt_hdr_p_t hdrp);
 /* A new call whose request did not come whole in its first packet: counts
  * it against its host's requests arriving, and gathers it when it fits
  * the budget and a packet reservation is to be had. */

@@ -308,12 +308,6 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   return sound && st == rpc_s_ok;
 }
 
-/* Is the request whole in its first packet? A call whose request is not
- * waits on its client for the rest once a call thread runs it. */
-bool whole_in_first(rpc_dg_pkt_hdr_p_t hdrp) {
-  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
-}
-
 /* Is the call's request whole (in its first packet, or gathered), and
  * must its client say who it is before
  * the call runs (a non-idempotent call of an activity not yet confirmed,
@@ -431,7 +425,7 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     RPC_DG_STATS_INCR(calls_rcvd);
     c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
     scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_QUEUED);
-    const bool whole = whole_in_first(hdrp);
+    const bool whole = rpc__dg_whole_in_packet(hdrp);
     rpc_dg_gather_t gather = rpc_e_dg_gather_thread;
     if (!whole) gather = rpc__dg_gather_begin(scall);
     if (gather == rpc_e_dg_gather_refused) {
