@@ -84,7 +84,9 @@ struct PeerTable {
 };
 
 PeerTable &Table() {
-  static PeerTable table;
+  /* Never destroyed: the runtime's threads (the timer freeing a call) may
+   * still give entries back while the process exits. */
+  static PeerTable &table = *new PeerTable;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
     RPC_MUTEX_INIT(table.mutex);
