@@ -881,8 +881,11 @@ const Attack kAttacks[] = {
        t.drain(t.remote);
      },
      // Each answer is given up 30 s after it went (the default time-out),
-     // its call idle then; entries at rest go at the table's scan.
-     70, 64, 64},
+     // its call idle then. Requests of the host taken before it reached its
+     // limit but refused by the full pool leave their entries, at rest,
+     // until the table's scan: how many depends on how fast the threads
+     // run; the table's bound holds them.
+     70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
