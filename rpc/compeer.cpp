@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <array>
+#include <atomic>
 #include <unordered_map>
 
 #include "rpc/dce_pthread.h"
@@ -65,6 +66,8 @@ struct rpc_peer_t {
   HostKey key;
   unsigned32 refs = 0;
   unsigned32 counts[rpc_e_peer_kinds] = {};
+  /* At its limit of the kind when last counted (in PeerTable::full). */
+  bool full[rpc_e_peer_kinds] = {};
   unsigned32 waiters = 0;
 };
 
@@ -75,10 +78,15 @@ struct PeerTable {
   dce_pthread_cond_t room = nullptr; /* a count went down, or the waits end */
   std::unordered_map<HostKey, rpc_peer_t *, HostKeyHash> hosts;
   bool waits_ended = false;
+  /* Hosts at their limit, by kind: read without the mutex, so that asking
+   * whether a request's host is full costs nothing while none is. */
+  std::atomic<unsigned32> full[rpc_e_peer_kinds] = {};
 };
 
 PeerTable &Table() {
-  static PeerTable table;
+  /* Never destroyed: the runtime's threads (the timer freeing a call) may
+   * still give entries back while the process exits. */
+  static PeerTable &table = *new PeerTable;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
     RPC_MUTEX_INIT(table.mutex);
@@ -98,9 +106,22 @@ unsigned32 LimitOf(rpc_peer_kind_t kind) {
   return limit ? limit : 1;
 }
 
-bool TakeLocked(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+/* The host's count of the kind changed: the table's number of full hosts
+ * follows (table mutex held). */
+void Recount(PeerTable &t, rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  const bool full = peer->counts[kind] >= LimitOf(kind);
+  if (full == peer->full[kind]) return;
+  peer->full[kind] = full;
+  if (full)
+    t.full[kind].fetch_add(1, std::memory_order_relaxed);
+  else
+    t.full[kind].fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool TakeLocked(PeerTable &t, rpc_peer_p_t peer, rpc_peer_kind_t kind) {
   if (peer->counts[kind] >= LimitOf(kind)) return false;
   ++peer->counts[kind];
+  Recount(t, peer, kind);
   return true;
 }
 
@@ -138,6 +159,8 @@ void rpc__peer_release(rpc_peer_p_t *peer) {
   *peer = nullptr;
   RPC_MUTEX_LOCK(t.mutex);
   if (--p->refs == 0) {
+    for (int k = 0; k < rpc_e_peer_kinds; ++k)
+      if (p->full[k]) t.full[k].fetch_sub(1, std::memory_order_relaxed);
     t.hosts.erase(p->key);
     delete p;
   }
@@ -148,7 +171,7 @@ boolean32 rpc__peer_take(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
   if (!peer) return true;
   PeerTable &t = Table();
   RPC_MUTEX_LOCK(t.mutex);
-  const bool taken = TakeLocked(peer, kind);
+  const bool taken = TakeLocked(t, peer, kind);
   RPC_MUTEX_UNLOCK(t.mutex);
   return taken;
 }
@@ -157,11 +180,11 @@ boolean32 rpc__peer_take_wait(rpc_peer_p_t peer, rpc_peer_kind_t kind, const dce
   if (!peer) return true;
   PeerTable &t = Table();
   RPC_MUTEX_LOCK(t.mutex);
-  bool taken = TakeLocked(peer, kind);
+  bool taken = TakeLocked(t, peer, kind);
   ++peer->waiters;
   while (!taken && !t.waits_ended) {
     const int rc = deadline ? RPC_COND_TIMED_WAIT(t.room, t.mutex, deadline) : RPC_COND_WAIT(t.room, t.mutex);
-    taken = TakeLocked(peer, kind);
+    taken = TakeLocked(t, peer, kind);
     if (rc != 0 && !taken) break;
   }
   --peer->waiters;
@@ -174,10 +197,31 @@ void rpc__peer_give(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
   PeerTable &t = Table();
   RPC_MUTEX_LOCK(t.mutex);
   if (peer->counts[kind] > 0) --peer->counts[kind];
+  Recount(t, peer, kind);
   /* Waiters of every host share one condition: each looks at its own
    * host again. Waits at a limit are few (a host's own work beyond it). */
   if (peer->waiters) RPC_COND_BROADCAST(t.room);
   RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+void rpc__peer_add(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
+  if (!peer) return;
+  PeerTable &t = Table();
+  RPC_MUTEX_LOCK(t.mutex);
+  ++peer->counts[kind];
+  Recount(t, peer, kind);
+  RPC_MUTEX_UNLOCK(t.mutex);
+}
+
+boolean32 rpc__peer_addr_full(const rpc_addr_t *addr, rpc_peer_kind_t kind) {
+  PeerTable &t = Table();
+  if (!addr || t.full[kind].load(std::memory_order_relaxed) == 0) return false;
+  const HostKey key = KeyOf(addr);
+  RPC_MUTEX_LOCK(t.mutex);
+  auto it = t.hosts.find(key);
+  const bool full = it != t.hosts.end() && it->second->counts[kind] >= LimitOf(kind);
+  RPC_MUTEX_UNLOCK(t.mutex);
+  return full;
 }
 
 unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind) {

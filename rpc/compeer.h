@@ -51,10 +51,18 @@ boolean32 rpc__peer_take(rpc_peer_p_t peer, rpc_peer_kind_t kind);
  * given back, the deadline of the time source passes (null: none) or
  * rpc__peer_wake_all is called; FALSE when it did not take one. */
 boolean32 rpc__peer_take_wait(rpc_peer_p_t peer, rpc_peer_kind_t kind, const dce_timespec_t *deadline);
+/* Counts one more of the kind for the host even at its limit: work the
+ * host's calls began before it reached the limit, which must not wait on
+ * it either (a null peer: nothing). Given back with rpc__peer_give. */
+void rpc__peer_add(rpc_peer_p_t peer, rpc_peer_kind_t kind);
 /* Gives back one taken with rpc__peer_take; wakes a waiter of the kind. */
 void rpc__peer_give(rpc_peer_p_t peer, rpc_peer_kind_t kind);
 /* The host's count of the kind (0 for a null peer). */
 unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind);
+/* TRUE when addr's host is at (or over) its limit of the kind, without
+ * making an entry for it. While no host is, it answers without a lock: a
+ * caller may ask it of every new request. */
+boolean32 rpc__peer_addr_full(const rpc_addr_t *addr, rpc_peer_kind_t kind);
 /* The host's limit of the kind, as the knob says now (at least 1). */
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
 /* TRUE when addr names the entry's host. */

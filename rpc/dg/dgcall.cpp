@@ -678,7 +678,7 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
           return;
         }
         while (xq->first_unsent &&
-               !RPC_DG_FRAGNUM_IS_LT(xq->next_fragnum, xq->first_unsent->fragnum + RPC_C_DG_XMITQ_AHEAD)) {
+               !RPC_DG_FRAGNUM_IS_LT(xq->next_fragnum, xq->first_unsent->fragnum + rpc__dg_xmitq_ahead(call))) {
           rpc__dg_call_wait(call, status);
           if (*status != rpc_s_ok) return;
         }

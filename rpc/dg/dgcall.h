@@ -46,6 +46,10 @@ typedef enum {
  * go out from the fack handler as facks come, so the stub is woken only
  * when half of this has gone, not at every fack. */
 #define RPC_C_DG_XMITQ_AHEAD 32
+/* A server call's stub may queue this many: an answer that fits is all
+ * queued when the stub returns, and its thread need not wait on the client
+ * for it (rpc__dg_answer_leave). */
+#define RPC_C_DG_SERVER_XMITQ_AHEAD 64
 /* How many fragments in order wake a stub that waits for data (the last
  * one wakes it whatever the count): well below the receive queue's limit,
  * so the window a fack advertises is not narrowed by it. */
@@ -185,6 +189,10 @@ extern rpc_dg_ccall_cancel_fn_t rpc_g_dg_run_callback;
 extern rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
 
 /* Transmit queue. */
+/* How many filled fragments the call's stub may queue beyond those sent. */
+static inline unsigned32 rpc__dg_xmitq_ahead(const rpc_dg_call_t *call) {
+  return RPC_DG_CALL_IS_SERVER(call) && !call->is_cbk ? RPC_C_DG_SERVER_XMITQ_AHEAD : RPC_C_DG_XMITQ_AHEAD;
+}
 void rpc__dg_xmitq_init(rpc_dg_xmitq_p_t xq);
 void rpc__dg_xmitq_reinit(rpc_dg_xmitq_p_t xq);
 void rpc__dg_xmitq_free(rpc_dg_xmitq_p_t xq, rpc_dg_call_p_t call);

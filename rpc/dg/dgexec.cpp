@@ -84,8 +84,13 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
         c->xq.base_flags2 |= RPC_C_DG_PF2_CANCEL_PENDING;
       }
       if (c->state != rpc_e_dg_cs_orphan && !maybe) {
-        rpc__dg_call_xmitq_push(c, &st);
-        pushed = st == rpc_s_ok;
+        /* An answer of several fragments, all queued, is left to the queue:
+         * the thread does not wait on the client for it. */
+        pushed = rpc__dg_answer_leave(scall);
+        if (!pushed) {
+          rpc__dg_call_xmitq_push(c, &st);
+          pushed = st == rpc_s_ok;
+        }
         if (!pushed)
           RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                          ("(rpc__dg_execute_call) xmitq_push returns 0x%x\n", static_cast<unsigned>(st)));
@@ -200,6 +205,14 @@ void execute_call(pointer_t arg) {
     end_quietly(scall);
   };
   if (state_changed(c)) return end_silent();
+  if (scall->flags & RPC_C_DG_SCALL_QUEUED) {
+    /* Its time in the queue was the server's: the request's arrival limit
+     * moves on by it, and its silence counts from now. */
+    const rpc_clock_t now = rpc__clock_stamp();
+    c->start_time += now - scall->queued_at;
+    c->last_rcv_timestamp = now;
+    scall->flags &= ~RPC_C_DG_SCALL_QUEUED;
+  }
   if (!c->has_pkt_reservation) {
     RPC_DG_CALL_UNLOCK(c);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -423,7 +436,7 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
   rpc_dg_pkt_hdr_t *hdr = &c->xq.hdr;
   rpc__cthread_invoke(&c->c, &hdr->object, &hdr->if_id, hdr->if_vers, hdr->opnum, rpc__dg_execute_call, scall, &st);
   if (st == rpc_s_ok) {
-    rpc__dg_pkt_make_reservation(c, false);
+    if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false); /* a gathered request has one */
   } else if (st != rpc_s_call_queued) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_execute_question) No call executors [%s]\n",
                                            rpc__dg_act_seq_string(hdr)));

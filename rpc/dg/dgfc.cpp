@@ -444,6 +444,6 @@ void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe, rp
    * client can have all of the answer and call again. */
   bool ends_push = xq->push && xq->first_unsent && unsent_count(xq) <= xq->blast_size;
   if (xq->blast_size > 0 && !ends_push) rpc__dg_call_xmit(call, false);
-  bool room = !xq->push && unsent_count(xq) <= RPC_C_DG_XMITQ_AHEAD / 2;
+  bool room = !xq->push && unsent_count(xq) <= rpc__dg_xmitq_ahead(call) / 2;
   if (xq->blast_size > 0 || (call->state == rpc_e_dg_cs_xmit && room)) rpc__dg_call_signal(call);
 }

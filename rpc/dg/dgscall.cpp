@@ -133,6 +133,10 @@ void release_scall_from_scte(rpc_dg_scall_p_t scall) {
 void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_call_p_t c = &scall->c;
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  /* The previous call's answer, if left to the queue, is over (a new call
+   * of the activity acknowledges it). */
+  rpc__dg_answer_done(scall);
+  rpc__dg_gather_abandon(scall);
   c->last_rcv_timestamp = 0;
   c->start_time = rpc__clock_stamp();
   c->status = rpc_s_ok;
@@ -175,7 +179,7 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
   scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
                     RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED |
-                    RPC_C_DG_SCALL_ASKED_BRIEFLY);
+                    RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_QUEUED);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -631,6 +635,8 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
     scall->scte = nullptr;
     rpc__dg_sct_release(scte);
   }
+  rpc__dg_gather_abandon(scall);
+  rpc__dg_answer_done(scall);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
   if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
@@ -646,10 +652,14 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
 
 void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_gather_abandon(scall);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
   rpc__dg_recvq_free(&c->rq);
+  /* A gathered request's reservation: no executor will give it up. */
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
   if (scall->scte) rpc__dg_sct_backout_new_call(scall->scte, c->xq.hdr.seq);
-  scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING);
+  scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING |
+                    RPC_C_DG_SCALL_QUEUED);
   rpc__dg_call_release(&c); /* the executor's; the entry still holds it */
 }
 
@@ -698,7 +708,11 @@ void rpc__dg_scall_timer(pointer_t arg) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
         bool silent = !c->rq.all_pkts_recvd && now - since >= silence;
-        if ((silent || now - c->start_time >= kArrivalSilences * silence) &&
+        /* Time waiting for a thread is the server's, not the client's: it
+         * does not count toward the arrival (the executor moves the start
+         * on by it), only silence does. */
+        bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && now - c->start_time >= kArrivalSilences * silence;
+        if ((silent || late) &&
             RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
           rpc__dg_scall_orphan_call(scall);
           RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
@@ -706,10 +720,20 @@ void rpc__dg_scall_timer(pointer_t arg) {
       }
       break;
     case rpc_e_dg_cs_final:
+      if (!c->xq.head) {
+        /* The client's facks took the whole answer, its last fragment too:
+         * nothing is left to send again or to wait for, and an
+         * acknowledgement that never comes must not keep the call (and
+         * what it counts against its host). */
+        rpc__dg_answer_done(scall);
+        rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+        break;
+      }
       rpc__dg_call_xmitq_timer(c);
       /* A response never acknowledged goes, idempotent or not: the call
        * would otherwise hold its packets and its entry for ever. */
       if (c->status != rpc_s_ok) {
+        rpc__dg_answer_done(scall);
         rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
         rpc__dg_xmitq_free(&c->xq, c);
       }
@@ -772,12 +796,21 @@ void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {
   rpc_call_rep_p_t c = &scall->c.c;
   if (c->peer && rpc__peer_names(c->peer, scall->c.addr)) return;
+  /* What the call counts against its host moves with it. */
+  const bool arriving = (scall->flags & RPC_C_DG_SCALL_ARRIVING) != 0;
+  const bool answer = (scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED) != 0;
+  if (arriving) rpc__peer_give(c->peer, rpc_e_peer_arriving);
+  if (answer) rpc__peer_give(c->peer, rpc_e_peer_answer);
   rpc__peer_release(&c->peer);
   c->peer = rpc__peer_find(scall->c.addr);
+  if (arriving) rpc__peer_add(c->peer, rpc_e_peer_arriving);
+  if (answer) rpc__peer_add(c->peer, rpc_e_peer_answer);
 }
 
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
   if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
+  rpc__dg_answer_done(scall);
+  rpc__dg_gather_abandon(scall);
   rpc__peer_release(&scall->c.c.peer);
   if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, &scall->c);
   scall->fwd2_rqe = nullptr;

@@ -47,6 +47,21 @@ RPC_BEGIN_DECLS
  * the aside threads' share for calls come again. */
 #define RPC_C_DG_SCALL_ASKED_BRIEFLY 0x40u
 
+/* Its request is gathered before a call thread takes it (rpc/dg/dggather.cpp):
+ * the call holds a packet reservation and the gathering budget, and no
+ * executor yet. */
+#define RPC_C_DG_SCALL_GATHERING 0x1000u
+/* Its request, not yet whole, counts against its host's requests
+ * arriving (rpc_e_peer_arriving). */
+#define RPC_C_DG_SCALL_ARRIVING 0x2000u
+/* Its answer was left to the transmit queue without its call thread
+ * (rpc/dg/dganswer.cpp): it counts against its host's answers
+ * (rpc_e_peer_answer) and the answers' budget until taken or given up. */
+#define RPC_C_DG_SCALL_ANSWER_QUEUED 0x4000u
+/* Waits in a pool's queue for a call thread since queued_at: the time
+ * does not count toward its request's arrival limit. */
+#define RPC_C_DG_SCALL_QUEUED 0x8000u
+
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
 
@@ -76,6 +91,11 @@ typedef struct rpc_dg_scall_t {
   struct rpc_dg_ccall_t *cbk_ccall;
   rpc_dg_binding_server_p_t h;
   unsigned32 flags;
+  /* Packets held against the budgets while gathering (the call's whole
+   * receive window) and while its answer is left to the queue. */
+  unsigned16 gather_pkts;
+  unsigned16 answer_pkts;
+  rpc_clock_t queued_at;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */
@@ -134,6 +154,50 @@ void rpc__dg_scall_timer(pointer_t arg);
  * relayed request's real client). */
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
+
+/* ---- Requests gathered before a call thread (rpc/dg/dggather.cpp) ----
+ * All with the call locked and the global mutex held. */
+typedef enum rpc_dg_gather_t {
+  rpc_e_dg_gather_refused, /* its host is at its limit of requests arriving: drop the packet */
+  rpc_e_dg_gather_taken,   /* gathered: the call waits for the rest without a thread */
+  rpc_e_dg_gather_thread   /* counted, but to be read on a call thread (in the share) */
+} rpc_dg_gather_t;
+/* Is a request whole in this one packet (no fragment, or fragment 0 and
+ * the last)? */
+boolean32 rpc__dg_whole_in_packet(rpc_dg_pkt_hdr_p_t hdrp);
+/* A new call whose request did not come whole in its first packet: counts
+ * it against its host's requests arriving, and gathers it when it fits
+ * the budget and a packet reservation is to be had. */
+rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall);
+/* After a packet went into a gathering call's queue: TRUE when the call is
+ * now due for the call threads (its request whole, or outgrowing its
+ * receive window); its gathering has then ended (budget given back, the
+ * reservation kept for its executor). */
+boolean32 rpc__dg_gather_due(rpc_dg_scall_p_t scall);
+/* The call's request is whole, or the call ends: its host's count of
+ * requests arriving is given back (nothing when it holds none). */
+void rpc__dg_arrival_over(rpc_dg_scall_p_t scall);
+/* The call ends while gathering or arriving (orphaned, backed out,
+ * freed): the budget, the reservation, its packets and the host's count
+ * go. */
+void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall);
+/* May a new call of the packet's sender start? FALSE when its host is at
+ * its limit of requests arriving (a request not whole in the packet) or
+ * of answers left to the queue (any but a maybe call): such packets are
+ * dropped before an activity entry or a call is made, and the clients
+ * send them again. Costs nothing while no host is at a limit. */
+boolean32 rpc__dg_host_admits(rpc_dg_recvq_elt_p_t rqe);
+
+/* ---- Answers left to the transmit queue (rpc/dg/dganswer.cpp) ---- */
+/* The call's stub is done and its answer (more than one fragment) is all
+ * queued (call locked): leaves it to the queue, sends what the window
+ * allows without waiting, and puts the call in the final state. FALSE
+ * when the answer must be pushed by the call thread as before (one
+ * fragment, a callback, or the budget used up). */
+boolean32 rpc__dg_answer_leave(rpc_dg_scall_p_t scall);
+/* The answer left to the queue has been taken, given up or replaced (the
+ * call leaves the final state): its budget and its host's count go. */
+void rpc__dg_answer_done(rpc_dg_scall_p_t scall);
 
 /* ---- Handlers (listener thread, global mutex held; true: the listener
  * frees the packet) ---- */

@@ -308,13 +308,8 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
   return sound && st == rpc_s_ok;
 }
 
-/* Is the request whole in its first packet? A call whose request is not
- * waits on its client for the rest once a call thread runs it. */
-bool whole_in_first(rpc_dg_pkt_hdr_p_t hdrp) {
-  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
-}
-
-/* Is the call's request whole, and must its client say who it is before
+/* Is the call's request whole (in its first packet, or gathered), and
+ * must its client say who it is before
  * the call runs (a non-idempotent call of an activity not yet confirmed,
  * or whose client does not know the server's boot time)? Such a call waits
  * on nothing but the answer: it is asked from an aside thread. A call
@@ -323,10 +318,59 @@ bool whole_in_first(rpc_dg_pkt_hdr_p_t hdrp) {
  * there, so that requests trickling in from new activities hold no more
  * than that share. A call no interface here serves is refused by its
  * executor without asking. */
-bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
-  if (!whole_in_first(hdrp) || (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT))) return false;
+bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
+  if (!whole || !scte || (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT))) return false;
   if ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) return false;
   return interface_served(hdrp);
+}
+
+/* Hands a new call (locked, receiving) to the threads that run it: an
+ * aside thread when its client must first say who it is, else the call
+ * threads; a call whose request is not whole (larger than its window, or
+ * not gathered) as one waiting on its client, in the pools' share for such
+ * calls. False when none can take it: the call is backed out (what it
+ * received goes) and unlocked. */
+bool start_call(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
+  rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_call_reference(c); /* the executor's */
+  scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+  /* A request in fragments is best read on by the listener while a call
+   * thread starts the call: the listener keeps its role. */
+  if (!whole) rpc__cthread_narrow_offer();
+  unsigned32 st;
+  if (asks_aside(scall, scall->scte, hdrp, whole)) {
+    /* The question who the client is goes out from an aside thread,
+     * which hands the call to the call threads once it is answered:
+     * clients that never answer, or answer with nocalls, hold no call
+     * thread meanwhile. */
+    scall->flags |= RPC_C_DG_SCALL_ASKING;
+    rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, &st);
+    if (st == rpc_s_call_queued) st = rpc_s_ok;
+  } else {
+    /* A call that will wait on its client for the rest of its request
+     * may take only the call threads' share for such calls: clients
+     * trickling their requests must not hold every thread. */
+    if (!whole) {
+      c->c.cthread_flags |= RPC_C_CALL_UNREADY;
+      scall->flags |= RPC_C_DG_SCALL_UNREADY;
+    }
+    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call, scall,
+                        &st);
+    if (st == rpc_s_ok) {
+      if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
+    } else if (st == rpc_s_call_queued) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      scall->flags |= RPC_C_DG_SCALL_QUEUED;
+      scall->queued_at = rpc__clock_stamp();
+      st = rpc_s_ok;
+    }
+  }
+  if (st == rpc_s_ok) return true;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
+  rpc__dg_scall_back_out(scall);
+  return false;
 }
 
 /* The request belongs to the call (locked): the call is started if it
@@ -378,45 +422,24 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
   } else if (!(scall->flags & RPC_C_DG_SCALL_CALL_STARTED)) {
     rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
     scall->flags |= RPC_C_DG_SCALL_CALL_STARTED;
-    rpc__dg_call_reference(c); /* the executor's */
-    scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
     RPC_DG_STATS_INCR(calls_rcvd);
-    /* A request in fragments is best read on by the listener while a call
-     * thread starts the call: the listener keeps its role. */
-    if (hdrp->flags & RPC_C_DG_PF_FRAG) rpc__cthread_narrow_offer();
     c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
-    scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING);
-    unsigned32 st;
-    if (asks_aside(scall, scte, hdrp)) {
-      /* The question who the client is goes out from an aside thread,
-       * which hands the call to the call threads once it is answered:
-       * clients that never answer, or answer with nocalls, hold no call
-       * thread meanwhile. */
-      scall->flags |= RPC_C_DG_SCALL_ASKING;
-      rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, &st);
-      if (st == rpc_s_call_queued) st = rpc_s_ok;
-    } else {
-      /* A call that will wait on its client for the rest of its request
-       * may take only the call threads' share for such calls: clients
-       * trickling their requests must not hold every thread. */
-      if (!whole_in_first(hdrp)) {
-        c->c.cthread_flags |= RPC_C_CALL_UNREADY;
-        scall->flags |= RPC_C_DG_SCALL_UNREADY;
-      }
-      rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
-                          scall, &st);
-      if (st == rpc_s_ok) {
-        rpc__dg_pkt_make_reservation(c, false);
-      } else if (st == rpc_s_call_queued) {
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                       ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
-        st = rpc_s_ok;
-      }
+    scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_QUEUED);
+    const bool whole = rpc__dg_whole_in_packet(hdrp);
+    rpc_dg_gather_t gather = rpc_e_dg_gather_thread;
+    if (!whole) gather = rpc__dg_gather_begin(scall);
+    if (gather == rpc_e_dg_gather_refused) {
+      /* Its host has as many requests arriving as it may: the packet goes,
+       * and the call with it; the client sends it again. */
+      rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+      scall->flags &= ~RPC_C_DG_SCALL_CALL_STARTED;
+      rpc__dg_sct_backout_new_call(scte, c->xq.hdr.seq);
+      rpc__dg_sct_release(scte);
+      RPC_DG_CALL_UNLOCK(c);
+      return 1;
     }
-    if (st != rpc_s_ok) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
-      rpc__dg_scall_back_out(scall);
+    /* A request gathered goes to the threads once whole (below). */
+    if (gather != rpc_e_dg_gather_taken && !start_call(scall, hdrp, whole)) {
       rpc__dg_sct_release(scte);
       return 1;
     }
@@ -426,9 +449,17 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
   boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
   /* The silence of a request is counted from its last packet that brought
    * it on: a fragment sent again renews nothing, or a peer repeating one
-   * would hold the call for ever. A call waiting for a thread takes no
-   * packets: its client's sending shows it alive. */
-  if (inserted || !c->has_pkt_reservation) c->last_rcv_timestamp = rpc__clock_stamp();
+   * would hold the call for ever. A call waiting for a thread (without a
+   * reservation it takes no packets) is not the client's to keep moving:
+   * its client's sending shows it alive. */
+  if (inserted || !c->has_pkt_reservation || (scall->flags & RPC_C_DG_SCALL_QUEUED))
+    c->last_rcv_timestamp = rpc__clock_stamp();
+  if (c->rq.all_pkts_recvd) rpc__dg_arrival_over(scall);
+  if (rpc__dg_gather_due(scall) && !start_call(scall, hdrp, c->rq.all_pkts_recvd)) {
+    /* No thread can take it: the call went with what it gathered (this
+     * packet too), and its client sends the request again. */
+    return inserted ? 0 : 1;
+  }
   if ((scall->flags & RPC_C_DG_SCALL_UNREADY) && c->rq.all_pkts_recvd && c->rq.exec_started) rpc__dg_scall_ready(scall);
   if (wake) rpc__dg_call_signal(c);
   RPC_DG_CALL_UNLOCK(c);
@@ -472,7 +503,7 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   if (!scte) {
     /* A new activity gets an entry only for an interface served here:
      * strangers naming random interfaces must not fill the table. */
-    if (!rpc__dg_sct_admits(&hdrp->if_id, hdrp->opnum)) return 1;
+    if (!rpc__dg_sct_admits(&hdrp->if_id, hdrp->opnum) || !rpc__dg_host_admits(rqe)) return 1;
     if (!interface_served(hdrp)) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                      ("(rpc__dg_do_request) interface not served; Rejected [%s]\n", rpc__dg_act_seq_string(hdrp)));
@@ -501,6 +532,11 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
       if (scall) {
         RPC_DG_CALL_UNLOCK(&scall->c);
         scall = nullptr;
+      }
+      /* A host at its limits starts no new call. */
+      if (!rpc__dg_host_admits(rqe)) {
+        action = kDrop;
+        break;
       }
       scall = rpc__dg_sct_new_call(scte, sp, rqe);
       if (!scall) {
@@ -550,6 +586,7 @@ boolean32 rpc__dg_do_ack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, 
   } else if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
     if (scall->c.state == rpc_e_dg_cs_final) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ack) got ack\n"));
+      rpc__dg_answer_done(scall);
       rpc__dg_xmitq_free(&scall->c.xq, &scall->c);
       rpc__dg_call_set_state(&scall->c, rpc_e_dg_cs_idle);
     } else {

@@ -76,6 +76,35 @@ TEST_F(Peer, EachKindStopsAtItsOwnLimitForItsHostAlone) {
   rpc__peer_release(&pb);
 }
 
+TEST_F(Peer, WorkCountedBeyondTheLimitKeepsTheHostFullUntilGivenBelowIt) {
+  rpc_g_peer_max_answers = 2;
+  rpc_addr_t a = IpAddr("127.0.0.2", 7), a2 = IpAddr("127.0.0.2", 9), b = IpAddr("127.0.0.1", 7),
+             unknown = IpAddr("127.0.0.9", 7);
+  rpc_peer_p_t pa = rpc__peer_find(&a), pb = rpc__peer_find(&b);
+  EXPECT_FALSE(rpc__peer_addr_full(&a, rpc_e_peer_answer));
+  EXPECT_TRUE(rpc__peer_take(pa, rpc_e_peer_answer));
+  EXPECT_FALSE(rpc__peer_addr_full(&a, rpc_e_peer_answer));
+  rpc__peer_add(pa, rpc_e_peer_answer);
+  rpc__peer_add(pa, rpc_e_peer_answer);  // beyond the limit
+  EXPECT_EQ(rpc__peer_count(pa, rpc_e_peer_answer), 3u);
+  EXPECT_FALSE(rpc__peer_take(pa, rpc_e_peer_answer));
+  // Full for every port of the host, for that kind alone, and for no other
+  // host (known or not).
+  EXPECT_TRUE(rpc__peer_addr_full(&a2, rpc_e_peer_answer));
+  EXPECT_FALSE(rpc__peer_addr_full(&a, rpc_e_peer_arriving));
+  EXPECT_FALSE(rpc__peer_addr_full(&b, rpc_e_peer_answer));
+  const unsigned32 entries = rpc__peer_entries();
+  EXPECT_FALSE(rpc__peer_addr_full(&unknown, rpc_e_peer_answer));
+  EXPECT_EQ(rpc__peer_entries(), entries) << "asking made an entry";
+  rpc__peer_give(pa, rpc_e_peer_answer);
+  EXPECT_TRUE(rpc__peer_addr_full(&a, rpc_e_peer_answer));
+  rpc__peer_give(pa, rpc_e_peer_answer);
+  EXPECT_FALSE(rpc__peer_addr_full(&a, rpc_e_peer_answer));
+  rpc__peer_give(pa, rpc_e_peer_answer);
+  rpc__peer_release(&pa);
+  rpc__peer_release(&pb);
+}
+
 TEST_F(Peer, AWaitAtTheLimitEndsWithAGiveItsDeadlineOrTheStop) {
   rpc_g_peer_max_answers = 1;
   dce_time_use_fake(1000, 0);

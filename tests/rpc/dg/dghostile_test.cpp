@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "rpc/comcthd.h"
+#include "rpc/compeer.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
@@ -54,9 +55,29 @@ void stub_wait(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t 
   std::vector<uint8_t> out{1};
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
-rpc_v2_server_stub_proc_t g_sepv[3] = {stub_echo, stub_big, stub_wait};
+// Answers 16 KiB: 41 fragments at the size a server starts with.
+void stub_16k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(16 * 1024, 0x16);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+// Counts its runs and the bytes of each request, and answers one byte.
+std::atomic<unsigned> g_runs{0};
+std::atomic<size_t> g_run_bytes{0};
+void stub_count(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> body;
+  DgLoop::read_all(call, elt, &body, status);
+  if (*status != rpc_s_ok) return;
+  g_runs++;
+  g_run_bytes = body.size();
+  std::vector<uint8_t> out{1};
+  DgLoop::send_all(call, out, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[5] = {stub_echo, stub_big, stub_wait, stub_16k, stub_count};
 void mgr_none() {}
-void (*g_mepv[3])() = {mgr_none, mgr_none, mgr_none};
+void (*g_mepv[5])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
 
 // What the process holds: resident memory, threads, activity entries and
 // packet buffers in use.
@@ -114,7 +135,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     rpc_g_cthread_max_aside = kAsideThreads;
     start(true);
     if (IsSkipped()) return;
-    ifspec = header_ifspec(3);
+    ifspec = header_ifspec(5);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -125,6 +146,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
 
  public:
+  unsigned threads() const { return call_threads; }
   // The aside threads the server may make (to ask clients who they are).
   static constexpr unsigned32 kAsideThreads = 16;
   static std::vector<uint8_t> with_body(const HdrFields &h) {
@@ -144,9 +166,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     sockaddr_in to = server();
     sendto(from.elt.sock, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
   }
+  // What came to a socket before the sign that all was handled, and from
+  // where.
+  using Received = std::function<void(const std::vector<uint8_t> &, const sockaddr_in &)>;
   // Waits until the listener has handled everything from the socket: a
-  // ping for no call sent last is answered (in order, on one socket).
-  void settled(LoopSock &from) {
+  // ping for no call sent last is answered (in order, on one socket). What
+  // else comes meanwhile goes to `received`, or is dropped.
+  void settled(LoopSock &from, const Received &received = nullptr) {
     HdrFields ping;
     ping.ptype = RPC_C_DG_PT_PING;
     ping.act1 = 0x5e771ed0;
@@ -154,8 +180,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     send(from, ping.bytes());
     for (;;) {
       ASSERT_TRUE(from.readable(10000)) << "the server stopped answering";
-      std::vector<uint8_t> b = from.recv_raw();
+      sockaddr_in sender{};
+      socklen_t slen = sizeof sender;
+      std::vector<uint8_t> b(2048);
+      ssize_t n = recvfrom(from.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&sender), &slen);
+      b.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == 0x5e771ed0) return;
+      if (received) received(b, sender);
     }
   }
   void drain(LoopSock &s) {
@@ -164,11 +195,17 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // A normal client's call (at most once, as a stub makes it), on the
   // binding the client keeps: its calls after the first are of an
   // activity the server knows.
-  unsigned32 normal_call() {
-    std::vector<uint8_t> out;
+  // With fragments, a request of that many fragments at the size a
+  // client starts with.
+  unsigned32 normal_call(unsigned fragments = 0) {
+    std::vector<uint8_t> out, in{1, 2, 3};
+    if (fragments) {
+      in.resize(408 * fragments);
+      for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 7);
+    }
     if (!normal) normal = bind();
-    unsigned32 st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
-    if (st == rpc_s_ok && out != std::vector<uint8_t>{1, 2, 3}) return 1;
+    unsigned32 st = DgLoop::call(normal, &ifspec, 0, 0, in, &out);
+    if (st == rpc_s_ok && out != in) return 1;
     return st;
   }
   void pass(unsigned seconds) { advance(seconds); }
@@ -249,7 +286,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // answered then is let end, time going on until it does. With
   // new_activity, from a binding of its own and an activity the server
   // does not know: the server asks the client who it is first.
-  bool served_at_once(bool new_activity = false) {
+  bool served_at_once(bool new_activity = false, unsigned fragments = 0) {
     std::atomic<bool> done{false};
     unsigned32 st = ~0u;
     rpc_binding_handle_t b = nullptr;
@@ -260,7 +297,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       act = hold_idle_activities(normal);
     }
     std::thread caller([&] {
-      st = b ? DgLoop::call(b, &ifspec, 0, 0, {1, 2, 3}, nullptr) : normal_call();
+      st = b ? DgLoop::call(b, &ifspec, 0, 0, {1, 2, 3}, nullptr) : normal_call(fragments);
       done = true;
     });
     const bool in_time = eventually([&] { return done.load(); }, 10000);
@@ -287,6 +324,28 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       EXPECT_TRUE(served_at_once(true)) << "round " << round << ", a new activity";
       pass(period);
     }
+  }
+  // An attack from another host (the remote socket, 127.0.0.2) in rounds:
+  // after each, the normal client (127.0.0.1) is served at once with a
+  // one-packet call, requests of 2 and 8 fragments, and a new client's
+  // first non-idempotent call.
+  void rounds_from_afar(int count, unsigned period, const std::function<void(int)> &send_round) {
+    for (int round = 0; round < count; round++) {
+      send_round(round);
+      settled(remote);
+      EXPECT_TRUE(served_at_once()) << "round " << round;
+      EXPECT_TRUE(served_at_once(false, 2)) << "round " << round << ", 2 fragments";
+      EXPECT_TRUE(served_at_once(false, 8)) << "round " << round << ", 8 fragments";
+      EXPECT_TRUE(served_at_once(true)) << "round " << round << ", a new activity";
+      pass(period);
+    }
+  }
+  // What a host's calls count against it now.
+  static unsigned32 host_count(const LoopSock &host, rpc_peer_kind_t kind) {
+    rpc_peer_p_t peer = rpc__peer_find(&host.addr);
+    const unsigned32 n = rpc__peer_count(peer, kind);
+    rpc__peer_release(&peer);
+    return n;
   }
   // The questions the server sends `from` (conversation requests and the
   // pings of their calls), each answered with a header-only packet of
@@ -336,6 +395,8 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
 
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
+  // An attacker on another host than the normal client's.
+  LoopSock remote{0x7F000002u, 0};
   rpc_binding_handle_t normal = nullptr;
   // Normal calls made during the attack, and those answered at once: on the
   // client's known activity, and on new ones.
@@ -684,7 +745,10 @@ const Attack kAttacks[] = {
        // new client, whose request is whole, is asked aside and served at
        // once.
        t.rounds(10, 20, [&t](int) {
-         EXPECT_EQ(DgHostile::aside_calls(), 0u) << "a trickling call took an aside thread";
+         // (The normal client's last question may still be leaving its
+         // aside thread as its call is answered.)
+         EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
+             << "a trickling call took an aside thread";
          for (uint32_t i = 0; i < 6; i++)
            t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
        });
@@ -756,6 +820,72 @@ const Attack kAttacks[] = {
        EXPECT_LE(questions, 80u);
      },
      130, 5, 5},
+    {"TricklesOfNinetyActivitiesFromAnotherHost",
+     [](DgHostile &t) {
+       // 90 activities on one socket of another host each send the 1 KiB
+       // first fragment of a request every 20 s: gathered without a call
+       // thread, as many at once as the host may have arriving; the rest
+       // are dropped. The normal client's requests, of one packet or
+       // several, are answered at once.
+       t.rounds_from_afar(5, 20, [&t](int) {
+         for (uint32_t i = 0; i < 90; i++) {
+           HdrFields h = request_hdr(0x7c100001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+           h.len = 1024;
+           t.send(t.remote, DgHostile::with_body(h));
+         }
+         t.settled(t.remote);
+         EXPECT_LE(DgHostile::host_count(t.remote, rpc_e_peer_arriving), rpc__peer_limit(rpc_e_peer_arriving));
+         EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
+             << "a trickle holds a call thread";
+       });
+     },
+     75, 96, 96},
+    {"TricklesOfTenActivitiesFromAnotherHost",
+     [](DgHostile &t) {
+       t.rounds_from_afar(5, 20, [&t](int) {
+         for (uint32_t i = 0; i < 10; i++) {
+           HdrFields h = request_hdr(0x7c200001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+           h.len = 1024;
+           t.send(t.remote, DgHostile::with_body(h));
+         }
+         t.settled(t.remote);
+         EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
+             << "a trickle holds a call thread";
+       });
+     },
+     75, 16, 16},
+    {"AnswersNeverAcknowledgedForRequestsOfNewActivitiesFromAnotherHost",
+     [](DgHostile &t) {
+       // 1,100 one-packet idempotent requests, each of a new activity, for
+       // an answer of 16 KiB that the sender never acknowledges: answers
+       // are left to the transmit queue, the call threads return at once,
+       // and beyond its limit of answers the host's new requests are
+       // dropped.
+       for (uint32_t i = 0; i < 1100; i++) {
+         t.send(t.remote, DgHostile::with_body(request_hdr(0x7c300001 + i, 1, RPC_C_DG_PF_IDEMPOTENT, 3)));
+         if (i % 32 == 31) t.settled(t.remote);
+       }
+       t.settled(t.remote);
+       EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
+           << "a call thread waits on an unacknowledged answer";
+       // The host's answers: its limit, and the calls already admitted then.
+       const unsigned32 answers = DgHostile::host_count(t.remote, rpc_e_peer_answer);
+       std::printf("[ figures  ] %u answers left to the queue, %u packets\n", answers,
+                   rpc__dg_pkt_held(rpc_e_dg_held_answers));
+       EXPECT_GE(answers, rpc__peer_limit(rpc_e_peer_answer));
+       EXPECT_LE(answers, rpc__peer_limit(rpc_e_peer_answer) + 2 * t.threads() + 8 * t.threads());
+       EXPECT_TRUE(t.served_at_once());
+       EXPECT_TRUE(t.served_at_once(false, 2));
+       EXPECT_TRUE(t.served_at_once(false, 8));
+       EXPECT_TRUE(t.served_at_once(true));
+       t.drain(t.remote);
+     },
+     // Each answer is given up 30 s after it went (the default time-out),
+     // its call idle then. Requests of the host taken before it reached its
+     // limit but refused by the full pool leave their entries, at rest,
+     // until the table's scan: how many depends on how fast the threads
+     // run; the table's bound holds them.
+     70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -813,6 +943,10 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024);
   EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024);
   EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
+  // Nothing is still counted against the attacking host.
+  EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
@@ -887,6 +1021,97 @@ TEST_F(DgTrickle, ARequestMustBeWholeWithinItsLimitOfItsFirstFragment) {
   ASSERT_TRUE(receiving(0x7f300001));
   send_fragment(0x7f300001, 3);
   EXPECT_LE(seconds_until_gone(0x7f300001, 30), 12u) << "the new fragments renewed the arrival limit";
+}
+
+// A slow client whose request waited for a thread: 40 fragments, the first
+// 20 sent one a second, then 41 s in the queue while both call threads run
+// long calls (the client sending its last fragment again meanwhile), then
+// the other 20, one a second: 81 s from its first fragment, 40 of them its
+// own. The time in the queue was the server's: the request is answered,
+// and its stub runs once, idempotent or not.
+TEST_F(DgTrickle, ARequestsArrivalLimitLeavesOutItsTimeWaitingForAThread) {
+  struct Case {
+    const char *name;
+    uint8_t flags;
+  };
+  const Case cases[] = {{"idempotent", RPC_C_DG_PF_IDEMPOTENT}, {"non-idempotent", 0}};
+  uint32_t act = 0x7f600001;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    g_runs = 0;
+    g_hold = true;
+    for (uint32_t i = 0; i < call_threads; i++)
+      send(other, with_body(request_hdr(0x7f6a0001 + 16 * act + i, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 0; }));
+    const uint32_t a = act++;
+    auto fragment = [&](uint16_t n) {
+      HdrFields h = request_hdr(a, 1, static_cast<uint8_t>(k.flags | RPC_C_DG_PF_FRAG), 4);
+      h.fragnum = n;
+      h.len = 400;
+      if (n == 39) h.flags |= RPC_C_DG_PF_LAST_FRAG;
+      send(attacker, with_body(h));
+    };
+    // The server's answers: its who-are-you questions are answered with
+    // the activity's sequence; its answer to the request is counted.
+    unsigned answers = 0;
+    const Received serve_questions = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+      if (q.size() < 80) return;
+      if (q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u) {
+        std::vector<uint8_t> r(q.begin(), q.begin() + 80);
+        r[1] = RPC_C_DG_PT_RESPONSE;
+        r[2] = 0;
+        r[3] = 0;
+        r[74] = 8;  // body: the sequence, status 0
+        r[75] = 0;
+        r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+        sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+      } else if (q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == a) {
+        answers++;
+      }
+    };
+    auto read_server = [&] {
+      while (attacker.readable(0)) {
+        sockaddr_in from{};
+        socklen_t flen = sizeof from;
+        std::vector<uint8_t> q(2048);
+        ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+        q.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        serve_questions(q, from);
+      }
+    };
+    for (uint16_t n = 0; n < 20; n++) {
+      fragment(n);
+      settled(attacker, serve_questions);
+      read_server();
+      pass(1);
+    }
+    for (int s = 0; s < 41; s++) {
+      if (s % 10 == 9) {
+        fragment(19);
+        settled(attacker, serve_questions);
+      }
+      read_server();
+      pass(1);
+    }
+    ASSERT_TRUE(receiving(a)) << "the call was orphaned while it waited for a thread";
+    g_hold = false;
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() > 0 || g_runs > 0; }));
+    for (uint16_t n = 20; n < 40; n++) {
+      fragment(n);
+      settled(attacker, serve_questions);
+      read_server();
+      pass(1);
+    }
+    EXPECT_TRUE(eventually([&] {
+      read_server();
+      return answers > 0;
+    })) << "the request was not answered";
+    pass(10);
+    read_server();
+    EXPECT_EQ(g_runs.load(), 1u);
+    EXPECT_EQ(g_run_bytes.load(), 40u * 400u);
+    drain(other);
+  }
 }
 
 TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainAsTheCallPingsAndIsGivenUp) {

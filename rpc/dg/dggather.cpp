@@ -1,0 +1,107 @@
+/* Requests gathered before a call thread: a new server call whose request
+ * did not come whole in its first packet takes a packet reservation and
+ * collects its fragments in its receive queue (the listener facks them as
+ * any call's) without a call thread, and goes to the call threads once
+ * whole. A client that trickles its request so holds packets, bounded per
+ * call by its receive window and in all by rpc_g_dg_max_gathered_pkts,
+ * not a thread; and a quick multi-fragment request never waits for a
+ * thread behind trickles.
+ *
+ * A request larger than its window (or [in] pipes) cannot be whole before
+ * its stub reads: it goes to the call threads once it outgrows the window,
+ * marked as waiting on its client, within the pools' share for such calls
+ * (rpc/comcthd.h). Whether gathered or read on a call thread, a request
+ * not yet whole counts against its host's requests arriving
+ * (rpc_g_peer_max_arriving): one host's trickles cost that host alone.
+ *
+ * The limits on a request's silence and on its whole arrival stay the
+ * call timer's (rpc/dg/dgscall.cpp): a gathering call is receiving. What
+ * hands a call to the threads is the request handler's (dgshand.cpp). */
+#include "rpc/compeer.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/rpcdbg.h"
+
+namespace {
+
+/* The gathering ends (budget given back); the reservation stays. */
+void end_gathering(rpc_dg_scall_p_t scall) {
+  if (!(scall->flags & RPC_C_DG_SCALL_GATHERING)) return;
+  scall->flags &= ~RPC_C_DG_SCALL_GATHERING;
+  rpc__dg_pkt_unhold(rpc_e_dg_held_gathered, scall->gather_pkts);
+  scall->gather_pkts = 0;
+}
+
+}  // namespace
+
+boolean32 rpc__dg_whole_in_packet(rpc_dg_pkt_hdr_p_t hdrp) {
+  return !(hdrp->flags & RPC_C_DG_PF_FRAG) || (hdrp->fragnum == 0 && (hdrp->flags & RPC_C_DG_PF_LAST_FRAG));
+}
+
+rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (!rpc__peer_take(c->c.peer, rpc_e_peer_arriving)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_gather_begin) host at its limit of requests arriving; Dropped [%s]\n",
+                    rpc__dg_act_seq_string(&c->xq.hdr)));
+    return rpc_e_dg_gather_refused;
+  }
+  scall->flags |= RPC_C_DG_SCALL_ARRIVING;
+  /* Counted at its whole window: the most it may hold while gathering. */
+  const unsigned16 window = c->rq.window_size;
+  if (c->is_cbk || !rpc__dg_pkt_hold(rpc_e_dg_held_gathered, window)) return rpc_e_dg_gather_thread;
+  if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
+  if (!c->has_pkt_reservation) {
+    rpc__dg_pkt_unhold(rpc_e_dg_held_gathered, window);
+    return rpc_e_dg_gather_thread;
+  }
+  scall->gather_pkts = window;
+  scall->flags |= RPC_C_DG_SCALL_GATHERING;
+  return rpc_e_dg_gather_taken;
+}
+
+boolean32 rpc__dg_gather_due(rpc_dg_scall_p_t scall) {
+  if (!(scall->flags & RPC_C_DG_SCALL_GATHERING)) return false;
+  const rpc_dg_recvq_t &rq = scall->c.rq;
+  if (rq.all_pkts_recvd) {
+    rpc__dg_arrival_over(scall);
+  } else if (rq.queue_len < rq.window_size) {
+    return false;
+  }
+  end_gathering(scall);
+  return true;
+}
+
+void rpc__dg_arrival_over(rpc_dg_scall_p_t scall) {
+  if (!(scall->flags & RPC_C_DG_SCALL_ARRIVING)) return;
+  scall->flags &= ~RPC_C_DG_SCALL_ARRIVING;
+  rpc__peer_give(scall->c.c.peer, rpc_e_peer_arriving);
+}
+
+void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (scall->flags & RPC_C_DG_SCALL_GATHERING) {
+    end_gathering(scall);
+    /* No executor will take what was gathered. */
+    rpc__dg_recvq_free(&c->rq);
+    if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
+  }
+  rpc__dg_arrival_over(scall);
+}
+
+boolean32 rpc__dg_host_admits(rpc_dg_recvq_elt_p_t rqe) {
+  rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
+  if (!(hdrp->flags & RPC_C_DG_PF_MAYBE) && rpc__peer_addr_full(&rqe->from.a, rpc_e_peer_answer)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_host_admits) host at its limit of answers left to the queue; Dropped [%s]\n",
+                    rpc__dg_act_seq_string(hdrp)));
+    return false;
+  }
+  if (!rpc__dg_whole_in_packet(hdrp) && rpc__peer_addr_full(&rqe->from.a, rpc_e_peer_arriving)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_host_admits) host at its limit of requests arriving; Dropped [%s]\n",
+                    rpc__dg_act_seq_string(hdrp)));
+    return false;
+  }
+  return true;
+}

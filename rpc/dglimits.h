@@ -1,0 +1,44 @@
+/* What peers can make an ncadg_ip_udp server hold in packets while it
+ * waits on them without a call thread: the limits of the datagram
+ * protocol's server side beside the per-host ones (rpc/peerlimits.h). A
+ * program may change them before it serves (before rpc_server_listen);
+ * they are read by the runtime's threads without a lock, so they are not
+ * changed while it listens. A packet is one buffer of the packet pool,
+ * about 1.6 KiB.
+ *
+ * - rpc_g_dg_max_gathered_pkts: packets of requests gathered before a call
+ *   thread takes them, over all peers (default 4,096). A request not whole
+ *   in its first packet is gathered while it fits its call's receive
+ *   window (8 or 16 fragments, by the socket's receive buffer), counted
+ *   at that whole window from its first packet, and handed to the call
+ *   threads once whole; a larger request, or one finding the budget used
+ *   up, is handed to them at once and waits for the rest on its call
+ *   thread, within the share of the threads kept for such calls. Each
+ *   request gathered or read on a call thread counts against its host's
+ *   rpc_g_peer_max_arriving; beyond it the host's new calls' first
+ *   packets are dropped, and its clients send them again.
+ * - rpc_g_dg_max_answer_pkts: packets of answers left to the transmit
+ *   queue, over all peers (default 4,096). An answer of more than one
+ *   fragment whose stub has queued it all (a stub may queue 64 fragments
+ *   beyond those sent without waiting) goes to the queue, and its call thread returns to its
+ *   pool at once: the call's timer and the listener send the rest, send
+ *   it again and give it up as they do for any answer awaiting its
+ *   acknowledgement. Each such answer counts against its host's
+ *   rpc_g_peer_max_answers until acknowledged or given up; while a host
+ *   is at that limit its new calls' requests are dropped (its clients
+ *   send them again), and answers of its calls already running still go
+ *   to the queue. With the budget used up, an answer is sent by its call
+ *   thread, which waits until the last fragment has gone. */
+#ifndef RPC_DGLIMITS_H
+#define RPC_DGLIMITS_H
+
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+extern unsigned32 rpc_g_dg_max_gathered_pkts;
+extern unsigned32 rpc_g_dg_max_answer_pkts;
+
+RPC_END_DECLS
+
+#endif
