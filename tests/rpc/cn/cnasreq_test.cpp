@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "cn_call.h"
 #include "cn_fixture.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnsts.h"
-#include "rpc/comcall.h"
 #include "rpc/dce_time.h"
 #include "rpc/rpcdbg.h"
 
@@ -811,29 +811,11 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// One whole call of operation 0 through the call interface with 8 bytes
-// of stub data: its first failing status, or 0 with the data echoed.
+// One whole call: its first failing status, or 0 with the data echoed.
 unsigned32 EchoCall(rpc_binding_handle_t binding, rpc_if_rep_t *if_r) {
-  rpc_call_handle_t call = nullptr;
-  rpc_transfer_syntax_p_t syntax = nullptr;
-  unsigned32 st = 1;
-  rpc_comm_start_call(binding, 0, if_r, 0, &call, &syntax, &st);
-  if (st != rpc_s_ok) return st;
-  static unsigned8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  rpc_iovector_t in = {};
-  in.num_elt = 1;
-  in.elt[0].flags = 1;  // the protocol copies it
-  in.elt[0].buff_addr = in.elt[0].data_addr = data;
-  in.elt[0].buff_len = in.elt[0].data_len = sizeof data;
-  rpc_iovector_elt_t reply = {};
-  unsigned8 drep[4] = {};
-  rpc_comm_transceive(call, &in, &reply, reinterpret_cast<rpc_drep_p_t>(drep), &st);
   Bytes got;
-  if (st == rpc_s_ok) st = cntest::ReceiveRest(call, &reply, &got);
-  if (st == rpc_s_ok && got != Bytes(data, data + sizeof data)) st = 0xbad0da7a;
-  unsigned32 end_st;
-  rpc_comm_end_call(&call, &end_st);
-  return st;
+  unsigned32 st = cntest::CallOnce(binding, if_r, &got);
+  return st == rpc_s_ok && got != cntest::kCallData ? 0xbad0da7a : st;
 }
 
 // A server's answer to a bind can be anything. However bad, it fails the
