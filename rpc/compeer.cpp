@@ -77,8 +77,10 @@ struct PeerTable {
   bool waits_ended = false;
 };
 
+/* The table is never destroyed: timer and call threads may still give
+ * their hosts back while the process exits and its statics go. */
 PeerTable &Table() {
-  static PeerTable table;
+  static PeerTable &table = *new PeerTable;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
     RPC_MUTEX_INIT(table.mutex);
