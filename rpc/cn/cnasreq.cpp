@@ -223,11 +223,12 @@ bool DelayCatching(rpc_cn_call_rep_p_t call_r, unsigned32 seconds, unsigned32 *s
 }
 
 // The first idle association of the group that takes the call, or null. An
-// association that refuses the call is left as it was before it was tried.
+// association that refuses the call is left as it was before it was tried;
+// one that carries a failure (its machine ends it) is not tried.
 rpc_cn_assoc_p_t TakeIdle(rpc_cn_assoc_grp_p_t grp, rpc_cn_call_rep_p_t call_r) {
   for (auto *assoc = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); assoc;) {
     auto *next = static_cast<rpc_cn_assoc_p_t>(assoc->link.next);
-    if (assoc->active_calls == 0) {
+    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok) {
       rpc__cn_assoc_push_call(assoc, call_r);
       unsigned32 st;
       rpc__cn_assoc_alloc(assoc, &st);

@@ -314,6 +314,10 @@ bool ReadAnswer(rpc_cn_fragbuf_p_t frag, Answer *a) {
   return true;
 }
 
+// A secondary address that is no endpoint (a port past 65535, letters)
+// fails the bind's answer: the association ends with the address
+// routine's status, as for any answer it cannot take, rather than staying
+// open in its group with that status for the next call to trip over.
 unsigned32 set_secondary_addr_action_rtn(pointer_t spc, pointer_t param) {
   Trace("set_secondary_addr_action_rtn");
   rpc_cn_assoc_p_t assoc = A(spc);
@@ -333,14 +337,16 @@ unsigned32 set_secondary_addr_action_rtn(pointer_t spc, pointer_t param) {
   unsigned32 st;
   if (grp->sec_address && grp->sec_address != grp->address) rpc__naf_addr_free(&grp->sec_address, &st);
   grp->sec_address = nullptr;
-  rpc__naf_addr_copy(grp->address, &grp->sec_address, &assoc->status);
-  if (assoc->status != rpc_s_ok) {
-    grp->sec_address = nullptr;
-    return assoc->status;
+  rpc_addr_p_t sec = nullptr;
+  rpc__naf_addr_copy(grp->address, &sec, &st);
+  if (st != rpc_s_ok) return rpc__cn_assoc_local_error(assoc, st);
+  rpc__naf_addr_set_endpoint(reinterpret_cast<const unsigned char *>(endpoint.c_str()), &sec, &st);
+  if (st != rpc_s_ok) {
+    unsigned32 free_st;
+    rpc__naf_addr_free(&sec, &free_st);
+    return rpc__cn_assoc_local_error(assoc, st);
   }
-  rpc__naf_addr_set_endpoint(reinterpret_cast<const unsigned char *>(endpoint.c_str()), &grp->sec_address,
-                             &assoc->status);
-  if (assoc->status != rpc_s_ok) return assoc->status;
+  grp->sec_address = sec;
   grp->max_assocs = 0xffff;
   return assoc->status;
 }
@@ -437,20 +443,21 @@ unsigned32 mark_syntax_and_sec_action_rtn(pointer_t spc, pointer_t param) {
     unsigned8 *trailer = frag->view.trailer;
     rpc_cn_sec_context_t *sec = SecByKey(assoc, rpc__cn_get32(trailer + RPC_C_CN_OFF_AUTH_CONTEXT_ID));
     if (!sec) {
-      assoc->status = rpc_s_key_id_not_found;
+      // A trailer naming no context of this association ends it, as any
+      // answer it cannot take does.
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                      ("CN: call_rep->%x assoc->%x desc->%x server verifcation failed security_context->%x "
                       "auth_type->%x auth_level->%x auth_len->%x st->%x\n",
                       rpc__cn_trace_addr(assoc->call), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket), 0u,
-                      trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len, assoc->status));
-    } else {
-      auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
-      epv->verify_server_resp(&assoc->security, sec, trailer + RPC_C_CN_AUTH_TRL_SIZE, auth_len,
-                              &sec->sec_status);
-      if (sec->sec_status == rpc_s_ok)
-        rpc__cn_assoc_check_packet(assoc, epv, sec, &frag->view, trailer, auth_len, &sec->sec_status);
-      if (sec->sec_status == rpc_s_ok) sec->sec_state |= 0x1;
+                      trailer[RPC_C_CN_OFF_AUTH_TYPE], trailer[RPC_C_CN_OFF_AUTH_LEVEL], auth_len,
+                      rpc_s_key_id_not_found));
+      return rpc__cn_assoc_local_error(assoc, rpc_s_key_id_not_found);
     }
+    auto *epv = static_cast<rpc_cn_auth_epv_t *>(sec->sec_cn_info[0]);
+    epv->verify_server_resp(&assoc->security, sec, trailer + RPC_C_CN_AUTH_TRL_SIZE, auth_len, &sec->sec_status);
+    if (sec->sec_status == rpc_s_ok)
+      rpc__cn_assoc_check_packet(assoc, epv, sec, &frag->view, trailer, auth_len, &sec->sec_status);
+    if (sec->sec_status == rpc_s_ok) sec->sec_state |= 0x1;
   }
   rpc__cn_assoc_free_saved_request(assoc);
   rpc__cn_assoc_queue_dummy_frag(assoc);

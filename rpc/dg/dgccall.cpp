@@ -140,6 +140,12 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
   if (options & rpc_c_call_idempotent) xq->base_flags |= RPC_C_DG_PF_IDEMPOTENT;
   if (options & rpc_c_call_maybe) xq->base_flags |= RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT;
   ccall->server_bound = h->c.bound_server_instance;
+  /* A call knows the boot time its binding learnt from a server's answer,
+   * or none: what an earlier call on the binding was told (by a server
+   * asking who it is, perhaps one that has died since, or by anyone on the
+   * server's host) is not the binding's, and a restarted server would
+   * refuse every request naming it. */
+  xq->hdr.server_boot = h->server_boot;
   if (!h->c.bound_server_instance && !h->c.addr_has_endpoint) {
     rpc__if_set_wk_endpoint(ifspec, &ccall->c.addr, status);
     if (*status != rpc_s_ok) rpc__if_set_wk_endpoint(ept_v3_0_c_ifspec, &ccall->c.addr, status);
@@ -208,7 +214,6 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall
   hdr->ihint = 0xFFFF;
   hdr->ptype = RPC_C_DG_PT_REQUEST;
   hdr->flags2 = 0;
-  hdr->server_boot = h->server_boot;
   hdr->ahint = 0xFFFF;
   ccall->h = h;
   ccall->server_bound = 0;

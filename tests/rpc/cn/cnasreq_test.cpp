@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cn_call.h"
 #include "cn_fixture.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
@@ -728,6 +729,189 @@ TEST_F(CnAsReq, AnAuthenticatedBindingGetsAVerifiedSecurityContextOrTheModulesRe
   EXPECT_EQ(refused.st, 0x16c9a0e3u);
   EXPECT_EQ(refused.assoc, nullptr);
   binding.common.auth_info = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A server that answers every bind on every connection made to it by a
+// recipe (closing the connection after the answer when told to), every
+// alter context by accepting its context, and every last request fragment
+// by echoing its stub data; until it goes.
+class ScriptedServer {
+ public:
+  using Recipe = std::function<Bytes(const Bytes &bind)>;
+  ScriptedServer(Recipe on_bind, bool close_after) : on_bind_(std::move(on_bind)), close_after_(close_after) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  unsigned port() const { return raw_.port; }
+  int binds() const { return binds_; }
+
+ private:
+  void Serve() {
+    std::vector<int> open;
+    while (!stop_) {
+      std::vector<pollfd> fds = {{raw_.listen_fd, POLLIN, 0}};
+      for (int fd : open) fds.push_back({fd, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        int fd = accept(raw_.listen_fd, nullptr, nullptr);
+        if (fd >= 0) {
+          raw_.conns.push_back(fd);
+          open.push_back(fd);
+        }
+      }
+      for (size_t i = 1; i < fds.size(); i++) {
+        if (!fds[i].revents) continue;
+        int fd = fds[i].fd;
+        if (!Answer(fd)) {
+          shutdown(fd, SHUT_RDWR);
+          open.erase(std::find(open.begin(), open.end(), fd));
+        }
+      }
+    }
+  }
+
+  // False when the connection is to end.
+  bool Answer(int fd) {
+    Bytes pdu = ReadPdu(fd);
+    if (pdu.size() < 16) return false;
+    Bytes out;
+    switch (pdu[2]) {
+      case RPC_C_CN_PKT_BIND:
+        binds_++;
+        out = on_bind_(pdu);
+        if (out.empty() || !fakeprot::write_all(fd, out.data(), out.size())) return false;
+        return !close_after_;
+      case RPC_C_CN_PKT_ALTER_CONTEXT:
+        out = ::Answer(RPC_C_CN_PKT_ALTER_CONTEXT_RESP, CallId(pdu), "", 0, Accepted(pdu));
+        break;
+      case RPC_C_CN_PKT_REQUEST:
+        if (!(pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG) || pdu.size() < 24) return true;
+        out = Cat({Bytes{5, 0, RPC_C_CN_PKT_RESPONSE, 3, 0x10, 0, 0, 0}, Le16(static_cast<unsigned32>(pdu.size())),
+                   Le16(0), CallId(pdu), Le32(0), Bytes(pdu.begin() + 20, pdu.begin() + 22), Bytes{0, 0},
+                   Bytes(pdu.begin() + 24, pdu.end())});
+        break;
+      default:
+        return true;
+    }
+    return fakeprot::write_all(fd, out.data(), out.size());
+  }
+
+  RawServer raw_;
+  Recipe on_bind_;
+  bool close_after_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> binds_{0};
+  std::thread thread_;
+};
+
+// One whole call: its first failing status, or 0 with the data echoed.
+unsigned32 EchoCall(rpc_binding_handle_t binding, rpc_if_rep_t *if_r) {
+  Bytes got;
+  unsigned32 st = cntest::CallOnce(binding, if_r, &got);
+  return st == rpc_s_ok && got != cntest::kCallData ? 0xbad0da7a : st;
+}
+
+// A server's answer to a bind can be anything. However bad, it fails the
+// call with a status, and the association it was for is not used again
+// with that failure on it: a second call on the same binding, answered the
+// same way, ends with a status too.
+TEST_F(CnAsReq, EveryHostileBindAnswerEndsTwoCallsOnABindingWithAStatus) {
+  auto ack_with_secondary = [](std::string sec) {
+    return [sec](const Bytes &bind) { return AckFor(bind, sec, 0x77); };
+  };
+  auto ack_with_results = [](std::function<Bytes(const Bytes &bind)> results) {
+    return [results](const Bytes &bind) { return Answer(RPC_C_CN_PKT_BIND_ACK, CallId(bind), "", 0x77, results(bind)); };
+  };
+  const Bytes unknown_id = Le32(0x7ffffff0);
+  struct Row {
+    const char *what;
+    ScriptedServer::Recipe answer;
+    bool close_after;
+    unsigned32 want;  // of each call
+  };
+  const Row rows[] = {
+      {"a sound answer", ack_with_secondary(""), false, rpc_s_ok},
+      {"a secondary address past the port numbers", ack_with_secondary("99999"), false, rpc_s_invalid_endpoint_format},
+      {"a secondary address one past the last port", ack_with_secondary("65536"), false,
+       rpc_s_invalid_endpoint_format},
+      {"a secondary address of letters", ack_with_secondary("abc"), false, rpc_s_invalid_endpoint_format},
+      {"a negative secondary address", ack_with_secondary("-1"), false, rpc_s_invalid_endpoint_format},
+      {"a secondary address of 200 digits", ack_with_secondary(std::string(200, '7')), false,
+       rpc_s_invalid_endpoint_format},
+      {"a secondary address of bytes outside ASCII", ack_with_secondary("\xff\xfe"), false,
+       rpc_s_invalid_endpoint_format},
+      {"no results", ack_with_results([](const Bytes &) { return Bytes{0, 0, 0, 0}; }), false, rpc_s_protocol_error},
+      {"a result for a call id that proposed nothing",
+       [&](const Bytes &bind) { return Answer(RPC_C_CN_PKT_BIND_ACK, unknown_id, "", 0x77, Accepted(bind)); }, false,
+       rpc_s_call_id_not_found},
+      {"255 results counted, one present", ack_with_results([](const Bytes &bind) {
+         Bytes r = Accepted(bind);
+         r[0] = 255;
+         return r;
+       }),
+       false, rpc_s_protocol_error},
+      {"the interface refused", ack_with_results([](const Bytes &) {
+         return Cat({Bytes{1, 0, 0, 0}, Le16(2), Le16(1), Bytes(20, 0)});
+       }),
+       false, 0x16c9a02c},
+      {"a trailer naming no security context",
+       [](const Bytes &bind) {
+         Bytes a = AckFor(bind, "", 0x77);
+         Bytes trailer = {10, 2, 0, 0, 0x44, 0x33, 0x22, 0x11, 0xaa, 0xbb, 0xcc, 0xdd};
+         a.insert(a.end(), trailer.begin(), trailer.end());
+         a[8] = static_cast<unsigned8>(a.size());
+         a[9] = static_cast<unsigned8>(a.size() >> 8);
+         a[10] = 4;
+         return a;
+       },
+       false, rpc_s_key_id_not_found},
+      {"a receive size below 1432",
+       [](const Bytes &bind) {
+         Bytes a = AckFor(bind, "", 0x77);
+         a[18] = 100;
+         a[19] = 0;
+         return a;
+       },
+       false, rpc_s_protocol_error},
+      {"a nak with reason 4",
+       [](const Bytes &bind) {
+         return Cat({Bytes{5, 0, RPC_C_CN_PKT_BIND_NAK, 3, 0x10, 0, 0, 0, 21, 0, 0, 0}, CallId(bind), Le16(4),
+                     Bytes{1, 5, 0}});
+       },
+       false, 0x16c9a072},
+      {"an alter_context_resp in place of the bind_ack",
+       [](const Bytes &bind) {
+         return Answer(RPC_C_CN_PKT_ALTER_CONTEXT_RESP, CallId(bind), "", 0, Accepted(bind));
+       },
+       false, rpc_s_protocol_error},
+      {"a shutdown in place of the bind_ack, then the close",
+       [](const Bytes &bind) { return Cat({Bytes{5, 0, RPC_C_CN_PKT_SHUTDOWN, 3, 0x10, 0, 0, 0, 16, 0, 0, 0}, CallId(bind)}); },
+       true, rpc_s_connection_closed},
+      {"half a bind_ack, then the close",
+       [](const Bytes &bind) {
+         Bytes a = AckFor(bind, "", 0x77);
+         a.resize(a.size() / 2);
+         return a;
+       },
+       true, rpc_s_connection_closed},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    ScriptedServer server(row.answer, row.close_after);
+    rpc_binding_handle_t h = nullptr;
+    cntest::BindTcp(&h, server.port());
+    EXPECT_EQ(EchoCall(h, &if_a), row.want) << "first call";
+    EXPECT_EQ(EchoCall(h, &if_a), row.want) << "second call";
+    unsigned32 st;
+    rpc_binding_free(&h, &st);
+  }
 }
 
 }  // namespace

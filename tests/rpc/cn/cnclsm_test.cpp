@@ -315,6 +315,8 @@ TEST_F(CnClientAssocSm, ABindAckJoinsAGroupNegotiatesAndSizesOrEndsTheAssociatio
        RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, 0, 0, false, 0},
       {"a result list past the end", 4096, 4096, "1234", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), true,
        RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a03e, 0, 0, false, 0},
+      {"a secondary address that is no port", 4096, 4096, "65536", Cat({L16(0), L16(0), Raw(&kNdr, 20)}), false,
+       RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a04e, 0, 0, false, 0},
   };
   rpc_addr_p_t server = cntest::Loopback(1234);
   for (const Case &c : cases) {
@@ -388,8 +390,9 @@ TEST_F(CnClientAssocSm, AnAlterContextAnswerMustAnswerTheContextAwaitingIt) {
        0x16c9a0e4, false},
       {"no results under a call id that proposed nothing", 0x99, none, false, RPC_C_CLIENT_ASSOC_CLOSED, 0x16c9a0e4,
        false},
-      // The trailer is read: it names no security context of this side.
-      {"no results and a trailer, as for a security context alone", 0x99, none, true, RPC_C_CLIENT_ASSOC_ACTIVE,
+      // The trailer is read: it names no security context of this side,
+      // which ends the association as any answer it cannot take does.
+      {"no results and a trailer, as for a security context alone", 0x99, none, true, RPC_C_CLIENT_ASSOC_CLOSED,
        0x16c9a0e5, false},
   };
   for (const Case &c : cases) {

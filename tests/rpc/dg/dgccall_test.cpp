@@ -1083,4 +1083,96 @@ TEST_F(DgClient, OnlyAWholeCancelQuackAcknowledgesACancel) {
   }
 }
 
+// A server asks who the client is about a call and dies before it
+// answers; restarted on the same endpoint with another boot time, it
+// refuses requests naming the dead one's, as a server does, and answers
+// the rest. The call asked about keeps to the server that asked (its pings
+// name it), but the binding never heard from a server: the next call
+// starts knowing no boot time and learns the restarted server's from its
+// answer.
+TEST_F(DgClient, AServerThatAskedWhoTheClientIsAndDiedLeavesTheNextCallNoBootTime) {
+  constexpr uint32_t kDead = 0x5EED00D1, kRestarted = 0x5EED00D2;
+  auto alive = std::make_shared<std::atomic<bool>>(true);
+  r->set_recipe([alive](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST)) return;
+    if (*alive) {
+      rr.reply(p, conv_request(&p.b[40], 0, kDead));
+      return;
+    }
+    Answer a;
+    a.boot = kRestarted;
+    if (p.boot() != 0 && p.boot() != kRestarted) {
+      a.ptype = RPC_C_DG_PT_REJECT;
+      a.body = body32(0x1c010006);
+    } else {
+      a.body = {7};
+    }
+    rr.answer(p, a);
+  });
+  AsyncCall first(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_RESPONSE) == 1; }));
+  const Pkt way_answer = r->last(RPC_C_DG_PT_RESPONSE);
+  ASSERT_EQ(way_answer.b.size(), 88u);
+  EXPECT_EQ(le32(&way_answer.b[84]), 0u);
+  const Pkt request = r->last(RPC_C_DG_PT_REQUEST);
+  ASSERT_TRUE(eventually([&] { return receiving(request); }));
+  for (int s = 0; s < 60 && !first.done(); s++) advance(1);
+  EXPECT_EQ(first.join().status, rpc_s_comm_failure);
+  std::vector<Pkt> pings = of_call(RPC_C_DG_PT_PING, request.seq());
+  ASSERT_FALSE(pings.empty());
+  for (const Pkt &ping : pings) EXPECT_EQ(ping.boot(), kDead);
+
+  *alive = false;
+  AsyncCall second(h, 0, {2});
+  ASSERT_TRUE(eventually([&] { return second.done(); }));
+  EXPECT_EQ(second.join().status, rpc_s_ok);
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), 0u);
+  AsyncCall third(h, 0, {3});
+  ASSERT_TRUE(eventually([&] { return third.done(); }));
+  EXPECT_EQ(third.join().status, rpc_s_ok);
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), kRestarted);
+}
+
+// Another port of the server's host asks about a call's activity, naming a
+// boot time that is not the server's. Told two boot times, the call cannot
+// know which server instance it reached and fails; but no answer came with
+// the other one, and the binding learns nothing from it: the next call
+// starts knowing no boot time and learns the server's own from its answer.
+TEST_F(DgClient, AWhoAreYouFromAnotherPortOfTheServersHostFailsOnlyTheCallItNames) {
+  constexpr uint32_t kOther = 0xB0075EED;
+  const uint32_t server_boot = Answer{}.boot;
+  auto other = std::make_shared<Responder>();
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  r->set_recipe([other, asked](Responder &rr, const Pkt &p) {
+    if (!p.is(RPC_C_DG_PT_REQUEST)) return;
+    if (!asked->exchange(true)) {
+      other->reply(p, conv_request(&p.b[40], 0, kOther));
+      // The client has answered before the server does.
+      eventually([&] { return other->count(RPC_C_DG_PT_RESPONSE) == 1; });
+    }
+    Answer a;
+    a.body = {7};
+    rr.answer(p, a);
+  });
+  AsyncCall first(h, 0, {1});
+  ASSERT_TRUE(eventually([&] { return r->count(RPC_C_DG_PT_REQUEST) == 1; }));
+  ASSERT_TRUE(eventually([&] { return other->count(RPC_C_DG_PT_RESPONSE) == 1; }));
+  sent_base++;  // the client's answer went to the other port
+  for (int s = 0; s < 10 && !first.done(); s++) {
+    eventually([&] { return first.done() || r->count(RPC_C_DG_PT_QUIT) > 0; }, 2000);
+    advance(1);
+  }
+  EXPECT_EQ(first.join().status, rpc_s_wrong_boot_time);
+
+  AsyncCall second(h, 0, {2});
+  ASSERT_TRUE(eventually([&] { return second.done(); }));
+  EXPECT_EQ(second.join().status, rpc_s_ok);
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), 0u);
+  AsyncCall third(h, 0, {3});
+  ASSERT_TRUE(eventually([&] { return third.done(); }));
+  EXPECT_EQ(third.join().status, rpc_s_ok);
+  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), server_boot);
+  EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 3u);
+}
+
 }  // namespace

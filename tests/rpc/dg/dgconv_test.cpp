@@ -80,25 +80,9 @@ class DgConv : public RpcTest {
   // the given body after the activity and boot time.
   std::vector<uint8_t> conv(uint16_t opnum, uint32_t boot, const std::vector<uint8_t> &more = {},
                             uint32_t vers = 3, bool own_activity = true, uint8_t act_byte = 0) {
-    HdrFields f;
-    f.ptype = RPC_C_DG_PT_REQUEST;
-    f.flags = RPC_C_DG_PF_IDEMPOTENT;
-    f.if1 = 0x333a2276, f.if2 = 0, f.if3 = 0;
-    f.if_vers = vers;
-    f.opnum = opnum;
-    f.boot = 0;
-    f.seq = 1;
-    std::vector<uint8_t> body(request.begin() + 40, request.begin() + 56);  // the activity
-    if (!own_activity) body[15] ^= static_cast<uint8_t>(0x80 | act_byte), body[14] = act_byte;
-    f.len = static_cast<uint16_t>(20 + more.size());
-    std::vector<uint8_t> b = f.bytes();
-    const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
-    memcpy(&b[32], tail, 8);
-    memcpy(&b[40], body.data(), 16);  // the header's activity is the asker's own: the same here
-    b.insert(b.end(), body.begin(), body.end());
-    for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(boot >> (8 * i)));
-    b.insert(b.end(), more.begin(), more.end());
-    return b;
+    std::vector<uint8_t> act(request.begin() + 40, request.begin() + 56);
+    if (!own_activity) act[15] ^= static_cast<uint8_t>(0x80 | act_byte), act[14] = act_byte;
+    return conv_request(act.data(), opnum, boot, more, vers);
   }
   void to_client(const std::vector<uint8_t> &b) {
     sendto(server.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&client), sizeof client);

@@ -88,6 +88,32 @@ inline HdrFields request_hdr(uint32_t act, uint32_t seq, uint8_t flags, uint16_t
   return h;
 }
 
+// A conversation request (a server asking a client about one of its
+// calls), little-endian: operation opnum of interface version vers about
+// the activity act (its 16 bytes as the client's own little-endian header
+// carries them, which the header names as the asker's activity too), the
+// server boot time boot and the bytes more after them.
+inline std::vector<uint8_t> conv_request(const uint8_t *act, uint16_t opnum, uint32_t boot,
+                                         const std::vector<uint8_t> &more = {}, uint32_t vers = 3) {
+  HdrFields f;
+  f.ptype = RPC_C_DG_PT_REQUEST;
+  f.flags = RPC_C_DG_PF_IDEMPOTENT;
+  f.if1 = 0x333a2276, f.if2 = 0, f.if3 = 0;
+  f.if_vers = vers;
+  f.opnum = opnum;
+  f.boot = 0;
+  f.seq = 1;
+  f.len = static_cast<uint16_t>(20 + more.size());
+  std::vector<uint8_t> b = f.bytes();
+  const uint8_t tail[8] = {0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
+  for (int i = 0; i < 8; i++) b[32 + i] = tail[i];
+  for (int i = 0; i < 16; i++) b[40 + i] = act[i];
+  b.insert(b.end(), act, act + 16);
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(boot >> (8 * i)));
+  b.insert(b.end(), more.begin(), more.end());
+  return b;
+}
+
 inline uint32_t le32(const uint8_t *p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
