@@ -24,7 +24,20 @@
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken
- *   half of it, so TCP holds the sender back.
+ *   half of it, so TCP holds the sender back. A request of several
+ *   fragments is gathered this far before a call thread takes it: one
+ *   that comes whole within it takes a thread only then; a larger one
+ *   (an [in] pipe among them) takes one when its fragments fill it, as a
+ *   call still waiting on its peer.
+ * - rpc_g_cn_max_send_queued_bytes: what one connection keeps queued of
+ *   what its socket does not take at once, for its peer to read later
+ *   (default 1 MiB): an answer that fits leaves its call thread free at
+ *   once; beyond, the thread waits while the peer reads, counting as a
+ *   call waiting on its peer (see rpc/comcthd.h). A client host's
+ *   connections queue at once only as many as rpc_g_peer_max_answers
+ *   (rpc/peerlimits.h).
+ * - rpc_g_cn_max_send_queued_total: the same for all connections together
+ *   (default 32 MiB).
  * - rpc_g_cn_max_pres_contexts: the presentation contexts a server defines
  *   on one association (default 256). Elements proposing a further context
  *   are refused with the provider reason "local limit exceeded"; the peer
@@ -41,6 +54,8 @@ extern unsigned32 rpc_g_cn_request_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;
+extern unsigned32 rpc_g_cn_max_send_queued_bytes;
+extern unsigned32 rpc_g_cn_max_send_queued_total;
 extern unsigned32 rpc_g_cn_max_pres_contexts;
 
 RPC_END_DECLS
