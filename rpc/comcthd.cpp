@@ -172,23 +172,40 @@ unsigned32 host_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
 }
 
-/* The pool's threads whose calls wait on the host. Looked for only while
- * some do: a call's way to its thread costs nothing more otherwise. */
-unsigned32 threads_waiting_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
-  if (!host || !pool->ctbl || pool->n_unready == 0) return 0;
-  unsigned32 n = 0;
-  for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-    if (pool->ctbl[i].unready_call && pool->ctbl[i].unready_peer == host) n++;
-  return n;
+/* The pool's threads whose calls wait on the host, and how many of those
+ * wait for the host to take an answer. Looked for only while some threads
+ * wait: a call's way to its thread costs nothing more otherwise. */
+struct HostWaits {
+  unsigned32 threads = 0;
+  unsigned32 answers = 0;
+};
+HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
+  HostWaits w;
+  if (!host || !pool->ctbl || pool->n_unready == 0) return w;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    const cthread_elt_t &e = pool->ctbl[i];
+    if (!e.unready_call || e.unready_peer != host) continue;
+    w.threads++;
+    if (e.unready_answer) w.answers++;
+  }
+  return w;
 }
 
-/* Is the call's host at its share of the pool's threads? All its calls
- * then wait, until one of its waiting calls no longer does: at its quarter,
- * or holding any thread while the pool's share is full (many hosts each
- * holding a few would otherwise take every thread between them). */
+/* Is the host at its share of the pool's threads: at its quarter, or
+ * holding any thread while the pool's share is full (many hosts each
+ * holding a few would otherwise take every thread between them)? */
+bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
+  return w.threads > 0 && (w.threads >= host_thread_limit(pool) || pool->n_unready >= unready_thread_limit(pool));
+}
+
+/* Must the call wait because of its host? At the host's share, its
+ * further calls waiting on it do; and while any of its calls waits for
+ * its client to take an answer, all its calls do (they would most likely
+ * leave theirs untaken too), until one of them no longer waits. A host
+ * whose requests trickle still has its whole requests run. */
 bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
-  const unsigned32 n = threads_waiting_on(pool, call->peer);
-  return n > 0 && (n >= host_thread_limit(pool) || pool->n_unready >= unready_thread_limit(pool));
+  const HostWaits w = waits_on(pool, call->peer);
+  return host_at_share(pool, w) && (unready(call) || w.answers > 0);
 }
 
 /* May a thread of the pool run the call now? */
@@ -199,8 +216,9 @@ bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
  * in its host's. */
-void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
+void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = false) {
   thread->unready_call = call;
+  thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
   thread->pool->n_unready++;
 }
@@ -627,6 +645,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].role_parked = 0;
     pool->ctbl[i].unready_call = nullptr;
     pool->ctbl[i].unready_peer = nullptr;
+    pool->ctbl[i].unready_answer = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -1372,14 +1391,19 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
   for (unsigned i = 0; i < n; i++) wake_or_defer(woken[i]);
 }
 
-void rpc__cthread_call_waits(rpc_call_rep_p_t call) {
+boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   cthread_elt_p_t self = serving;
-  if (!self) return;
+  if (!self) return TRUE;
+  bool may = true;
   RPC_MUTEX_LOCK(cts().mutex);
   if (self->call_rep == call && !self->unready_call && !unready(call)) {
-    call->cthread_flags |= RPC_C_CALL_UNREADY;
-    count_unready(self, call);
+    may = !host_at_share(self->pool, waits_on(self->pool, call->peer));
+    if (may) {
+      call->cthread_flags |= RPC_C_CALL_UNREADY;
+      count_unready(self, call, true);
+    }
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
+  return may ? TRUE : FALSE;
 }
 

@@ -417,8 +417,18 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
-    // and a call thread tells the pools that its call does.
-    if (!told && assoc->call) rpc__cthread_call_waits(&assoc->call->common);
+    // and a call thread tells the pools that its call does. A call whose
+    // host holds its share of waiting threads already may not: it is given
+    // up, with its connection (the peer takes nothing in time).
+    if (!told && assoc->call && !rpc__cthread_call_waits(&assoc->call->common)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: assoc->%x desc->%x host holds its share of waiting calls: connection ended\n",
+                      Low32(assoc), assoc->socket));
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(assoc, &close_st);
+      *serr = RPC_C_SOCKET_ECONNRESET;
+      return FALSE;
+    }
     told = true;
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
