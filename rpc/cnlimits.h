@@ -7,7 +7,7 @@
  * - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
  *   side waiting: on a server, a call waiting for request data that does
  *   not come, or a fragment begun and not finished; on either side, a send
- *   that takes no bytes (default 60,000). The association then ends, and
+ *   that takes no bytes, queued or not (default 60,000). The association then ends, and
  *   its call with it. A server's idle connections between calls, and calls
  *   whose manager runs, have no deadline.
  * - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
