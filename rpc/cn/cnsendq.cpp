@@ -48,8 +48,11 @@ struct rpc_cn_sendq_t {
   // limit; idle tells the last.
   std::atomic<bool> dead{false};
   bool idle = false;
-  // When the socket last took bytes of the queue.
+  // When the socket last took bytes of the queue, and how long it may take
+  // none (the idle limit as it stood when the queue was listed: the
+  // writer reads no setting).
   long long progress_ms = 0;
+  long long idle_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
   // Senders waiting for room wait here; the writer broadcasts progress.
@@ -193,7 +196,7 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
     for (rpc_cn_sendq_t *q : qs.listed) {
       fds.push_back({q->sock, POLLOUT, 0});
       polled.emplace_back(q, q->listing);
-      const long long left = q->progress_ms + rpc_g_cn_idle_timeout_ms - now;
+      const long long left = q->progress_ms + q->idle_ms - now;
       const long long w = left > 0 ? left : 0;
       if (wait < 0 || w < wait) wait = w;
     }
@@ -213,7 +216,7 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
       if (std::find(qs.listed.begin(), qs.listed.end(), q) == qs.listed.end() || q->listing != polled[i].second)
         continue;
       if (fds[i + 1].revents) Flush(q, now);
-      if (q->listing && now - q->progress_ms >= static_cast<long long>(rpc_g_cn_idle_timeout_ms)) {
+      if (q->listing && now - q->progress_ms >= q->idle_ms) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: sendq->%x desc->%x peer took nothing in time\n", Low32(q), q->sock));
         (void)shutdown(q->sock, SHUT_RDWR);
@@ -224,12 +227,14 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
   return nullptr;
 }
 
-// Lists the queue with the writer, made if need be (queues' lock held).
+// Lists the queue with the writer, made if need be (queues' lock held,
+// and the global mutex, under which the settings are read).
 void List(rpc_cn_sendq_t *q) {
   Queues &qs = Qs();
   if (q->listing) return;
   q->listing = ++qs.listings ? qs.listings : ++qs.listings;
   q->progress_ms = rpc__cn_now_ms();
+  q->idle_ms = rpc_g_cn_idle_timeout_ms;
   qs.listed.push_back(q);
   if (!qs.writer_made) {
     dce_pthread_t thread;
@@ -344,6 +349,7 @@ bool WriteNow(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, si
 // wait.
 bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
   Queues &qs = Qs();
+  const int idle_ms = static_cast<int>(rpc_g_cn_idle_timeout_ms);
   volatile bool cancelled = false;
   volatile bool locked = false;
   *serr = RPC_C_SOCKET_OK;
@@ -356,7 +362,7 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
     if (queued) (void)dce_pthread_cond_timedwait_real_np(&q->room, &qs.mutex, kAwaitSliceUs);
     locked = false;
     RPC_MUTEX_UNLOCK(qs.mutex);
-    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, static_cast<int>(rpc_g_cn_idle_timeout_ms));
+    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, idle_ms);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     EndSending(assoc);
   CATCH(exc_e_cancel)
