@@ -847,6 +847,9 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
          };
        }},
   };
+  // The host entries the server keeps: its calls' records are recycled,
+  // and none may keep the attacker's host once its connections are gone.
+  const unsigned32 hosts = rpc__peer_entries();
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     std::function<void()> stop = row.attack();
@@ -863,6 +866,7 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }, 10000));
     EXPECT_EQ(AttackerCount(rpc_e_peer_arriving), 0u);
     EXPECT_EQ(AttackerCount(rpc_e_peer_answer), 0u);
+    EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts; }));
   }
   EXPECT_EQ(rpc__cn_sendq_total(), 0u);
 }
