@@ -1339,7 +1339,6 @@ cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
   return nullptr;
 }
 
-
 /* Gives the pool's idle threads the queued calls they may run now
  * (call-thread mutex held); the threads given one are added to woken (at
  * most `room`, their wake-ups counted in flight) and their number

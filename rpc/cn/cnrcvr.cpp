@@ -9,7 +9,9 @@
 // the same reader, checks and dispatch (rpc__cn_assoc_read_for_caller).
 // A server receiver that reads a whole one-fragment request runs the call
 // itself when a call thread is idle for it, handing its reading to that
-// thread, which serves the connection on from where it was left.
+// thread, which serves the connection on from where it was left. A request
+// of several fragments it gathers before a call thread takes it
+// (rpc/cn/cngather.h).
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is

@@ -3,9 +3,10 @@
 // condition, or reading the connection themselves while the receiver
 // stands aside), the dummy fragment that wakes a taker without data, and the
 // one gather-send everything leaves by (a run of whole fragments of a large
-// stub buffer leaves in one write). The send releases the global mutex
-// only around the socket write; the send-in-progress bit tells the
-// receiver, which waits for it before it acts on what it read.
+// stub buffer leaves in one write; a server's through its connection's send
+// queue, rpc/cn/cnsendq.h). The send releases the global mutex only around
+// the socket write; the send-in-progress bit tells the receiver, which
+// waits for it before it acts on what it read.
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
