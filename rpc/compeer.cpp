@@ -77,14 +77,18 @@ struct PeerTable {
   bool waits_ended = false;
 };
 
+// The table is never destroyed: servers' threads (a connection's receiver
+// ending its connection) may give their entries back while the process
+// exits, after static objects are gone.
 PeerTable &Table() {
-  static PeerTable table;
+  static PeerTable *table = nullptr;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
-    RPC_MUTEX_INIT(table.mutex);
-    RPC_COND_INIT(table.room);
+    table = new PeerTable;
+    RPC_MUTEX_INIT(table->mutex);
+    RPC_COND_INIT(table->room);
   });
-  return table;
+  return *table;
 }
 
 unsigned32 LimitOf(rpc_peer_kind_t kind) {

@@ -77,14 +77,17 @@ struct Queues {
   bool writer_made = false;
 };
 
+// Never destroyed: the writer thread, and receivers ending their
+// connections, may use it while the process exits.
 Queues &Qs() {
-  static Queues qs;
+  static Queues *qs = nullptr;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
-    RPC_MUTEX_INIT(qs.mutex);
-    qs.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    qs = new Queues;
+    RPC_MUTEX_INIT(qs->mutex);
+    qs->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   });
-  return qs;
+  return *qs;
 }
 
 unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
