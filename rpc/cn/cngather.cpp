@@ -22,7 +22,7 @@ namespace {
 unsigned Low32(const void *p) { return rpc__cn_trace_addr(p); }
 
 // How often a receiver held back by its host looks for room again (real
-// time), and whether its peer has gone or it was cancelled.
+// time), and whether its peer has gone.
 constexpr int kAdmitSliceMs = 100;
 
 // The call to a call thread: as a call still waiting on its peer while its
@@ -49,16 +49,8 @@ unsigned32 HandOver(rpc_cn_call_rep_p_t c) {
   return st;
 }
 
-// Whether the receiver must stop waiting for its host's room: it was
-// cancelled (its connection is being closed), or its peer has gone.
-bool AdmitEnds(rpc_cn_assoc_p_t assoc) {
-  volatile bool cancelled = false;
-  TRY
-    dce_pthread_testcancel();
-  CATCH(exc_e_cancel)
-    cancelled = true;
-  ENDTRY
-  if (cancelled) return true;
+// Whether the peer of a receiver waiting for its host's room has gone.
+bool PeerGone(rpc_cn_assoc_p_t assoc) {
   struct pollfd p = {assoc->socket, POLLRDHUP, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL));
 }
@@ -80,8 +72,8 @@ unsigned32 rpc__cn_gather_admit(rpc_cn_assoc_p_t assoc) {
   while (!taken && !ended) {
     const long long left = until - rpc__cn_now_ms();
     if (left <= 0) break;
-    // Waits only for the slice or a cancel: poll passes over a negative
-    // descriptor.
+    // Waits only for the slice or a cancel (its connection is being
+    // closed): poll passes over a negative descriptor.
     volatile bool cancelled = false;
     TRY
       (void)rpc__cn_socket_wait(RPC_SOCKET_INVALID, POLLIN, left < kAdmitSliceMs ? static_cast<int>(left) : kAdmitSliceMs);
@@ -89,7 +81,7 @@ unsigned32 rpc__cn_gather_admit(rpc_cn_assoc_p_t assoc) {
       cancelled = true;
     ENDTRY
     taken = rpc__peer_take(assoc->peer, rpc_e_peer_arriving) != 0;
-    ended = cancelled || (!taken && AdmitEnds(assoc));
+    ended = cancelled || (!taken && PeerGone(assoc));
   }
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   if (taken && (ended || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok)) {
