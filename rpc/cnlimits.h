@@ -25,10 +25,10 @@
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken
  *   half of it, so TCP holds the sender back. A request of several
- *   fragments is gathered this far before a call thread takes it: one
- *   that comes whole within it takes a thread only then; a larger one
- *   (an [in] pipe among them) takes one when its fragments fill it, as a
- *   call still waiting on its peer.
+ *   fragments is gathered up to half of it before a call thread takes it:
+ *   one that comes whole within that takes a thread only then; a larger
+ *   one (an [in] pipe among them) takes one when its fragments fill half
+ *   the queue, as a call still waiting on its peer.
  * - rpc_g_cn_max_send_queued_bytes: what one connection keeps queued of
  *   what its socket does not take at once, for its peer to read later
  *   (default 1 MiB): an answer that fits leaves its call thread free at

@@ -110,9 +110,10 @@ unsigned32 rpc__cn_gather_fragment(rpc_cn_call_rep_p_t c) {
     rpc__peer_give(c->common.peer, rpc_e_peer_arriving);
   }
   if (!(c->progress_flags & RPC_C_CALL_GATHERING)) return rpc_s_ok;
-  // Fragments beyond the queue's limit would not be read until a call
-  // took some: a request that large takes a call thread now.
-  if (done || !c->assoc || c->assoc->queued_bytes >= rpc_g_cn_max_queued_bytes) return HandOver(c);
+  // A request that large takes a call thread now, while the receiver can
+  // still read on: at the queue's limit the receiver would stop reading
+  // until a thread, woken only then, took half of it.
+  if (done || !c->assoc || c->assoc->queued_bytes >= rpc_g_cn_max_queued_bytes / 2) return HandOver(c);
   return rpc_s_ok;
 }
 

@@ -5,9 +5,9 @@
 // association's queue: it takes a call thread once it is whole, so that a
 // peer trickling its request holds buffers, not a thread, and a quick
 // request of several fragments never waits behind trickles. A request
-// whose fragments fill the queue (rpc_g_cn_max_queued_bytes) before its
-// last one comes, an [in] pipe among them, takes a thread then, as a call
-// still waiting on its peer (within the pools' share for such calls).
+// whose fragments fill half the queue (rpc_g_cn_max_queued_bytes) before
+// its last one comes, an [in] pipe among them, takes a thread then, as a
+// call still waiting on its peer (within the pools' share for such calls).
 //
 // Every request still arriving counts on its client's host
 // (rpc_e_peer_arriving, rpc/compeer.h) from its first fragment to its last,
@@ -51,8 +51,8 @@ unsigned32 rpc__cn_gather_start(rpc_cn_call_rep_p_t call);
 // After a further request fragment of the call was queued (or the call
 // failed on it): its request whole (the last fragment queued) or failed,
 // it no longer counts as arriving; a call still gathered goes to a call
-// thread then, or once its fragments fill the queue. rpc_s_ok, or the
-// status with which to reject the call.
+// thread then, or once its fragments fill half the queue. rpc_s_ok, or
+// the status with which to reject the call.
 unsigned32 rpc__cn_gather_fragment(rpc_cn_call_rep_p_t call);
 
 // TRUE when the call was still gathered (no call thread has it): it is
