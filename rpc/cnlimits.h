@@ -7,7 +7,7 @@
  * - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
  *   side waiting: on a server, a call waiting for request data that does
  *   not come, or a fragment begun and not finished; on either side, a send
- *   that takes no bytes (default 60,000). The association then ends, and
+ *   that takes no bytes, queued or not (default 60,000). The association then ends, and
  *   its call with it. A server's idle connections between calls, and calls
  *   whose manager runs, have no deadline.
  * - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
@@ -24,7 +24,20 @@
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken
- *   half of it, so TCP holds the sender back.
+ *   half of it, so TCP holds the sender back. A request of several
+ *   fragments is gathered up to half of it before a call thread takes it:
+ *   one that comes whole within that takes a thread only then; a larger
+ *   one (an [in] pipe among them) takes one when its fragments fill half
+ *   the queue, as a call still waiting on its peer.
+ * - rpc_g_cn_max_send_queued_bytes: what one connection keeps queued of
+ *   what its socket does not take at once, for its peer to read later
+ *   (default 1 MiB): an answer that fits leaves its call thread free at
+ *   once; beyond, the thread waits while the peer reads, counting as a
+ *   call waiting on its peer (see rpc/comcthd.h). A client host's
+ *   connections queue at once only as many as rpc_g_peer_max_answers
+ *   (rpc/peerlimits.h).
+ * - rpc_g_cn_max_send_queued_total: the same for all connections together
+ *   (default 32 MiB).
  * - rpc_g_cn_max_pres_contexts: the presentation contexts a server defines
  *   on one association (default 256). Elements proposing a further context
  *   are refused with the provider reason "local limit exceeded"; the peer
@@ -41,6 +54,8 @@ extern unsigned32 rpc_g_cn_request_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;
+extern unsigned32 rpc_g_cn_max_send_queued_bytes;
+extern unsigned32 rpc_g_cn_max_send_queued_total;
 extern unsigned32 rpc_g_cn_max_pres_contexts;
 
 RPC_END_DECLS

@@ -42,6 +42,9 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
  * again when RPC_C_CALL_ASIDE_AGAIN is set too. */
 #define RPC_C_CALL_ASIDE_QUEUED 0x4u
 #define RPC_C_CALL_ASIDE_AGAIN 0x8u
+/* The call waits in its pool's queue because its host is at its share of
+ * the pool's threads (see rpc__cthread_call_waits). */
+#define RPC_C_CALL_HOST_HELD 0x10u
 /* flags bits. */
 #define RPC_C_CALL_IS_SERVER 0x1u
 

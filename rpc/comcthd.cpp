@@ -64,6 +64,7 @@
 #include <iterator>
 
 #include "rpc/cominit.h"
+#include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
@@ -164,14 +165,61 @@ bool room_for_unready(const cthread_pool_elt_t *pool) {
   return pool && pool->n_unready < unready_thread_limit(pool);
 }
 
+/* Calls waiting on one client host may hold at most a quarter of a pool's
+ * threads (one at least): within the share above, so that one host's
+ * trickles or unread answers leave the rest of it to other hosts. */
+unsigned32 host_thread_limit(const cthread_pool_elt_t *pool) {
+  return pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
+}
+
+/* The pool's threads whose calls wait on the host, and how many of those
+ * wait for the host to take an answer. Looked for only while some threads
+ * wait: a call's way to its thread costs nothing more otherwise. */
+struct HostWaits {
+  unsigned32 threads = 0;
+  unsigned32 answers = 0;
+};
+HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
+  HostWaits w;
+  if (!host || !pool->ctbl || pool->n_unready == 0) return w;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    const cthread_elt_t &e = pool->ctbl[i];
+    if (!e.unready_call || e.unready_peer != host) continue;
+    w.threads++;
+    if (e.unready_answer) w.answers++;
+  }
+  return w;
+}
+
+/* Is the host at its share of the pool's threads: at its quarter, or
+ * holding any thread while the pool's share is full (many hosts each
+ * holding a few would otherwise take every thread between them)? */
+bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
+  return w.threads > 0 && (w.threads >= host_thread_limit(pool) || pool->n_unready >= unready_thread_limit(pool));
+}
+
+/* Must the call wait because of its host? At the host's share, its
+ * further calls waiting on it do; and while any of its calls waits for
+ * its client to take an answer, all its calls do (they would most likely
+ * leave theirs untaken too), until one of them no longer waits. A host
+ * whose requests trickle still has its whole requests run. */
+bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
+  const HostWaits w = waits_on(pool, call->peer);
+  return host_at_share(pool, w) && (unready(call) || w.answers > 0);
+}
+
 /* May a thread of the pool run the call now? */
 bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
+  if (pool && host_held(pool, call)) return false;
   return !unready(call) || room_for_unready(pool);
 }
 
-/* The entry counts the call (waiting on its peer) in its pool's share. */
-void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
+/* The entry counts the call (waiting on its peer) in its pool's share, and
+ * in its host's. */
+void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = false) {
   thread->unready_call = call;
+  thread->unready_answer = answer ? 1 : 0;
+  thread->unready_peer = rpc__peer_reference(call->peer);
   thread->pool->n_unready++;
 }
 
@@ -179,6 +227,7 @@ void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call) {
 void uncount_unready(cthread_elt_p_t thread) {
   if (!thread->unready_call) return;
   thread->unready_call = nullptr;
+  rpc__peer_release(&thread->unready_peer);
   thread->pool->n_unready--;
 }
 
@@ -194,11 +243,16 @@ void detach_queued_calls(cthread_pool_elt_p_t pool) {
     cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *);
     rpc__list_remove(&pool->call_queue, elt);
     elt->call_rep->qelt = nullptr;
-    pool->n_queued--;
-    cts().default_pool->n_queued++;
-    if (unready(elt->call_rep)) {
-      pool->n_queued_unready--;
-      cts().default_pool->n_queued_unready++;
+    if (elt->call_rep->cthread_flags & RPC_C_CALL_HOST_HELD) {
+      pool->n_queued_held--;
+      cts().default_pool->n_queued_held++;
+    } else {
+      pool->n_queued--;
+      cts().default_pool->n_queued++;
+      if (unready(elt->call_rep)) {
+        pool->n_queued_unready--;
+        cts().default_pool->n_queued_unready++;
+      }
     }
     rpc__mem_free(elt, RPC_C_MEM_CTHREAD_QETBL);
   }
@@ -346,6 +400,20 @@ void wake_parked_role() {
   __atomic_sub_fetch(&entry->wakes_in_flight, 1, __ATOMIC_RELEASE);
 }
 
+unsigned feed_idle(cthread_pool_elt_p_t pool, cthread_elt_p_t *woken, unsigned room);
+
+/* The most idle threads one change of the shares gives calls to at once
+ * (the rest take theirs as threads come free). */
+constexpr unsigned kFedAtOnce = 8;
+
+/* Gives the pool's idle threads the queued calls they may run now and wakes
+ * them (call-thread mutex held). */
+void wake_fed(cthread_pool_elt_p_t pool) {
+  cthread_elt_p_t woken[kFedAtOnce];
+  const unsigned n = cts().started ? feed_idle(pool, woken, kFedAtOnce) : 0;
+  for (unsigned i = 0; i < n; i++) wake(woken[i]);
+}
+
 /* Waits (call-thread mutex held) until the entry has work for the thread
  * me. A role handed to me is taken only once the thread that handed it on
  * let it go; the entry's calls are then another thread's. */
@@ -449,13 +517,16 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     rpc_call_rep_p_t next = taken_call;
     taken_call = nullptr;
     const bool was_taken = next != nullptr;
+    /* A call that waited on its host no longer does: calls its host was
+     * held back by it may now run, on the idle threads too. */
+    const bool released = !next && self->unready_call && pool->n_queued_held > 0;
     if (!next) {
       uncount_unready(self);
       next = take_first_call(pool);
     }
-    if (next) {
-      assign(self, next);
-    } else {
+    if (next) assign(self, next);
+    if (released) wake_fed(pool);
+    if (!next) {
       /* Idle, and lingering, before the parked role's thread is woken: the
        * next call, which may come in on that thread's reading at once, can
        * then hand the role back here without a wake-up. */
@@ -573,6 +644,8 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].lingerer = nullptr;
     pool->ctbl[i].role_parked = 0;
     pool->ctbl[i].unready_call = nullptr;
+    pool->ctbl[i].unready_peer = nullptr;
+    pool->ctbl[i].unready_answer = 0;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -595,7 +668,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     return;
   }
   /* Calls still queued from an earlier start stay queued (and counted). */
-  if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = pool->n_queued_unready = 0;
+  if (RPC_LIST_EMPTY(pool->call_queue)) pool->n_queued = pool->n_queued_unready = pool->n_queued_held = 0;
   if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
     free_queue_elts(&pool->free_queue);
     add_queue_elts(pool, pool->max_queued > pool->n_queued ? pool->max_queued - pool->n_queued : 0);
@@ -655,9 +728,13 @@ bool cthread_call_dequeue(rpc_call_rep_p_t call) {
     elt->call_rep = nullptr;
     rpc__list_add_tail(&counted->free_queue, elt);
   }
-  counted->n_queued--;
-  if (unready(call)) counted->n_queued_unready--;
-  call->cthread_flags &= ~RPC_C_CALL_QUEUED;
+  if (call->cthread_flags & RPC_C_CALL_HOST_HELD) {
+    counted->n_queued_held--;
+  } else {
+    counted->n_queued--;
+    if (unready(call)) counted->n_queued_unready--;
+  }
+  call->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HOST_HELD);
   call->qelt = nullptr;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
                  ("(cthread_call_dequeue) pool %x (%d remain) call_rep %x\n", low32(counted),
@@ -665,18 +742,31 @@ bool cthread_call_dequeue(rpc_call_rep_p_t call) {
   return true;
 }
 
+/* The calls of the host the pool holds back (call-thread mutex held). */
+unsigned32 held_calls_of(cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
+  unsigned32 n = 0;
+  if (pool->n_queued_held == 0) return 0;
+  auto counts = [&](rpc_call_rep_p_t c) {
+    return (c->cthread_flags & RPC_C_CALL_HOST_HELD) && c->peer == host && counting_pool(c) == pool;
+  };
+  for (auto *c = RPC_LIST_FIRST(cts().default_pool->call_queue, rpc_call_rep_p_t); c;
+       c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
+    if (counts(c)) n++;
+  return n;
+}
+
 rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
   /* The first call a thread of the pool may run: calls waiting on their
-   * peers wait on while the pool's share of them is full. */
+   * peers wait on while the pool's share of them is full, and a host's
+   * calls while the host is at its share. */
   rpc_call_rep_p_t call = nullptr;
-  const bool room = room_for_unready(pool);
   if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
     for (auto *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *); elt && !call;
          elt = RPC_LIST_NEXT(elt, cthread_queue_elt_t *))
-      if (room || !unready(elt->call_rep)) call = elt->call_rep;
+      if (may_run(pool, elt->call_rep)) call = elt->call_rep;
   } else {
     for (auto *c = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t); c && !call; c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
-      if (room || !unready(c)) call = c;
+      if (may_run(pool, c)) call = c;
   }
   if (call) cthread_call_dequeue(call);
   return call;
@@ -687,15 +777,21 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
                  ("(cthread_pool_queue_call) pool %x nbytes_queued %d call_rep  %x\n", low32(pool),
                   static_cast<int>(pool->n_queued), low32(call)));
   bool reserved = pool->flags & RPC_C_CTHREAD_POOL_QELTS;
-  if (pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
-      (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool))) {
+  /* A call held back by its host waits apart, as long as its host has no
+   * more held than the queue is long. */
+  const bool held = host_held(pool, call);
+  const bool full = held ? held_calls_of(pool, call->peer) >= pool->max_queued
+                         : pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
+                               (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool));
+  if (full) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(cthread_pool_queue_call) pool %x full call_rep %x\n", low32(pool), low32(call)));
     *status = rpc_s_cthread_not_found;
     return;
   }
-  call->cthread_flags |= RPC_C_CALL_QUEUED;
+  call->cthread_flags |= RPC_C_CALL_QUEUED | (held ? RPC_C_CALL_HOST_HELD : 0);
   rpc__list_add_tail(&cts().default_pool->call_queue, call);
+  if (reserved && held && RPC_LIST_EMPTY(pool->free_queue)) add_queue_elts(pool, 1);
   if (reserved) {
     cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->free_queue, cthread_queue_elt_t *);
     rpc__list_remove(&pool->free_queue, elt);
@@ -705,8 +801,12 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   } else {
     call->qelt = nullptr;
   }
-  pool->n_queued++;
-  if (unready(call)) pool->n_queued_unready++;
+  if (held) {
+    pool->n_queued_held++;
+  } else {
+    pool->n_queued++;
+    if (unready(call)) pool->n_queued_unready++;
+  }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
                  ("(cthread_pool_queue_call) pool %x (now %d) call_rep %x\n", low32(pool),
                   static_cast<int>(pool->n_queued), low32(call)));
@@ -1199,8 +1299,10 @@ boolean32 rpc__cthread_begin_taking() {
   RPC_MUTEX_LOCK(cts().mutex);
   /* The thread's call is over: it leaves the share now, so that a call
    * taken below may be counted in its place. */
-  uncount_unready(self);
   cthread_pool_elt_p_t pool = self->pool;
+  const bool released = self->unready_call && pool->n_queued_held > 0;
+  uncount_unready(self);
+  if (released) wake_fed(pool);
   /* Not while calls wait for a thread (they come first), nor while the
    * pool runs no other call (requests then find the listener waiting),
    * nor while the entry still holds a role handed on. */
@@ -1226,7 +1328,8 @@ cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
   auto in = [call](cthread_pool_elt_p_t pool) -> cthread_elt_p_t {
     if (!pool || !pool->ctbl) return nullptr;
     for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-      if (pool->ctbl[i].unready_call == call) return &pool->ctbl[i];
+      if (pool->ctbl[i].unready_call == call && dce_pthread_equal(pool->ctbl[i].thread_id, call->executor_thread))
+        return &pool->ctbl[i];
     return nullptr;
   };
   if (cthread_elt_p_t entry = in(cts().default_pool)) return entry;
@@ -1263,25 +1366,43 @@ unsigned feed_idle(cthread_pool_elt_p_t pool, cthread_elt_p_t *woken, unsigned r
 
 void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
   /* One call leaving the share lets one more call run: itself (queued) or
-   * one behind it (it ran). */
-  cthread_elt_p_t woken[2];
+   * one behind it (it ran); or, when its host's calls were held back, those
+   * the host may now run. */
+  cthread_elt_p_t woken[kFedAtOnce];
   unsigned n = 0;
   RPC_MUTEX_LOCK(cts().mutex);
   if (unready(call)) {
     const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0;
     cthread_pool_elt_p_t counted = queued ? counting_pool(call) : nullptr;
-    if (queued) counted->n_queued_unready--;
+    if (queued && !(call->cthread_flags & RPC_C_CALL_HOST_HELD)) counted->n_queued_unready--;
     call->cthread_flags &= ~RPC_C_CALL_UNREADY;
     if (queued) {
       if (cts().started) {
-        n += feed_idle(counted, woken, 1);
-        if (n == 0 && counted != cts().default_pool) n += feed_idle(cts().default_pool, woken, 1);
+        n += feed_idle(counted, woken, kFedAtOnce);
+        if (n == 0 && counted != cts().default_pool) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
       }
     } else if (cthread_elt_p_t entry = entry_counting(call)) {
       uncount_unready(entry);
-      if (cts().started) n += feed_idle(entry->pool, woken, 1);
+      if (cts().started) n += feed_idle(entry->pool, woken, kFedAtOnce);
     }
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
   for (unsigned i = 0; i < n; i++) wake_or_defer(woken[i]);
 }
+
+boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
+  cthread_elt_p_t self = serving;
+  if (!self) return TRUE;
+  bool may = true;
+  RPC_MUTEX_LOCK(cts().mutex);
+  if (self->call_rep == call && !self->unready_call && !unready(call)) {
+    may = !host_at_share(self->pool, waits_on(self->pool, call->peer));
+    if (may) {
+      call->cthread_flags |= RPC_C_CALL_UNREADY;
+      count_unready(self, call, true);
+    }
+  }
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return may ? TRUE : FALSE;
+}
+

@@ -87,8 +87,13 @@ typedef struct cthread_elt_t {
    * clears it owes the entry's wake-up in flight). */
   unsigned32 role_parked;
   /* The call waiting on its peer that this entry counts in its pool's
-   * n_unready, or null. */
+   * n_unready, or null; and that call's host (a reference of the entry's
+   * own, so that the count outlives the call's record), or null. */
   rpc_call_rep_p_t unready_call;
+  struct rpc_peer_t *unready_peer;
+  /* The call it counts waits for its client to take its answer (not for
+   * the rest of its request). */
+  unsigned8 unready_answer;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -120,6 +125,9 @@ typedef struct cthread_pool_elt_t {
    * threads, and counted in n_queued. */
   unsigned32 n_unready;
   unsigned32 n_queued_unready;
+  /* Calls queued because their host is at its share of the pool
+   * (RPC_C_CALL_HOST_HELD): counted here alone, not in n_queued. */
+  unsigned32 n_queued_held;
 } cthread_pool_elt_t;
 
 typedef cthread_pool_elt_p_t rpc_thread_pool_handle_t;
@@ -215,8 +223,32 @@ unsigned32 rpc__cthread_idle_count(void);
  * request is whole); it leaves the share, and an idle thread takes what
  * that lets run. Called by the protocol at most once a call, while the
  * call is queued or its executor runs it; nothing happens for a call not
- * marked. */
+ * marked.
+ *
+ * The share is also kept per client host (the call's peer, rpc/compeer.h):
+ * calls waiting on one host hold at most a quarter of a pool's threads
+ * (one at least), and none beyond the first while the pool's share is
+ * full. At that bound the host's further calls waiting on it wait in the
+ * queue, and while one of its calls waits for its client to take an
+ * answer, all its new calls do (they would most likely leave theirs
+ * untaken too), until one of its calls no longer waits; other hosts' calls
+ * run as before. Such held calls wait apart: they take no place of the
+ * queue's length, which stays for calls waiting for a thread, and one host
+ * may have as many held as the queue is long (further ones are refused,
+ * rpc_s_cthread_not_found); what bounds them is what each protocol lets a
+ * peer have at once (a connection carries one call).
+ *
+ * rpc__cthread_call_waits: the call, running on the calling thread, is
+ * about to wait on its peer (its client does not take its answer). TRUE
+ * when it may: it then counts as waiting, in its pool's share and its
+ * host's, until it ends. FALSE when its host holds its share already: a
+ * call begun before its host's calls were seen to wait (requests that
+ * came together) must not hold its thread waiting beyond that share, and
+ * the protocol gives the call up instead. Called by the protocol on the
+ * call's own thread; TRUE, counting nothing, on another thread or for a
+ * call counted already. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
+boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
 /* A call that must first wait on its peer before it can run at all (the
  * datagram server asks the client of a new activity who it is) does that
  * waiting on an aside thread, not on a pool thread: peers that never

@@ -84,15 +84,17 @@ struct PeerTable {
 };
 
 PeerTable &Table() {
-  /* Never destroyed: the runtime's threads (the timer freeing a call) may
-   * still give entries back while the process exits. */
-  static PeerTable &table = *new PeerTable;
+  /* Never destroyed: the runtime's threads (the timer freeing a call, a
+   * connection's receiver ending its connection) may still give entries
+   * back while the process exits, after static objects are gone. */
+  static PeerTable *table = nullptr;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
-    RPC_MUTEX_INIT(table.mutex);
-    RPC_COND_INIT(table.room);
+    table = new PeerTable;
+    RPC_MUTEX_INIT(table->mutex);
+    RPC_COND_INIT(table->room);
   });
-  return table;
+  return *table;
 }
 
 unsigned32 LimitOf(rpc_peer_kind_t kind) {

@@ -10,12 +10,15 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnsendq.h"
 #include "rpc/cominit.h"
+#include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -107,6 +110,8 @@ void rpc__cn_assoc_acb_free(pointer_t block) {
     RPC_COND_DELETE(assoc->frag_cond);
   }
   dce_pthread_detach(&assoc->rcvr_thread);
+  rpc__cn_sendq_free(assoc);
+  rpc__peer_release(&assoc->peer);
   if (assoc->remote_addr) {
     unsigned32 st;
     rpc__naf_addr_free(&assoc->remote_addr, &st);
@@ -165,6 +170,7 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
     unsigned32 st;
     rpc__naf_addr_free(&assoc->remote_addr, &st);
   }
+  rpc__peer_release(&assoc->peer);
   rpc__list_element_free(&rpc_g_cn_assoc_lookaside_list, assoc);
 }
 
@@ -192,6 +198,16 @@ rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t en
   assoc->conn_state = RPC_C_CN_OPEN;
   assoc->socket = newsock;
   assoc->endpoint = endpoint;
+  // The client's host, whose count of requests arriving and answers not
+  // taken the connection's calls keep.
+  rpc__peer_release(&assoc->peer);
+  rpc_addr_t peer_addr = {};
+  socklen_t len = sizeof peer_addr.sa;
+  if (getpeername(newsock, reinterpret_cast<struct sockaddr *>(&peer_addr.sa), &len) == 0) {
+    peer_addr.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCACN_IP_TCP;
+    peer_addr.len = len < sizeof peer_addr.sa ? len : sizeof peer_addr.sa;
+    assoc->peer = rpc__peer_find(&peer_addr);
+  }
   if (assoc->rcvr_waiters)
     RPC_COND_SIGNAL(assoc->rcvr_cond);
   else if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))

@@ -179,6 +179,13 @@ typedef struct rpc_cn_assoc_t {
   // it was handed for is busy with then). Read by that thread before it
   // takes the mutex, as the hand-off orders it after the write.
   unsigned32 resume_waits;
+  // A server connection's client host (rpc/compeer.h): a reference the
+  // association takes when it is given the connection and gives back with
+  // it; each of its calls takes one of its own. Null on a client.
+  struct rpc_peer_t *peer;
+  // A server connection's send queue (rpc/cn/cnsendq.h), made when first
+  // needed and freed when the connection ends; null otherwise.
+  struct rpc_cn_sendq_t *sendq;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub

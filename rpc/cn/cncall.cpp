@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
@@ -16,6 +17,7 @@
 #include "rpc/comep.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
+#include "rpc/compeer.h"
 #include "rpc/comprot.h"
 #include "rpc/comthctx.h"
 #include "rpc/rpcdbg.h"
@@ -53,6 +55,7 @@ void rpc__cn_call_ccb_create(pointer_t block) {
 
 void rpc__cn_call_ccb_free(pointer_t block) {
   auto *call_rep = static_cast<rpc_cn_call_rep_p_t>(block);
+  rpc__peer_release(&call_rep->common.peer);
   if (call_rep->header_buf) rpc__cn_fragbuf_free_small(call_rep->header_buf);
   call_rep->header_buf = nullptr;
   RPC_MUTEX_DELETE(call_rep->common.m);
@@ -644,6 +647,10 @@ void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st) {
     c->trailer_buf = nullptr;
   }
   c->binding = nullptr;
+  // A recycled record names no host: what its request counted there, and
+  // its reference, go back with it.
+  rpc__cn_gather_call_freed(c);
+  rpc__peer_release(&c->common.peer);
   rpc__list_element_free(&rpc_g_cn_call_list, c);
   *call_r = nullptr;
 }

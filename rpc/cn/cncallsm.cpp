@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cngather.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/comcthd.h"
@@ -287,7 +288,7 @@ unsigned32 stop_orphan_action_rtn(pointer_t s, pointer_t p) {
   ResetHeaderOnly(c);
   c->call_status = rpc_s_call_orphaned;
   unsigned32 st = rpc_s_ok;
-  if (rpc__cthread_dequeue(&c->common)) {
+  if (rpc__cn_gather_withdraw(c) || rpc__cthread_dequeue(&c->common)) {
     RPC_DBG_PRINTF(12, 1, ("(stop_orphan_action_rtn) call_rep->%x queued call ... dequeued call id = %x\n",
                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(c)),
                            static_cast<unsigned>(c->header_buf->data_p[RPC_C_CN_OFF_CALL_ID])));

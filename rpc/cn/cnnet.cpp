@@ -38,6 +38,8 @@ unsigned32 rpc_g_cn_request_timeout_ms = 60000;
 unsigned32 rpc_g_cn_bind_timeout_ms = 30000;
 unsigned32 rpc_g_cn_max_server_connections = 512;
 unsigned32 rpc_g_cn_max_queued_bytes = 256 * 1024;
+unsigned32 rpc_g_cn_max_send_queued_bytes = 1024 * 1024;
+unsigned32 rpc_g_cn_max_send_queued_total = 32 * 1024 * 1024;
 unsigned32 rpc_g_cn_server_connections = 0;
 
 long long rpc__cn_now_ms(void) {

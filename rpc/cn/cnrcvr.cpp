@@ -9,7 +9,9 @@
 // the same reader, checks and dispatch (rpc__cn_assoc_read_for_caller).
 // A server receiver that reads a whole one-fragment request runs the call
 // itself when a call thread is idle for it, handing its reading to that
-// thread, which serves the connection on from where it was left.
+// thread, which serves the connection on from where it was left. A request
+// of several fragments it gathers before a call thread takes it
+// (rpc/cn/cngather.h).
 //
 // Nothing a peer sends ends the process: every header, from the socket or
 // from bytes left over from the last read, is checked before its length is
@@ -28,13 +30,16 @@
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnsendq.h"
 #include "rpc/cominit.h"
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
 #include "rpc/comnaf.h"
+#include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -118,10 +123,12 @@ void RejectNewCall(rpc_cn_call_rep_p_t c, unsigned32 st) {
 }
 
 // A first request fragment: a new server call on the association, handed
-// to a call thread. A failure to make its binding ends the connection;
+// to a call thread at once or gathered first (rpc/cn/cngather.h);
+// `arriving` when the request is admitted as arriving on its host, a count
+// the call takes over. A failure to make its binding ends the connection;
 // any other failure rejects only the call.
 unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned32 auth_st,
-                         rpc_cn_sec_context_t *sec) {
+                         rpc_cn_sec_context_t *sec, bool arriving) {
   const unsigned8 *pkt = fb->data_p;
   unsigned8 flags = fb->view.flags;
   if (sec && (auth_st != rpc_s_ok || !sec->sec_cn_info || !sec->sec_cn_info[0] ||
@@ -149,10 +156,6 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
   c->common.cancel_flags = RPC_C_CALL_ACCEPTS_CANCELS | RPC_C_CALL_CANCELS_HELD;
   c->common.queued_cancels = 0;
   c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED | RPC_C_CALL_UNREADY);
-  // A call whose request is still arriving waits on its peer: such calls
-  // take only the call threads' share for them (a peer trickling its
-  // request must not hold every thread) until the last fragment comes.
-  if (!(flags & RPC_C_CN_FLAGS_LAST_FRAG)) c->common.cthread_flags |= RPC_C_CALL_UNREADY;
   RPC_MUTEX_UNLOCK(c->common.m);
   assoc->request_started_ms = rpc__cn_now_ms();
   memset(&c->u, 0, sizeof c->u);
@@ -171,10 +174,15 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
     rpc__cn_assoc_pop_call(assoc, c);
     rpc__list_element_free(&rpc_g_cn_call_list, c);
     RPC_CN_FRAGBUF_RELEASE(fb);
+    if (arriving) rpc__cn_gather_admitted_unused(assoc);
     return st;
   }
   reinterpret_cast<rpc_cn_binding_rep_p_t>(b)->grp_id = assoc->grp_id;
   c->binding = b;
+  // The call's client host, and its request's count there: given back
+  // when the record is (rpc__cn_call_end).
+  c->common.peer = rpc__peer_reference(assoc->peer);
+  if (arriving) c->progress_flags |= RPC_C_CALL_ARRIVING;
   if (sec && sec->sec_info) {
     b->auth_info = sec->sec_info;
     rpc__auth_info_reference(sec->sec_info);
@@ -203,20 +211,8 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
         c->xfer_syntax.syntax_id = sx->syntax_vector->syntax_id[sx->syntax_index];
     }
   }
-  if (st == rpc_s_ok) {
-    rpc_g_cn_call_invoke(&c->common, &b->obj, &c->u.server.if_uuid, c->u.server.if_version,
-                        c->opnum, rpc__cn_call_executor, c, &st);
-    if (st == rpc_s_call_queued) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: call_rep->%x assoc->%x desc->%x call queued\n", Low32(c), Low32(assoc), assoc->socket));
-      st = rpc_s_ok;
-    }
-  }
-  if (st != rpc_s_ok) {
-    RejectNewCall(c, st);
-    return rpc_s_ok;
-  }
-  RPC_CN_STATS_INCR(calls_rcvd);
+  if (st == rpc_s_ok) st = rpc__cn_gather_start(c);
+  if (st != rpc_s_ok) RejectNewCall(c, st);
   return rpc_s_ok;
 }
 
@@ -250,7 +246,17 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
       RPC_CN_FRAGBUF_RELEASE(fb);
       return rpc_s_protocol_error;
     }
-    return NewServerCall(assoc, fb, auth_st, sec);
+    // A request of several fragments arrives on its host: at the host's
+    // limit the connection is not read on until there is room.
+    const bool arriving = (assoc->flags & RPC_C_CN_ASSOC_SERVER) && !(flags & RPC_C_CN_FLAGS_LAST_FRAG);
+    if (arriving) {
+      unsigned32 st = rpc__cn_gather_admit(assoc);
+      if (st != rpc_s_ok) {
+        RPC_CN_FRAGBUF_RELEASE(fb);
+        return st;
+      }
+    }
+    return NewServerCall(assoc, fb, auth_st, sec, arriving);
   }
   if (!c || CallIdOf(c) != fb->view.call_id || CallFinished(c)) {
     RPC_CN_FRAGBUF_RELEASE(fb);
@@ -274,12 +280,19 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
     c->call_status = auth_st;
     RPC_CN_FRAGBUF_RELEASE(fb);
     rpc__cn_assoc_queue_dummy_frag(assoc);
-    return rpc_s_ok;
+  } else {
+    assoc->rcvd_packet_eval = 1;
+    unsigned32 st = rpc__cn_call_eval(c, kEvent[ptype], fb);
+    assoc->rcvd_packet_eval = 0;
+    if (st == rpc_s_protocol_error && assoc->status == rpc_s_protocol_error) return rpc_s_protocol_error;
   }
-  assoc->rcvd_packet_eval = 1;
-  unsigned32 st = rpc__cn_call_eval(c, kEvent[ptype], fb);
-  assoc->rcvd_packet_eval = 0;
-  if (st == rpc_s_protocol_error && assoc->status == rpc_s_protocol_error) return rpc_s_protocol_error;
+  // A request gathered, or still arriving, may have come whole (or
+  // failed), or filled the queue.
+  if (ptype == RPC_C_CN_PKT_REQUEST && assoc->call == c &&
+      (c->progress_flags & (RPC_C_CALL_GATHERING | RPC_C_CALL_ARRIVING))) {
+    unsigned32 st = rpc__cn_gather_fragment(c);
+    if (st != rpc_s_ok) RejectNewCall(c, st);
+  }
   return rpc_s_ok;
 }
 
@@ -1111,6 +1124,9 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
   // under it, the socket's number could go to the next connection accepted
   // and the rest of the write with it. The socket is shut down, which ends
   // that write at once, and closed once the writer has let it go.
+  // What the connection still had queued to send goes nowhere now, and a
+  // thread waiting to queue more gives up.
+  rpc__cn_sendq_abort(assoc);
   if (assoc->conn_flags & RPC_C_CN_ASSOC_SEND_IN_PROGRESS) {
     (void)shutdown(assoc->socket, SHUT_RDWR);
     // With cancels off the wait ends only when the writer lets go.
@@ -1118,6 +1134,7 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
     (void)AwaitSendCatching(assoc);
     dce_pthread_setcancel(was);
   }
+  rpc__cn_sendq_free(assoc);
   int serr = rpc__socket_close(assoc->socket);
   if (serr != RPC_C_SOCKET_OK)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,

@@ -14,6 +14,7 @@
 
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
@@ -349,7 +350,7 @@ unsigned32 cancel_calls_action_rtn(pointer_t spc, pointer_t) {
                    ("(cancel_calls_action_rtn) call_rep->%x assoc->%x no call ... do nothing\n", 0u, rpc__cn_trace_addr(assoc)));
     return assoc->status;
   }
-  if (!rpc__cthread_dequeue(&call->common)) {
+  if (!rpc__cn_gather_withdraw(call) && !rpc__cthread_dequeue(&call->common)) {
     RPC_DBG_PRINTF(12, 1, ("(cancel_calls_action_rtn) call_rep->%x running call ... cancelling\n",
                            rpc__cn_trace_addr(call)));
     RPC_MUTEX_LOCK(call->common.m);

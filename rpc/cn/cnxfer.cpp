@@ -3,9 +3,10 @@
 // condition, or reading the connection themselves while the receiver
 // stands aside), the dummy fragment that wakes a taker without data, and the
 // one gather-send everything leaves by (a run of whole fragments of a large
-// stub buffer leaves in one write). The send releases the global mutex
-// only around the socket write; the send-in-progress bit tells the
-// receiver, which waits for it before it acts on what it read.
+// stub buffer leaves in one write; a server's through its connection's send
+// queue, rpc/cn/cnsendq.h). The send releases the global mutex only around
+// the socket write; the send-in-progress bit tells the receiver, which
+// waits for it before it acts on what it read.
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
@@ -16,6 +17,7 @@
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnsendq.h"
 #include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
@@ -101,6 +103,18 @@ void SendGathered(rpc_cn_assoc_p_t assoc, std::vector<rpc_cn_iov_pair_t> &pairs,
   size_t first = 0;
   int serr = RPC_C_SOCKET_OK;
   std::vector<struct iovec> iov;
+  if (assoc->flags & RPC_C_CN_ASSOC_SERVER) {
+    // A server's sends go through the connection's send queue: its peer
+    // may be slow to take them.
+    if (rpc__cn_sendq_send(assoc, pairs.data(), pairs.size(), total, &serr)) {
+      (void)rpc__cn_call_local_cancel(assoc->call, st);
+      RPC_DBG_PRINTF(11, 1,
+                     ("(rpc__cn_assoc_send_frag) call_rep->%x assoc->%x desc->%x cancel caught\n",
+                      Low32(assoc->call), Low32(assoc), assoc->socket));
+      return;
+    }
+    total = 0;
+  }
   iov.reserve(pairs.size());
   while (total > 0 && serr == RPC_C_SOCKET_OK) {
     int attempt_err = RPC_C_SOCKET_OK;

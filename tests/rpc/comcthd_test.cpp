@@ -1,7 +1,10 @@
 // Call-thread pools: calls run on idle threads or wait in queues, reserved
 // pools and the default pool share the waiting calls, the reaper frees a
 // pool once its threads have ended, and cancels are counted and posted.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "rpc/comcthd.h"
+#include "rpc/compeer.h"
 #include "rpc/rpcclock.h"
 #include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
@@ -37,6 +41,12 @@ struct TestCall {
   std::atomic<dce_pthread_t> thread{nullptr};
   std::atomic<bool> cancelled{false}; /* a cancel was pending once it ran */
   std::atomic<bool> given_up{false};  /* its aside routine was told to give it up */
+  /* Once running (and its first gate, when it has one, open), its executor
+   * asks to wait on its peer (an answer its client does not take), and
+   * keeps the answer. */
+  bool comes_to_wait = false;
+  std::atomic<bool> *wait_gate = nullptr;
+  std::atomic<int> may_wait{-1};
 
   TestCall() { RPC_MUTEX_INIT(head.m); }
   ~TestCall() { RPC_MUTEX_DELETE(head.m); }
@@ -48,6 +58,9 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   call->thread = dce_pthread_self();
   call->was_queued = call_was_queued != 0;
   call->started = true;
+  if (call->wait_gate)
+    while (!call->wait_gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
   for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
@@ -229,6 +242,155 @@ TEST_F(Pools, APoolOfOneTakesOneWaitingCallQueuesFourAndRefusesTheFifth) {
   for (int i = 0; i <= 4; i++) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
   EXPECT_TRUE(eventually([&] { return ready.ran.load(); }));
   EXPECT_FALSE(waiting[5].started);
+}
+
+// A client host of the per-host tests: 127.0.0.n, whose entry the test
+// holds while its calls name it.
+struct TestHost {
+  rpc_peer_p_t peer = nullptr;
+  explicit TestHost(unsigned n) {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(0x7f000000u | n);
+    rpc_addr_t a{};
+    a.len = sizeof sin;
+    memcpy(&a.sa, &sin, sizeof a.sa);
+    peer = rpc__peer_find(&a);
+  }
+  ~TestHost() { rpc__peer_release(&peer); }
+  void Names(std::initializer_list<TestCall *> calls) const {
+    for (TestCall *c : calls) c->head.peer = peer;
+  }
+};
+
+// Calls waiting on one host (their requests still arriving) hold at most a
+// quarter of the pool's threads (two of eight); that host's further such
+// calls wait in the queue while other hosts' calls run, and the first of
+// them runs once one of the host's calls no longer waits. The host's calls
+// whose requests are whole run.
+TEST_F(Pools, CallsWaitingOnOneHostHoldAQuarterOfThePoolAndTheHostsFurtherOnesWait) {
+  unsigned32 status;
+  rpc__cthread_start_all(8, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHost a(2), b(3);
+  TestCall a_wait[3], a_ready, b_wait, b_ready;
+  a.Names({&a_wait[0], &a_wait[1], &a_wait[2], &a_ready});
+  b.Names({&b_wait, &b_ready});
+  for (TestCall *c : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &b_ready}) c->gate = &gate;
+  EXPECT_EQ(invoke(&a_wait[0], 0, true), rpc_s_ok);
+  EXPECT_EQ(invoke(&a_wait[1], 0, true), rpc_s_ok);
+  EXPECT_EQ(invoke(&a_wait[2], 0, true), rpc_s_call_queued);
+  EXPECT_TRUE(a_wait[2].head.cthread_flags & RPC_C_CALL_HOST_HELD);
+  EXPECT_EQ(invoke(&a_ready), rpc_s_ok);
+  // Another host's calls run at once, waiting on their peer or not.
+  EXPECT_EQ(invoke(&b_wait, 0, true), rpc_s_ok);
+  EXPECT_EQ(invoke(&b_ready), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return a_ready.started && b_wait.started && b_ready.started; }));
+  EXPECT_EQ(rpc__cthread_idle_count(), 3u);
+  EXPECT_FALSE(a_wait[2].started);
+  // One of the host's calls no longer waits: its call held back runs, and
+  // the host is at its quarter again.
+  TestCall a_later;
+  a.Names({&a_later});
+  a_later.gate = &gate;
+  rpc__cthread_call_ready(&a_wait[0].head);
+  ASSERT_TRUE(eventually([&] { return a_wait[2].started.load(); }));
+  EXPECT_TRUE(a_wait[2].was_queued);
+  EXPECT_EQ(invoke(&a_later, 0, true), rpc_s_call_queued);
+  gate = true;
+  EXPECT_TRUE(eventually([&] { return a_later.ran.load(); }));
+  for (TestCall *c : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &b_ready})
+    EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 8; }));
+}
+
+// A host's calls held back wait apart from the queue: with the only thread
+// held by a call waiting on host A and the queue full of host B's calls,
+// A's further calls waiting on it still wait (as many as the queue is
+// long, beyond its share for such calls), and each host's next one beyond
+// is refused, not the other host's.
+TEST_F(Pools, CallsHeldBackByTheirHostTakeNoPlaceOfTheQueue) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHost a(2), b(3);
+  TestCall a_wait, a_held[9], b_queued[9];
+  a.Names({&a_wait});
+  for (int i = 0; i < 9; i++) {
+    a.Names({&a_held[i]});
+    b.Names({&b_queued[i]});
+  }
+  a_wait.gate = &gate;
+  ASSERT_EQ(invoke(&a_wait, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return a_wait.started.load(); }));
+  for (int i = 0; i < 8; i++) EXPECT_EQ(invoke(&b_queued[i]), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&b_queued[8]), rpc_s_cthread_not_found);
+  for (int i = 0; i < 8; i++) EXPECT_EQ(invoke(&a_held[i], 0, true), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&a_held[8], 0, true), rpc_s_cthread_not_found);
+  // A held call taken back makes room for another of its host's.
+  EXPECT_TRUE(rpc__cthread_dequeue(&a_held[7].head));
+  EXPECT_FALSE(a_held[7].head.cthread_flags & (RPC_C_CALL_QUEUED | RPC_C_CALL_HOST_HELD));
+  EXPECT_EQ(invoke(&a_held[8], 0, true), rpc_s_call_queued);
+  gate = true;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(eventually([&] { return a_held[i].ran.load(); })) << i;
+  for (int i = 0; i < 8; i++) EXPECT_TRUE(eventually([&] { return b_queued[i].ran.load(); })) << i;
+  EXPECT_FALSE(a_held[7].started);
+  EXPECT_FALSE(b_queued[8].started);
+}
+
+// A call that comes to wait on its peer once it runs (its client does not
+// take its answer) counts for its host until it ends. Calls of one host
+// begun together, before any waited, may not all wait: beyond the host's
+// quarter (two of eight) the protocol is told to give one up. While the
+// pool's share is full (four of eight), a host already holding a waiting
+// call has its next call wait, and a host holding none runs its calls.
+TEST_F(Pools, ACallThatComesToWaitOnItsPeerCountsForItsHostUntilItEnds) {
+  unsigned32 status;
+  rpc__cthread_start_all(8, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHost a(2), b(3), c(4), d(5);
+  TestCall a_calls[4], b_calls[2], c_call, d_call;
+  a.Names({&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3]});
+  b.Names({&b_calls[0], &b_calls[1]});
+  c.Names({&c_call});
+  d.Names({&d_call});
+  std::atomic<bool> release_c{false};
+  std::atomic<bool> a_waits[3] = {false, false, false};
+  for (TestCall *t : {&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3], &b_calls[0], &b_calls[1], &d_call})
+    t->gate = &gate;
+  c_call.gate = &release_c;
+  for (int i = 0; i < 3; i++) {
+    a_calls[i].comes_to_wait = true;
+    a_calls[i].wait_gate = &a_waits[i];
+    ASSERT_EQ(invoke(&a_calls[i]), rpc_s_ok);
+  }
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(eventually([&] { return a_calls[i].started.load(); }));
+    a_waits[i] = true;
+    ASSERT_TRUE(eventually([&] { return a_calls[i].may_wait.load() >= 0; }));
+  }
+  EXPECT_EQ(a_calls[0].may_wait.load(), 1);
+  EXPECT_EQ(a_calls[1].may_wait.load(), 1);
+  EXPECT_EQ(a_calls[2].may_wait.load(), 0);
+  EXPECT_FALSE(a_calls[2].head.cthread_flags & RPC_C_CALL_UNREADY);
+  EXPECT_EQ(invoke(&a_calls[3]), rpc_s_call_queued);
+  for (TestCall *t : {&b_calls[0], &c_call}) {
+    t->comes_to_wait = true;
+    ASSERT_EQ(invoke(t), rpc_s_ok);
+    ASSERT_TRUE(eventually([&] { return t->may_wait.load() == 1; }));
+  }
+  EXPECT_EQ(invoke(&b_calls[1]), rpc_s_call_queued);
+  EXPECT_EQ(invoke(&d_call), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return d_call.started.load(); }));
+  // A waiting call ends: the share has room again, and B's call runs;
+  // A's stays held by A's own two.
+  release_c = true;
+  ASSERT_TRUE(eventually([&] { return b_calls[1].started.load(); }));
+  EXPECT_FALSE(a_calls[3].started);
+  gate = true;
+  for (TestCall *t : {&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3], &b_calls[0], &b_calls[1], &c_call, &d_call})
+    EXPECT_TRUE(eventually([&] { return t->ran.load(); }));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 8; }));
 }
 
 // Calls that must wait on their peers before they can run wait on aside

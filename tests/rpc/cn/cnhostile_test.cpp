@@ -6,6 +6,7 @@
 // the bounds the limits give. The rows that need the runtime's own client
 // on the other side (the empty last fragment, both ways) go through the
 // capturing relay.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,7 +29,11 @@
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnsendq.h"
 #include "rpc/comcall.h"
+#include "rpc/comcthd.h"
+#include "rpc/compeer.h"
+#include "rpc/peerlimits.h"
 
 #include "tests/sanitizers.h"
 #if defined(PONTAL_TEST_ASAN)
@@ -110,10 +116,26 @@ void LateReaderStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector
   EchoStub(h, call, elt, p, x, m, st);
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {EchoStub, SlowStub, FlushStub, LateReaderStub};
+// 4: answers 8 MiB, whatever its request.
+constexpr size_t kBigAnswer = 8u << 20;
+void BigAnswerStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                   rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  rpc_iovector_t v = {};
+  v.num_elt = 1;
+  v.elt[0].buff_dealloc = FreeBuffer;
+  v.elt[0].buff_addr = v.elt[0].data_addr = static_cast<unsigned8 *>(calloc(1, kBigAnswer));
+  v.elt[0].buff_len = v.elt[0].data_len = kBigAnswer;
+  rpc_comm_transmit(call, &v, st);
+  if (*st != rpc_s_ok && v.elt[0].buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&v.elt[0]);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub, SlowStub, FlushStub, LateReaderStub, BigAnswerStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[4] = {};
-rpc_if_rep_t hostile_if = {1, 4, 0x00000001,
+pointer_t mgr[5] = {};
+rpc_if_rep_t hostile_if = {1, 5, 0x00000001,
                            {0x3c61f0a2, 0x77d4, 0x4b0e, 0x8e, 0x15, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65}},
                            2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -669,6 +691,184 @@ TEST_F(CnHostile, ALackOfThreadsOrDescriptorsLosesOnlyTheNewConnection) {
   EXPECT_LT(cpu_ms(end_use) - cpu_ms(start_use), 1500L);
   for (int fd : socks) close(fd);
   EXPECT_TRUE(Answered());
+}
+
+// ---- One host's slowness costs that host alone ----
+
+// The attacker's host: its sockets are bound to this address, the normal
+// client's come from 127.0.0.1.
+constexpr const char *kAttackerHost = "127.0.0.2";
+// The limits that would end the attacks' connections: far beyond what the
+// normal client's calls may take, so that a client served only once an
+// attack is cut shows.
+constexpr unsigned32 kAttackMs = 20000;
+constexpr auto kAtOnce = std::chrono::milliseconds(5000);
+
+// A server of eight call threads (a quarter of them, two, for the calls
+// waiting on one host; half, four, for all such calls) with the default
+// receive queue, under attacks from another host than its normal client's.
+class CnHostilePeers : public CnHostile {
+ protected:
+  static constexpr unsigned kThreads = 8;
+  CnHostilePeers() { call_threads = kThreads; }
+
+  void SetUp() override {
+    CnHostile::SetUp();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_cn_max_queued_bytes = 256 * 1024;
+    rpc_g_cn_idle_timeout_ms = kAttackMs;
+    rpc_g_cn_request_timeout_ms = kAttackMs;
+    rpc_g_cn_max_server_connections = limit + 128;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // n connections from the attacker's host, each bound and answered (the
+  // binds all sent before any answer is read).
+  std::vector<int> AttackerPeers(unsigned n) {
+    std::vector<int> fds;
+    for (unsigned i = 0; i < n; i++) {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in from = {};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, kAttackerHost, &from.sin_addr);
+      EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+      sockaddr_in to = {};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(static_cast<uint16_t>(port));
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+      peers.push_back(fd);
+      fds.push_back(fd);
+      EXPECT_TRUE(Send(fd, BindPdu()));
+    }
+    for (int fd : fds) {
+      Bytes ack;
+      EXPECT_TRUE(ReadPdu(fd, &ack));
+    }
+    return fds;
+  }
+
+  // What the server counts on the attacker's host now.
+  static unsigned32 AttackerCount(rpc_peer_kind_t kind) {
+    sockaddr_in sin = {};
+    sin.sin_family = AF_INET;
+    inet_pton(AF_INET, kAttackerHost, &sin.sin_addr);
+    rpc_addr_t a = {};
+    a.len = sizeof sin;
+    memcpy(&a.sa, &sin, sizeof a.sa);
+    rpc_peer_p_t host = rpc__peer_find(&a);
+    const unsigned32 n = rpc__peer_count(host, kind);
+    rpc__peer_release(&host);
+    return n;
+  }
+
+  // Still open, as its peer sees it.
+  static bool Open(int fd) {
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+
+  // The normal client's calls: one packet, 200 KB and 2 MB, each echoed
+  // whole; true when all were.
+  bool NormalCallsAnswered() {
+    for (size_t size : {size_t{100}, size_t{200} * 1024, size_t{2} << 20}) {
+      Bytes req(size), reply;
+      for (size_t i = 0; i < size; i++) req[i] = static_cast<unsigned8>(i * 7 + size);
+      const unsigned32 st = Call(0, {}, req, &reply);
+      EXPECT_EQ(st, rpc_s_ok) << size << " bytes";
+      if (st != rpc_s_ok || reply != req) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientServedAtOnce) {
+  struct Row {
+    const char *name;
+    // Sets the attack up; what it returns stops it (its connections stay
+    // open until the row ends).
+    std::function<std::function<void()>()> attack;
+  };
+  // Connections each sending a first request fragment, then 8 bytes every
+  // 100 ms (each within the idle limit, the request never whole).
+  auto trickles = [&](unsigned n) {
+    return [this, n]() -> std::function<void()> {
+      const std::vector<int> fds = AttackerPeers(n);
+      for (int fd : fds) EXPECT_TRUE(Send(fd, Request(1, 1, 0, Bytes(8, 9), 1u << 20)));
+      auto stop = std::make_shared<std::atomic<bool>>(false);
+      auto thread = std::make_shared<std::thread>([fds, stop] {
+        const Bytes more = Request(1, 0, 0, Bytes(8, 9), 1u << 20);
+        while (!*stop) {
+          for (int fd : fds) (void)send(fd, more.data(), more.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+          Pause(100);
+        }
+      });
+      // The requests arriving count on their host up to its limit, the rest
+      // are not read on; none holds a call thread.
+      const unsigned32 counted = std::min<unsigned32>(n, rpc_g_peer_max_arriving);
+      EXPECT_TRUE(eventually([&] { return AttackerCount(rpc_e_peer_arriving) == counted; }));
+      EXPECT_EQ(rpc__cthread_idle_count(), kThreads);
+      return [stop, thread, fds] {
+        *stop = true;
+        thread->join();
+        for (int fd : fds) EXPECT_TRUE(Open(fd)) << "a trickle was cut before the normal client was served";
+      };
+    };
+  };
+  const Row rows[] = {
+      {"10 connections trickling their first request fragments", trickles(10)},
+      {"90 connections trickling their first request fragments", trickles(90)},
+      {"30 connections asking for 8 MiB answers, half reading them slowly, half not at all",
+       [this]() -> std::function<void()> {
+         std::vector<int> slow;
+         const std::vector<int> fds = AttackerPeers(30);
+         for (size_t i = 0; i < fds.size(); i++) {
+           int rcv = 4096;
+           setsockopt(fds[i], SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+           EXPECT_TRUE(Send(fds[i], Request(1, 3, 4, Bytes(8, 4))));
+           if (i % 2) slow.push_back(fds[i]);
+         }
+         auto stop = std::make_shared<std::atomic<bool>>(false);
+         auto thread = std::make_shared<std::thread>([slow, stop] {
+           char buf[8192];
+           while (!*stop) {
+             for (int fd : slow) (void)recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+             Pause(100);
+           }
+         });
+         // The host's calls waiting on it hold two threads; its other calls
+         // wait in the queue, or were given up with their connections.
+         EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
+         EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 2; }));
+         return [stop, thread] {
+           *stop = true;
+           thread->join();
+           EXPECT_GE(rpc__cthread_idle_count(), kThreads - 2) << "the host took more threads while the client called";
+         };
+       }},
+  };
+  // The host entries the server keeps: its calls' records are recycled,
+  // and none may keep the attacker's host once its connections are gone.
+  const unsigned32 hosts = rpc__peer_entries();
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::function<void()> stop = row.attack();
+    const auto start = Clock::now();
+    EXPECT_TRUE(NormalCallsAnswered());
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, kAtOnce) << "the normal client was served only as the attack was cut";
+    printf("[ peers ] %s: the normal client's calls took %lld ms\n", row.name,
+           static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    stop();
+    for (int fd : peers) close(fd);
+    peers.clear();
+    EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }, 10000));
+    EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }, 10000));
+    EXPECT_EQ(AttackerCount(rpc_e_peer_arriving), 0u);
+    EXPECT_EQ(AttackerCount(rpc_e_peer_answer), 0u);
+    EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts; }));
+  }
+  EXPECT_EQ(rpc__cn_sendq_total(), 0u);
 }
 
 // ---- Presentation contexts ----

@@ -1,0 +1,480 @@
+// Server connections' send queues and their writer thread. A sender writes
+// straight to the socket while nothing of its connection is queued, and
+// copies what the socket does not take into the queue, within the budgets;
+// the writer thread, made on first need and kept, polls the sockets of
+// the queues holding bytes and writes them on, without waiting on any one
+// of them. The writer frees nothing an association owns: it reaches a
+// queue only while the queue is listed, under the queues' lock, and the
+// receiver that ends a connection takes its queue off the list first.
+#include "rpc/cn/cnsendq.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <deque>
+#include <vector>
+
+#include "rpc/cn/cnnet.h"
+#include "rpc/comcthd.h"
+#include "rpc/cominit.h"
+#include "rpc/compeer.h"
+#include "rpc/exc_handling.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+#include "rpc/win32/winsock.h"
+
+struct rpc_cn_sendq_t {
+  rpc_socket_t sock = RPC_SOCKET_INVALID;
+  // The connection's host, borrowed from its association (whose reference
+  // outlives the queue's listing): the queue counts one answer not taken
+  // on it while it holds bytes.
+  rpc_peer_p_t peer = nullptr;
+  bool answer_counted = false;
+  // The bytes in blocks of at most kBlockSize; the first block's first
+  // head_at bytes are written already.
+  std::deque<std::vector<unsigned8>> blocks;
+  size_t head_at = 0;
+  // Read without the lock by senders, which alone add bytes (a sender
+  // seeing 0 knows nothing is queued ahead of it).
+  std::atomic<size_t> bytes{0};
+  // Nothing more goes: the connection ended, failed, or kept the idle
+  // limit; idle tells the last.
+  std::atomic<bool> dead{false};
+  bool idle = false;
+  // When the socket last took bytes of the queue, and how long it may take
+  // none (the idle limit as it stood when the queue was listed: the
+  // writer reads no setting).
+  long long progress_ms = 0;
+  long long idle_ms = 0;
+  // The number of its listing with the writer (0: not listed).
+  unsigned32 listing = 0;
+  // Senders waiting for room wait here; the writer broadcasts progress.
+  dce_pthread_cond_t room = nullptr;
+};
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+// A write of the writer takes at most this many pieces.
+constexpr int kWriteIovs = 64;
+// A waiting sender looks at its queue again at least this often (real
+// time), though it is woken at each of the writer's progresses.
+constexpr unsigned32 kAwaitSliceUs = 1000 * 1000;
+
+struct Queues {
+  dce_pthread_mutex_t mutex = nullptr;
+  std::vector<rpc_cn_sendq_t *> listed;
+  size_t total = 0;
+  unsigned32 listings = 0;
+  int wake_fd = -1;
+  bool writer_made = false;
+};
+
+// Never destroyed: the writer thread, and receivers ending their
+// connections, may use it while the process exits.
+Queues &Qs() {
+  static Queues *qs = nullptr;
+  static dce_pthread_once_t once = dce_pthread_once_init;
+  dce_pthread_once(&once, [] {
+    qs = new Queues;
+    RPC_MUTEX_INIT(qs->mutex);
+    qs->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  });
+  return *qs;
+}
+
+unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+void WakeWriter() {
+  const uint64_t one = 1;
+  if (Qs().wake_fd >= 0) (void)!write(Qs().wake_fd, &one, sizeof one);
+}
+
+// Drops what the queue holds and gives its count back (queues' lock held).
+void Drop(rpc_cn_sendq_t *q) {
+  Qs().total -= q->bytes.load(std::memory_order_relaxed);
+  q->blocks.clear();
+  q->head_at = 0;
+  q->bytes.store(0, std::memory_order_release);
+  if (q->answer_counted) rpc__peer_give(q->peer, rpc_e_peer_answer);
+  q->answer_counted = false;
+}
+
+void Unlist(rpc_cn_sendq_t *q) {
+  if (!q->listing) return;
+  auto &l = Qs().listed;
+  l.erase(std::remove(l.begin(), l.end(), q), l.end());
+  q->listing = 0;
+}
+
+// Ends the queue: nothing more goes, waiting senders give up (queues' lock
+// held).
+void Kill(rpc_cn_sendq_t *q, bool idle) {
+  q->idle = idle;
+  q->dead.store(true, std::memory_order_release);
+  Drop(q);
+  Unlist(q);
+  RPC_COND_BROADCAST(q->room);
+}
+
+// Takes written bytes off the front (queues' lock held).
+void Consume(rpc_cn_sendq_t *q, size_t n) {
+  Qs().total -= n;
+  q->bytes.fetch_sub(n, std::memory_order_release);
+  while (n > 0) {
+    std::vector<unsigned8> &b = q->blocks.front();
+    const size_t left = b.size() - q->head_at;
+    if (n < left) {
+      q->head_at += n;
+      return;
+    }
+    n -= left;
+    q->blocks.pop_front();
+    q->head_at = 0;
+  }
+}
+
+// Writes what the socket takes of the queue now (queues' lock held: a
+// write that does not wait). The queue emptied gives its count back and
+// leaves the list; a failed socket ends it.
+void Flush(rpc_cn_sendq_t *q, long long now) {
+  struct iovec iov[kWriteIovs];
+  int n = 0;
+  size_t at = q->head_at;
+  for (auto &b : q->blocks) {
+    if (n == kWriteIovs) break;
+    iov[n].iov_base = b.data() + at;
+    iov[n].iov_len = b.size() - at;
+    n++;
+    at = 0;
+  }
+  if (n == 0) return;
+  struct msghdr msg = {};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = static_cast<size_t>(n);
+  ssize_t sent;
+  do sent = sendmsg(q->sock, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (sent < 0 && errno == EINTR);
+  if (sent < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: sendq->%x desc->%x queued send failed, errno %d\n", Low32(q), q->sock, errno));
+    Kill(q, false);
+    return;
+  }
+  if (sent > 0) {
+    Consume(q, static_cast<size_t>(sent));
+    q->progress_ms = now;
+    RPC_COND_BROADCAST(q->room);
+  }
+  if (q->bytes.load(std::memory_order_relaxed) == 0) {
+    if (q->answer_counted) rpc__peer_give(q->peer, rpc_e_peer_answer);
+    q->answer_counted = false;
+    Unlist(q);
+  }
+}
+
+// The writer: polls the listed queues' sockets for room and writes on,
+// and ends a queue whose peer took nothing for the idle limit by shutting
+// its socket down (its receiver then ends the connection). It lives as
+// long as the process, asleep while nothing is queued.
+dce_pthread_addr_t Writer(dce_pthread_addr_t) {
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  Queues &qs = Qs();
+  std::vector<struct pollfd> fds;
+  std::vector<std::pair<rpc_cn_sendq_t *, unsigned32>> polled;
+  RPC_MUTEX_LOCK(qs.mutex);
+  for (;;) {
+    fds.assign(1, {qs.wake_fd, POLLIN, 0});
+    polled.clear();
+    long long now = rpc__cn_now_ms();
+    long long wait = -1;
+    for (rpc_cn_sendq_t *q : qs.listed) {
+      fds.push_back({q->sock, POLLOUT, 0});
+      polled.emplace_back(q, q->listing);
+      const long long left = q->progress_ms + q->idle_ms - now;
+      const long long w = left > 0 ? left : 0;
+      if (wait < 0 || w < wait) wait = w;
+    }
+    RPC_MUTEX_UNLOCK(qs.mutex);
+    (void)poll(fds.data(), fds.size(), wait > INT_MAX ? INT_MAX : static_cast<int>(wait));
+    if (fds[0].revents) {
+      uint64_t count;
+      (void)!read(qs.wake_fd, &count, sizeof count);
+    }
+    RPC_MUTEX_LOCK(qs.mutex);
+    now = rpc__cn_now_ms();
+    for (size_t i = 0; i < polled.size(); i++) {
+      rpc_cn_sendq_t *q = polled[i].first;
+      // Only a queue still listed, and listed as it was polled: a queue
+      // taken off meanwhile may be gone, or listed again for another
+      // socket.
+      if (std::find(qs.listed.begin(), qs.listed.end(), q) == qs.listed.end() || q->listing != polled[i].second)
+        continue;
+      if (fds[i + 1].revents) Flush(q, now);
+      if (q->listing && now - q->progress_ms >= q->idle_ms) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: sendq->%x desc->%x peer took nothing in time\n", Low32(q), q->sock));
+        (void)shutdown(q->sock, SHUT_RDWR);
+        Kill(q, true);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Lists the queue with the writer, made if need be (queues' lock held,
+// and the global mutex, under which the settings are read).
+void List(rpc_cn_sendq_t *q) {
+  Queues &qs = Qs();
+  if (q->listing) return;
+  q->listing = ++qs.listings ? qs.listings : ++qs.listings;
+  q->progress_ms = rpc__cn_now_ms();
+  q->idle_ms = rpc_g_cn_idle_timeout_ms;
+  qs.listed.push_back(q);
+  if (!qs.writer_made) {
+    dce_pthread_t thread;
+    if (dce_pthread_create(&thread, rpc_g_default_pthread_attr, Writer, nullptr) == 0) {
+      dce_pthread_detach(&thread);
+      qs.writer_made = true;
+    }
+  }
+  WakeWriter();
+}
+
+// The bytes the queue may take now (queues' lock held): within the
+// connection's and the total budget, and only while it counts an answer
+// not taken on its host, which it takes as it starts to hold bytes; 0 at
+// the host's limit.
+size_t Room(rpc_cn_sendq_t *q) {
+  const size_t held = q->bytes.load(std::memory_order_relaxed);
+  const size_t mine = rpc_g_cn_max_send_queued_bytes > held ? rpc_g_cn_max_send_queued_bytes - held : 0;
+  const size_t all = rpc_g_cn_max_send_queued_total > Qs().total ? rpc_g_cn_max_send_queued_total - Qs().total : 0;
+  const size_t room = std::min(mine, all);
+  if (room == 0) return 0;
+  if (!q->answer_counted) q->answer_counted = rpc__peer_take(q->peer, rpc_e_peer_answer) != 0;
+  return q->answer_counted ? room : 0;
+}
+
+// Copies n bytes of the gather list into the queue (queues' lock held).
+void Append(rpc_cn_sendq_t *q, rpc_cn_iov_pair_t *pairs, size_t count, size_t *first, size_t n) {
+  Qs().total += n;
+  q->bytes.fetch_add(n, std::memory_order_release);
+  while (n > 0 && *first < count) {
+    rpc_cn_iov_pair_t &p = pairs[*first];
+    if (p.len == 0) {
+      (*first)++;
+      continue;
+    }
+    if (q->blocks.empty() || q->blocks.back().size() == kBlockSize) {
+      q->blocks.emplace_back();
+      q->blocks.back().reserve(kBlockSize);
+    }
+    std::vector<unsigned8> &b = q->blocks.back();
+    const size_t piece = std::min({n, static_cast<size_t>(p.len), kBlockSize - b.size()});
+    b.insert(b.end(), p.base, p.base + piece);
+    p.base += piece;
+    p.len -= static_cast<unsigned32>(piece);
+    n -= piece;
+  }
+}
+
+// Moves the gather list on by n bytes sent.
+void Advance(rpc_cn_iov_pair_t *pairs, size_t count, size_t *first, size_t n) {
+  while (*first < count && (n > 0 || pairs[*first].len == 0)) {
+    rpc_cn_iov_pair_t &p = pairs[*first];
+    if (n >= p.len) {
+      n -= p.len;
+      p.len = 0;
+      (*first)++;
+    } else {
+      p.base += n;
+      p.len -= static_cast<unsigned32>(n);
+      n = 0;
+    }
+  }
+}
+
+// The send-in-progress bit is cleared (global mutex held) and a receiver
+// waiting for it woken.
+void EndSending(rpc_cn_assoc_p_t assoc) {
+  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_SEND_IN_PROGRESS);
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_RCVR_WAITING) RPC_COND_BROADCAST(assoc->rcvr_cond);
+}
+
+// One write of what the socket takes now, the global mutex let go and the
+// send-in-progress bit set; *cc the bytes written. True when a cancel came
+// first (nothing was written).
+bool WriteNow(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, size_t first, int *serr, size_t *cc) {
+  struct iovec iov[2 * RPC_C_MAX_IOVEC_LEN + 2];
+  const size_t n = count - first;
+  std::vector<struct iovec> many(n > sizeof iov / sizeof iov[0] ? n : 0);
+  struct iovec *const v = many.empty() ? iov : many.data();
+  for (size_t i = 0; i < n; i++) v[i] = {pairs[first + i].base, pairs[first + i].len};
+  volatile bool cancelled = false;
+  *cc = 0;
+  *serr = RPC_C_SOCKET_OK;
+  TRY
+    assoc->conn_flags |= RPC_C_CN_ASSOC_SEND_IN_PROGRESS;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    dce_pthread_testcancel();
+    struct msghdr msg = {};
+    msg.msg_iov = v;
+    msg.msg_iovlen = n;
+    ssize_t sent;
+    do sent = sendmsg(assoc->socket, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < 0 && errno == EINTR);
+    if (sent >= 0)
+      *cc = static_cast<size_t>(sent);
+    else if (errno != EAGAIN && errno != EWOULDBLOCK)
+      *serr = rpc__socket_error_of_errno(errno);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EndSending(assoc);
+  CATCH(exc_e_cancel)
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EndSending(assoc);
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
+// Waits on the peer, the global mutex let go and the send-in-progress bit
+// set: with bytes queued, until the writer moves them on (or a slice
+// passes, or the queue ends); without, until the socket takes bytes again,
+// at most the idle limit (*serr 10060 then). True when a cancel ended the
+// wait.
+bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
+  Queues &qs = Qs();
+  const int idle_ms = static_cast<int>(rpc_g_cn_idle_timeout_ms);
+  volatile bool cancelled = false;
+  volatile bool locked = false;
+  *serr = RPC_C_SOCKET_OK;
+  TRY
+    assoc->conn_flags |= RPC_C_CN_ASSOC_SEND_IN_PROGRESS;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    RPC_MUTEX_LOCK(qs.mutex);
+    locked = true;
+    const bool queued = q->bytes.load(std::memory_order_relaxed) > 0 && !q->dead.load(std::memory_order_relaxed);
+    if (queued) (void)dce_pthread_cond_timedwait_real_np(&q->room, &qs.mutex, kAwaitSliceUs);
+    locked = false;
+    RPC_MUTEX_UNLOCK(qs.mutex);
+    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, idle_ms);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EndSending(assoc);
+  CATCH(exc_e_cancel)
+    if (locked) RPC_MUTEX_UNLOCK(qs.mutex);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EndSending(assoc);
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
+rpc_cn_sendq_t *QueueOf(rpc_cn_assoc_p_t assoc) {
+  if (!assoc->sendq) {
+    // The association owns it from now on (rpc__cn_sendq_free).
+    assoc->sendq = new rpc_cn_sendq_t;
+    RPC_COND_INIT(assoc->sendq->room);
+  }
+  rpc_cn_sendq_t *q = assoc->sendq;
+  q->sock = assoc->socket;
+  q->peer = assoc->peer;
+  return q;
+}
+
+}  // namespace
+
+boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, size_t total,
+                             int *serr) {
+  Queues &qs = Qs();
+  *serr = RPC_C_SOCKET_OK;
+  size_t first = 0;
+  bool told = false;
+  while (total > 0) {
+    rpc_cn_sendq_t *q = assoc->sendq;
+    if (q && q->dead.load(std::memory_order_acquire)) {
+      *serr = q->idle ? RPC_C_SOCKET_ETIMEDOUT : RPC_C_SOCKET_ECONNRESET;
+      return FALSE;
+    }
+    if (!q || q->bytes.load(std::memory_order_acquire) == 0) {
+      // Nothing queued ahead: straight to the socket.
+      size_t cc = 0;
+      if (WriteNow(assoc, pairs, count, first, serr, &cc)) return TRUE;
+      if (*serr != RPC_C_SOCKET_OK) return FALSE;
+      Advance(pairs, count, &first, cc);
+      total -= cc;
+      if (total == 0) break;
+    }
+    RPC_MUTEX_LOCK(qs.mutex);
+    q = QueueOf(assoc);
+    if (!q->dead.load(std::memory_order_relaxed)) {
+      const size_t n = std::min(Room(q), total);
+      if (n > 0) {
+        Append(q, pairs, count, &first, n);
+        total -= n;
+        List(q);
+      }
+    }
+    RPC_MUTEX_UNLOCK(qs.mutex);
+    if (total == 0) break;
+    if (q->dead.load(std::memory_order_acquire)) continue;
+    // Beyond what may wait queued: this thread waits on the peer itself,
+    // and a call thread tells the pools that its call does. A call whose
+    // host holds its share of waiting threads already may not: it is given
+    // up, with its connection (the peer takes nothing in time).
+    if (!told && assoc->call && !rpc__cthread_call_waits(&assoc->call->common)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: assoc->%x desc->%x host holds its share of waiting calls: connection ended\n",
+                      Low32(assoc), assoc->socket));
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(assoc, &close_st);
+      *serr = RPC_C_SOCKET_ECONNRESET;
+      return FALSE;
+    }
+    told = true;
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
+                    static_cast<unsigned>(total)));
+    if (AwaitPeer(assoc, q, serr)) return TRUE;
+    if (*serr != RPC_C_SOCKET_OK) return FALSE;
+  }
+  return FALSE;
+}
+
+void rpc__cn_sendq_abort(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_sendq_t *q = assoc->sendq;
+  if (!q) return;
+  RPC_MUTEX_LOCK(Qs().mutex);
+  Kill(q, false);
+  RPC_MUTEX_UNLOCK(Qs().mutex);
+}
+
+void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_sendq_t *q = assoc->sendq;
+  if (!q) return;
+  RPC_MUTEX_LOCK(Qs().mutex);
+  Drop(q);
+  Unlist(q);
+  RPC_MUTEX_UNLOCK(Qs().mutex);
+  RPC_COND_DELETE(q->room);
+  delete q;
+  assoc->sendq = nullptr;
+}
+
+size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc) {
+  return assoc->sendq ? assoc->sendq->bytes.load(std::memory_order_acquire) : 0;
+}
+
+size_t rpc__cn_sendq_total(void) {
+  RPC_MUTEX_LOCK(Qs().mutex);
+  const size_t n = Qs().total;
+  RPC_MUTEX_UNLOCK(Qs().mutex);
+  return n;
+}

@@ -1,0 +1,50 @@
+// The send queue of a server connection: what its socket does not take at
+// once of what the server sends (answers, faults, its association
+// packets) waits here, copied, and one writer thread of the protocol
+// writes it on as the peer reads; the call thread that made an answer does
+// not wait on a slow peer while the answer fits. A connection queues at
+// most rpc_g_cn_max_send_queued_bytes, all connections together at most
+// rpc_g_cn_max_send_queued_total, and a host's connections only as many at
+// once as its limit of answers not taken (rpc_e_peer_answer,
+// rpc/compeer.h): beyond that the sending thread writes on itself, waiting
+// on its peer, and a call thread doing so tells the pools it waits
+// (rpc__cthread_call_waits). Bytes left unwritten as long as the idle limit
+// (rpc_g_cn_idle_timeout_ms) end the connection: the writer shuts its
+// socket down, and the receiver ends it.
+//
+// Client connections do not queue: their caller waits for its answer
+// anyway. The queue keeps its own lock, a leaf below the global mutex;
+// senders enter with the global mutex held and let it go around writes
+// and waits, with the send-in-progress bit set, as every send does.
+#ifndef RPC_CN_CNSENDQ_H
+#define RPC_CN_CNSENDQ_H
+
+#include <stddef.h>
+
+#include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnauth.h"
+
+RPC_BEGIN_DECLS
+
+// Sends `total` bytes of the gather list pairs[0..count) on a server
+// association (the list's bases and lengths are moved on as bytes leave):
+// written at once as far as the socket takes them (nothing being queued
+// ahead), the rest queued within the budgets or written by this thread
+// waiting on the peer. A Winsock code in *serr (0 when all went or was
+// queued; 10060 when the peer took nothing for the idle limit); TRUE when
+// a cancel of the calling thread ended the send.
+boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, size_t total,
+                             int *serr);
+// The connection ends (global mutex held): what is queued is dropped,
+// senders waiting on the queue give up, the writer forgets it.
+void rpc__cn_sendq_abort(rpc_cn_assoc_p_t assoc);
+// Frees the association's queue once no sender is in it (global mutex
+// held, the send-in-progress bit clear).
+void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc);
+// Bytes queued now on the association, and on all connections (tests).
+size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc);
+size_t rpc__cn_sendq_total(void);
+
+RPC_END_DECLS
+
+#endif
