@@ -141,11 +141,20 @@ class Rpc15Server : public RpcTest {
     g_in_routine = false;
     if (!v15test::datagram_protocol_runs()) GTEST_SKIP() << v15test::kNoDatagramProtocol;
     plain = make_if(0x6b0a1c01, 4);
-    plain.port[socket_$internet] = free_port();
-    unsigned32 st;
-    rpc_$register(&plain, g_routines, &st);
-    ASSERT_EQ(st, 0u);
-    rpc_$use_family_wk(socket_$internet, &plain, &server, &len, &st);
+    unsigned32 st = rpc_$cant_bind_sock;
+    // The port found free may be taken by another test's socket before the
+    // server binds it: then another is tried.
+    for (int tries = 0; tries < 20 && st == rpc_$cant_bind_sock; tries++) {
+      plain.port[socket_$internet] = free_port();
+      rpc_$register(&plain, g_routines, &st);
+      ASSERT_EQ(st, 0u);
+      rpc_$use_family_wk(socket_$internet, &plain, &server, &len, &st);
+      if (st == rpc_$cant_bind_sock) {
+        unsigned32 ust;
+        rpc_$unregister(&plain, &ust);
+        ASSERT_EQ(ust, 0u);
+      }
+    }
     ASSERT_EQ(st, 0u);
     ASSERT_EQ(len, 16u);
     ASSERT_EQ(server.family, socket_$internet);
