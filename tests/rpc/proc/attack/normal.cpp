@@ -22,8 +22,14 @@ extern char **environ;
 
 namespace procattack {
 
-NormalClient::NormalClient(std::string name, const std::string &binding, unsigned late_ms, Kind kind, unsigned bytes)
-    : name_(std::move(name)), binding_(binding), late_ms_(late_ms), kind_(kind), bytes_(bytes) {
+NormalClient::NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms,
+                           Kind kind, unsigned bytes)
+    : name_(std::move(name)),
+      binding_(binding),
+      late_ms_(late_ms),
+      kind_(kind),
+      slots_(static_cast<int>(std::clamp(late_ms / interval_ms + 2, 8u, static_cast<unsigned>(kMaxSlots)))),
+      bytes_(bytes) {
   payload_.resize(bytes);
   for (unsigned i = 0; i < bytes; i++) payload_[i] = static_cast<unsigned8>(i * 13 + (i >> 10));
 }
@@ -32,7 +38,7 @@ void NormalClient::call_once() {
   int slot = -1;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    for (int i = 0; i < kSlots && slot < 0; i++)
+    for (int i = 0; i < slots_ && slot < 0; i++)
       if (!busy_[i]) slot = i;
     if (slot < 0) {
       total_.no_slot++;
@@ -73,7 +79,7 @@ NormalClient::Figures NormalClient::take_interval() {
 NormalClient::Figures NormalClient::total() {
   std::lock_guard<std::mutex> hold(lock_);
   Figures f = total_;
-  for (int i = 0; i < kSlots; i++)
+  for (int i = 0; i < slots_; i++)
     if (busy_[i] && ms_since(since_[i]) > late_ms_) f.late++;
   f.worst_ms = std::max(f.worst_ms, oldest_out_ms());
   if (!answered_ms_.empty()) {
@@ -116,7 +122,7 @@ bool NormalClient::listening(int limit_ms) {
 
 double NormalClient::oldest_out_ms() const {
   double worst = 0;
-  for (int i = 0; i < kSlots; i++)
+  for (int i = 0; i < slots_; i++)
     if (busy_[i]) worst = std::max(worst, ms_since(since_[i]));
   return worst;
 }

@@ -19,8 +19,10 @@ namespace procattack {
 class NormalClient {
  public:
   // Calls out at once at most: a call that does not come back holds its
-  // slot, and a call due while every slot is held is not started.
-  static constexpr int kSlots = 8;
+  // slot, and a call due while every slot is held is not started. There
+  // are as many slots as calls can be out without any being late (8 at
+  // least).
+  static constexpr int kMaxSlots = 64;
   enum class Kind {
     null_call,    // a one-packet null call on a binding of its slot, which the server knows after the first
     xfer,         // an xfer of `bytes` bytes in and 16 out (not idempotent), likewise
@@ -32,7 +34,9 @@ class NormalClient {
     double worst_ms = 0, median_ms = 0;
   };
 
-  NormalClient(std::string name, const std::string &binding, unsigned late_ms, Kind kind, unsigned bytes = 0);
+  // A call each interval_ms; later than late_ms is late.
+  NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms, Kind kind,
+               unsigned bytes = 0);
 
   // Starts one call, unless every slot is held.
   void call_once();
@@ -61,13 +65,14 @@ class NormalClient {
   std::string name_, binding_;
   double late_ms_;
   Kind kind_;
+  int slots_;
   unsigned bytes_;
   std::vector<unsigned8> payload_;
-  std::atomic<pid_t> children_[kSlots] = {};
+  std::atomic<pid_t> children_[kMaxSlots] = {};
   std::mutex lock_;
-  bool busy_[kSlots] = {};
-  Clock::time_point since_[kSlots];
-  rpc_binding_handle_t bindings_[kSlots] = {};
+  bool busy_[kMaxSlots] = {};
+  Clock::time_point since_[kMaxSlots];
+  rpc_binding_handle_t bindings_[kMaxSlots] = {};
   Figures total_, interval_;
   std::vector<double> answered_ms_;
   unsigned32 first_error_ = 0;

@@ -215,16 +215,17 @@ struct Watched {
 void add_clients(Watched &w, const Options &o, bool dg) {
   const std::string &b = w.server->binding;
   using Kind = NormalClient::Kind;
-  w.clients.push_back(std::make_unique<NormalClient>("null", b, o.late_ms, Kind::null_call));
+  w.clients.push_back(std::make_unique<NormalClient>("null", b, o.interval_ms, o.late_ms, Kind::null_call));
   if (o.multi) {
     // Over datagrams, two and eight fragments of the 1,384 bytes of stub
     // data the client sends a fragment over loopback.
-    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 2 frags" : "xfer 200 KB", b, o.late_ms, Kind::xfer,
-                                                       dg ? 2000 : 200 * 1024));
-    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 8 frags" : "xfer 2 MB", b, o.late_ms, Kind::xfer,
-                                                       dg ? 10500 : 2 * 1024 * 1024));
+    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 2 frags" : "xfer 200 KB", b, o.interval_ms, o.late_ms,
+                                                       Kind::xfer, dg ? 2000 : 200 * 1024));
+    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 8 frags" : "xfer 2 MB", b, o.interval_ms, o.late_ms,
+                                                       Kind::xfer, dg ? 10500 : 2 * 1024 * 1024));
   }
-  if (o.fresh) w.clients.push_back(std::make_unique<NormalClient>("new client", b, o.late_ms, Kind::new_process));
+  if (o.fresh)
+    w.clients.push_back(std::make_unique<NormalClient>("new client", b, o.interval_ms, o.late_ms, Kind::new_process));
 }
 
 void report_line(std::vector<Watched> &watched, Clock::time_point start) {
