@@ -142,9 +142,14 @@ void attack_way_rate(const sockaddr_in &server, unsigned per_second);
 
 // What the requests for an operation or an interface the server does not
 // have met: rejected at once, asked who the client is first, or neither.
+struct UnknownCounts {
+  unsigned sent = 0, rejected = 0, asked = 0, unanswered = 0;
+  unsigned32 wrong_status = 0;  // a reject's status other than the one expected
+};
 struct UnknownFigures {
   std::atomic<unsigned> sent{0}, rejected{0}, asked{0}, unanswered{0};
   std::atomic<unsigned32> wrong_status{0};
+  UnknownCounts take() const { return {sent, rejected, asked, unanswered, wrong_status}; }
 };
 // Every five seconds, a non-idempotent one-packet request from a new
 // activity for an operation the test interface does not have, then one

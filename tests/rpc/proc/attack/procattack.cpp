@@ -240,8 +240,8 @@ void report_line(std::vector<Watched> &watched, Clock::time_point start) {
     for (auto &c : w.clients) {
       NormalClient::Figures f = c->take_interval();
       snprintf(text, sizeof text, "; %s %u started, %u answered%s%s, worst %.0f ms", c->name().c_str(), f.started,
-               f.answered, f.failed ? (" failed " + std::to_string(f.failed)).c_str() : "",
-               f.late ? (" late " + std::to_string(f.late)).c_str() : "", f.worst_ms);
+               f.answered, f.failed ? (", failed " + std::to_string(f.failed)).c_str() : "",
+               f.late ? (", late " + std::to_string(f.late)).c_str() : "", f.worst_ms);
       line += text;
     }
   }
@@ -408,6 +408,7 @@ int main(int argc, char **argv) {
     }
     verdicts.push_back(v);
   }
+  const UnknownCounts probed = unknown.take();
   for (size_t i = 0; i < watched.size(); i++) verdicts[i].stop_ms = watched[i].server->stop(60000);
   g_stop = true;
   for (std::thread &t : attacks) t.join();
@@ -449,12 +450,12 @@ int main(int argc, char **argv) {
     }
     if (s == &dg && o.probe_unknown) {
       char wrong[48] = "";
-      if (unknown.wrong_status) snprintf(wrong, sizeof wrong, ", a reject with %08x", unknown.wrong_status.load());
+      if (probed.wrong_status) snprintf(wrong, sizeof wrong, ", a reject with %08x", probed.wrong_status);
       printf(
           "    unknown operation or interface: %u requests, %u rejected, %u asked who the client is first, %u "
           "unanswered%s\n",
-          unknown.sent.load(), unknown.rejected.load(), unknown.asked.load(), unknown.unanswered.load(), wrong);
-      good = good && unknown.asked == 0 && unknown.unanswered == 0 && unknown.wrong_status == 0 && unknown.rejected > 0;
+          probed.sent, probed.rejected, probed.asked, probed.unanswered, wrong);
+      good = good && probed.asked == 0 && probed.unanswered == 0 && probed.wrong_status == 0 && probed.rejected > 0;
     }
   }
   print_sent();
