@@ -249,16 +249,31 @@ void report_line(std::vector<Watched> &watched, Clock::time_point start) {
   fflush(stdout);
 }
 
-void print_sent() {
-  printf(
-      "  sent: port0 %u, dg trickle %u, cn trickle %u (%u reconnects), way %u (questions %u, nocalls %u), "
+// The machine's load average over the last minute: the figures of a run
+// on a shared machine read with it.
+double load_average() {
+  double load = -1;
+  if (FILE *f = fopen("/proc/loadavg", "r")) {
+    if (fscanf(f, "%lf", &load) != 1) load = -1;
+    fclose(f);
+  }
+  return load;
+}
+
+// What the attacks sent so far, as a line of the summary.
+std::string sent_line() {
+  char text[512];
+  snprintf(
+      text, sizeof text,
+      "  sent in the run: port0 %u, dg trickle %u, cn trickle %u (%u reconnects), way %u (questions %u, nocalls %u), "
       "way rate %u (questions %u), unacked %u (answer packets %u), 8 MB asks %u (%u reconnects, %u KiB read), "
-      "alter-contexts %u (%u reconnects)\n",
+      "alter-contexts %u (%u reconnects)",
       g_sent.port0.load(), g_sent.dg_trickle.load(), g_sent.cn_trickle.load(), g_sent.cn_reconnects.load(),
       g_sent.way_requests.load(), g_sent.way_questions.load(), g_sent.way_nocalls.load(), g_sent.way_rate.load(),
       g_sent.way_rate_questions.load(), g_sent.unacked.load(), g_sent.unacked_answers.load(), g_sent.unread_asks.load(),
       g_sent.unread_reconnects.load(), g_sent.unread_kib.load(), g_sent.alter_contexts.load(),
       g_sent.ctx_reconnects.load());
+  return text;
 }
 
 // The item of a run on its own: the slow client against the datagram
@@ -357,6 +372,7 @@ int main(int argc, char **argv) {
   for (unsigned i = 0; use_cn && i < o.ctx_flood; i++) attacks.emplace_back(attack_ctx_flood, cn.addr, i);
 
   const auto start = Clock::now();
+  const double load_at_start = load_average();
   auto next_call = start, next_report = start + std::chrono::seconds(o.report), next_held = start;
   bool capped = false;
   while (!capped && Clock::now() < start + std::chrono::seconds(o.seconds)) {
@@ -385,6 +401,7 @@ int main(int argc, char **argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   const int seconds = static_cast<int>(ms_since(start) / 1000);
+  const double load_at_end = load_average();
 
   // The figures, and whether each server listens, while the attacks go
   // on; then each server is told to stop, still under attack.
@@ -409,11 +426,13 @@ int main(int argc, char **argv) {
     verdicts.push_back(v);
   }
   const UnknownCounts probed = unknown.take();
+  const std::string sent = sent_line();
   for (size_t i = 0; i < watched.size(); i++) verdicts[i].stop_ms = watched[i].server->stop(60000);
   g_stop = true;
   for (std::thread &t : attacks) t.join();
 
-  printf("summary after %d s:\n", seconds);
+  printf("summary after %d s (the machine's load average %.1f at the start, %.1f at the end):\n", seconds,
+         load_at_start, load_at_end);
   for (size_t i = 0; i < watched.size(); i++) {
     Watched &w = watched[i];
     Verdict &v = verdicts[i];
@@ -458,8 +477,7 @@ int main(int argc, char **argv) {
       good = good && probed.asked == 0 && probed.unanswered == 0 && probed.wrong_status == 0 && probed.rejected > 0;
     }
   }
-  print_sent();
-  printf("%s\n", good ? "held" : "FAILED");
+  printf("%s\n%s\n", sent.c_str(), good ? "held" : "FAILED");
   fflush(stdout);
   each_client([](NormalClient &c) { c.end_processes(); });
   // Normal calls may still be out on their threads: leave without running
