@@ -161,13 +161,14 @@ void probe_unknown(const sockaddr_in &server, UnknownFigures *f);
 // A slow but honest client of a server whose call threads are all busy:
 // `threads` nap calls of wait_s seconds through the runtime on `binding`
 // hold them (naps_running() says how many the server has begun), then a
-// non-idempotent xfer and an idempotent digest request of 40 fragments
-// each, from new activities, wait for a thread and go one fragment every
-// 0.5 s once their call runs, answering the server's questions, sending
-// again what it does not acknowledge and acknowledging the answer. Prints
-// what each met; true when each was answered right and run once.
+// non-idempotent xfer and an idempotent digest request of `frags`
+// fragments each, from new activities, wait for a thread and go one
+// fragment every 0.5 s once their call runs, answering the server's
+// questions, sending again what it does not acknowledge (and the whole
+// request when it has given the call up) and acknowledging the answer.
+// Prints what each met; true when each was answered right and run once.
 bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned threads, unsigned wait_s,
-                 const std::function<unsigned()> &naps_running);
+                 unsigned frags, const std::function<unsigned()> &naps_running);
 
 }  // namespace procattack
 

@@ -93,12 +93,12 @@ namespace {
 // The stub data of a fragment, as the runtime's client sends them over
 // loopback (a packet of 1,464 bytes).
 constexpr size_t kFragBody = 1384;
-constexpr unsigned kFragments = 40;
 
 // One of the slow client's calls.
 struct SlowCall {
   const char *name = "";
   DgRequest r;
+  unsigned frags = 0;  // of the request
   Bytes body;
   unsigned32 hash = 0;   // of the array sent
   unsigned sent = 0;     // fragments sent at least once
@@ -115,24 +115,25 @@ struct SlowCall {
   std::vector<uint8_t> fragment(unsigned i) const {
     DgRequest f = r;
     f.fragnum = static_cast<uint16_t>(i);
-    f.flags = static_cast<uint8_t>(r.flags | RPC_C_DG_PF_FRAG | (i + 1 == kFragments ? RPC_C_DG_PF_LAST_FRAG : 0));
+    f.flags = static_cast<uint8_t>(r.flags | RPC_C_DG_PF_FRAG | (i + 1 == frags ? RPC_C_DG_PF_LAST_FRAG : 0));
     const size_t at = i * kFragBody;
     return dg_request(f, Bytes(body.begin() + at, body.begin() + std::min(body.size(), at + kFragBody)));
   }
   bool done() const { return answers > 0 || failure != 0; }
 };
 
-// The stub data of a call of 40 fragments exactly: the array fills what
-// the op's other words leave.
-SlowCall make_call(const char *name, uint32_t act, uint16_t op, uint8_t flags, uint32_t boot) {
+// The stub data of a call of `frags` fragments exactly: the array fills
+// what the op's other words leave.
+SlowCall make_call(const char *name, unsigned frags, uint32_t act, uint16_t op, uint8_t flags, uint32_t boot) {
   SlowCall c;
   c.name = name;
+  c.frags = frags;
   c.r.act = act;
   c.r.op = op;
   c.r.flags = flags;
   c.r.boot = boot;
   const unsigned32 words = op == proctest::kXfer ? 12 : 8;
-  const unsigned32 n = kFragments * kFragBody - words;
+  const unsigned32 n = static_cast<unsigned32>(frags * kFragBody) - words;
   c.body = array_body(op, n, 16, static_cast<unsigned8>(act));
   c.hash = proctest::fnv1a(c.body.data() + 8, n);
   return c;
@@ -172,7 +173,7 @@ void take_packet(std::vector<SlowCall> &calls, int fd, const uint8_t *b, ssize_t
         c.answered_ms = ms_since(start);
       }
       if (!(c.r.flags & RPC_C_DG_PF_IDEMPOTENT)) send_dg(fd, from, dg_ack(b));
-    } else if (seen.ptype == RPC_C_DG_PT_NOCALL && c.sent == kFragments && seen.body_len == 0) {
+    } else if (seen.ptype == RPC_C_DG_PT_NOCALL && c.sent == c.frags && seen.body_len == 0) {
       // The server has no such call (it gave it up): the whole request
       // goes again, as fast as the server acknowledges it.
       c.facked = -1;
@@ -200,7 +201,7 @@ std::vector<unsigned32> server_counts(const std::string &binding) {
 }  // namespace
 
 bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned threads, unsigned wait_s,
-                 const std::function<unsigned()> &naps_running) {
+                 unsigned frags, const std::function<unsigned()> &naps_running) {
   const std::vector<unsigned32> before = server_counts(binding);
   if (before.empty()) {
     printf("slow client: the server does not answer the counts call\n");
@@ -223,14 +224,14 @@ bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned
          ms_since(naps_asked) / 1000);
   const uint32_t boot = server_boot(server);
   std::vector<SlowCall> calls = {
-      make_call("non-idempotent xfer", 0x57000001u, proctest::kXfer, 0, boot),
-      make_call("idempotent digest", 0x57000002u, proctest::kDigest, RPC_C_DG_PF_IDEMPOTENT, boot)};
+      make_call("non-idempotent xfer", frags, 0x57000001u, proctest::kXfer, 0, boot),
+      make_call("idempotent digest", frags, 0x57000002u, proctest::kDigest, RPC_C_DG_PF_IDEMPOTENT, boot)};
   const int fd = udp_socket(0);
   const auto start = Clock::now();
   for (SlowCall &c : calls) c.next_resend = start;
   // Long enough for the wait, the fragments and a server that gives a
   // call up at its silence limit.
-  const double limit_ms = (wait_s + kFragments / 2 + 90) * 1000.0;
+  const double limit_ms = (wait_s + frags / 2 + 90) * 1000.0;
   while (ms_since(start) < limit_ms &&
          !std::all_of(calls.begin(), calls.end(), [](const SlowCall &c) { return c.done(); })) {
     const auto now = Clock::now();
@@ -242,16 +243,16 @@ bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned
         send_dg(fd, server, c.fragment(0));
         c.sent = 1;
         c.next_resend = now + std::chrono::seconds(2);
-      } else if (c.sent < kFragments) {
+      } else if (c.sent < c.frags) {
         if (now < c.next_frag) continue;
         send_dg(fd, server, c.fragment(c.sent++));
         c.next_frag = now + std::chrono::milliseconds(500);
         c.next_resend = now + std::chrono::seconds(2);
-        if (c.sent == kFragments) c.sent_ms = ms_since(start);
+        if (c.sent == c.frags) c.sent_ms = ms_since(start);
       } else if (now >= c.next_resend) {
         // All sent: again what the server has not acknowledged, and a ping
         // asking how the call stands.
-        for (unsigned i = static_cast<unsigned>(c.facked + 1); i < kFragments; i++) send_dg(fd, server, c.fragment(i));
+        for (unsigned i = static_cast<unsigned>(c.facked + 1); i < c.frags; i++) send_dg(fd, server, c.fragment(i));
         send_dg(fd, server, dg_packet(c.r, RPC_C_DG_PT_PING, {}));
         c.next_resend = now + std::chrono::seconds(2);
       }
@@ -280,7 +281,7 @@ bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned
     printf(
         "slow client: %s of %u fragments: %s at %.1f s, all sent at %.1f s, %s; asked who it is: %s; pings "
         "answered with a nocall: %u; answers %u; the server ran it %ld time(s)\n",
-        c.name, kFragments, c.running ? "running" : "never run", c.waited_ms / 1000, c.sent_ms / 1000, outcome,
+        c.name, c.frags, c.running ? "running" : "never run", c.waited_ms / 1000, c.sent_ms / 1000, outcome,
         c.asked ? "yes" : "no", c.nocalls, c.answers, ran);
     good = good && c.answers > 0 && c.right && ran == 1;
   }

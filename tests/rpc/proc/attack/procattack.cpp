@@ -56,10 +56,12 @@
 //                       alone and without the normal client: --slow-naps
 //                       nap calls of --slow-wait seconds hold its call
 //                       threads, and a non-idempotent and an idempotent
-//                       request of 40 fragments from a slow client wait for
-//                       a thread, then go one fragment every 0.5 s; each
-//                       must be answered, and run once (0)
+//                       request of --slow-frags fragments from a slow
+//                       client wait for a thread, then go one fragment
+//                       every 0.5 s; each must be answered, and run once
+//                       (0)
 //     --slow-wait S     (41) --slow-naps N  (20, the server's call threads)
+//     --slow-frags N    (40)
 //     --only dg|cn      only that protocol's server (and its attacks)
 //     --server PATH     the server program (default: the one built beside
 //                       this program)
@@ -138,7 +140,7 @@ namespace {
 struct Options {
   unsigned seconds = 60, port0 = 0, dg_trickle = 0, trickle_bytes = 400, cn_trickle = 0, way_silent = 0, way_nocall = 0,
            way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0, spread = 1, slow_client = 0,
-           slow_wait = 41, slow_naps = 20;
+           slow_frags = 40, slow_wait = 41, slow_naps = 20;
   unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0, stop_ms = 5000,
            rss_cap_mb = 0, fresh = 1, multi = 1;
   std::string only, server = PROC_SERVER, from = "127.0.0.2";
@@ -164,6 +166,7 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--slow-client", &o->slow_client},
                                                      {"--slow-wait", &o->slow_wait},
                                                      {"--slow-naps", &o->slow_naps},
+                                                     {"--slow-frags", &o->slow_frags},
                                                      {"--report", &o->report},
                                                      {"--interval", &o->interval_ms},
                                                      {"--late-ms", &o->late_ms},
@@ -194,7 +197,8 @@ bool parse(int argc, char **argv, Options *o) {
   if (!g_sources.set_first(o->from)) return false;
   g_sources.spread = o->spread;
   return (o->only.empty() || o->only == "dg" || o->only == "cn") && o->report > 0 && o->interval_ms > 0 &&
-         o->spread > 0 && o->trickle_bytes >= 8 && o->trickle_bytes <= 1400;
+         o->spread > 0 && o->trickle_bytes >= 8 && o->trickle_bytes <= 1400 && o->slow_frags >= 2 &&
+         o->slow_frags <= 1000;
 }
 
 std::string mib(long kib) {
@@ -279,7 +283,8 @@ std::string sent_line() {
 // The item of a run on its own: the slow client against the datagram
 // server.
 int run_slow_client(const Options &o, Server &dg) {
-  const bool good = slow_client(dg.binding, dg.addr, o.slow_naps, o.slow_wait, [&dg] { return dg.naps(); });
+  const bool good =
+      slow_client(dg.binding, dg.addr, o.slow_naps, o.slow_wait, o.slow_frags, [&dg] { return dg.naps(); });
   const double took = dg.stop(60000);
   printf("%s\n", good ? "held" : "FAILED");
   if (took != 0) printf("  dg: stopped in %.0f ms\n", took);
