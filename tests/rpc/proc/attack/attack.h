@@ -74,9 +74,10 @@ Bytes echo_body(unsigned32 n, size_t sent);
 Bytes fill_body(unsigned32 n);
 Bytes array_body(unsigned32 op, unsigned32 n, unsigned32 n_out, unsigned8 seed);
 
-// A datagram request header of operation `op` of the test interface from
-// activity `act` (its first word; the rest fixed), with the given flags
-// and server boot time (0: unknown to the client); one fragment, number 0.
+// A datagram request of operation `op` of the test interface (or of the
+// interface if_id names) from activity `act` (its first word; the rest
+// fixed), with the given flags, server boot time (0: unknown to the
+// client) and fragment number (its serial number too).
 struct DgRequest {
   uint32_t act = 0, seq = 1, boot = 0;
   uint8_t flags = 0;
@@ -86,7 +87,7 @@ struct DgRequest {
 std::vector<uint8_t> dg_request(const DgRequest &r, const Bytes &body);
 // Another packet a client sends on the call (a ping: no body).
 std::vector<uint8_t> dg_packet(const DgRequest &r, uint8_t ptype, const Bytes &body);
-// The earlier form: an echo request.
+// An echo request, one fragment.
 std::vector<uint8_t> dg_request(uint32_t act, uint32_t seq, uint8_t flags, uint32_t boot, const Bytes &body);
 
 // Fields of a received datagram (little-endian, as the runtime sends).
