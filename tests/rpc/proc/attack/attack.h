@@ -112,8 +112,10 @@ std::vector<uint8_t> dg_ack(const uint8_t *response);
 
 // ---- Sockets ----
 
-// A non-blocking UDP socket bound to the i-th source address.
+// A non-blocking UDP socket bound to the i-th source address, or to the
+// given one.
 int udp_socket(unsigned source);
+int udp_socket_on(const sockaddr_in &from);
 void send_dg(int fd, const sockaddr_in &to, const std::vector<uint8_t> &b);
 // Reads and drops what waits on a socket; the number of datagrams.
 unsigned drain_dg(int fd);
@@ -156,7 +158,8 @@ struct UnknownFigures {
 // activity for an operation the test interface does not have, then one
 // for an interface the server does not offer; each sent again every
 // second for five seconds until a reject comes, a question answered as a
-// client would.
+// client would. They come from the normal client's host: a server may
+// hold back an attacking host's new calls, these among them.
 void probe_unknown(const sockaddr_in &server, UnknownFigures *f);
 
 // A slow but honest client of a server whose call threads are all busy:

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -71,7 +73,10 @@ void probe_once(int fd, const sockaddr_in &server, const DgRequest &r, unsigned3
 }  // namespace
 
 void probe_unknown(const sockaddr_in &server, UnknownFigures *f) {
-  const int fd = udp_socket(0);
+  sockaddr_in normal_host{};
+  normal_host.sin_family = AF_INET;
+  normal_host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = udp_socket_on(normal_host);
   uint32_t act = 0x56000000u;
   while (!g_stop) {
     const auto round = Clock::now();
@@ -100,16 +105,16 @@ struct SlowCall {
   DgRequest r;
   unsigned frags = 0;  // of the request
   Bytes body;
-  unsigned32 hash = 0;   // of the array sent
-  unsigned sent = 0;     // fragments sent at least once
-  int facked = -1;       // the highest fragment the server has all up to
-  bool running = false;  // a fack or a question showed a thread runs it
+  unsigned32 hash = 0;  // of the array sent
+  unsigned sent = 0;    // fragments sent at least once
+  int facked = -1;      // the highest fragment the server has all up to
+  bool heard = false;   // a fack or a question showed the server holds the call
   bool asked = false;
   unsigned nocalls = 0;    // pings the server answered knowing no such call
   unsigned answers = 0;    // response packets that ended an answer
   bool right = false;      // the first answer's status and hash
   unsigned32 failure = 0;  // a reject's or fault's status
-  double waited_ms = 0, sent_ms = 0, answered_ms = 0;
+  double heard_ms = 0, sent_ms = 0, answered_ms = 0;
   Clock::time_point next_resend, next_frag;
 
   std::vector<uint8_t> fragment(unsigned i) const {
@@ -154,9 +159,9 @@ void take_packet(std::vector<SlowCall> &calls, int fd, const uint8_t *b, ssize_t
   const uint32_t act = question ? (seen.body_len >= 16 ? le32(seen.body) : 0) : seen.act;
   for (SlowCall &c : calls) {
     if (act != c.r.act) continue;
-    if (!c.running && (question || seen.ptype == RPC_C_DG_PT_FACK)) {
-      c.running = true;
-      c.waited_ms = ms_since(start);
+    if (!c.heard && (question || seen.ptype == RPC_C_DG_PT_FACK)) {
+      c.heard = true;
+      c.heard_ms = ms_since(start);
       c.next_frag = Clock::now();
     }
     if (question) {
@@ -237,8 +242,9 @@ bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned
     const auto now = Clock::now();
     for (SlowCall &c : calls) {
       if (c.done()) continue;
-      if (!c.running) {
-        // Its first fragment again until a thread runs the call.
+      if (!c.heard) {
+        // Its first fragment again until the server acknowledges it (a
+        // call waiting for a thread may keep it without a word).
         if (now < c.next_resend) continue;
         send_dg(fd, server, c.fragment(0));
         c.sent = 1;
@@ -279,10 +285,10 @@ bool slow_client(const std::string &binding, const sockaddr_in &server, unsigned
     else
       snprintf(outcome, sizeof outcome, "never answered");
     printf(
-        "slow client: %s of %u fragments: %s at %.1f s, all sent at %.1f s, %s; asked who it is: %s; pings "
+        "slow client: %s of %u fragments: %s %.1f s, all sent at %.1f s, %s; asked who it is: %s; pings "
         "answered with a nocall: %u; answers %u; the server ran it %ld time(s)\n",
-        c.name, c.frags, c.running ? "running" : "never run", c.waited_ms / 1000, c.sent_ms / 1000, outcome,
-        c.asked ? "yes" : "no", c.nocalls, c.answers, ran);
+        c.name, c.frags, c.heard ? "first acknowledged at" : "never acknowledged", c.heard_ms / 1000, c.sent_ms / 1000,
+        outcome, c.asked ? "yes" : "no", c.nocalls, c.answers, ran);
     good = good && c.answers > 0 && c.right && ran == 1;
   }
   return good;

@@ -159,8 +159,11 @@ std::vector<uint8_t> dg_ack(const uint8_t *response) {
 }
 
 int udp_socket(unsigned source) {
+  return udp_socket_on(g_sources.at(source));
+}
+
+int udp_socket_on(const sockaddr_in &from) {
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  const sockaddr_in from = g_sources.at(source);
   if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0) {
     close(fd);
     return -1;
