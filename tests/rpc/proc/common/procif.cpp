@@ -17,7 +17,7 @@ const uuid_t kUuid = {0x3c5a9e71, 0x52d4, 0x4b0e, 0x8f, 0x13, {0x6d, 0x20, 0x91,
 // Offsets of the parameter lists in the type vector.
 struct Lists {
   unsigned32 null_out, echo_in, echo_out, xfer_in, xfer_out, nap_in, nap_out, open_in, open_out, close_io,
-      close_out, counts_in, counts_out;
+      close_out, counts_in, counts_out, fill_in, fill_out, digest_in, digest_out;
 };
 
 struct Vector {
@@ -84,6 +84,18 @@ struct Vector {
     l.counts_out = at();
     array(3, longs_by_2, false);
     scalar(4, NDR_T_ULONG_2);
+    l.fill_in = at();
+    scalar(2, NDR_T_ULONG);
+    array(3, bytes_by_2, true);
+    l.fill_out = at();
+    array(3, bytes_by_2, false);
+    scalar(4, NDR_T_ULONG_2);
+    l.digest_in = at();
+    scalar(2, NDR_T_ULONG);
+    array(3, bytes_by_2, false);
+    l.digest_out = at();
+    scalar(4, NDR_T_ULONG);
+    scalar(5, NDR_T_ULONG_2);
     v.finish();
   }
 };
@@ -104,6 +116,7 @@ T &slot(pointer_t *params, unsigned32 i) {
 const Managers &managers(rpc_mgr_epv_t epv) { return *static_cast<const Managers *>(epv); }
 
 rpc_ctx_rundown_fn_t context_rundown = nullptr;
+void (*server_call_end)() = nullptr;
 
 void call_null(rpc_mgr_epv_t epv, rpc_binding_handle_t b, pointer_t *p) {
   managers(epv).null_op(b, &slot<unsigned32>(p, 2));
@@ -141,6 +154,13 @@ void call_close(rpc_mgr_epv_t epv, rpc_binding_handle_t b, pointer_t *p) {
 void call_counts(rpc_mgr_epv_t epv, rpc_binding_handle_t b, pointer_t *p) {
   managers(epv).counts(b, slot<unsigned32>(p, 2), static_cast<unsigned32 *>(p[3]), &slot<unsigned32>(p, 4));
 }
+void call_fill(rpc_mgr_epv_t epv, rpc_binding_handle_t b, pointer_t *p) {
+  managers(epv).fill(b, slot<unsigned32>(p, 2), static_cast<unsigned8 *>(p[3]), &slot<unsigned32>(p, 4));
+}
+void call_digest(rpc_mgr_epv_t epv, rpc_binding_handle_t b, pointer_t *p) {
+  managers(epv).digest(b, slot<unsigned32>(p, 2), static_cast<unsigned8 *>(p[3]), &slot<unsigned32>(p, 4),
+                       &slot<unsigned32>(p, 5));
+}
 
 struct ServerOps {
   rpc_stub_server_op_t op[kOpCount];
@@ -158,6 +178,8 @@ struct ServerOps {
     row(kOpen, 1, l.open_in, 2, l.open_out, call_open);
     row(kClose, 1, l.close_io, 2, l.close_out, call_close);
     row(kCounts, 2, l.counts_in, 2, l.counts_out, call_counts);
+    row(kFill, 2, l.fill_in, 2, l.fill_out, call_fill);
+    row(kDigest, 2, l.digest_in, 2, l.digest_out, call_digest);
   }
 };
 
@@ -170,10 +192,12 @@ template <unsigned32 N>
 void server_stub(rpc_binding_handle_t binding, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t drep,
                  rpc_transfer_syntax_p_t, rpc_mgr_epv_t mgr_epv, unsigned32 *status) {
   rpc__stub_server_call(&server_ops().op[N], binding, call, elt, drep, mgr_epv, status);
+  if (server_call_end) server_call_end();
 }
 
-rpc_v2_server_stub_proc_t server_epv[kOpCount] = {server_stub<0>, server_stub<1>, server_stub<2>, server_stub<3>,
-                                                   server_stub<4>, server_stub<5>, server_stub<6>};
+rpc_v2_server_stub_proc_t server_epv[kOpCount] = {server_stub<0>, server_stub<1>, server_stub<2>,
+                                                   server_stub<3>, server_stub<4>, server_stub<5>,
+                                                   server_stub<6>, server_stub<7>, server_stub<8>};
 
 rpc_if_rep_t server_rep = {1, kOpCount, 1, kUuid, 2, {0, nullptr}, {1, rpc_g_ndr_syntax_id},
                            reinterpret_cast<pointer_t>(server_epv), nullptr};
@@ -197,6 +221,8 @@ struct ClientOps {
     row(kOpen, 0, 1, l.open_in, 2, l.open_out);
     row(kClose, 0, 1, l.close_io, 2, l.close_out);
     row(kCounts, rpc_c_call_idempotent, 1, l.counts_in, 2, l.counts_out);
+    row(kFill, rpc_c_call_idempotent, 1, l.fill_in, 2, l.fill_out);
+    row(kDigest, rpc_c_call_idempotent, 2, l.digest_in, 2, l.digest_out);
   }
 };
 
@@ -217,6 +243,8 @@ void client_call(Op n, rpc_binding_handle_t h, unsigned32 *status, const Args *.
 }  // namespace
 
 void set_context_rundown(void (*rundown)(pointer_t context)) { context_rundown = rundown; }
+
+void set_server_call_end(void (*end)()) { server_call_end = end; }
 
 rpc_if_rep_p_t server_ifspec() {
   server_ops();
@@ -253,9 +281,19 @@ void counts(rpc_binding_handle_t h, unsigned32 n, unsigned32 *counts, unsigned32
   client_call(kCounts, h, status, &n, counts);
 }
 
+void fill(rpc_binding_handle_t h, unsigned32 n, unsigned8 *out, unsigned32 *status) {
+  client_call(kFill, h, status, &n, out);
+}
+
+void digest(rpc_binding_handle_t h, unsigned32 n, const unsigned8 *in, unsigned32 *hash, unsigned32 *status) {
+  client_call(kDigest, h, status, &n, in, hash);
+}
+
 unsigned8 xfer_byte(const unsigned8 *in, unsigned32 n_in, size_t i) {
   return static_cast<unsigned8>((n_in ? in[i % n_in] : 0) ^ 0xA5);
 }
+
+unsigned8 fill_byte(size_t i) { return static_cast<unsigned8>(i * 131 + (i >> 8)); }
 
 unsigned32 fnv1a(const unsigned8 *data, size_t n) {
   unsigned32 h = 2166136261u;

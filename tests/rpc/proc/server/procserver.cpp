@@ -12,13 +12,22 @@
 //                    "at <second>"
 //   passes <n>       (fake clock) waits for the liveness monitor's n-th
 //                    round, "passes <rounds>"
+//   held             "held <bytes> <resident KiB>": the bytes of answers its
+//                    managers have filled whose calls have not yet ended
+//                    (a fill's answer counts from its manager until its
+//                    stub returns), and its resident memory at that moment,
+//                    so that a watcher can tell the runtime's own growth
+//                    from the answers it was asked for
 //   stop             stops listening
 // Seconds are counted from the start of the fake clock. It also stops on
 // end of input, on SIGTERM, and on a remote stop request when --authorize
 // installed an authorization function that allows everything; it prints
 // "stopped" and exits with 0.
+#include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -27,6 +36,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,13 +118,43 @@ void m_counts(rpc_binding_handle_t, unsigned32 n, unsigned32 *out, unsigned32 *s
   for (unsigned32 i = 0; i < n; i++) out[i] = i < proctest::kCountSlots ? calls[i].load() : 0;
   *st = rpc_s_ok;
 }
+// The bytes of answers filled by managers whose calls have not ended: in
+// all, and on this thread's call (taken back when its stub returns).
+std::atomic<uint64_t> answer_bytes{0};
+thread_local uint64_t call_answer_bytes = 0;
+
+void m_fill(rpc_binding_handle_t, unsigned32 n, unsigned8 *out, unsigned32 *st) {
+  calls[proctest::kFill]++;
+  answer_bytes += n;
+  call_answer_bytes += n;
+  for (unsigned32 i = 0; i < n; i++) out[i] = proctest::fill_byte(i);
+  *st = rpc_s_ok;
+}
+void m_digest(rpc_binding_handle_t, unsigned32 n, const unsigned8 *in, unsigned32 *hash, unsigned32 *st) {
+  calls[proctest::kDigest]++;
+  *hash = proctest::fnv1a(in, n);
+  *st = rpc_s_ok;
+}
+void call_ended() {
+  answer_bytes -= call_answer_bytes;
+  call_answer_bytes = 0;
+}
+
+long resident_kib() {
+  std::ifstream f("/proc/self/status");
+  for (std::string l; std::getline(f, l);)
+    if (l.rfind("VmRSS:", 0) == 0) return atol(l.c_str() + 6);
+  return -1;
+}
+
 void m_rundown(pointer_t context) {
   std::unique_ptr<Context> c = take_back(context);
   calls[proctest::kRundownSlot]++;
   say("rundown %u %u", c->tag, procpeer::seconds_since_start());
 }
 
-const proctest::Managers managers = {m_null, m_echo, m_xfer, m_nap, m_open, m_close, m_counts};
+const proctest::Managers managers = {m_null,  m_echo,   m_xfer, m_nap, m_open,
+                                     m_close, m_counts, m_fill, m_digest};
 
 boolean32 allow_all(rpc_binding_handle_t, unsigned32, unsigned32 *st) {
   *st = rpc_s_ok;
@@ -148,6 +188,8 @@ void commands(bool fake) {
     } else if (fake && sscanf(line, "passes %u", &n) == 1) {
       wait_for([n] { return rpc__dg_monitor_passes() >= n; }, 10000);
       say("passes %u", rpc__dg_monitor_passes());
+    } else if (strncmp(line, "held", 4) == 0) {
+      say("held %llu %ld", static_cast<unsigned long long>(answer_bytes.load()), resident_kib());
     } else if (strncmp(line, "stop", 4) == 0) {
       break;
     } else {
@@ -176,6 +218,11 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &term, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Large blocks (the answers of fill) are mapped for themselves and given
+  // back when freed, whatever sizes came before: left to itself the
+  // allocator keeps freed answers in its heaps, which would read as the
+  // runtime's growth.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   if (fake) dce_time_use_fake(procpeer::kFakeStart, 0);
   dce_pthread_init();
   rpc__init();
@@ -192,6 +239,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   proctest::set_context_rundown(m_rundown);
+  proctest::set_server_call_end(call_ended);
   if (authorize) rpc_mgmt_set_authorization_fn(allow_all, &st);
   unsigned32 protocol = protseq.rfind("ncadg_", 0) == 0 ? RPC_C_PROTOCOL_ID_NCADG : RPC_C_PROTOCOL_ID_NCACN;
   unsigned port = rpctest::server_port(protocol);

@@ -1,0 +1,203 @@
+// The normal client's calls: through the runtime from this process, or
+// through the client program started anew for each call.
+#include "tests/rpc/proc/attack/normal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "rpc/combind.h"
+#include "rpc/commgmt.h"
+#include "rpc/rpcsts.h"
+#include "tests/rpc/proc/common/procif.h"
+
+extern char **environ;
+
+namespace procattack {
+
+NormalClient::NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms,
+                           Kind kind, unsigned bytes)
+    : name_(std::move(name)),
+      binding_(binding),
+      late_ms_(late_ms),
+      kind_(kind),
+      slots_(static_cast<int>(std::clamp(late_ms / interval_ms + 2, 8u, static_cast<unsigned>(kMaxSlots)))),
+      bytes_(bytes) {
+  payload_.resize(bytes);
+  for (unsigned i = 0; i < bytes; i++) payload_[i] = static_cast<unsigned8>(i * 13 + (i >> 10));
+}
+
+void NormalClient::call_once() {
+  int slot = -1;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int i = 0; i < slots_ && slot < 0; i++)
+      if (!busy_[i]) slot = i;
+    if (slot < 0) {
+      total_.no_slot++;
+      interval_.no_slot++;
+      return;
+    }
+    busy_[slot] = true;
+    since_[slot] = Clock::now();
+    total_.started++;
+    interval_.started++;
+  }
+  std::thread([this, slot] {
+    const unsigned32 st = call(slot);
+    std::lock_guard<std::mutex> hold(lock_);
+    const double ms = ms_since(since_[slot]);
+    for (Figures *f : {&total_, &interval_}) {
+      if (st == rpc_s_ok)
+        f->answered++;
+      else
+        f->failed++;
+      if (ms > late_ms_) f->late++;
+      f->worst_ms = std::max(f->worst_ms, ms);
+    }
+    if (st == rpc_s_ok) answered_ms_.push_back(ms);
+    if (st != rpc_s_ok && first_error_ == 0) first_error_ = st;
+    busy_[slot] = false;
+  }).detach();
+}
+
+NormalClient::Figures NormalClient::take_interval() {
+  std::lock_guard<std::mutex> hold(lock_);
+  Figures f = interval_;
+  f.worst_ms = std::max(f.worst_ms, oldest_out_ms());
+  interval_ = Figures();
+  return f;
+}
+
+NormalClient::Figures NormalClient::total() {
+  std::lock_guard<std::mutex> hold(lock_);
+  Figures f = total_;
+  for (int i = 0; i < slots_; i++)
+    if (busy_[i] && ms_since(since_[i]) > late_ms_) f.late++;
+  f.worst_ms = std::max(f.worst_ms, oldest_out_ms());
+  if (!answered_ms_.empty()) {
+    std::vector<double> sorted = answered_ms_;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    f.median_ms = sorted[sorted.size() / 2];
+  }
+  return f;
+}
+
+unsigned32 NormalClient::first_error() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return first_error_;
+}
+
+void NormalClient::end_processes() {
+  for (std::atomic<pid_t> &p : children_)
+    if (pid_t pid = p.load(); pid > 0) kill(pid, SIGKILL);
+}
+
+bool NormalClient::listening(int limit_ms) {
+  auto answer = std::make_shared<std::atomic<int>>(-1);
+  std::string text = binding_;
+  std::thread([answer, text] {
+    rpc_binding_handle_t h = nullptr;
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(text.c_str()), &h, &st);
+    if (st != rpc_s_ok) {
+      *answer = 0;
+      return;
+    }
+    boolean32 yes = rpc_mgmt_is_server_listening(h, &st);
+    *answer = st == rpc_s_ok && yes ? 1 : 0;
+    rpc_binding_free(&h, &st);
+  }).detach();
+  auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
+  while (*answer < 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return *answer == 1;
+}
+
+double NormalClient::oldest_out_ms() const {
+  double worst = 0;
+  for (int i = 0; i < slots_; i++)
+    if (busy_[i]) worst = std::max(worst, ms_since(since_[i]));
+  return worst;
+}
+
+unsigned32 NormalClient::call(int slot) {
+  switch (kind_) {
+    case Kind::null_call:
+      return null_call(slot);
+    case Kind::xfer:
+      return xfer_call(slot);
+    case Kind::new_process:
+      return call_from_new_process(slot);
+  }
+  return rpc_s_comm_failure;
+}
+
+rpc_binding_handle_t NormalClient::slot_binding(int slot) {
+  if (!bindings_[slot]) {
+    unsigned32 st;
+    rpc_binding_from_string_binding(reinterpret_cast<const unsigned char *>(binding_.c_str()), &bindings_[slot], &st);
+    if (st != rpc_s_ok) bindings_[slot] = nullptr;
+  }
+  return bindings_[slot];
+}
+
+unsigned32 NormalClient::null_call(int slot) {
+  rpc_binding_handle_t b = slot_binding(slot);
+  if (!b) return rpc_s_invalid_binding;
+  unsigned32 st;
+  proctest::null_op(b, &st);
+  return st;
+}
+
+// The answer is checked: a call answered wrong fails with ffffffff.
+unsigned32 NormalClient::xfer_call(int slot) {
+  rpc_binding_handle_t b = slot_binding(slot);
+  if (!b) return rpc_s_invalid_binding;
+  unsigned8 out[16] = {};
+  unsigned32 hash = 0, st;
+  proctest::xfer(b, bytes_, payload_.data(), sizeof out, out, &hash, &st);
+  if (st != rpc_s_ok) return st;
+  bool right = hash == proctest::fnv1a(payload_.data(), bytes_);
+  for (size_t i = 0; i < sizeof out; i++) right = right && out[i] == proctest::xfer_byte(payload_.data(), bytes_, i);
+  return right ? rpc_s_ok : 0xFFFFFFFFu;
+}
+
+// The client program's xfer call: its status ("ok" or "error <status>");
+// rpc_s_comm_failure when it says neither (killed, or could not start).
+unsigned32 NormalClient::call_from_new_process(int slot) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return rpc_s_comm_failure;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::string prog = PROC_CLIENT, mode = "xfer", binding = binding_;
+  char *argv[] = {prog.data(), mode.data(), binding.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return rpc_s_comm_failure;
+  }
+  children_[slot] = pid;
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  children_[slot] = 0;
+  unsigned status = 0;
+  if (said.rfind("ok", 0) == 0) return rpc_s_ok;
+  if (sscanf(said.c_str(), "error %x", &status) == 1) return status;
+  return rpc_s_comm_failure;
+}
+
+}  // namespace procattack

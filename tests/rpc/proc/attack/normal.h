@@ -1,0 +1,83 @@
+// The normal client beside the attacks: calls of one kind on one server,
+// one each interval, each on a thread of its own, with what they met (how
+// many were answered, failed or late, and how long they took).
+#ifndef TESTS_RPC_PROC_ATTACK_NORMAL_H
+#define TESTS_RPC_PROC_ATTACK_NORMAL_H
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rpc/comcall.h"
+#include "tests/rpc/proc/attack/attack.h"
+
+namespace procattack {
+
+class NormalClient {
+ public:
+  // Calls out at once at most: a call that does not come back holds its
+  // slot, and a call due while every slot is held is not started. There
+  // are as many slots as calls can be out without any being late (8 at
+  // least).
+  static constexpr int kMaxSlots = 64;
+  enum class Kind {
+    null_call,    // a one-packet null call on a binding of its slot, which the server knows after the first
+    xfer,         // an xfer of `bytes` bytes in and 16 out (not idempotent), likewise
+    new_process,  // the client program's xfer of 16 bytes, from a new process each time: a client the
+                  // server has never seen, whose first non-idempotent call a datagram server asks about
+  };
+  struct Figures {
+    unsigned started = 0, answered = 0, failed = 0, late = 0, no_slot = 0;
+    double worst_ms = 0, median_ms = 0;
+  };
+
+  // A call each interval_ms; later than late_ms is late.
+  NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms, Kind kind,
+               unsigned bytes = 0);
+
+  // Starts one call, unless every slot is held.
+  void call_once();
+  // What the interval since the last take saw (calls still out count with
+  // their age); the interval starts again.
+  Figures take_interval();
+  // The whole run: calls still out count as late when they are; the
+  // median is the answered calls'.
+  Figures total();
+  unsigned32 first_error();
+  const std::string &name() const { return name_; }
+  // Ends the client processes still out (at the end of the run).
+  void end_processes();
+  // Is the server listening (asked through the management interface)?
+  // False when it does not answer within limit_ms.
+  bool listening(int limit_ms);
+
+ private:
+  double oldest_out_ms() const;  // lock held
+  unsigned32 call(int slot);
+  unsigned32 null_call(int slot);
+  unsigned32 xfer_call(int slot);
+  unsigned32 call_from_new_process(int slot);
+  rpc_binding_handle_t slot_binding(int slot);
+
+  std::string name_, binding_;
+  double late_ms_;
+  Kind kind_;
+  int slots_;
+  unsigned bytes_;
+  std::vector<unsigned8> payload_;
+  std::atomic<pid_t> children_[kMaxSlots] = {};
+  std::mutex lock_;
+  bool busy_[kMaxSlots] = {};
+  Clock::time_point since_[kMaxSlots];
+  rpc_binding_handle_t bindings_[kMaxSlots] = {};
+  Figures total_, interval_;
+  std::vector<double> answered_ms_;
+  unsigned32 first_error_ = 0;
+};
+
+}  // namespace procattack
+
+#endif

@@ -1,0 +1,145 @@
+// The server program under attack, as the tool starts and watches it: the
+// program's first line names its binding; a thread reads the rest of its
+// output for the lines the tool asked for ("held ...") and the events it
+// reports ("nap ...", "stopped").
+#include "tests/rpc/proc/attack/server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "tests/rpc/proc/attack/attack.h"
+
+extern char **environ;
+
+namespace procattack {
+
+bool Server::start(const std::string &program, const char *protseq) {
+  int to_child[2], from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  std::string prog = program, ps = protseq;
+  char *argv[] = {prog.data(), ps.data(), nullptr};
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+  in_ = to_child[1];
+  out_ = from_child[0];
+  if (rc != 0) return false;
+  started = true;
+  binding = next_line(20000);
+  if (binding.empty()) return false;
+  reader_ = std::thread([this] {
+    for (std::string l; !(l = next_line(-1)).empty();) take(l);
+    stopped_ = true;  // its output closed: it has gone
+  });
+  return true;
+}
+
+void Server::take(const std::string &line) {
+  unsigned long long bytes = 0;
+  long rss = 0;
+  if (line == "stopped") {
+    stopped_ = true;
+  } else if (line.rfind("nap ", 0) == 0) {
+    naps_++;
+  } else if (sscanf(line.c_str(), "held %llu %ld", &bytes, &rss) == 2 && rss >= 0) {
+    const long held = static_cast<long>(bytes / 1024);
+    held_kib_ = held;
+    held_max_kib_ = std::max(held_max_kib_.load(), held);
+    excess_kib_ = std::max(excess_kib_.load(), rss - held);
+  }
+}
+
+void Server::watch(const std::string &b, pid_t p) {
+  binding = b;
+  pid = p;
+}
+
+bool Server::parse_address() {
+  size_t colon = binding.find(':'), open = binding.find('['), close_at = binding.find(']');
+  if (colon == std::string::npos || open == std::string::npos || close_at == std::string::npos) return false;
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(atoi(binding.substr(open + 1, close_at - open - 1).c_str())));
+  return inet_pton(AF_INET, binding.substr(colon + 1, open - colon - 1).c_str(), &addr.sin_addr) == 1;
+}
+
+bool Server::alive() const {
+  return pid > 0 && kill(pid, 0) == 0 && !stopped_;
+}
+
+void Server::usage(long *rss_kib, long *threads) const {
+  *rss_kib = *threads = -1;
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  for (std::string l; std::getline(f, l);) {
+    if (l.rfind("VmRSS:", 0) == 0) *rss_kib = atol(l.c_str() + 6);
+    if (l.rfind("Threads:", 0) == 0) *threads = atol(l.c_str() + 8);
+  }
+}
+
+void Server::ask_held() {
+  if (in_ >= 0 && write(in_, "held\n", 5) < 0) {
+    // Gone: the figures stay as they were.
+  }
+}
+
+double Server::stop(int limit_ms) {
+  if (!started) return 0;
+  const auto asked = Clock::now();
+  if (in_ >= 0 && write(in_, "stop\n", 5) < 0) {
+    // Gone already.
+  }
+  double took = -1;
+  while (ms_since(asked) < limit_ms) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) {
+      took = ms_since(asked);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (took < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  if (reader_.joinable()) reader_.join();
+  return took;
+}
+
+std::string Server::next_line(int limit_ms) {
+  auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
+  for (;;) {
+    size_t nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      std::string l = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      return l.empty() ? " " : l;
+    }
+    int wait =
+        limit_ms < 0
+            ? 1000
+            : static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    if (limit_ms >= 0 && wait <= 0) return "";
+    pollfd p = {out_, POLLIN, 0};
+    if (poll(&p, 1, wait) <= 0) continue;
+    char chunk[1024];
+    ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n <= 0) return "";
+    buffer_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace procattack

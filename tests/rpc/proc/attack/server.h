@@ -1,0 +1,68 @@
+// A server program the tool starts (or one already running that it
+// watches): its binding and address, its resident memory and threads, what
+// it says its managers hold, and how long it takes to stop.
+#ifndef TESTS_RPC_PROC_ATTACK_SERVER_H
+#define TESTS_RPC_PROC_ATTACK_SERVER_H
+
+#include <netinet/in.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace procattack {
+
+class Server {
+ public:
+  const char *name = "";
+  std::string binding;
+  pid_t pid = 0;
+  bool started = false;
+  sockaddr_in addr{};
+
+  // Starts the program on the protocol sequence; false when it does not
+  // name its binding within 20 s.
+  bool start(const std::string &program, const char *protseq);
+  // Watches a server already running: what it holds is not known then.
+  void watch(const std::string &b, pid_t p);
+  // The address and port the binding names ("protseq:host[port]").
+  bool parse_address();
+  bool alive() const;
+  // Resident memory in KiB and threads, from the process's status; -1 when
+  // it is gone.
+  void usage(long *rss_kib, long *threads) const;
+
+  // Asks a started server what its managers hold; its answer arrives on
+  // its output and moves the figures below.
+  void ask_held();
+  // The largest resident memory less what the managers held, in KiB, over
+  // the answers so far (-1 before any); the managers' largest holding.
+  long excess_kib() const { return excess_kib_; }
+  long held_max_kib() const { return held_max_kib_; }
+  // What the managers held at the last answer.
+  long held_kib() const { return held_kib_; }
+  // The nap calls the server has begun.
+  unsigned naps() const { return naps_; }
+
+  // Tells a started server to stop and waits up to limit_ms for its
+  // process to end, then kills it: the milliseconds it took, -1 when it
+  // was killed, 0 when it was not started here.
+  double stop(int limit_ms);
+
+ private:
+  int in_ = -1, out_ = -1;
+  std::atomic<bool> stopped_{false};
+  std::atomic<long> excess_kib_{-1}, held_max_kib_{0}, held_kib_{0};
+  std::atomic<unsigned> naps_{0};
+  std::thread reader_;
+  std::string buffer_;
+  // The next line of its output; "" at its end or after limit_ms (-1: no
+  // limit).
+  std::string next_line(int limit_ms);
+  void take(const std::string &line);
+};
+
+}  // namespace procattack
+
+#endif
