@@ -14,6 +14,7 @@
 #include "rpc/comobj.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcdbg.h"
@@ -323,6 +324,8 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       RPC_DG_CALL_LOCK(c);
       if (state_changed(c)) return end_silent();
+      /* The server stops: the call is given up, not refused. */
+      if (st == rpc_s_not_listening) return end_silent();
       if (st != rpc_s_ok) {
         status = kWayFailed;
         return end();
@@ -402,18 +405,15 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
   /* Orphaned meanwhile (its client gave up, a newer call came, or it
    * waited past its request's limit): nothing more is sent. */
   if (state_changed(c) || !scall->scte) {
+    rpc__dg_question_done(scall);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     end_quietly(scall);
     return;
   }
-  if (!run) {
-    rpc__dg_scall_back_out(scall);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return;
-  }
   if (st == rpc_s_call_timeout && !(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY)) {
     /* No answer to the brief question: asked again at length, behind the
-     * calls of new clients, in the aside threads' share for such calls. */
+     * calls of new clients, in the aside threads' share for such calls;
+     * its host's count stays taken. */
     scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_ASKING;
     rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, TRUE, &st);
     if (st == rpc_s_ok || st == rpc_s_call_queued) {
@@ -422,8 +422,17 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
       return;
     }
     scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+    if (st == rpc_s_cthreads_not_started) run = FALSE;
     st = kWayFailed;
   }
+  /* The server stops: the call is given up as one no thread could take
+   * (its client's request sent again makes a new call). */
+  if (!run || st == rpc_s_not_listening) {
+    rpc__dg_scall_back_out(scall);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
+  rpc__dg_question_done(scall);
   if (st != rpc_s_ok) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     rpc_iovector_elt_t none{};
