@@ -554,6 +554,7 @@ TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
     stopped = true;
   });
   EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for the peer";
+  peer_answered = true;  // a stop that waits for it must still end
   stopper.join();
   EXPECT_GE(g_ends.load(), 2);
   EXPECT_FALSE(rpc__cthread_started());
