@@ -111,6 +111,20 @@ Usage usage() {
   return u;
 }
 
+// A sanitizer keeps state of its own for every thread: megabytes, where a
+// thread of the runtime costs its stack's few pages.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kThreadKiB = 2048;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long kThreadKiB = 2048;
+#else
+constexpr long kThreadKiB = 0;
+#endif
+#else
+constexpr long kThreadKiB = 0;
+#endif
+
 std::string text(const Usage &u) {
   return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
          std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets";
@@ -367,13 +381,16 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       unsigned32 threads = 0, aside = 0;
       rpc__cthread_inq_aside(&threads, &aside);
       EXPECT_LE(aside, most_aside) << "second " << second;
-      // The normal client's own question may have made one more.
-      EXPECT_LE(threads, most_aside + 1) << "second " << second;
+      // The normal client's own question may have made one more, and each
+      // host one: its question is over (and its next one may come) a moment
+      // before the aside thread that asked it is free.
+      EXPECT_LE(threads, most_aside + from.size() + 1) << "second " << second;
       seen_aside = std::max(seen_aside, aside);
       if (second % 10 == 9) all_served_at_once("second " + std::to_string(second));
       pass(1);
     }
     EXPECT_EQ(seen_aside, most_aside) << "the hosts never had all their questions out";
+    answerers.clear();
     for (const auto &sock : from) drain(*sock);
   }
   // An attack in rounds `period` seconds apart: each round sends what
@@ -426,7 +443,9 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
         sockaddr_in peer{};
         socklen_t plen = sizeof peer;
         std::vector<uint8_t> q(2048);
-        ssize_t n = recvfrom(sock.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&peer), &plen);
+        // Not waiting: another reader of the socket may have taken it.
+        ssize_t n =
+            recvfrom(sock.elt.sock, q.data(), q.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&peer), &plen);
         if (n >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[80]) == 0x1c00000bu && (!of || le32(&q[40]) == of))
           refused++;
         if (n >= 80 && q[1] == RPC_C_DG_PT_NOCALL && le32(&q[40]) == kSettleActivity) settles++;
@@ -1049,12 +1068,13 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_LE(during.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   EXPECT_LE(after.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
-  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024);
-  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024);
+  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
+  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
   EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
   // Nothing is still counted against the attacking host.
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
+  EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
   EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
 }
 
