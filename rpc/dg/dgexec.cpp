@@ -63,6 +63,8 @@ bool state_changed(rpc_dg_call_p_t c) {
 void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool maybe, rpc_iovector_elt_t *data,
             bool have_data) {
   rpc_dg_call_p_t c = &scall->c;
+  /* A call refused before its question was asked. */
+  rpc__dg_question_done(scall);
   bool pushed = false;
   if (have_data && data->buff_addr && data->buff_dealloc) {
     /* the stub never took the first element */
@@ -116,6 +118,7 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
  * or send goes, and the executor's reference. */
 void end_quietly(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_question_done(scall);
   if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
     rpc__dg_recvq_free(&c->rq);
     rpc__dg_xmitq_free(&c->xq, c);
@@ -323,6 +326,7 @@ void execute_call(pointer_t arg) {
       rpc__dg_sct_way_validate(scte, false, &st);
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       RPC_DG_CALL_LOCK(c);
+      rpc__dg_question_done(scall);
       if (state_changed(c)) return end_silent();
       /* The server stops: the call is given up, not refused. */
       if (st == rpc_s_not_listening) return end_silent();

@@ -73,16 +73,35 @@ boolean32 rpc__dg_question_room(rpc_dg_recvq_elt_p_t rqe) {
   return false;
 }
 
-void rpc__dg_question_ask_aside(rpc_dg_scall_p_t scall, unsigned32 *status) {
+namespace {
+
+/* Counts the call's question on its host (not counted yet); false when the
+ * host has all its questions out. */
+bool count_question(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
+  if (scall->question_peer) return true;
   if (!rpc__peer_take(c->c.peer, rpc_e_peer_question)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_question_ask_aside) the host has all its questions out; Dropped [%s]\n",
+                   ("(rpc__dg_question) the host has all its questions out; Dropped [%s]\n",
                     rpc__dg_act_seq_string(&c->xq.hdr)));
+    return false;
+  }
+  scall->question_peer = rpc__peer_reference(c->c.peer);
+  return true;
+}
+
+}  // namespace
+
+boolean32 rpc__dg_question_take(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp) {
+  return !scte || !rpc__dg_question_needed(scall, scte, hdrp) || count_question(scall);
+}
+
+void rpc__dg_question_ask_aside(rpc_dg_scall_p_t scall, unsigned32 *status) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (!count_question(scall)) {
     *status = rpc_s_cthread_not_found;
     return;
   }
-  scall->question_peer = rpc__peer_reference(c->c.peer);
   scall->flags |= RPC_C_DG_SCALL_ASKING;
   rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, status);
   if (*status == rpc_s_call_queued) *status = rpc_s_ok;

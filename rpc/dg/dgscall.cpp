@@ -648,9 +648,13 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
   rpc__dg_answer_done(scall);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
+  /* A question counted for a call no thread holds (still arriving) will
+   * not be asked; one a thread holds is given back when it lets the call
+   * go. */
+  if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_question_done(scall);
   if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
     if (rpc__cthread_dequeue(&c->c)) {
-      /* Taken back before an aside thread asked its question. */
+      /* Taken back before a thread took it up. */
       rpc__dg_question_done(scall);
       scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ASKING);
       if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");

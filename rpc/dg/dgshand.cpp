@@ -422,10 +422,15 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_QUEUED);
     const bool whole = rpc__dg_whole_in_packet(hdrp);
     rpc_dg_gather_t gather = rpc_e_dg_gather_thread;
-    if (!whole) gather = rpc__dg_gather_begin(scall);
+    if (!rpc__dg_question_take(scall, scte, hdrp))
+      gather = rpc_e_dg_gather_refused;
+    else if (!whole)
+      gather = rpc__dg_gather_begin(scall);
     if (gather == rpc_e_dg_gather_refused) {
-      /* Its host has as many requests arriving as it may: the packet goes,
-       * and the call with it; the client sends it again. */
+      /* Its host has as many requests arriving, or questions out, as it
+       * may: the packet goes, and the call with it; the client sends it
+       * again. */
+      rpc__dg_question_done(scall);
       rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
       scall->flags &= ~RPC_C_DG_SCALL_CALL_STARTED;
       rpc__dg_sct_backout_new_call(scte, c->xq.hdr.seq);
@@ -507,7 +512,7 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
       return 1;
     }
     /* Nor while its host has all its questions out, if it needs one. */
-    if (rpc__dg_whole_in_packet(hdrp) && !rpc__dg_question_room(rqe)) return 1;
+    if (!rpc__dg_question_room(rqe)) return 1;
     scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
   }
   if (!scte) return 1;

@@ -839,15 +839,20 @@ const Attack kAttacks[] = {
        // requests and hold only the call threads' share for such calls,
        // their questions included: none waits on an aside thread, and a
        // new client, whose request is whole, is asked aside and served at
-       // once.
-       t.rounds(10, 20, [&t](int) {
-         // (The normal client's last question may still be leaving its
-         // aside thread as its call is answered.)
-         EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
-             << "a trickling call took an aside thread";
-         for (uint32_t i = 0; i < 6; i++)
-           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
-       });
+       // once. (Their questions count against their host from their first
+       // fragments: from the normal client's host they would hold its new
+       // clients back.)
+       t.rounds(
+           10, 20,
+           [&t](int) {
+             // (The normal client's last question may still be leaving its
+             // aside thread as its call is answered.)
+             EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
+                 << "a trickling call took an aside thread";
+             for (uint32_t i = 0; i < 6; i++)
+               t.send(t.remote, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
+           },
+           &t.remote);
      },
      // Each call is orphaned a minute after its fragment; an activity's
      // fragment sent again after that is refused.
@@ -1285,6 +1290,38 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainA
     EXPECT_LE(s, c.given_up_by);
     EXPECT_LE(answerer.questions.load(), s / 2 + 2);
   }
+}
+
+// More new clients of one host at once than its questions may be out,
+// each making its first call at most once, of two fragments: the host's
+// questions go four at a time, the other calls' first fragments are
+// dropped before anything of them is acknowledged, and their clients send
+// them again. Every call is answered; none is lost (a request dropped
+// after its fragments were acknowledged could never come whole again).
+TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
+  constexpr unsigned kClients = 3 * 4;
+  std::vector<rpc_binding_handle_t> bindings(kClients);
+  for (rpc_binding_handle_t &b : bindings) b = bind();
+  std::vector<uint8_t> in(2 * 408);
+  for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 5);
+  std::atomic<unsigned> done{0}, good{0};
+  std::vector<std::thread> clients;
+  for (rpc_binding_handle_t b : bindings)
+    clients.emplace_back([&, b] {
+      std::vector<uint8_t> out;
+      if (DgLoop::call(b, &ifspec, 0, 0, in, &out) == rpc_s_ok && out == in) good++;
+      done++;
+    });
+  for (unsigned s = 0; s < 300 && done < kClients; s++) {
+    eventually([&] { return done == kClients; }, 20);
+    pass(1);
+  }
+  for (std::thread &c : clients) c.join();
+  EXPECT_EQ(good.load(), kClients);
+  EXPECT_TRUE(eventually([] { return aside_calls() == 0; }));
+  rpc_peer_p_t host = rpc__peer_find(&attacker.addr);
+  EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
+  rpc__peer_release(&host);
 }
 
 // A server that stops gives up every question it has out at once, with
