@@ -76,6 +76,7 @@
 extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
 unsigned32 rpc_g_cthread_max_aside = 64;
+void (*rpc_g_cthread_end_aside_waits)(void) = nullptr;
 }
 
 namespace {
@@ -866,12 +867,16 @@ int next_aside_turn() {
   return -1;
 }
 
+/* The calling thread is an aside thread. */
+thread_local bool on_aside_thread = false;
+
 /* An aside thread's life: it runs the routines of the calls waiting for
  * one, in turn, until none has come for a while or the server stops and
  * none is left. Cancels stay off: nothing in the runtime cancels it, and a
  * routine must not be unwound with the call in its hands. */
 dce_pthread_addr_t aside_thread(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
+  on_aside_thread = true;
   CthreadState &s = cts();
   RPC_MUTEX_LOCK(s.mutex);
   for (;;) {
@@ -914,13 +919,34 @@ bool aside_thread_create() {
   return made;
 }
 
+/* How often, in microseconds of real time, a stop waiting for the aside
+ * threads ends the waits of routines that began waiting on their peers
+ * since it last did. */
+constexpr unsigned32 kAsideStopPollUs = 20 * 1000;
+
+/* The protocol ends what routines wait for on their peers now (call-thread
+ * mutex held, let go meanwhile: the protocol takes its own locks). */
+void end_aside_waits() {
+  void (*end)(void) = rpc_g_cthread_end_aside_waits;
+  if (!end) return;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  end();
+  RPC_MUTEX_LOCK(cts().mutex);
+}
+
 /* The server stops (call-thread mutex held, the pools stopped): the aside
  * threads give the calls still waiting to their routines to be given up,
- * and end; wait until they all have. */
+ * and end; wait until they all have. A routine that waits on a peer that
+ * never answers must not hold the stop: its wait is ended, again as long
+ * as routines run (one may have begun its wait since). */
 void stop_aside_threads() {
   RPC_COND_BROADCAST(cts().aside_work);
   int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
-  while (cts().n_aside_threads > 0) RPC_COND_WAIT(cts().aside_gone, cts().mutex);
+  while (cts().n_aside_threads > 0) {
+    if (aside_busy() > 0) end_aside_waits();
+    if (cts().n_aside_threads > 0)
+      dce_pthread_cond_timedwait_real_np(&cts().aside_gone, &cts().mutex, kAsideStopPollUs);
+  }
   dce_pthread_setcancel(previous);
 }
 
@@ -1063,6 +1089,9 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
 void rpc__cthread_stop_all(unsigned32 *status) {
   RPC_MUTEX_LOCK(cts().mutex);
   cts().started = false;
+  /* Waits on peers end now, also on pool threads: the pools' stop waits
+   * for their threads. */
+  end_aside_waits();
   *status = rpc_s_ok;
   for (int wait = 0; wait < 2 && *status == rpc_s_ok; wait++) {
     if (cts().default_pool) pool_stop(cts().default_pool, wait != 0, status);
@@ -1204,8 +1233,10 @@ void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t 
   CthreadState &s = cts();
   CthreadState::AsideTurn &first = s.aside[0], &later = s.aside[1];
   /* Threads alive but not running a routine are idle, or about to take a
-   * call queued before this one (first the calls come aside first). */
-  const unsigned32 free_threads = s.n_aside_threads - aside_busy();
+   * call queued before this one (first the calls come aside first). An
+   * aside thread handing its own call aside again is free as soon as its
+   * routine returns: no thread is made for the call meanwhile. */
+  const unsigned32 free_threads = s.n_aside_threads - aside_busy() + (on_aside_thread ? 1 : 0);
   /* May a thread take the call once one is free? */
   const bool share = !again || later.busy + later.queued < aside_again_limit();
   const unsigned32 ahead = first.queued + (again ? later.queued : 0);
@@ -1235,6 +1266,13 @@ void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t 
                    ("(rpc__cthread_invoke_aside) queue full call_rep %x\n", low32(call)));
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
+}
+
+boolean32 rpc__cthread_started(void) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  const bool started = cts().started;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return started ? TRUE : FALSE;
 }
 
 void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls) {

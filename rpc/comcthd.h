@@ -275,10 +275,22 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
  * left without work for ten seconds ends. When the server stops listening
  * (rpc__cthread_stop_all), the calls still waiting are given to their
  * routines with run FALSE, for the protocol to give them up, and the stop
- * waits until every aside thread has ended. */
+ * waits until every aside thread has ended.
+ *
+ * A peer that never answers must not hold the stop either: the protocol
+ * that hands calls aside sets rpc_g_cthread_end_aside_waits to a routine
+ * that ends, at once, every wait of its calls on their peers (its routines
+ * then give their calls up, as rpc__cthread_started is FALSE). The stop
+ * calls it, without the call-thread mutex, once before the pools stop (a
+ * call thread may wait on its peer too) and then every 20 ms of real time
+ * while routines still run aside (one may have begun to wait since). */
 extern unsigned32 rpc_g_cthread_max_aside;
+extern void (*rpc_g_cthread_end_aside_waits)(void);
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
                                boolean32 again, unsigned32 *status);
+/* TRUE while the server listens (the pools started): FALSE from the start
+ * of its stop, when what waits on a peer is to be given up. */
+boolean32 rpc__cthread_started(void);
 /* The aside threads alive, and the calls waiting for one or running on
  * one. */
 void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls);

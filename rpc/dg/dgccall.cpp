@@ -786,6 +786,20 @@ void rpc__dg_ccall_timer(pointer_t arg) {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
+void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status) {
+  rpc_dg_call_p_t c = &ccall->c;
+  /* Its end takes the quit it sends as answered, also when it waits for
+   * that answer already. */
+  if (c->state == rpc_e_dg_cs_orphan) {
+    ccall->quit.quack_rcvd = 1;
+    rpc__dg_call_signal(c);
+    return;
+  }
+  if (c->state != rpc_e_dg_cs_init && c->state != rpc_e_dg_cs_xmit && c->state != rpc_e_dg_cs_recv) return;
+  ccall->quit.quack_rcvd = 1;
+  rpc__dg_call_signal_failure(c, status);
+}
+
 void rpc__dg_ccall_setup_cancel_tmo(rpc_dg_ccall_p_t ccall) {
   if (ccall->cancel.timeout_time != 0) return;
   signed32 tmo = rpc__thread_cancel_timeout();

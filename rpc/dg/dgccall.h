@@ -117,6 +117,12 @@ struct rpc_dg_scall_t *rpc__dg_ccall_lsct_new_call(rpc_dg_ccall_p_t ccall, rpc_d
  * (global mutex and that server call locked): the call leaves its binding
  * and the pair, and its timer frees it. */
 void rpc__dg_ccall_cbk_release(rpc_dg_ccall_p_t ccall);
+/* The caller gives the call (locked, global mutex held) up for good, as
+ * a server that stops gives up the questions it asked its clients: a call
+ * still under way fails now with the status, and its end sends its quit
+ * without waiting for the server's answer to it. Nothing happens to a call
+ * that is over. */
+void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
 /* Stops a ping series and sets when the next ping is due (scaled
  * seconds from now). */
 void rpc__dg_ccall_reset_ping(rpc_dg_ccall_p_t ccall, unsigned32 interval);
@@ -128,6 +134,10 @@ void rpc__dg_ccall_install(void);
 void rpc__dg_ccallt_insert(rpc_dg_ccall_p_t ccall);
 void rpc__dg_ccallt_remove(rpc_dg_ccall_p_t ccall);
 rpc_dg_ccall_p_t rpc__dg_ccallt_lookup(const uuid_t *actid, unsigned32 probe_hint);
+/* Calls visit(ccall, arg) for every call in the table (global mutex held,
+ * the call not locked); visit may lock the call but must leave it in the
+ * table. */
+void rpc__dg_ccallt_each(void (*visit)(rpc_dg_ccall_p_t ccall, pointer_t arg), pointer_t arg);
 void rpc__dg_ccallt_fork_handler(unsigned32 stage);
 
 /* ---- The client connection table ---- */

@@ -185,6 +185,11 @@ rpc_dg_ccall_p_t rpc__dg_ccallt_lookup(const uuid_t *actid, unsigned32 probe_hin
   return nullptr;
 }
 
+void rpc__dg_ccallt_each(void (*visit)(rpc_dg_ccall_p_t ccall, pointer_t arg), pointer_t arg) {
+  for (rpc_dg_ccall_p_t head : ccallt().buckets)
+    for (rpc_dg_ccall_p_t c = head; c; c = reinterpret_cast<rpc_dg_ccall_p_t>(c->c.next)) visit(c, arg);
+}
+
 void rpc__dg_ccallt_fork_handler(unsigned32 stage) {
   if (stage != 3) return;
   for (rpc_dg_ccall_p_t &b : ccallt().buckets) b = nullptr;

@@ -14,6 +14,7 @@
 #include "rpc/comobj.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcdbg.h"
@@ -62,6 +63,8 @@ bool state_changed(rpc_dg_call_p_t c) {
 void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool maybe, rpc_iovector_elt_t *data,
             bool have_data) {
   rpc_dg_call_p_t c = &scall->c;
+  /* A call refused before its question was asked. */
+  rpc__dg_question_done(scall);
   bool pushed = false;
   if (have_data && data->buff_addr && data->buff_dealloc) {
     /* the stub never took the first element */
@@ -115,6 +118,7 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
  * or send goes, and the executor's reference. */
 void end_quietly(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
+  rpc__dg_question_done(scall);
   if (c->state == rpc_e_dg_cs_recv || c->state == rpc_e_dg_cs_xmit) {
     rpc__dg_recvq_free(&c->rq);
     rpc__dg_xmitq_free(&c->xq, c);
@@ -322,7 +326,10 @@ void execute_call(pointer_t arg) {
       rpc__dg_sct_way_validate(scte, false, &st);
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       RPC_DG_CALL_LOCK(c);
+      rpc__dg_question_done(scall);
       if (state_changed(c)) return end_silent();
+      /* The server stops: the call is given up, not refused. */
+      if (st == rpc_s_not_listening) return end_silent();
       if (st != rpc_s_ok) {
         status = kWayFailed;
         return end();
@@ -402,18 +409,15 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
   /* Orphaned meanwhile (its client gave up, a newer call came, or it
    * waited past its request's limit): nothing more is sent. */
   if (state_changed(c) || !scall->scte) {
+    rpc__dg_question_done(scall);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     end_quietly(scall);
     return;
   }
-  if (!run) {
-    rpc__dg_scall_back_out(scall);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return;
-  }
   if (st == rpc_s_call_timeout && !(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY)) {
     /* No answer to the brief question: asked again at length, behind the
-     * calls of new clients, in the aside threads' share for such calls. */
+     * calls of new clients, in the aside threads' share for such calls;
+     * its host's count stays taken. */
     scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_ASKING;
     rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, TRUE, &st);
     if (st == rpc_s_ok || st == rpc_s_call_queued) {
@@ -422,8 +426,17 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
       return;
     }
     scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+    if (st == rpc_s_cthreads_not_started) run = FALSE;
     st = kWayFailed;
   }
+  /* The server stops: the call is given up as one no thread could take
+   * (its client's request sent again makes a new call). */
+  if (!run || st == rpc_s_not_listening) {
+    rpc__dg_scall_back_out(scall);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
+  rpc__dg_question_done(scall);
   if (st != rpc_s_ok) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     rpc_iovector_elt_t none{};

@@ -10,7 +10,9 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
@@ -271,6 +273,8 @@ void rpc__dg_init(rpc_protocol_call_vector_p_t *call_epv_out, rpc_protocol_mgmt_
     rpc_g_dg_server_boot_time = now.time;
   }
   rpc__dg_ccall_install();
+  /* A server that stops gives up the questions it has out. */
+  rpc_g_cthread_end_aside_waits = rpc__dg_questions_end;
   rpc__dg_pkt_pool_init();
   rpc__dg_network_sock_init();
   rpc__dg_maintain_init();

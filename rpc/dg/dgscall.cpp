@@ -14,6 +14,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/convstub.h"
@@ -532,6 +533,12 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
                (scte->scall && (scte->scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY));
   if (!needs) return;
+  /* A server that stops asks nothing more: its stop ends the questions
+   * out (rpc__dg_questions_end). */
+  if (!rpc__cthread_started()) {
+    *status = rpc_s_not_listening;
+    return;
+  }
   rpc_binding_rep_p_t b = nullptr;
   if (rpc_dg_scall_p_t scall = scte->scall) {
     RPC_DG_CALL_LOCK(&scall->c);
@@ -564,7 +571,9 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
     way_status = exc_matches(THIS_CATCH, &timeout) || exc_matches(THIS_CATCH, &silence) ? rpc_s_call_timeout
                                                                                       : kWayFailedStatus;
   ENDTRY
-  *status = way_status;
+  /* A question the server's stop ended (or one that failed as it
+   * stopped) says so: its call is given up, not refused. */
+  *status = way_status != rpc_s_ok && !rpc__cthread_started() ? rpc_s_not_listening : way_status;
   rpc__binding_free(&b, &st);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc__dg_sct_release(scte);
@@ -639,9 +648,15 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
   rpc__dg_answer_done(scall);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
+  /* A question counted for a call no thread holds (still arriving) will
+   * not be asked; one a thread holds is given back when it lets the call
+   * go. */
+  if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_question_done(scall);
   if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
     if (rpc__cthread_dequeue(&c->c)) {
-      scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
+      /* Taken back before a thread took it up. */
+      rpc__dg_question_done(scall);
+      scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ASKING);
       if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
       c->refcnt--;
     } else {
@@ -660,6 +675,7 @@ void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall) {
   if (scall->scte) rpc__dg_sct_backout_new_call(scall->scte, c->xq.hdr.seq);
   scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING |
                     RPC_C_DG_SCALL_QUEUED);
+  rpc__dg_question_done(scall);
   rpc__dg_call_release(&c); /* the executor's; the entry still holds it */
 }
 
@@ -811,6 +827,9 @@ void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
   if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
   rpc__dg_answer_done(scall);
   rpc__dg_gather_abandon(scall);
+  /* Every road out of a question gives its count back; a count left
+   * behind would hold its host's questions down for good. */
+  rpc__dg_question_done(scall);
   rpc__peer_release(&scall->c.c.peer);
   if (scall->fwd2_rqe) rpc__dg_pkt_free_rqe(scall->fwd2_rqe, &scall->c);
   scall->fwd2_rqe = nullptr;

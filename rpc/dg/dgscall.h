@@ -96,6 +96,10 @@ typedef struct rpc_dg_scall_t {
   unsigned16 gather_pkts;
   unsigned16 answer_pkts;
   rpc_clock_t queued_at;
+  /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
+   * a counted reference from the call's hand-over to an aside thread until
+   * its question is over; null otherwise. */
+  struct rpc_peer_t *question_peer;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */

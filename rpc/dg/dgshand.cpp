@@ -9,6 +9,7 @@
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
@@ -309,19 +310,15 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
 }
 
 /* Is the call's request whole (in its first packet, or gathered), and
- * must its client say who it is before
- * the call runs (a non-idempotent call of an activity not yet confirmed,
- * or whose client does not know the server's boot time)? Such a call waits
- * on nothing but the answer: it is asked from an aside thread. A call
- * whose request is still arriving waits on its client for that too: it
- * takes the call threads' share for such calls, and its executor asks
- * there, so that requests trickling in from new activities hold no more
- * than that share. A call no interface here serves is refused by its
- * executor without asking. */
+ * must its client say who it is before the call runs
+ * (rpc__dg_question_needed)? Such a call waits on nothing but the answer:
+ * it is asked from an aside thread. A call whose request is still
+ * arriving waits on its client for that too: it takes the call threads'
+ * share for such calls, and its executor asks there, so that requests
+ * trickling in from new activities hold no more than that share. A call
+ * the executor refuses anyway is refused without asking. */
 bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
-  if (!whole || !scte || (hdrp->flags & (RPC_C_DG_PF_MAYBE | RPC_C_DG_PF_IDEMPOTENT))) return false;
-  if ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) return false;
-  return interface_served(hdrp);
+  return whole && scte && rpc__dg_question_needed(scall, scte, hdrp);
 }
 
 /* Hands a new call (locked, receiving) to the threads that run it: an
@@ -342,10 +339,8 @@ bool start_call(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
     /* The question who the client is goes out from an aside thread,
      * which hands the call to the call threads once it is answered:
      * clients that never answer, or answer with nocalls, hold no call
-     * thread meanwhile. */
-    scall->flags |= RPC_C_DG_SCALL_ASKING;
-    rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, &st);
-    if (st == rpc_s_call_queued) st = rpc_s_ok;
+     * thread meanwhile, and each host only its own few aside threads. */
+    rpc__dg_question_ask_aside(scall, &st);
   } else {
     /* A call that will wait on its client for the rest of its request
      * may take only the call threads' share for such calls: clients
@@ -427,10 +422,15 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
     scall->flags &= ~(RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_QUEUED);
     const bool whole = rpc__dg_whole_in_packet(hdrp);
     rpc_dg_gather_t gather = rpc_e_dg_gather_thread;
-    if (!whole) gather = rpc__dg_gather_begin(scall);
+    if (!rpc__dg_question_take(scall, scte, hdrp))
+      gather = rpc_e_dg_gather_refused;
+    else if (!whole)
+      gather = rpc__dg_gather_begin(scall);
     if (gather == rpc_e_dg_gather_refused) {
-      /* Its host has as many requests arriving as it may: the packet goes,
-       * and the call with it; the client sends it again. */
+      /* Its host has as many requests arriving, or questions out, as it
+       * may: the packet goes, and the call with it; the client sends it
+       * again. */
+      rpc__dg_question_done(scall);
       rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
       scall->flags &= ~RPC_C_DG_SCALL_CALL_STARTED;
       rpc__dg_sct_backout_new_call(scte, c->xq.hdr.seq);
@@ -511,6 +511,8 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
         rpc__dg_xmit_call_error_body_pkt(sp->sock, &rqe->from.a, hdrp, RPC_C_DG_PT_REJECT, kUnknownIfReject);
       return 1;
     }
+    /* Nor while its host has all its questions out, if it needs one. */
+    if (!rpc__dg_question_room(rqe)) return 1;
     scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
   }
   if (!scte) return 1;

@@ -516,6 +516,55 @@ TEST_F(Pools, StoppingWaitsForTheAsideThreadsAndGivesTheWaitingCallsUp) {
   EXPECT_EQ(aside_now().calls, 0u);
 }
 
+// What the protocol's ending of the waits on peers does in the test below:
+// counted, it opens the gate the routines running aside wait at from its
+// second call on (as if the routine had begun its wait after the first).
+std::atomic<std::atomic<bool> *> g_end_gate{nullptr};
+std::atomic<int> g_ends{0};
+void open_end_gate() {
+  std::atomic<bool> *g = g_end_gate.load();
+  if (++g_ends >= 2 && g) *g = true;
+}
+
+// A routine that waits on a peer that never answers does not hold the
+// stop: the stop ends the waits before the pools stop and again while
+// routines still run aside, and the calls still waiting for an aside
+// thread are given up.
+TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
+  rpc_g_cthread_max_aside = 1;
+  void (*const protocol_end)(void) = rpc_g_cthread_end_aside_waits;
+  rpc_g_cthread_end_aside_waits = open_end_gate;
+  std::atomic<bool> peer_answered{false};
+  g_end_gate = &peer_answered;
+  g_ends = 0;
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  EXPECT_TRUE(rpc__cthread_started());
+  TestCall running, waiting;
+  running.gate = &peer_answered;
+  ASSERT_EQ(invoke_aside(&running), rpc_s_ok);
+  ASSERT_EQ(invoke_aside(&waiting), rpc_s_call_queued);
+  ASSERT_TRUE(eventually([&] { return running.started.load(); }));
+  EXPECT_EQ(g_ends, 0) << "waits were ended before the stop";
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&stopped] {
+    unsigned32 st;
+    rpc__cthread_stop_all(&st);
+    stopped = true;
+  });
+  EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for the peer";
+  peer_answered = true;  // a stop that waits for it must still end
+  stopper.join();
+  EXPECT_GE(g_ends.load(), 2);
+  EXPECT_FALSE(rpc__cthread_started());
+  EXPECT_TRUE(running.ran);
+  EXPECT_TRUE(waiting.given_up);
+  EXPECT_EQ(aside_now().threads, 0u);
+  rpc_g_cthread_end_aside_waits = protocol_end;
+  g_end_gate = nullptr;
+}
+
 rpc_thread_pool_handle_t selected_pool = nullptr;
 void select_reserved(uuid_t *, rpc_if_id_t *if_id, unsigned32 opnum, rpc_thread_pool_handle_t *pool,
                      unsigned32 *status) {

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
+#include "rpc/peerlimits.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
 
@@ -109,6 +111,20 @@ Usage usage() {
   return u;
 }
 
+// A sanitizer keeps state of its own for every thread: megabytes, where a
+// thread of the runtime costs its stack's few pages.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kThreadKiB = 2048;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long kThreadKiB = 2048;
+#else
+constexpr long kThreadKiB = 0;
+#endif
+#else
+constexpr long kThreadKiB = 0;
+#endif
+
 std::string text(const Usage &u) {
   return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
          std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets";
@@ -172,12 +188,16 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // Waits until the listener has handled everything from the socket: a
   // ping for no call sent last is answered (in order, on one socket). What
   // else comes meanwhile goes to `received`, or is dropped.
-  void settled(LoopSock &from, const Received &received = nullptr) {
+  static constexpr uint32_t kSettleActivity = 0x5e771ed0;
+  void send_settle_ping(LoopSock &from) {
     HdrFields ping;
     ping.ptype = RPC_C_DG_PT_PING;
-    ping.act1 = 0x5e771ed0;
+    ping.act1 = kSettleActivity;
     ping.boot = 0;
     send(from, ping.bytes());
+  }
+  void settled(LoopSock &from, const Received &received = nullptr) {
+    send_settle_ping(from);
     for (;;) {
       ASSERT_TRUE(from.readable(10000)) << "the server stopped answering";
       sockaddr_in sender{};
@@ -185,7 +205,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       std::vector<uint8_t> b(2048);
       ssize_t n = recvfrom(from.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&sender), &slen);
       b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-      if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == 0x5e771ed0) return;
+      if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity) return;
       if (received) received(b, sender);
     }
   }
@@ -313,13 +333,74 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     count.tried++;
     return good;
   }
+  // Every kind of normal call answered at once while an attack goes on:
+  // one packet, two and eight fragments, and a new client's first call at
+  // most once (the server asks it who it is).
+  void all_served_at_once(const std::string &when) {
+    EXPECT_TRUE(served_at_once()) << when << ": a one-packet call";
+    EXPECT_TRUE(served_at_once(false, 2)) << when << ": a request of two fragments";
+    EXPECT_TRUE(served_at_once(false, 8)) << when << ": a request of eight fragments";
+    EXPECT_TRUE(served_at_once(true)) << when << ": a new client's call";
+  }
+  // Sockets on `count` other hosts, 127.0.0.2 on.
+  static std::vector<std::unique_ptr<LoopSock>> other_hosts(unsigned count) {
+    std::vector<std::unique_ptr<LoopSock>> socks;
+    for (unsigned i = 0; i < count; i++) {
+      socks.push_back(std::make_unique<LoopSock>(INADDR_LOOPBACK + 1 + i, 0));
+      EXPECT_TRUE(socks.back()->bound) << "no socket on 127.0.0." << 2 + i;
+    }
+    return socks;
+  }
+  // Unanswered, or answered with `answer` (a header-only packet type; 0:
+  // never), who-are-you questions from the hosts of `from`: each simulated
+  // second, `per_second` one-packet requests at most once, each of a new
+  // activity, in turn from each socket. Every ten seconds the normal
+  // client's calls of every kind must be answered at once, and the calls
+  // aside (their questions) stay within the hosts' limits.
+  void question_flood(const std::vector<std::unique_ptr<LoopSock>> &from, unsigned seconds, unsigned per_second,
+                      uint8_t answer) {
+    std::vector<std::unique_ptr<Answerer>> answerers;
+    if (answer)
+      for (const auto &sock : from) answerers.push_back(std::make_unique<Answerer>(*sock, answer));
+    const unsigned32 most_aside = static_cast<unsigned32>(from.size()) * rpc_g_peer_max_questions;
+    unsigned32 act = 0x60000000, seen_aside = 0;
+    for (unsigned second = 0; second < seconds; second++) {
+      auto settle = [&](size_t k) {
+        if (answerers.empty())
+          settled(*from[k]);
+        else
+          settled(*from[k], *answerers[k]);
+      };
+      for (unsigned i = 0; i < per_second; i++) {
+        send(*from[i % from.size()], with_body(request_hdr(act++, 1, 0)));
+        // Settled now and then: the server's socket buffer holds a burst.
+        if (i % 50 == 49) settle(i % from.size());
+      }
+      for (size_t k = 0; k < from.size(); k++) settle(k);
+      if (HasFatalFailure()) return;
+      unsigned32 threads = 0, aside = 0;
+      rpc__cthread_inq_aside(&threads, &aside);
+      EXPECT_LE(aside, most_aside) << "second " << second;
+      // The normal client's own question may have made one more, and each
+      // host one: its question is over (and its next one may come) a moment
+      // before the aside thread that asked it is free.
+      EXPECT_LE(threads, most_aside + from.size() + 1) << "second " << second;
+      seen_aside = std::max(seen_aside, aside);
+      if (second % 10 == 9) all_served_at_once("second " + std::to_string(second));
+      pass(1);
+    }
+    EXPECT_EQ(seen_aside, most_aside) << "the hosts never had all their questions out";
+    answerers.clear();
+    for (const auto &sock : from) drain(*sock);
+  }
   // An attack in rounds `period` seconds apart: each round sends what
-  // send_round sends, and the normal client must then be served at once,
-  // on its known activity and on a new one.
-  void rounds(int count, unsigned period, const std::function<void(int)> &send_round) {
+  // send_round sends (from `from`, the attacker when null), and the normal
+  // client must then be served at once, on its known activity and on a
+  // new one.
+  void rounds(int count, unsigned period, const std::function<void(int)> &send_round, LoopSock *from = nullptr) {
     for (int round = 0; round < count; round++) {
       send_round(round);
-      settled(attacker);
+      settled(from ? *from : attacker);
       EXPECT_TRUE(served_at_once()) << "round " << round;
       EXPECT_TRUE(served_at_once(true)) << "round " << round << ", a new activity";
       pass(period);
@@ -362,9 +443,12 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
         sockaddr_in peer{};
         socklen_t plen = sizeof peer;
         std::vector<uint8_t> q(2048);
-        ssize_t n = recvfrom(sock.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&peer), &plen);
+        // Not waiting: another reader of the socket may have taken it.
+        ssize_t n =
+            recvfrom(sock.elt.sock, q.data(), q.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&peer), &plen);
         if (n >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[80]) == 0x1c00000bu && (!of || le32(&q[40]) == of))
           refused++;
+        if (n >= 80 && q[1] == RPC_C_DG_PT_NOCALL && le32(&q[40]) == kSettleActivity) settles++;
         if (n < 80 || le32(&q[24]) != 0x333a2276u) continue;
         if (q[1] == RPC_C_DG_PT_REQUEST) questions++;
         if (q[1] != RPC_C_DG_PT_REQUEST && q[1] != RPC_C_DG_PT_PING) continue;
@@ -383,8 +467,20 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     // about them failed.
     std::atomic<uint32_t> of{0};
     std::atomic<unsigned> questions{0}, answers{0}, refused{0};
+    // The server's answers to settle pings (settled, read here).
+    std::atomic<unsigned> settles{0};
     std::thread thread;
   };
+  // As settled, for a socket an answerer reads.
+  void settled(LoopSock &from, Answerer &reader) {
+    const unsigned before = reader.settles;
+    send_settle_ping(from);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reader.settles == before) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << "the server stopped answering";
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
 
   // Calls waiting for an aside thread or on one (their questions).
   static unsigned32 aside_calls() {
@@ -555,7 +651,7 @@ const Attack kAttacks[] = {
          t.send(t.other, c.bytes());
        }
        usleep(100 * 1000);
-       EXPECT_FALSE(t.other.readable(0)) << "a stranger was answered for the call";
+       EXPECT_FALSE(t.other.readable(0)) << "a remote was answered for the call";
        // The call is untouched: its client's ping still gets the answer.
        HdrFields ping = h;
        ping.ptype = RPC_C_DG_PT_PING;
@@ -743,15 +839,20 @@ const Attack kAttacks[] = {
        // requests and hold only the call threads' share for such calls,
        // their questions included: none waits on an aside thread, and a
        // new client, whose request is whole, is asked aside and served at
-       // once.
-       t.rounds(10, 20, [&t](int) {
-         // (The normal client's last question may still be leaving its
-         // aside thread as its call is answered.)
-         EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
-             << "a trickling call took an aside thread";
-         for (uint32_t i = 0; i < 6; i++)
-           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
-       });
+       // once. (Their questions count against their host from their first
+       // fragments: from the normal client's host they would hold its new
+       // clients back.)
+       t.rounds(
+           10, 20,
+           [&t](int) {
+             // (The normal client's last question may still be leaving its
+             // aside thread as its call is answered.)
+             EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
+                 << "a trickling call took an aside thread";
+             for (uint32_t i = 0; i < 6; i++)
+               t.send(t.remote, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
+           },
+           &t.remote);
      },
      // Each call is orphaned a minute after its fragment; an activity's
      // fragment sent again after that is refused.
@@ -761,24 +862,32 @@ const Attack kAttacks[] = {
        // Non-idempotent requests of new activities make the server ask
        // their sender who it is; the sender never answers, and sends more
        // every 30 s. The questions are asked from aside threads: the call
-       // threads stay free, and a new client is asked at once.
-       t.rounds(5, 30, [&t](int round) {
-         for (uint32_t i = 0; i < 6; i++)
-           t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
-       });
+       // threads stay free, and a new client is asked at once. The
+       // sender's host has at most its few questions out; its other
+       // requests are dropped.
+       t.rounds(
+           5, 30,
+           [&t](int round) {
+             EXPECT_LE(DgHostile::aside_calls(), rpc_g_peer_max_questions);
+             for (uint32_t i = 0; i < 6; i++)
+               t.send(t.remote, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
+           },
+           &t.remote);
      },
      // A question is given up 35 s after it is asked.
      70, 31, 31},
     {"MoreQuestionsThanAsideThreads",
      [](DgHostile &t) {
-       // Three times as many unanswered questions as aside threads: as many
-       // calls as threads wait for one, the rest are refused (their senders
-       // would send them again). The call threads stay free for calls of
-       // known clients, and every call waiting aside goes within its
-       // request's limit.
+       // Three times as many unanswered questions as aside threads, from
+       // more hosts than the aside threads can hold questions of (each
+       // within its own limit): as many calls as threads wait for one, the
+       // rest are refused (their senders would send them again). The call
+       // threads stay free for calls of known clients, and every call
+       // waiting aside goes within its request's limit.
+       const auto hosts = DgHostile::other_hosts(DgHostile::kAsideThreads);
        for (uint32_t i = 0; i < 3 * DgHostile::kAsideThreads; i++)
-         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f500001 + i, 1, 0)));
-       t.settled(t.attacker);
+         t.send(*hosts[i / 3], DgHostile::with_body(request_hdr(0x7f500001 + i, 1, 0)));
+       for (const auto &h : hosts) t.settled(*h);
        unsigned32 threads = 0, calls = 0;
        rpc__cthread_inq_aside(&threads, &calls);
        EXPECT_EQ(threads, DgHostile::kAsideThreads);
@@ -793,8 +902,6 @@ const Attack kAttacks[] = {
        unsigned late = 0;
        for (; late < 20 && !eventually([&] { return DgHostile::aside_calls() == 0; }, 200); late++) t.pass(1);
        EXPECT_EQ(DgHostile::aside_calls(), 0u) << "calls still aside 82 s after their requests";
-       // What the questions sent meanwhile.
-       t.drain(t.attacker);
      },
      0, 3 * DgHostile::kAsideThreads, 3 * DgHostile::kAsideThreads},
     {"QuestionsAnsweredWithNocalls",
@@ -803,10 +910,10 @@ const Attack kAttacks[] = {
        // nocall: the question goes again only as the call pings, and is
        // given up when its pings are.
        for (uint32_t i = 0; i < 4; i++)
-         t.send(t.attacker, DgHostile::with_body(request_hdr(0x7f100001 + i, 1, 0)));
+         t.send(t.remote, DgHostile::with_body(request_hdr(0x7f100001 + i, 1, 0)));
        unsigned questions = 0;
        {
-         DgHostile::Answerer nocalls(t.attacker, RPC_C_DG_PT_NOCALL);
+         DgHostile::Answerer nocalls(t.remote, RPC_C_DG_PT_NOCALL);
          for (int step = 0; step < 12; step++) {
            EXPECT_TRUE(t.served_at_once()) << "step " << step;
            EXPECT_TRUE(t.served_at_once(true)) << "step " << step << ", a new activity";
@@ -886,6 +993,32 @@ const Attack kAttacks[] = {
      // until the table's scan: how many depends on how fast the threads
      // run; the table's bound holds them.
      70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    // 200 who-are-you questions a second for 70 s, never answered or
+    // answered with nocalls, from one host and then spread over eight: each
+    // host has at most its few questions out (and as many aside threads),
+    // its other requests are dropped before anything is made for them, and
+    // every kind of normal call is answered at once throughout.
+    {"QuestionsNeverAnsweredTwoHundredASecondFromOneHost",
+     [](DgHostile &t) { t.question_flood(DgHostile::other_hosts(1), 70, 200, 0); },
+     // The last questions, asked again at length, end with their calls'
+     // minute.
+     70, 16, 16},
+    {"QuestionsAnsweredWithNocallsTwoHundredASecondFromOneHost",
+     [](DgHostile &t) { t.question_flood(DgHostile::other_hosts(1), 70, 200, RPC_C_DG_PT_NOCALL); }, 70, 16, 16},
+    // Eight hosts hold up to 32 questions: the aside threads of a server's
+    // default, 64, leave half for other hosts' new clients.
+    {"QuestionsNeverAnsweredTwoHundredASecondFromEightHosts",
+     [](DgHostile &t) {
+       rpc_g_cthread_max_aside = 64;
+       t.question_flood(DgHostile::other_hosts(8), 70, 200, 0);
+     },
+     70, 96, 96},
+    {"QuestionsAnsweredWithNocallsTwoHundredASecondFromEightHosts",
+     [](DgHostile &t) {
+       rpc_g_cthread_max_aside = 64;
+       t.question_flood(DgHostile::other_hosts(8), 70, 200, RPC_C_DG_PT_NOCALL);
+     },
+     70, 96, 96},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -937,15 +1070,16 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // Threads: the call threads are fixed; aside threads ask clients who they
   // are, up to their limit, and end once idle; a socket's helper may come
   // and go.
-  EXPECT_LE(during.threads, before.threads + static_cast<int>(kAsideThreads) + 1);
-  EXPECT_LE(after.threads, before.threads + static_cast<int>(kAsideThreads) + 1);
+  EXPECT_LE(during.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
+  EXPECT_LE(after.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
-  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024);
-  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024);
+  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
+  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
   EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
   // Nothing is still counted against the attacking host.
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
+  EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
   EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
 }
 
@@ -1156,6 +1290,90 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainA
     EXPECT_LE(s, c.given_up_by);
     EXPECT_LE(answerer.questions.load(), s / 2 + 2);
   }
+}
+
+// More new clients of one host at once than its questions may be out,
+// each making its first call at most once, of two fragments: the host's
+// questions go four at a time, the other calls' first fragments are
+// dropped before anything of them is acknowledged, and their clients send
+// them again. Every call is answered; none is lost (a request dropped
+// after its fragments were acknowledged could never come whole again).
+TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
+  constexpr unsigned kClients = 3 * 4;
+  std::vector<rpc_binding_handle_t> bindings(kClients);
+  for (rpc_binding_handle_t &b : bindings) b = bind();
+  std::vector<uint8_t> in(2 * 408);
+  for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 5);
+  std::atomic<unsigned> done{0}, good{0};
+  std::vector<std::thread> clients;
+  for (rpc_binding_handle_t b : bindings)
+    clients.emplace_back([&, b] {
+      std::vector<uint8_t> out;
+      if (DgLoop::call(b, &ifspec, 0, 0, in, &out) == rpc_s_ok && out == in) good++;
+      done++;
+    });
+  for (unsigned s = 0; s < 300 && done < kClients; s++) {
+    eventually([&] { return done == kClients; }, 20);
+    pass(1);
+  }
+  for (std::thread &c : clients) c.join();
+  EXPECT_EQ(good.load(), kClients);
+  EXPECT_TRUE(eventually([] { return aside_calls() == 0; }));
+  rpc_peer_p_t host = rpc__peer_find(&attacker.addr);
+  EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
+  rpc__peer_release(&host);
+}
+
+// A server that stops gives up every question it has out at once, with
+// the clock standing still: one asked from an aside thread, one call
+// waiting for an aside thread, and one asked from a call thread (its
+// request outgrew its receive window before it was whole); their client
+// never answers. The calls are given up, not refused, and their host's
+// count of questions is back to nothing.
+TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
+  rpc_g_cthread_max_aside = 1;
+  send(remote, with_body(request_hdr(0x7f600001, 1, 0)));
+  send(remote, with_body(request_hdr(0x7f600002, 1, 0)));
+  HdrFields f = request_hdr(0x7f600003, 1, RPC_C_DG_PF_FRAG);
+  for (f.fragnum = 0; f.fragnum < 16; f.fragnum++) send(remote, with_body(f));
+  // The questions about the first and the third.
+  std::set<uint32_t> asked;
+  bool refused = false;
+  auto read_remote = [&] {
+    for (std::vector<uint8_t> q; !(q = remote.recv_raw()).empty();) {
+      if (q.size() >= 100 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u) asked.insert(le32(&q[80]));
+      if (q.size() >= 84 && q[1] == RPC_C_DG_PT_REJECT) refused = true;
+    }
+  };
+  ASSERT_TRUE(eventually([&] {
+    read_remote();
+    return asked.count(0x7f600001) && asked.count(0x7f600003);
+  }));
+  EXPECT_EQ(asked.count(0x7f600002), 0u);
+  EXPECT_EQ(aside_calls(), 2u);
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    unsigned32 st;
+    rpc__server_stop_listening(&st);
+    listener.join();
+    stopped = true;
+  });
+  const bool at_once = eventually([&] { return stopped.load(); }, 5000);
+  EXPECT_TRUE(at_once) << "the stop waited for the questions";
+  // Let time go on for a stop that waits, or the test would hang.
+  for (int s = 0; !stopped && s < 300; s++) pass(1);
+  stopper.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  unsigned32 threads = 0, calls = 0;
+  rpc__cthread_inq_aside(&threads, &calls);
+  EXPECT_EQ(threads, 0u);
+  EXPECT_EQ(calls, 0u);
+  usleep(100 * 1000);
+  read_remote();
+  EXPECT_FALSE(refused) << "a call the stop gave up was refused";
+  rpc_peer_p_t host = rpc__peer_find(&remote.addr);
+  EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
+  rpc__peer_release(&host);
 }
 
 }  // namespace

@@ -210,12 +210,20 @@ TEST_F(DgServer, WhatCannotRunIsRejectedWithTheMappedStatus) {
       {"an authentication module named", 0, 0x11121314, 1, 0x1c000009},
   };
   uint32_t act = 0x72000001;
-  for (const Case &c : cases) {
-    HdrFields h = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT, c.opnum);
-    h.if1 = c.if1;
-    h.auth_proto = c.auth;
-    send(h);
-    EXPECT_EQ(reject_status(reply()), c.wire) << c.what;
+  // Idempotent, and at most once from a client the server does not know:
+  // rejected before the server asks who it is (a question would come to the
+  // client first).
+  for (const uint8_t flags : {uint8_t{RPC_C_DG_PF_IDEMPOTENT}, uint8_t{0}}) {
+    for (const Case &c : cases) {
+      HdrFields h = request_hdr(act++, 1, flags, c.opnum);
+      h.if1 = c.if1;
+      h.auth_proto = c.auth;
+      send(h);
+      std::vector<uint8_t> r = reply();
+      ASSERT_GE(r.size(), 80u) << c.what;
+      EXPECT_NE(le32(&r[24]), 0x333a2276u) << c.what << ": the client was asked who it is";
+      EXPECT_EQ(reject_status(r), c.wire) << c.what << (flags ? "" : ", at most once");
+    }
   }
   // A broadcast gets no reject.
   HdrFields b = request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_BROADCAST, 3);
