@@ -76,7 +76,7 @@
 extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
 unsigned32 rpc_g_cthread_max_aside = 64;
-void (*rpc_g_cthread_end_aside_waits)(void) = nullptr;
+void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 }
 
 namespace {
@@ -924,13 +924,13 @@ bool aside_thread_create() {
  * since it last did. */
 constexpr unsigned32 kAsideStopPollUs = 20 * 1000;
 
-/* The protocol ends what routines wait for on their peers now (call-thread
- * mutex held, let go meanwhile: the protocol takes its own locks). */
-void end_aside_waits() {
-  void (*end)(void) = rpc_g_cthread_end_aside_waits;
-  if (!end) return;
+/* Every protocol ends what its server waits for on its peers now
+ * (call-thread mutex held, let go meanwhile: the protocols take their own
+ * locks). */
+void end_peer_waits() {
   RPC_MUTEX_UNLOCK(cts().mutex);
-  end();
+  for (void (*end)(void) : rpc_g_cthread_end_peer_waits)
+    if (end) end();
   RPC_MUTEX_LOCK(cts().mutex);
 }
 
@@ -943,7 +943,7 @@ void stop_aside_threads() {
   RPC_COND_BROADCAST(cts().aside_work);
   int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
   while (cts().n_aside_threads > 0) {
-    if (aside_busy() > 0) end_aside_waits();
+    if (aside_busy() > 0) end_peer_waits();
     if (cts().n_aside_threads > 0)
       dce_pthread_cond_timedwait_real_np(&cts().aside_gone, &cts().mutex, kAsideStopPollUs);
   }
@@ -1091,7 +1091,7 @@ void rpc__cthread_stop_all(unsigned32 *status) {
   cts().started = false;
   /* Waits on peers end now, also on pool threads: the pools' stop waits
    * for their threads. */
-  end_aside_waits();
+  end_peer_waits();
   *status = rpc_s_ok;
   for (int wait = 0; wait < 2 && *status == rpc_s_ok; wait++) {
     if (cts().default_pool) pool_stop(cts().default_pool, wait != 0, status);

@@ -277,15 +277,21 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
  * routines with run FALSE, for the protocol to give them up, and the stop
  * waits until every aside thread has ended.
  *
- * A peer that never answers must not hold the stop either: the protocol
- * that hands calls aside sets rpc_g_cthread_end_aside_waits to a routine
- * that ends, at once, every wait of its calls on their peers (its routines
- * then give their calls up, as rpc__cthread_started is FALSE). The stop
- * calls it, without the call-thread mutex, once before the pools stop (a
- * call thread may wait on its peer too) and then every 20 ms of real time
- * while routines still run aside (one may have begun to wait since). */
+ * A peer that never answers, or never reads, must not hold the stop
+ * either: each protocol sets its slot of rpc_g_cthread_end_peer_waits (by
+ * protocol id) to a routine that ends, at once, every wait of its server
+ * on a peer (a question out, an answer the client does not take, a
+ * request still arriving): the calls waiting are given up, as
+ * rpc__cthread_started is FALSE, and a protocol lets no wait on a peer
+ * begin while it is. The stop calls every slot set, without the
+ * call-thread mutex, once before the pools stop (their threads' calls may
+ * wait on their peers, and the stop waits for those threads) and then
+ * every 20 ms of real time while routines still run aside (one may have
+ * begun to wait since). A call whose manager runs is the application's:
+ * the stop waits for it, and only its answer's wait on its peer is given
+ * up. */
 extern unsigned32 rpc_g_cthread_max_aside;
-extern void (*rpc_g_cthread_end_aside_waits)(void);
+extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
                                boolean32 again, unsigned32 *status);
 /* TRUE while the server listens (the pools started): FALSE from the start

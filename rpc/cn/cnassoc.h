@@ -52,6 +52,11 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_NO_RCVR 0x20
 // The receiver is ending the connection: a caller reads it no more.
 #define RPC_C_CN_ASSOC_RCVR_CLOSING 0x40
+// A server connection's thread waits on its peer, which the server's stop
+// ends (rpc/cn/cnstop.h): a sender for room to send what the peer does not
+// take, the receiver for room among its host's requests arriving.
+#define RPC_C_CN_ASSOC_SEND_WAIT 0x80
+#define RPC_C_CN_ASSOC_ADMIT_WAIT 0x100
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller
@@ -476,6 +481,10 @@ boolean32 receive_dispatch(rpc_cn_assoc_p_t assoc);
 // release routine): bytes read beyond the fragment stay in it for the next.
 void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_cn_fragbuf_p_t *ovf_fragbuf_p,
                     unsigned32 *st);
+
+// Whether the association's current call is a server call still taking
+// its request (gathered by the receiver, queued, or on a call thread).
+boolean32 rpc__cn_assoc_request_arriving(rpc_cn_assoc_p_t assoc);
 
 // Whether a caller waiting for a fragment of assoc may read its connection
 // now: a client association whose receiver has stepped aside.

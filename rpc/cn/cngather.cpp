@@ -8,6 +8,7 @@
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnstop.h"
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
@@ -59,6 +60,15 @@ bool PeerGone(rpc_cn_assoc_p_t assoc) {
 
 unsigned32 rpc__cn_gather_admit(rpc_cn_assoc_p_t assoc) {
   if (rpc__peer_take(assoc->peer, rpc_e_peer_arriving)) return rpc_s_ok;
+  // A server that does not listen lets nothing wait on a peer: its request
+  // could not run anyway.
+  if (!rpc__cn_peer_wait_begin(assoc, RPC_C_CN_ASSOC_ADMIT_WAIT)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: assoc->%x desc->%x host has its most requests arriving and the server does not listen: "
+                    "connection ended\n",
+                    Low32(assoc), assoc->socket));
+    return rpc_s_connection_closed;
+  }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: assoc->%x desc->%x host has its most requests arriving: not read until one is whole\n",
                   Low32(assoc), assoc->socket));
@@ -84,6 +94,7 @@ unsigned32 rpc__cn_gather_admit(rpc_cn_assoc_p_t assoc) {
     ended = cancelled || (!taken && PeerGone(assoc));
   }
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_ADMIT_WAIT);
   if (taken && (ended || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok)) {
     rpc__peer_give(assoc->peer, rpc_e_peer_arriving);
     taken = false;
@@ -98,7 +109,10 @@ unsigned32 rpc__cn_gather_admit(rpc_cn_assoc_p_t assoc) {
 void rpc__cn_gather_admitted_unused(rpc_cn_assoc_p_t assoc) { rpc__peer_give(assoc->peer, rpc_e_peer_arriving); }
 
 unsigned32 rpc__cn_gather_start(rpc_cn_call_rep_p_t c) {
-  if (c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) return HandOver(c);
+  // While the server does not listen a request is not gathered (it would
+  // wait on its peer for nothing): handed over at once, it is refused at
+  // its first fragment, as every call is then.
+  if ((c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) || !rpc__cthread_started()) return HandOver(c);
   c->progress_flags |= RPC_C_CALL_GATHERING;
   return rpc_s_ok;
 }

@@ -14,7 +14,8 @@
 // or to its call's end. At the host's limit the receiver of a connection
 // bringing a further one does not read on (TCP holds the sender back) until
 // one of the host's requests is whole, within the request's limit
-// (rpc_g_cn_request_timeout_ms).
+// (rpc_g_cn_request_timeout_ms). While the server does not listen nothing
+// is gathered and no receiver waits for its host's room (rpc/cn/cnstop.h).
 //
 // Everything here runs on the receiver with the global mutex held, but for
 // the wait for the host's room, which lets it go.

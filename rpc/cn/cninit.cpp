@@ -19,8 +19,10 @@
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/cn/cnstop.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/combind.h"
+#include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
@@ -174,6 +176,8 @@ void rpc__cn_init(rpc_protocol_call_vector_p_t *call_epv, rpc_protocol_mgmt_vect
   *mgmt = &mgmt_epv;
   *binding = &binding_epv;
   *network = &rpc_g_cn_network_epv;
+  // A server that stops ends its connections' waits on their peers.
+  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCACN] = rpc__cn_end_peer_waits;
   if (RPC_DBG(19, 5)) atexit(rpc__cn_stats_print);
   *fork_handler = nullptr;
   *status = rpc_s_ok;

@@ -365,19 +365,11 @@ void TracePacket(const unsigned8 *p, unsigned32 size) {
   }
 }
 
-// Whether the association's current call is a server call still taking
-// its request.
-bool RequestArriving(rpc_cn_assoc_p_t assoc) {
-  rpc_cn_call_rep_p_t c = assoc->call;
-  return c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
-         c->call_sm.cur_state != RPC_C_SERVER_CALL_CALL_COMPLETED;
-}
-
 // Whether the current call's request has not come whole in the time a
 // request may take: fragments each sent within the idle limit must not
 // hold the call, and its thread, for ever.
 bool RequestOverdue(rpc_cn_assoc_p_t assoc) {
-  return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && RequestArriving(assoc) &&
+  return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && rpc__cn_assoc_request_arriving(assoc) &&
          rpc__cn_now_ms() >= assoc->request_started_ms + rpc_g_cn_request_timeout_ms;
 }
 
@@ -389,7 +381,7 @@ bool RequestOverdue(rpc_cn_assoc_p_t assoc) {
 long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long frag_started) {
   if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER)) return kNoDeadline;
   if (assoc->state.cur_state == RPC_C_SERVER_ASSOC_CLOSED) return assoc->opened_ms + rpc_g_cn_bind_timeout_ms;
-  const bool arriving = RequestArriving(assoc);
+  const bool arriving = rpc__cn_assoc_request_arriving(assoc);
   long long deadline = kNoDeadline;
   if (fb->data_size > 0)
     deadline = frag_started + rpc_g_cn_idle_timeout_ms;
@@ -1105,6 +1097,12 @@ boolean32 rpc__cn_assoc_read_for_caller(rpc_cn_assoc_p_t assoc) {
     dce_pthread_cancel(assoc->rcvr_thread);
   }
   return cancelled ? TRUE : FALSE;
+}
+
+boolean32 rpc__cn_assoc_request_arriving(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_call_rep_p_t c = assoc->call;
+  return c && (c->common.flags & RPC_C_CALL_IS_SERVER) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+         c->call_sm.cur_state != RPC_C_SERVER_CALL_CALL_COMPLETED;
 }
 
 boolean32 receive_dispatch(rpc_cn_assoc_p_t assoc) { return ServeConnection(assoc, false) ? TRUE : FALSE; }

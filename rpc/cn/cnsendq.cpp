@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnstop.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/compeer.h"
@@ -439,10 +440,23 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       return FALSE;
     }
     told = true;
+    // Nor does anything wait on a peer while the server does not listen:
+    // its stop would wait for the call (rpc/cn/cnstop.h).
+    if (!rpc__cn_peer_wait_begin(assoc, RPC_C_CN_ASSOC_SEND_WAIT)) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: assoc->%x desc->%x the server does not listen: no wait on the peer, connection ended\n",
+                      Low32(assoc), assoc->socket));
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(assoc, &close_st);
+      *serr = RPC_C_SOCKET_ECONNRESET;
+      return FALSE;
+    }
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
-    if (AwaitPeer(assoc, q, serr)) return TRUE;
+    const bool cancelled = AwaitPeer(assoc, q, serr);
+    rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
+    if (cancelled) return TRUE;
     if (*serr != RPC_C_SOCKET_OK) return FALSE;
   }
   return FALSE;

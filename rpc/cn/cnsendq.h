@@ -8,7 +8,9 @@
 // once as its limit of answers not taken (rpc_e_peer_answer,
 // rpc/compeer.h): beyond that the sending thread writes on itself, waiting
 // on its peer, and a call thread doing so tells the pools it waits
-// (rpc__cthread_call_waits). Bytes left unwritten as long as the idle limit
+// (rpc__cthread_call_waits); while the server does not listen, nothing
+// waits on a peer and the connection ends instead (rpc/cn/cnstop.h).
+// Bytes left unwritten as long as the idle limit
 // (rpc_g_cn_idle_timeout_ms) end the connection: the writer shuts its
 // socket down, and the receiver ends it.
 //

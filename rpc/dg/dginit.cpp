@@ -274,7 +274,7 @@ void rpc__dg_init(rpc_protocol_call_vector_p_t *call_epv_out, rpc_protocol_mgmt_
   }
   rpc__dg_ccall_install();
   /* A server that stops gives up the questions it has out. */
-  rpc_g_cthread_end_aside_waits = rpc__dg_questions_end;
+  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_questions_end;
   rpc__dg_pkt_pool_init();
   rpc__dg_network_sock_init();
   rpc__dg_maintain_init();

@@ -60,7 +60,7 @@ void rpc__dg_question_done(rpc_dg_scall_p_t scall);
 /* The server stops listening: every question out (a who-are-you call in
  * progress) fails now, as rpc_s_not_listening, without waiting for its
  * client's answer to the quit that ends it. Takes the global mutex; the
- * aside threads' stop calls it (rpc_g_cthread_end_aside_waits). */
+ * server's stop calls it (rpc_g_cthread_end_peer_waits). */
 void rpc__dg_questions_end(void);
 
 RPC_END_DECLS

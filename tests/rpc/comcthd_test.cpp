@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -516,24 +517,31 @@ TEST_F(Pools, StoppingWaitsForTheAsideThreadsAndGivesTheWaitingCallsUp) {
   EXPECT_EQ(aside_now().calls, 0u);
 }
 
-// What the protocol's ending of the waits on peers does in the test below:
-// counted, it opens the gate the routines running aside wait at from its
-// second call on (as if the routine had begun its wait after the first).
+// What the protocols' ending of the waits on peers does in the test below:
+// counted, the asking protocol's opens the gate the routines running aside
+// wait at from its second call on (as if the routine had begun its wait
+// after the first); the other protocol's is only counted.
 std::atomic<std::atomic<bool> *> g_end_gate{nullptr};
 std::atomic<int> g_ends{0};
+std::atomic<int> g_other_ends{0};
 void open_end_gate() {
   std::atomic<bool> *g = g_end_gate.load();
   if (++g_ends >= 2 && g) *g = true;
 }
+void count_other_end() { ++g_other_ends; }
 
 // A routine that waits on a peer that never answers does not hold the
-// stop: the stop ends the waits before the pools stop and again while
-// routines still run aside, and the calls still waiting for an aside
-// thread are given up.
+// stop: the stop ends every protocol's waits before the pools stop and
+// again while routines still run aside, and the calls still waiting for an
+// aside thread are given up.
 TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
   rpc_g_cthread_max_aside = 1;
-  void (*const protocol_end)(void) = rpc_g_cthread_end_aside_waits;
-  rpc_g_cthread_end_aside_waits = open_end_gate;
+  static_assert(RPC_C_PROTOCOL_ID_MAX == 2, "one slot asks, the other only counts");
+  void (*protocol_end[RPC_C_PROTOCOL_ID_MAX])(void);
+  std::copy(std::begin(rpc_g_cthread_end_peer_waits), std::end(rpc_g_cthread_end_peer_waits), protocol_end);
+  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = open_end_gate;
+  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCACN] = count_other_end;
+  g_other_ends = 0;
   std::atomic<bool> peer_answered{false};
   g_end_gate = &peer_answered;
   g_ends = 0;
@@ -557,11 +565,12 @@ TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
   peer_answered = true;  // a stop that waits for it must still end
   stopper.join();
   EXPECT_GE(g_ends.load(), 2);
+  EXPECT_GE(g_other_ends.load(), 1) << "the other protocol's waits on peers were left to hold the stop";
   EXPECT_FALSE(rpc__cthread_started());
   EXPECT_TRUE(running.ran);
   EXPECT_TRUE(waiting.given_up);
   EXPECT_EQ(aside_now().threads, 0u);
-  rpc_g_cthread_end_aside_waits = protocol_end;
+  std::copy(std::begin(protocol_end), std::end(protocol_end), rpc_g_cthread_end_peer_waits);
   g_end_gate = nullptr;
 }
 

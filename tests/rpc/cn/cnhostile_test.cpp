@@ -28,6 +28,7 @@
 #include "cn_relay.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cnctx.h"
+#include "rpc/cn/cngather.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnsendq.h"
 #include "rpc/comcall.h"
@@ -132,10 +133,19 @@ void BigAnswerStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_el
   if (*st != rpc_s_ok && v.elt[0].buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&v.elt[0]);
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {EchoStub, SlowStub, FlushStub, LateReaderStub, BigAnswerStub};
+// 5: waits `slow_ms`, then answers as 4 does.
+std::atomic<int> slow_big_runs{0};
+void SlowBigAnswerStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t p,
+                       rpc_transfer_syntax_p_t x, rpc_mgr_epv_t m, unsigned32 *st) {
+  Pause(slow_ms);
+  BigAnswerStub(h, call, elt, p, x, m, st);
+  slow_big_runs++;
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {EchoStub, SlowStub, FlushStub, LateReaderStub, BigAnswerStub, SlowBigAnswerStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[5] = {};
-rpc_if_rep_t hostile_if = {1, 5, 0x00000001,
+pointer_t mgr[6] = {};
+rpc_if_rep_t hostile_if = {1, 6, 0x00000001,
                            {0x3c61f0a2, 0x77d4, 0x4b0e, 0x8e, 0x15, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65}},
                            2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -869,6 +879,182 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts; }));
   }
   EXPECT_EQ(rpc__cn_sendq_total(), 0u);
+}
+
+// ---- The stop under attack ----
+
+// A request of `data` in fragments of at most 4,000 bytes (within the 4,096
+// the binds here offer), the first flagged first and, when `whole`, the
+// last flagged last.
+Bytes Fragmented(unsigned32 id, unsigned op, const Bytes &data, bool whole) {
+  constexpr size_t kPiece = 4000;
+  Bytes out;
+  for (size_t at = 0; at < data.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, data.size() - at);
+    unsigned flags = at == 0 ? 1 : 0;
+    if (whole && at + n == data.size()) flags |= 2;
+    const Bytes f = Request(id, flags, op, Bytes(data.begin() + at, data.begin() + at + n),
+                            static_cast<unsigned32>(data.size()));
+    out.insert(out.end(), f.begin(), f.end());
+  }
+  return out;
+}
+
+// The stub data of a whole answer read from fd (its fragments up to the
+// last); false when the connection ended first or a fault came.
+bool ReadAnswer(int fd, Bytes *data) {
+  for (Bytes pdu; ReadPdu(fd, &pdu);) {
+    if (pdu[2] != RPC_C_CN_PKT_RESPONSE) return false;
+    data->insert(data->end(), pdu.begin() + 24, pdu.end());
+    if (pdu[3] & 2) return true;
+  }
+  return false;
+}
+
+// The server's stop, under attack: whatever waits on a peer is given up at
+// once, with its connection, while calls whose managers run are waited for
+// and answered. The server runs on the fake clock, its connection limits
+// far beyond the test besides: only the stop can end what it ends.
+class CnHostileStop : public CnHostilePeers {
+ protected:
+  static constexpr unsigned32 kNeverMs = 600000;
+  CnHostileStop() { fake_clock = true; }
+  void SetUp() override {
+    CnHostilePeers::SetUp();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_cn_idle_timeout_ms = kNeverMs;
+    rpc_g_cn_request_timeout_ms = kNeverMs;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    slow_ms = 500;
+  }
+  void TearDown() override {
+    CnHostilePeers::TearDown();
+    slow_ms = 800;
+  }
+
+  // The server's open bound connections, each passed to `visit` (under
+  // the global mutex).
+  static void EachConnection(const std::function<void(rpc_cn_assoc_p_t)> &visit) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
+    for (unsigned32 i = 0; i < tbl.grp_count; i++) {
+      rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
+      if (!(grp->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+      for (auto *a = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); a;
+           a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+        if (a->conn_state == RPC_C_CN_OPEN) visit(a);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  // How many of them are in a state.
+  static unsigned Connections(const std::function<bool(rpc_cn_assoc_p_t)> &in_state) {
+    unsigned n = 0;
+    EachConnection([&](rpc_cn_assoc_p_t a) { n += in_state(a) ? 1 : 0; });
+    return n;
+  }
+  // Their sockets keep little of what their peers do not read (over
+  // loopback they would take megabytes): the rest of an answer goes to the
+  // send queue, or waits on the peer.
+  static void SmallSendBuffers() {
+    EachConnection([](rpc_cn_assoc_p_t a) {
+      int tx = 16 * 1024;
+      setsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &tx, sizeof tx);
+    });
+  }
+  static bool Any(rpc_cn_assoc_p_t) { return true; }
+  static bool Gathered(rpc_cn_assoc_p_t a) { return a->call && (a->call->progress_flags & RPC_C_CALL_GATHERING); }
+  static bool ArrivingOnAThread(rpc_cn_assoc_p_t a) {
+    return rpc__cn_assoc_request_arriving(a) && !Gathered(a);
+  }
+  static bool SendWaits(rpc_cn_assoc_p_t a) { return (a->conn_flags & RPC_C_CN_ASSOC_SEND_WAIT) != 0; }
+  static bool RoomWaits(rpc_cn_assoc_p_t a) { return (a->conn_flags & RPC_C_CN_ASSOC_ADMIT_WAIT) != 0; }
+  static bool AnswerQueued(rpc_cn_assoc_p_t a) { return !a->call && rpc__cn_sendq_bytes(a) > 0; }
+
+  static void ReadLittle(int fd) {
+    int rcv = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+  }
+};
+
+TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers) {
+  // An answer queued whole for a client that has not read it yet: its
+  // call is over.
+  // The normal client's connections, which the stop leaves open.
+  const unsigned kept = Connections(Any);
+  const int queued = AttackerPeers(1)[0];
+  SmallSendBuffers();
+  Bytes echoed(512 * 1024);
+  for (size_t i = 0; i < echoed.size(); i++) echoed[i] = static_cast<unsigned8>(i * 13);
+  ASSERT_TRUE(Send(queued, Fragmented(2, 0, echoed, true)));
+  ASSERT_TRUE(eventually([] { return Connections(AnswerQueued) == 1 && rpc__cthread_idle_count() == kThreads; }));
+  // A call waiting to send its 8 MiB answer to a client that reads none.
+  const int unread = AttackerPeers(1)[0];
+  ReadLittle(unread);
+  ASSERT_TRUE(Send(unread, Request(2, 3, 4, Bytes(8, 4))));
+  ASSERT_TRUE(eventually([] { return Connections(SendWaits) == 1; }));
+  // A call on a thread whose request stops arriving halfway.
+  const int halfway = AttackerPeers(1)[0];
+  ASSERT_TRUE(Send(halfway, Fragmented(2, 0, Bytes(160 * 1024, 5), false)));
+  ASSERT_TRUE(eventually([] { return Connections(ArrivingOnAThread) == 1; }));
+  // Requests gathered up to the host's limit of requests arriving, and a
+  // further connection of the host waiting for room.
+  const unsigned32 limit = rpc__peer_limit(rpc_e_peer_arriving);
+  const std::vector<int> trickles = AttackerPeers(limit - AttackerCount(rpc_e_peer_arriving));
+  for (int fd : trickles) ASSERT_TRUE(Send(fd, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
+  ASSERT_TRUE(eventually([&] { return AttackerCount(rpc_e_peer_arriving) == limit; }));
+  EXPECT_EQ(Connections(Gathered), trickles.size());
+  const int held_back = AttackerPeers(1)[0];
+  ASSERT_TRUE(Send(held_back, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
+  ASSERT_TRUE(eventually([] { return Connections(RoomWaits) == 1; }));
+  // Managers running as the stop comes: one whose client reads, one whose
+  // client will not read the 8 MiB it answers (the normal client's host).
+  const int runs_unread = BoundPeer();
+  ReadLittle(runs_unread);
+  ASSERT_TRUE(Send(runs_unread, Request(2, 3, 5, Bytes(8, 5))));
+  unsigned32 slow_st = 1;
+  Bytes slow_reply;
+  std::thread slow_call([&] { slow_st = Call(1, {}, Bytes(8, 1), &slow_reply); });
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 4; }));
+  const int runs_before = slow_runs, big_before = slow_big_runs;
+
+  unsigned32 st;
+  rpc__server_stop_listening(&st);
+  ASSERT_EQ(st, rpc_s_ok);
+  // Nothing the stop gave up could end otherwise before the limits, ten
+  // minutes away.
+  const bool stopped = eventually([] { return rpc__server_is_listening() == 0; }, 30000);
+  EXPECT_TRUE(stopped) << "the stop waited on a peer";
+  if (!stopped) {
+    // The peers go, so that the stop ends.
+    for (int fd : peers) shutdown(fd, SHUT_RDWR);
+  }
+  slow_call.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  EXPECT_EQ(slow_runs, runs_before + 1) << "the stop did not wait for a running manager";
+  EXPECT_EQ(slow_st, rpc_s_ok);
+  EXPECT_EQ(slow_reply, Bytes({1, 2, 3, 4}));
+  EXPECT_EQ(slow_big_runs, big_before + 1) << "the stop did not wait for a running manager";
+  // What waited on its peer ended with its connection. The unread answers'
+  // ends are seen on the server's side: their clients would first have to
+  // read the megabytes their sockets still hold.
+  EXPECT_TRUE(eventually([&] { return Connections(Any) == kept + 1; })) << "an unread answer";
+  EXPECT_TRUE(ClosedWithin(halfway, 5000)) << "a request arriving on a thread";
+  for (int fd : trickles) EXPECT_TRUE(ClosedWithin(fd, 5000)) << "a gathered request";
+  EXPECT_TRUE(ClosedWithin(held_back, 5000)) << "a connection waiting for its host's room";
+  EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_arriving) == 0; }));
+  // The answer queued whole goes on out as its client reads.
+  Bytes answer;
+  EXPECT_TRUE(ReadAnswer(queued, &answer));
+  EXPECT_EQ(answer, echoed);
+  EXPECT_TRUE(eventually([] { return rpc__cn_sendq_total() == 0 && AttackerCount(rpc_e_peer_answer) == 0; }));
+  // A request begun now is not gathered: refused at its first fragment,
+  // as the server does not listen.
+  ASSERT_TRUE(Send(queued, Request(3, 1, 0, Bytes(8, 9), 1u << 20)));
+  Bytes refusal;
+  ASSERT_TRUE(ReadPdu(queued, &refusal));
+  EXPECT_EQ(refusal[2], RPC_C_CN_PKT_FAULT);
+  EXPECT_EQ(cntest::U32(refusal, 12), 3u);
+  EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_arriving) == 0; }));
 }
 
 // ---- Presentation contexts ----
