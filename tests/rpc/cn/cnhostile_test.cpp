@@ -1008,6 +1008,7 @@ TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers)
   ASSERT_TRUE(eventually([] { return Connections(RoomWaits) == 1; }));
   // Managers running as the stop comes: one whose client reads, one whose
   // client will not read the 8 MiB it answers (the normal client's host).
+  const int runs_before = slow_runs, big_before = slow_big_runs;
   const int runs_unread = BoundPeer();
   ReadLittle(runs_unread);
   ASSERT_TRUE(Send(runs_unread, Request(2, 3, 5, Bytes(8, 5))));
@@ -1015,7 +1016,6 @@ TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers)
   Bytes slow_reply;
   std::thread slow_call([&] { slow_st = Call(1, {}, Bytes(8, 1), &slow_reply); });
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 4; }));
-  const int runs_before = slow_runs, big_before = slow_big_runs;
 
   unsigned32 st;
   rpc__server_stop_listening(&st);
