@@ -446,8 +446,9 @@ TEST_F(Pools, AQuietHostTakesOnePlaceBeyondTheShareWhileTheKeptThreadsStayFree) 
       EXPECT_EQ(st, rpc_s_ok) << i;
       beyond.push_back(c);
     }
-    auto [late, late_status] = call_of(true);
-    EXPECT_EQ(late_status, rpc_s_call_queued);
+    const auto late_call = call_of(true);
+    TestCall *const late = late_call.first;
+    EXPECT_EQ(late_call.second, rpc_s_call_queued);
     for (TestCall *c : beyond) ASSERT_TRUE(eventually([&] { return c->started.load(); }));
     if (!beyond.empty()) {
       // A host in such a place has its next waiting call wait.
@@ -461,8 +462,9 @@ TEST_F(Pools, AQuietHostTakesOnePlaceBeyondTheShareWhileTheKeptThreadsStayFree) 
     if (row.threads > row.most) {
       // The kept threads run calls that can, and none of those may come
       // to wait on its peer: its protocol gives it up.
-      auto [ready, ready_status] = call_of(false, true);
-      EXPECT_EQ(ready_status, rpc_s_ok);
+      const auto ready_call = call_of(false, true);
+      TestCall *const ready = ready_call.first;
+      EXPECT_EQ(ready_call.second, rpc_s_ok);
       ASSERT_TRUE(eventually([&] { return ready->may_wait.load() >= 0; }));
       EXPECT_EQ(ready->may_wait.load(), 0);
     }
