@@ -161,9 +161,16 @@ unsigned32 unready_thread_limit(const cthread_pool_elt_t *pool) {
 }
 unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) { return (pool->max_queued + 1) / 2; }
 
-/* May a thread of the pool take a call waiting on its peer? */
-bool room_for_unready(const cthread_pool_elt_t *pool) {
-  return pool && pool->n_unready < unready_thread_limit(pool);
+/* Beyond that share, a host holding none of it may take one place more,
+ * up to all but a quarter of the pool's threads (one at least): calls of
+ * many hosts, each within its own share, can fill the half between them,
+ * and a quiet host's long request (or answer) must not wait for one of
+ * theirs to end. Each host holds at most one such place, and the quarter
+ * kept stays for calls that can run at once. */
+unsigned32 quiet_host_thread_limit(const cthread_pool_elt_t *pool) {
+  const unsigned32 keep = pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
+  const unsigned32 most = pool->n_cthreads > keep ? pool->n_cthreads - keep : 0;
+  return most > unready_thread_limit(pool) ? most : unready_thread_limit(pool);
 }
 
 /* Calls waiting on one client host may hold at most a quarter of a pool's
@@ -199,20 +206,32 @@ bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
   return w.threads > 0 && (w.threads >= host_thread_limit(pool) || pool->n_unready >= unready_thread_limit(pool));
 }
 
-/* Must the call wait because of its host? At the host's share, its
- * further calls waiting on it do; and while any of its calls waits for
- * its client to take an answer, all its calls do (they would most likely
- * leave theirs untaken too), until one of them no longer waits. A host
- * whose requests trickle still has its whole requests run. */
-bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
-  const HostWaits w = waits_on(pool, call->peer);
+/* Must the call wait because of its host (w: what the host holds)? At
+ * the host's share, its further calls waiting on it do; and while any of
+ * its calls waits for its client to take an answer, all its calls do (they
+ * would most likely leave theirs untaken too), until one of them no longer
+ * waits. A host whose requests trickle still has its whole requests run. */
+bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call, const HostWaits &w) {
   return host_at_share(pool, w) && (unready(call) || w.answers > 0);
+}
+bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
+  return host_held(pool, call, waits_on(pool, call->peer));
+}
+
+/* May a call of the host (w: what it holds) wait on its peer on one more
+ * thread of the pool: within the pool's share, or, for a known host that
+ * holds none of it, within the places kept for quiet hosts? */
+bool room_for_waiting(const cthread_pool_elt_t *pool, const rpc_peer_t *host, const HostWaits &w) {
+  if (pool->n_unready < unready_thread_limit(pool)) return true;
+  return host && w.threads == 0 && pool->n_unready < quiet_host_thread_limit(pool);
 }
 
 /* May a thread of the pool run the call now? */
 bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
-  if (pool && host_held(pool, call)) return false;
-  return !unready(call) || room_for_unready(pool);
+  if (!pool) return !unready(call);
+  const HostWaits w = waits_on(pool, call->peer);
+  if (host_held(pool, call, w)) return false;
+  return !unready(call) || room_for_waiting(pool, call->peer, w);
 }
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
@@ -1434,7 +1453,8 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   bool may = true;
   RPC_MUTEX_LOCK(cts().mutex);
   if (self->call_rep == call && !self->unready_call && !unready(call)) {
-    may = !host_at_share(self->pool, waits_on(self->pool, call->peer));
+    const HostWaits w = waits_on(self->pool, call->peer);
+    may = !host_at_share(self->pool, w) && room_for_waiting(self->pool, call->peer, w);
     if (may) {
       call->cthread_flags |= RPC_C_CALL_UNREADY;
       count_unready(self, call, true);

@@ -216,8 +216,8 @@ unsigned32 rpc__cthread_idle_count(void);
  * run at once need. A waiting call beyond its pool's share of threads is
  * queued while the queue's share has room, else refused
  * (rpc_s_cthread_not_found); a thread takes a queued waiting call only
- * while its pool's share has room, and otherwise the first call behind it
- * that can run.
+ * while its pool's share has room (or its host's place beyond it, below),
+ * and otherwise the first call behind it that can run.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
  * request is whole); it leaves the share, and an idle thread takes what
@@ -228,7 +228,11 @@ unsigned32 rpc__cthread_idle_count(void);
  * The share is also kept per client host (the call's peer, rpc/compeer.h):
  * calls waiting on one host hold at most a quarter of a pool's threads
  * (one at least), and none beyond the first while the pool's share is
- * full. At that bound the host's further calls waiting on it wait in the
+ * full. A known host holding none of the share may take that first place
+ * beyond it (many hosts can fill the share between them), as long as the
+ * pool's calls waiting on their peers hold less than all but a quarter of
+ * its threads (one at least): that quarter stays for calls that can run at
+ * once. At that bound the host's further calls waiting on it wait in the
  * queue, and while one of its calls waits for its client to take an
  * answer, all its new calls do (they would most likely leave theirs
  * untaken too), until one of its calls no longer waits; other hosts' calls
@@ -241,7 +245,8 @@ unsigned32 rpc__cthread_idle_count(void);
  * rpc__cthread_call_waits: the call, running on the calling thread, is
  * about to wait on its peer (its client does not take its answer). TRUE
  * when it may: it then counts as waiting, in its pool's share and its
- * host's, until it ends. FALSE when its host holds its share already: a
+ * host's, until it ends. FALSE when its host holds its share already, or
+ * the pool's waiting calls hold every place they may: a
  * call begun before its host's calls were seen to wait (requests that
  * came together) must not hold its thread waiting beyond that share, and
  * the protocol gives the call up instead. Called by the protocol on the

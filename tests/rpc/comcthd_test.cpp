@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -392,6 +393,90 @@ TEST_F(Pools, ACallThatComesToWaitOnItsPeerCountsForItsHostUntilItEnds) {
   for (TestCall *t : {&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3], &b_calls[0], &b_calls[1], &c_call, &d_call})
     EXPECT_TRUE(eventually([&] { return t->ran.load(); }));
   EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 8; }));
+}
+
+// Many hosts, each within its own quarter, can fill the pool's share
+// between them; a host holding none of it then still has a call waiting on
+// it run (its long request arriving, or its answer untaken), one place
+// each, up to all but a quarter of the pool's threads (one at least). The
+// threads kept take calls that can run; a host in such a place has its
+// next waiting call wait; a place that comes free goes to the quiet host
+// queued first.
+TEST_F(Pools, AQuietHostTakesOnePlaceBeyondTheShareWhileTheKeptThreadsStayFree) {
+  struct Row {
+    unsigned32 threads, share, most;
+  };
+  for (const Row row : {Row{1, 1, 1}, Row{2, 1, 1}, Row{3, 1, 2}, Row{4, 2, 3}, Row{8, 4, 6}, Row{20, 10, 15}}) {
+    SCOPED_TRACE(row.threads);
+    unsigned32 status;
+    rpc__cthread_start_all(row.threads, &status);
+    ASSERT_EQ(status, rpc_s_ok);
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    std::vector<std::unique_ptr<TestCall>> calls;
+    // Each row ends with its pool stopped and its calls done, whatever
+    // failed: no thread is left on a call this row frees.
+    struct RowEnd {
+      std::atomic<bool> &gate;
+      std::vector<std::unique_ptr<TestCall>> &calls;
+      ~RowEnd() {
+        std::vector<bool> dequeued;
+        for (auto &c : calls) dequeued.push_back(rpc__cthread_dequeue(&c->head));
+        gate = true;
+        for (size_t i = 0; i < calls.size(); i++)
+          EXPECT_TRUE(eventually([&] { return dequeued[i] || calls[i]->ran; }));
+        unsigned32 st;
+        rpc__cthread_stop_all(&st);
+        gate = false;
+      }
+    } row_end{gate, calls};
+    auto call_of = [&](bool waits, bool comes_to_wait = false) {
+      hosts.push_back(std::make_unique<TestHost>(hosts.size() + 2));
+      calls.push_back(std::make_unique<TestCall>());
+      TestCall *c = calls.back().get();
+      hosts.back()->Names({c});
+      c->gate = &gate;
+      c->comes_to_wait = comes_to_wait;
+      return std::make_pair(c, invoke(c, 0, waits));
+    };
+    // The share, filled by hosts holding one each.
+    for (unsigned32 i = 0; i < row.share; i++) EXPECT_EQ(call_of(true).second, rpc_s_ok) << i;
+    // Quiet hosts, one place each beyond it.
+    std::vector<TestCall *> beyond;
+    for (unsigned32 i = row.share; i < row.most; i++) {
+      auto [c, st] = call_of(true);
+      EXPECT_EQ(st, rpc_s_ok) << i;
+      beyond.push_back(c);
+    }
+    const auto late_call = call_of(true);
+    TestCall *const late = late_call.first;
+    EXPECT_EQ(late_call.second, rpc_s_call_queued);
+    for (TestCall *c : beyond) ASSERT_TRUE(eventually([&] { return c->started.load(); }));
+    if (!beyond.empty()) {
+      // A host in such a place has its next waiting call wait.
+      TestCall again;
+      again.gate = &gate;
+      again.head.peer = beyond[0]->head.peer;
+      EXPECT_EQ(invoke(&again, 0, true), rpc_s_call_queued);
+      EXPECT_TRUE(again.head.cthread_flags & RPC_C_CALL_HOST_HELD);
+      EXPECT_TRUE(rpc__cthread_dequeue(&again.head));
+    }
+    if (row.threads > row.most) {
+      // The kept threads run calls that can, and none of those may come
+      // to wait on its peer: its protocol gives it up.
+      const auto ready_call = call_of(false, true);
+      TestCall *const ready = ready_call.first;
+      EXPECT_EQ(ready_call.second, rpc_s_ok);
+      ASSERT_TRUE(eventually([&] { return ready->may_wait.load() >= 0; }));
+      EXPECT_EQ(ready->may_wait.load(), 0);
+    }
+    EXPECT_FALSE(late->started);
+    // A call ending lets the queued quiet host's call in.
+    std::atomic<bool> open{true};
+    calls[row.most - 1]->gate = &open;
+    ASSERT_TRUE(eventually([&] { return late->started.load(); }));
+    gate = true;
+    for (auto &c : calls) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
+  }
 }
 
 // Calls that must wait on their peers before they can run wait on aside

@@ -733,14 +733,16 @@ class CnHostilePeers : public CnHostile {
   }
 
   // n connections from the attacker's host, each bound and answered (the
-  // binds all sent before any answer is read).
-  std::vector<int> AttackerPeers(unsigned n) {
+  // binds all sent before any answer is read); spread over `hosts`
+  // addresses from there, the i-th on the (i mod hosts)-th.
+  std::vector<int> AttackerPeers(unsigned n, unsigned hosts = 1) {
     std::vector<int> fds;
     for (unsigned i = 0; i < n; i++) {
       int fd = socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in from = {};
       from.sin_family = AF_INET;
       inet_pton(AF_INET, kAttackerHost, &from.sin_addr);
+      from.sin_addr.s_addr = htonl(ntohl(from.sin_addr.s_addr) + i % hosts);
       EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
       sockaddr_in to = {};
       to.sin_family = AF_INET;
@@ -825,37 +827,44 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
       };
     };
   };
+  // Connections from `hosts` addresses each asking for an 8 MiB answer,
+  // half of them reading it slowly, half not at all. Each host's calls
+  // waiting on it hold at most its quarter of the threads (two), and none
+  // beyond its first once such calls fill their half (four); the host's
+  // other calls wait in the queue, or were given up with their connections.
+  auto unread = [&](unsigned n, unsigned hosts) {
+    return [this, n, hosts]() -> std::function<void()> {
+      std::vector<int> slow;
+      const std::vector<int> fds = AttackerPeers(n, hosts);
+      for (size_t i = 0; i < fds.size(); i++) {
+        int rcv = 4096;
+        setsockopt(fds[i], SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+        EXPECT_TRUE(Send(fds[i], Request(1, 3, 4, Bytes(8, 4))));
+        if (i % 2) slow.push_back(fds[i]);
+      }
+      auto stop = std::make_shared<std::atomic<bool>>(false);
+      auto thread = std::make_shared<std::thread>([slow, stop] {
+        char buf[8192];
+        while (!*stop) {
+          for (int fd : slow) (void)recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+          Pause(100);
+        }
+      });
+      const unsigned held = std::min(2 * hosts, kThreads / 2);
+      EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
+      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == kThreads - held; }));
+      return [stop, thread, held] {
+        *stop = true;
+        thread->join();
+        EXPECT_GE(rpc__cthread_idle_count(), kThreads - held) << "the hosts took more threads while the client called";
+      };
+    };
+  };
   const Row rows[] = {
       {"10 connections trickling their first request fragments", trickles(10)},
       {"90 connections trickling their first request fragments", trickles(90)},
-      {"30 connections asking for 8 MiB answers, half reading them slowly, half not at all",
-       [this]() -> std::function<void()> {
-         std::vector<int> slow;
-         const std::vector<int> fds = AttackerPeers(30);
-         for (size_t i = 0; i < fds.size(); i++) {
-           int rcv = 4096;
-           setsockopt(fds[i], SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
-           EXPECT_TRUE(Send(fds[i], Request(1, 3, 4, Bytes(8, 4))));
-           if (i % 2) slow.push_back(fds[i]);
-         }
-         auto stop = std::make_shared<std::atomic<bool>>(false);
-         auto thread = std::make_shared<std::thread>([slow, stop] {
-           char buf[8192];
-           while (!*stop) {
-             for (int fd : slow) (void)recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-             Pause(100);
-           }
-         });
-         // The host's calls waiting on it hold two threads; its other calls
-         // wait in the queue, or were given up with their connections.
-         EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
-         EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 2; }));
-         return [stop, thread] {
-           *stop = true;
-           thread->join();
-           EXPECT_GE(rpc__cthread_idle_count(), kThreads - 2) << "the host took more threads while the client called";
-         };
-       }},
+      {"30 connections asking for 8 MiB answers, half reading them slowly, half not at all", unread(30, 1)},
+      {"the same from two hosts, whose quarters fill the half calls waiting on peers may hold", unread(30, 2)},
   };
   // The host entries the server keeps: its calls' records are recycled,
   // and none may keep the attacker's host once its connections are gone.
