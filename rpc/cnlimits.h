@@ -17,6 +17,13 @@
  *   client sending at the network's pace needs, but a server taking long
  *   [in] pipes raises it). The association then ends, and its call with
  *   it.
+ * - rpc_g_cn_answer_timeout_ms: how long a server call's thread may wait
+ *   for its client to take an answer that does not fit the send queue,
+ *   from the first time it waits, however the client reads (default
+ *   60,000: a client reading a little, often, holds the thread no longer
+ *   than one that reads nothing; a server sending long answers or [out]
+ *   pipes to slow clients raises it). The association then ends, and its
+ *   call with it.
  * - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
  *   bind (default 30,000); then it is closed.
  * - rpc_g_cn_max_server_connections: server connections open at once
@@ -51,6 +58,7 @@ RPC_BEGIN_DECLS
 
 extern unsigned32 rpc_g_cn_idle_timeout_ms;
 extern unsigned32 rpc_g_cn_request_timeout_ms;
+extern unsigned32 rpc_g_cn_answer_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
 extern unsigned32 rpc_g_cn_max_queued_bytes;

@@ -264,6 +264,9 @@ struct rpc_cn_call_rep_t {
       unsigned16 if_hint;
       unsigned16 cancels_received;
       unsigned8 drep[4];
+      // When the call's thread first waited for its client to take its
+      // answer (0: not yet); under the global mutex (rpc/cn/cnsendq.cpp).
+      long long answer_waits_since_ms;
     } server;
   } u;
 };

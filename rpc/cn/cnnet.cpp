@@ -35,6 +35,7 @@ unsigned32 rpc_g_cn_sock_tx_bufsize = 0;
 unsigned32 rpc_g_cn_sock_rx_bufsize = 0;
 unsigned32 rpc_g_cn_idle_timeout_ms = 60000;
 unsigned32 rpc_g_cn_request_timeout_ms = 60000;
+unsigned32 rpc_g_cn_answer_timeout_ms = 60000;
 unsigned32 rpc_g_cn_bind_timeout_ms = 30000;
 unsigned32 rpc_g_cn_max_server_connections = 512;
 unsigned32 rpc_g_cn_max_queued_bytes = 256 * 1024;

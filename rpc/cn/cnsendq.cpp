@@ -349,11 +349,9 @@ bool WriteNow(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, si
 // Waits on the peer, the global mutex let go and the send-in-progress bit
 // set: with bytes queued, until the writer moves them on (or a slice
 // passes, or the queue ends); without, until the socket takes bytes again,
-// at most the idle limit (*serr 10060 then). True when a cancel ended the
-// wait.
-bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
+// at most wait_ms (*serr 10060 then). True when a cancel ended the wait.
+bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr) {
   Queues &qs = Qs();
-  const int idle_ms = static_cast<int>(rpc_g_cn_idle_timeout_ms);
   volatile bool cancelled = false;
   volatile bool locked = false;
   *serr = RPC_C_SOCKET_OK;
@@ -366,7 +364,7 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
     if (queued) (void)dce_pthread_cond_timedwait_real_np(&q->room, &qs.mutex, kAwaitSliceUs);
     locked = false;
     RPC_MUTEX_UNLOCK(qs.mutex);
-    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, idle_ms);
+    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, wait_ms);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     EndSending(assoc);
   CATCH(exc_e_cancel)
@@ -376,6 +374,30 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr) {
     cancelled = true;
   ENDTRY
   return cancelled;
+}
+
+// How long the sending thread may wait on its peer now (global mutex
+// held): the idle limit, and for a call's answer what is left of its
+// answer limit, counted from the call's first wait (0: none left).
+long long WaitAllowedMs(rpc_cn_assoc_p_t assoc) {
+  long long allowed = rpc_g_cn_idle_timeout_ms;
+  rpc_cn_call_rep_p_t call = assoc->call;
+  if (!call) return allowed;
+  const long long now = rpc__cn_now_ms();
+  long long &since = call->u.server.answer_waits_since_ms;
+  if (since == 0) since = now;
+  const long long left = since + rpc_g_cn_answer_timeout_ms - now;
+  return std::max(0LL, std::min(allowed, left));
+}
+
+// The connection ends as its peer keeps its sender waiting beyond a limit
+// (global mutex held): *serr says so.
+void EndWaiting(rpc_cn_assoc_p_t assoc, const char *why, int err, int *serr) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("CN: assoc->%x desc->%x %s: connection ended\n", Low32(assoc), assoc->socket, why));
+  unsigned32 close_st;
+  rpc__cn_network_close_connect(assoc, &close_st);
+  *serr = err;
 }
 
 rpc_cn_sendq_t *QueueOf(rpc_cn_assoc_p_t assoc) {
@@ -398,6 +420,14 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   *serr = RPC_C_SOCKET_OK;
   size_t first = 0;
   bool told = false;
+  // An answer whose call has waited on its client since longer than the
+  // answer limit goes no further, though this piece would fit the queue:
+  // a client that takes a little, often, would hold the thread as long as
+  // it likes, a piece at a time.
+  if (assoc->call && assoc->call->u.server.answer_waits_since_ms != 0 && WaitAllowedMs(assoc) == 0) {
+    EndWaiting(assoc, "the client took its answer too slowly", RPC_C_SOCKET_ETIMEDOUT, serr);
+    return FALSE;
+  }
   while (total > 0) {
     rpc_cn_sendq_t *q = assoc->sendq;
     if (q && q->dead.load(std::memory_order_acquire)) {
@@ -431,30 +461,27 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     // host holds its share of waiting threads already may not: it is given
     // up, with its connection (the peer takes nothing in time).
     if (!told && assoc->call && !rpc__cthread_call_waits(&assoc->call->common)) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: assoc->%x desc->%x host holds its share of waiting calls: connection ended\n",
-                      Low32(assoc), assoc->socket));
-      unsigned32 close_st;
-      rpc__cn_network_close_connect(assoc, &close_st);
-      *serr = RPC_C_SOCKET_ECONNRESET;
+      EndWaiting(assoc, "host holds its share of waiting calls", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     told = true;
+    // A client that takes a little of its answer, often, holds the call's
+    // thread no longer than the answer limit.
+    const long long allowed = WaitAllowedMs(assoc);
+    if (allowed == 0) {
+      EndWaiting(assoc, "the client took its answer too slowly", RPC_C_SOCKET_ETIMEDOUT, serr);
+      return FALSE;
+    }
     // Nor does anything wait on a peer while the server does not listen:
     // its stop would wait for the call (rpc/cn/cnstop.h).
     if (!rpc__cn_peer_wait_begin(assoc, RPC_C_CN_ASSOC_SEND_WAIT)) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: assoc->%x desc->%x the server does not listen: no wait on the peer, connection ended\n",
-                      Low32(assoc), assoc->socket));
-      unsigned32 close_st;
-      rpc__cn_network_close_connect(assoc, &close_st);
-      *serr = RPC_C_SOCKET_ECONNRESET;
+      EndWaiting(assoc, "the server does not listen: no wait on the peer", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
-    const bool cancelled = AwaitPeer(assoc, q, serr);
+    const bool cancelled = AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr);
     rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
     if (cancelled) return TRUE;
     if (*serr != RPC_C_SOCKET_OK) return FALSE;

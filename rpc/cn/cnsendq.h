@@ -12,7 +12,9 @@
 // waits on a peer and the connection ends instead (rpc/cn/cnstop.h).
 // Bytes left unwritten as long as the idle limit
 // (rpc_g_cn_idle_timeout_ms) end the connection: the writer shuts its
-// socket down, and the receiver ends it.
+// socket down, and the receiver ends it. A call's thread waits on its
+// client at most rpc_g_cn_answer_timeout_ms from its first wait, however
+// the client reads; then the connection ends, and the call with it.
 //
 // Client connections do not queue: their caller waits for its answer
 // anyway. The queue keeps its own lock, a leaf below the global mutex;

@@ -257,6 +257,7 @@ class CnHostile : public cntest::CnServer {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_cn_idle_timeout_ms = 60000;
     rpc_g_cn_request_timeout_ms = 60000;
+    rpc_g_cn_answer_timeout_ms = 60000;
     rpc_g_cn_bind_timeout_ms = 30000;
     rpc_g_cn_max_server_connections = 512;
     rpc_g_cn_max_queued_bytes = 256 * 1024;
@@ -888,6 +889,39 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts; }));
   }
   EXPECT_EQ(rpc__cn_sendq_total(), 0u);
+}
+
+// A client that takes its 8 MiB answer 8 KB at a time, each read well
+// within the idle limit, would hold the call's thread for the better part
+// of a minute: the answer limit ends its connection, the thread free again
+// while the client still reads (what the server's socket had taken).
+TEST_F(CnHostilePeers, AClientTakingItsAnswerALittleAtATimeHoldsItsThreadOnlyForTheAnswerLimit) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_answer_timeout_ms = 500;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  const int fd = AttackerPeers(1).front();
+  int rcv = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+  ASSERT_TRUE(Send(fd, Request(1, 3, 4, Bytes(8, 4))));
+  ASSERT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> taken{0};
+  std::thread reader([&] {
+    char buf[8192];
+    while (!stop) {
+      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) taken += static_cast<size_t>(n);
+      Pause(50);
+    }
+  });
+  EXPECT_TRUE(eventually([] {
+    return rpc__cthread_idle_count() == kThreads && AttackerCount(rpc_e_peer_answer) == 0 &&
+           ServerConnections() == base_connections;
+  })) << "the call still sends its answer, " << taken << " bytes taken";
+  stop = true;
+  reader.join();
+  EXPECT_LT(taken, kBigAnswer);
+  EXPECT_TRUE(NormalCallsAnswered());
 }
 
 // ---- The stop under attack ----
