@@ -1111,6 +1111,28 @@ class DgTrickle : public DgHostile {
     return since;
   }
   bool receiving(uint32_t act) { return receiving_since(act) != 0; }
+  // The activity's call parked (refused a thread with its request): the
+  // packets it holds and its receive window.
+  struct Parked {
+    bool parked = false;
+    unsigned packets = 0, window = 0;
+  };
+  static Parked parked(const uuid_t &act) {
+    Parked p;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        p.parked = (scall->flags & RPC_C_DG_SCALL_PARKED) != 0;
+        p.packets = scall->c.rq.queue_len;
+        p.window = scall->c.rq.window_size;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return p;
+  }
   // Seconds (at most `limit`) until the activity's call stops receiving.
   unsigned seconds_until_gone(uint32_t act, unsigned limit) {
     unsigned s = 0;
@@ -1322,6 +1344,106 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
   rpc_peer_p_t host = rpc__peer_find(&attacker.addr);
   EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
   rpc__peer_release(&host);
+}
+
+// A normal client's request of several fragments becomes whole (or fills
+// its receive window) while no thread can take its call: the call threads
+// busy and the pool's queue full (a known client's call goes to the
+// pools), or the aside threads busy and their queue full (a new client
+// must first say who it is). Its fragments were acknowledged as they came,
+// and its client let go of them: the call waits parked with its request
+// (no more than its window of it), and once the server has room it runs,
+// once, and is answered. Meanwhile it counts against its host and the
+// budget of gathered packets, and lets go of both at the end.
+TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceThereIsRoom) {
+  uint32_t filler = 0x7f700001;
+  const std::function<void()> fill_pool = [&] {
+    // Both call threads held in their managers, the queue (eight calls a
+    // thread) full, and a few more refused.
+    g_hold = true;
+    for (uint32_t i = 0; i < 10 * call_threads; i++)
+      send(remote, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+    settled(remote);
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 0; }));
+  };
+  const std::function<void()> free_pool = [&] {
+    g_hold = false;
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+  };
+  struct Case {
+    const char *name;
+    bool new_client;
+    unsigned fragments;
+    std::function<void()> fill, make_room;
+  };
+  const Case cases[] = {
+      {"the pool's queue full", false, 4, fill_pool, free_pool},
+      // Parked once it fills its window: the rest comes once a thread
+      // reads on.
+      {"the pool's queue full, a request larger than its window", false, 40, fill_pool, free_pool},
+      {"the aside threads and their queue full", true, 4,
+       [&] {
+         // One aside thread asks a host that never answers; another call
+         // of that host waits for it.
+         rpc_g_cthread_max_aside = 1;
+         send(remote, with_body(request_hdr(0x7f710001, 1, 0)));
+         send(remote, with_body(request_hdr(0x7f710002, 1, 0)));
+         settled(remote);
+         ASSERT_TRUE(eventually([] { return aside_calls() == 2; }));
+       },
+       // The questions of the silent host are given up in turn as time
+       // goes on (below).
+       [] {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> in(k.fragments * 408);
+    for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 3);
+    if (!normal) normal = bind();
+    ASSERT_EQ(DgLoop::call(normal, &ifspec, 4, 0, {1}, nullptr), rpc_s_ok);  // an activity the server knows
+    rpc_binding_handle_t b = normal;
+    uuid_t act = activity_of(normal);
+    if (k.new_client) {
+      b = bind();
+      act = hold_idle_activities(normal);
+    }
+    k.fill();
+    if (HasFatalFailure()) return;
+    g_runs = 0;
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::vector<uint8_t> out;
+    std::thread caller([&] {
+      st = DgLoop::call(b, &ifspec, 4, 0, in, &out);
+      done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return parked(act).parked; })) << "the request was not refused a thread";
+    // What its client sends on meanwhile goes: the call holds its window
+    // at most, counted.
+    const Parked p = parked(act);
+    EXPECT_EQ(p.packets, std::min<unsigned>(k.fragments, p.window));
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), p.window)
+        << "a parked request's packets left the budget";
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), k.new_client ? 1u : 0u);
+    k.make_room();
+    for (int s = 0; s < 120 && !done; s++) {
+      pass(1);
+      eventually([&] { return done.load(); }, 50);
+    }
+    caller.join();
+    EXPECT_EQ(st, rpc_s_ok);
+    EXPECT_EQ(out, std::vector<uint8_t>{1});
+    pass(5);
+    EXPECT_EQ(g_runs.load(), 1u) << "the call ran more than once, or never";
+    EXPECT_EQ(g_run_bytes.load(), in.size());
+    EXPECT_TRUE(eventually([&] { return host_count(attacker, rpc_e_peer_arriving) == 0; }));
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+    EXPECT_TRUE(eventually([] { return rpc__dg_pkt_held(rpc_e_dg_held_gathered) == 0; }));
+    // The silent host's calls end as their questions are given up.
+    for (int s = 0; s < 90 && aside_calls() > 0; s++) pass(1);
+    drain(remote);
+  }
 }
 
 // A server that stops gives up every question it has out at once, with
