@@ -49,11 +49,15 @@ void stub_big(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   std::vector<uint8_t> out(8 * 408, 0x5A);
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
-// Holds its call thread while the test holds it.
+// Holds its call thread while the test holds it (g_holding: the calls
+// held so).
+std::atomic<unsigned> g_holding{0};
 void stub_wait(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
   DgLoop::read_all(call, elt, nullptr, status);
+  g_holding++;
   while (g_hold) usleep(1000);
+  g_holding--;
   std::vector<uint8_t> out{1};
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
@@ -1115,7 +1119,7 @@ class DgTrickle : public DgHostile {
   // packets it holds and its receive window.
   struct Parked {
     bool parked = false;
-    unsigned packets = 0, window = 0;
+    unsigned packets = 0, window = 0, flags = 0, state = ~0u;
   };
   static Parked parked(const uuid_t &act) {
     Parked p;
@@ -1126,6 +1130,8 @@ class DgTrickle : public DgHostile {
         p.parked = (scall->flags & RPC_C_DG_SCALL_PARKED) != 0;
         p.packets = scall->c.rq.queue_len;
         p.window = scall->c.rq.window_size;
+        p.flags = scall->flags;
+        p.state = scall->c.state;
         RPC_DG_CALL_UNLOCK(&scall->c);
       }
       rpc__dg_sct_release(scte);
@@ -1357,19 +1363,25 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
 // budget of gathered packets, and lets go of both at the end.
 TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceThereIsRoom) {
   uint32_t filler = 0x7f700001;
-  const std::function<void()> fill_pool = [&] {
-    // Both call threads held in their managers, the queue (eight calls a
-    // thread) full, and a few more refused.
-    g_hold = true;
-    for (uint32_t i = 0; i < 10 * call_threads; i++)
-      send(remote, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+  const auto fill = [&](unsigned calls) {
+    for (uint32_t i = 0; i < calls; i++) send(remote, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
     settled(remote);
-    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 0; }));
   };
-  const std::function<void()> free_pool = [&] {
-    g_hold = false;
+  const std::function<void()> fill_pool = [&] {
+    // Both call threads held in their managers (the calls of the row
+    // before gone), then the queue (eight calls a thread) filled behind
+    // them, and a few more refused: a thread still ending a call would
+    // otherwise take one of the queue's.
     ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    g_hold = true;
+    fill(call_threads);
+    ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
+    fill(8 * call_threads + 2);
   };
+  // The held calls end and the queue drains. A packet of the parked
+  // call's client may hand it to a thread at once, where it may then wait
+  // on the clock for the rest of its request: the time passed below.
+  const std::function<void()> free_pool = [] { g_hold = false; };
   struct Case {
     const char *name;
     bool new_client;
@@ -1417,7 +1429,23 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
       st = DgLoop::call(b, &ifspec, 4, 0, in, &out);
       done = true;
     });
-    ASSERT_TRUE(eventually([&] { return parked(act).parked; })) << "the request was not refused a thread";
+    // Time goes on until the call ends (its thread joined, whatever
+    // failed).
+    const auto end_call = [&] {
+      for (int s = 0; s < 120 && !done; s++) {
+        pass(1);
+        eventually([&] { return done.load(); }, 50);
+      }
+      caller.join();
+    };
+    if (!eventually([&] { return parked(act).parked; })) {
+      const Parked q = parked(act);
+      ADD_FAILURE() << "the request was not refused a thread: call state " << q.state << ", flags 0x" << std::hex
+                    << q.flags;
+      g_hold = false;
+      end_call();
+      return;
+    }
     // What its client sends on meanwhile goes: the call holds its window
     // at most, counted.
     const Parked p = parked(act);
@@ -1427,11 +1455,7 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
     EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
     EXPECT_EQ(host_count(attacker, rpc_e_peer_question), k.new_client ? 1u : 0u);
     k.make_room();
-    for (int s = 0; s < 120 && !done; s++) {
-      pass(1);
-      eventually([&] { return done.load(); }, 50);
-    }
-    caller.join();
+    end_call();
     EXPECT_EQ(st, rpc_s_ok);
     EXPECT_EQ(out, std::vector<uint8_t>{1});
     pass(5);
