@@ -1079,7 +1079,12 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // Memory: entries and calls are small; the packet pool is bounded.
   EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
   EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
-  EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
+  // Packets: the second normal client's call may hold one more. The
+  // listener's reads (into a batch of buffers after a burst) and the
+  // threads still ending that call hold a few more for a moment: what
+  // stays held without the clock moving counts.
+  EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets + 1; }))
+      << usage().packets << " packets in use, " << before.packets << " before the attack";
   // Nothing is still counted against the attacking host.
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
