@@ -1120,6 +1120,13 @@ class DgTrickle : public DgHostile {
     return since;
   }
   bool receiving(uint32_t act) { return receiving_since(act) != 0; }
+  // The activity of the test's requests numbered act.
+  static uuid_t act_id(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    return id;
+  }
   // The activity's call parked (refused a thread with its request): the
   // packets it holds and its receive window.
   struct Parked {
@@ -1153,6 +1160,24 @@ class DgTrickle : public DgHostile {
     }
     return s;
   }
+  // Both call threads held in their managers (calls of the host `from`,
+  // made earlier ones gone), then the pool's queue (eight calls a thread)
+  // filled behind them, and a few more refused: a thread still ending a
+  // call would otherwise take one of the queue's.
+  void hold_threads_and_fill_queue(LoopSock &from) {
+    const auto fill = [&](unsigned calls) {
+      for (uint32_t i = 0; i < calls; i++)
+        send(from, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+      settled(from);
+    };
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    g_hold = true;
+    fill(call_threads);
+    ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
+    fill(8 * call_threads + 2);
+  }
+  // Fillers' activities, new to the server in every test of the process.
+  static inline uint32_t filler = 0x7f700001;
   void send_fragment(uint32_t act, uint16_t fragnum) {
     HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
     h.fragnum = fragnum;
@@ -1367,22 +1392,7 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
 // once, and is answered. Meanwhile it counts against its host and the
 // budget of gathered packets, and lets go of both at the end.
 TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceThereIsRoom) {
-  uint32_t filler = 0x7f700001;
-  const auto fill = [&](unsigned calls) {
-    for (uint32_t i = 0; i < calls; i++) send(remote, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
-    settled(remote);
-  };
-  const std::function<void()> fill_pool = [&] {
-    // Both call threads held in their managers (the calls of the row
-    // before gone), then the queue (eight calls a thread) filled behind
-    // them, and a few more refused: a thread still ending a call would
-    // otherwise take one of the queue's.
-    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
-    g_hold = true;
-    fill(call_threads);
-    ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
-    fill(8 * call_threads + 2);
-  };
+  const std::function<void()> fill_pool = [&] { hold_threads_and_fill_queue(remote); };
   // The held calls end and the queue drains. A packet of the parked
   // call's client may hand it to a thread at once, where it may then wait
   // on the clock for the rest of its request: the time passed below.
@@ -1473,6 +1483,68 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
     for (int s = 0; s < 90 && aside_calls() > 0; s++) pass(1);
     drain(remote);
   }
+}
+
+// A parked request that no thread takes is given up: at its arrival limit
+// (counted from its first packet, its time parked included) while the
+// pool never has room, and at once when the server stops. It never runs,
+// and what it counted against its host and the budget of gathered packets
+// goes back.
+TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
+  const Usage before = usage();
+  const std::function<void(uint32_t)> arrival_passes = [&](uint32_t act) {
+    for (int s = 0; s < 90 && parked(act_id(act)).parked; s++) pass(1);
+  };
+  const std::function<void(uint32_t)> server_stops = [&](uint32_t act) {
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
+    EXPECT_TRUE(eventually([] { return !rpc__cthread_started(); }));
+    // The call's next second, the held calls still running.
+    pass(1);
+    EXPECT_TRUE(eventually([&] { return !parked(act_id(act)).parked; })) << "the stop left the call parked";
+    g_hold = false;
+    for (int s = 0; !eventually([&] { return stopped.load(); }, 100) && s < 60; s++) pass(1);
+    stopper.join();
+  };
+  struct Case {
+    const char *name;
+    uint32_t act;
+    std::function<void(uint32_t)> give_up;
+  };
+  // The stop last: the server serves no more after it.
+  const Case cases[] = {{"its arrival limit passes", 0x7f720001, arrival_passes},
+                        {"the server stops", 0x7f720002, server_stops}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    g_runs = 0;
+    hold_threads_and_fill_queue(remote);
+    if (HasFatalFailure()) return;
+    HdrFields f = request_hdr(k.act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG, 4);
+    for (f.fragnum = 0; f.fragnum < 4; f.fragnum++) {
+      if (f.fragnum == 3) f.flags |= RPC_C_DG_PF_LAST_FRAG;
+      send(attacker, with_body(f));
+    }
+    settled(attacker);
+    ASSERT_TRUE(eventually([&] { return parked(act_id(k.act)).parked; })) << "the request was not refused a thread";
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
+    k.give_up(k.act);
+    EXPECT_FALSE(parked(act_id(k.act)).parked) << "the call was never given up";
+    g_hold = false;
+    EXPECT_TRUE(eventually([&] { return host_count(attacker, rpc_e_peer_arriving) == 0; }));
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+    EXPECT_EQ(g_runs.load(), 0u) << "a call given up ran";
+    drain(attacker);
+    drain(remote);
+  }
+  // Its packets went too (the fillers' answers are acknowledged by nobody:
+  // their calls were idempotent, and their answers go at once).
+  EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets; }))
+      << usage().packets << " packets in use, " << before.packets << " before";
 }
 
 // A server that stops gives up every question it has out at once, with
