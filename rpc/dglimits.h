@@ -16,7 +16,10 @@
  *   thread, within the share of the threads kept for such calls. Each
  *   request gathered or read on a call thread counts against its host's
  *   rpc_g_peer_max_arriving; beyond it the host's new calls' first
- *   packets are dropped, and its clients send them again.
+ *   packets are dropped, and its clients send them again. A gathered
+ *   request stays counted here and against its host until a call thread
+ *   takes it, also while no thread can (it waits parked, within its
+ *   arrival limit).
  * - rpc_g_dg_max_answer_pkts: packets of answers left to the transmit
  *   queue, over all peers (default 4,096). An answer of more than one
  *   fragment whose stub has queued it all (a stub may queue 64 fragments

@@ -9,18 +9,20 @@
  *
  * - rpc_g_peer_max_arriving: requests of one host still arriving at once,
  *   however they are held (gathered before a call thread takes them, or
- *   read by one) (default 8).
+ *   read by one); a gathered request counts until a call thread takes it
+ *   (default 8).
  * - rpc_g_peer_max_answers: answers of one host that its client has not
  *   yet taken (datagram answers not acknowledged, connection answers not
  *   yet sent for want of room) (default 8).
  * - rpc_g_peer_max_questions: who-are-you questions a datagram server has
  *   out to one host, counted from their calls' first packets until they
- *   are answered or given up (default 4); beyond it the host's new calls
- *   that need one are dropped at their first packet and their clients send
- *   them again. A sound client answers at once, so only a burst of more new
- *   clients of one host at the same moment meets the limit. With
- *   rpc_g_cthread_max_aside (64), eight hosts that never answer hold half
- *   of the threads questions are asked from. */
+ *   are given up, or answered and their calls taken by the call threads
+ *   (default 4); beyond it the host's new calls that need one are dropped
+ *   at their first packet and their clients send them again. A sound
+ *   client answers at once, so only a burst of more new clients of one
+ *   host at the same moment meets the limit. With rpc_g_cthread_max_aside
+ *   (64), eight hosts that never answer hold half of the threads questions
+ *   are asked from. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 

@@ -410,6 +410,7 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
    * waited past its request's limit): nothing more is sent. */
   if (state_changed(c) || !scall->scte) {
     rpc__dg_question_done(scall);
+    rpc__dg_gather_abandon(scall);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     end_quietly(scall);
     return;
@@ -436,27 +437,21 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return;
   }
-  rpc__dg_question_done(scall);
   if (st != rpc_s_ok) {
+    rpc__dg_question_done(scall);
+    /* What it gathered goes with the refusal. */
+    rpc__dg_gather_abandon(scall);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     rpc_iovector_elt_t none{};
     finish(scall, kWayFailed, false, false, &none, false);
     return;
   }
   /* Now as any call whose request is whole (its executor ends it quietly
-   * if the answer showed its sequence old). */
+   * if the answer showed its sequence old). Refused by the pools, it is
+   * parked, not backed out: its client may have let go of its request
+   * already, told by a working (or facks) that the server has it. */
   scall->flags |= RPC_C_DG_SCALL_ASKED;
-  rpc_dg_pkt_hdr_t *hdr = &c->xq.hdr;
-  rpc__cthread_invoke(&c->c, &hdr->object, &hdr->if_id, hdr->if_vers, hdr->opnum, rpc__dg_execute_call, scall, &st);
-  if (st == rpc_s_ok) {
-    if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false); /* a gathered request has one */
-  } else if (st != rpc_s_call_queued) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_execute_question) No call executors [%s]\n",
-                                           rpc__dg_act_seq_string(hdr)));
-    rpc__dg_scall_back_out(scall);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return;
-  }
+  if (!rpc__dg_scall_hand_over(scall, &c->xq.hdr, TRUE)) rpc__dg_gather_park(scall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   RPC_DG_CALL_UNLOCK(c);
 }

@@ -8,11 +8,25 @@
  * thread behind trickles.
  *
  * A request larger than its window (or [in] pipes) cannot be whole before
- * its stub reads: it goes to the call threads once it outgrows the window,
+ * its stub reads: it goes to the call threads once it fills the window,
  * marked as waiting on its client, within the pools' share for such calls
  * (rpc/comcthd.h). Whether gathered or read on a call thread, a request
  * not yet whole counts against its host's requests arriving
- * (rpc_g_peer_max_arriving): one host's trickles cost that host alone.
+ * (rpc_g_peer_max_arriving): one host's trickles cost that host alone. A
+ * gathered request counts so, and holds its budget, until a call thread
+ * takes it: a whole one whose client is first asked who it is keeps both
+ * while its question is out.
+ *
+ * A request the threads refuse once it is due (the pools' queues full, or
+ * the aside threads and theirs) has been acknowledged in part already: its
+ * client has let go of the fragments the listener facked and cannot send
+ * them again. Such a call is parked, not backed out: it keeps what it
+ * gathered, within the same budget and host counts, takes nothing beyond
+ * its window, and is offered to the threads again each second by its
+ * timer and at its client's pings and packets, until one takes it or its
+ * request's arrival limit (counted from its first packet, the parked time
+ * included) gives it up. A request whose question was answered but which
+ * the pools then refuse is parked so too.
  *
  * The limits on a request's silence and on its whole arrival stay the
  * call timer's (rpc/dg/dgscall.cpp): a gathering call is receiving. What
@@ -61,15 +75,36 @@ rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall) {
 }
 
 boolean32 rpc__dg_gather_due(rpc_dg_scall_p_t scall) {
-  if (!(scall->flags & RPC_C_DG_SCALL_GATHERING)) return false;
-  const rpc_dg_recvq_t &rq = scall->c.rq;
-  if (rq.all_pkts_recvd) {
-    rpc__dg_arrival_over(scall);
-  } else if (rq.queue_len < rq.window_size) {
+  if ((scall->flags & (RPC_C_DG_SCALL_GATHERING | RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) !=
+      RPC_C_DG_SCALL_GATHERING)
     return false;
-  }
+  const rpc_dg_recvq_t &rq = scall->c.rq;
+  return rq.all_pkts_recvd || rq.queue_len >= rq.window_size;
+}
+
+boolean32 rpc__dg_gather_full(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp) {
+  const rpc_dg_recvq_t &rq = scall->c.rq;
+  return (scall->flags & RPC_C_DG_SCALL_GATHERING) && rq.queue_len >= rq.window_size &&
+         !RPC_DG_FRAGNUM_IS_LT(hdrp->fragnum, rq.next_fragnum);
+}
+
+void rpc__dg_gather_taken(rpc_dg_scall_p_t scall) {
   end_gathering(scall);
-  return true;
+  if (scall->c.rq.all_pkts_recvd) rpc__dg_arrival_over(scall);
+}
+
+void rpc__dg_gather_park(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(rpc__dg_gather_park) no thread takes the call now; it waits with its request [%s]\n",
+                  rpc__dg_act_seq_string(&c->xq.hdr)));
+  c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
+  scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING |
+                    RPC_C_DG_SCALL_QUEUED);
+  scall->flags |= RPC_C_DG_SCALL_PARKED;
+  /* The executor's: the entry's link and the timer's stay. */
+  if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
+  c->refcnt--;
 }
 
 void rpc__dg_arrival_over(rpc_dg_scall_p_t scall) {

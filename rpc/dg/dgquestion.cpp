@@ -105,10 +105,9 @@ void rpc__dg_question_ask_aside(rpc_dg_scall_p_t scall, unsigned32 *status) {
   scall->flags |= RPC_C_DG_SCALL_ASKING;
   rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, FALSE, status);
   if (*status == rpc_s_call_queued) *status = rpc_s_ok;
-  if (*status != rpc_s_ok) {
-    scall->flags &= ~RPC_C_DG_SCALL_ASKING;
-    rpc__dg_question_done(scall);
-  }
+  /* Refused, the count stays for the caller to give back as it backs the
+   * call out, or to keep while the call waits parked. */
+  if (*status != rpc_s_ok) scall->flags &= ~RPC_C_DG_SCALL_ASKING;
 }
 
 void rpc__dg_question_done(rpc_dg_scall_p_t scall) {

@@ -7,12 +7,14 @@
  *
  * A host (the client's network address without its port, rpc/compeer.h)
  * has at most rpc_g_peer_max_questions questions out, each counted from
- * its call's first packet until its question is over (answered, failed,
- * given up, or its call orphaned or ended); beyond that, the host's new
- * calls that need a question are dropped at their first packet, before
- * anything is made for them when their activity is new, and their clients
- * send them again. Hosts that never answer then hold at most that many
- * aside threads each, and other hosts' new clients find threads free.
+ * its call's first packet until its question is over (failed, given up,
+ * or its call orphaned or ended; answered, once the call threads take the
+ * call: one the pools refuse waits parked, still counted); beyond that,
+ * the host's new calls that need a question are dropped at their first
+ * packet, before anything is made for them when their activity is new,
+ * and their clients send them again. Hosts that never answer then hold at
+ * most that many aside threads each, and other hosts' new clients find
+ * threads free.
  *
  * Lock order as in rpc/dg/dgscall.h: the global runtime mutex, then a
  * server call; the per-host counts' own mutex is a leaf. */
@@ -51,8 +53,10 @@ boolean32 rpc__dg_question_take(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte,
  * taken, its request whole) to an aside thread to ask its client who it
  * is, counting the question on the call's host unless it is counted
  * already: status 0 (run or queued aside), else the call is not handed
- * over and the caller backs it out (rpc__dg_scall_back_out): its host has
- * all its questions out, or no aside thread can take it. */
+ * over (its host has all its questions out, or no aside thread can take
+ * it), and a question counted stays counted: the caller backs the call
+ * out (rpc__dg_scall_back_out, which gives it back) or parks it
+ * (rpc__dg_gather_park, which keeps it). */
 void rpc__dg_question_ask_aside(rpc_dg_scall_p_t scall, unsigned32 *status);
 /* The call's question is over, or will not be asked (the call locked):
  * its host's count goes back. Nothing happens for a call not counted. */

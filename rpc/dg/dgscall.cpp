@@ -178,9 +178,10 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   c->xq.base_flags2 = 0;
   c->high_seq = hdrp->seq;
   rpc__dg_call_set_state(c, rpc_e_dg_cs_init);
-  scall->flags &= ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
-                    RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED |
-                    RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_QUEUED);
+  scall->flags &=
+      ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
+        RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED | RPC_C_DG_SCALL_ASKED_BRIEFLY |
+        RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -645,6 +646,7 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
     rpc__dg_sct_release(scte);
   }
   rpc__dg_gather_abandon(scall);
+  scall->flags &= ~RPC_C_DG_SCALL_PARKED;
   rpc__dg_answer_done(scall);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
@@ -714,27 +716,35 @@ void rpc__dg_scall_timer(pointer_t arg) {
     case rpc_e_dg_cs_xmit:
       rpc__dg_call_xmitq_timer(c);
       break;
-    case rpc_e_dg_cs_recv:
+    case rpc_e_dg_cs_recv: {
       /* A thread waiting for packets is under the silence time-out,
        * callbacks included; a call still waiting on its client (for its
        * request, or for its answer to the question who it is) under the
-       * arrival limit. */
-      if ((!c->rq.all_pkts_recvd || (scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING))) &&
+       * arrival limit, and so is a call parked for want of a thread. */
+      const unsigned32 waiting = RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_PARKED;
+      bool over = false;
+      if ((!c->rq.all_pkts_recvd || (scall->flags & waiting)) &&
           c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
         bool silent = !c->rq.all_pkts_recvd && now - since >= silence;
-        /* Time waiting for a thread is the server's, not the client's: it
-         * does not count toward the arrival (the executor moves the start
-         * on by it), only silence does. */
+        /* Time waiting in a pool's queue is the server's, not the client's:
+         * it does not count toward the arrival (the executor moves the
+         * start on by it), only silence does. A parked call has no place in
+         * a queue: its time counts, which bounds it. */
         bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && now - c->start_time >= kArrivalSilences * silence;
-        if ((silent || late) &&
-            RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+        over = silent || late;
+      }
+      /* A parked call is offered to the threads again each second. */
+      if ((over || (scall->flags & RPC_C_DG_SCALL_PARKED)) && RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+        if (over)
           rpc__dg_scall_orphan_call(scall);
-          RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-        }
+        else
+          rpc__dg_scall_offer_again(scall);
+        RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       }
       break;
+    }
     case rpc_e_dg_cs_final:
       if (!c->xq.head) {
         /* The client's facks took the whole answer, its last fragment too:

@@ -61,6 +61,10 @@ RPC_BEGIN_DECLS
 /* Waits in a pool's queue for a call thread since queued_at: the time
  * does not count toward its request's arrival limit. */
 #define RPC_C_DG_SCALL_QUEUED 0x8000u
+/* Refused by the threads after its request, or part of it, was
+ * acknowledged: it waits with what it received, no executor holding it,
+ * and is offered to them again (rpc__dg_scall_offer_again). */
+#define RPC_C_DG_SCALL_PARKED 0x10000u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -173,11 +177,23 @@ boolean32 rpc__dg_whole_in_packet(rpc_dg_pkt_hdr_p_t hdrp);
  * it against its host's requests arriving, and gathers it when it fits
  * the budget and a packet reservation is to be had. */
 rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall);
-/* After a packet went into a gathering call's queue: TRUE when the call is
- * now due for the call threads (its request whole, or outgrowing its
- * receive window); its gathering has then ended (budget given back, the
- * reservation kept for its executor). */
+/* Is the call due for the threads: gathering, no executor holding it, and
+ * its request whole or filling its receive window? */
 boolean32 rpc__dg_gather_due(rpc_dg_scall_p_t scall);
+/* Is the packet one a gathering call takes no more: its queue holds its
+ * window, and the packet is no fragment sent again (a parked call holds
+ * no more than its budget counts; its client sends the rest again once a
+ * thread reads on)? */
+boolean32 rpc__dg_gather_full(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp);
+/* The call threads took the call (run or queued): its gathering ends (the
+ * budget given back, the reservation kept for its executor), and its
+ * arrival too when its request is whole. Nothing for a call not gathered. */
+void rpc__dg_gather_taken(rpc_dg_scall_p_t scall);
+/* No thread takes the call (its executor's reference taken, marked held)
+ * and something of its request has been acknowledged: it stays as it is,
+ * parked, the executor's reference and hold gone, locked still, offered
+ * again later (rpc__dg_scall_offer_again). Its counts and budget stay. */
+void rpc__dg_gather_park(rpc_dg_scall_p_t scall);
 /* The call's request is whole, or the call ends: its host's count of
  * requests arriving is given back (nothing when it holds none). */
 void rpc__dg_arrival_over(rpc_dg_scall_p_t scall);
@@ -185,6 +201,22 @@ void rpc__dg_arrival_over(rpc_dg_scall_p_t scall);
  * freed): the budget, the reservation, its packets and the host's count
  * go. */
 void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall);
+/* Hands the call (locked, global mutex held, its executor's reference
+ * taken and the call marked held by an executor) to the threads that run
+ * it (rpc/dg/dgshand.cpp): an aside thread when its client must first say
+ * who it is, else the call threads, as one waiting on its client when its
+ * request is not whole (in the pools' share for such calls). hdrp: any
+ * packet of the request. TRUE when one took it, run or queued: a gathered
+ * request is then the call threads' (rpc__dg_gather_taken), an answered
+ * question over for its host, and the call parked no more. FALSE when none
+ * could: the caller backs the call out (rpc__dg_scall_back_out) when
+ * nothing of its request was acknowledged, else parks it
+ * (rpc__dg_gather_park). */
+boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, boolean32 whole);
+/* Offers a parked call (locked, global mutex held) to the threads again:
+ * TRUE when one took it. Once the server stops listening, a parked call
+ * is given up (orphaned). Nothing for a call not parked. */
+boolean32 rpc__dg_scall_offer_again(rpc_dg_scall_p_t scall);
 /* May a new call of the packet's sender start? FALSE when its host is at
  * its limit of requests arriving (a request not whole in the packet) or
  * of answers left to the queue (any but a maybe call): such packets are
@@ -237,15 +269,15 @@ boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
-/* The aside thread's part of a new call, whole in its first packet, whose
- * client must first say who it is (rpc__cthread_invoke_aside, the
+/* The aside thread's part of a new call, whole in its first packet,
+ * whose client must first say who it is (rpc__cthread_invoke_aside, the
  * executor's reference held): asks the question, then hands the call to
- * the call threads as any other, or refuses it as the executor would when
- * the question failed. The question is asked briefly first (a sound
- * client answers at once, from its listener); a client that has not
- * answered by then is asked again at length, its call come aside again.
- * With run FALSE (the server stops) the call is given up as one no call
- * thread could take. */
+ * the call threads as any other (parked when they refuse it), or
+ * refuses it as the executor would when the question failed. The
+ * question is asked briefly first (a sound client answers at once, from
+ * its listener); a client that has not answered by then is asked again
+ * at length, its call come aside again. With run FALSE (the server
+ * stops) the call is given up as one no call thread could take. */
 void rpc__dg_execute_question(pointer_t arg, boolean32 run);
 /* Runs a call of an interface whose stubs are older than version 2 (stub
  * version 0 or 1): (interface, operation, server binding, call, first

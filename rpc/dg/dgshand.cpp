@@ -118,6 +118,8 @@ void xmit_hdr_only(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, unsign
 
 void ping_common(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
+  /* A call no thread took yet is offered again as its client asks. */
+  rpc__dg_scall_offer_again(scall);
   switch (c->state) {
     case rpc_e_dg_cs_xmit:
     case rpc_e_dg_cs_final:
@@ -316,56 +318,19 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
  * arriving waits on its client for that too: it takes the call threads'
  * share for such calls, and its executor asks there, so that requests
  * trickling in from new activities hold no more than that share. A call
- * the executor refuses anyway is refused without asking. */
+ * the executor refuses anyway is refused without asking, and one whose
+ * client has answered already is not asked again. */
 bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
-  return whole && scte && rpc__dg_question_needed(scall, scte, hdrp);
+  return whole && scte && !(scall->flags & RPC_C_DG_SCALL_ASKED) &&
+         rpc__dg_question_needed(scall, scte, hdrp);
 }
 
-/* Hands a new call (locked, receiving) to the threads that run it: an
- * aside thread when its client must first say who it is, else the call
- * threads; a call whose request is not whole (larger than its window, or
- * not gathered) as one waiting on its client, in the pools' share for such
- * calls. False when none can take it: the call is backed out (what it
- * received goes) and unlocked. */
-bool start_call(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
-  rpc_dg_call_p_t c = &scall->c;
-  rpc__dg_call_reference(c); /* the executor's */
+/* The executor's reference and hold, taken before a hand-over: whoever
+ * takes the call then has it, and a call no one takes gives them back as
+ * it is backed out or parked. */
+void hold_for_executor(rpc_dg_scall_p_t scall) {
+  rpc__dg_call_reference(&scall->c);
   scall->flags |= RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-  /* A request in fragments is best read on by the listener while a call
-   * thread starts the call: the listener keeps its role. */
-  if (!whole) rpc__cthread_narrow_offer();
-  unsigned32 st;
-  if (asks_aside(scall, scall->scte, hdrp, whole)) {
-    /* The question who the client is goes out from an aside thread,
-     * which hands the call to the call threads once it is answered:
-     * clients that never answer, or answer with nocalls, hold no call
-     * thread meanwhile, and each host only its own few aside threads. */
-    rpc__dg_question_ask_aside(scall, &st);
-  } else {
-    /* A call that will wait on its client for the rest of its request
-     * may take only the call threads' share for such calls: clients
-     * trickling their requests must not hold every thread. */
-    if (!whole) {
-      c->c.cthread_flags |= RPC_C_CALL_UNREADY;
-      scall->flags |= RPC_C_DG_SCALL_UNREADY;
-    }
-    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call, scall,
-                        &st);
-    if (st == rpc_s_ok) {
-      if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
-    } else if (st == rpc_s_call_queued) {
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
-      scall->flags |= RPC_C_DG_SCALL_QUEUED;
-      scall->queued_at = rpc__clock_stamp();
-      st = rpc_s_ok;
-    }
-  }
-  if (st == rpc_s_ok) return true;
-  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
-  rpc__dg_scall_back_out(scall);
-  return false;
 }
 
 /* The request belongs to the call (locked): the call is started if it
@@ -438,15 +403,31 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
       RPC_DG_CALL_UNLOCK(c);
       return 1;
     }
-    /* A request gathered goes to the threads once whole (below). */
-    if (gather != rpc_e_dg_gather_taken && !start_call(scall, hdrp, whole)) {
-      rpc__dg_sct_release(scte);
-      return 1;
+    /* A request gathered goes to the threads once due (below). */
+    if (gather != rpc_e_dg_gather_taken) {
+      /* A request in fragments is best read on by the listener while a
+       * call thread starts the call: the listener keeps its role. */
+      if (!whole) rpc__cthread_narrow_offer();
+      hold_for_executor(scall);
+      if (!rpc__dg_scall_hand_over(scall, hdrp, whole)) {
+        /* Nothing of the request was acknowledged: the call goes, this
+         * packet with it, and the client sends it again. */
+        rpc__dg_scall_back_out(scall);
+        rpc__dg_sct_release(scte);
+        return 1;
+      }
     }
   }
   if (scte) rpc__dg_sct_release(scte);
   boolean32 wake = false;
-  boolean32 inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
+  boolean32 inserted = false;
+  if (rpc__dg_gather_full(scall, hdrp)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
+                   ("(rpc__dg_do_request) request gathered up to its window; Dropped [%s]\n",
+                    rpc__dg_act_seq_string(hdrp)));
+  } else {
+    inserted = rpc__dg_call_recvq_insert(c, rqe, &wake);
+  }
   /* The silence of a request is counted from its last packet that brought
    * it on: a fragment sent again renews nothing, or a peer repeating one
    * would hold the call for ever. A call waiting for a thread (without a
@@ -454,11 +435,18 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
    * its client's sending shows it alive. */
   if (inserted || !c->has_pkt_reservation || (scall->flags & RPC_C_DG_SCALL_QUEUED))
     c->last_rcv_timestamp = rpc__clock_stamp();
-  if (c->rq.all_pkts_recvd) rpc__dg_arrival_over(scall);
-  if (rpc__dg_gather_due(scall) && !start_call(scall, hdrp, c->rq.all_pkts_recvd)) {
-    /* No thread can take it: the call went with what it gathered (this
-     * packet too), and its client sends the request again. */
-    return inserted ? 0 : 1;
+  /* A gathered request arrives until a call thread takes it. */
+  if (c->rq.all_pkts_recvd && !(scall->flags & RPC_C_DG_SCALL_GATHERING)) rpc__dg_arrival_over(scall);
+  if (scall->flags & RPC_C_DG_SCALL_PARKED) {
+    rpc__dg_scall_offer_again(scall);
+  } else if (rpc__dg_gather_due(scall)) {
+    const bool whole = c->rq.all_pkts_recvd != 0;
+    if (!whole) rpc__cthread_narrow_offer();
+    hold_for_executor(scall);
+    /* Refused, the call is parked, not backed out: its client has let go
+     * of the fragments the listener facked and could never send them
+     * again. */
+    if (!rpc__dg_scall_hand_over(scall, hdrp, whole)) rpc__dg_gather_park(scall);
   }
   if ((scall->flags & RPC_C_DG_SCALL_UNREADY) && c->rq.all_pkts_recvd && c->rq.exec_started) rpc__dg_scall_ready(scall);
   if (wake) rpc__dg_call_signal(c);
@@ -468,6 +456,70 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
 }
 
 }  // namespace
+
+boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, boolean32 whole) {
+  rpc_dg_call_p_t c = &scall->c;
+  unsigned32 st;
+  if (asks_aside(scall, scall->scte, hdrp, whole)) {
+    /* The question who the client is goes out from an aside thread,
+     * which hands the call to the call threads once it is answered:
+     * clients that never answer, or answer with nocalls, hold no call
+     * thread meanwhile, and each host only its own few aside threads. */
+    rpc__dg_question_ask_aside(scall, &st);
+  } else {
+    /* A call that will wait on its client for the rest of its request
+     * may take only the call threads' share for such calls: clients
+     * trickling their requests must not hold every thread. */
+    if (!whole) {
+      c->c.cthread_flags |= RPC_C_CALL_UNREADY;
+      scall->flags |= RPC_C_DG_SCALL_UNREADY;
+    }
+    rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
+                        scall, &st);
+    if (st == rpc_s_ok) {
+      if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
+    } else if (st == rpc_s_call_queued) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                     ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
+      scall->flags |= RPC_C_DG_SCALL_QUEUED;
+      scall->queued_at = rpc__clock_stamp();
+      st = rpc_s_ok;
+    }
+    if (st == rpc_s_ok) {
+      rpc__dg_gather_taken(scall);
+      /* Its client answered who it is before: the question is over. */
+      if (scall->flags & RPC_C_DG_SCALL_ASKED) rpc__dg_question_done(scall);
+    }
+  }
+  if (st != rpc_s_ok) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("(rpc__dg_do_request) No call executors [%s]\n", rpc__dg_act_seq_string(hdrp)));
+    return false;
+  }
+  scall->flags &= ~RPC_C_DG_SCALL_PARKED;
+  return true;
+}
+
+boolean32 rpc__dg_scall_offer_again(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (!(scall->flags & RPC_C_DG_SCALL_PARKED) || c->state != rpc_e_dg_cs_recv) return false;
+  /* The server stops: what waits for its threads is given up. */
+  if (!rpc__cthread_started()) {
+    rpc__dg_scall_orphan_call(scall);
+    return false;
+  }
+  if (!c->rq.head) return false;
+  const bool whole = c->rq.all_pkts_recvd != 0;
+  hold_for_executor(scall);
+  if (!rpc__dg_scall_hand_over(scall, c->rq.head->hdrp, whole)) {
+    rpc__dg_gather_park(scall);
+    return false;
+  }
+  /* What its client sent beyond the window meanwhile was dropped: it learns
+   * what is in and sends the rest again now. */
+  if (!whole) rpc__dg_call_xmit_fack(c, nullptr, false);
+  return true;
+}
 
 boolean32 rpc__dg_server_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_sock_pool_elt_p_t sp) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;

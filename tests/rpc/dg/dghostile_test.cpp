@@ -49,11 +49,15 @@ void stub_big(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   std::vector<uint8_t> out(8 * 408, 0x5A);
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
-// Holds its call thread while the test holds it.
+// Holds its call thread while the test holds it (g_holding: the calls
+// held so).
+std::atomic<unsigned> g_holding{0};
 void stub_wait(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
   DgLoop::read_all(call, elt, nullptr, status);
+  g_holding++;
   while (g_hold) usleep(1000);
+  g_holding--;
   std::vector<uint8_t> out{1};
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
@@ -1075,7 +1079,12 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // Memory: entries and calls are small; the packet pool is bounded.
   EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
   EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
-  EXPECT_LE(after.packets, before.packets + 1);  // the second normal client's call
+  // Packets: the second normal client's call may hold one more. The
+  // listener's reads (into a batch of buffers after a burst) and the
+  // threads still ending that call hold a few more for a moment: what
+  // stays held without the clock moving counts.
+  EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets + 1; }))
+      << usage().packets << " packets in use, " << before.packets << " before the attack";
   // Nothing is still counted against the attacking host.
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
@@ -1111,6 +1120,37 @@ class DgTrickle : public DgHostile {
     return since;
   }
   bool receiving(uint32_t act) { return receiving_since(act) != 0; }
+  // The activity of the test's requests numbered act.
+  static uuid_t act_id(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    return id;
+  }
+  // The activity's call parked (refused a thread with its request): the
+  // packets it holds and its receive window.
+  struct Parked {
+    bool parked = false;
+    unsigned packets = 0, window = 0, flags = 0, state = ~0u;
+  };
+  static Parked parked(const uuid_t &act) {
+    Parked p;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        p.parked = (scall->flags & RPC_C_DG_SCALL_PARKED) != 0;
+        p.packets = scall->c.rq.queue_len;
+        p.window = scall->c.rq.window_size;
+        p.flags = scall->flags;
+        p.state = scall->c.state;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return p;
+  }
   // Seconds (at most `limit`) until the activity's call stops receiving.
   unsigned seconds_until_gone(uint32_t act, unsigned limit) {
     unsigned s = 0;
@@ -1120,6 +1160,24 @@ class DgTrickle : public DgHostile {
     }
     return s;
   }
+  // Both call threads held in their managers (calls of the host `from`,
+  // made earlier ones gone), then the pool's queue (eight calls a thread)
+  // filled behind them, and a few more refused: a thread still ending a
+  // call would otherwise take one of the queue's.
+  void hold_threads_and_fill_queue(LoopSock &from) {
+    const auto fill = [&](unsigned calls) {
+      for (uint32_t i = 0; i < calls; i++)
+        send(from, with_body(request_hdr(filler++, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+      settled(from);
+    };
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    g_hold = true;
+    fill(call_threads);
+    ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
+    fill(8 * call_threads + 2);
+  }
+  // Fillers' activities, new to the server in every test of the process.
+  static inline uint32_t filler = 0x7f700001;
   void send_fragment(uint32_t act, uint16_t fragnum) {
     HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
     h.fragnum = fragnum;
@@ -1322,6 +1380,171 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
   rpc_peer_p_t host = rpc__peer_find(&attacker.addr);
   EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
   rpc__peer_release(&host);
+}
+
+// A normal client's request of several fragments becomes whole (or fills
+// its receive window) while no thread can take its call: the call threads
+// busy and the pool's queue full (a known client's call goes to the
+// pools), or the aside threads busy and their queue full (a new client
+// must first say who it is). Its fragments were acknowledged as they came,
+// and its client let go of them: the call waits parked with its request
+// (no more than its window of it), and once the server has room it runs,
+// once, and is answered. Meanwhile it counts against its host and the
+// budget of gathered packets, and lets go of both at the end.
+TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceThereIsRoom) {
+  const std::function<void()> fill_pool = [&] { hold_threads_and_fill_queue(remote); };
+  // The held calls end and the queue drains. A packet of the parked
+  // call's client may hand it to a thread at once, where it may then wait
+  // on the clock for the rest of its request: the time passed below.
+  const std::function<void()> free_pool = [] { g_hold = false; };
+  struct Case {
+    const char *name;
+    bool new_client;
+    unsigned fragments;
+    std::function<void()> fill, make_room;
+  };
+  const Case cases[] = {
+      {"the pool's queue full", false, 4, fill_pool, free_pool},
+      // Parked once it fills its window: the rest comes once a thread
+      // reads on.
+      {"the pool's queue full, a request larger than its window", false, 40, fill_pool, free_pool},
+      {"the aside threads and their queue full", true, 4,
+       [&] {
+         // One aside thread asks a host that never answers; another call
+         // of that host waits for it.
+         rpc_g_cthread_max_aside = 1;
+         send(remote, with_body(request_hdr(0x7f710001, 1, 0)));
+         send(remote, with_body(request_hdr(0x7f710002, 1, 0)));
+         settled(remote);
+         ASSERT_TRUE(eventually([] { return aside_calls() == 2; }));
+       },
+       // The questions of the silent host are given up in turn as time
+       // goes on (below).
+       [] {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> in(k.fragments * 408);
+    for (size_t i = 0; i < in.size(); i++) in[i] = static_cast<uint8_t>(i * 3);
+    if (!normal) normal = bind();
+    ASSERT_EQ(DgLoop::call(normal, &ifspec, 4, 0, {1}, nullptr), rpc_s_ok);  // an activity the server knows
+    rpc_binding_handle_t b = normal;
+    uuid_t act = activity_of(normal);
+    if (k.new_client) {
+      b = bind();
+      act = hold_idle_activities(normal);
+    }
+    k.fill();
+    if (HasFatalFailure()) return;
+    g_runs = 0;
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::vector<uint8_t> out;
+    std::thread caller([&] {
+      st = DgLoop::call(b, &ifspec, 4, 0, in, &out);
+      done = true;
+    });
+    // Time goes on until the call ends (its thread joined, whatever
+    // failed).
+    const auto end_call = [&] {
+      for (int s = 0; s < 120 && !done; s++) {
+        pass(1);
+        eventually([&] { return done.load(); }, 50);
+      }
+      caller.join();
+    };
+    if (!eventually([&] { return parked(act).parked; })) {
+      const Parked q = parked(act);
+      ADD_FAILURE() << "the request was not refused a thread: call state " << q.state << ", flags 0x" << std::hex
+                    << q.flags;
+      g_hold = false;
+      end_call();
+      return;
+    }
+    // What its client sends on meanwhile goes: the call holds its window
+    // at most, counted.
+    const Parked p = parked(act);
+    EXPECT_EQ(p.packets, std::min<unsigned>(k.fragments, p.window));
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), p.window)
+        << "a parked request's packets left the budget";
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), k.new_client ? 1u : 0u);
+    k.make_room();
+    end_call();
+    EXPECT_EQ(st, rpc_s_ok);
+    EXPECT_EQ(out, std::vector<uint8_t>{1});
+    pass(5);
+    EXPECT_EQ(g_runs.load(), 1u) << "the call ran more than once, or never";
+    EXPECT_EQ(g_run_bytes.load(), in.size());
+    EXPECT_TRUE(eventually([&] { return host_count(attacker, rpc_e_peer_arriving) == 0; }));
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+    EXPECT_TRUE(eventually([] { return rpc__dg_pkt_held(rpc_e_dg_held_gathered) == 0; }));
+    // The silent host's calls end as their questions are given up.
+    for (int s = 0; s < 90 && aside_calls() > 0; s++) pass(1);
+    drain(remote);
+  }
+}
+
+// A parked request that no thread takes is given up: at its arrival limit
+// (counted from its first packet, its time parked included) while the
+// pool never has room, and at once when the server stops. It never runs,
+// and what it counted against its host and the budget of gathered packets
+// goes back.
+TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
+  const Usage before = usage();
+  const std::function<void(uint32_t)> arrival_passes = [&](uint32_t act) {
+    for (int s = 0; s < 90 && parked(act_id(act)).parked; s++) pass(1);
+  };
+  const std::function<void(uint32_t)> server_stops = [&](uint32_t act) {
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
+    EXPECT_TRUE(eventually([] { return !rpc__cthread_started(); }));
+    // The call's next second, the held calls still running.
+    pass(1);
+    EXPECT_TRUE(eventually([&] { return !parked(act_id(act)).parked; })) << "the stop left the call parked";
+    g_hold = false;
+    for (int s = 0; !eventually([&] { return stopped.load(); }, 100) && s < 60; s++) pass(1);
+    stopper.join();
+  };
+  struct Case {
+    const char *name;
+    uint32_t act;
+    std::function<void(uint32_t)> give_up;
+  };
+  // The stop last: the server serves no more after it.
+  const Case cases[] = {{"its arrival limit passes", 0x7f720001, arrival_passes},
+                        {"the server stops", 0x7f720002, server_stops}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    g_runs = 0;
+    hold_threads_and_fill_queue(remote);
+    if (HasFatalFailure()) return;
+    HdrFields f = request_hdr(k.act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG, 4);
+    for (f.fragnum = 0; f.fragnum < 4; f.fragnum++) {
+      if (f.fragnum == 3) f.flags |= RPC_C_DG_PF_LAST_FRAG;
+      send(attacker, with_body(f));
+    }
+    settled(attacker);
+    ASSERT_TRUE(eventually([&] { return parked(act_id(k.act)).parked; })) << "the request was not refused a thread";
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
+    k.give_up(k.act);
+    EXPECT_FALSE(parked(act_id(k.act)).parked) << "the call was never given up";
+    g_hold = false;
+    EXPECT_TRUE(eventually([&] { return host_count(attacker, rpc_e_peer_arriving) == 0; }));
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+    EXPECT_EQ(g_runs.load(), 0u) << "a call given up ran";
+    drain(attacker);
+    drain(remote);
+  }
+  // Its packets went too (the fillers' answers are acknowledged by nobody:
+  // their calls were idempotent, and their answers go at once).
+  EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets; }))
+      << usage().packets << " packets in use, " << before.packets << " before";
 }
 
 // A server that stops gives up every question it has out at once, with
