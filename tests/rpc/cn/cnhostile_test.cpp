@@ -489,6 +489,12 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          printf("[ queue ] %zu bytes of one-byte fragments taken before the server held back; %s -> %s\n", sent,
                 Text(during_before).c_str(), Text(during).c_str());
          EXPECT_LE(during.rss_kb, during_before.rss_kb + 4 * 1024);
+         // Reset, not closed: the megabytes of one-byte fragments the
+         // sockets still hold would otherwise be read one by one before the
+         // server saw the end, which under a sanitizer on a loaded machine
+         // outlasts the row's wait.
+         linger reset = {1, 0};
+         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
          close(fd);
          peers.pop_back();
          // The late reader wakes to a closed connection: let it end first.
