@@ -719,7 +719,15 @@ constexpr const char *kAttackerHost = "127.0.0.2";
 // normal client's calls may take, so that a client served only once an
 // attack is cut shows.
 constexpr unsigned32 kAttackMs = 20000;
+// Served at once: well before the attack's connections are cut (its idle
+// limit, 20 s). The sanitizers' builds move the attack's megabytes several
+// times slower, and on two loaded cores the normal client's own 2 MB there
+// takes seconds: they get twice the time, still half the attack's limit.
+#if defined(PONTAL_TEST_ASAN) || defined(PONTAL_TEST_TSAN)
+constexpr auto kAtOnce = std::chrono::milliseconds(10000);
+#else
 constexpr auto kAtOnce = std::chrono::milliseconds(5000);
+#endif
 
 // A server of eight call threads (a quarter of them, two, for the calls
 // waiting on one host; half, four, for all such calls) with the default
