@@ -18,25 +18,7 @@
 # which drops the names gone and adds the new ones at LIST's end (to be
 # moved to their group by hand).
 include(${CMAKE_CURRENT_LIST_DIR}/exported.cmake)
-
-# The names of a list file, and those of them whose line carries no comment.
-function(read_names file out_names out_bare)
-  file(STRINGS "${file}" raw)
-  set(names)
-  set(bare)
-  foreach(line IN LISTS raw)
-    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*(#.*)?$")
-      list(APPEND names ${CMAKE_MATCH_1})
-      if(NOT CMAKE_MATCH_2)
-        list(APPEND bare ${CMAKE_MATCH_1})
-      endif()
-    elseif(NOT line MATCHES "^[ \t]*(#.*)?$")
-      message(FATAL_ERROR "${file}: not a name: ${line}")
-    endif()
-  endforeach()
-  set(${out_names} ${names} PARENT_SCOPE)
-  set(${out_bare} ${bare} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/names.cmake)
 
 read_names("${LIST}" listed listed_bare)
 set(extra)

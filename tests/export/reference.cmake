@@ -74,19 +74,8 @@ endforeach()
 list(REMOVE_DUPLICATES declared)
 
 # The exceptions, and those of them whose line gives no reason.
-set(excepted)
-set(bare)
-file(STRINGS "${EXCEPT}" lines)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_$]*)[ \t]*(#[ \t]*([^ \t].*))?$")
-    list(APPEND excepted ${CMAKE_MATCH_1})
-    if(NOT CMAKE_MATCH_3)
-      list(APPEND bare ${CMAKE_MATCH_1})
-    endif()
-  elseif(NOT line MATCHES "^[ \t]*(#.*)?$")
-    message(FATAL_ERROR "${EXCEPT}: not a name: ${line}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/names.cmake)
+read_names("${EXCEPT}" excepted bare)
 
 # The interface names of each page, as "<page>: <name>".
 file(GLOB pages LIST_DIRECTORIES false ${PAGES})

@@ -158,6 +158,18 @@ std::vector<uint8_t> fack_body(uint16_t serial, uint16_t window = 8) {
 
 class DgClient : public RpcTest {
  protected:
+  // The binding's next call starts knowing no boot time, and the one
+  // after it carries the boot time the server's answer told (`boot`).
+  void NextCallsLearnTheBootTime(uint32_t boot) {
+    AsyncCall second(h, 0, {2});
+    ASSERT_TRUE(eventually([&] { return second.done(); }));
+    EXPECT_EQ(second.join().status, rpc_s_ok);
+    EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), 0u);
+    AsyncCall third(h, 0, {3});
+    ASSERT_TRUE(eventually([&] { return third.done(); }));
+    EXPECT_EQ(third.join().status, rpc_s_ok);
+    EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), boot);
+  }
   void SetUp() override {
     RpcTest::SetUp();
     dce_time_use_fake(kFakeStart, 0);
@@ -1123,14 +1135,7 @@ TEST_F(DgClient, AServerThatAskedWhoTheClientIsAndDiedLeavesTheNextCallNoBootTim
   for (const Pkt &ping : pings) EXPECT_EQ(ping.boot(), kDead);
 
   *alive = false;
-  AsyncCall second(h, 0, {2});
-  ASSERT_TRUE(eventually([&] { return second.done(); }));
-  EXPECT_EQ(second.join().status, rpc_s_ok);
-  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), 0u);
-  AsyncCall third(h, 0, {3});
-  ASSERT_TRUE(eventually([&] { return third.done(); }));
-  EXPECT_EQ(third.join().status, rpc_s_ok);
-  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), kRestarted);
+  NextCallsLearnTheBootTime(kRestarted);
 }
 
 // Another port of the server's host asks about a call's activity, naming a
@@ -1164,14 +1169,7 @@ TEST_F(DgClient, AWhoAreYouFromAnotherPortOfTheServersHostFailsOnlyTheCallItName
   }
   EXPECT_EQ(first.join().status, rpc_s_wrong_boot_time);
 
-  AsyncCall second(h, 0, {2});
-  ASSERT_TRUE(eventually([&] { return second.done(); }));
-  EXPECT_EQ(second.join().status, rpc_s_ok);
-  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), 0u);
-  AsyncCall third(h, 0, {3});
-  ASSERT_TRUE(eventually([&] { return third.done(); }));
-  EXPECT_EQ(third.join().status, rpc_s_ok);
-  EXPECT_EQ(r->last(RPC_C_DG_PT_REQUEST).boot(), server_boot);
+  NextCallsLearnTheBootTime(server_boot);
   EXPECT_EQ(r->count(RPC_C_DG_PT_REQUEST), 3u);
 }
 

@@ -565,6 +565,24 @@ std::vector<uint8_t> forwarded(const HdrFields &h, const std::vector<uint8_t> &p
   return b;
 }
 
+// n activities on one socket of another host each send the 1 KiB first
+// fragment of a request every 20 s: gathered without a call thread, as many
+// at once as the host may have arriving; the rest are dropped. The normal
+// client's requests, of one packet or several, are answered at once.
+void trickle_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
+  t.rounds_from_afar(5, 20, [&t, n, first_act](int) {
+    for (uint32_t i = 0; i < n; i++) {
+      HdrFields h = request_hdr(first_act + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+      h.len = 1024;
+      t.send(t.remote, DgHostile::with_body(h));
+    }
+    t.settled(t.remote);
+    EXPECT_LE(DgHostile::host_count(t.remote, rpc_e_peer_arriving), rpc__peer_limit(rpc_e_peer_arriving));
+    EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
+        << "a trickle holds a call thread";
+  });
+}
+
 const Attack kAttacks[] = {
     {"SequenceHalfACycleAway",
      [](DgHostile &t) {
@@ -932,38 +950,10 @@ const Attack kAttacks[] = {
      },
      130, 5, 5},
     {"TricklesOfNinetyActivitiesFromAnotherHost",
-     [](DgHostile &t) {
-       // 90 activities on one socket of another host each send the 1 KiB
-       // first fragment of a request every 20 s: gathered without a call
-       // thread, as many at once as the host may have arriving; the rest
-       // are dropped. The normal client's requests, of one packet or
-       // several, are answered at once.
-       t.rounds_from_afar(5, 20, [&t](int) {
-         for (uint32_t i = 0; i < 90; i++) {
-           HdrFields h = request_hdr(0x7c100001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
-           h.len = 1024;
-           t.send(t.remote, DgHostile::with_body(h));
-         }
-         t.settled(t.remote);
-         EXPECT_LE(DgHostile::host_count(t.remote, rpc_e_peer_arriving), rpc__peer_limit(rpc_e_peer_arriving));
-         EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
-             << "a trickle holds a call thread";
-       });
-     },
+     [](DgHostile &t) { trickle_from_afar(t, 90, 0x7c100001); },
      75, 96, 96},
     {"TricklesOfTenActivitiesFromAnotherHost",
-     [](DgHostile &t) {
-       t.rounds_from_afar(5, 20, [&t](int) {
-         for (uint32_t i = 0; i < 10; i++) {
-           HdrFields h = request_hdr(0x7c200001 + i, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
-           h.len = 1024;
-           t.send(t.remote, DgHostile::with_body(h));
-         }
-         t.settled(t.remote);
-         EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
-             << "a trickle holds a call thread";
-       });
-     },
+     [](DgHostile &t) { trickle_from_afar(t, 10, 0x7c200001); },
      75, 16, 16},
     {"AnswersNeverAcknowledgedForRequestsOfNewActivitiesFromAnotherHost",
      [](DgHostile &t) {

@@ -1,0 +1,21 @@
+# Included by the export and reference checks: read_names(file names bare)
+# reads a list of names, one a line, each with an optional comment giving
+# its reason ("name  # why"); blank and comment lines are skipped. `names`
+# gets every name, `bare` those whose line gives no reason.
+function(read_names file out_names out_bare)
+  file(STRINGS "${file}" raw)
+  set(names)
+  set(bare)
+  foreach(line IN LISTS raw)
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_$]*)[ \t]*(#[ \t]*(.*))?$")
+      list(APPEND names ${CMAKE_MATCH_1})
+      if(NOT CMAKE_MATCH_3)
+        list(APPEND bare ${CMAKE_MATCH_1})
+      endif()
+    elseif(NOT line MATCHES "^[ \t]*(#.*)?$")
+      message(FATAL_ERROR "${file}: not a name: ${line}")
+    endif()
+  endforeach()
+  set(${out_names} ${names} PARENT_SCOPE)
+  set(${out_bare} ${bare} PARENT_SCOPE)
+endfunction()
