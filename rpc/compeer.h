@@ -30,6 +30,7 @@ typedef enum rpc_peer_kind_t {
   rpc_e_peer_arriving,  /* a request still arriving (rpc_g_peer_max_arriving) */
   rpc_e_peer_answer,    /* an answer not yet taken (rpc_g_peer_max_answers) */
   rpc_e_peer_question,  /* a question not yet answered (rpc_g_peer_max_questions) */
+  rpc_e_peer_connection, /* a server connection open (rpc_g_peer_max_connections) */
   rpc_e_peer_kinds
 } rpc_peer_kind_t;
 

@@ -33,6 +33,7 @@ RPC_BEGIN_DECLS
 extern unsigned32 rpc_g_peer_max_arriving;
 extern unsigned32 rpc_g_peer_max_answers;
 extern unsigned32 rpc_g_peer_max_questions;
+extern unsigned32 rpc_g_peer_max_connections;
 
 RPC_END_DECLS
 
