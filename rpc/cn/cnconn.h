@@ -16,11 +16,11 @@
 // A connection given up leaves its host's count and the served total at
 // once, so that the newcomer is served at once; its receiver, cancelled,
 // asks the peer to shut down (the shutdown packet, if the connection has
-// bound) and ends it, its call with it. Until then it still counts in
-// rpc_g_cn_server_connections, and as long as as many again as the total
-// are ending so, nothing more is given up: the server has at most twice
-// the total of connections, and of their receivers, and that only for the
-// moments the given-up ones take to end.
+// bound) and ends it, its call with it. It counts in
+// rpc_g_cn_server_connections until it has ended, and nothing more is
+// given up while as many connections as the total are ending: the server
+// has at most twice the total of connections (and of receivers), and
+// beyond the total only for the moments the given-up ones take to end.
 //
 // Everything here runs with the global mutex held.
 #ifndef RPC_CN_CNCONN_H

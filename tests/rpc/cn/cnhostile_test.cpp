@@ -27,6 +27,7 @@
 #include "cn_fixture.h"
 #include "cn_relay.h"
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cnnet.h"
@@ -1219,6 +1220,9 @@ class CnHostileConnections : public CnHostilePeers {
     peers.clear();
     EXPECT_TRUE(DropClientConnections());
     EXPECT_TRUE(eventually([&] { return ServerConnections() == connections_before; })) << ServerConnections();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EXPECT_EQ(rpc__cn_conn_ending(), 0u);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     for (unsigned h = 0; h < hosts; h++)
       EXPECT_EQ(AttackerCount(rpc_e_peer_connection, h), 0u) << "host " << h;
     EXPECT_EQ(AttackerCount(rpc_e_peer_connection, kNewcomer), 0u);
