@@ -1008,14 +1008,13 @@ bool ReadAnswer(int fd, Bytes *data) {
   return false;
 }
 
-// The server's stop, under attack: whatever waits on a peer is given up at
-// once, with its connection, while calls whose managers run are waited for
-// and answered. The server runs on the fake clock, its connection limits
-// far beyond the test besides: only the stop can end what it ends.
-class CnHostileStop : public CnHostilePeers {
+// A server on the fake clock (its reclaimer never acts on its own) whose
+// connection limits are far beyond the test: a connection ends only as a
+// peer or what the test does to the server ends it.
+class CnHostileUnhurried : public CnHostilePeers {
  protected:
   static constexpr unsigned32 kNeverMs = 600000;
-  CnHostileStop() { fake_clock = true; }
+  CnHostileUnhurried() { fake_clock = true; }
   void SetUp() override {
     CnHostilePeers::SetUp();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -1028,7 +1027,13 @@ class CnHostileStop : public CnHostilePeers {
     CnHostilePeers::TearDown();
     slow_ms = 800;
   }
+};
 
+// The server's stop, under attack: whatever waits on a peer is given up at
+// once, with its connection, while calls whose managers run are waited for
+// and answered; only the stop can end what it ends.
+class CnHostileStop : public CnHostileUnhurried {
+ protected:
   // The server's bound connections' sockets keep little of what their
   // peers do not read (over loopback they would take megabytes): the rest
   // of an answer goes to the send queue, or waits on the peer.
@@ -1141,26 +1146,18 @@ const Bytes kShutdownPdu = {5, 0, RPC_C_CN_PKT_SHUTDOWN, 0, 0x10, 0, 0, 0, 16, 0
 // A server whose connections other hosts than its normal client's fill:
 // each host holds at most its bound, and at the server's total the host
 // holding the most gives up a connection on which no manager runs, for a
-// newcomer that will hold fewer. The server runs on the fake clock and its
-// connections' limits are far beyond the test, so a connection ends only
-// as a peer or the server gives it up: every shutdown packet a peer sees
-// is a connection given up, not the reclaimer's.
-class CnHostileConnections : public CnHostilePeers {
+// newcomer that will hold fewer. A connection ends only as a peer or the
+// server gives it up: every shutdown packet a peer sees is a connection
+// given up, not the reclaimer's.
+class CnHostileConnections : public CnHostileUnhurried {
  protected:
-  static constexpr unsigned32 kNeverMs = 600000;
   // The newcomer's host, which holds nothing before.
   static constexpr unsigned kNewcomer = 10;
   unsigned32 hosts_before = 0;
   unsigned32 connections_before = 0;
 
-  CnHostileConnections() { fake_clock = true; }
   void SetUp() override {
-    CnHostilePeers::SetUp();
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    rpc_g_cn_idle_timeout_ms = kNeverMs;
-    rpc_g_cn_request_timeout_ms = kNeverMs;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    slow_ms = 500;
+    CnHostileUnhurried::SetUp();
     // What the client's host holds decides who gives up what.
     if (!DropClientConnections())
       GTEST_SKIP() << "an earlier test in this process left connections open that its client no longer "
@@ -1169,11 +1166,10 @@ class CnHostileConnections : public CnHostilePeers {
     connections_before = ServerConnections();
   }
   void TearDown() override {
-    CnHostilePeers::TearDown();
+    CnHostileUnhurried::TearDown();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_peer_max_connections = 128;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    slow_ms = 800;
   }
 
   // The limits: `total` connections beside those other tests in this
