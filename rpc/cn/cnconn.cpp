@@ -81,7 +81,9 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host) {
   }
   const unsigned32 max = rpc_g_cn_max_server_connections;
   bool room = rpc_g_cn_server_connections - conns.ending < max;
-  if (!room && conns.ending < max) {
+  // A connection whose host is not known (its peer gone already) counts on
+  // none: it takes only room there is, or any host would give up to it.
+  if (!room && host && conns.ending < max) {
     if (rpc_cn_assoc_p_t assoc = ToGiveUp(rpc__peer_count(host, rpc_e_peer_connection))) {
       GiveUp(assoc);
       room = true;

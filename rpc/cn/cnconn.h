@@ -31,10 +31,11 @@
 
 RPC_BEGIN_DECLS
 
-// A connection just accepted from `host` (null: not known): TRUE when the
-// server serves it, counted on its host and in the total from now on (the
-// caller lists it, or gives the counts back); FALSE when it is to be closed
-// at once. Giving up another host's connection for it happens here.
+// A connection just accepted from `host` (null: not known, and then served
+// only while there is room): TRUE when the server serves it, counted on its
+// host and in the total from now on (the caller lists it, or gives the
+// counts back); FALSE when it is to be closed at once. Giving up another
+// host's connection for it happens here.
 boolean32 rpc__cn_conn_admit(rpc_peer_p_t host);
 // An admitted connection with its association: listed as the newest.
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc);
