@@ -6,7 +6,8 @@
 // has its further connections closed at once. At the total, the host
 // holding the most gives one up for a newcomer whose host will then hold
 // fewer: its oldest connection that is idle (not bound yet, or bound with
-// no call), then the oldest whose request is still gathered (no call
+// no call; one whose peer has still to take an answer queued for it after
+// the others), then the oldest whose request is still gathered (no call
 // thread has it); one that runs a call on a call thread, or waits in a
 // pool's queue for one, is never given up. A host with nothing to give
 // leaves it to the host holding the next most, but never to a host holding
