@@ -26,8 +26,23 @@
  *   call with it.
  * - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
  *   bind (default 30,000); then it is closed.
- * - rpc_g_cn_max_server_connections: server connections open at once
- *   (default 512); further ones are closed as soon as they are accepted.
+ * - rpc_g_cn_max_server_connections: server connections served at once
+ *   (default 512), and one receiver thread each. A host holds at most
+ *   rpc_g_peer_max_connections of them (rpc/peerlimits.h). At the total, a
+ *   new connection is served when a host holding more than its host then
+ *   will gives one up: the host holding the most, its oldest connection
+ *   that is idle (not bound yet, or bound with no call), else its oldest
+ *   whose request is still gathered; a connection whose call is on a call
+ *   thread or in a pool's queue is never given up, and a host with nothing
+ *   to give leaves it to the host holding the next most. Between equals
+ *   nothing changes hands: with no such host the new connection is closed
+ *   as soon as it is accepted. The connection given up is asked to shut
+ *   down (the shutdown packet, if it has bound) and closed, its call with
+ *   it; it counts no more at once, but its receiver still runs while it
+ *   ends, and while as many connections as the total are ending so nothing
+ *   more is given up: the server runs at most twice the total of
+ *   receivers, and beyond the total only for those moments (besides 16
+ *   kept idle for connections to come).
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken

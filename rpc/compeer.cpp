@@ -17,6 +17,7 @@
 unsigned32 rpc_g_peer_max_arriving = 8;
 unsigned32 rpc_g_peer_max_answers = 8;
 unsigned32 rpc_g_peer_max_questions = 4;
+unsigned32 rpc_g_peer_max_connections = 128;
 
 namespace {
 
@@ -103,6 +104,7 @@ unsigned32 LimitOf(rpc_peer_kind_t kind) {
     case rpc_e_peer_arriving: limit = rpc_g_peer_max_arriving; break;
     case rpc_e_peer_answer: limit = rpc_g_peer_max_answers; break;
     case rpc_e_peer_question: limit = rpc_g_peer_max_questions; break;
+    case rpc_e_peer_connection: limit = rpc_g_peer_max_connections; break;
     case rpc_e_peer_kinds: break;
   }
   return limit ? limit : 1;

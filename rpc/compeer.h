@@ -1,9 +1,10 @@
 /* Per-host accounting of a server: what each client host holds while the
  * server waits on it. Both protocols' servers count here the work that
  * waits on a client (a request still arriving, an answer not yet taken, a
- * question not yet answered) against that client's host, each kind up to
- * its limit (rpc/peerlimits.h), so that one host's slowness costs that
- * host alone: beyond its limit, only its own new work waits or is dropped.
+ * question not yet answered), and a connection server its connections,
+ * against that client's host, each kind up to its limit
+ * (rpc/peerlimits.h), so that one host's slowness costs that host alone:
+ * beyond its limit, only its own new work waits or is dropped.
  *
  * A host entry lives while something refers to it (rpc__peer_find gives a
  * counted reference): entries are bounded by what refers to them (calls,
@@ -30,6 +31,7 @@ typedef enum rpc_peer_kind_t {
   rpc_e_peer_arriving,  /* a request still arriving (rpc_g_peer_max_arriving) */
   rpc_e_peer_answer,    /* an answer not yet taken (rpc_g_peer_max_answers) */
   rpc_e_peer_question,  /* a question not yet answered (rpc_g_peer_max_questions) */
+  rpc_e_peer_connection, /* a server connection open (rpc_g_peer_max_connections) */
   rpc_e_peer_kinds
 } rpc_peer_kind_t;
 

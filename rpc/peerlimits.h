@@ -22,7 +22,18 @@
  *   client answers at once, so only a burst of more new clients of one
  *   host at the same moment meets the limit. With rpc_g_cthread_max_aside
  *   (64), eight hosts that never answer hold half of the threads questions
- *   are asked from. */
+ *   are asked from.
+ * - rpc_g_peer_max_connections: connections a connection server keeps open
+ *   to one host at once, bound or not, idle or busy (default 128, a
+ *   quarter of rpc_g_cn_max_server_connections' default: a client keeps a
+ *   connection per call it makes at once and a few idle ones, and a host
+ *   running many client processes, or fronting many clients, still has
+ *   more than a server of twenty call threads serves at once, while one
+ *   host alone cannot fill the server). A further connection of the host
+ *   is closed as soon as it is accepted. Each connection has its receiver
+ *   thread, so this bounds a host's receivers too. At the server's total
+ *   the host holding the most gives one up for a host holding fewer
+ *   (rpc/cnlimits.h). */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 
@@ -33,6 +44,7 @@ RPC_BEGIN_DECLS
 extern unsigned32 rpc_g_peer_max_arriving;
 extern unsigned32 rpc_g_peer_max_answers;
 extern unsigned32 rpc_g_peer_max_questions;
+extern unsigned32 rpc_g_peer_max_connections;
 
 RPC_END_DECLS
 

@@ -191,7 +191,24 @@ unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, poi
   return st;
 }
 
+rpc_peer_p_t rpc__cn_assoc_host_of(rpc_socket_t sock) {
+  rpc_addr_t peer_addr = {};
+  socklen_t len = sizeof peer_addr.sa;
+  if (getpeername(sock, reinterpret_cast<struct sockaddr *>(&peer_addr.sa), &len) != 0) return nullptr;
+  peer_addr.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCACN_IP_TCP;
+  peer_addr.len = len < sizeof peer_addr.sa ? len : sizeof peer_addr.sa;
+  return rpc__peer_find(&peer_addr);
+}
+
 rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t endpoint, unsigned32 *status) {
+  rpc_peer_p_t host = rpc__cn_assoc_host_of(newsock);
+  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen_from(newsock, endpoint, host, status);
+  if (!assoc) rpc__peer_release(&host);
+  return assoc;
+}
+
+rpc_cn_assoc_p_t rpc__cn_assoc_listen_from(rpc_socket_t newsock, unsigned_char_p_t endpoint,
+                                           rpc_peer_p_t host, unsigned32 *status) {
   *status = rpc_s_coding_error;
   rpc_cn_assoc_p_t assoc = rpc__cn_assoc_acb_alloc(FALSE, RPC_C_CN_ASSOC_SERVER, status);
   if (!assoc) return nullptr;
@@ -201,13 +218,7 @@ rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t en
   // The client's host, whose count of requests arriving and answers not
   // taken the connection's calls keep.
   rpc__peer_release(&assoc->peer);
-  rpc_addr_t peer_addr = {};
-  socklen_t len = sizeof peer_addr.sa;
-  if (getpeername(newsock, reinterpret_cast<struct sockaddr *>(&peer_addr.sa), &len) == 0) {
-    peer_addr.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCACN_IP_TCP;
-    peer_addr.len = len < sizeof peer_addr.sa ? len : sizeof peer_addr.sa;
-    assoc->peer = rpc__peer_find(&peer_addr);
-  }
+  assoc->peer = host;
   if (assoc->rcvr_waiters)
     RPC_COND_SIGNAL(assoc->rcvr_cond);
   else if (RPC_DBG(rpc_es_dbg_general, 2) && !RPC_DBG(rpc_es_dbg_general, 3))

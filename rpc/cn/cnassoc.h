@@ -46,7 +46,8 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_RCVR_WAITING 0x4
 // The receiver waits for the call to take queued data.
 #define RPC_C_CN_ASSOC_RCVR_ROOM_WAIT 0x8
-// A server connection counted in rpc_g_cn_server_connections.
+// A server connection counted in rpc_g_cn_server_connections and listed
+// among the server's connections (rpc/cn/cnconn.h).
 #define RPC_C_CN_ASSOC_COUNTED 0x10
 // The block's receiver thread could not be made.
 #define RPC_C_CN_ASSOC_NO_RCVR 0x20
@@ -57,6 +58,10 @@ RPC_BEGIN_DECLS
 // take, the receiver for room among its host's requests arriving.
 #define RPC_C_CN_ASSOC_SEND_WAIT 0x80
 #define RPC_C_CN_ASSOC_ADMIT_WAIT 0x100
+// A server connection given up for another host's (rpc/cn/cnconn.h): its
+// receiver asks its peer to shut down and ends it, and nothing of it waits
+// on its peer meanwhile.
+#define RPC_C_CN_ASSOC_GIVEN_UP 0x200
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller
@@ -191,6 +196,10 @@ typedef struct rpc_cn_assoc_t {
   // A server connection's send queue (rpc/cn/cnsendq.h), made when first
   // needed and freed when the connection ends; null otherwise.
   struct rpc_cn_sendq_t *sendq;
+  // A server connection's neighbours among the server's connections, in
+  // the order they were accepted (rpc/cn/cnconn.h); under the global mutex.
+  struct rpc_cn_assoc_t *conn_older;
+  struct rpc_cn_assoc_t *conn_newer;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub
@@ -340,6 +349,15 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc);
 
 // ---- Operations ----
 rpc_cn_assoc_p_t rpc__cn_assoc_listen(rpc_socket_t newsock, unsigned_char_p_t endpoint, unsigned32 *status);
+// rpc__cn_assoc_listen for a connection whose client host the caller has
+// looked up already (rpc__cn_assoc_host_of): the association takes the
+// caller's reference to it when it is made, else the reference stays the
+// caller's.
+rpc_cn_assoc_p_t rpc__cn_assoc_listen_from(rpc_socket_t newsock, unsigned_char_p_t endpoint,
+                                           struct rpc_peer_t *host, unsigned32 *status);
+// A counted reference to the entry of the host at the other end of an
+// accepted connection (rpc/compeer.h); null when the socket cannot tell.
+struct rpc_peer_t *rpc__cn_assoc_host_of(rpc_socket_t sock);
 void rpc__cn_assoc_alloc(rpc_cn_assoc_p_t assoc, unsigned32 *status);
 void rpc__cn_assoc_dealloc(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call_rep, unsigned32 *status);
 void rpc__cn_assoc_abort(rpc_cn_assoc_p_t assoc, unsigned32 *status);

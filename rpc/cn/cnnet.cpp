@@ -2,11 +2,12 @@
 // concurrent calls, each with the host's largest backlog (many clients
 // connecting at once must not wait for SYN retries), registered with the
 // runtime's listener, which calls select-dispatch for each readable one;
-// the accepted connection becomes a server association, up to the
-// connection limit. A client connect runs non-blocking and waits for
-// the socket in one-second slices, testing for a cancel between them, so a
-// cancelled caller never hangs in it; the socket's own error decides.
-// Closing a connection cancels its receiver, which closes the socket.
+// the accepted connection becomes a server association when the server
+// serves it (rpc/cn/cnconn.h: its host's bound and the total). A client
+// connect runs non-blocking and waits for the socket in one-second slices,
+// testing for a cancel between them, so a cancelled caller never hangs in
+// it; the socket's own error decides. Closing a connection cancels its
+// receiver, which closes the socket.
 #include "rpc/cn/cnnet.h"
 
 #include <errno.h>
@@ -19,11 +20,13 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
 #include "rpc/comnet.h"
+#include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -260,27 +263,30 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(rpc__cn_network_select_dispatch) desc->%x rpc__naf_set_pkt_nodelay failed, error = %d\n",
                     newdesc, st));
+  rpc_peer_p_t host = rpc__cn_assoc_host_of(newdesc);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  if (rpc_g_cn_server_connections >= rpc_g_cn_max_server_connections) {
-    // At the limit: this connection goes at once, the others are served.
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: desc->%x %u server connections open ... being closed\n", newdesc,
-                    rpc_g_cn_server_connections));
+  if (!rpc__cn_conn_admit(host)) {
+    // Its host at its bound, or the server full with nobody to give one
+    // up: this connection goes at once, the others are served.
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x not served ... being closed\n", newdesc));
     rpc__socket_close(newdesc);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    rpc__peer_release(&host);
     *status = rpc_s_ok;
     return;
   }
-  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen(newdesc, static_cast<unsigned_char_p_t>(priv_info), status);
+  rpc_cn_assoc_p_t assoc =
+      rpc__cn_assoc_listen_from(newdesc, static_cast<unsigned_char_p_t>(priv_info), host, status);
   if (*status != rpc_s_ok) {
     // No block (its receiver thread could not be made): only this
     // connection is lost.
+    rpc__cn_conn_unused(host);
     rpc__socket_close(newdesc);
   } else {
-    assoc->conn_flags |= RPC_C_CN_ASSOC_COUNTED;
-    rpc_g_cn_server_connections++;
+    rpc__cn_conn_listed(assoc);
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  if (*status != rpc_s_ok) rpc__peer_release(&host);
 }
 
 void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status) {

@@ -30,7 +30,8 @@ extern rpc_protocol_network_vector_t rpc_g_cn_network_epv;
 
 // The limits of what a peer can make a server hold are public settings
 // (rpc/cnlimits.h).
-// Server connections open now (global mutex).
+// Server connections open now, those given up among them until they end
+// (global mutex; rpc/cn/cnconn.h).
 extern unsigned32 rpc_g_cn_server_connections;
 
 // Milliseconds on the monotonic clock, for the limits above.

@@ -29,6 +29,7 @@
 
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
@@ -989,6 +990,11 @@ bool DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
       break;
     }
     if (st != rpc_s_ok) break;
+    // A connection given up goes, whatever it was doing when it was told.
+    if (rpc__cn_conn_given_up(assoc)) {
+      st = rpc_s_connection_closed;
+      break;
+    }
     assoc->security.recv_seq = assoc->frags_read;
     bool cancelled = ReceiveCatching(assoc, &fb, &assoc->read_ahead, &st);
     if (cancelled) {
@@ -1006,6 +1012,7 @@ bool DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
     }
     if (st != rpc_s_ok) break;
   }
+  rpc__cn_conn_farewell(assoc);
   rpc__cn_assoc_post_error(assoc, st);
   rpc__cn_assoc_end_deferred_call(assoc);
   // The peer's fault stays what the association reports, not the loss of
@@ -1140,10 +1147,7 @@ bool EndConnection(rpc_cn_assoc_p_t assoc) {
                     Low32(assoc), assoc->socket, serr));
   assoc->socket = RPC_SOCKET_INVALID;
   assoc->conn_state = RPC_C_CN_CLOSED;
-  if (assoc->conn_flags & RPC_C_CN_ASSOC_COUNTED) {
-    assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED);
-    rpc_g_cn_server_connections--;
-  }
+  rpc__cn_conn_ended(assoc);
   // A cancel meant for the connection just closed must not end the
   // thread's wait for the next one.
   TRY
@@ -1182,6 +1186,7 @@ namespace {
 // for this connection is taken once its end is handled.
 void TellConnectionGone(rpc_cn_assoc_p_t assoc) {
   int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
+  rpc__cn_conn_farewell(assoc);
   rpc__cn_assoc_post_error(assoc, rpc_s_connection_closed);
   rpc__cn_assoc_end_deferred_call(assoc);
   SendHeldWakes();

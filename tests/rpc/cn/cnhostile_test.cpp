@@ -27,6 +27,7 @@
 #include "cn_fixture.h"
 #include "cn_relay.h"
 #include "rpc/cn/cncall.h"
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cnnet.h"
@@ -753,18 +754,7 @@ class CnHostilePeers : public CnHostile {
   std::vector<int> AttackerPeers(unsigned n, unsigned hosts = 1) {
     std::vector<int> fds;
     for (unsigned i = 0; i < n; i++) {
-      int fd = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in from = {};
-      from.sin_family = AF_INET;
-      inet_pton(AF_INET, kAttackerHost, &from.sin_addr);
-      from.sin_addr.s_addr = htonl(ntohl(from.sin_addr.s_addr) + i % hosts);
-      EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-      sockaddr_in to = {};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<uint16_t>(port));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-      peers.push_back(fd);
+      int fd = ConnectFrom(i % hosts);
       fds.push_back(fd);
       EXPECT_TRUE(Send(fd, BindPdu()));
     }
@@ -775,11 +765,39 @@ class CnHostilePeers : public CnHostile {
     return fds;
   }
 
-  // What the server counts on the attacker's host now.
-  static unsigned32 AttackerCount(rpc_peer_kind_t kind) {
+  // The address `offset` hosts after the attacker's.
+  static in_addr AttackerHost(unsigned offset) {
+    in_addr a = {};
+    inet_pton(AF_INET, kAttackerHost, &a);
+    a.s_addr = htonl(ntohl(a.s_addr) + offset);
+    return a;
+  }
+
+  // A connection to the server from the attacker's host `offset` (kept in
+  // peers, closed at the test's end).
+  int ConnectFrom(unsigned offset) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr = AttackerHost(offset);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    peers.push_back(fd);
+    return fd;
+  }
+
+  // What the server counts on the attacker's host `offset` now.
+  static unsigned32 AttackerCount(rpc_peer_kind_t kind, unsigned offset = 0) {
+    return HostCount(AttackerHost(offset), kind);
+  }
+  static unsigned32 HostCount(in_addr address, rpc_peer_kind_t kind) {
     sockaddr_in sin = {};
     sin.sin_family = AF_INET;
-    inet_pton(AF_INET, kAttackerHost, &sin.sin_addr);
+    sin.sin_addr = address;
     rpc_addr_t a = {};
     a.len = sizeof sin;
     memcpy(&a.sa, &sin, sizeof a.sa);
@@ -788,6 +806,28 @@ class CnHostilePeers : public CnHostile {
     rpc__peer_release(&host);
     return n;
   }
+
+  // The server's open bound connections, each passed to `visit` (under
+  // the global mutex).
+  static void EachConnection(const std::function<void(rpc_cn_assoc_p_t)> &visit) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
+    for (unsigned32 i = 0; i < tbl.grp_count; i++) {
+      rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
+      if (!(grp->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+      for (auto *a = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); a;
+           a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+        if (a->conn_state == RPC_C_CN_OPEN) visit(a);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  // How many of them are in a state.
+  static unsigned Connections(const std::function<bool(rpc_cn_assoc_p_t)> &in_state) {
+    unsigned n = 0;
+    EachConnection([&](rpc_cn_assoc_p_t a) { n += in_state(a) ? 1 : 0; });
+    return n;
+  }
+  static bool Gathered(rpc_cn_assoc_p_t a) { return a->call && (a->call->progress_flags & RPC_C_CALL_GATHERING); }
 
   // Still open, as its peer sees it.
   static bool Open(int fd) {
@@ -968,14 +1008,13 @@ bool ReadAnswer(int fd, Bytes *data) {
   return false;
 }
 
-// The server's stop, under attack: whatever waits on a peer is given up at
-// once, with its connection, while calls whose managers run are waited for
-// and answered. The server runs on the fake clock, its connection limits
-// far beyond the test besides: only the stop can end what it ends.
-class CnHostileStop : public CnHostilePeers {
+// A server on the fake clock (its reclaimer never acts on its own) whose
+// connection limits are far beyond the test: a connection ends only as a
+// peer or what the test does to the server ends it.
+class CnHostileUnhurried : public CnHostilePeers {
  protected:
   static constexpr unsigned32 kNeverMs = 600000;
-  CnHostileStop() { fake_clock = true; }
+  CnHostileUnhurried() { fake_clock = true; }
   void SetUp() override {
     CnHostilePeers::SetUp();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -988,30 +1027,16 @@ class CnHostileStop : public CnHostilePeers {
     CnHostilePeers::TearDown();
     slow_ms = 800;
   }
+};
 
-  // The server's open bound connections, each passed to `visit` (under
-  // the global mutex).
-  static void EachConnection(const std::function<void(rpc_cn_assoc_p_t)> &visit) {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
-    for (unsigned32 i = 0; i < tbl.grp_count; i++) {
-      rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
-      if (!(grp->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
-      for (auto *a = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); a;
-           a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
-        if (a->conn_state == RPC_C_CN_OPEN) visit(a);
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  }
-  // How many of them are in a state.
-  static unsigned Connections(const std::function<bool(rpc_cn_assoc_p_t)> &in_state) {
-    unsigned n = 0;
-    EachConnection([&](rpc_cn_assoc_p_t a) { n += in_state(a) ? 1 : 0; });
-    return n;
-  }
-  // Their sockets keep little of what their peers do not read (over
-  // loopback they would take megabytes): the rest of an answer goes to the
-  // send queue, or waits on the peer.
+// The server's stop, under attack: whatever waits on a peer is given up at
+// once, with its connection, while calls whose managers run are waited for
+// and answered; only the stop can end what it ends.
+class CnHostileStop : public CnHostileUnhurried {
+ protected:
+  // The server's bound connections' sockets keep little of what their
+  // peers do not read (over loopback they would take megabytes): the rest
+  // of an answer goes to the send queue, or waits on the peer.
   static void SmallSendBuffers() {
     EachConnection([](rpc_cn_assoc_p_t a) {
       int tx = 16 * 1024;
@@ -1019,7 +1044,6 @@ class CnHostileStop : public CnHostilePeers {
     });
   }
   static bool Any(rpc_cn_assoc_p_t) { return true; }
-  static bool Gathered(rpc_cn_assoc_p_t a) { return a->call && (a->call->progress_flags & RPC_C_CALL_GATHERING); }
   static bool ArrivingOnAThread(rpc_cn_assoc_p_t a) {
     return rpc__cn_assoc_request_arriving(a) && !Gathered(a);
   }
@@ -1112,6 +1136,225 @@ TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers)
   EXPECT_EQ(refusal[2], RPC_C_CN_PKT_FAULT);
   EXPECT_EQ(cntest::U32(refusal, 12), 3u);
   EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_arriving) == 0; }));
+}
+
+// ---- No host takes every connection ----
+
+// The packet with which a server asks an idle client to shut down.
+const Bytes kShutdownPdu = {5, 0, RPC_C_CN_PKT_SHUTDOWN, 0, 0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+
+// A server whose connections other hosts than its normal client's fill:
+// each host holds at most its bound, and at the server's total the host
+// holding the most gives up a connection on which no manager runs, for a
+// newcomer that will hold fewer. A connection ends only as a peer or the
+// server gives it up: every shutdown packet a peer sees is a connection
+// given up, not the reclaimer's.
+class CnHostileConnections : public CnHostileUnhurried {
+ protected:
+  // The newcomer's host, which holds nothing before.
+  static constexpr unsigned kNewcomer = 10;
+  unsigned32 hosts_before = 0;
+  unsigned32 connections_before = 0;
+
+  void SetUp() override {
+    CnHostileUnhurried::SetUp();
+    // What the client's host holds decides who gives up what.
+    if (!DropClientConnections())
+      GTEST_SKIP() << "an earlier test in this process left connections open that its client no longer "
+                      "reaches: run it in a process of its own";
+    hosts_before = rpc__peer_entries();
+    connections_before = ServerConnections();
+  }
+  void TearDown() override {
+    CnHostileUnhurried::TearDown();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_peer_max_connections = 128;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // The limits: `total` connections beside those other tests in this
+  // process left to other hosts.
+  void SetLimits(unsigned32 host_bound, unsigned32 total) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_peer_max_connections = host_bound;
+    rpc_g_cn_max_server_connections = connections_before + total;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // The client lets go of its idle connections (its reclaimer's two
+  // passes: the first marks them, the second shuts them down) and the
+  // server ends them: whatever the client calls next opens a fresh one.
+  // True when the server then holds none of the client's host.
+  static bool DropClientConnections() {
+    for (int pass = 0; pass < 2; pass++) {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      rpc__cn_assoc_reclaim(rpc_cn_local_id_t{0}, RPC_C_CN_ASSOC_GRP_CLIENT, TRUE);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    }
+    in_addr normal = {};
+    normal.s_addr = htonl(INADDR_LOOPBACK);
+    return eventually([&] { return HostCount(normal, rpc_e_peer_connection) == 0; }, 5000);
+  }
+
+  // Binds fd; false when the server closed it instead of answering.
+  static bool Bound(int fd) {
+    Bytes ack;
+    return Send(fd, BindPdu()) && ReadPdu(fd, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK;
+  }
+
+  // The server asked fd's peer to shut down (the whole packet, nothing
+  // before it) and then closed the connection.
+  static bool ShutDownThenClosed(int fd) {
+    Bytes pdu;
+    return ReadPdu(fd, &pdu) && pdu == kShutdownPdu && ClosedWithin(fd, 5000);
+  }
+
+  // Everything ends with the peers: no connection, no count and no host
+  // entry left.
+  void ExpectEverythingGivenBack(unsigned hosts) {
+    for (int fd : peers) close(fd);
+    peers.clear();
+    EXPECT_TRUE(DropClientConnections());
+    EXPECT_TRUE(eventually([&] { return ServerConnections() == connections_before; })) << ServerConnections();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EXPECT_EQ(rpc__cn_conn_ending(), 0u);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    for (unsigned h = 0; h < hosts; h++)
+      EXPECT_EQ(AttackerCount(rpc_e_peer_connection, h), 0u) << "host " << h;
+    EXPECT_EQ(AttackerCount(rpc_e_peer_connection, kNewcomer), 0u);
+    EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts_before; }));
+  }
+};
+
+TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOtherHostsHold) {
+  struct Row {
+    const char *name;
+    unsigned hosts;         // attacking addresses
+    unsigned each;          // connections each opens, bound and then idle
+    unsigned32 host_bound;  // rpc_g_peer_max_connections
+    unsigned32 total;       // rpc_g_cn_max_server_connections
+  };
+  const Row rows[] = {
+      {"one host opening three times its bound", 1, 24, 8, 64},
+      {"one host holding the whole total", 1, 32, 128, 32},
+      {"sixteen hosts holding the whole total", 16, 2, 128, 32},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLimits(row.host_bound, row.total);
+    // One after another, oldest first: a host's connection beyond its
+    // bound is closed at once, unanswered.
+    std::vector<int> held;
+    for (unsigned i = 0; i < row.each; i++) {
+      for (unsigned h = 0; h < row.hosts; h++) {
+        const int fd = ConnectFrom(h);
+        const bool served = Bound(fd);
+        EXPECT_EQ(served, i < row.host_bound) << "connection " << i << " of host " << h;
+        if (served) held.push_back(fd);
+      }
+    }
+    const unsigned32 each_held = std::min<unsigned32>(row.each, row.host_bound);
+    for (unsigned h = 0; h < row.hosts; h++) EXPECT_EQ(AttackerCount(rpc_e_peer_connection, h), each_held);
+    const Held during = Measure();
+    EXPECT_LE(during.threads, base.threads + static_cast<long>(row.total) + 16) << Text(during);
+    // The normal client's calls, each on a connection of its own.
+    Bytes large(200 * 1024);
+    for (size_t i = 0; i < large.size(); i++) large[i] = static_cast<unsigned8>(i * 11);
+    const auto start = Clock::now();
+    Bytes null_reply, large_reply, big_reply;
+    EXPECT_TRUE(DropClientConnections());
+    EXPECT_EQ(Call(0, {}, {}, &null_reply), rpc_s_ok) << "the null call";
+    EXPECT_TRUE(DropClientConnections());
+    EXPECT_EQ(Call(0, {}, large, &large_reply), rpc_s_ok) << "the 200 KB request";
+    EXPECT_EQ(large_reply, large);
+    EXPECT_TRUE(DropClientConnections());
+    EXPECT_EQ(Call(4, {}, Bytes(8, 4), &big_reply), rpc_s_ok) << "the 8 MiB answer";
+    EXPECT_EQ(big_reply.size(), kBigAnswer);
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, kAtOnce);
+    printf("[ connections ] %s: the normal client's calls took %lld ms; %s\n", row.name,
+           static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+           Text(during).c_str());
+    // At the total the first fresh connection took the oldest of a host
+    // holding the most: asked to shut down, then closed. The next ones
+    // found the room the client's last left.
+    const bool full = held.size() >= row.total;
+    if (full) {
+      EXPECT_TRUE(ShutDownThenClosed(held.front()));
+    }
+    for (size_t i = full ? 1 : 0; i < held.size(); i++) EXPECT_TRUE(Open(held[i])) << "connection " << i;
+    ExpectEverythingGivenBack(row.hosts);
+  }
+}
+
+TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostOnlyWhatRunsNoManager) {
+  struct Row {
+    const char *name;
+    // Each host's connections, oldest first: 'i' bound and idle, 'g' a
+    // request still arriving (gathered), 'r' a call whose manager runs.
+    std::vector<std::string> hosts;
+    // The host and connection given up for the newcomer; -1: the
+    // newcomer is refused, and nobody gives anything up.
+    int gives_host;
+    int gives;
+  };
+  const Row rows[] = {
+      {"between equals nothing changes hands", {"i", "i", "i", "i"}, -1, -1},
+      {"the host holding the most gives up its oldest idle connection", {"ii", "iii"}, 1, 0},
+      {"an idle connection goes before a request still arriving", {"gii", "ii"}, 0, 1},
+      {"a host with only requests arriving gives up its oldest", {"ggg", "i"}, 0, 0},
+      {"a running manager is never taken: the next host gives", {"rrr", "ii"}, 1, 0},
+      {"nor does a host holding no more than the newcomer will", {"rrr", "i"}, -1, -1},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    unsigned32 total = 0;
+    for (const std::string &h : row.hosts) total += static_cast<unsigned32>(h.size());
+    SetLimits(128, total);
+    std::vector<std::vector<int>> fds(row.hosts.size());
+    unsigned gathered = 0, running = 0;
+    for (size_t h = 0; h < row.hosts.size(); h++)
+      for (char kind : row.hosts[h]) {
+        const int fd = ConnectFrom(static_cast<unsigned>(h));
+        ASSERT_TRUE(Bound(fd));
+        fds[h].push_back(fd);
+        if (kind == 'g') {
+          ASSERT_TRUE(Send(fd, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
+          gathered++;
+        } else if (kind == 'r') {
+          ASSERT_TRUE(Send(fd, Request(2, 3, 1, Bytes(8, 1))));
+          running++;
+        }
+      }
+    ASSERT_TRUE(eventually([&] {
+      return Connections(Gathered) == gathered && rpc__cthread_idle_count() == kThreads - running;
+    }));
+    const unsigned32 arriving =
+        row.gives_host >= 0 ? AttackerCount(rpc_e_peer_arriving, static_cast<unsigned>(row.gives_host)) : 0;
+
+    const bool served = Bound(ConnectFrom(kNewcomer));
+    EXPECT_EQ(served, row.gives_host >= 0);
+    for (size_t h = 0; h < row.hosts.size(); h++)
+      for (size_t c = 0; c < fds[h].size(); c++) {
+        SCOPED_TRACE("connection " + std::to_string(c) + " of host " + std::to_string(h));
+        if (static_cast<int>(h) == row.gives_host && static_cast<int>(c) == row.gives) {
+          EXPECT_TRUE(ShutDownThenClosed(fds[h][c]));
+        } else if (row.hosts[h][c] == 'r') {
+          Bytes answer;
+          EXPECT_TRUE(ReadAnswer(fds[h][c], &answer));
+          EXPECT_EQ(answer, Bytes({1, 2, 3, 4}));
+        } else {
+          EXPECT_TRUE(Open(fds[h][c]));
+        }
+      }
+    // A request given up with its connection no longer counts on its host.
+    if (row.gives_host >= 0 && row.hosts[row.gives_host][row.gives] == 'g') {
+      EXPECT_TRUE(eventually([&] {
+        return AttackerCount(rpc_e_peer_arriving, static_cast<unsigned>(row.gives_host)) == arriving - 1;
+      }));
+    }
+    ExpectEverythingGivenBack(static_cast<unsigned>(row.hosts.size()));
+  }
 }
 
 // ---- Presentation contexts ----
