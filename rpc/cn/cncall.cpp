@@ -647,6 +647,9 @@ void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st) {
     c->trailer_buf = nullptr;
   }
   c->binding = nullptr;
+  // A call the pools count as waiting on its peer leaves the count before
+  // its record goes: they give up only calls whose records live.
+  if (IsServer(c) && (c->common.cthread_flags & RPC_C_CALL_UNREADY)) rpc__cthread_call_ready(&c->common);
   // A recycled record names no host: what its request counted there, and
   // its reference, go back with it.
   rpc__cn_gather_call_freed(c);
