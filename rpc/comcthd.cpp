@@ -1510,9 +1510,6 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   RPC_MUTEX_LOCK(cts().mutex);
   if (self->given_up == call) {
     may = false;
-  } else if (self->unready_call == call && self->unready_answer) {
-    /* Its client took some: its wait counts from now. */
-    self->unready_since = ++cts().waits_begun;
   } else if (self->call_rep == call && !self->unready_call && !unready(call)) {
     const HostWaits w = waits_on(self->pool, call->peer);
     may = !host_at_share(self->pool, w) &&
@@ -1526,3 +1523,12 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   return may ? TRUE : FALSE;
 }
 
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
+  cthread_elt_p_t self = serving;
+  if (!self) return TRUE;
+  RPC_MUTEX_LOCK(cts().mutex);
+  const bool given_up = self->given_up == call;
+  if (self->unready_call == call) self->unready_since = ++cts().waits_begun;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return given_up ? FALSE : TRUE;
+}

@@ -251,8 +251,9 @@ unsigned32 rpc__cthread_idle_count(void);
  * When every place is taken (many hosts holding one each), a call of a
  * host holding fewer places than another (a quiet host, holding none)
  * takes the place of the call of the host holding the most that has
- * waited longest (from its last progress: a client taking its answer
- * renews its wait, see rpc__cthread_call_waits): that call is given up
+ * waited longest (from its last progress: a client sending a piece of
+ * its request, or taking some of its answer, renews its wait, see
+ * rpc__cthread_call_progress): that call is given up
  * through its protocol's slot of rpc_g_cthread_give_up_wait and ends at
  * once, with its connection or activity; ties go to the call that has
  * waited longest. Between hosts holding as many places nothing changes
@@ -274,11 +275,19 @@ unsigned32 rpc__cthread_idle_count(void);
  * gives the call up instead. FALSE too for a call given up for another
  * host's (the protocol ends it, if its slot has not yet). Called by the
  * protocol on the call's own thread; TRUE, counting nothing, on another
- * thread or for a call counted already by another way. Called again for a
- * call it counted, after the client took some of its answer: the call's
- * wait counts from then, for the choice of the call given up. */
+ * thread or for a call counted already.
+ *
+ * rpc__cthread_call_progress: the peer of the call, running on the
+ * calling thread, made progress (a piece of its request came while the
+ * rest is still arriving, or its client took some of its answer): a call
+ * counted as waiting on its peer counts its wait from now, for the choice
+ * of the call given up, so that a client sending or reading as fast as it
+ * can is the last to lose its place. FALSE when the call was given up for
+ * another host's (the protocol ends it, if its slot has not yet); TRUE
+ * otherwise, and on another thread. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call);
 /* A call that must first wait on its peer before it can run at all (the
  * datagram server asks the client of a new activity who it is) does that
  * waiting on an aside thread, not on a pool thread: peers that never

@@ -459,12 +459,16 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
-    // and a call thread tells the pools that its call does, and again each
-    // time its client took some (its wait counts from then when the pools
-    // choose a call to give up). A call the pools give no place, or gave
-    // up for another host's, ends with its connection.
-    if ((!told || total < told_left) && assoc->call && !rpc__cthread_call_waits(&assoc->call->common)) {
+    // and a call thread tells the pools that its call does, and each time
+    // its client took some since (the pools give up first the call that
+    // has waited longest). A call the pools give no place, or gave up for
+    // another host's, ends with its connection.
+    if (assoc->call && !told && !rpc__cthread_call_waits(&assoc->call->common)) {
       EndWaiting(assoc, "no place for the call waiting on its client", RPC_C_SOCKET_ECONNRESET, serr);
+      return FALSE;
+    }
+    if (assoc->call && told && total < told_left && !rpc__cthread_call_progress(&assoc->call->common)) {
+      EndWaiting(assoc, "the call was given up for another host's", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     told = true;

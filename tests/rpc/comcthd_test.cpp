@@ -52,9 +52,10 @@ struct TestCall {
   std::atomic<bool> *wait_gate = nullptr;
   std::atomic<int> may_wait{-1};
   /* Then, when it has one, once this gate opens (its client took some of
-   * its answer) or it is given up, it asks again. */
-  std::atomic<bool> *renew_gate = nullptr;
-  std::atomic<int> may_wait_again{-1};
+   * its answer) or it is given up, it tells the pools its peer made
+   * progress, and keeps the answer. */
+  std::atomic<bool> *progress_gate = nullptr;
+  std::atomic<int> progress_taken{-1};
 
   TestCall() { RPC_MUTEX_INIT(head.m); }
   ~TestCall() { RPC_MUTEX_DELETE(head.m); }
@@ -69,9 +70,9 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   if (call->wait_gate)
     while (!call->wait_gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
-  if (std::atomic<bool> *renew = call->renew_gate) {
-    while (!renew->load() && !call->given_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    call->may_wait_again = rpc__cthread_call_waits(&call->head) ? 1 : 0;
+  if (std::atomic<bool> *progress = call->progress_gate) {
+    while (!progress->load() && !call->given_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
   }
   for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -511,16 +512,16 @@ void give_up_test_call(rpc_call_rep_p_t head) {
 // the half, and two quiet hosts' places beyond it), a call of a host
 // holding none that comes to wait on its peer (its request still
 // arriving, or its answer not taken) takes a place from the host holding
-// the most: that host's call that has waited longest (since its client
-// last took some of its answer) is given up through its protocol, and its
-// thread is told so. A host holding as many as every other takes none,
+// the most: that host's call that has waited longest (since its peer last
+// made progress) is given up through its protocol, and its thread is told
+// so. A host holding as many as every other takes none,
 // nor are calls of a protocol that cannot give them up taken: the call
 // asking waits in the queue, or is refused its wait.
 TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHostHoldingTheMost) {
   struct Row {
     const char *name;
     std::vector<unsigned> places;  // the host (127.0.0.n) of each call waiting, oldest first
-    int renewed;                   // the place whose client then took some of its answer, or -1
+    int progressed;                // the place whose peer then made progress, or -1
     unsigned asker;                // the host of the call asking for a place
     bool can_give_up;              // its protocol has a routine to give a call up
     int given_up;                  // the place given up, or -1
@@ -529,7 +530,7 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
       {"the host holding two gives up its older call, though another's is older still", {2, 3, 3, 4, 5, 6}, -1, 9,
        true, 1},
       {"hosts holding one each: the call that has waited longest goes", {2, 3, 4, 5, 6, 7}, -1, 9, true, 0},
-      {"a call whose client took some of its answer waits anew", {2, 3, 4, 5, 6, 7}, 0, 9, true, 1},
+      {"a call whose peer made progress waits anew", {2, 3, 4, 5, 6, 7}, 0, 9, true, 1},
       {"a host holding as many as every other takes none", {2, 3, 4, 5, 6, 7}, -1, 3, true, -1},
       {"calls of a protocol that cannot give them up keep their places", {2, 3, 4, 5, 6, 7}, -1, 9, false, -1},
   };
@@ -550,19 +551,19 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
         return hosts.back()->peer;
       };
       std::vector<std::unique_ptr<TestCall>> holders;
-      std::atomic<bool> renew[6] = {};
+      std::atomic<bool> progress[6] = {};
       TestCall asker;
       // The row ends with its calls done and its pool stopped, whatever
       // failed.
       struct RowEnd {
         std::atomic<bool> &gate;
-        std::atomic<bool> (&renew)[6];
+        std::atomic<bool> (&progress)[6];
         TestCall &asker;
         std::vector<std::unique_ptr<TestCall>> &holders;
         ~RowEnd() {
           const bool dequeued = rpc__cthread_dequeue(&asker.head);
           gate = true;
-          for (auto &r : renew) r = true;
+          for (auto &p : progress) p = true;
           EXPECT_TRUE(eventually([&] { return dequeued || asker.ran || !asker.started; }));
           for (auto &c : holders) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
           unsigned32 st;
@@ -570,7 +571,7 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
           rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
           gate = false;
         }
-      } row_end{gate, renew, asker, holders};
+      } row_end{gate, progress, asker, holders};
       // A call coming to wait once it runs runs first (as calls of a host
       // whose calls wait on it would otherwise be held back).
       asker.head.peer = host(row.asker);
@@ -588,13 +589,13 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
         c->head.peer = host(row.places[i]);
         c->gate = &gate;
         c->comes_to_wait = true;
-        c->renew_gate = &renew[i];
+        c->progress_gate = &progress[i];
         ASSERT_EQ(invoke(c), rpc_s_ok) << i;
         ASSERT_TRUE(eventually([&] { return c->may_wait.load() == 1; })) << i;
       }
-      if (row.renewed >= 0) {
-        renew[row.renewed] = true;
-        ASSERT_TRUE(eventually([&] { return holders[row.renewed]->may_wait_again.load() == 1; }));
+      if (row.progressed >= 0) {
+        progress[row.progressed] = true;
+        ASSERT_TRUE(eventually([&] { return holders[row.progressed]->progress_taken.load() == 1; }));
       }
       const unsigned32 st = arriving ? invoke(&asker, 0, true) : rpc_s_ok;
       asks = true;
@@ -606,7 +607,7 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
         }
         TestCall *gone = holders[row.given_up].get();
         EXPECT_TRUE(gone->given_up);
-        EXPECT_TRUE(eventually([&] { return gone->may_wait_again.load() == 0; })) << "its thread was not told";
+        EXPECT_TRUE(eventually([&] { return gone->progress_taken.load() == 0; })) << "its thread was not told";
         EXPECT_TRUE(eventually([&] { return gone->ran.load(); }));
       } else if (arriving) {
         EXPECT_EQ(st, rpc_s_call_queued);
