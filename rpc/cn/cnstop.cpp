@@ -10,7 +10,6 @@
 #include "rpc/cn/cnpkt.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
-#include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 
@@ -114,20 +113,13 @@ void rpc__cn_give_up_wait(rpc_call_rep_p_t call) {
   Ender &e = Ends();
   RPC_MUTEX_LOCK(e.mutex);
   e.due = true;
-  if (!e.made) {
-    volatile bool made = false;
-    TRY
-      dce_pthread_t thread;
-      if (dce_pthread_create(&thread, rpc_g_default_pthread_attr, EndGivenUp, nullptr) == 0) {
-        dce_pthread_detach(&thread);
-        made = true;
-      }
-    CATCH_ALL
-      made = false;
-    ENDTRY
-    // Without it the call ends at its thread's next wait on its peer,
-    // which the pools refuse it; a later call given up tries again.
-    e.made = made;
+  // Without the thread the call ends at its wait's limit, or as its thread
+  // next tells the pools of its peer's progress; a later call given up
+  // tries again.
+  dce_pthread_t thread;
+  if (!e.made && dce_pthread_create(&thread, rpc_g_default_pthread_attr, EndGivenUp, nullptr) == 0) {
+    dce_pthread_detach(&thread);
+    e.made = true;
   }
   RPC_COND_SIGNAL(e.work);
   RPC_MUTEX_UNLOCK(e.mutex);
