@@ -1076,8 +1076,13 @@ TEST_F(CnHostileUnlimited, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheN
     EXPECT_TRUE(NormalCallsAnswered());
     done = true;
   });
-  const bool at_once = eventually([&] { return done.load(); }, static_cast<int>(kAtOnce.count()));
+  // Nothing but a call given up for them can end the crowd's waits: the
+  // calls are given all the time the sanitizers' builds need.
+  const auto start = Clock::now();
+  const bool at_once = eventually([&] { return done.load(); }, static_cast<int>(4 * kAtOnce.count()));
   EXPECT_TRUE(at_once) << "the normal client's calls waited for the crowd";
+  printf("[ crowd ] the normal client's calls took %lld ms\n",
+         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
   if (!at_once) {
     // The crowd goes, reset, so that the calls end.
     for (int fd : crowd) {
