@@ -94,8 +94,8 @@ typedef struct cthread_elt_t {
   /* The call it counts waits for its client to take its answer (not for
    * the rest of its request). */
   unsigned8 unready_answer;
-  /* When the call it counts began to wait, or its client last took some
-   * of its answer: a number of the pools' own, larger for later. */
+  /* When the call it counts began to wait, or its peer last made
+   * progress: a number of the pools' own, larger for later. */
   unsigned long long unready_since;
   /* The call it runs, given up for another host's call waiting on its
    * peer (rpc_g_cthread_give_up_wait); null when none. */
@@ -251,12 +251,12 @@ unsigned32 rpc__cthread_idle_count(void);
  * When every place is taken (many hosts holding one each), a call of a
  * host holding fewer places than another (a quiet host, holding none)
  * takes the place of the call of the host holding the most that has
- * waited longest (from its last progress: a client sending a piece of
- * its request, or taking some of its answer, renews its wait, see
- * rpc__cthread_call_progress): that call is given up
- * through its protocol's slot of rpc_g_cthread_give_up_wait and ends at
- * once, with its connection or activity; ties go to the call that has
- * waited longest. Between hosts holding as many places nothing changes
+ * waited longest (from its peer's last progress: a client sending a piece
+ * of its request, or taking some of its answer, renews its wait, see
+ * rpc__cthread_call_progress): that call is given up through its
+ * protocol's slot of rpc_g_cthread_give_up_wait and ends at once, with
+ * its connection or activity; ties go to the call that has waited
+ * longest. Between hosts holding as many places nothing changes
  * hands, so hosts cannot take places from each other back and forth; and
  * a quiet host's call whose client takes its answer as it comes goes only
  * once every other place has been taken anew since its client last read.
@@ -345,8 +345,8 @@ extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
  * across the routine: the pools give up only a call they count as waiting,
  * and a protocol whose slot is set takes a call that may be counted out of
  * the count (rpc__cthread_call_ready) before its record goes. The call no
- * longer counts from then on, and rpc__cthread_call_waits is FALSE for it
- * on its thread. */
+ * longer counts from then on, and rpc__cthread_call_waits and
+ * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
                                boolean32 again, unsigned32 *status);
