@@ -50,14 +50,18 @@
  *   fragments is gathered up to half of it before a call thread takes it:
  *   one that comes whole within that takes a thread only then; a larger
  *   one (an [in] pipe among them) takes one when its fragments fill half
- *   the queue, as a call still waiting on its peer.
+ *   the queue, as a call still waiting on its peer (which, every place for
+ *   such calls taken, takes one from the host holding the most, as an
+ *   answer does below).
  * - rpc_g_cn_max_send_queued_bytes: what one connection keeps queued of
  *   what its socket does not take at once, for its peer to read later
  *   (default 1 MiB): an answer that fits leaves its call thread free at
  *   once; beyond, the thread waits while the peer reads, counting as a
- *   call waiting on its peer (see rpc/comcthd.h). A client host's
- *   connections queue at once only as many as rpc_g_peer_max_answers
- *   (rpc/peerlimits.h).
+ *   call waiting on its peer (see rpc/comcthd.h): when every place for
+ *   such calls is taken, the host holding the most gives up its call that
+ *   has waited longest (its connection ends) for a quieter host's. A
+ *   client host's connections queue at once only as many as
+ *   rpc_g_peer_max_answers (rpc/peerlimits.h).
  * - rpc_g_cn_max_send_queued_total: the same for all connections together
  *   (default 32 MiB).
  * - rpc_g_cn_max_pres_contexts: the presentation contexts a server defines

@@ -49,7 +49,9 @@
  * call in n_queued). No thread stays idle while a call it may run waits in
  * its pool's queue: threads going idle take the first such call, and
  * rpc__cthread_call_ready hands out what a call leaving the share lets
- * run.
+ * run. When the share is full, a quiet host's call takes its place from
+ * the host holding the most (give_up_for): that host's longest waiting
+ * call leaves the count at once, and its protocol ends its wait.
  *
  * A call that must wait on its peer before it can run at all waits on an
  * aside thread (rpc__cthread_invoke_aside), not on a pool thread: aside
@@ -77,6 +79,7 @@ extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
 unsigned32 rpc_g_cthread_max_aside = 64;
 void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void) = {};
+void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call) = {};
 }
 
 namespace {
@@ -106,6 +109,9 @@ struct CthreadState {
   unsigned32 n_aside_threads = 0;
   dce_pthread_cond_t aside_work = nullptr;
   dce_pthread_cond_t aside_gone = nullptr;
+  /* The last number given a call's wait on its peer (cthread_elt_t's
+   * unready_since): the order in which the waits began. */
+  unsigned long long waits_begun = 0;
 };
 CthreadState &cts() {
   static CthreadState state;
@@ -240,6 +246,7 @@ void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = 
   thread->unready_call = call;
   thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
+  thread->unready_since = ++cts().waits_begun;
   thread->pool->n_unready++;
 }
 
@@ -249,6 +256,45 @@ void uncount_unready(cthread_elt_p_t thread) {
   thread->unready_call = nullptr;
   rpc__peer_release(&thread->unready_peer);
   thread->pool->n_unready--;
+}
+
+/* The routine that gives up the call's wait on its peer, or null. */
+void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
+  return call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_give_up_wait[call->protocol_id] : nullptr;
+}
+
+/* Every place for calls waiting on peers taken, a call of a host holding
+ * fewer of them (w) takes one from the host holding the most: that host's
+ * call that has waited longest is given up and leaves the share (ties go
+ * to the call that has waited longest). Only a host holding more than the
+ * asking host gives one up, so that hosts holding as many never take
+ * places from each other, and only calls whose protocol can give them up.
+ * True when a place came free. */
+bool give_up_for(cthread_pool_elt_p_t pool, const rpc_peer_t *host, const HostWaits &w) {
+  if (!host || !pool || !pool->ctbl) return false;
+  cthread_elt_p_t victim = nullptr;
+  unsigned32 victim_holds = 0;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    cthread_elt_t &e = pool->ctbl[i];
+    /* Only a call its thread runs (not one taken to run next). */
+    if (!e.unready_call || e.unready_call != e.call_rep || !e.unready_peer || e.unready_peer == host ||
+        !give_up_routine(e.unready_call))
+      continue;
+    const unsigned32 holds = waits_on(pool, e.unready_peer).threads;
+    if (holds <= w.threads) continue;
+    if (!victim || holds > victim_holds || (holds == victim_holds && e.unready_since < victim->unready_since)) {
+      victim = &e;
+      victim_holds = holds;
+    }
+  }
+  if (!victim) return false;
+  rpc_call_rep_p_t call = victim->unready_call;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("(give_up_for) pool %x call_rep %x given up for another host's\n", low32(pool), low32(call)));
+  victim->given_up = call;
+  uncount_unready(victim);
+  give_up_routine(call)(call);
+  return true;
 }
 
 /* The pool that counts a queued call. */
@@ -532,6 +578,7 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     serving = nullptr;
     RPC_MUTEX_LOCK(cts().mutex);
     self->call_rep = nullptr;
+    self->given_up = nullptr;
     /* A call the thread took after this one comes first: nothing waited
      * in the queue when it began to read. */
     rpc_call_rep_p_t next = taken_call;
@@ -666,6 +713,8 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].unready_call = nullptr;
     pool->ctbl[i].unready_peer = nullptr;
     pool->ctbl[i].unready_answer = 0;
+    pool->ctbl[i].unready_since = 0;
+    pool->ctbl[i].given_up = nullptr;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -1173,6 +1222,13 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
     cts().last_role = offer.role.holder;
   }
+  /* A call waiting on its peer that no pool has a place for may take one
+   * from a host holding more. */
+  if (unready(call) && !may_run(selected, call) && !may_run(cts().default_pool, call)) {
+    cthread_pool_elt_p_t pool = selected ? selected : cts().default_pool;
+    const HostWaits w = waits_on(pool, call->peer);
+    if (!host_held(pool, call, w)) (void)give_up_for(pool, call->peer, w);
+  }
   cthread_elt_p_t thread = may_run(selected, call) ? take_idle_thread(selected, may_hand) : nullptr;
   if (!thread && may_run(cts().default_pool, call)) thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
@@ -1452,9 +1508,12 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   if (!self) return TRUE;
   bool may = true;
   RPC_MUTEX_LOCK(cts().mutex);
-  if (self->call_rep == call && !self->unready_call && !unready(call)) {
+  if (self->given_up == call) {
+    may = false;
+  } else if (self->call_rep == call && !self->unready_call && !unready(call)) {
     const HostWaits w = waits_on(self->pool, call->peer);
-    may = !host_at_share(self->pool, w) && room_for_waiting(self->pool, call->peer, w);
+    may = !host_at_share(self->pool, w) &&
+          (room_for_waiting(self->pool, call->peer, w) || give_up_for(self->pool, call->peer, w));
     if (may) {
       call->cthread_flags |= RPC_C_CALL_UNREADY;
       count_unready(self, call, true);
@@ -1464,3 +1523,12 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   return may ? TRUE : FALSE;
 }
 
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
+  cthread_elt_p_t self = serving;
+  if (!self) return TRUE;
+  RPC_MUTEX_LOCK(cts().mutex);
+  const bool given_up = self->given_up == call;
+  if (self->unready_call == call) self->unready_since = ++cts().waits_begun;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return given_up ? FALSE : TRUE;
+}

@@ -94,6 +94,12 @@ typedef struct cthread_elt_t {
   /* The call it counts waits for its client to take its answer (not for
    * the rest of its request). */
   unsigned8 unready_answer;
+  /* When the call it counts began to wait, or its peer last made
+   * progress: a number of the pools' own, larger for later. */
+  unsigned long long unready_since;
+  /* The call it runs, given up for another host's call waiting on its
+   * peer (rpc_g_cthread_give_up_wait); null when none. */
+  rpc_call_rep_p_t given_up;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -220,10 +226,10 @@ unsigned32 rpc__cthread_idle_count(void);
  * and otherwise the first call behind it that can run.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
- * request is whole); it leaves the share, and an idle thread takes what
- * that lets run. Called by the protocol at most once a call, while the
- * call is queued or its executor runs it; nothing happens for a call not
- * marked.
+ * request is whole, or the call ends); it leaves the share, and an idle
+ * thread takes what that lets run. Called by the protocol while the call
+ * is queued or its executor runs it; nothing happens for a call not
+ * marked (or no longer).
  *
  * The share is also kept per client host (the call's peer, rpc/compeer.h):
  * calls waiting on one host hold at most a quarter of a pool's threads
@@ -242,18 +248,46 @@ unsigned32 rpc__cthread_idle_count(void);
  * rpc_s_cthread_not_found); what bounds them is what each protocol lets a
  * peer have at once (a connection carries one call).
  *
+ * When every place is taken (many hosts holding one each), a call of a
+ * host holding fewer places than another (a quiet host, holding none)
+ * takes the place of the call of the host holding the most that has
+ * waited longest (from its peer's last progress: a client sending a piece
+ * of its request, or taking some of its answer, renews its wait, see
+ * rpc__cthread_call_progress): that call is given up through its
+ * protocol's slot of rpc_g_cthread_give_up_wait and ends at once, with
+ * its connection or activity; ties go to the call that has waited
+ * longest. Between hosts holding as many places nothing changes
+ * hands, so hosts cannot take places from each other back and forth; and
+ * a quiet host's call whose client takes its answer as it comes goes only
+ * once every other place has been taken anew since its client last read.
+ * Only calls of a protocol whose slot is set are given up; without one the
+ * call asking waits or is refused as above. Held calls stay as they are,
+ * and the quarter kept stays kept.
+ *
  * rpc__cthread_call_waits: the call, running on the calling thread, is
  * about to wait on its peer (its client does not take its answer). TRUE
  * when it may: it then counts as waiting, in its pool's share and its
- * host's, until it ends. FALSE when its host holds its share already, or
- * the pool's waiting calls hold every place they may: a
- * call begun before its host's calls were seen to wait (requests that
- * came together) must not hold its thread waiting beyond that share, and
- * the protocol gives the call up instead. Called by the protocol on the
- * call's own thread; TRUE, counting nothing, on another thread or for a
- * call counted already. */
+ * host's, until it ends (or rpc__cthread_call_ready). FALSE when its host
+ * holds its share already, or the pool's waiting calls hold every place
+ * they may and no host holds more than its host (above): a call begun
+ * before its host's calls were seen to wait (requests that came together)
+ * must not hold its thread waiting beyond that share, and the protocol
+ * gives the call up instead. FALSE too for a call given up for another
+ * host's (the protocol ends it, if its slot has not yet). Called by the
+ * protocol on the call's own thread; TRUE, counting nothing, on another
+ * thread or for a call counted already.
+ *
+ * rpc__cthread_call_progress: the peer of the call, running on the
+ * calling thread, made progress (a piece of its request came while the
+ * rest is still arriving, or its client took some of its answer): a call
+ * counted as waiting on its peer counts its wait from now, for the choice
+ * of the call given up, so that a client sending or reading as fast as it
+ * can is the last to lose its place. FALSE when the call was given up for
+ * another host's (the protocol ends it, if its slot has not yet); TRUE
+ * otherwise, and on another thread. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call);
 /* A call that must first wait on its peer before it can run at all (the
  * datagram server asks the client of a new activity who it is) does that
  * waiting on an aside thread, not on a pool thread: peers that never
@@ -297,6 +331,23 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
  * up. */
 extern unsigned32 rpc_g_cthread_max_aside;
 extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
+/* A protocol's routine that gives up one call waiting on its peer, for a
+ * call of a quieter host that takes its place (above), by protocol id;
+ * null: the protocol's calls are never given up so. The pools call it
+ * with the call-thread mutex held, and the caller of rpc__cthread_invoke
+ * or rpc__cthread_call_waits holding its own locks besides: the routine
+ * takes no lock but its protocol's leaves below the call-thread mutex,
+ * and does not wait. It ends the call's wait on its peer at once, as its
+ * server's stop or a peer's limit would (the call's connection or
+ * activity ends: its client sees it end, not a fault), typically by
+ * marking the call and waking a thread of its protocol that ends it; the
+ * call's thread then returns to its pool. The call's record is alive
+ * across the routine: the pools give up only a call they count as waiting,
+ * and a protocol whose slot is set takes a call that may be counted out of
+ * the count (rpc__cthread_call_ready) before its record goes. The call no
+ * longer counts from then on, and rpc__cthread_call_waits and
+ * rpc__cthread_call_progress are FALSE for it on its thread. */
+extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
                                boolean32 again, unsigned32 *status);
 /* TRUE while the server listens (the pools started): FALSE from the start

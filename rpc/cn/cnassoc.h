@@ -276,6 +276,9 @@ struct rpc_cn_call_rep_t {
       // When the call's thread first waited for its client to take its
       // answer (0: not yet); under the global mutex (rpc/cn/cnsendq.cpp).
       long long answer_waits_since_ms;
+      // The pools gave the call's wait on its client up for another
+      // host's call (rpc/cn/cnstop.h); atomic.
+      unsigned32 given_up;
     } server;
   } u;
 };

@@ -225,6 +225,10 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   }
   unsigned8 flags = fb->data_p[RPC_C_CN_OFF_FLAGS];
   if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_RCVD;
+  // A piece of a request still arriving: its client is not slow, and the
+  // pools count its call's wait from now.
+  if (IsServer(c) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED))
+    (void)rpc__cthread_call_progress(&c->common);
   if (drep && c->assoc) PackDrep(c->assoc->peer_drep, drep);
   switch (fb->data_p[RPC_C_CN_OFF_PTYPE]) {
     case RPC_C_CN_PKT_RESPONSE:
@@ -647,6 +651,9 @@ void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st) {
     c->trailer_buf = nullptr;
   }
   c->binding = nullptr;
+  // A call the pools count as waiting on its peer leaves the count before
+  // its record goes: they give up only calls whose records live.
+  if (IsServer(c) && (c->common.cthread_flags & RPC_C_CALL_UNREADY)) rpc__cthread_call_ready(&c->common);
   // A recycled record names no host: what its request counted there, and
   // its reference, go back with it.
   rpc__cn_gather_call_freed(c);

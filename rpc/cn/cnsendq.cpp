@@ -419,7 +419,9 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   Queues &qs = Qs();
   *serr = RPC_C_SOCKET_OK;
   size_t first = 0;
+  // What was left to send when the pools were last told the call waits.
   bool told = false;
+  size_t told_left = 0;
   // An answer whose call has waited on its client since longer than the
   // answer limit goes no further, though this piece would fit the queue:
   // a client that takes a little, often, would hold the thread as long as
@@ -457,14 +459,20 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
-    // and a call thread tells the pools that its call does. A call whose
-    // host holds its share of waiting threads already may not: it is given
-    // up, with its connection (the peer takes nothing in time).
-    if (!told && assoc->call && !rpc__cthread_call_waits(&assoc->call->common)) {
-      EndWaiting(assoc, "host holds its share of waiting calls", RPC_C_SOCKET_ECONNRESET, serr);
+    // and a call thread tells the pools that its call does, and each time
+    // its client took some since (the pools give up first the call that
+    // has waited longest). A call the pools give no place, or gave up for
+    // another host's, ends with its connection.
+    if (assoc->call && !told && !rpc__cthread_call_waits(&assoc->call->common)) {
+      EndWaiting(assoc, "no place for the call waiting on its client", RPC_C_SOCKET_ECONNRESET, serr);
+      return FALSE;
+    }
+    if (assoc->call && told && total < told_left && !rpc__cthread_call_progress(&assoc->call->common)) {
+      EndWaiting(assoc, "the call was given up for another host's", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     told = true;
+    told_left = total;
     // A client that takes a little of its answer, often, holds the call's
     // thread no longer than the answer limit.
     const long long allowed = WaitAllowedMs(assoc);

@@ -1,7 +1,8 @@
-// The end of a connection server's waits on its peers when it stops
-// listening: the server groups' associations are looked over, and each one
-// that waits on its peer is ended as a failed connection is (its receiver,
-// cancelled, ends it and the call on it).
+// The end of a connection server's waits on its peers: all of them when it
+// stops listening, or one call's that the pools gave up. The server groups'
+// associations are looked over, and each one that waits on its peer (or
+// whose call was given up) is ended as a failed connection is (its
+// receiver, cancelled, ends it and the call on it).
 #include "rpc/cn/cnstop.h"
 
 #include "rpc/cn/cngrp.h"
@@ -23,30 +24,105 @@ bool WaitsOnPeer(rpc_cn_assoc_p_t assoc) {
          rpc__cn_assoc_request_arriving(assoc);
 }
 
-}  // namespace
+// The u.server.given_up of a call: marked by the pools, then ended.
+constexpr unsigned32 kGivenUp = 1;
+constexpr unsigned32 kEnded = 2;
 
-void rpc__cn_end_peer_waits(void) {
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  // A connection that waits on its peer is in a server group: it is bound
-  // (its request names a context), and it leaves the group only as its
-  // connection ends.
+// Whether the association's call was given up and its connection not yet
+// ended for it (global mutex held).
+bool GivenUp(rpc_cn_assoc_p_t assoc) {
+  rpc_cn_call_rep_p_t c = assoc->call;
+  return c && (c->common.flags & RPC_C_CALL_IS_SERVER) &&
+         __atomic_load_n(&c->u.server.given_up, __ATOMIC_ACQUIRE) == kGivenUp;
+}
+
+// Ends every open server connection `ends` picks (global mutex held). A
+// connection that waits on its peer is in a server group: it is bound (its
+// request names a context), and it leaves the group only as its connection
+// ends. Only the receiver is told: the lists stay as they are until it
+// takes the global mutex.
+template <typename Pick>
+void EndConnections(Pick ends, const char *why) {
   const rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
   for (unsigned32 i = 0; i < tbl.grp_count; i++) {
     rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
     if (!(grp->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
     for (auto *assoc = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); assoc;
          assoc = static_cast<rpc_cn_assoc_p_t>(assoc->link.next)) {
-      if (assoc->conn_state != RPC_C_CN_OPEN || !WaitsOnPeer(assoc)) continue;
+      if (assoc->conn_state != RPC_C_CN_OPEN || !ends(assoc)) continue;
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                     ("CN: assoc->%x desc->%x the server stops: the connection waiting on its peer is ended\n",
-                      Low32(assoc), assoc->socket));
-      // Only the receiver is told: the lists stay as they are until it
-      // takes the global mutex.
+                     ("CN: assoc->%x desc->%x %s: the connection waiting on its peer is ended\n", Low32(assoc),
+                      assoc->socket, why));
       unsigned32 st;
       rpc__cn_network_close_connect(assoc, &st);
     }
   }
+}
+
+// The thread that ends the connections of calls given up, and what wakes
+// it. Never destroyed: the thread lives as long as the process.
+struct Ender {
+  dce_pthread_mutex_t mutex = nullptr;
+  dce_pthread_cond_t work = nullptr;
+  bool due = false;
+  bool made = false;
+};
+Ender &Ends() {
+  static Ender *e = nullptr;
+  static dce_pthread_once_t once = dce_pthread_once_init;
+  dce_pthread_once(&once, [] {
+    e = new Ender;
+    RPC_MUTEX_INIT(e->mutex);
+    RPC_COND_INIT(e->work);
+  });
+  return *e;
+}
+
+dce_pthread_addr_t EndGivenUp(dce_pthread_addr_t) {
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  Ender &e = Ends();
+  for (;;) {
+    RPC_MUTEX_LOCK(e.mutex);
+    while (!e.due) RPC_COND_WAIT(e.work, e.mutex);
+    e.due = false;
+    RPC_MUTEX_UNLOCK(e.mutex);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    EndConnections(
+        [](rpc_cn_assoc_p_t assoc) {
+          if (!GivenUp(assoc)) return false;
+          __atomic_store_n(&assoc->call->u.server.given_up, kEnded, __ATOMIC_RELAXED);
+          return true;
+        },
+        "a quieter host's call took its call's place");
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void rpc__cn_end_peer_waits(void) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EndConnections(WaitsOnPeer, "the server stops");
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__cn_give_up_wait(rpc_call_rep_p_t call) {
+  auto *c = reinterpret_cast<rpc_cn_call_rep_p_t>(call);
+  __atomic_store_n(&c->u.server.given_up, kGivenUp, __ATOMIC_RELEASE);
+  Ender &e = Ends();
+  RPC_MUTEX_LOCK(e.mutex);
+  e.due = true;
+  // Without the thread the call ends at its wait's limit, or as its thread
+  // next tells the pools of its peer's progress; a later call given up
+  // tries again.
+  dce_pthread_t thread;
+  if (!e.made && dce_pthread_create(&thread, rpc_g_default_pthread_attr, EndGivenUp, nullptr) == 0) {
+    dce_pthread_detach(&thread);
+    e.made = true;
+  }
+  RPC_COND_SIGNAL(e.work);
+  RPC_MUTEX_UNLOCK(e.mutex);
 }
 
 boolean32 rpc__cn_peer_wait_begin(rpc_cn_assoc_p_t assoc, unsigned32 wait) {

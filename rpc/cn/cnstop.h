@@ -23,6 +23,12 @@
 // marks the server stopped before it looks for marks under that mutex, so
 // it finds every wait begun before, and every later one sees the server
 // stopped.
+//
+// Also what a listening server gives up of one call: when every place the
+// call threads keep for calls waiting on their peers is taken, the pools
+// give up the call of the host holding the most for a quieter host's
+// (rpc/comcthd.h). Its connection ends at once, as at the stop: the
+// client sees it closed.
 #ifndef RPC_CN_CNSTOP_H
 #define RPC_CN_CNSTOP_H
 
@@ -43,6 +49,15 @@ void rpc__cn_end_peer_waits(void);
 // ending the connection.
 boolean32 rpc__cn_peer_wait_begin(rpc_cn_assoc_p_t assoc, unsigned32 wait);
 void rpc__cn_peer_wait_end(rpc_cn_assoc_p_t assoc, unsigned32 wait);
+
+// The protocol's slot of rpc_g_cthread_give_up_wait, called by the pools
+// with the call-thread mutex held (and the asking protocol's locks): marks
+// the server call given up and wakes the protocol's thread that ends such
+// calls' connections (made on first need and kept), which takes the global
+// mutex. A call given up after its connection ended, or ended meanwhile,
+// is left as it is. Leaf lock: a mutex of its own, below the call-thread
+// mutex.
+void rpc__cn_give_up_wait(rpc_call_rep_p_t call);
 
 RPC_END_DECLS
 

@@ -42,13 +42,20 @@ struct TestCall {
   std::atomic<bool> was_queued{false};
   std::atomic<dce_pthread_t> thread{nullptr};
   std::atomic<bool> cancelled{false}; /* a cancel was pending once it ran */
-  std::atomic<bool> given_up{false};  /* its aside routine was told to give it up */
+  /* Its aside routine was told to give it up, or its protocol was (the
+   * tests' give_up_test_call). */
+  std::atomic<bool> given_up{false};
   /* Once running (and its first gate, when it has one, open), its executor
    * asks to wait on its peer (an answer its client does not take), and
    * keeps the answer. */
   bool comes_to_wait = false;
   std::atomic<bool> *wait_gate = nullptr;
   std::atomic<int> may_wait{-1};
+  /* Then, when it has one, once this gate opens (its client took some of
+   * its answer) or it is given up, it tells the pools its peer made
+   * progress, and keeps the answer. */
+  std::atomic<bool> *progress_gate = nullptr;
+  std::atomic<int> progress_taken{-1};
 
   TestCall() { RPC_MUTEX_INIT(head.m); }
   ~TestCall() { RPC_MUTEX_DELETE(head.m); }
@@ -63,6 +70,10 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   if (call->wait_gate)
     while (!call->wait_gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
+  if (std::atomic<bool> *progress = call->progress_gate) {
+    while (!progress->load() && !call->given_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
+  }
   for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
@@ -115,9 +126,13 @@ Aside aside_now() {
 
 class Pools : public RpcTest {
  protected:
+  // The protocols' routines that give up a call's wait are the tests'
+  // own here: the calls are not the protocols'.
   void SetUp() override {
     RpcTest::SetUp();
     rpc__init();
+    std::copy(std::begin(rpc_g_cthread_give_up_wait), std::end(rpc_g_cthread_give_up_wait), protocol_give_up);
+    std::fill(std::begin(rpc_g_cthread_give_up_wait), std::end(rpc_g_cthread_give_up_wait), nullptr);
   }
   // The threads stop and the selection routine goes, for the tests after.
   void TearDown() override {
@@ -126,8 +141,10 @@ class Pools : public RpcTest {
     rpc__cthread_stop_all(&status);
     rpc_server_set_thread_pool_fn(nullptr, &status);
     rpc_g_cthread_max_aside = 64;
+    std::copy(std::begin(protocol_give_up), std::end(protocol_give_up), rpc_g_cthread_give_up_wait);
   }
   std::atomic<bool> gate{false};
+  void (*protocol_give_up[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t) = {};
 };
 
 TEST_F(Pools, ACallWithNoIdleThreadWaitsAndRunsQueued) {
@@ -250,7 +267,8 @@ TEST_F(Pools, APoolOfOneTakesOneWaitingCallQueuesFourAndRefusesTheFifth) {
 // holds while its calls name it.
 struct TestHost {
   rpc_peer_p_t peer = nullptr;
-  explicit TestHost(unsigned n) {
+  unsigned n;
+  explicit TestHost(unsigned n) : n(n) {
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = htonl(0x7f000000u | n);
@@ -477,6 +495,131 @@ TEST_F(Pools, AQuietHostTakesOnePlaceBeyondTheShareWhileTheKeptThreadsStayFree) 
     gate = true;
     for (auto &c : calls) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
   }
+}
+
+// The tests' protocol gives up a call's wait at once, as the pools ask:
+// the call is marked and its executor's gate opens.
+std::atomic<bool> g_open_gate{true};
+std::atomic<int> g_calls_given_up{0};
+void give_up_test_call(rpc_call_rep_p_t head) {
+  auto *call = static_cast<TestCall *>(head->executor_arg);
+  call->given_up = true;
+  call->gate = &g_open_gate;
+  ++g_calls_given_up;
+}
+
+// Every place for calls waiting on their peers taken (six of eight threads:
+// the half, and two quiet hosts' places beyond it), a call of a host
+// holding none that comes to wait on its peer (its request still
+// arriving, or its answer not taken) takes a place from the host holding
+// the most: that host's call that has waited longest (since its peer last
+// made progress) is given up through its protocol, and its thread is told
+// so. A host holding as many as every other takes none,
+// nor are calls of a protocol that cannot give them up taken: the call
+// asking waits in the queue, or is refused its wait.
+TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHostHoldingTheMost) {
+  struct Row {
+    const char *name;
+    std::vector<unsigned> places;  // the host (127.0.0.n) of each call waiting, oldest first
+    int progressed;                // the place whose peer then made progress, or -1
+    unsigned asker;                // the host of the call asking for a place
+    bool can_give_up;              // its protocol has a routine to give a call up
+    int given_up;                  // the place given up, or -1
+  };
+  const Row rows[] = {
+      {"the host holding two gives up its older call, though another's is older still", {2, 3, 3, 4, 5, 6}, -1, 9,
+       true, 1},
+      {"hosts holding one each: the call that has waited longest goes", {2, 3, 4, 5, 6, 7}, -1, 9, true, 0},
+      {"a call whose peer made progress waits anew", {2, 3, 4, 5, 6, 7}, 0, 9, true, 1},
+      {"a host holding as many as every other takes none", {2, 3, 4, 5, 6, 7}, -1, 3, true, -1},
+      {"calls of a protocol that cannot give them up keep their places", {2, 3, 4, 5, 6, 7}, -1, 9, false, -1},
+  };
+  static_assert(RPC_C_PROTOCOL_ID_NCACN == 0, "the tests' calls are of protocol 0");
+  for (const Row &row : rows)
+    for (const bool arriving : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (arriving ? ", its request arriving" : ", its answer untaken"));
+      rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = row.can_give_up ? give_up_test_call : nullptr;
+      g_calls_given_up = 0;
+      unsigned32 status;
+      rpc__cthread_start_all(8, &status);
+      ASSERT_EQ(status, rpc_s_ok);
+      std::vector<std::unique_ptr<TestHost>> hosts;
+      const auto host = [&hosts](unsigned n) -> rpc_peer_p_t {
+        for (auto &h : hosts)
+          if (h->n == n) return h->peer;
+        hosts.push_back(std::make_unique<TestHost>(n));
+        return hosts.back()->peer;
+      };
+      std::vector<std::unique_ptr<TestCall>> holders;
+      std::atomic<bool> progress[6] = {};
+      TestCall asker;
+      // The row ends with its calls done and its pool stopped, whatever
+      // failed.
+      struct RowEnd {
+        std::atomic<bool> &gate;
+        std::atomic<bool> (&progress)[6];
+        TestCall &asker;
+        std::vector<std::unique_ptr<TestCall>> &holders;
+        ~RowEnd() {
+          const bool dequeued = rpc__cthread_dequeue(&asker.head);
+          gate = true;
+          for (auto &p : progress) p = true;
+          EXPECT_TRUE(eventually([&] { return dequeued || asker.ran || !asker.started; }));
+          for (auto &c : holders) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
+          unsigned32 st;
+          rpc__cthread_stop_all(&st);
+          rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
+          gate = false;
+        }
+      } row_end{gate, progress, asker, holders};
+      // A call coming to wait once it runs runs first (as calls of a host
+      // whose calls wait on it would otherwise be held back).
+      asker.head.peer = host(row.asker);
+      asker.gate = &gate;
+      std::atomic<bool> asks{false};
+      if (!arriving) {
+        asker.comes_to_wait = true;
+        asker.wait_gate = &asks;
+        ASSERT_EQ(invoke(&asker), rpc_s_ok);
+        ASSERT_TRUE(eventually([&] { return asker.started.load(); }));
+      }
+      for (size_t i = 0; i < row.places.size(); i++) {
+        holders.push_back(std::make_unique<TestCall>());
+        TestCall *c = holders.back().get();
+        c->head.peer = host(row.places[i]);
+        c->gate = &gate;
+        c->comes_to_wait = true;
+        c->progress_gate = &progress[i];
+        ASSERT_EQ(invoke(c), rpc_s_ok) << i;
+        ASSERT_TRUE(eventually([&] { return c->may_wait.load() == 1; })) << i;
+      }
+      if (row.progressed >= 0) {
+        progress[row.progressed] = true;
+        ASSERT_TRUE(eventually([&] { return holders[row.progressed]->progress_taken.load() == 1; }));
+      }
+      const unsigned32 st = arriving ? invoke(&asker, 0, true) : rpc_s_ok;
+      asks = true;
+      if (row.given_up >= 0) {
+        EXPECT_EQ(st, rpc_s_ok);
+        EXPECT_TRUE(eventually([&] { return asker.started.load(); }));
+        if (!arriving) {
+          EXPECT_TRUE(eventually([&] { return asker.may_wait.load() == 1; }));
+        }
+        TestCall *gone = holders[row.given_up].get();
+        EXPECT_TRUE(gone->given_up);
+        EXPECT_TRUE(eventually([&] { return gone->progress_taken.load() == 0; })) << "its thread was not told";
+        EXPECT_TRUE(eventually([&] { return gone->ran.load(); }));
+      } else if (arriving) {
+        EXPECT_EQ(st, rpc_s_call_queued);
+      } else {
+        EXPECT_TRUE(eventually([&] { return asker.may_wait.load() == 0; }));
+      }
+      EXPECT_EQ(g_calls_given_up.load(), row.given_up >= 0 ? 1 : 0);
+      for (size_t i = 0; i < holders.size(); i++)
+        if (static_cast<int>(i) != row.given_up) {
+          EXPECT_FALSE(holders[i]->given_up) << i;
+        }
+    }
 }
 
 // Calls that must wait on their peers before they can run wait on aside

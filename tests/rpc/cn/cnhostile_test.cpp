@@ -1020,6 +1020,7 @@ class CnHostileUnhurried : public CnHostilePeers {
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_cn_idle_timeout_ms = kNeverMs;
     rpc_g_cn_request_timeout_ms = kNeverMs;
+    rpc_g_cn_answer_timeout_ms = kNeverMs;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     slow_ms = 500;
   }
@@ -1027,13 +1028,7 @@ class CnHostileUnhurried : public CnHostilePeers {
     CnHostilePeers::TearDown();
     slow_ms = 800;
   }
-};
 
-// The server's stop, under attack: whatever waits on a peer is given up at
-// once, with its connection, while calls whose managers run are waited for
-// and answered; only the stop can end what it ends.
-class CnHostileStop : public CnHostileUnhurried {
- protected:
   // The server's bound connections' sockets keep little of what their
   // peers do not read (over loopback they would take megabytes): the rest
   // of an answer goes to the send queue, or waits on the peer.
@@ -1056,6 +1051,70 @@ class CnHostileStop : public CnHostileUnhurried {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
   }
 };
+
+// The server's stop, under attack: whatever waits on a peer is given up at
+// once, with its connection, while calls whose managers run are waited for
+// and answered; only the stop can end what it ends.
+class CnHostileStop : public CnHostileUnhurried {};
+
+// Sixteen hosts each leaving an 8 MiB answer untaken take every place the
+// call threads keep for calls waiting on peers (six of eight) between
+// them, one each, more asking than there are places. The normal client's
+// calls that wait on it, its 8 MiB answers asked on fresh connections and
+// read at once, its 200 KB and 2 MB requests arriving on call threads and
+// their answers, each take the place of a crowd host's call, whose
+// connection ends: none fails, and none waits for the attack's limits,
+// which the fake clock never reaches.
+TEST_F(CnHostileUnhurried, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheNormalClient) {
+  const unsigned32 hosts = rpc__peer_entries();
+  const std::vector<int> crowd = AttackerPeers(16, 16);
+  SmallSendBuffers();
+  for (int fd : crowd) {
+    ReadLittle(fd);
+    ASSERT_TRUE(Send(fd, Request(1, 3, 4, Bytes(8, 4))));
+  }
+  // Each call asking beyond the places took the place of the one that had
+  // waited longest: six wait, the other ten connections ended.
+  ASSERT_TRUE(eventually([] { return Connections(SendWaits) == 6 && Connections(Any) == base_connections + 6; }));
+  std::atomic<bool> done{false};
+  std::thread normal([&] {
+    for (int i = 0; i < 3; i++) {
+      const int fd = Connect();
+      Bytes ack, answer;
+      EXPECT_TRUE(Send(fd, BindPdu()) && ReadPdu(fd, &ack));
+      EXPECT_TRUE(Send(fd, Request(2, 3, 4, Bytes(8, 4))));
+      EXPECT_TRUE(ReadAnswer(fd, &answer)) << "8 MiB answer " << i << ": the connection ended";
+      EXPECT_EQ(answer.size(), kBigAnswer);
+      close(fd);
+    }
+    EXPECT_TRUE(NormalCallsAnswered());
+    done = true;
+  });
+  // Nothing but a call given up for them can end the crowd's waits: the
+  // calls are given all the time the sanitizers' builds need.
+  const auto start = Clock::now();
+  const bool at_once = eventually([&] { return done.load(); }, static_cast<int>(4 * kAtOnce.count()));
+  EXPECT_TRUE(at_once) << "the normal client's calls waited for the crowd";
+  printf("[ crowd ] the normal client's calls took %lld ms\n",
+         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+  if (!at_once) {
+    // The crowd goes, reset, so that the calls end.
+    for (int fd : crowd) {
+      const linger abort = {1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      close(fd);
+      peers.erase(std::find(peers.begin(), peers.end(), fd));
+    }
+  }
+  normal.join();
+  EXPECT_LT(Connections(SendWaits), 6u) << "no crowd host's call gave way";
+  for (int fd : peers) close(fd);
+  peers.clear();
+  EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }, 10000));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }, 10000));
+  EXPECT_TRUE(eventually([] { return rpc__cn_sendq_total() == 0; }));
+  EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts; }));
+}
 
 TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers) {
   // An answer queued whole for a client that has not read it yet: its
