@@ -39,22 +39,18 @@ NormalClient::NormalClient(std::string name, const Server &server, unsigned inte
   for (size_t i = 0; i < payload_.size(); i++) payload_[i] = static_cast<unsigned8>(i * 13 + (i >> 10));
 }
 
-void NormalClient::measure_quiet(int calls) {
-  double best = 0;
-  for (int i = 0; i < calls; i++) {
-    const auto start = Clock::now();
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      total_.started++;
-      interval_.started++;
-    }
-    const unsigned32 st = call(0);
-    const double ms = ms_since(start);
+void NormalClient::measure_quiet() {
+  const auto start = Clock::now();
+  {
     std::lock_guard<std::mutex> hold(lock_);
-    count(st, ms);
-    if (st == rpc_s_ok && (best == 0 || ms < best)) best = ms;
+    total_.started++;
+    interval_.started++;
   }
-  quiet_ms_ = best;
+  const unsigned32 st = call(0);
+  const double ms = ms_since(start);
+  std::lock_guard<std::mutex> hold(lock_);
+  count(st, ms);
+  quiet_ms_ = st == rpc_s_ok ? ms : 0;
 }
 
 bool NormalClient::wait_idle(int limit_ms) {

@@ -45,10 +45,9 @@ class NormalClient {
   NormalClient(std::string name, const Server &server, unsigned interval_ms, unsigned late_ms, Kind kind,
                unsigned bytes = 0);
 
-  // Makes `calls` calls one after the other on the quiet server, counted
-  // as any: the quickest answered one's time is the quiet time (0 when
-  // none was answered).
-  void measure_quiet(int calls);
+  // Makes a call on the quiet server, counted as any: its time, when
+  // answered, is the quiet time (0 otherwise).
+  void measure_quiet();
   double quiet_ms() const { return quiet_ms_; }
   // Starts one call, unless every slot is held.
   void call_once();

@@ -36,8 +36,8 @@
 // one, and how long it took to stop.
 //
 // A normal call is late when it takes longer than --late-ms plus the time
-// the same call took on the quiet server (the quickest of three made one
-// after the other before the attacks, which count among the calls): the
+// the same call took on the quiet server (one of each kind made before the
+// attacks, the kinds side by side, which counts among the calls): the
 // transfer of an 8 MB answer, or the start of a client process, is the
 // client's own time, not the server's delay.
 //
@@ -618,10 +618,14 @@ int main(int argc, char **argv) {
     add_clients(w, o);
     if (!w.dg) w.attack_connections = o.cn_trickle + o.cn_unread + o.ctx_flood + o.cn_idle;
   }
-  // Three calls of each kind, one after the other, before the attacks: the
+  // A call of each kind, the kinds side by side, before the attacks: the
   // figures start from a server that has served, and each kind learns its
   // time on the quiet server.
-  each_client(watched, [](NormalClient &c) { c.measure_quiet(3); });
+  {
+    std::vector<std::thread> quiet;
+    each_client(watched, [&quiet](NormalClient &c) { quiet.emplace_back([&c] { c.measure_quiet(); }); });
+    for (std::thread &t : quiet) t.join();
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (Watched &w : watched) {
     w.server->usage(&w.rss0, &w.threads0);
