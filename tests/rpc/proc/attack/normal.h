@@ -69,7 +69,7 @@ class NormalClient {
 
  private:
   double oldest_out_ms() const;  // lock held
-  // Counts a call that began at since and ended with st (lock held).
+  // Counts a call that took ms and ended with st (lock held).
   void count(unsigned32 st, double ms);
   unsigned32 call(int slot);
   unsigned32 null_call(int slot);
