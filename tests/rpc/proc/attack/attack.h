@@ -39,12 +39,14 @@ void nap_ms(int ms);
 // `first` (127.0.0.2 alone unless asked), never the normal client's
 // 127.0.0.1, so that a server which counts what it holds per client host
 // tells them apart. Every socket of an attack is bound to one of them,
-// the i-th to address i mod spread.
+// the i-th to address i mod spread; past 127.0.0.255 they go on in
+// 127.0.1.x (all of 127/8 is this host's).
 struct Sources {
   in_addr first{};
   unsigned spread = 1;
-  // Sets `first` from its dotted text; false when it is none.
-  bool set_first(const std::string &dotted);
+  // Sets `first` from its dotted text and the spread; false when the text
+  // is no address or the spread leaves first's /8 network.
+  bool set(const std::string &dotted, unsigned n);
   // The i-th socket's local address (any port).
   sockaddr_in at(unsigned i) const;
 };
@@ -55,11 +57,24 @@ extern Sources g_sources;
 struct Counters {
   std::atomic<unsigned> port0{0}, dg_trickle{0}, cn_trickle{0}, cn_reconnects{0}, way_requests{0}, way_questions{0},
       way_nocalls{0}, alter_contexts{0}, ctx_reconnects{0}, unacked{0}, unacked_answers{0}, unread_asks{0},
-      unread_reconnects{0}, unread_kib{0}, way_rate{0}, way_rate_questions{0};
+      unread_reconnects{0}, unread_kib{0}, way_rate{0}, way_rate_questions{0}, fill{0}, fill_answers{0},
+      half_requests{0}, half_fragments{0}, half_questions{0}, idle_binds{0}, idle_bound{0}, idle_refused{0},
+      idle_closed{0}, idle_shutdowns{0};
+  // Idle connections bound now (not a count of the run).
+  std::atomic<int> idle_open{0};
 };
 extern Counters g_sent;
 
 // ---- Packets ----
+
+// The second word of every activity the tool sends from: each phase of
+// attacks its own (and each run of the tool), so that activities numbered
+// alike in two phases are two activities to the server.
+extern std::atomic<uint16_t> g_activity_tag;
+
+// The stub data of a request fragment as the runtime's client sends them
+// over loopback (a packet of 1,464 bytes).
+constexpr size_t kFragBody = 1384;
 
 // The test interface's id and its transfer syntax, as the headers carry
 // them (little-endian fields, as this host lays a UUID out).
@@ -73,6 +88,11 @@ const uuid_t &ndr_syntax();
 Bytes echo_body(unsigned32 n, size_t sent);
 Bytes fill_body(unsigned32 n);
 Bytes array_body(unsigned32 op, unsigned32 n, unsigned32 n_out, unsigned8 seed);
+// The stub data of an xfer (n_out 16) or digest request of `frags`
+// fragments of kFragBody exactly: the array fills what the operation's
+// other words leave. The array's length and bytes are the stub data from
+// offset 8 on.
+Bytes frags_body(unsigned32 op, unsigned frags, unsigned8 seed);
 
 // A datagram request of operation `op` of the test interface (or of the
 // interface if_id names) from activity `act` (its first word; the rest
@@ -89,6 +109,10 @@ std::vector<uint8_t> dg_request(const DgRequest &r, const Bytes &body);
 std::vector<uint8_t> dg_packet(const DgRequest &r, uint8_t ptype, const Bytes &body);
 // An echo request, one fragment.
 std::vector<uint8_t> dg_request(uint32_t act, uint32_t seq, uint8_t flags, uint32_t boot, const Bytes &body);
+// Fragment i of a request of r whose stub data is `body`, cut in
+// fragments of kFragBody: r's flags with the fragment's, the last flagged
+// last.
+std::vector<uint8_t> dg_fragment(const DgRequest &r, const Bytes &body, unsigned i);
 
 // Fields of a received datagram (little-endian, as the runtime sends).
 struct DgSeen {
@@ -125,6 +149,9 @@ uint32_t server_boot(const sockaddr_in &server);
 // A TCP connection from the i-th source address, with a receive buffer of
 // rcvbuf bytes unless 0; -1 when none is made.
 int tcp_connect(const sockaddr_in &server, unsigned source, int rcvbuf = 0);
+// The same without waiting: a non-blocking socket whose connect may still
+// be in progress (writable once made); -1 when it failed at once.
+int tcp_connect_begin(const sockaddr_in &server, const sockaddr_in &from);
 bool send_all(int fd, const Bytes &b);
 // Reads and drops what waits on a connection; false when the server
 // closed it.
@@ -133,13 +160,20 @@ bool drain_tcp(int fd);
 // ---- The attacks: each runs until g_stop ----
 
 void attack_port0(int raw, const sockaddr_in &server, unsigned count, unsigned seconds);
-void attack_dg_trickle(const sockaddr_in &server, unsigned count, unsigned bytes);
-void attack_cn_trickle(const sockaddr_in &server, unsigned count);
+struct Trickle {
+  unsigned count = 0, bytes = 400, every_s = 20;
+  bool onward = false;
+};
+void attack_dg_trickle(const sockaddr_in &server, const Trickle &t);
+void attack_cn_trickle(const sockaddr_in &server, unsigned count, unsigned every_s);
 void attack_way(const sockaddr_in &server, unsigned count, bool nocall, unsigned32 act_base);
 void attack_ctx_flood(const sockaddr_in &server, unsigned source);
 void attack_unacked(const sockaddr_in &server, unsigned count);
 void attack_cn_unread(const sockaddr_in &server, unsigned count);
 void attack_way_rate(const sockaddr_in &server, unsigned per_second);
+void attack_dg_fill(const sockaddr_in &server, unsigned count, unsigned bytes, unsigned every_s);
+void attack_dg_half(const sockaddr_in &server, unsigned count);
+void attack_cn_idle(const sockaddr_in &server, unsigned count);
 
 // ---- Probes of a server's answers ----
 

@@ -60,11 +60,16 @@ bool tcp_established(int fd) {
 }  // namespace
 
 // Echo requests from port 0: UDP headers written here, the system adds the
-// IP header (from the first source address) and takes a checksum of 0 as
-// none.
+// IP header (from the source address its raw socket is bound to, one a
+// source address) and takes a checksum of 0 as none.
 void attack_port0(int raw, const sockaddr_in &server, unsigned count, unsigned seconds) {
-  const sockaddr_in from = g_sources.at(0);
-  bind(raw, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+  std::vector<int> raws = {raw};
+  while (raws.size() < std::min(count, g_sources.spread))
+    raws.push_back(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP));
+  for (unsigned k = 0; k < raws.size(); k++) {
+    const sockaddr_in from = g_sources.at(k);
+    if (raws[k] >= 0) bind(raws[k], reinterpret_cast<const sockaddr *>(&from), sizeof from);
+  }
   sockaddr_in to = server;
   const uint16_t port = ntohs(server.sin_port);
   to.sin_port = 0;
@@ -84,30 +89,39 @@ void attack_port0(int raw, const sockaddr_in &server, unsigned count, unsigned s
                       0,
                       0};
     b.insert(b.begin(), udp, udp + 8);
-    if (sendto(raw, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0) g_sent.port0++;
+    if (sendto(raws[i % raws.size()], b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
+      g_sent.port0++;
   }
-  close(raw);
+  close_all(raws);
 }
 
-// Activities that each send the same first fragment (of `bytes` bytes of
-// an echo request of 4,000) every 20 s, with the server's boot time (the
-// question who they are, if any, is then asked by the call itself).
-void attack_dg_trickle(const sockaddr_in &server, unsigned count, unsigned bytes) {
-  const uint32_t boot = server_boot(server);
-  if (!boot) fprintf(stderr, "dg trickle: the server did not tell its boot time\n");
-  const std::vector<int> fds = udp_sockets(count);
-  std::vector<std::vector<uint8_t>> first(count);
-  for (unsigned i = 0; i < count; i++)
-    first[i] = dg_request(0x51000000u + i, 1, RPC_C_DG_PF_FRAG, boot, echo_body(4000, bytes));
+// Activities that each send a fragment (of `bytes` bytes of stub data)
+// every every_s seconds, with the server's boot time (the question who
+// they are, if any, is then asked by the call itself): the same first
+// fragment of a non-idempotent echo request of 4,000 bytes each time, or
+// with `onward` the next fragment each time of one that never ends.
+void attack_dg_trickle(const sockaddr_in &server, const Trickle &t) {
+  DgRequest r;
+  r.boot = server_boot(server);
+  if (!r.boot) fprintf(stderr, "dg trickle: the server did not tell its boot time\n");
+  r.flags = RPC_C_DG_PF_FRAG;
+  r.op = proctest::kEcho;
+  const std::vector<int> fds = udp_sockets(t.count);
+  const Bytes first = echo_body(t.onward ? 60000 : 4000, t.bytes), next(t.bytes, 0xA5);
   const auto start = Clock::now();
-  std::vector<Clock::time_point> due(count);
-  for (unsigned i = 0; i < count; i++) due[i] = start + std::chrono::milliseconds(20000ll * i / count);
+  std::vector<Clock::time_point> due(t.count);
+  std::vector<uint16_t> fragnum(t.count, 0);
+  const std::chrono::seconds every(t.every_s);
+  for (unsigned i = 0; i < t.count; i++) due[i] = start + every * i / t.count;
   while (!g_stop) {
-    for (unsigned i = 0; i < count; i++)
+    for (unsigned i = 0; i < t.count; i++)
       if (Clock::now() >= due[i]) {
-        send_dg(fds[i % fds.size()], server, first[i]);
+        r.act = 0x51000000u + i;
+        r.fragnum = fragnum[i];
+        send_dg(fds[i % fds.size()], server, dg_request(r, r.fragnum ? next : first));
+        if (t.onward) fragnum[i]++;
         g_sent.dg_trickle++;
-        due[i] += std::chrono::seconds(20);
+        due[i] += every;
       }
     for (int fd : fds) drain_dg(fd);
     nap_ms(10);
@@ -116,8 +130,8 @@ void attack_dg_trickle(const sockaddr_in &server, unsigned count, unsigned bytes
 }
 
 // Connections that bind and begin a request, then send one 8-byte fragment
-// every 20 s. A connection the server closes is made again.
-void attack_cn_trickle(const sockaddr_in &server, unsigned count) {
+// every every_s seconds. A connection the server closes is made again.
+void attack_cn_trickle(const sockaddr_in &server, unsigned count, unsigned every_s) {
   struct Conn {
     int fd = -1;
     Clock::time_point due;
@@ -133,9 +147,10 @@ void attack_cn_trickle(const sockaddr_in &server, unsigned count) {
       c.fd = -1;
     }
   };
+  const std::chrono::seconds every(every_s);
   for (unsigned i = 0; i < count && !g_stop; i++) {
     open_one(conns[i], i);
-    conns[i].due = start + std::chrono::seconds(20) + std::chrono::milliseconds(20000ll * i / count);
+    conns[i].due = start + every + every * i / count;
   }
   while (!g_stop) {
     for (unsigned i = 0; i < count; i++) {
@@ -151,7 +166,7 @@ void attack_cn_trickle(const sockaddr_in &server, unsigned count) {
       }
       if (Clock::now() < c.due) continue;
       if (send_all(c.fd, cntest::Request(1, 0, proctest::kEcho, Bytes(8, 0x5A), 4008))) g_sent.cn_trickle++;
-      c.due += std::chrono::seconds(20);
+      c.due += every;
     }
     nap_ms(50);
   }
@@ -216,37 +231,91 @@ void attack_ctx_flood(const sockaddr_in &server, unsigned source) {
   if (fd >= 0) close(fd);
 }
 
+namespace {
+
 // Rounds of `count` one-packet idempotent fill requests for answers of
-// 16 KB, each from a new activity, one a millisecond, a round every 30 s.
-// The answers are read and dropped, never acknowledged: the server learns
-// of no larger packets than it starts with, and its answers stay
-// unacknowledged until it gives them up.
-void attack_unacked(const sockaddr_in &server, unsigned count) {
-  constexpr unsigned32 kAnswerBytes = 16384;
+// `bytes` bytes, each from a new activity (numbered from act_base), one a
+// millisecond over the sources' sockets in turn, a round every every_s
+// seconds. The answers are read and dropped, never acknowledged: the
+// server learns of no larger packets than it starts with, and its answers
+// stay unacknowledged until it gives them up.
+void unacked_rounds(const sockaddr_in &server, unsigned count, unsigned32 bytes, unsigned every_s, uint32_t act_base,
+                    std::atomic<unsigned> &requests, std::atomic<unsigned> &answers) {
   const uint32_t boot = server_boot(server);
   const std::vector<int> fds = udp_sockets(count);
   DgRequest r;
   r.boot = boot;
   r.flags = RPC_C_DG_PF_IDEMPOTENT;
   r.op = proctest::kFill;
-  const Bytes body = fill_body(kAnswerBytes);
+  const Bytes body = fill_body(bytes);
   uint32_t sent = 0;
   auto next_round = Clock::now();
   while (!g_stop) {
     if (Clock::now() >= next_round) {
       for (unsigned i = 0; i < count && !g_stop; i++, sent++) {
-        r.act = 0x54000000u + sent;
-        send_dg(fds[i % fds.size()], server, dg_request(r, body));
-        g_sent.unacked++;
+        r.act = act_base + sent;
+        send_dg(fds[sent % fds.size()], server, dg_request(r, body));
+        requests++;
         if (i % 8 == 7) {
-          for (int fd : fds) g_sent.unacked_answers += drain_dg(fd);
+          for (int fd : fds) answers += drain_dg(fd);
           std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
       }
+      next_round += std::chrono::seconds(every_s);
+    }
+    for (int fd : fds) answers += drain_dg(fd);
+    nap_ms(20);
+  }
+  close_all(fds);
+}
+
+}  // namespace
+
+// Rounds of `count` requests for 16 KB answers never acknowledged, a round
+// every 30 s: answers the server leaves to its transmit queue.
+void attack_unacked(const sockaddr_in &server, unsigned count) {
+  unacked_rounds(server, count, 16384, 30, 0x54000000u, g_sent.unacked, g_sent.unacked_answers);
+}
+
+// Rounds of `count` requests for answers of `bytes` never acknowledged, a
+// round every every_s seconds: answers larger than a stub may queue, which
+// their call threads send themselves.
+void attack_dg_fill(const sockaddr_in &server, unsigned count, unsigned bytes, unsigned every_s) {
+  unacked_rounds(server, count, bytes, every_s, 0x59000000u, g_sent.fill, g_sent.fill_answers);
+}
+
+// Rounds of `count` non-idempotent xfer requests of 20 fragments, each from
+// a new activity, one a millisecond, a round every 30 s: the first 12
+// fragments of each are sent together and the rest never, and the
+// server's questions about them are answered as their clients would. A
+// request larger than the server's receive window goes to a call thread,
+// which waits for the rest.
+void attack_dg_half(const sockaddr_in &server, unsigned count) {
+  constexpr unsigned kFrags = 20, kSent = 12;
+  const std::vector<int> fds = udp_sockets(count);
+  DgRequest r;
+  r.boot = server_boot(server);
+  r.op = proctest::kXfer;
+  const Bytes body = frags_body(proctest::kXfer, kFrags, 0x3D);
+  uint32_t sent = 0;
+  auto next_round = Clock::now();
+  while (!g_stop) {
+    if (Clock::now() >= next_round) {
+      for (unsigned i = 0; i < count && !g_stop; i++, sent++) {
+        r.act = 0x58000000u + sent;
+        for (unsigned f = 0; f < kSent; f++) send_dg(fds[sent % fds.size()], server, dg_fragment(r, body, f));
+        g_sent.half_requests++;
+        g_sent.half_fragments += kSent;
+        // A request a millisecond: a burst beyond the server's socket
+        // buffer would be lost before the server saw it.
+        if (i % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(8));
+      }
       next_round += std::chrono::seconds(30);
     }
-    for (int fd : fds) g_sent.unacked_answers += drain_dg(fd);
-    nap_ms(20);
+    read_questions(fds, 20, [&r](int fd, const uint8_t *q, const sockaddr_in &from) {
+      send_dg(fd, from, question_answer(q, r.seq));
+      g_sent.half_questions++;
+    });
   }
   close_all(fds);
 }
@@ -333,6 +402,100 @@ void attack_way_rate(const sockaddr_in &server, unsigned per_second) {
     read_questions(fds, 2, [](int, const uint8_t *, const sockaddr_in &) { g_sent.way_rate_questions++; });
   }
   close_all(fds);
+}
+
+// Connections that each bind (a bind the server accepts) and then send
+// nothing, kept open. One the server refuses, closes or asks to shut down
+// (a shutdown packet) is closed here and made again a second later.
+void attack_cn_idle(const sockaddr_in &server, unsigned count) {
+  constexpr uint8_t kBindAck = 12, kBindNak = 13, kShutdown = 17;
+  enum class State { closed, connecting, binding, bound };
+  struct Conn {
+    int fd = -1;
+    State state = State::closed;
+    Clock::time_point due;
+    Bytes in;  // what has come of a packet not yet whole
+  };
+  std::vector<Conn> conns(count);
+  const Bytes bind = cntest::BindPdu(interface_id(), ndr_syntax());
+  auto end = [](Conn &c, std::atomic<unsigned> &why) {
+    why++;
+    if (c.state == State::bound) g_sent.idle_open--;
+    close(c.fd);
+    c = Conn();
+    c.due = Clock::now() + std::chrono::seconds(1);
+  };
+  // The packets come whole; true while the connection stays.
+  auto take = [&end](Conn &c) {
+    while (c.in.size() >= 10) {
+      const size_t len = cntest::U16(c.in, 8);
+      if (len < 16) {
+        end(c, g_sent.idle_closed);  // no packet: the connection is of no use
+        return false;
+      }
+      if (c.in.size() < len) return true;
+      const uint8_t ptype = c.in[2];
+      c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(len));
+      if (ptype == kBindAck && c.state == State::binding) {
+        c.state = State::bound;
+        g_sent.idle_bound++;
+        g_sent.idle_open++;
+      } else if (ptype == kBindNak) {
+        end(c, g_sent.idle_refused);
+        return false;
+      } else if (ptype == kShutdown) {
+        end(c, g_sent.idle_shutdowns);
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<pollfd> polls;
+  std::vector<unsigned> polled;
+  while (!g_stop) {
+    const auto now = Clock::now();
+    polls.clear();
+    polled.clear();
+    for (unsigned i = 0; i < count; i++) {
+      Conn &c = conns[i];
+      if (c.state == State::closed && now >= c.due) {
+        c.fd = tcp_connect_begin(server, g_sources.at(i));
+        if (c.fd < 0)
+          end(c, g_sent.idle_refused);
+        else
+          c.state = State::connecting;
+      }
+      if (c.state == State::closed) continue;
+      polls.push_back({c.fd, static_cast<short>(c.state == State::connecting ? POLLOUT : POLLIN), 0});
+      polled.push_back(i);
+    }
+    if (poll(polls.data(), polls.size(), 50) <= 0) continue;
+    for (size_t k = 0; k < polls.size(); k++) {
+      if (!polls[k].revents) continue;
+      Conn &c = conns[polled[k]];
+      if (c.state == State::connecting) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err != 0 || !send_all(c.fd, bind)) {
+          end(c, g_sent.idle_refused);
+        } else {
+          c.state = State::binding;
+          g_sent.idle_binds++;
+        }
+        continue;
+      }
+      uint8_t b[4096];
+      ssize_t n;
+      while ((n = recv(c.fd, b, sizeof b, MSG_DONTWAIT)) > 0) c.in.insert(c.in.end(), b, b + n);
+      if (!take(c)) continue;
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+        end(c, c.state == State::bound ? g_sent.idle_closed : g_sent.idle_refused);
+    }
+  }
+  for (Conn &c : conns)
+    if (c.fd >= 0) close(c.fd);
+  g_sent.idle_open = 0;
 }
 
 }  // namespace procattack

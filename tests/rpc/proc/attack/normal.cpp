@@ -1,11 +1,15 @@
-// The normal client's calls: through the runtime from this process, or
-// through the client program started anew for each call.
+// The normal client's calls: through the runtime from this process,
+// through the client program started anew for each call, or by hand on a
+// connection of their own.
 #include "tests/rpc/proc/attack/normal.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,16 +26,56 @@ extern char **environ;
 
 namespace procattack {
 
-NormalClient::NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms,
-                           Kind kind, unsigned bytes)
+NormalClient::NormalClient(std::string name, const Server &server, unsigned interval_ms, unsigned late_ms, Kind kind,
+                           unsigned bytes)
     : name_(std::move(name)),
-      binding_(binding),
+      binding_(server.binding),
+      addr_(server.addr),
       late_ms_(late_ms),
       kind_(kind),
       slots_(static_cast<int>(std::clamp(late_ms / interval_ms + 2, 8u, static_cast<unsigned>(kMaxSlots)))),
       bytes_(bytes) {
-  payload_.resize(bytes);
-  for (unsigned i = 0; i < bytes; i++) payload_[i] = static_cast<unsigned8>(i * 13 + (i >> 10));
+  if (kind == Kind::xfer) payload_.resize(bytes);
+  for (size_t i = 0; i < payload_.size(); i++) payload_[i] = static_cast<unsigned8>(i * 13 + (i >> 10));
+}
+
+void NormalClient::measure_quiet() {
+  const auto start = Clock::now();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    total_.started++;
+    interval_.started++;
+  }
+  const unsigned32 st = call(0);
+  const double ms = ms_since(start);
+  std::lock_guard<std::mutex> hold(lock_);
+  count(st, ms);
+  quiet_ms_ = st == rpc_s_ok ? ms : 0;
+}
+
+bool NormalClient::wait_idle(int limit_ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (std::none_of(busy_, busy_ + slots_, [](bool b) { return b; })) return true;
+    }
+    if (ms_since(start) >= limit_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void NormalClient::count(unsigned32 st, double ms) {
+  for (Figures *f : {&total_, &interval_}) {
+    if (st == rpc_s_ok)
+      f->answered++;
+    else
+      f->failed++;
+    if (ms > late_ms_ + quiet_ms_) f->late++;
+    f->worst_ms = std::max(f->worst_ms, ms);
+  }
+  if (st == rpc_s_ok) answered_ms_.push_back(ms);
+  if (st != rpc_s_ok && first_error_ == 0) first_error_ = st;
 }
 
 void NormalClient::call_once() {
@@ -53,17 +97,7 @@ void NormalClient::call_once() {
   std::thread([this, slot] {
     const unsigned32 st = call(slot);
     std::lock_guard<std::mutex> hold(lock_);
-    const double ms = ms_since(since_[slot]);
-    for (Figures *f : {&total_, &interval_}) {
-      if (st == rpc_s_ok)
-        f->answered++;
-      else
-        f->failed++;
-      if (ms > late_ms_) f->late++;
-      f->worst_ms = std::max(f->worst_ms, ms);
-    }
-    if (st == rpc_s_ok) answered_ms_.push_back(ms);
-    if (st != rpc_s_ok && first_error_ == 0) first_error_ = st;
+    count(st, ms_since(since_[slot]));
     busy_[slot] = false;
   }).detach();
 }
@@ -80,7 +114,7 @@ NormalClient::Figures NormalClient::total() {
   std::lock_guard<std::mutex> hold(lock_);
   Figures f = total_;
   for (int i = 0; i < slots_; i++)
-    if (busy_[i] && ms_since(since_[i]) > late_ms_) f.late++;
+    if (busy_[i] && ms_since(since_[i]) > late_ms_ + quiet_ms_) f.late++;
   f.worst_ms = std::max(f.worst_ms, oldest_out_ms());
   if (!answered_ms_.empty()) {
     std::vector<double> sorted = answered_ms_;
@@ -135,6 +169,8 @@ unsigned32 NormalClient::call(int slot) {
       return xfer_call(slot);
     case Kind::new_process:
       return call_from_new_process(slot);
+    case Kind::fresh_answer:
+      return fresh_answer_call();
   }
   return rpc_s_comm_failure;
 }
@@ -198,6 +234,64 @@ unsigned32 NormalClient::call_from_new_process(int slot) {
   if (said.rfind("ok", 0) == 0) return rpc_s_ok;
   if (sscanf(said.c_str(), "error %x", &status) == 1) return status;
   return rpc_s_comm_failure;
+}
+
+namespace {
+
+// The next whole packet of a connection into pdu; false when the
+// connection ends or its time limit passes first.
+bool read_pdu(int fd, Bytes &pdu) {
+  pdu.resize(16);
+  if (recv(fd, pdu.data(), 16, MSG_WAITALL) != 16) return false;
+  const size_t len = cntest::U16(pdu, 8);
+  if (len < 16) return false;
+  pdu.resize(len);
+  return len == 16 || recv(fd, pdu.data() + 16, len - 16, MSG_WAITALL) == static_cast<ssize_t>(len - 16);
+}
+
+}  // namespace
+
+// The bind, the request and the answer's packets written and read here:
+// the runtime's client would take an idle connection it keeps. The
+// answer's stub data (the array's length, the bytes, padding to four, the
+// status) is checked whole; a call answered wrong fails with ffffffff.
+unsigned32 NormalClient::fresh_answer_call() {
+  constexpr uint8_t kResponse = 2, kFault = 3, kBindAck = 12, kLastFrag = 0x02;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return rpc_s_connect_rejected;
+  // A call that does not end holds its slot, not the client.
+  const timeval limit = {60, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  unsigned32 st = rpc_s_connection_closed;
+  Bytes pdu, stub;
+  if (connect(fd, reinterpret_cast<const sockaddr *>(&addr_), sizeof addr_) != 0) {
+    st = rpc_s_connect_rejected;
+  } else if (send_all(fd, cntest::BindPdu(interface_id(), ndr_syntax())) && read_pdu(fd, pdu) &&
+             pdu[2] == kBindAck && send_all(fd, cntest::Request(2, 0x03, proctest::kFill, fill_body(bytes_)))) {
+    stub.reserve(bytes_ + 16);
+    while (read_pdu(fd, pdu)) {
+      if (pdu[2] == kFault) {
+        st = pdu.size() >= 28 ? cntest::U32(pdu, 24) : rpc_s_protocol_error;
+        break;
+      }
+      if (pdu[2] != kResponse || pdu.size() < 24u + cntest::U16(pdu, 10)) {
+        st = rpc_s_protocol_error;
+        break;
+      }
+      stub.insert(stub.end(), pdu.begin() + 24, pdu.end() - cntest::U16(pdu, 10));
+      if (pdu[3] & kLastFrag) {
+        const size_t status_at = (4 + size_t{bytes_} + 3) & ~size_t{3};
+        bool right = stub.size() == status_at + 4 && cntest::U32(stub, 0) == bytes_ &&
+                     cntest::U32(stub, status_at) == rpc_s_ok;
+        for (size_t i = 0; right && i < bytes_; i++) right = stub[4 + i] == proctest::fill_byte(i);
+        st = right ? rpc_s_ok : 0xFFFFFFFFu;
+        break;
+      }
+    }
+  }
+  close(fd);
+  return st;
 }
 
 }  // namespace procattack

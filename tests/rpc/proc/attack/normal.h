@@ -1,6 +1,9 @@
 // The normal client beside the attacks: calls of one kind on one server,
 // one each interval, each on a thread of its own, with what they met (how
-// many were answered, failed or late, and how long they took).
+// many were answered, failed or late, and how long they took). A call is
+// late when it takes longer than the limit plus the time the same call
+// took on the quiet server before the attacks (its transfer time: a large
+// answer's bytes are the client's to read, not the server's to delay).
 #ifndef TESTS_RPC_PROC_ATTACK_NORMAL_H
 #define TESTS_RPC_PROC_ATTACK_NORMAL_H
 
@@ -13,6 +16,7 @@
 
 #include "rpc/comcall.h"
 #include "tests/rpc/proc/attack/attack.h"
+#include "tests/rpc/proc/attack/server.h"
 
 namespace procattack {
 
@@ -28,18 +32,27 @@ class NormalClient {
     xfer,         // an xfer of `bytes` bytes in and 16 out (not idempotent), likewise
     new_process,  // the client program's xfer of 16 bytes, from a new process each time: a client the
                   // server has never seen, whose first non-idempotent call a datagram server asks about
+    fresh_answer,  // a fill answer of `bytes` bytes on a connection made for the call (connections only),
+                   // read as fast as it comes
   };
   struct Figures {
     unsigned started = 0, answered = 0, failed = 0, late = 0, no_slot = 0;
     double worst_ms = 0, median_ms = 0;
   };
 
-  // A call each interval_ms; later than late_ms is late.
-  NormalClient(std::string name, const std::string &binding, unsigned interval_ms, unsigned late_ms, Kind kind,
+  // A call each interval_ms on the server; later than late_ms (and the
+  // quiet time) is late.
+  NormalClient(std::string name, const Server &server, unsigned interval_ms, unsigned late_ms, Kind kind,
                unsigned bytes = 0);
 
+  // Makes a call on the quiet server, counted as any: its time, when
+  // answered, is the quiet time (0 otherwise).
+  void measure_quiet();
+  double quiet_ms() const { return quiet_ms_; }
   // Starts one call, unless every slot is held.
   void call_once();
+  // Waits up to limit_ms for the calls out to end; true when none is.
+  bool wait_idle(int limit_ms);
   // What the interval since the last take saw (calls still out count with
   // their age); the interval starts again.
   Figures take_interval();
@@ -56,14 +69,18 @@ class NormalClient {
 
  private:
   double oldest_out_ms() const;  // lock held
+  // Counts a call that took ms and ended with st (lock held).
+  void count(unsigned32 st, double ms);
   unsigned32 call(int slot);
   unsigned32 null_call(int slot);
   unsigned32 xfer_call(int slot);
   unsigned32 call_from_new_process(int slot);
+  unsigned32 fresh_answer_call();
   rpc_binding_handle_t slot_binding(int slot);
 
   std::string name_, binding_;
-  double late_ms_;
+  sockaddr_in addr_;
+  double late_ms_, quiet_ms_ = 0;
   Kind kind_;
   int slots_;
   unsigned bytes_;

@@ -95,10 +95,6 @@ void probe_unknown(const sockaddr_in &server, UnknownFigures *f) {
 
 namespace {
 
-// The stub data of a fragment, as the runtime's client sends them over
-// loopback (a packet of 1,464 bytes).
-constexpr size_t kFragBody = 1384;
-
 // One of the slow client's calls.
 struct SlowCall {
   const char *name = "";
@@ -117,18 +113,11 @@ struct SlowCall {
   double heard_ms = 0, sent_ms = 0, answered_ms = 0;
   Clock::time_point next_resend, next_frag;
 
-  std::vector<uint8_t> fragment(unsigned i) const {
-    DgRequest f = r;
-    f.fragnum = static_cast<uint16_t>(i);
-    f.flags = static_cast<uint8_t>(r.flags | RPC_C_DG_PF_FRAG | (i + 1 == frags ? RPC_C_DG_PF_LAST_FRAG : 0));
-    const size_t at = i * kFragBody;
-    return dg_request(f, Bytes(body.begin() + at, body.begin() + std::min(body.size(), at + kFragBody)));
-  }
+  std::vector<uint8_t> fragment(unsigned i) const { return dg_fragment(r, body, i); }
   bool done() const { return answers > 0 || failure != 0; }
 };
 
-// The stub data of a call of `frags` fragments exactly: the array fills
-// what the op's other words leave.
+// A call of `frags` fragments exactly.
 SlowCall make_call(const char *name, unsigned frags, uint32_t act, uint16_t op, uint8_t flags, uint32_t boot) {
   SlowCall c;
   c.name = name;
@@ -137,10 +126,8 @@ SlowCall make_call(const char *name, unsigned frags, uint32_t act, uint16_t op, 
   c.r.op = op;
   c.r.flags = flags;
   c.r.boot = boot;
-  const unsigned32 words = op == proctest::kXfer ? 12 : 8;
-  const unsigned32 n = static_cast<unsigned32>(frags * kFragBody) - words;
-  c.body = array_body(op, n, 16, static_cast<unsigned8>(act));
-  c.hash = proctest::fnv1a(c.body.data() + 8, n);
+  c.body = frags_body(op, frags, static_cast<unsigned8>(act));
+  c.hash = proctest::fnv1a(c.body.data() + 8, le32(c.body.data()));
   return c;
 }
 

@@ -8,26 +8,56 @@
 // requests take several fragments (not idempotent: 2,000 and 10,500 bytes
 // over datagrams, two and eight fragments of the client's size over
 // loopback; 200 KB and 2 MB over connections), each on a binding the server
-// knows after the first; and an xfer call from a new client process, whose
-// activity the datagram server has never seen and must ask about. Every
-// few seconds it prints each server's resident memory, what its managers
-// hold (the answers they were asked for), its threads, and each kind of
-// normal call's figures; at the end, a summary: each kind's median and
-// worst latency and failures, the server's growth, its threads, whether
-// it still listens, and how long it took to stop (told to stop while the
-// attacks still run).
+// knows after the first; an xfer call from a new client process, whose
+// activity the datagram server has never seen and must ask about; and over
+// connections a fill call for an 8 MB answer on a connection made for it,
+// read as fast as it comes. Every few seconds it prints each server's
+// resident memory, what its managers hold (the answers they were asked
+// for), its threads, what the runtime holds for its peers (below), and
+// each kind of normal call's figures.
+//
+// The run has three phases. The attacks run for --seconds with the normal
+// calls. Then a quiet phase: the attacks end (their sockets closed), the
+// normal calls end, and what the runtime holds for its peers must come
+// back within --settle seconds to what it held before the attacks: over
+// datagrams its client hosts with an entry, the packet pool's
+// reservations, and the packets it holds for requests gathered and for
+// answers left to the transmit queue; over connections its host entries,
+// its server connections (less the normal client's own, which its runtime
+// keeps open) and the bytes waiting in its send queues. Then the attacks
+// run again for --again seconds, and each server is told to stop while
+// they run. With --settle 0 there is no quiet phase: the servers are told
+// to stop at the end of the first, under attack.
+//
+// At the end, a summary: each kind's median and worst latency and
+// failures, the server's growth, its threads, whether it still listened at
+// the end of the first phase, what it held for its peers before the
+// attacks, at most, at the end of the first phase and after the quiet
+// one, and how long it took to stop.
+//
+// A normal call is late when it takes longer than --late-ms plus the time
+// the same call took on the quiet server (one of each kind made before the
+// attacks, the kinds side by side, which counts among the calls): the
+// transfer of an 8 MB answer, or the start of a client process, is the
+// client's own time, not the server's delay.
 //
 //   rpc_proc_attack [options]
 //     --seconds N       how long the attacks run (60)
 //     --port0 N         N idempotent echo requests of 1,300 bytes, each from
 //                       an activity of its own, sent from UDP port 0 through
-//                       a raw socket (CAP_NET_RAW), spread over the run
+//                       raw sockets (CAP_NET_RAW), spread over the run
 //     --dg-trickle N    N activities each sending the same first fragment
-//                       (fragment, not last) of an echo request every 20 s
+//                       (fragment, not last) of an echo request every
+//                       --trickle-every seconds
 //     --trickle-bytes N the stub data those fragments carry (400)
+//     --trickle-onward 0|1
+//                       whether each of those activities sends its next
+//                       fragment each time instead, of a request that never
+//                       ends (0)
+//     --trickle-every S the trickles' period, of both protocols (20)
 //     --cn-trickle N    N connections that bind, send a first request
 //                       fragment (not last), then an 8-byte fragment every
-//                       20 s
+//                       --trickle-every seconds
 //     --way-silent N    N sockets each sending a one-packet non-idempotent
 //                       request from a new activity every 30 s, never
 //                       answering the server's who-are-you question
@@ -40,9 +70,24 @@
 //                       16 KB answer (fill), each from a new activity, one
 //                       a millisecond, a round every 30 s; the answers are
 //                       never acknowledged
+//     --dg-fill N       the same for answers of --fill-bytes, a round every
+//                       --fill-every seconds: answers larger than a stub
+//                       may queue (25 for 30 KB answers from one host; two
+//                       a second are --dg-fill 2 --fill-every 1)
+//     --fill-bytes B    (30000) --fill-every S (30)
+//     --dg-half N       rounds of N non-idempotent requests of 20 fragments,
+//                       each from a new activity, one a millisecond, a
+//                       round every 30 s: 12 fragments of each are sent and
+//                       the rest never, the server's who-are-you questions
+//                       answered, so that a call thread takes the request
+//                       and waits for the rest
 //     --cn-unread N     N connections each asking for an 8 MB answer
 //                       (fill): half read 8 KB of it every 10 s, half never
 //                       read; a closed one is made again and asks again
+//     --cn-idle N       N connections that bind (a bind the server accepts)
+//                       and then send nothing, kept open; one the server
+//                       refuses, closes or asks to shut down (a shutdown
+//                       packet) is made again a second later
 //     --probe-unknown 0|1
 //                       every 5 s, a non-idempotent request from a new
 //                       activity for an operation the interface does not
@@ -50,8 +95,11 @@
 //                       offer: each must be rejected without the server
 //                       asking who the client is (0)
 //     --from ADDR       the attacks' first source address (127.0.0.2)
-//     --spread N        the attacks' sockets spread over N addresses from
-//                       there, the i-th socket on the (i mod N)-th (1)
+//     --spread N        the attacks' sockets spread over N consecutive
+//                       addresses from there (past 127.0.0.255 they go on
+//                       in 127.0.1.x: all of 127/8 is this host's), the
+//                       i-th socket, connection or activity of an attack
+//                       on the (i mod N)-th (1)
 //     --slow-client 0|1 instead of all the above, on the datagram server
 //                       alone and without the normal client: --slow-naps
 //                       nap calls of --slow-wait seconds hold its call
@@ -67,14 +115,18 @@
 //                       this program)
 //     --dg BINDING --dg-pid PID, --cn BINDING --cn-pid PID
 //                       watch running servers instead of starting them
-//                       (what their managers hold is then not known, and
-//                       they are not stopped)
+//                       (what their managers and runtime hold is then not
+//                       known, there is no quiet phase, and they are not
+//                       stopped)
 //     --report N        seconds between report lines (5)
 //     --interval MS     between normal calls of each kind (1000)
 //     --fresh 0|1       whether the normal client also makes its call from a
 //                       new process each interval (1)
 //     --multi 0|1       whether it also makes the multi-fragment calls (1)
-//     --late-ms N       a normal call answered later than this is late (5000)
+//     --answer-mb N     the size of its answer on a new connection (8; 0:
+//                       none)
+//     --late-ms N       a normal call answered later than this (and its
+//                       quiet time) is late (5000)
 //     --max-growth-mb N the growth allowed of a server's resident memory
 //                       less what its managers hold (64)
 //     --max-threads N   the threads a server may run at most (0: its
@@ -82,20 +134,30 @@
 //                       normal client's connections and one for each
 //                       connection the attacks keep)
 //     --stop-ms N       the longest a server may take to stop (5000)
+//     --settle S        the quiet phase's limit (120: beyond the minute a
+//                       request may take to arrive and the half minute an
+//                       answer waits for its acknowledgement; 0: no quiet
+//                       phase)
+//     --again S         the attacks' last phase, before the stop (10)
 //     --rss-cap-mb N    ends the run early once a server holds more than N
 //                       MiB (0, the default: never), for runs on a shared
 //                       machine against a server that grows without bound
 //
 // The attacks of a run against a server with 20 call threads, each on its
-// own or all at once:
+// own or all at once, from one address or spread over 64 or 256:
 //   --dg-trickle 90 --trickle-bytes 1024 --cn-trickle 90 --unacked 1100
-//   --cn-unread 30 --way-rate 200 --probe-unknown 1
+//   --cn-unread 64 --way-rate 200 --probe-unknown 1 --dg-fill 25
+//   --fill-bytes 30000 --cn-idle 520
+// and the trickle that keeps 8 requests arriving from each of 64 hosts:
+//   --only dg --dg-trickle 512 --trickle-bytes 1024 --trickle-every 5
+//   --trickle-onward 1 --spread 64
 //
-// Exits with 0 when every server still listens at the end, every normal
-// call was answered in time, no server grew by more than allowed or ran
-// more threads, each stopped in time and every probe held; with 1
-// otherwise; with 77 when an attack needs a raw socket and none can be had
-// (not root, no CAP_NET_RAW); with 2 on bad arguments.
+// Exits with 0 when every server still listens at the end of the first
+// phase, every normal call was answered in time, no server grew by more
+// than allowed or ran more threads, what each held for its peers came
+// back, each stopped in time and every probe held; with 1 otherwise; with
+// 77 when an attack needs a raw socket and none can be had (not root, no
+// CAP_NET_RAW); with 2 on bad arguments.
 //
 // A server that stops listening prints "stopped" and ends.
 #include <errno.h>
@@ -103,13 +165,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,11 +205,13 @@ void nap_ms(int ms) {
 namespace {
 
 struct Options {
-  unsigned seconds = 60, port0 = 0, dg_trickle = 0, trickle_bytes = 400, cn_trickle = 0, way_silent = 0, way_nocall = 0,
-           way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0, spread = 1, slow_client = 0,
+  unsigned seconds = 60, port0 = 0, dg_trickle = 0, trickle_bytes = 400, trickle_every = 20, trickle_onward = 0,
+           cn_trickle = 0,
+           way_silent = 0, way_nocall = 0, way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0,
+           dg_fill = 0, fill_bytes = 30000, fill_every = 30, dg_half = 0, cn_idle = 0, spread = 1, slow_client = 0,
            slow_frags = 40, slow_wait = 41, slow_naps = 20;
   unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0, stop_ms = 5000,
-           rss_cap_mb = 0, fresh = 1, multi = 1;
+           rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10;
   std::string only, server = PROC_SERVER, from = "127.0.0.2";
   std::string dg_binding, cn_binding;
   pid_t dg_pid = 0, cn_pid = 0;
@@ -154,6 +223,8 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--port0", &o->port0},
                                                      {"--dg-trickle", &o->dg_trickle},
                                                      {"--trickle-bytes", &o->trickle_bytes},
+                                                     {"--trickle-every", &o->trickle_every},
+                                                     {"--trickle-onward", &o->trickle_onward},
                                                      {"--cn-trickle", &o->cn_trickle},
                                                      {"--way-silent", &o->way_silent},
                                                      {"--way-nocall", &o->way_nocall},
@@ -162,6 +233,11 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--unacked", &o->unacked},
                                                      {"--cn-unread", &o->cn_unread},
                                                      {"--probe-unknown", &o->probe_unknown},
+                                                     {"--dg-fill", &o->dg_fill},
+                                                     {"--fill-bytes", &o->fill_bytes},
+                                                     {"--fill-every", &o->fill_every},
+                                                     {"--dg-half", &o->dg_half},
+                                                     {"--cn-idle", &o->cn_idle},
                                                      {"--spread", &o->spread},
                                                      {"--slow-client", &o->slow_client},
                                                      {"--slow-wait", &o->slow_wait},
@@ -177,7 +253,10 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--stop-ms", &o->stop_ms},
                                                      {"--rss-cap-mb", &o->rss_cap_mb},
                                                      {"--fresh", &o->fresh},
-                                                     {"--multi", &o->multi}};
+                                                     {"--multi", &o->multi},
+                                                     {"--answer-mb", &o->answer_mb},
+                                                     {"--settle", &o->settle},
+                                                     {"--again", &o->again}};
   const std::map<std::string, std::string *> texts = {{"--only", &o->only},
                                                       {"--server", &o->server},
                                                       {"--from", &o->from},
@@ -194,10 +273,10 @@ bool parse(int argc, char **argv, Options *o) {
   }
   o->dg_pid = static_cast<pid_t>(dg_pid);
   o->cn_pid = static_cast<pid_t>(cn_pid);
-  if (!g_sources.set_first(o->from)) return false;
-  g_sources.spread = o->spread;
+  if (!g_sources.set(o->from, o->spread)) return false;
   return (o->only.empty() || o->only == "dg" || o->only == "cn") && o->report > 0 && o->interval_ms > 0 &&
-         o->spread > 0 && o->trickle_bytes >= 8 && o->trickle_bytes <= 1400 && o->slow_frags >= 2 &&
+         o->trickle_bytes >= 8 && o->trickle_bytes <= 1400 && o->trickle_every > 0 && o->fill_every > 0 &&
+         o->fill_bytes <= (64u << 20) && o->answer_mb <= 1024 && o->slow_frags >= 2 &&
          o->slow_frags <= 1000;
 }
 
@@ -211,37 +290,81 @@ std::string mib(long kib) {
 // calls' client first (the one asked whether the server listens).
 struct Watched {
   Server *server;
+  bool dg = false;
   std::vector<std::unique_ptr<NormalClient>> clients;
   unsigned attack_connections = 0;
   long rss0 = 0, rss_max = 0, threads0 = 0, threads_max = 0;
+  // What the runtime held for its peers before the attacks, at most, and
+  // when the attacks' main phase ended.
+  std::map<std::string, long> held0, held_max, held_end;
 };
 
-void add_clients(Watched &w, const Options &o, bool dg) {
-  const std::string &b = w.server->binding;
+void add_clients(Watched &w, const Options &o) {
+  const Server &s = *w.server;
+  const bool dg = w.dg;
   using Kind = NormalClient::Kind;
-  w.clients.push_back(std::make_unique<NormalClient>("null", b, o.interval_ms, o.late_ms, Kind::null_call));
+  w.clients.push_back(std::make_unique<NormalClient>("null", s, o.interval_ms, o.late_ms, Kind::null_call));
   if (o.multi) {
     // Over datagrams, two and eight fragments of the 1,384 bytes of stub
     // data the client sends a fragment over loopback.
-    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 2 frags" : "xfer 200 KB", b, o.interval_ms, o.late_ms,
+    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 2 frags" : "xfer 200 KB", s, o.interval_ms, o.late_ms,
                                                        Kind::xfer, dg ? 2000 : 200 * 1024));
-    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 8 frags" : "xfer 2 MB", b, o.interval_ms, o.late_ms,
+    w.clients.push_back(std::make_unique<NormalClient>(dg ? "xfer 8 frags" : "xfer 2 MB", s, o.interval_ms, o.late_ms,
                                                        Kind::xfer, dg ? 10500 : 2 * 1024 * 1024));
   }
   if (o.fresh)
-    w.clients.push_back(std::make_unique<NormalClient>("new client", b, o.interval_ms, o.late_ms, Kind::new_process));
+    w.clients.push_back(std::make_unique<NormalClient>("new client", s, o.interval_ms, o.late_ms, Kind::new_process));
+  if (!dg && o.answer_mb)
+    w.clients.push_back(std::make_unique<NormalClient>(std::to_string(o.answer_mb) + " MB answer", s, o.interval_ms,
+                                                       o.late_ms, Kind::fresh_answer, o.answer_mb << 20));
 }
 
-void report_line(std::vector<Watched> &watched, Clock::time_point start) {
+// The normal client's connections (from 127.0.0.1, the server's own
+// address) to the server that the system holds established now: the
+// runtime's client keeps those of its bindings open, so that they are no
+// measure of what the attacks left.
+long own_connections(const sockaddr_in &server) {
+  char local[16], remote[24];
+  snprintf(local, sizeof local, "%08X:", server.sin_addr.s_addr);
+  snprintf(remote, sizeof remote, "%08X:%04X", server.sin_addr.s_addr, ntohs(server.sin_port));
+  std::ifstream f("/proc/net/tcp");
+  long n = 0;
+  for (std::string l; std::getline(f, l);) {
+    std::istringstream words(l);
+    std::string slot, from, to, state;
+    if (words >> slot >> from >> to >> state && to == remote && state == "01" && from.rfind(local, 0) == 0) n++;
+  }
+  return n;
+}
+
+// What the runtime holds for its peers at the server's last answer; its
+// connections less the normal client's own.
+std::map<std::string, long> held_now(const Watched &w) {
+  std::map<std::string, long> held = w.server->held_for_peers();
+  // (Read a moment apart: never below none.)
+  if (auto c = held.find("connections"); c != held.end())
+    c->second = std::max(0L, c->second - own_connections(w.server->addr));
+  return held;
+}
+
+std::string held_text(const std::map<std::string, long> &held) {
+  std::string text;
+  for (const auto &[name, n] : held) text += " " + name + " " + std::to_string(n);
+  return text;
+}
+
+void report_line(std::vector<Watched> &watched, Clock::time_point start, bool calls) {
   std::string line = "t=" + std::to_string(static_cast<int>(ms_since(start) / 1000)) + "s";
   for (Watched &w : watched) {
     long rss, threads;
     w.server->usage(&rss, &threads);
     char text[256];
-    snprintf(text, sizeof text, " | %s: %s (answers held %s), %ld threads%s", w.server->name, mib(rss).c_str(),
-             mib(w.server->held_kib()).c_str(), threads, w.server->alive() || !w.server->started ? "" : " STOPPED");
+    snprintf(text, sizeof text, " | %s: %s (answers held %s), %ld threads,%s%s", w.server->name, mib(rss).c_str(),
+             mib(w.server->held_kib()).c_str(), threads, held_text(held_now(w)).c_str(),
+             w.server->alive() || !w.server->started ? "" : " STOPPED");
     line += text;
     for (auto &c : w.clients) {
+      if (!calls) break;
       NormalClient::Figures f = c->take_interval();
       snprintf(text, sizeof text, "; %s %u started, %u answered%s%s, worst %.0f ms", c->name().c_str(), f.started,
                f.answered, f.failed ? (", failed " + std::to_string(f.failed)).c_str() : "",
@@ -264,19 +387,23 @@ double load_average() {
   return load;
 }
 
-// What the attacks sent so far, as a line of the summary.
+// What the attacks sent so far, as lines of the summary.
 std::string sent_line() {
-  char text[512];
+  char text[1024];
   snprintf(
       text, sizeof text,
       "  sent in the run: port0 %u, dg trickle %u, cn trickle %u (%u reconnects), way %u (questions %u, nocalls %u), "
       "way rate %u (questions %u), unacked %u (answer packets %u), 8 MB asks %u (%u reconnects, %u KiB read), "
-      "alter-contexts %u (%u reconnects)",
+      "alter-contexts %u (%u reconnects),\n"
+      "    dg fill %u (answer packets %u), dg half %u (fragments %u, questions answered %u), cn idle binds %u (%u "
+      "bound, %u refused, %u closed after binding, %u shut down; %d bound at the end)",
       g_sent.port0.load(), g_sent.dg_trickle.load(), g_sent.cn_trickle.load(), g_sent.cn_reconnects.load(),
       g_sent.way_requests.load(), g_sent.way_questions.load(), g_sent.way_nocalls.load(), g_sent.way_rate.load(),
       g_sent.way_rate_questions.load(), g_sent.unacked.load(), g_sent.unacked_answers.load(), g_sent.unread_asks.load(),
       g_sent.unread_reconnects.load(), g_sent.unread_kib.load(), g_sent.alter_contexts.load(),
-      g_sent.ctx_reconnects.load());
+      g_sent.ctx_reconnects.load(), g_sent.fill.load(), g_sent.fill_answers.load(), g_sent.half_requests.load(),
+      g_sent.half_fragments.load(), g_sent.half_questions.load(), g_sent.idle_binds.load(), g_sent.idle_bound.load(),
+      g_sent.idle_refused.load(), g_sent.idle_closed.load(), g_sent.idle_shutdowns.load(), g_sent.idle_open.load());
   return text;
 }
 
@@ -292,6 +419,140 @@ int run_slow_client(const Options &o, Server &dg) {
   _exit(good ? 0 : 1);
 }
 
+// The attacks the options ask for, each on a thread of its own until
+// g_stop, on the servers used; `seconds` is the phase's length (the
+// requests from port 0 are spread over it, as many as over the run's). The
+// probes run in the run's main phase alone (`unknown` set).
+std::vector<std::thread> start_attacks(const Options &o, const Server *dg, const Server *cn, unsigned seconds,
+                                       UnknownFigures *unknown) {
+  std::vector<std::thread> a;
+  if (dg) {
+    const sockaddr_in &s = dg->addr;
+    if (o.port0) {
+      const int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+      if (raw >= 0)
+        a.emplace_back(attack_port0, raw, s, static_cast<unsigned>(uint64_t{o.port0} * seconds / o.seconds), seconds);
+    }
+    if (o.dg_trickle)
+      a.emplace_back(attack_dg_trickle, s,
+                     Trickle{o.dg_trickle, o.trickle_bytes, o.trickle_every, o.trickle_onward != 0});
+    if (o.way_silent) a.emplace_back(attack_way, s, o.way_silent, false, 0x52000000u);
+    if (o.way_nocall) a.emplace_back(attack_way, s, o.way_nocall, true, 0x53000000u);
+    if (o.way_rate) a.emplace_back(attack_way_rate, s, o.way_rate);
+    if (o.unacked) a.emplace_back(attack_unacked, s, o.unacked);
+    if (o.dg_fill) a.emplace_back(attack_dg_fill, s, o.dg_fill, o.fill_bytes, o.fill_every);
+    if (o.dg_half) a.emplace_back(attack_dg_half, s, o.dg_half);
+    if (o.probe_unknown && unknown) a.emplace_back(probe_unknown, s, unknown);
+  }
+  if (cn) {
+    const sockaddr_in &s = cn->addr;
+    if (o.cn_trickle) a.emplace_back(attack_cn_trickle, s, o.cn_trickle, o.trickle_every);
+    if (o.cn_unread) a.emplace_back(attack_cn_unread, s, o.cn_unread);
+    if (o.cn_idle) a.emplace_back(attack_cn_idle, s, o.cn_idle);
+    for (unsigned i = 0; i < o.ctx_flood; i++) a.emplace_back(attack_ctx_flood, s, i);
+  }
+  return a;
+}
+
+void end_attacks(std::vector<std::thread> &attacks) {
+  g_stop = true;
+  for (std::thread &t : attacks) t.join();
+  attacks.clear();
+}
+
+void each_client(std::vector<Watched> &watched, const std::function<void(NormalClient &)> &f) {
+  for (Watched &w : watched)
+    for (auto &c : w.clients) f(*c);
+}
+
+// Watches the servers for `seconds`: their memory and threads, what they
+// hold for their peers (asked every 200 ms), a report line every report
+// seconds; and when `calls`, the normal client's calls each interval.
+// False when a server held more than the cap, which ends the watch.
+bool watch(std::vector<Watched> &watched, const Options &o, Clock::time_point start, unsigned seconds, bool calls) {
+  const auto from = Clock::now();
+  auto next_call = from, next_report = from + std::chrono::seconds(o.report), next_held = from;
+  while (Clock::now() < from + std::chrono::seconds(seconds)) {
+    if (calls && Clock::now() >= next_call) {
+      each_client(watched, [](NormalClient &c) { c.call_once(); });
+      next_call += std::chrono::milliseconds(o.interval_ms);
+    }
+    const bool ask_held = Clock::now() >= next_held;
+    if (ask_held) next_held += std::chrono::milliseconds(200);
+    for (Watched &w : watched) {
+      long rss, threads;
+      w.server->usage(&rss, &threads);
+      w.rss_max = std::max(w.rss_max, rss);
+      w.threads_max = std::max(w.threads_max, threads);
+      if (!ask_held) continue;
+      w.server->ask_held();
+      for (const auto &[name, n] : held_now(w)) w.held_max[name] = std::max(w.held_max[name], n);
+      if (o.rss_cap_mb && rss > static_cast<long>(o.rss_cap_mb) * 1024) {
+        printf("t=%ds | %s server holds %s, above the cap: the run ends here\n",
+               static_cast<int>(ms_since(start) / 1000), w.server->name, mib(rss).c_str());
+        return false;
+      }
+    }
+    if (Clock::now() >= next_report) {
+      report_line(watched, start, calls);
+      next_report += std::chrono::seconds(o.report);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Whether what a server holds for its peers came back to where it was
+// before the attacks, once they ended: each count's milliseconds until it
+// was back for good (-1: not back), and the counts at the last look.
+struct Settled {
+  std::map<std::string, double> back_ms;
+  std::map<std::string, long> last;
+  long threads = 0;
+};
+
+// Asks the servers every 200 ms until every count is at most what it was
+// before the attacks, or limit_s seconds have passed; a report line every
+// report seconds meanwhile.
+std::vector<Settled> settle(std::vector<Watched> &watched, const Options &o, Clock::time_point start) {
+  std::vector<Settled> settled(watched.size());
+  const auto from = Clock::now();
+  auto next_report = from + std::chrono::seconds(o.report);
+  for (bool all_back = false; !all_back;) {
+    if (Clock::now() >= next_report) {
+      report_line(watched, start, false);
+      next_report += std::chrono::seconds(o.report);
+    }
+    all_back = true;
+    for (size_t i = 0; i < watched.size(); i++) {
+      Watched &w = watched[i];
+      Settled &s = settled[i];
+      long rss;
+      w.server->usage(&rss, &s.threads);
+      w.rss_max = std::max(w.rss_max, rss);
+      w.threads_max = std::max(w.threads_max, s.threads);
+      if (!w.server->ask_held_wait(1000)) {
+        all_back = false;
+        continue;
+      }
+      s.last = held_now(w);
+      for (const auto &[name, n] : s.last) {
+        const auto before = w.held0.find(name);
+        const bool back = before != w.held0.end() && n <= before->second;
+        double &back_ms = s.back_ms.try_emplace(name, -1).first->second;
+        if (!back)
+          back_ms = -1;
+        else if (back_ms < 0)
+          back_ms = ms_since(from);
+        all_back = all_back && back;
+      }
+    }
+    if (ms_since(from) >= o.settle * 1000.0) break;
+    if (!all_back) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return settled;
+}
+
 }  // namespace
 
 }  // namespace procattack
@@ -304,15 +565,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  // An attack keeps a socket for each of its connections and sources.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   if (o.slow_client) o.only = "dg";
   const bool use_dg = o.only != "cn", use_cn = o.only != "dg";
-  int raw = -1;
   if (o.port0 && use_dg && !o.slow_client) {
-    raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+    const int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
     if (raw < 0) {
       printf("skipped: no raw socket for the port-0 attack (%s)\n", strerror(errno));
       return 77;
     }
+    close(raw);
   }
   dce_pthread_init();
   rpc__init();
@@ -333,7 +600,10 @@ int main(int argc, char **argv) {
       fprintf(stderr, "no address in the binding \"%s\"\n", s.binding.c_str());
       return false;
     }
-    watched.push_back(Watched{&s, {}});
+    Watched w;
+    w.server = &s;
+    w.dg = &s == &dg;
+    watched.push_back(std::move(w));
     printf("%s server: %s, process %d\n", s.name, s.binding.c_str(), static_cast<int>(s.pid));
     return true;
   };
@@ -345,71 +615,40 @@ int main(int argc, char **argv) {
   }
   if (o.slow_client) return run_slow_client(o, dg);
   for (Watched &w : watched) {
-    add_clients(w, o, w.server == &dg);
-    if (w.server == &cn) w.attack_connections = o.cn_trickle + o.cn_unread + o.ctx_flood;
+    add_clients(w, o);
+    if (!w.dg) w.attack_connections = o.cn_trickle + o.cn_unread + o.ctx_flood + o.cn_idle;
   }
-  auto each_client = [&watched](const std::function<void(NormalClient &)> &f) {
-    for (Watched &w : watched)
-      for (auto &c : w.clients) f(*c);
-  };
-  // One call each before the attacks: the figures start from a server that
-  // has served.
-  each_client([](NormalClient &c) { c.call_once(); });
+  // A call of each kind, the kinds side by side, before the attacks: the
+  // figures start from a server that has served, and each kind learns its
+  // time on the quiet server.
+  {
+    std::vector<std::thread> quiet;
+    each_client(watched, [&quiet](NormalClient &c) { quiet.emplace_back([&c] { c.measure_quiet(); }); });
+    for (std::thread &t : quiet) t.join();
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (Watched &w : watched) {
     w.server->usage(&w.rss0, &w.threads0);
     w.rss_max = w.rss0;
     w.threads_max = w.threads0;
-    w.server->ask_held();
+    if (w.server->ask_held_wait(2000)) w.held0 = w.held_max = held_now(w);
   }
+  // What a server holds for its peers is known only of one started here.
+  const bool settles = o.settle > 0 && std::all_of(watched.begin(), watched.end(), [](const Watched &w) {
+                         return w.server->started && !w.held0.empty();
+                       });
+  const Server *dg_attacked = use_dg ? &dg : nullptr, *cn_attacked = use_cn ? &cn : nullptr;
 
-  std::vector<std::thread> attacks;
   UnknownFigures unknown;
-  if (use_dg && raw >= 0) attacks.emplace_back(attack_port0, raw, dg.addr, o.port0, o.seconds);
-  if (use_dg && o.dg_trickle) attacks.emplace_back(attack_dg_trickle, dg.addr, o.dg_trickle, o.trickle_bytes);
-  if (use_dg && o.way_silent) attacks.emplace_back(attack_way, dg.addr, o.way_silent, false, 0x52000000u);
-  if (use_dg && o.way_nocall) attacks.emplace_back(attack_way, dg.addr, o.way_nocall, true, 0x53000000u);
-  if (use_dg && o.way_rate) attacks.emplace_back(attack_way_rate, dg.addr, o.way_rate);
-  if (use_dg && o.unacked) attacks.emplace_back(attack_unacked, dg.addr, o.unacked);
-  if (use_dg && o.probe_unknown) attacks.emplace_back(probe_unknown, dg.addr, &unknown);
-  if (use_cn && o.cn_trickle) attacks.emplace_back(attack_cn_trickle, cn.addr, o.cn_trickle);
-  if (use_cn && o.cn_unread) attacks.emplace_back(attack_cn_unread, cn.addr, o.cn_unread);
-  for (unsigned i = 0; use_cn && i < o.ctx_flood; i++) attacks.emplace_back(attack_ctx_flood, cn.addr, i);
-
+  std::vector<std::thread> attacks = start_attacks(o, dg_attacked, cn_attacked, o.seconds, &unknown);
   const auto start = Clock::now();
   const double load_at_start = load_average();
-  auto next_call = start, next_report = start + std::chrono::seconds(o.report), next_held = start;
-  bool capped = false;
-  while (!capped && Clock::now() < start + std::chrono::seconds(o.seconds)) {
-    if (Clock::now() >= next_call) {
-      each_client([](NormalClient &c) { c.call_once(); });
-      next_call += std::chrono::milliseconds(o.interval_ms);
-    }
-    const bool ask_held = Clock::now() >= next_held;
-    if (ask_held) next_held += std::chrono::milliseconds(200);
-    for (Watched &w : watched) {
-      long rss, threads;
-      w.server->usage(&rss, &threads);
-      w.rss_max = std::max(w.rss_max, rss);
-      w.threads_max = std::max(w.threads_max, threads);
-      if (ask_held) w.server->ask_held();
-      if (o.rss_cap_mb && rss > static_cast<long>(o.rss_cap_mb) * 1024) {
-        printf("t=%ds | %s server holds %s, above the cap: the run ends here\n",
-               static_cast<int>(ms_since(start) / 1000), w.server->name, mib(rss).c_str());
-        capped = true;
-      }
-    }
-    if (Clock::now() >= next_report) {
-      report_line(watched, start);
-      next_report += std::chrono::seconds(o.report);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool capped = !watch(watched, o, start, o.seconds, true);
   const int seconds = static_cast<int>(ms_since(start) / 1000);
   const double load_at_end = load_average();
 
   // The figures, and whether each server listens, while the attacks go
-  // on; then each server is told to stop, still under attack.
+  // on.
   bool good = !capped;
   struct Verdict {
     bool stopped, listening;
@@ -428,13 +667,41 @@ int main(int argc, char **argv) {
       v.figures.push_back(c->total());
       v.first_errors.push_back(c->first_error());
     }
+    w.held_end = held_now(w);
     verdicts.push_back(v);
   }
   const UnknownCounts probed = unknown.take();
+
+  // Then, unless the run was cut short, a quiet phase: the attacks end,
+  // and so do the normal calls, and what each server holds for its peers
+  // must come back to where it was before them within the settle time.
+  // Then the attacks again for a while, and each server is told to stop
+  // under attack (at once when there is no quiet phase).
+  std::vector<Settled> settled;
+  bool quiet_stop = false;
+  if (settles && !capped) {
+    end_attacks(attacks);
+    const auto calls_end = Clock::now();
+    each_client(watched, [&calls_end](NormalClient &c) {
+      c.wait_idle(std::max(0, 60000 - static_cast<int>(ms_since(calls_end))));
+    });
+    printf("t=%ds | the attacks have ended, and the normal calls\n", static_cast<int>(ms_since(start) / 1000));
+    settled = settle(watched, o, start);
+    report_line(watched, start, false);
+    if (o.again) {
+      g_stop = false;
+      g_activity_tag++;
+      attacks = start_attacks(o, dg_attacked, cn_attacked, o.again, nullptr);
+      printf("t=%ds | the attacks again for %u s, then the stop\n", static_cast<int>(ms_since(start) / 1000), o.again);
+      fflush(stdout);
+      watch(watched, o, start, o.again, false);
+    } else {
+      quiet_stop = true;
+    }
+  }
   const std::string sent = sent_line();
   for (size_t i = 0; i < watched.size(); i++) verdicts[i].stop_ms = watched[i].server->stop(60000);
-  g_stop = true;
-  for (std::thread &t : attacks) t.join();
+  end_attacks(attacks);
 
   printf("summary after %d s (the machine's load average %.1f at the start, %.1f at the end):\n", seconds,
          load_at_start, load_at_end);
@@ -457,22 +724,43 @@ int main(int argc, char **argv) {
                        : "no answer to the management call in time");
     if (s->started) {
       if (v.stop_ms >= 0)
-        printf("    stopped, under attack, in %.0f ms\n", v.stop_ms);
+        printf("    stopped, %s, in %.0f ms\n", quiet_stop ? "after the quiet phase" : "under attack", v.stop_ms);
       else
         printf("    did NOT stop within 60 s: killed\n");
     }
     good = good && v.listening && excess <= static_cast<long>(o.max_growth_mb) * 1024 &&
            w.threads_max <= thread_limit && v.stop_ms >= 0 && v.stop_ms <= o.stop_ms;
+    if (!w.held0.empty()) {
+      const Settled *st = settled.empty() ? nullptr : &settled[i];
+      if (st)
+        printf("    held for peers before the attacks, at most, at their end, after the quiet phase (%ld threads):",
+               st->threads);
+      else
+        printf("    held for peers before the attacks, at most, at their end:");
+      for (const auto &[name, n] : w.held_max) {
+        printf("\n      %-13s %9ld %9ld %9ld", name.c_str(), w.held0.count(name) ? w.held0.at(name) : -1, n,
+               w.held_end.count(name) ? w.held_end.at(name) : -1);
+        if (!st) continue;
+        const double back_ms = st->back_ms.count(name) ? st->back_ms.at(name) : -1;
+        printf(" %9ld  ", st->last.count(name) ? st->last.at(name) : -1);
+        if (back_ms >= 0)
+          printf("back after %.1f s", back_ms / 1000);
+        else
+          printf("NOT back within %u s", o.settle);
+        good = good && back_ms >= 0;
+      }
+      printf("\n");
+    }
     for (size_t k = 0; k < w.clients.size(); k++) {
       const NormalClient::Figures &f = v.figures[k];
       printf(
           "    %-12s calls %u, answered %u, failed %u (first status %08x), late %u, not started %u; median %.0f ms, "
-          "worst %.0f ms\n",
+          "worst %.0f ms (%.0f ms on the quiet server)\n",
           w.clients[k]->name().c_str(), f.started, f.answered, f.failed, v.first_errors[k], f.late, f.no_slot,
-          f.median_ms, f.worst_ms);
+          f.median_ms, f.worst_ms, w.clients[k]->quiet_ms());
       good = good && f.failed == 0 && f.late == 0 && f.no_slot == 0;
     }
-    if (s == &dg && o.probe_unknown) {
+    if (w.dg && o.probe_unknown) {
       char wrong[48] = "";
       if (probed.wrong_status) snprintf(wrong, sizeof wrong, ", a reject with %08x", probed.wrong_status);
       printf(
@@ -484,7 +772,7 @@ int main(int argc, char **argv) {
   }
   printf("%s\n%s\n", sent.c_str(), good ? "held" : "FAILED");
   fflush(stdout);
-  each_client([](NormalClient &c) { c.end_processes(); });
+  each_client(watched, [](NormalClient &c) { c.end_processes(); });
   // Normal calls may still be out on their threads: leave without running
   // the static destructors under them.
   _exit(good ? 0 : 1);

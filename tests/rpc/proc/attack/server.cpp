@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "tests/rpc/proc/attack/attack.h"
 
@@ -62,6 +63,18 @@ void Server::take(const std::string &line) {
     held_kib_ = held;
     held_max_kib_ = std::max(held_max_kib_.load(), held);
     excess_kib_ = std::max(excess_kib_.load(), rss - held);
+    // Then what the runtime holds for its peers, a name and a count each.
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word >> word >> word;
+    std::map<std::string, long> counts;
+    long n;
+    while (words >> name >> n) counts[name] = n;
+    {
+      std::lock_guard<std::mutex> hold(held_lock_);
+      held_for_peers_ = counts;
+    }
+    held_answers_++;
   }
 }
 
@@ -95,6 +108,20 @@ void Server::ask_held() {
   if (in_ >= 0 && write(in_, "held\n", 5) < 0) {
     // Gone: the figures stay as they were.
   }
+}
+
+bool Server::ask_held_wait(int limit_ms) {
+  const unsigned before = held_answers_;
+  ask_held();
+  const auto asked = Clock::now();
+  while (held_answers_ == before && ms_since(asked) < limit_ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return held_answers_ != before;
+}
+
+std::map<std::string, long> Server::held_for_peers() const {
+  std::lock_guard<std::mutex> hold(held_lock_);
+  return held_for_peers_;
 }
 
 double Server::stop(int limit_ms) {

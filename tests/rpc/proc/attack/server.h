@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,12 +38,17 @@ class Server {
   // Asks a started server what its managers hold; its answer arrives on
   // its output and moves the figures below.
   void ask_held();
+  // Asks and waits up to limit_ms for the answer; false when none came.
+  bool ask_held_wait(int limit_ms);
   // The largest resident memory less what the managers held, in KiB, over
   // the answers so far (-1 before any); the managers' largest holding.
   long excess_kib() const { return excess_kib_; }
   long held_max_kib() const { return held_max_kib_; }
   // What the managers held at the last answer.
   long held_kib() const { return held_kib_; }
+  // What the runtime holds for its peers, by the names the server gives
+  // (hosts, reservations, connections ...), at the last answer.
+  std::map<std::string, long> held_for_peers() const;
   // The nap calls the server has begun.
   unsigned naps() const { return naps_; }
 
@@ -54,7 +61,9 @@ class Server {
   int in_ = -1, out_ = -1;
   std::atomic<bool> stopped_{false};
   std::atomic<long> excess_kib_{-1}, held_max_kib_{0}, held_kib_{0};
-  std::atomic<unsigned> naps_{0};
+  std::atomic<unsigned> naps_{0}, held_answers_{0};
+  mutable std::mutex held_lock_;
+  std::map<std::string, long> held_for_peers_;
   std::thread reader_;
   std::string buffer_;
   // The next line of its output; "" at its end or after limit_ms (-1: no

@@ -48,9 +48,14 @@ void put32(std::vector<uint8_t> &b, uint32_t v) {
 }  // namespace
 
 Sources g_sources;
+std::atomic<uint16_t> g_activity_tag{static_cast<uint16_t>(getpid())};
 
-bool Sources::set_first(const std::string &dotted) {
-  return inet_pton(AF_INET, dotted.c_str(), &first) == 1;
+bool Sources::set(const std::string &dotted, unsigned n) {
+  if (inet_pton(AF_INET, dotted.c_str(), &first) != 1 || n == 0) return false;
+  spread = n;
+  const uint32_t from = ntohl(first.s_addr);
+  // Short of the network's broadcast address.
+  return uint64_t{from} + n - 1 < (from | 0x00FFFFFFu);
 }
 
 sockaddr_in Sources::at(unsigned i) const {
@@ -81,6 +86,11 @@ Bytes fill_body(unsigned32 n) {
   return b;
 }
 
+Bytes frags_body(unsigned32 op, unsigned frags, unsigned8 seed) {
+  const unsigned32 words = op == proctest::kXfer ? 12 : 8;
+  return array_body(op, static_cast<unsigned32>(frags * kFragBody) - words, 16, seed);
+}
+
 Bytes array_body(unsigned32 op, unsigned32 n, unsigned32 n_out, unsigned8 seed) {
   Bytes b;
   cntest::Put32(b, n);
@@ -105,6 +115,7 @@ std::vector<uint8_t> dg_packet(const DgRequest &r, uint8_t ptype, const Bytes &b
   h.len = static_cast<uint16_t>(body.size());
   h.fragnum = r.fragnum;
   h.serial = r.fragnum;
+  h.act2 = g_activity_tag;
   std::vector<uint8_t> b = h.bytes();
   memcpy(&b[kIfId], r.if_id ? r.if_id : &interface_id(), sizeof(uuid_t));
   b.insert(b.end(), body.begin(), body.end());
@@ -119,6 +130,15 @@ std::vector<uint8_t> dg_request(uint32_t act, uint32_t seq, uint8_t flags, uint3
   r.boot = boot;
   r.op = proctest::kEcho;
   return dg_request(r, body);
+}
+
+std::vector<uint8_t> dg_fragment(const DgRequest &r, const Bytes &body, unsigned i) {
+  const size_t frags = (body.size() + kFragBody - 1) / kFragBody;
+  DgRequest f = r;
+  f.fragnum = static_cast<uint16_t>(i);
+  f.flags = static_cast<uint8_t>(r.flags | RPC_C_DG_PF_FRAG | (i + 1 == frags ? RPC_C_DG_PF_LAST_FRAG : 0));
+  const size_t at = i * kFragBody;
+  return dg_request(f, Bytes(body.begin() + at, body.begin() + std::min(body.size(), at + kFragBody)));
 }
 
 bool DgSeen::read(const uint8_t *p, ssize_t n) {
@@ -199,6 +219,19 @@ uint32_t server_boot(const sockaddr_in &server) {
   }
   close(fd);
   return boot;
+}
+
+int tcp_connect_begin(const sockaddr_in &server, const sockaddr_in &from) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  const int yes = 1;
+  setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+  if (bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0 ||
+      (connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int tcp_connect(const sockaddr_in &server, unsigned source, int rcvbuf) {

@@ -12,12 +12,19 @@
 //                    "at <second>"
 //   passes <n>       (fake clock) waits for the liveness monitor's n-th
 //                    round, "passes <rounds>"
-//   held             "held <bytes> <resident KiB>": the bytes of answers its
-//                    managers have filled whose calls have not yet ended
-//                    (a fill's answer counts from its manager until its
-//                    stub returns), and its resident memory at that moment,
-//                    so that a watcher can tell the runtime's own growth
-//                    from the answers it was asked for
+//   held             "held <bytes> <resident KiB> <name> <count> ...": the
+//                    bytes of answers its managers have filled whose calls
+//                    have not yet ended (a fill's answer counts from its
+//                    manager until its stub returns), and its resident
+//                    memory at that moment, so that a watcher can tell the
+//                    runtime's own growth from the answers it was asked
+//                    for; then what the runtime holds for its peers, by
+//                    name: "hosts" (client hosts with an entry), and over
+//                    datagrams "reservations" (the packet pool's),
+//                    "gathered" and "answers" (packets held for requests
+//                    gathered and answers left to the transmit queue), over
+//                    connections "connections" (server connections open)
+//                    and "sendq" (bytes waiting in the send queues)
 //   stop             stops listening
 // Seconds are counted from the start of the fake clock. It also stops on
 // end of input, on SIGTERM, and on a remote stop request when --authorize
@@ -44,15 +51,19 @@
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
 #include "rpc/commgmt.h"
-#include "rpc/comprot.h"
 #include "rpc/comnet.h"
+#include "rpc/compeer.h"
+#include "rpc/comprot.h"
+#include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnsendq.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
 #include "rpc/dg/dglive.h"
+#include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
-#include "tests/rpc/listen_port.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
+#include "tests/rpc/listen_port.h"
 #include "tests/rpc/proc/common/peer.h"
 #include "tests/rpc/proc/common/procif.h"
 
@@ -161,13 +172,33 @@ boolean32 allow_all(rpc_binding_handle_t, unsigned32, unsigned32 *st) {
   return TRUE;
 }
 
+// What the runtime holds for its peers, as the held command reports it
+// after the managers' bytes and the resident memory.
+std::string held_for_peers(bool dg) {
+  char text[256];
+  if (dg) {
+    RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    const unsigned32 reservations = rpc_g_dg_pkt_pool.reservations;
+    RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    snprintf(text, sizeof text, " hosts %u reservations %u gathered %u answers %u", rpc__peer_entries(), reservations,
+             rpc__dg_pkt_held(rpc_e_dg_held_gathered), rpc__dg_pkt_held(rpc_e_dg_held_answers));
+  } else {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 connections = rpc_g_cn_server_connections;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    snprintf(text, sizeof text, " hosts %u connections %u sendq %zu", rpc__peer_entries(), connections,
+             rpc__cn_sendq_total());
+  }
+  return text;
+}
+
 // ---- Set-up ----
 void stop() {
   unsigned32 st;
   rpc_mgmt_stop_server_listening(nullptr, &st);
 }
 
-void commands(bool fake) {
+void commands(bool fake, bool dg) {
   char line[256];
   while (fgets(line, sizeof line, stdin)) {
     unsigned n = 0;
@@ -189,7 +220,8 @@ void commands(bool fake) {
       wait_for([n] { return rpc__dg_monitor_passes() >= n; }, 10000);
       say("passes %u", rpc__dg_monitor_passes());
     } else if (strncmp(line, "held", 4) == 0) {
-      say("held %llu %ld", static_cast<unsigned long long>(answer_bytes.load()), resident_kib());
+      say("held %llu %ld%s", static_cast<unsigned long long>(answer_bytes.load()), resident_kib(),
+          held_for_peers(dg).c_str());
     } else if (strncmp(line, "stop", 4) == 0) {
       break;
     } else {
@@ -256,9 +288,9 @@ int main(int argc, char **argv) {
   }).detach();
   // The listener must be running before a stop can take effect: commands
   // start once it is.
-  std::thread([fake] {
+  std::thread([fake, protocol] {
     wait_for([] { return rpc__server_is_listening() != 0; }, 10000);
-    commands(fake);
+    commands(fake, protocol == RPC_C_PROTOCOL_ID_NCADG);
   }).detach();
 
   say("%s:127.0.0.1[%u]", protseq.c_str(), port);
