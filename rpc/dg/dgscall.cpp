@@ -138,6 +138,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
    * of the activity acknowledges it). */
   rpc__dg_answer_done(scall);
   rpc__dg_gather_abandon(scall);
+  /* A reservation left by the previous call would be no new call's. */
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
   c->last_rcv_timestamp = 0;
   c->start_time = rpc__clock_stamp();
   c->status = rpc_s_ok;
@@ -656,7 +658,11 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
   if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_question_done(scall);
   if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
     if (rpc__cthread_dequeue(&c->c)) {
-      /* Taken back before a thread took it up. */
+      /* Taken back before a thread took it up: what a gathered request
+       * brought to the queue (its packets, its reservation) goes, as no
+       * executor will give it back. */
+      rpc__dg_recvq_free(&c->rq);
+      if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
       rpc__dg_question_done(scall);
       scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ASKING);
       if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
@@ -837,6 +843,7 @@ void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
   if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
   rpc__dg_answer_done(scall);
   rpc__dg_gather_abandon(scall);
+  if (scall->c.has_pkt_reservation) rpc__dg_pkt_cancel_reservation(&scall->c);
   /* Every road out of a question gives its count back; a count left
    * behind would hold its host's questions down for good. */
   rpc__dg_question_done(scall);

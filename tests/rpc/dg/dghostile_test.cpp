@@ -85,13 +85,18 @@ rpc_v2_server_stub_proc_t g_sepv[5] = {stub_echo, stub_big, stub_wait, stub_16k,
 void mgr_none() {}
 void (*g_mepv[5])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
 
-// What the process holds: resident memory, threads, activity entries and
-// packet buffers in use.
+// What the process holds: resident memory, threads, activity entries,
+// packet buffers in use, the packet pool's reservations, the packets held
+// against the budgets of gathered requests and of answers left to the
+// transmit queue, and client host entries.
 struct Usage {
   long rss_kib = 0;
   int threads = 0;
   unsigned entries = 0;
   unsigned packets = 0;
+  unsigned reservations = 0;
+  unsigned gathered = 0, answers = 0;
+  unsigned hosts = 0;
 };
 
 long status_field(const char *name) {
@@ -111,7 +116,11 @@ Usage usage() {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
   u.packets = rpc_g_dg_pkt_pool.active_rqes + rpc_g_dg_pkt_pool.active_xqes;
+  u.reservations = rpc_g_dg_pkt_pool.reservations;
   RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  u.gathered = rpc__dg_pkt_held(rpc_e_dg_held_gathered);
+  u.answers = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+  u.hosts = rpc__peer_entries();
   return u;
 }
 
@@ -131,7 +140,9 @@ constexpr long kThreadKiB = 0;
 
 std::string text(const Usage &u) {
   return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
-         std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets";
+         std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets, " +
+         std::to_string(u.reservations) + " reservations, " + std::to_string(u.gathered) + " + " +
+         std::to_string(u.answers) + " packets held, " + std::to_string(u.hosts) + " hosts";
 }
 
 class DgHostile;
@@ -1047,7 +1058,13 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // machine's load kept behind can come to a wait on the clock (a call
   // ending in a quit that waits for its acknowledgement) after the last
   // of those seconds. Time goes on for it as it would for a real server.
-  for (int late = 0; late < 60 && usage().packets > before.packets; late++) pass(1);
+  // So can a call that waited for a thread in the queue and then, on
+  // it, for its silent client.
+  const auto still_held = [&] {
+    const Usage u = usage();
+    return u.packets > before.packets || u.reservations > before.reservations;
+  };
+  for (int late = 0; late < 300 && still_held(); late++) pass(1);
   drain(attacker);
   drain(other);
   ASSERT_EQ(normal_call(), rpc_s_ok) << "a normal client was not answered after the attack";
@@ -1079,7 +1096,17 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
-  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+  // Whatever the attack's calls reserved or held is back, however they
+  // ended (before the attack, the normal call's server thread may still
+  // have held its reservation).
+  EXPECT_TRUE(eventually([&] { return usage().reservations <= before.reservations; }))
+      << usage().reservations << " packets reserved, " << before.reservations << " before the attack";
+  EXPECT_EQ(after.gathered, 0u);
+  EXPECT_EQ(after.answers, 0u);
+  // The attack's calls at rest are let go after their idle time, and their
+  // hosts' entries with them.
+  for (int late = 0; late < 30 && usage().hosts > before.hosts; late++) pass(1);
+  EXPECT_LE(usage().hosts, before.hosts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
