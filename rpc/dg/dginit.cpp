@@ -12,6 +12,7 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgwait.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
@@ -273,8 +274,9 @@ void rpc__dg_init(rpc_protocol_call_vector_p_t *call_epv_out, rpc_protocol_mgmt_
     rpc_g_dg_server_boot_time = now.time;
   }
   rpc__dg_ccall_install();
-  /* A server that stops gives up the questions it has out. */
-  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_questions_end;
+  /* The server calls' waits on their clients, and their end when the
+   * server stops (with the questions it has out). */
+  rpc__dg_wait_install();
   rpc__dg_pkt_pool_init();
   rpc__dg_network_sock_init();
   rpc__dg_maintain_init();

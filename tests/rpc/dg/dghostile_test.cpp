@@ -28,6 +28,8 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
+#include "rpc/dg/dgwait.h"
+#include "rpc/dglimits.h"
 #include "rpc/peerlimits.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
@@ -68,6 +70,14 @@ void stub_16k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   std::vector<uint8_t> out(16 * 1024, 0x16);
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
+// Answers 30 KiB: 76 fragments at the size a server starts with, more than
+// a stub may queue beyond those sent.
+void stub_30k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(30 * 1024, 0x30);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
 // Counts its runs and the bytes of each request, and answers one byte.
 std::atomic<unsigned> g_runs{0};
 std::atomic<size_t> g_run_bytes{0};
@@ -81,9 +91,11 @@ void stub_count(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t
   std::vector<uint8_t> out{1};
   DgLoop::send_all(call, out, status);
 }
-rpc_v2_server_stub_proc_t g_sepv[5] = {stub_echo, stub_big, stub_wait, stub_16k, stub_count};
+rpc_v2_server_stub_proc_t g_sepv[6] = {stub_echo, stub_big, stub_wait, stub_16k, stub_count, stub_30k};
 void mgr_none() {}
-void (*g_mepv[5])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
+void (*g_mepv[6])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
+// The operations by what they answer.
+constexpr uint16_t kOp16k = 3, kOp30k = 5;
 
 // What the process holds: resident memory, threads, activity entries,
 // packet buffers in use, the packet pool's reservations, the packets held
@@ -162,11 +174,11 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    call_threads = 2;
+    call_threads = start_threads;
     rpc_g_cthread_max_aside = kAsideThreads;
     start(true);
     if (IsSkipped()) return;
-    ifspec = header_ifspec(5);
+    ifspec = header_ifspec(6);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -174,7 +186,12 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     DgLoop::TearDown();
     release_held_activities();
     rpc_g_cthread_max_aside = 64;
+    rpc_g_dg_max_answer_pkts = answer_pkts;
   }
+  // The call threads the server starts with.
+  unsigned start_threads = 2;
+  // The answers' budget, which a row may lower.
+  const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
 
  public:
   unsigned threads() const { return call_threads; }
@@ -445,7 +462,8 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   // The questions the server sends `from` (conversation requests and the
   // pings of their calls), each answered with a header-only packet of
-  // type `answer`, from a thread of its own; counted.
+  // type `answer` (a response: the questions alone, each with the
+  // sequence of the requests here), from a thread of its own; counted.
   struct Answerer {
     Answerer(LoopSock &from, uint8_t answer) : sock(from), type(answer), thread([this] { run(); }) {}
     ~Answerer() {
@@ -471,6 +489,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
         a[1] = type;
         a[2] = 0;
         a[74] = a[75] = 0;
+        if (type == RPC_C_DG_PT_RESPONSE) {
+          // The question's answer: the activity's sequence is 1, status 0.
+          if (q[1] != RPC_C_DG_PT_REQUEST) continue;
+          a[3] = 0;
+          a[74] = 8;
+          a.insert(a.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+        }
         sendto(sock.elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&peer), plen);
         answers++;
       }
@@ -998,6 +1023,98 @@ const Attack kAttacks[] = {
      // until the table's scan: how many depends on how fast the threads
      // run; the table's bound holds them.
      70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    // 25 one-packet requests of one host for answers of 30 KiB (more
+    // fragments than a stub may queue beyond those sent), never
+    // acknowledged: each answer fits the answers' budget and is left to
+    // the transmit queue whole; no call thread waits on the host.
+    {"AnswersOfThirtyKilobytesNeverAcknowledgedFromAnotherHost",
+     [](DgHostile &t) {
+       for (uint32_t i = 0; i < 25; i++)
+         t.send(t.remote, DgHostile::with_body(request_hdr(0x7c500001 + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+       t.settled(t.remote);
+       EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
+           << "a call thread waits on an unacknowledged answer";
+       t.all_served_at_once("beside the unacknowledged answers");
+       t.drain(t.remote);
+     },
+     // Each answer is given up 30 s after it went.
+     70, 32, 32},
+    // The same answers beyond the answers' budget (lowered to 64 packets):
+    // each waits on its call thread for its client, within its host's
+    // share of the threads (one of two), and the host's calls beyond that
+    // are given up.
+    {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
+     [](DgHostile &t) {
+       rpc_g_dg_max_answer_pkts = 64;
+       for (uint32_t i = 0; i < 4; i++)
+         t.send(t.remote, DgHostile::with_body(request_hdr(0x7c600001 + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+       t.settled(t.remote);
+       EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() + 1 >= t.threads(); }))
+           << "calls wait on one host beyond its share of the threads";
+       t.all_served_at_once("beside answers waiting on their threads");
+       t.drain(t.remote);
+     },
+     // The host's calls held back meanwhile run in turn, each waiting 30 s
+     // on its thread.
+     150, 16, 16},
+    // Sixteen hosts each ask for eight answers of 30 KiB, never
+    // acknowledged: more than the answers' budget holds. As it fills, the
+    // host holding the most packets gives up its oldest answer for a host
+    // holding less; a host quiet until then has its answer left to the
+    // queue too, not waiting on a call thread.
+    {"AnswersOfThirtyKilobytesNeverAcknowledgedFromACrowd",
+     [](DgHostile &t) {
+       const auto hosts = DgHostile::other_hosts(16);
+       uint32_t act = 0x7c700001;
+       for (const auto &h : hosts) {
+         for (uint32_t i = 0; i < 8; i++)
+           t.send(*h, DgHostile::with_body(request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         t.settled(*h);
+       }
+       std::printf("[ figures  ] %u packets of answers held\n", rpc__dg_pkt_held(rpc_e_dg_held_answers));
+       EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts);
+       // Sent again while the pool's queue has no room for it.
+       bool left = false;
+       for (int tries = 0; tries < 10 && !left; tries++) {
+         t.send(t.other, DgHostile::with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         left = eventually([&] { return DgHostile::host_count(t.other, rpc_e_peer_answer) == 1; }, 500);
+       }
+       EXPECT_TRUE(left) << "the quiet host's answer was not left to the queue";
+       t.all_served_at_once("beside a crowd's unacknowledged answers");
+       for (const auto &h : hosts) t.drain(*h);
+       t.drain(t.other);
+     },
+     70, 144, 144},
+    // Seventy-two hosts each keep eight idempotent requests arriving, a
+    // fragment of each every 5 s, never whole, for 40 s: sixty-four such
+    // hosts fill the budget of gathered requests (4,096 packets, each
+    // request counted at its window of 8). As it fills, the host holding the
+    // most gives up its oldest request for a host holding less; the others'
+    // go to the call threads, within their share, as do requests that fill
+    // their windows. The normal client's requests of several fragments are
+    // gathered at once all along, and whatever the crowd's calls held or
+    // reserved comes back as they end, in the threads' queue or out of it.
+    {"TricklesOfEightRequestsFromEachOfACrowd",
+     [](DgHostile &t) {
+       const auto hosts = DgHostile::other_hosts(72);
+       for (uint16_t round = 0; round < 8; round++) {
+         uint32_t act = 0x7c800001;
+         for (const auto &h : hosts) {
+           for (uint32_t i = 0; i < 8; i++, act++) {
+             HdrFields f = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+             f.fragnum = round;
+             t.send(*h, DgHostile::with_body(f));
+           }
+           t.settled(*h);
+         }
+         EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_gathered), rpc_g_dg_max_gathered_pkts);
+         t.all_served_at_once("round " + std::to_string(round));
+         t.pass(5);
+       }
+       for (const auto &h : hosts) t.drain(*h);
+     },
+     // Each request is given up a minute after its first fragment.
+     75, 600, 600},
     // 200 who-are-you questions a second for 70 s, never answered or
     // answered with nocalls, from one host and then spread over eight: each
     // host has at most its few questions out (and as many aside threads),
@@ -1614,6 +1731,182 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   rpc_peer_p_t host = rpc__peer_find(&remote.addr);
   EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
   rpc__peer_release(&host);
+}
+
+// Calls whose threads wait on their clients: for the rest of a request
+// larger than its receive window, or for the client to take an answer
+// larger than the answers' budget (lowered to 64 packets). Four call
+// threads: such calls of three hosts fit the places the pool has for them.
+class DgPeerWaits : public DgTrickle {
+ protected:
+  DgPeerWaits() { start_threads = 4; }
+  void SetUp() override {
+    DgTrickle::SetUp();
+    rpc_g_dg_max_answer_pkts = 64;
+  }
+  // 18 of the 24 fragments of the activity's request (idempotent or not)
+  // from `from`: more than its window of 16, so a call thread takes it and
+  // waits there for the rest.
+  void half_request(LoopSock &from, uint32_t act, uint8_t flags) {
+    HdrFields f = request_hdr(act, 1, static_cast<uint8_t>(flags | RPC_C_DG_PF_FRAG));
+    for (f.fragnum = 0; f.fragnum < 18; f.fragnum++) send(from, with_body(f));
+  }
+  // Does the activity's call wait on its client on a call thread: for the
+  // rest of its request, its stub reading it, or to send its answer?
+  static bool waits(uint32_t act) {
+    bool w = false;
+    const uuid_t id = act_id(act);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        const rpc_dg_call_t &c = scall->c;
+        w = (c.state == rpc_e_dg_cs_recv && c.rq.exec_started && !c.rq.all_pkts_recvd) ||
+            c.state == rpc_e_dg_cs_xmit;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return w;
+  }
+  // The activity's call (only to name it: it may end any time), or null.
+  static rpc_call_rep_p_t call_of(uint32_t act) {
+    rpc_call_rep_p_t call = nullptr;
+    const uuid_t id = act_id(act);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (scte->scall) call = &scte->scall->c.c;
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return call;
+  }
+};
+
+// One call's wait on its client given up (as the pools do when a host
+// holds the most of their places for such calls): its thread is free at
+// once, with the clock standing still, and the call is over, its client
+// told nothing more. Calls that do not wait on their clients on a thread
+// are left alone: a request gathered without one, a manager that runs.
+TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
+  const auto hosts = other_hosts(2);
+  struct Case {
+    const char *name;
+    std::function<void(uint32_t)> begin;
+    bool given_up;
+  };
+  const Case cases[] = {
+      {"the rest of its request",
+       [&](uint32_t act) {
+         half_request(*hosts[0], act, RPC_C_DG_PF_IDEMPOTENT);
+         settled(*hosts[0]);
+         ASSERT_TRUE(eventually([&] { return waits(act); }));
+       },
+       true},
+      {"its client's answer to the question who it is, on its thread",
+       [&](uint32_t act) {
+         bool asked = false;
+         const Received question = [&](const std::vector<uint8_t> &q, const sockaddr_in &) {
+           asked = asked || (q.size() >= 80 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u);
+         };
+         half_request(*hosts[1], act, 0);
+         settled(*hosts[1], question);
+         ASSERT_TRUE(eventually([&] {
+           question(hosts[1]->recv_raw(), {});
+           return asked;
+         })) << "no question came";
+       },
+       true},
+      {"its client's acknowledgements",
+       [&](uint32_t act) {
+         send(*hosts[0], with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         settled(*hosts[0]);
+         ASSERT_TRUE(eventually([&] { return waits(act); }));
+       },
+       true},
+      {"a request gathered without a thread",
+       [&](uint32_t act) {
+         HdrFields f = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         send(*hosts[0], with_body(f));
+         settled(*hosts[0]);
+       },
+       false},
+      {"a manager that runs",
+       [&](uint32_t act) {
+         g_hold = true;
+         send(*hosts[0], with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+         ASSERT_TRUE(eventually([] { return g_holding == 1; }));
+       },
+       false},
+  };
+  uint32_t act = 0x7f810001;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    k.begin(act);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(receiving(act) || waits(act));
+    const unsigned idle = rpc__cthread_idle_count();
+    rpc__dg_scall_give_up_wait(call_of(act));
+    if (k.given_up) {
+      EXPECT_TRUE(eventually([&] { return !receiving(act) && !waits(act); }, 2000)) << "the call still waits";
+      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == idle + 1; }, 2000))
+          << "its thread was not freed";
+    } else {
+      usleep(100 * 1000);
+      EXPECT_TRUE(receiving(act)) << "a call not waiting on its client on a thread was given up";
+      EXPECT_EQ(rpc__cthread_idle_count(), idle);
+    }
+    g_hold = false;
+    act++;
+  }
+  // What they counted against their hosts goes as they end.
+  for (int s = 0; s < 90 && host_count(*hosts[0], rpc_e_peer_arriving) > 0; s++) pass(1);
+  EXPECT_EQ(host_count(*hosts[0], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
+}
+
+// A server that stops gives up at once, with the clock standing still,
+// every call whose thread waits on its client: for the rest of a request
+// (idempotent, or not and its question answered), or for the client to
+// take an answer. It waits for a manager that runs, and then ends at once.
+TEST_F(DgPeerWaits, TheStopGivesUpEveryWaitOnAPeerAtOnceAndWaitsForTheManagersThatRun) {
+  const auto hosts = other_hosts(3);
+  Answerer questions(*hosts[1], RPC_C_DG_PT_RESPONSE);
+  half_request(*hosts[0], 0x7f800001, RPC_C_DG_PF_IDEMPOTENT);
+  half_request(*hosts[1], 0x7f800002, 0);
+  settled(*hosts[0]);
+  settled(*hosts[1], questions);
+  send(*hosts[2], with_body(request_hdr(0x7f800003, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  g_hold = true;
+  send(attacker, with_body(request_hdr(0x7f800004, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+  const uint32_t waiting[] = {0x7f800001, 0x7f800002, 0x7f800003};
+  ASSERT_TRUE(eventually([&] {
+    return std::all_of(std::begin(waiting), std::end(waiting), waits) && g_holding == 1;
+  })) << "the calls did not come to wait";
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    unsigned32 st;
+    rpc__server_stop_listening(&st);
+    listener.join();
+    stopped = true;
+  });
+  EXPECT_TRUE(eventually([&] { return std::none_of(std::begin(waiting), std::end(waiting), waits); }, 5000))
+      << "the stop left a call waiting on its client";
+  EXPECT_FALSE(stopped) << "the stop did not wait for the manager that runs";
+  g_hold = false;
+  EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for a client";
+  // Let time go on for a stop that waits, or the test would hang.
+  for (int s = 0; !stopped && s < 300; s++) pass(1);
+  stopper.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  EXPECT_EQ(host_count(*hosts[0], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), 0u);
 }
 
 }  // namespace
