@@ -149,6 +149,19 @@ constexpr long kThreadKiB = 0;
 #else
 constexpr long kThreadKiB = 0;
 #endif
+// The thread sanitizer shadows what the process allocates several times
+// over: a row that fills a budget of packets grows by as much again.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kHeapFactor = 4;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kHeapFactor = 4;
+#else
+constexpr long kHeapFactor = 1;
+#endif
+#else
+constexpr long kHeapFactor = 1;
+#endif
 
 std::string text(const Usage &u) {
   return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
@@ -1201,8 +1214,8 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_LE(during.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   EXPECT_LE(after.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
-  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
-  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
+  EXPECT_LE(during.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (during.threads - before.threads));
+  EXPECT_LE(after.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (after.threads - before.threads));
   // Packets: the second normal client's call may hold one more. The
   // listener's reads (into a batch of buffers after a burst) and the
   // threads still ending that call hold a few more for a moment: what
