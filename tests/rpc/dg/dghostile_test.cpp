@@ -33,6 +33,7 @@
 #include "rpc/peerlimits.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
+#include "tests/sanitizers.h"
 
 namespace {
 
@@ -138,27 +139,15 @@ Usage usage() {
 
 // A sanitizer keeps state of its own for every thread: megabytes, where a
 // thread of the runtime costs its stack's few pages.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PONTAL_TEST_ASAN) || defined(PONTAL_TEST_TSAN)
 constexpr long kThreadKiB = 2048;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr long kThreadKiB = 2048;
-#else
-constexpr long kThreadKiB = 0;
-#endif
 #else
 constexpr long kThreadKiB = 0;
 #endif
 // The thread sanitizer shadows what the process allocates several times
 // over: a row that fills a budget of packets grows by as much again.
-#if defined(__SANITIZE_THREAD__)
+#if defined(PONTAL_TEST_TSAN)
 constexpr long kHeapFactor = 4;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr long kHeapFactor = 4;
-#else
-constexpr long kHeapFactor = 1;
-#endif
 #else
 constexpr long kHeapFactor = 1;
 #endif
@@ -535,6 +524,16 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     }
   }
 
+  // Stops the server from a thread of its own; stopped once it has.
+  std::thread stop_server(std::atomic<bool> &stopped) {
+    return std::thread([this, &stopped] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
+  }
+
   // Calls waiting for an aside thread or on one (their questions).
   static unsigned32 aside_calls() {
     unsigned32 threads, calls;
@@ -630,6 +629,19 @@ void trickle_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
     EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
         << "a trickle holds a call thread";
   });
+}
+
+// n one-packet requests of another host (127.0.0.2) for answers of 30
+// KiB, never acknowledged: at most `waiting` call threads wait on the host,
+// and the normal client's calls of every kind are answered at once.
+void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsigned waiting) {
+  for (uint32_t i = 0; i < n; i++)
+    t.send(t.remote, DgHostile::with_body(request_hdr(first_act + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  t.settled(t.remote);
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() + waiting >= t.threads(); }))
+      << "call threads wait on one host's unacknowledged answers beyond its share";
+  t.all_served_at_once("beside the unacknowledged answers");
+  t.drain(t.remote);
 }
 
 const Attack kAttacks[] = {
@@ -1041,31 +1053,17 @@ const Attack kAttacks[] = {
     // acknowledged: each answer fits the answers' budget and is left to
     // the transmit queue whole; no call thread waits on the host.
     {"AnswersOfThirtyKilobytesNeverAcknowledgedFromAnotherHost",
-     [](DgHostile &t) {
-       for (uint32_t i = 0; i < 25; i++)
-         t.send(t.remote, DgHostile::with_body(request_hdr(0x7c500001 + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
-       t.settled(t.remote);
-       EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
-           << "a call thread waits on an unacknowledged answer";
-       t.all_served_at_once("beside the unacknowledged answers");
-       t.drain(t.remote);
-     },
+     [](DgHostile &t) { large_answers_from_afar(t, 25, 0x7c500001, 0); },
      // Each answer is given up 30 s after it went.
      70, 32, 32},
     // The same answers beyond the answers' budget (lowered to 64 packets):
     // each waits on its call thread for its client, within its host's
-    // share of the threads (one of two), and the host's calls beyond that
-    // are given up.
+    // share of the threads (one of two); a call that would wait beyond it
+    // is given up, and the host's later calls wait their turn in the queue.
     {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
      [](DgHostile &t) {
        rpc_g_dg_max_answer_pkts = 64;
-       for (uint32_t i = 0; i < 4; i++)
-         t.send(t.remote, DgHostile::with_body(request_hdr(0x7c600001 + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
-       t.settled(t.remote);
-       EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() + 1 >= t.threads(); }))
-           << "calls wait on one host beyond its share of the threads";
-       t.all_served_at_once("beside answers waiting on their threads");
-       t.drain(t.remote);
+       large_answers_from_afar(t, 4, 0x7c600001, 1);
      },
      // The host's calls held back meanwhile run in turn, each waiting 30 s
      // on its thread.
@@ -1644,12 +1642,7 @@ TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
   };
   const std::function<void(uint32_t)> server_stops = [&](uint32_t act) {
     std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
-      unsigned32 st;
-      rpc__server_stop_listening(&st);
-      listener.join();
-      stopped = true;
-    });
+    std::thread stopper = stop_server(stopped);
     EXPECT_TRUE(eventually([] { return !rpc__cthread_started(); }));
     // The call's next second, the held calls still running.
     pass(1);
@@ -1722,12 +1715,7 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   EXPECT_EQ(asked.count(0x7f600002), 0u);
   EXPECT_EQ(aside_calls(), 2u);
   std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    unsigned32 st;
-    rpc__server_stop_listening(&st);
-    listener.join();
-    stopped = true;
-  });
+  std::thread stopper = stop_server(stopped);
   const bool at_once = eventually([&] { return stopped.load(); }, 5000);
   EXPECT_TRUE(at_once) << "the stop waited for the questions";
   // Let time go on for a stop that waits, or the test would hang.
@@ -1901,12 +1889,7 @@ TEST_F(DgPeerWaits, TheStopGivesUpEveryWaitOnAPeerAtOnceAndWaitsForTheManagersTh
   })) << "the calls did not come to wait";
   EXPECT_EQ(rpc__cthread_idle_count(), 0u);
   std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    unsigned32 st;
-    rpc__server_stop_listening(&st);
-    listener.join();
-    stopped = true;
-  });
+  std::thread stopper = stop_server(stopped);
   EXPECT_TRUE(eventually([&] { return std::none_of(std::begin(waiting), std::end(waiting), waits); }, 5000))
       << "the stop left a call waiting on its client";
   EXPECT_FALSE(stopped) << "the stop did not wait for the manager that runs";
