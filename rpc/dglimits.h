@@ -11,8 +11,8 @@
  *   in its first packet is gathered while it fits its call's receive
  *   window (8 or 16 fragments, by the socket's receive buffer), counted
  *   at that whole window from its first packet, and handed to the call
- *   threads once whole; a larger request, or one finding the budget used
- *   up, is handed to them at once and waits for the rest on its call
+ *   threads once whole; a larger request, or one the budget has no room
+ *   for, is handed to them at once and waits for the rest on its call
  *   thread, within the share of the threads kept for such calls. Each
  *   request gathered or read on a call thread counts against its host's
  *   rpc_g_peer_max_arriving; beyond it the host's new calls' first
@@ -22,16 +22,29 @@
  *   arrival limit).
  * - rpc_g_dg_max_answer_pkts: packets of answers left to the transmit
  *   queue, over all peers (default 4,096). An answer of more than one
- *   fragment whose stub has queued it all (a stub may queue 64 fragments
- *   beyond those sent without waiting) goes to the queue, and its call thread returns to its
- *   pool at once: the call's timer and the listener send the rest, send
- *   it again and give it up as they do for any answer awaiting its
+ *   fragment that fits it goes to the queue whole, however many fragments
+ *   it takes (beyond the 64 a stub may queue ahead of those sent, it is
+ *   counted here as its stub queues it), and its call thread returns to
+ *   its pool at once: the call's timer and the listener send the rest,
+ *   send it again and give it up as they do for any answer awaiting its
  *   acknowledgement. Each such answer counts against its host's
  *   rpc_g_peer_max_answers until acknowledged or given up; while a host
  *   is at that limit its new calls' requests are dropped (its clients
  *   send them again), and answers of its calls already running still go
- *   to the queue. With the budget used up, an answer is sent by its call
- *   thread, which waits until the last fragment has gone. */
+ *   to the queue. An answer the budget has no room for is sent by its
+ *   call thread, which waits for its client within its host's share of
+ *   the threads kept for calls waiting on their clients; a call that
+ *   would wait beyond that share is given up instead.
+ *
+ * Either budget, full, is shared out by one rule: when a call of one host
+ * needs room, the host holding the most packets of the kind gives up its
+ * oldest request gathered, or answer left to the queue (one no thread
+ * works on), then the next host holding the most, as long as the host
+ * giving up holds more than the one taking would then hold. One host, or
+ * a crowd of them, so never keeps a quiet host's request from being
+ * gathered or its answer from being left to the queue; a request or an
+ * answer given up ends as one past its limit does (the request is dropped,
+ * the answer's call goes idle), its client hearing nothing more. */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 

@@ -35,6 +35,9 @@ rpc_dg_ccall_cancel_fn_t rpc_g_dg_ccall_local_cancel;
 rpc_dg_call_test_fn_t rpc_g_dg_callback_waiting;
 rpc_dg_ccall_cancel_fn_t rpc_g_dg_run_callback;
 rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
+rpc_dg_peer_wait_fn_t rpc_g_dg_peer_wait_begin;
+void (*rpc_g_dg_peer_wait_end)(rpc_dg_call_p_t call);
+rpc_dg_call_test_fn_t rpc_g_dg_answer_room;
 
 namespace {
 
@@ -476,6 +479,14 @@ void call_wait(rpc_dg_call_p_t call, unsigned32 *status, bool may_read) {
   if (call->xq.blast_size > 0) rpc__dg_call_xmit(call, true);
 }
 
+/* A wait of the call's thread on its peer, as call_wait; a server call's
+ * is the server layer's to allow (rpc_g_dg_peer_wait_begin). */
+void peer_wait(rpc_dg_call_p_t call, unsigned32 *status, bool answer, bool may_read) {
+  if (rpc_g_dg_peer_wait_begin && !rpc_g_dg_peer_wait_begin(call, answer, status)) return;
+  call_wait(call, status, may_read);
+  if (rpc_g_dg_peer_wait_end) rpc_g_dg_peer_wait_end(call);
+}
+
 }  // namespace
 
 void rpc__dg_call_wait(rpc_dg_call_p_t call, unsigned32 *status) {
@@ -679,7 +690,9 @@ void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsi
         }
         while (xq->first_unsent &&
                !RPC_DG_FRAGNUM_IS_LT(xq->next_fragnum, xq->first_unsent->fragnum + rpc__dg_xmitq_ahead(call))) {
-          rpc__dg_call_wait(call, status);
+          /* A server's answer queues on while its budget has room. */
+          if (rpc_g_dg_answer_room && rpc_g_dg_answer_room(call)) break;
+          peer_wait(call, status, true, false);
           if (*status != rpc_s_ok) return;
         }
         if (xq->answered) {
@@ -724,7 +737,7 @@ void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
   for (;;) {
     if (xq->blast_size > 0) rpc__dg_call_xmit(call, true);
     if (!xq->first_unsent) break;
-    rpc__dg_call_wait(call, status);
+    peer_wait(call, status, true, false);
     if (*status != rpc_s_ok) break;
   }
   /* A send that failed the call (a disabled socket, a module's refusal)
@@ -753,7 +766,7 @@ void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, un
     // for the first packet of its answer. Once the answer streams in the
     // listener reads it: a reader handing the socket back at every wait
     // would wake the listener twice for each one.
-    call_wait(call, status, !rq->head && rq->next_fragnum == 0);
+    peer_wait(call, status, false, !rq->head && rq->next_fragnum == 0);
     if (*status != rpc_s_ok) return;
     if (call->state == rpc_e_dg_cs_orphan) {
       rpc__dg_recvq_free(rq);

@@ -187,6 +187,19 @@ typedef boolean32 (*rpc_dg_call_test_fn_t)(rpc_dg_call_p_t call);
 extern rpc_dg_call_test_fn_t rpc_g_dg_callback_waiting;
 extern rpc_dg_ccall_cancel_fn_t rpc_g_dg_run_callback;
 extern rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
+/* Server calls, from the server-call layer (null, or for a record not its
+ * own: as for any call). A thread of the call is about to wait on its peer
+ * (answer: for the peer to take what it sent; else for the rest of what
+ * the peer sends): TRUE when it may; FALSE when not, the call given up and
+ * *status its failure. Every wait so begun is ended with
+ * rpc_g_dg_peer_wait_end. The call is locked throughout. */
+typedef boolean32 (*rpc_dg_peer_wait_fn_t)(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status);
+extern rpc_dg_peer_wait_fn_t rpc_g_dg_peer_wait_begin;
+extern void (*rpc_g_dg_peer_wait_end)(rpc_dg_call_p_t call);
+/* A server call's stub has queued as many fragments beyond those sent as
+ * it may without waiting: TRUE when it may queue the next one all the
+ * same (its answer held against a budget), without waiting on its peer. */
+extern rpc_dg_call_test_fn_t rpc_g_dg_answer_room;
 
 /* Transmit queue. */
 /* How many filled fragments the call's stub may queue beyond those sent. */

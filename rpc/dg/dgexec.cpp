@@ -59,6 +59,17 @@ bool state_changed(rpc_dg_call_p_t c) {
   return c->state != rpc_e_dg_cs_recv;
 }
 
+/* The executor lets the call go (locked): what its answer held of the
+ * answers' budget goes unless the answer was left to the queue, and so do
+ * its reservation and its reference. */
+void release_executor(rpc_dg_scall_p_t scall) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (!(scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED)) rpc__dg_answer_done(scall);
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
+  scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ANSWER_WAITS);
+  rpc__dg_call_release(&c);
+}
+
 /* The reply and the end; the call is locked. */
 void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool maybe, rpc_iovector_elt_t *data,
             bool have_data) {
@@ -109,9 +120,7 @@ void finish(rpc_dg_scall_p_t scall, unsigned32 status, bool broadcast, bool mayb
     rpc__dg_xmitq_free(&c->xq, c);
     if (c->state != rpc_e_dg_cs_orphan) rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
   }
-  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
-  scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-  rpc__dg_call_release(&c);
+  release_executor(scall);
 }
 
 /* The end of a call that sends nothing (locked): what it was to receive
@@ -125,9 +134,7 @@ void end_quietly(rpc_dg_scall_p_t scall) {
     rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
   }
   (void)rpc__cthread_cancel_flush(&c->c);
-  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
-  scall->flags &= ~RPC_C_DG_SCALL_HELD_BY_EXECUTOR;
-  rpc__dg_call_release(&c);
+  release_executor(scall);
 }
 
 }  // namespace

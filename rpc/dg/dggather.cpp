@@ -7,6 +7,11 @@
  * not a thread; and a quick multi-fragment request never waits for a
  * thread behind trickles.
  *
+ * A full budget is shared by its rule (rpc/dg/dgbudget.h): the host holding
+ * the most gives up its oldest gathered request for a host holding less,
+ * whose request is then gathered at once; the request given up ends at its
+ * call's next tick or packet, as one past its arrival limit does.
+ *
  * A request larger than its window (or [in] pipes) cannot be whole before
  * its stub reads: it goes to the call threads once it fills the window,
  * marked as waiting on its client, within the pools' share for such calls
@@ -42,8 +47,7 @@ namespace {
 void end_gathering(rpc_dg_scall_p_t scall) {
   if (!(scall->flags & RPC_C_DG_SCALL_GATHERING)) return;
   scall->flags &= ~RPC_C_DG_SCALL_GATHERING;
-  rpc__dg_pkt_unhold(rpc_e_dg_held_gathered, scall->gather_pkts);
-  scall->gather_pkts = 0;
+  rpc__dg_hold_end(&scall->hold);
 }
 
 }  // namespace
@@ -61,15 +65,18 @@ rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall) {
     return rpc_e_dg_gather_refused;
   }
   scall->flags |= RPC_C_DG_SCALL_ARRIVING;
-  /* Counted at its whole window: the most it may hold while gathering. */
+  /* Counted at its whole window: the most it may hold while gathering. A
+   * full budget makes room from the host holding the most. */
   const unsigned16 window = c->rq.window_size;
-  if (c->is_cbk || !rpc__dg_pkt_hold(rpc_e_dg_held_gathered, window)) return rpc_e_dg_gather_thread;
+  if (c->is_cbk || !rpc__dg_hold_take(&scall->hold, rpc_e_dg_held_gathered, c->c.peer, window))
+    return rpc_e_dg_gather_thread;
   if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
   if (!c->has_pkt_reservation) {
-    rpc__dg_pkt_unhold(rpc_e_dg_held_gathered, window);
+    rpc__dg_hold_end(&scall->hold);
     return rpc_e_dg_gather_thread;
   }
-  scall->gather_pkts = window;
+  /* No thread works on it: it may go for another host's request. */
+  rpc__dg_hold_may_go(&scall->hold, true);
   scall->flags |= RPC_C_DG_SCALL_GATHERING;
   return rpc_e_dg_gather_taken;
 }
@@ -122,6 +129,10 @@ void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall) {
     if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
   }
   rpc__dg_arrival_over(scall);
+}
+
+boolean32 rpc__dg_gather_given_up(rpc_dg_scall_p_t scall) {
+  return (scall->flags & RPC_C_DG_SCALL_GATHERING) && rpc__dg_hold_given_up(&scall->hold);
 }
 
 boolean32 rpc__dg_host_admits(rpc_dg_recvq_elt_p_t rqe) {

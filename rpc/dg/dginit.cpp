@@ -12,6 +12,7 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgwait.h"
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/rpcdbg.h"
@@ -53,13 +54,15 @@ void release_empty(rpc_iovector_elt_t *data) {
 
 void rpc__dg_call_transmit(rpc_call_rep_p_t call_, rpc_iovector_p_t data, unsigned32 *status) {
   rpc_dg_call_p_t call = dg(call_);
+  /* The state is looked at under the lock: the listener orphans a server
+   * call under it while its stub runs. */
+  RPC_DG_CALL_LOCK(call);
   if (RPC_DG_CALL_IS_CLIENT(call)) {
     if (call->state != rpc_e_dg_cs_init && call->state != rpc_e_dg_cs_xmit)
       RPC_FATAL("call->state == rpc_e_dg_cs_init || call->state == rpc_e_dg_cs_xmit");
   } else if (call->state != rpc_e_dg_cs_recv && call->state != rpc_e_dg_cs_xmit && call->state != rpc_e_dg_cs_orphan) {
     RPC_FATAL("call->state == rpc_e_dg_cs_recv || call->state == rpc_e_dg_cs_xmit || call->state == rpc_e_dg_cs_orphan");
   }
-  RPC_DG_CALL_LOCK(call);
   rpc__dg_call_transmit_int(call, data, status);
   RPC_DG_CALL_UNLOCK(call);
 }
@@ -117,9 +120,9 @@ void rpc__dg_call_transceive(rpc_call_rep_p_t call_, rpc_iovector_p_t send, rpc_
 
 void rpc__dg_call_receive(rpc_call_rep_p_t call_, rpc_iovector_elt_t *data, unsigned32 *status) {
   rpc_dg_call_p_t call = dg(call_);
+  RPC_DG_CALL_LOCK(call);
   if (call->state != rpc_e_dg_cs_recv && call->state != rpc_e_dg_cs_orphan)
     RPC_FATAL("call->state == rpc_e_dg_cs_recv || call->state == rpc_e_dg_cs_orphan");
-  RPC_DG_CALL_LOCK(call);
   rpc__dg_call_receive_int(call, data, status);
   if (*status == rpc_s_ok) release_empty(data);
   RPC_DG_CALL_UNLOCK(call);
@@ -273,8 +276,9 @@ void rpc__dg_init(rpc_protocol_call_vector_p_t *call_epv_out, rpc_protocol_mgmt_
     rpc_g_dg_server_boot_time = now.time;
   }
   rpc__dg_ccall_install();
-  /* A server that stops gives up the questions it has out. */
-  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_questions_end;
+  /* The server calls' waits on their clients, and their end when the
+   * server stops (with the questions it has out). */
+  rpc__dg_wait_install();
   rpc__dg_pkt_pool_init();
   rpc__dg_network_sock_init();
   rpc__dg_maintain_init();

@@ -5,14 +5,11 @@
 #include <string.h>
 
 #include "rpc/cominit.h"
-#include "rpc/dglimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 
 rpc_dg_pkt_pool_t rpc_g_dg_pkt_pool;
-unsigned32 rpc_g_dg_max_gathered_pkts = 4096;
-unsigned32 rpc_g_dg_max_answer_pkts = 4096;
 
 namespace {
 
@@ -454,28 +451,6 @@ void rpc__dg_pkt_adjust_pool(unsigned32 n_srv_resv, unsigned32 n_clt_resv, unsig
 unsigned32 rpc__dg_pkt_get_max_calls(void) {
   RPC_MUTEX_LOCK(pool().pkt_mutex);
   unsigned32 n = (pool().max_pkt_count - 1) >> 1;
-  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
-  return n;
-}
-
-boolean32 rpc__dg_pkt_hold(rpc_dg_held_kind_t kind, unsigned32 n) {
-  const unsigned32 limit = kind == rpc_e_dg_held_gathered ? rpc_g_dg_max_gathered_pkts : rpc_g_dg_max_answer_pkts;
-  RPC_MUTEX_LOCK(pool().pkt_mutex);
-  const bool fits = pool().held[kind] + n <= limit;
-  if (fits) pool().held[kind] += n;
-  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
-  return fits;
-}
-
-void rpc__dg_pkt_unhold(rpc_dg_held_kind_t kind, unsigned32 n) {
-  RPC_MUTEX_LOCK(pool().pkt_mutex);
-  pool().held[kind] = pool().held[kind] > n ? pool().held[kind] - n : 0;
-  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
-}
-
-unsigned32 rpc__dg_pkt_held(rpc_dg_held_kind_t kind) {
-  RPC_MUTEX_LOCK(pool().pkt_mutex);
-  const unsigned32 n = pool().held[kind];
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
   return n;
 }

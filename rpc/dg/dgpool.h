@@ -22,10 +22,6 @@ RPC_BEGIN_DECLS
 #define RPC_C_DG_PKT_MAX_SRV_RESV 5u
 #define RPC_C_MEM_DG_PKT_POOL_ELT 5
 
-/* What the packets a server holds for its peers without a call thread
- * are held for (rpc__dg_pkt_hold). */
-typedef enum rpc_dg_held_kind_t { rpc_e_dg_held_gathered, rpc_e_dg_held_answers, rpc_e_dg_held_kinds } rpc_dg_held_kind_t;
-
 /* One block: a receive or a transmit element, then its free-list mark. */
 typedef struct rpc_dg_pkt_pool_elt_t {
   union {
@@ -53,8 +49,6 @@ typedef struct rpc_dg_pkt_pool_t {
   rpc_dg_call_p_t xqe_waiters_tail;
   rpc_dg_call_p_t rsv_waiters_head;
   rpc_dg_call_p_t rsv_waiters_tail;
-  /* Packets held for peers without a call thread, by kind. */
-  unsigned32 held[rpc_e_dg_held_kinds];
 } rpc_dg_pkt_pool_t;
 
 extern rpc_dg_pkt_pool_t rpc_g_dg_pkt_pool;
@@ -84,15 +78,6 @@ void rpc__dg_pkt_cancel_reservation(rpc_dg_call_p_t call);
 
 void rpc__dg_pkt_adjust_pool(unsigned32 n_srv_resv, unsigned32 n_clt_resv, unsigned32 *status);
 unsigned32 rpc__dg_pkt_get_max_calls(void);
-
-/* Packets a server holds for its peers without a call thread, each kind
- * against its budget (rpc/dglimits.h): requests gathered before a thread
- * takes them, answers left to the transmit queue. rpc__dg_pkt_hold counts
- * n more of the kind and is TRUE while they fit, FALSE (counting nothing)
- * when not; rpc__dg_pkt_unhold gives them back. */
-boolean32 rpc__dg_pkt_hold(rpc_dg_held_kind_t kind, unsigned32 n);
-void rpc__dg_pkt_unhold(rpc_dg_held_kind_t kind, unsigned32 n);
-unsigned32 rpc__dg_pkt_held(rpc_dg_held_kind_t kind);
 
 /* The pool's two states: available = free_count + pkt_count. */
 boolean32 rpc__dg_pkt_is_rationing(void);

@@ -138,6 +138,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
    * of the activity acknowledges it). */
   rpc__dg_answer_done(scall);
   rpc__dg_gather_abandon(scall);
+  /* A reservation left by the previous call would be no new call's. */
+  if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
   c->last_rcv_timestamp = 0;
   c->start_time = rpc__clock_stamp();
   c->status = rpc_s_ok;
@@ -181,7 +183,7 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   scall->flags &=
       ~(RPC_C_DG_SCALL_CLIENT_NEEDS_WAY | RPC_C_DG_SCALL_CALL_STARTED | RPC_C_DG_SCALL_HELD_BY_EXECUTOR |
         RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED | RPC_C_DG_SCALL_ASKED_BRIEFLY |
-        RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED);
+        RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED | RPC_C_DG_SCALL_PEER_WAIT | RPC_C_DG_SCALL_ANSWER_WAITS);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
@@ -552,6 +554,7 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   if (!b) return;
   unsigned32 st;
   rpc__dg_sct_reference(scte);
+  scte->way_binding = b;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   volatile unsigned32 seq = 0;
   volatile unsigned32 way_status = rpc_s_ok;
@@ -575,6 +578,10 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   /* A question the server's stop ended (or one that failed as it
    * stopped) says so: its call is given up, not refused. */
   *status = way_status != rpc_s_ok && !rpc__cthread_started() ? rpc_s_not_listening : way_status;
+  /* No one looks for the question by its binding once it is freed. */
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (scte->way_binding == b) scte->way_binding = nullptr;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   rpc__binding_free(&b, &st);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc__dg_sct_release(scte);
@@ -630,7 +637,10 @@ void rpc__dg_sct_fork_handler(unsigned32 stage) {
 
 /* ---- Server calls ---- */
 
-void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
+namespace {
+
+/* Orphans the call, from its own thread (own) or another. */
+void orphan_call(rpc_dg_scall_p_t scall, bool own) {
   rpc_dg_call_p_t c = &scall->c;
   if (c->state == rpc_e_dg_cs_orphan) {
     RPC_DBG_PRINTF(rpc_es_dbg_orphan, 2, ("(rpc__dg_scall_orphan_call) already orphaned\n"));
@@ -654,9 +664,14 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
    * not be asked; one a thread holds is given back when it lets the call
    * go. */
   if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_question_done(scall);
-  if (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) {
+  /* Its own thread learns it from the status; another, from a cancel. */
+  if ((scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) && !own) {
     if (rpc__cthread_dequeue(&c->c)) {
-      /* Taken back before a thread took it up. */
+      /* Taken back before a thread took it up: what a gathered request
+       * brought to the queue (its packets, its reservation) goes, as no
+       * executor will give it back. */
+      rpc__dg_recvq_free(&c->rq);
+      if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
       rpc__dg_question_done(scall);
       scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ASKING);
       if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");
@@ -665,6 +680,16 @@ void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
       rpc__cthread_cancel(&c->c);
     }
   }
+}
+
+}  // namespace
+
+void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall) {
+  orphan_call(scall, false);
+}
+
+void rpc__dg_scall_give_up_own(rpc_dg_scall_p_t scall) {
+  orphan_call(scall, true);
 }
 
 void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall) {
@@ -735,6 +760,8 @@ void rpc__dg_scall_timer(pointer_t arg) {
         bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && now - c->start_time >= kArrivalSilences * silence;
         over = silent || late;
       }
+      /* A request gathered and given up for another host's goes too. */
+      over = over || rpc__dg_gather_given_up(scall);
       /* A parked call is offered to the threads again each second. */
       if ((over || (scall->flags & RPC_C_DG_SCALL_PARKED)) && RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
         if (over)
@@ -746,6 +773,7 @@ void rpc__dg_scall_timer(pointer_t arg) {
       break;
     }
     case rpc_e_dg_cs_final:
+      if (rpc__dg_answer_given_up_end(scall)) break;
       if (!c->xq.head) {
         /* The client's facks took the whole answer, its last fragment too:
          * nothing is left to send again or to wait for, and an
@@ -833,10 +861,28 @@ void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {
   if (answer) rpc__peer_add(c->peer, rpc_e_peer_answer);
 }
 
+boolean32 rpc__dg_call_is_scall(rpc_dg_call_p_t call) {
+  return RPC_DG_CALL_IS_SERVER(call) && call->free_rtn == scall_free_rtn;
+}
+
+void rpc__dg_sct_each_scall(void (*visit)(rpc_dg_scall_p_t scall, pointer_t arg), pointer_t arg) {
+  for (rpc_dg_sct_elt_p_t head : sct().buckets)
+    for (rpc_dg_sct_elt_p_t e = head; e; e = e->next) {
+      if (e->scall) visit(e->scall, arg);
+      /* A visit may take its call off the chain. */
+      for (rpc_dg_scall_p_t m = e->maybe_chain, next; m; m = next) {
+        next = reinterpret_cast<rpc_dg_scall_p_t>(m->c.next);
+        visit(m, arg);
+      }
+    }
+}
+
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall) {
   if (scall->c.refcnt != 0) RPC_FATAL("scall->c.refcnt == 0");
   rpc__dg_answer_done(scall);
   rpc__dg_gather_abandon(scall);
+  rpc__dg_hold_end(&scall->hold);
+  if (scall->c.has_pkt_reservation) rpc__dg_pkt_cancel_reservation(&scall->c);
   /* Every road out of a question gives its count back; a count left
    * behind would hold its host's questions down for good. */
   rpc__dg_question_done(scall);

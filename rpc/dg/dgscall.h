@@ -11,6 +11,7 @@
 #ifndef RPC_DG_DGSCALL_H
 #define RPC_DG_DGSCALL_H
 
+#include "rpc/dg/dgbudget.h"
 #include "rpc/dg/dgcall.h"
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgsock.h"
@@ -65,6 +66,12 @@ RPC_BEGIN_DECLS
  * acknowledged: it waits with what it received, no executor holding it,
  * and is offered to them again (rpc__dg_scall_offer_again). */
 #define RPC_C_DG_SCALL_PARKED 0x10000u
+/* Its thread waits on its client now (rpc/dg/dgwait.h): for the rest of
+ * its request, or for the client to take its answer. */
+#define RPC_C_DG_SCALL_PEER_WAIT 0x20000u
+/* Its thread was let wait on its client for its answer: it counts in its
+ * pool's share of such calls, and its host's, until the call ends. */
+#define RPC_C_DG_SCALL_ANSWER_WAITS 0x40000u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -86,6 +93,9 @@ typedef struct rpc_dg_sct_elt_t {
   struct rpc_dg_scall_t *maybe_chain;
   rpc_clock_t timestamp;
   struct rpc_dg_client_rep_t *client; /* its address space, once asked */
+  /* The binding through which its client is asked who it is while a
+   * question is out (only compared: rpc/dg/dgwait.h); null otherwise. */
+  pointer_t way_binding;
 } rpc_dg_sct_elt_t, *rpc_dg_sct_elt_p_t;
 
 typedef struct rpc_dg_scall_t {
@@ -95,10 +105,11 @@ typedef struct rpc_dg_scall_t {
   struct rpc_dg_ccall_t *cbk_ccall;
   rpc_dg_binding_server_p_t h;
   unsigned32 flags;
-  /* Packets held against the budgets while gathering (the call's whole
-   * receive window) and while its answer is left to the queue. */
-  unsigned16 gather_pkts;
-  unsigned16 answer_pkts;
+  /* Packets held against the budgets (rpc/dg/dgbudget.h): while gathering
+   * (the call's whole receive window), and for its answer once its stub
+   * queues more than it may without waiting and while the answer is left
+   * to the queue. */
+  rpc_dg_hold_t hold;
   rpc_clock_t queued_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
    * a counted reference from the call's hand-over to an aside thread until
@@ -147,6 +158,10 @@ void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, r
  * manager had, and of the client binding made from it for callbacks. */
 void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_orphan_call(rpc_dg_scall_p_t scall);
+/* The call's own thread gives it up (global mutex and call locked): as
+ * rpc__dg_scall_orphan_call, but no cancel is posted to the thread, which
+ * learns it from the call's status. */
+void rpc__dg_scall_give_up_own(rpc_dg_scall_p_t scall);
 /* No thread can take the new call (global mutex and call locked; the
  * call not orphaned): it goes idle with its request, its sequence is
  * backed out so that the client's request sent again makes a new call,
@@ -162,6 +177,13 @@ void rpc__dg_scall_timer(pointer_t arg);
  * relayed request's real client). */
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_free(rpc_dg_scall_p_t scall);
+/* Is the common call record a server call of this layer (the common
+ * call's tests use bare records)? */
+boolean32 rpc__dg_call_is_scall(rpc_dg_call_p_t call);
+/* Visits every server call the table holds (its entries' cached calls and
+ * their maybe calls), the global mutex held; each is visited unlocked and
+ * must stay in the table through its visit. */
+void rpc__dg_sct_each_scall(void (*visit)(rpc_dg_scall_p_t scall, pointer_t arg), pointer_t arg);
 
 /* ---- Requests gathered before a call thread (rpc/dg/dggather.cpp) ----
  * All with the call locked and the global mutex held. */
@@ -201,6 +223,9 @@ void rpc__dg_arrival_over(rpc_dg_scall_p_t scall);
  * freed): the budget, the reservation, its packets and the host's count
  * go. */
 void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall);
+/* Was the call's gathered request given up for another host's
+ * (rpc/dg/dgbudget.h)? The caller then orphans the call. */
+boolean32 rpc__dg_gather_given_up(rpc_dg_scall_p_t scall);
 /* Hands the call (locked, global mutex held, its executor's reference
  * taken and the call marked held by an executor) to the threads that run
  * it (rpc/dg/dgshand.cpp): an aside thread when its client must first say
@@ -224,16 +249,30 @@ boolean32 rpc__dg_scall_offer_again(rpc_dg_scall_p_t scall);
  * send them again. Costs nothing while no host is at a limit. */
 boolean32 rpc__dg_host_admits(rpc_dg_recvq_elt_p_t rqe);
 
-/* ---- Answers left to the transmit queue (rpc/dg/dganswer.cpp) ---- */
+/* ---- Answers left to the transmit queue (rpc/dg/dganswer.cpp) ----
+ * All with the call locked. */
+/* The call's stub has queued as many fragments of its answer beyond those
+ * sent as it may without waiting for its client: TRUE when the answer,
+ * counted at the fragments queued and the next, fits the answers' budget
+ * (room made by its rule), and the stub queues on without waiting; FALSE
+ * when its thread is to wait on its client (rpc/dg/dgwait.h), or the call
+ * has failed. */
+boolean32 rpc__dg_answer_room(rpc_dg_scall_p_t scall);
 /* The call's stub is done and its answer (more than one fragment) is all
- * queued (call locked): leaves it to the queue, sends what the window
- * allows without waiting, and puts the call in the final state. FALSE
- * when the answer must be pushed by the call thread as before (one
- * fragment, a callback, or the budget used up). */
+ * queued: leaves it to the queue, counted whole against the answers'
+ * budget and on its host, sends what the window allows without waiting,
+ * and puts the call in the final state. FALSE when the answer must be
+ * pushed by the call thread as before (one fragment, a callback, or no
+ * room in the budget). */
 boolean32 rpc__dg_answer_leave(rpc_dg_scall_p_t scall);
-/* The answer left to the queue has been taken, given up or replaced (the
- * call leaves the final state): its budget and its host's count go. */
+/* The answer is over (taken, given up or replaced, the call leaving the
+ * final state; or sent by the call thread itself): its budget and its
+ * host's count go. */
 void rpc__dg_answer_done(rpc_dg_scall_p_t scall);
+/* An answer left to the queue that was given up for another host's
+ * (rpc/dg/dgbudget.h) ends now: its packets go and the call is idle. TRUE
+ * when it did. */
+boolean32 rpc__dg_answer_given_up_end(rpc_dg_scall_p_t scall);
 
 /* ---- Handlers (listener thread, global mutex held; true: the listener
  * frees the packet) ---- */

@@ -503,8 +503,9 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
 boolean32 rpc__dg_scall_offer_again(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
   if (!(scall->flags & RPC_C_DG_SCALL_PARKED) || c->state != rpc_e_dg_cs_recv) return false;
-  /* The server stops: what waits for its threads is given up. */
-  if (!rpc__cthread_started()) {
+  /* The server stops: what waits for its threads is given up, as is a
+   * request given up for another host's. */
+  if (!rpc__cthread_started() || rpc__dg_gather_given_up(scall)) {
     rpc__dg_scall_orphan_call(scall);
     return false;
   }
@@ -572,6 +573,11 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
   Action action = classify(scte->high_seq, scall ? scall->c.state : static_cast<unsigned32>(rpc_e_dg_cs_idle), rqe);
   switch (action) {
     case kAdd:
+      /* A request gathered and given up for another host's takes no more. */
+      if (rpc__dg_gather_given_up(scall)) {
+        rpc__dg_scall_orphan_call(scall);
+        action = kDrop;
+      }
       break;
     case kOrphan:
       rpc__dg_scall_orphan_call(scall);
@@ -704,6 +710,10 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
     RPC_DG_CALL_UNLOCK(&scall->c);
     return true;
   }
+  /* What was given up for another host's ends now, before the packet is
+   * looked at: a gathered request, or an answer left to the queue. */
+  if (scall && rpc__dg_gather_given_up(scall)) rpc__dg_scall_orphan_call(scall);
+  if (scall) rpc__dg_answer_given_up_end(scall);
   boolean32 result = true;
   switch (RPC_DG_HDR_INQ_PTYPE(rqe->hdrp)) {
     case RPC_C_DG_PT_PING:

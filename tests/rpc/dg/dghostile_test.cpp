@@ -28,9 +28,12 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
+#include "rpc/dg/dgwait.h"
+#include "rpc/dglimits.h"
 #include "rpc/peerlimits.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/dg/dgtest.h"
+#include "tests/sanitizers.h"
 
 namespace {
 
@@ -68,6 +71,14 @@ void stub_16k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   std::vector<uint8_t> out(16 * 1024, 0x16);
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
+// Answers 30 KiB: 76 fragments at the size a server starts with, more than
+// a stub may queue beyond those sent.
+void stub_30k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(30 * 1024, 0x30);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
 // Counts its runs and the bytes of each request, and answers one byte.
 std::atomic<unsigned> g_runs{0};
 std::atomic<size_t> g_run_bytes{0};
@@ -81,17 +92,24 @@ void stub_count(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t
   std::vector<uint8_t> out{1};
   DgLoop::send_all(call, out, status);
 }
-rpc_v2_server_stub_proc_t g_sepv[5] = {stub_echo, stub_big, stub_wait, stub_16k, stub_count};
+rpc_v2_server_stub_proc_t g_sepv[6] = {stub_echo, stub_big, stub_wait, stub_16k, stub_count, stub_30k};
 void mgr_none() {}
-void (*g_mepv[5])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
+void (*g_mepv[6])() = {mgr_none, mgr_none, mgr_none, mgr_none, mgr_none, mgr_none};
+// The operations by what they answer.
+constexpr uint16_t kOp16k = 3, kOp30k = 5;
 
-// What the process holds: resident memory, threads, activity entries and
-// packet buffers in use.
+// What the process holds: resident memory, threads, activity entries,
+// packet buffers in use, the packet pool's reservations, the packets held
+// against the budgets of gathered requests and of answers left to the
+// transmit queue, and client host entries.
 struct Usage {
   long rss_kib = 0;
   int threads = 0;
   unsigned entries = 0;
   unsigned packets = 0;
+  unsigned reservations = 0;
+  unsigned gathered = 0, answers = 0;
+  unsigned hosts = 0;
 };
 
 long status_field(const char *name) {
@@ -111,27 +129,34 @@ Usage usage() {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
   u.packets = rpc_g_dg_pkt_pool.active_rqes + rpc_g_dg_pkt_pool.active_xqes;
+  u.reservations = rpc_g_dg_pkt_pool.reservations;
   RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  u.gathered = rpc__dg_pkt_held(rpc_e_dg_held_gathered);
+  u.answers = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+  u.hosts = rpc__peer_entries();
   return u;
 }
 
 // A sanitizer keeps state of its own for every thread: megabytes, where a
 // thread of the runtime costs its stack's few pages.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr long kThreadKiB = 2048;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if defined(PONTAL_TEST_ASAN) || defined(PONTAL_TEST_TSAN)
 constexpr long kThreadKiB = 2048;
 #else
 constexpr long kThreadKiB = 0;
 #endif
+// The thread sanitizer shadows what the process allocates several times
+// over: a row that fills a budget of packets grows by as much again.
+#if defined(PONTAL_TEST_TSAN)
+constexpr long kHeapFactor = 4;
 #else
-constexpr long kThreadKiB = 0;
+constexpr long kHeapFactor = 1;
 #endif
 
 std::string text(const Usage &u) {
   return std::to_string(u.rss_kib) + " KiB, " + std::to_string(u.threads) + " threads, " +
-         std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets";
+         std::to_string(u.entries) + " activities, " + std::to_string(u.packets) + " packets, " +
+         std::to_string(u.reservations) + " reservations, " + std::to_string(u.gathered) + " + " +
+         std::to_string(u.answers) + " packets held, " + std::to_string(u.hosts) + " hosts";
 }
 
 class DgHostile;
@@ -151,11 +176,11 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    call_threads = 2;
+    call_threads = start_threads;
     rpc_g_cthread_max_aside = kAsideThreads;
     start(true);
     if (IsSkipped()) return;
-    ifspec = header_ifspec(5);
+    ifspec = header_ifspec(6);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -163,7 +188,12 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     DgLoop::TearDown();
     release_held_activities();
     rpc_g_cthread_max_aside = 64;
+    rpc_g_dg_max_answer_pkts = answer_pkts;
   }
+  // The call threads the server starts with.
+  unsigned start_threads = 2;
+  // The answers' budget, which a row may lower.
+  const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
 
  public:
   unsigned threads() const { return call_threads; }
@@ -434,7 +464,8 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   // The questions the server sends `from` (conversation requests and the
   // pings of their calls), each answered with a header-only packet of
-  // type `answer`, from a thread of its own; counted.
+  // type `answer` (a response: the questions alone, each with the
+  // sequence of the requests here), from a thread of its own; counted.
   struct Answerer {
     Answerer(LoopSock &from, uint8_t answer) : sock(from), type(answer), thread([this] { run(); }) {}
     ~Answerer() {
@@ -460,6 +491,13 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
         a[1] = type;
         a[2] = 0;
         a[74] = a[75] = 0;
+        if (type == RPC_C_DG_PT_RESPONSE) {
+          // The question's answer: the activity's sequence is 1, status 0.
+          if (q[1] != RPC_C_DG_PT_REQUEST) continue;
+          a[3] = 0;
+          a[74] = 8;
+          a.insert(a.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+        }
         sendto(sock.elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&peer), plen);
         answers++;
       }
@@ -484,6 +522,16 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       ASSERT_LT(std::chrono::steady_clock::now(), end) << "the server stopped answering";
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+  }
+
+  // Stops the server from a thread of its own; stopped once it has.
+  std::thread stop_server(std::atomic<bool> &stopped) {
+    return std::thread([this, &stopped] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
   }
 
   // Calls waiting for an aside thread or on one (their questions).
@@ -581,6 +629,19 @@ void trickle_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
     EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }))
         << "a trickle holds a call thread";
   });
+}
+
+// n one-packet requests of another host (127.0.0.2) for answers of 30
+// KiB, never acknowledged: at most `waiting` call threads wait on the host,
+// and the normal client's calls of every kind are answered at once.
+void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsigned waiting) {
+  for (uint32_t i = 0; i < n; i++)
+    t.send(t.remote, DgHostile::with_body(request_hdr(first_act + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  t.settled(t.remote);
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() + waiting >= t.threads(); }))
+      << "call threads wait on one host's unacknowledged answers beyond its share";
+  t.all_served_at_once("beside the unacknowledged answers");
+  t.drain(t.remote);
 }
 
 const Attack kAttacks[] = {
@@ -987,6 +1048,84 @@ const Attack kAttacks[] = {
      // until the table's scan: how many depends on how fast the threads
      // run; the table's bound holds them.
      70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    // 25 one-packet requests of one host for answers of 30 KiB (more
+    // fragments than a stub may queue beyond those sent), never
+    // acknowledged: each answer fits the answers' budget and is left to
+    // the transmit queue whole; no call thread waits on the host.
+    {"AnswersOfThirtyKilobytesNeverAcknowledgedFromAnotherHost",
+     [](DgHostile &t) { large_answers_from_afar(t, 25, 0x7c500001, 0); },
+     // Each answer is given up 30 s after it went.
+     70, 32, 32},
+    // The same answers beyond the answers' budget (lowered to 64 packets):
+    // each waits on its call thread for its client, within its host's
+    // share of the threads (one of two); a call that would wait beyond it
+    // is given up, and the host's later calls wait their turn in the queue.
+    {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
+     [](DgHostile &t) {
+       rpc_g_dg_max_answer_pkts = 64;
+       large_answers_from_afar(t, 4, 0x7c600001, 1);
+     },
+     // The host's calls held back meanwhile run in turn, each waiting 30 s
+     // on its thread.
+     150, 16, 16},
+    // Sixteen hosts each ask for eight answers of 30 KiB, never
+    // acknowledged: more than the answers' budget holds. As it fills, the
+    // host holding the most packets gives up its oldest answer for a host
+    // holding less; a host quiet until then has its answer left to the
+    // queue too, not waiting on a call thread.
+    {"AnswersOfThirtyKilobytesNeverAcknowledgedFromACrowd",
+     [](DgHostile &t) {
+       const auto hosts = DgHostile::other_hosts(16);
+       uint32_t act = 0x7c700001;
+       for (const auto &h : hosts) {
+         for (uint32_t i = 0; i < 8; i++)
+           t.send(*h, DgHostile::with_body(request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         t.settled(*h);
+       }
+       std::printf("[ figures  ] %u packets of answers held\n", rpc__dg_pkt_held(rpc_e_dg_held_answers));
+       EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts);
+       // Sent again while the pool's queue has no room for it.
+       bool left = false;
+       for (int tries = 0; tries < 10 && !left; tries++) {
+         t.send(t.other, DgHostile::with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         left = eventually([&] { return DgHostile::host_count(t.other, rpc_e_peer_answer) == 1; }, 500);
+       }
+       EXPECT_TRUE(left) << "the quiet host's answer was not left to the queue";
+       t.all_served_at_once("beside a crowd's unacknowledged answers");
+       for (const auto &h : hosts) t.drain(*h);
+       t.drain(t.other);
+     },
+     70, 144, 144},
+    // Seventy-two hosts each keep eight idempotent requests arriving, a
+    // fragment of each every 5 s, never whole, for 40 s: sixty-four such
+    // hosts fill the budget of gathered requests (4,096 packets, each
+    // request counted at its window of 8). As it fills, the host holding the
+    // most gives up its oldest request for a host holding less; the others'
+    // go to the call threads, within their share, as do requests that fill
+    // their windows. The normal client's requests of several fragments are
+    // gathered at once all along, and whatever the crowd's calls held or
+    // reserved comes back as they end, in the threads' queue or out of it.
+    {"TricklesOfEightRequestsFromEachOfACrowd",
+     [](DgHostile &t) {
+       const auto hosts = DgHostile::other_hosts(72);
+       for (uint16_t round = 0; round < 8; round++) {
+         uint32_t act = 0x7c800001;
+         for (const auto &h : hosts) {
+           for (uint32_t i = 0; i < 8; i++, act++) {
+             HdrFields f = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+             f.fragnum = round;
+             t.send(*h, DgHostile::with_body(f));
+           }
+           t.settled(*h);
+         }
+         EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_gathered), rpc_g_dg_max_gathered_pkts);
+         t.all_served_at_once("round " + std::to_string(round));
+         t.pass(5);
+       }
+       for (const auto &h : hosts) t.drain(*h);
+     },
+     // Each request is given up a minute after its first fragment.
+     75, 600, 600},
     // 200 who-are-you questions a second for 70 s, never answered or
     // answered with nocalls, from one host and then spread over eight: each
     // host has at most its few questions out (and as many aside threads),
@@ -1047,7 +1186,13 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // machine's load kept behind can come to a wait on the clock (a call
   // ending in a quit that waits for its acknowledgement) after the last
   // of those seconds. Time goes on for it as it would for a real server.
-  for (int late = 0; late < 60 && usage().packets > before.packets; late++) pass(1);
+  // So can a call that waited for a thread in the queue and then, on
+  // it, for its silent client.
+  const auto still_held = [&] {
+    const Usage u = usage();
+    return u.packets > before.packets || u.reservations > before.reservations;
+  };
+  for (int late = 0; late < 300 && still_held(); late++) pass(1);
   drain(attacker);
   drain(other);
   ASSERT_EQ(normal_call(), rpc_s_ok) << "a normal client was not answered after the attack";
@@ -1067,8 +1212,8 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_LE(during.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   EXPECT_LE(after.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
-  EXPECT_LE(during.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (during.threads - before.threads));
-  EXPECT_LE(after.rss_kib, before.rss_kib + 32 * 1024 + kThreadKiB * (after.threads - before.threads));
+  EXPECT_LE(during.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (during.threads - before.threads));
+  EXPECT_LE(after.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (after.threads - before.threads));
   // Packets: the second normal client's call may hold one more. The
   // listener's reads (into a batch of buffers after a burst) and the
   // threads still ending that call hold a few more for a moment: what
@@ -1079,7 +1224,17 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
   EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
-  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+  // Whatever the attack's calls reserved or held is back, however they
+  // ended (before the attack, the normal call's server thread may still
+  // have held its reservation).
+  EXPECT_TRUE(eventually([&] { return usage().reservations <= before.reservations; }))
+      << usage().reservations << " packets reserved, " << before.reservations << " before the attack";
+  EXPECT_EQ(after.gathered, 0u);
+  EXPECT_EQ(after.answers, 0u);
+  // The attack's calls at rest are let go after their idle time, and their
+  // hosts' entries with them.
+  for (int late = 0; late < 30 && usage().hosts > before.hosts; late++) pass(1);
+  EXPECT_LE(usage().hosts, before.hosts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
@@ -1487,12 +1642,7 @@ TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
   };
   const std::function<void(uint32_t)> server_stops = [&](uint32_t act) {
     std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
-      unsigned32 st;
-      rpc__server_stop_listening(&st);
-      listener.join();
-      stopped = true;
-    });
+    std::thread stopper = stop_server(stopped);
     EXPECT_TRUE(eventually([] { return !rpc__cthread_started(); }));
     // The call's next second, the held calls still running.
     pass(1);
@@ -1565,12 +1715,7 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   EXPECT_EQ(asked.count(0x7f600002), 0u);
   EXPECT_EQ(aside_calls(), 2u);
   std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    unsigned32 st;
-    rpc__server_stop_listening(&st);
-    listener.join();
-    stopped = true;
-  });
+  std::thread stopper = stop_server(stopped);
   const bool at_once = eventually([&] { return stopped.load(); }, 5000);
   EXPECT_TRUE(at_once) << "the stop waited for the questions";
   // Let time go on for a stop that waits, or the test would hang.
@@ -1587,6 +1732,177 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   rpc_peer_p_t host = rpc__peer_find(&remote.addr);
   EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
   rpc__peer_release(&host);
+}
+
+// Calls whose threads wait on their clients: for the rest of a request
+// larger than its receive window, or for the client to take an answer
+// larger than the answers' budget (lowered to 64 packets). Four call
+// threads: such calls of three hosts fit the places the pool has for them.
+class DgPeerWaits : public DgTrickle {
+ protected:
+  DgPeerWaits() { start_threads = 4; }
+  void SetUp() override {
+    DgTrickle::SetUp();
+    rpc_g_dg_max_answer_pkts = 64;
+  }
+  // 18 of the 24 fragments of the activity's request (idempotent or not)
+  // from `from`: more than its window of 16, so a call thread takes it and
+  // waits there for the rest.
+  void half_request(LoopSock &from, uint32_t act, uint8_t flags) {
+    HdrFields f = request_hdr(act, 1, static_cast<uint8_t>(flags | RPC_C_DG_PF_FRAG));
+    for (f.fragnum = 0; f.fragnum < 18; f.fragnum++) send(from, with_body(f));
+  }
+  // Does the activity's call wait on its client on a call thread: for the
+  // rest of its request, its stub reading it, or to send its answer?
+  static bool waits(uint32_t act) {
+    bool w = false;
+    const uuid_t id = act_id(act);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        const rpc_dg_call_t &c = scall->c;
+        w = (c.state == rpc_e_dg_cs_recv && c.rq.exec_started && !c.rq.all_pkts_recvd) ||
+            c.state == rpc_e_dg_cs_xmit;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return w;
+  }
+  // The activity's call (only to name it: it may end any time), or null.
+  static rpc_call_rep_p_t call_of(uint32_t act) {
+    rpc_call_rep_p_t call = nullptr;
+    const uuid_t id = act_id(act);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (scte->scall) call = &scte->scall->c.c;
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return call;
+  }
+};
+
+// One call's wait on its client given up (as the pools do when a host
+// holds the most of their places for such calls): its thread is free at
+// once, with the clock standing still, and the call is over, its client
+// told nothing more. Calls that do not wait on their clients on a thread
+// are left alone: a request gathered without one, a manager that runs.
+TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
+  const auto hosts = other_hosts(2);
+  struct Case {
+    const char *name;
+    std::function<void(uint32_t)> begin;
+    bool given_up;
+  };
+  const Case cases[] = {
+      {"the rest of its request",
+       [&](uint32_t act) {
+         half_request(*hosts[0], act, RPC_C_DG_PF_IDEMPOTENT);
+         settled(*hosts[0]);
+         ASSERT_TRUE(eventually([&] { return waits(act); }));
+       },
+       true},
+      {"its client's answer to the question who it is, on its thread",
+       [&](uint32_t act) {
+         bool asked = false;
+         const Received question = [&](const std::vector<uint8_t> &q, const sockaddr_in &) {
+           asked = asked || (q.size() >= 80 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u);
+         };
+         half_request(*hosts[1], act, 0);
+         settled(*hosts[1], question);
+         ASSERT_TRUE(eventually([&] {
+           question(hosts[1]->recv_raw(), {});
+           return asked;
+         })) << "no question came";
+       },
+       true},
+      {"its client's acknowledgements",
+       [&](uint32_t act) {
+         send(*hosts[0], with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+         settled(*hosts[0]);
+         ASSERT_TRUE(eventually([&] { return waits(act); }));
+       },
+       true},
+      {"a request gathered without a thread",
+       [&](uint32_t act) {
+         HdrFields f = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+         send(*hosts[0], with_body(f));
+         settled(*hosts[0]);
+       },
+       false},
+      {"a manager that runs",
+       [&](uint32_t act) {
+         g_hold = true;
+         send(*hosts[0], with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+         ASSERT_TRUE(eventually([] { return g_holding == 1; }));
+       },
+       false},
+  };
+  uint32_t act = 0x7f810001;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    k.begin(act);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(receiving(act) || waits(act));
+    const unsigned idle = rpc__cthread_idle_count();
+    rpc__dg_scall_give_up_wait(call_of(act));
+    if (k.given_up) {
+      EXPECT_TRUE(eventually([&] { return !receiving(act) && !waits(act); }, 2000)) << "the call still waits";
+      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == idle + 1; }, 2000))
+          << "its thread was not freed";
+    } else {
+      usleep(100 * 1000);
+      EXPECT_TRUE(receiving(act)) << "a call not waiting on its client on a thread was given up";
+      EXPECT_EQ(rpc__cthread_idle_count(), idle);
+    }
+    g_hold = false;
+    act++;
+  }
+  // What they counted against their hosts goes as they end.
+  for (int s = 0; s < 90 && host_count(*hosts[0], rpc_e_peer_arriving) > 0; s++) pass(1);
+  EXPECT_EQ(host_count(*hosts[0], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
+}
+
+// A server that stops gives up at once, with the clock standing still,
+// every call whose thread waits on its client: for the rest of a request
+// (idempotent, or not and its question answered), or for the client to
+// take an answer. It waits for a manager that runs, and then ends at once.
+TEST_F(DgPeerWaits, TheStopGivesUpEveryWaitOnAPeerAtOnceAndWaitsForTheManagersThatRun) {
+  const auto hosts = other_hosts(3);
+  Answerer questions(*hosts[1], RPC_C_DG_PT_RESPONSE);
+  half_request(*hosts[0], 0x7f800001, RPC_C_DG_PF_IDEMPOTENT);
+  half_request(*hosts[1], 0x7f800002, 0);
+  settled(*hosts[0]);
+  settled(*hosts[1], questions);
+  send(*hosts[2], with_body(request_hdr(0x7f800003, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  g_hold = true;
+  send(attacker, with_body(request_hdr(0x7f800004, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+  const uint32_t waiting[] = {0x7f800001, 0x7f800002, 0x7f800003};
+  ASSERT_TRUE(eventually([&] {
+    return std::all_of(std::begin(waiting), std::end(waiting), waits) && g_holding == 1;
+  })) << "the calls did not come to wait";
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
+  std::atomic<bool> stopped{false};
+  std::thread stopper = stop_server(stopped);
+  EXPECT_TRUE(eventually([&] { return std::none_of(std::begin(waiting), std::end(waiting), waits); }, 5000))
+      << "the stop left a call waiting on its client";
+  EXPECT_FALSE(stopped) << "the stop did not wait for the manager that runs";
+  g_hold = false;
+  EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for a client";
+  // Let time go on for a stop that waits, or the test would hang.
+  for (int s = 0; !stopped && s < 300; s++) pass(1);
+  stopper.join();
+  EXPECT_EQ(listen_status, rpc_s_ok);
+  EXPECT_EQ(host_count(*hosts[0], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_arriving), 0u);
+  EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+/* The budgets of packets held for peers without a call thread, and who
+ * holds them: per kind, each client host's holds in the order they began
+ * and their sum, so that a full budget finds the host holding the most and
+ * its oldest hold. Only a full budget looks past the sums. */
+#include "rpc/dg/dgbudget.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "rpc/dce_pthread.h"
+#include "rpc/dglimits.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+
+unsigned32 rpc_g_dg_max_gathered_pkts = 4096;
+unsigned32 rpc_g_dg_max_answer_pkts = 4096;
+
+/* One host's holds of one kind. */
+struct rpc_dg_host_hold_t {
+  rpc_peer_p_t peer; /* a counted reference, null for calls of no known host */
+  unsigned32 pkts;
+  rpc_dg_hold_t *first, *last;
+};
+
+namespace {
+
+struct Budget {
+  unsigned32 held = 0;
+  std::unordered_map<rpc_peer_p_t, rpc_dg_host_hold_t *> hosts;
+};
+
+struct Budgets {
+  dce_pthread_mutex_t mutex = nullptr;
+  Budget kinds[rpc_e_dg_held_kinds];
+  unsigned32 next_since = 0;
+};
+
+Budgets &budgets() {
+  /* Never destroyed: calls may give their packets back while the process
+   * exits. */
+  static Budgets *b = nullptr;
+  static dce_pthread_once_t once = dce_pthread_once_init;
+  dce_pthread_once(&once, [] {
+    b = new Budgets;
+    RPC_MUTEX_INIT(b->mutex);
+  });
+  return *b;
+}
+
+unsigned32 limit_of(rpc_dg_held_kind_t kind) {
+  return kind == rpc_e_dg_held_gathered ? rpc_g_dg_max_gathered_pkts : rpc_g_dg_max_answer_pkts;
+}
+
+/* Is a before b (their order among holds, which wraps)? */
+bool older(const rpc_dg_hold_t *a, const rpc_dg_hold_t *b) {
+  return static_cast<signed32>(a->since - b->since) < 0;
+}
+
+/* The first hold from h on that may be given up, or null. */
+rpc_dg_hold_t *first_may_go(rpc_dg_hold_t *h) {
+  while (h && !h->may_go) h = h->next;
+  return h;
+}
+
+/* Takes the hold off its host's list and its packets off the budget; the
+ * host goes with its last hold (mutex held). */
+void unlist(Budget &k, rpc_dg_hold_t *hold) {
+  rpc_dg_host_hold_t *host = hold->host;
+  if (!host) return;
+  (hold->prev ? hold->prev->next : host->first) = hold->next;
+  (hold->next ? hold->next->prev : host->last) = hold->prev;
+  hold->next = hold->prev = nullptr;
+  hold->host = nullptr;
+  host->pkts -= hold->pkts;
+  k.held -= hold->pkts;
+  hold->pkts = 0;
+  if (host->first) return;
+  k.hosts.erase(host->peer);
+  rpc__peer_release(&host->peer);
+  delete host;
+}
+
+/* Makes room for n more packets of the host `mine` (null: one holding
+ * none) in a budget `need` packets short (mutex held): the host holding
+ * the most gives up its oldest hold that may go, while it holds more than
+ * `mine` would with the n; false, giving nothing up, when that frees less
+ * than the need. */
+bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need) {
+  const unsigned32 floor = (mine ? mine->pkts : 0) + n;
+  struct Giver {
+    unsigned32 pkts;
+    rpc_dg_hold_t *next;
+  };
+  std::vector<Giver> givers;
+  for (const auto &entry : k.hosts) {
+    rpc_dg_host_hold_t *host = entry.second;
+    if (host == mine || host->pkts <= floor) continue;
+    if (rpc_dg_hold_t *first = first_may_go(host->first)) givers.push_back({host->pkts, first});
+  }
+  std::vector<rpc_dg_hold_t *> given;
+  for (unsigned32 freed = 0; freed < need;) {
+    Giver *most = nullptr;
+    for (Giver &g : givers)
+      if (g.next && g.pkts > floor &&
+          (!most || g.pkts > most->pkts || (g.pkts == most->pkts && older(g.next, most->next))))
+        most = &g;
+    if (!most) return false;
+    rpc_dg_hold_t *oldest = most->next;
+    given.push_back(oldest);
+    freed += oldest->pkts;
+    most->pkts -= oldest->pkts;
+    most->next = first_may_go(oldest->next);
+  }
+  for (rpc_dg_hold_t *hold : given) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_hold_take) budget full: a hold of %u packets of the host holding the most is given up\n",
+                    static_cast<unsigned>(hold->pkts)));
+    unlist(k, hold);
+    hold->may_go = 0;
+    __atomic_store_n(&hold->given_up, 1, __ATOMIC_RELEASE);
+  }
+  return true;
+}
+
+}  // namespace
+
+boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n) {
+  Budgets &b = budgets();
+  Budget &k = b.kinds[kind];
+  RPC_MUTEX_LOCK(b.mutex);
+  bool taken = !hold->given_up && (!hold->host || hold->kind == kind);
+  if (taken) {
+    rpc_dg_host_hold_t *mine = hold->host;
+    if (!mine) {
+      const auto it = k.hosts.find(peer);
+      if (it != k.hosts.end()) mine = it->second;
+    }
+    const unsigned32 limit = limit_of(kind);
+    taken = n <= limit && (k.held <= limit - n || make_room(k, mine, n, k.held - (limit - n)));
+    if (taken && !hold->host) {
+      if (!mine) {
+        mine = new rpc_dg_host_hold_t{rpc__peer_reference(peer), 0, nullptr, nullptr};
+        k.hosts[peer] = mine;
+      }
+      hold->kind = static_cast<unsigned8>(kind);
+      hold->since = b.next_since++;
+      hold->host = mine;
+      hold->next = nullptr;
+      hold->prev = mine->last;
+      (mine->last ? mine->last->next : mine->first) = hold;
+      mine->last = hold;
+    }
+    if (taken) {
+      hold->pkts += n;
+      hold->host->pkts += n;
+      k.held += n;
+    }
+  }
+  RPC_MUTEX_UNLOCK(b.mutex);
+  return taken;
+}
+
+void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n) {
+  Budgets &b = budgets();
+  RPC_MUTEX_LOCK(b.mutex);
+  if (hold->host) {
+    if (n > hold->pkts) n = hold->pkts;
+    hold->pkts -= n;
+    hold->host->pkts -= n;
+    b.kinds[hold->kind].held -= n;
+  }
+  RPC_MUTEX_UNLOCK(b.mutex);
+}
+
+void rpc__dg_hold_end(rpc_dg_hold_t *hold) {
+  Budgets &b = budgets();
+  RPC_MUTEX_LOCK(b.mutex);
+  unlist(b.kinds[hold->kind], hold);
+  hold->may_go = 0;
+  __atomic_store_n(&hold->given_up, 0, __ATOMIC_RELAXED);
+  RPC_MUTEX_UNLOCK(b.mutex);
+}
+
+void rpc__dg_hold_may_go(rpc_dg_hold_t *hold, boolean32 may_go) {
+  Budgets &b = budgets();
+  RPC_MUTEX_LOCK(b.mutex);
+  hold->may_go = may_go ? 1 : 0;
+  RPC_MUTEX_UNLOCK(b.mutex);
+}
+
+boolean32 rpc__dg_hold_given_up(const rpc_dg_hold_t *hold) {
+  return __atomic_load_n(&hold->given_up, __ATOMIC_ACQUIRE) != 0;
+}
+
+unsigned32 rpc__dg_pkt_held(rpc_dg_held_kind_t kind) {
+  Budgets &b = budgets();
+  RPC_MUTEX_LOCK(b.mutex);
+  const unsigned32 n = b.kinds[kind].held;
+  RPC_MUTEX_UNLOCK(b.mutex);
+  return n;
+}

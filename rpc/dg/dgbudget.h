@@ -1,0 +1,70 @@
+/* The budgets of packets a datagram server holds for its peers without a
+ * call thread: requests gathered before a thread takes them
+ * (rpc_g_dg_max_gathered_pkts) and answers left to the transmit queue
+ * (rpc_g_dg_max_answer_pkts, rpc/dglimits.h). A server call holds its
+ * packets of one kind at a time through its hold, which counts them on
+ * the call's client host as well.
+ *
+ * A full budget is shared by the rule that one host's slowness costs that
+ * host alone: when a call needs room, the host holding the most packets of
+ * the kind gives up its oldest hold that no thread works on (a gathered
+ * request, an answer left to the queue), then the next host holding the
+ * most, as long as the host giving up holds more than the taker would
+ * after taking; a host never gives up anything for one holding as much.
+ * When that cannot make room, nothing is given up and the call is refused
+ * its packets. A hold given up has its packets counted off at once; its
+ * call learns it (rpc__dg_hold_given_up) the next time its own lock's
+ * holders look (its timer each second, its client's next packet) and ends
+ * what it held then.
+ *
+ * One mutex guards the budgets and every hold, a leaf below the packet
+ * pool's (it takes the per-host table's, itself a leaf); the caller of a
+ * hold's routines holds the hold's call's lock, so that one hold is never
+ * taken, given back and ended at once. */
+#ifndef RPC_DG_DGBUDGET_H
+#define RPC_DG_DGBUDGET_H
+
+#include "rpc/compeer.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+/* What the packets are held for, each kind against its own budget. */
+typedef enum rpc_dg_held_kind_t { rpc_e_dg_held_gathered, rpc_e_dg_held_answers, rpc_e_dg_held_kinds } rpc_dg_held_kind_t;
+
+struct rpc_dg_host_hold_t;
+
+/* A call's packets held against one budget (all zero: nothing held). */
+typedef struct rpc_dg_hold_t {
+  struct rpc_dg_hold_t *next, *prev; /* its host's holds of the kind, oldest first */
+  struct rpc_dg_host_hold_t *host;   /* null while it holds nothing */
+  unsigned32 pkts;
+  unsigned32 since; /* its order among holds: the oldest goes first */
+  unsigned8 kind;
+  /* No thread works on its call: it may be given up for another host. */
+  unsigned8 may_go;
+  /* Given up for another host: it holds nothing, takes nothing more, and
+   * its call is to end what it held (read without the mutex). */
+  unsigned8 given_up;
+} rpc_dg_hold_t;
+
+/* Counts n more packets of the kind for the hold, on the host of peer
+ * when it holds nothing yet: TRUE when they fit the kind's budget, made
+ * room for by the rule above if need be; FALSE, counting nothing and
+ * giving nothing up, when they do not, and for a hold given up or holding
+ * another kind. */
+boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n);
+/* Gives back n of the hold's packets (at most all of them). */
+void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n);
+/* Gives back every packet of the hold and clears it, given up or not. */
+void rpc__dg_hold_end(rpc_dg_hold_t *hold);
+/* Marks whether the hold may be given up for another host. */
+void rpc__dg_hold_may_go(rpc_dg_hold_t *hold, boolean32 may_go);
+/* Was the hold given up for another host since it was last ended? */
+boolean32 rpc__dg_hold_given_up(const rpc_dg_hold_t *hold);
+/* The packets held of the kind, over all hosts. */
+unsigned32 rpc__dg_pkt_held(rpc_dg_held_kind_t kind);
+
+RPC_END_DECLS
+
+#endif

@@ -1,0 +1,146 @@
+/* A datagram server call's thread waiting on its client: whether it may
+ * begin a wait, its mark while it waits, and the giving up of such calls
+ * one at a time and at the server's stop. The waits themselves are the
+ * common call's (rpc/dg/dgcall.cpp), which asks here through its hooks;
+ * an answer's room in the budget is dganswer.cpp's. */
+#include "rpc/dg/dgwait.h"
+
+#include "rpc/comcthd.h"
+#include "rpc/cominit.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgquestion.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/rpcdbg.h"
+#include "rpc/rpcmutex.h"
+
+namespace {
+
+rpc_dg_scall_p_t as_scall(rpc_dg_call_p_t call) {
+  return reinterpret_cast<rpc_dg_scall_p_t>(call);
+}
+
+/* Does the call's thread wait on its client, or run counted among the
+ * calls waiting so (the call locked)? Its executor holds it (not in a
+ * queue, not asking aside), and it waits or is to wait for its request or
+ * for its client to take its answer. */
+bool waits_on_client(const rpc_dg_scall_t &scall) {
+  const rpc_dg_call_t &c = scall.c;
+  if (c.is_cbk || (c.state != rpc_e_dg_cs_recv && c.state != rpc_e_dg_cs_xmit)) return false;
+  const unsigned32 held = RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_ASKING;
+  if ((scall.flags & held) != RPC_C_DG_SCALL_HELD_BY_EXECUTOR) return false;
+  return (scall.flags & (RPC_C_DG_SCALL_PEER_WAIT | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS)) != 0;
+}
+
+/* The question a call's thread asks its client (the binding it asks
+ * through: only compared), given up (global mutex held). */
+void end_question(rpc_dg_ccall_p_t ccall, pointer_t way) {
+  RPC_DG_CALL_LOCK(&ccall->c);
+  if (static_cast<pointer_t>(ccall->h) == way) rpc__dg_ccall_give_up(ccall, rpc_s_call_orphaned);
+  RPC_DG_CALL_UNLOCK(&ccall->c);
+}
+
+/* Does the call wait on its client, with a thread or without: as above,
+ * or its request still arriving (gathered, parked, queued)? */
+bool arriving_or_waiting(const rpc_dg_scall_t &scall) {
+  const unsigned32 arriving = RPC_C_DG_SCALL_GATHERING | RPC_C_DG_SCALL_ARRIVING | RPC_C_DG_SCALL_PARKED;
+  return waits_on_client(scall) || (!scall.c.is_cbk && scall.c.state == rpc_e_dg_cs_recv && (scall.flags & arriving));
+}
+
+/* Gives the call up when it waits on its client as `which` tells (global
+ * mutex held, the call not locked). */
+void give_up_if(rpc_dg_scall_p_t scall, bool (*which)(const rpc_dg_scall_t &scall)) {
+  rpc_dg_call_p_t c = &scall->c;
+  RPC_DG_CALL_LOCK(c);
+  if (!which(*scall)) {
+    RPC_DG_CALL_UNLOCK(c);
+    return;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(rpc__dg_scall_give_up_wait) the wait on the client is given up [%s]\n",
+                  rpc__dg_act_seq_string(&c->xq.hdr)));
+  /* A question its thread asks its client goes with it. */
+  pointer_t way = scall->scte ? scall->scte->way_binding : nullptr;
+  rpc__dg_scall_orphan_call(scall);
+  RPC_DG_CALL_UNLOCK(c);
+  if (way) rpc__dg_ccallt_each(end_question, way);
+}
+
+struct Wanted {
+  rpc_call_rep_p_t call;
+};
+
+void give_up_if_wanted(rpc_dg_scall_p_t scall, pointer_t arg) {
+  if (&scall->c.c == static_cast<Wanted *>(arg)->call) give_up_if(scall, waits_on_client);
+}
+
+void give_up_at_stop(rpc_dg_scall_p_t scall, pointer_t) {
+  give_up_if(scall, arriving_or_waiting);
+}
+
+/* The call's own thread gives it up, as it may not wait (the call locked,
+ * and locked again on return; the global mutex not held). */
+void give_up_own(rpc_dg_scall_p_t scall, const char *why) {
+  rpc_dg_call_p_t c = &scall->c;
+  if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) {
+    RPC_DG_CALL_UNLOCK(c);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    RPC_DG_CALL_LOCK(c);
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(rpc__dg_peer_wait) %s: the call is given up [%s]\n", why, rpc__dg_act_seq_string(&c->xq.hdr)));
+  rpc__dg_scall_give_up_own(scall);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status) {
+  /* A call that failed does not wait: its wait returns the failure. */
+  if (!rpc__dg_call_is_scall(call) || call->is_cbk || call->status != rpc_s_ok) return true;
+  rpc_dg_scall_p_t scall = as_scall(call);
+  const char *refused = nullptr;
+  /* An answer's wait counts in the pools' share from its first on. */
+  if (answer && !(scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS)) {
+    if (rpc__cthread_call_waits(&call->c))
+      scall->flags |= RPC_C_DG_SCALL_ANSWER_WAITS;
+    else
+      refused = "its host holds its share of the calls waiting on their clients";
+  }
+  if (!refused && !rpc__cthread_started()) refused = "the server does not listen";
+  if (!refused) {
+    scall->flags |= RPC_C_DG_SCALL_PEER_WAIT;
+    return true;
+  }
+  give_up_own(scall, refused);
+  *status = call->status != rpc_s_ok ? call->status : rpc_s_call_orphaned;
+  return false;
+}
+
+void wait_end(rpc_dg_call_p_t call) {
+  if (rpc__dg_call_is_scall(call)) as_scall(call)->flags &= ~RPC_C_DG_SCALL_PEER_WAIT;
+}
+
+boolean32 answer_room(rpc_dg_call_p_t call) {
+  return rpc__dg_call_is_scall(call) && rpc__dg_answer_room(as_scall(call));
+}
+
+}  // namespace
+
+void rpc__dg_wait_install(void) {
+  rpc_g_dg_peer_wait_begin = wait_begin;
+  rpc_g_dg_peer_wait_end = wait_end;
+  rpc_g_dg_answer_room = answer_room;
+  rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
+}
+
+void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call) {
+  Wanted wanted{call};
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__dg_sct_each_scall(give_up_if_wanted, &wanted);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+void rpc__dg_end_peer_waits(void) {
+  rpc__dg_questions_end();
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__dg_sct_each_scall(give_up_at_stop, nullptr);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}

@@ -1,0 +1,59 @@
+/* A datagram server call's thread waiting on its client: for the rest of
+ * a request its stub reads (a request larger than its receive window), or
+ * for the client to take an answer the answers' budget has no room for.
+ * Such a wait holds a call thread for as long as the client lets it, so
+ * it is bounded three ways:
+ *
+ * - An answer's wait counts in the pools' share of threads for calls
+ *   waiting on their clients, and in its host's (rpc__cthread_call_waits):
+ *   a call that would wait beyond it is given up instead (orphaned: its
+ *   client hears nothing more of it). A request's wait counts there from
+ *   its hand-over (rpc/dg/dggather.cpp).
+ * - The server's stop gives every such call up at once (its thread gets
+ *   out of the wait, the call ends as an orphan), with every request still
+ *   arriving without a thread, and no such wait begins while the server
+ *   does not listen. A manager that runs is the application's: the stop
+ *   waits for it, and gives up only its waits on its client.
+ * - One call's wait can be given up at once (rpc__dg_scall_give_up_wait),
+ *   as the stop does, for the pools to take back a waiting thread.
+ *
+ * A thread marks its wait on the call (RPC_C_DG_SCALL_PEER_WAIT) under the
+ * call's lock in the same hold in which it learns that the server listens
+ * (rpc__cthread_started); the stop marks the server stopped before it looks
+ * for marks under each call's lock, so it finds every wait begun before,
+ * and every later one sees the server stopped. */
+#ifndef RPC_DG_DGWAIT_H
+#define RPC_DG_DGWAIT_H
+
+#include "rpc/comcall.h"
+#include "rpc/rpcbase.h"
+
+RPC_BEGIN_DECLS
+
+/* Installs the server calls' part of the common call's waits
+ * (rpc_g_dg_peer_wait_begin, rpc_g_dg_peer_wait_end, rpc_g_dg_answer_room)
+ * and the protocol's slot of rpc_g_cthread_end_peer_waits. */
+void rpc__dg_wait_install(void);
+
+/* Gives up the server call's wait on its client at once: a call whose
+ * thread waits on its client, or runs counted among the calls waiting so
+ * (its request still arriving, or its answer let wait), is orphaned: its
+ * thread gets out of its wait (and out of a question it asks its client)
+ * with a failure, and the call ends without a word more to the client.
+ * Nothing happens to any other call, or when the call has ended
+ * meanwhile: it is looked for among the server's calls, so the caller
+ * need not keep it alive. Takes the global mutex and the call's lock: the
+ * caller holds neither, nor the call-thread mutex. Suits
+ * rpc_g_cthread_give_up_wait's slot of the protocol. */
+void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call);
+
+/* The protocol's slot of rpc_g_cthread_end_peer_waits: the server stops,
+ * and every call whose thread waits on its client is given up as above,
+ * as is every question out (rpc__dg_questions_end) and every request
+ * still arriving without a thread (gathered, parked, or queued), with what
+ * it holds. Answers left to the queue go on out. Takes the global mutex. */
+void rpc__dg_end_peer_waits(void);
+
+RPC_END_DECLS
+
+#endif
