@@ -1436,13 +1436,14 @@ void rpc__cthread_end_taking() {
 
 namespace {
 
-/* The entry that counts the call in its pool's share, or null. */
-cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
-  auto in = [call](cthread_pool_elt_p_t pool) -> cthread_elt_p_t {
+/* The first entry of any pool (the default, the reserved, those the reaper
+ * is to free) for which `wanted` is true, or null. */
+template <typename Wanted>
+cthread_elt_p_t find_entry(Wanted wanted) {
+  auto in = [&wanted](cthread_pool_elt_p_t pool) -> cthread_elt_p_t {
     if (!pool || !pool->ctbl) return nullptr;
     for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-      if (pool->ctbl[i].unready_call == call && dce_pthread_equal(pool->ctbl[i].thread_id, call->executor_thread))
-        return &pool->ctbl[i];
+      if (wanted(pool->ctbl[i])) return &pool->ctbl[i];
     return nullptr;
   };
   if (cthread_elt_p_t entry = in(cts().default_pool)) return entry;
@@ -1450,6 +1451,13 @@ cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
     for (auto *pool = RPC_LIST_FIRST(*list, cthread_pool_elt_p_t); pool; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
       if (cthread_elt_p_t entry = in(pool)) return entry;
   return nullptr;
+}
+
+/* The entry that counts the call in its pool's share, or null. */
+cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
+  return find_entry([call](const cthread_elt_t &e) {
+    return e.unready_call == call && dce_pthread_equal(e.thread_id, call->executor_thread);
+  });
 }
 
 /* Gives the pool's idle threads the queued calls they may run now
@@ -1521,6 +1529,14 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
   return may ? TRUE : FALSE;
+}
+
+boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  const bool given_up =
+      find_entry([call](const cthread_elt_t &e) { return e.call_rep == call && e.given_up == call; }) != nullptr;
+  RPC_MUTEX_UNLOCK(cts().mutex);
+  return given_up ? TRUE : FALSE;
 }
 
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {

@@ -348,6 +348,11 @@ extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
  * longer counts from then on, and rpc__cthread_call_waits and
  * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
+/* TRUE while a pool thread runs the call and the pools gave its wait up
+ * (rpc_g_cthread_give_up_wait): a protocol that ends the call later, off
+ * its slot, asks first, as by then the call may have ended and its record
+ * serve another. Takes the call-thread mutex. */
+boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call);
 void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
                                boolean32 again, unsigned32 *status);
 /* TRUE while the server listens (the pools started): FALSE from the start

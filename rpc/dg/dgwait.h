@@ -32,7 +32,8 @@ RPC_BEGIN_DECLS
 
 /* Installs the server calls' part of the common call's waits
  * (rpc_g_dg_peer_wait_begin, rpc_g_dg_peer_wait_end, rpc_g_dg_answer_room)
- * and the protocol's slot of rpc_g_cthread_end_peer_waits. */
+ * and the protocol's slots of rpc_g_cthread_end_peer_waits and
+ * rpc_g_cthread_give_up_wait. */
 void rpc__dg_wait_install(void);
 
 /* Gives up the server call's wait on its client at once: a call whose
@@ -43,8 +44,10 @@ void rpc__dg_wait_install(void);
  * Nothing happens to any other call, or when the call has ended
  * meanwhile: it is looked for among the server's calls, so the caller
  * need not keep it alive. Takes the global mutex and the call's lock: the
- * caller holds neither, nor the call-thread mutex. Suits
- * rpc_g_cthread_give_up_wait's slot of the protocol. */
+ * caller holds neither, nor the call-thread mutex. The protocol's slot of
+ * rpc_g_cthread_give_up_wait, called under the call-thread mutex, hands
+ * the call to a thread of its own that does the same for a call the pools
+ * still say they gave up (rpc__cthread_given_up). */
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call);
 
 /* The protocol's slot of rpc_g_cthread_end_peer_waits: the server stops,

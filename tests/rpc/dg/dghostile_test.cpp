@@ -1869,6 +1869,30 @@ TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
   EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
 }
 
+// Every place the pool keeps for calls waiting on their clients taken
+// (three of its four threads), by answers of three hosts that never
+// acknowledge them: the call of a fourth host whose answer must wait too
+// takes the place of the call that has waited longest, which is given up
+// (its thread freed, its client told nothing more), with the clock
+// standing still; the others wait on.
+TEST_F(DgPeerWaits, AQuietHostsAnswerTakesThePlaceOfTheLongestWaitingCallWhenThePoolIsFull) {
+  const auto hosts = other_hosts(4);
+  const uint32_t acts[] = {0x7f820001, 0x7f820002, 0x7f820003, 0x7f820004};
+  for (int i = 0; i < 3; i++) {
+    send(*hosts[i], with_body(request_hdr(acts[i], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+    settled(*hosts[i]);
+    ASSERT_TRUE(eventually([&] { return waits(acts[i]); })) << "answer " << i << " does not wait";
+  }
+  EXPECT_EQ(rpc__cthread_idle_count(), 1u);
+  send(*hosts[3], with_body(request_hdr(acts[3], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  settled(*hosts[3]);
+  EXPECT_TRUE(eventually([&] { return waits(acts[3]) && !waits(acts[0]); }, 2000))
+      << "the quiet host's answer did not take the place of the longest waiting";
+  EXPECT_TRUE(waits(acts[1]) && waits(acts[2])) << "a call waiting less long was given up";
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 1; }, 2000)) << "the thread given up was not freed";
+  for (const auto &h : hosts) drain(*h);
+}
+
 // A server that stops gives up at once, with the clock standing still,
 // every call whose thread waits on its client: for the rest of a request
 // (idempotent, or not and its question answered), or for the client to

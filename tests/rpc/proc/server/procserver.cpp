@@ -58,6 +58,7 @@
 #include "rpc/cn/cnsendq.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
+#include "rpc/dg/dgbudget.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
