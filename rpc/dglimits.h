@@ -1,6 +1,6 @@
-/* What peers can make an ncadg_ip_udp server hold in packets while it
- * waits on them without a call thread: the limits of the datagram
- * protocol's server side beside the per-host ones (rpc/peerlimits.h). A
+/* What peers can make an ncadg_ip_udp server hold while it waits on them
+ * without a call thread: the limits of the datagram protocol's server
+ * side beside the per-host ones (rpc/peerlimits.h). A
  * program may change them before it serves (before rpc_server_listen);
  * they are read by the runtime's threads without a lock, so they are not
  * changed while it listens. A packet is one buffer of the packet pool,
@@ -31,7 +31,24 @@
  *   is at that limit its new calls' requests are dropped (its clients
  *   send them again), and answers of its calls already running still go
  *   to the queue. With the budget used up, an answer is sent by its call
- *   thread, which waits until the last fragment has gone. */
+ *   thread, which waits until the last fragment has gone.
+ * - rpc_g_dg_max_questions: who-are-you questions out at once, over all
+ *   hosts (default 1,024; 0 counts as 1). A non-idempotent call of a
+ *   client the server does not know yet, whose request is whole, waits for
+ *   its client to say who it is without a thread: its question is a call
+ *   out that the listener and the timer drive, holding a call record, a
+ *   packet (its request, kept to be sent again) and a reservation of two
+ *   until it is answered, times out (5 s the first time; asked again, at
+ *   most what its call may still wait on its client) or the server stops.
+ *   Each counts against its host's rpc_g_peer_max_questions. At this bound
+ *   a new question takes the place of the oldest question of the host
+ *   holding the most, when that host holds more than the new one's: the
+ *   question given up ends at once and its call is given up silently (its
+ *   client's request sent again makes a new call; a request of several
+ *   fragments already acknowledged is lost, as at the stop). When no host
+ *   holds more, the new question is not asked and its call is dropped
+ *   (parked, when part of its request was acknowledged, and offered again
+ *   each second) until its client sends it again. */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 
@@ -41,6 +58,7 @@ RPC_BEGIN_DECLS
 
 extern unsigned32 rpc_g_dg_max_gathered_pkts;
 extern unsigned32 rpc_g_dg_max_answer_pkts;
+extern unsigned32 rpc_g_dg_max_questions;
 
 RPC_END_DECLS
 
