@@ -20,9 +20,10 @@
  *   (default 4); beyond it the host's new calls that need one are dropped
  *   at their first packet and their clients send them again. A sound
  *   client answers at once, so only a burst of more new clients of one
- *   host at the same moment meets the limit. With rpc_g_cthread_max_aside
- *   (64), eight hosts that never answer hold half of the threads questions
- *   are asked from. */
+ *   host at the same moment meets the limit. No thread waits for the
+ *   answers; the questions out over all hosts are bounded by
+ *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
+ *   most gives up its oldest question first. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 
