@@ -1112,6 +1112,7 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
     EXPECT_EQ(host_count(*host, rpc_e_peer_question), 0u);
   }
   EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+  EXPECT_EQ(questions_out(), 0u);
   EXPECT_TRUE(eventually([&] { return usage().reservations == before.reservations; }))
       << usage().reservations << " packets reserved, " << before.reservations << " before the attack";
   EXPECT_TRUE(eventually([&] { return usage().hosts <= before.hosts; }))
@@ -1636,6 +1637,47 @@ TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
   // their calls were idempotent, and their answers go at once).
   EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets; }))
       << usage().packets << " packets in use, " << before.packets << " before";
+}
+
+// At the bound of questions out, a new client's question takes the place
+// of the oldest question of the host holding the most; a host holding
+// fewer keeps its own. The call whose question went is given up silently,
+// and its client's request sent again makes a new call, asked in turn.
+TEST_F(DgTrickle, AtTheBoundTheOldestQuestionOfTheHostHoldingTheMostGivesWay) {
+  rpc_g_dg_max_questions = 4;
+  crowd = other_hosts(2);
+  LoopSock &most = *crowd[0], &few = *crowd[1];
+  const uint32_t acts[] = {0x7f740001, 0x7f740002, 0x7f740003};
+  for (uint32_t act : acts) {
+    send(most, with_body(request_hdr(act, 1, 0)));
+    settled(most);
+    pass(1);
+  }
+  send(few, with_body(request_hdr(0x7f740004, 1, 0)));
+  settled(few);
+  ASSERT_EQ(questions_out(), 4u);
+  EXPECT_TRUE(served_at_once(true)) << "the new client's question did not go out at once";
+  EXPECT_FALSE(receiving(acts[0])) << "the oldest question of the host holding the most was kept";
+  EXPECT_TRUE(receiving(acts[1]));
+  EXPECT_TRUE(receiving(acts[2]));
+  EXPECT_TRUE(receiving(0x7f740004)) << "the question of a host holding fewer was given up";
+  EXPECT_EQ(host_count(most, rpc_e_peer_question), 2u);
+  EXPECT_EQ(host_count(few, rpc_e_peer_question), 1u);
+  bool refused = false;
+  settled(most, [&](const std::vector<uint8_t> &b, const sockaddr_in &) {
+    refused = refused || (b.size() >= 80 && b[1] == RPC_C_DG_PT_REJECT);
+  });
+  EXPECT_FALSE(refused) << "the call whose question went was refused";
+  // Its client sends its request again: a new call, asked about again.
+  send(most, with_body(request_hdr(acts[0], 1, 0)));
+  settled(most);
+  EXPECT_TRUE(receiving(acts[0]));
+  EXPECT_EQ(questions_out(), 4u);
+  EXPECT_EQ(host_count(most, rpc_e_peer_question), 3u);
+  // The silent clients' questions end in their calls' minute.
+  for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
+  drain(most);
+  drain(few);
 }
 
 // A server that stops gives up every question it has out at once, with
