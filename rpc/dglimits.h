@@ -33,13 +33,16 @@
  *   to the queue. With the budget used up, an answer is sent by its call
  *   thread, which waits until the last fragment has gone.
  * - rpc_g_dg_max_questions: who-are-you questions out at once, over all
- *   hosts (default 1,024; 0 counts as 1). A non-idempotent call of a
- *   client the server does not know yet, whose request is whole, waits for
- *   its client to say who it is without a thread: its question is a call
- *   out that the listener and the timer drive, holding a call record, a
- *   packet (its request, kept to be sent again) and a reservation of two
- *   until it is answered, times out (5 s the first time; asked again, at
- *   most what its call may still wait on its client) or the server stops.
+ *   hosts (default 256; 0 counts as 1). A non-idempotent call of a client
+ *   the server does not know yet, whose request is whole, waits for its
+ *   client to say who it is without a thread: its question is a call out
+ *   that the listener and the timer drive, holding a call record, a packet
+ *   (its request, kept to be sent again) and a reservation of two until it
+ *   is answered, times out (5 s the first time; asked again, at most what
+ *   its call may still wait on its client) or the server stops. Each call
+ *   asked about holds its activity's entry in the server's table of 1,024
+ *   activities: the default leaves three quarters of them to other
+ *   clients.
  *   Each counts against its host's rpc_g_peer_max_questions. At this bound
  *   a new question takes the place of the oldest question of the host
  *   holding the most, when that host holds more than the new one's: the

@@ -168,9 +168,21 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
   *status = rpc_s_ok;
 }
 
-/* A new call on the binding, locked, with the caller's reference. */
+/* The address under which the calls no thread waits in keep their
+ * activities: one set of activities for all their peers, so that calls to
+ * many addresses (a server's questions to a crowd of clients) hold no more
+ * of them than are under way at once. */
+rpc_addr_t &any_peer() {
+  static rpc_addr_t none{};
+  return none;
+}
+
+/* A new call on the binding, locked, with the caller's reference; its
+ * activity one kept for the binding's peer, or for activity_peer when
+ * given. */
 rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall, rpc_if_rep_p_t ifspec,
-                             unsigned32 opnum, unsigned32 options, unsigned32 *status) {
+                             unsigned32 opnum, unsigned32 options, unsigned32 *status,
+                             rpc_addr_p_t activity_peer = nullptr) {
   rpc_dg_sock_pool_elt_p_t sp = nullptr;
   if (scall) {
     /* A callback goes out through the socket its server call came in on. */
@@ -200,7 +212,7 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall
     scall->cbk_ccall = ccall;
     rpc__dg_call_reference(&ccall->c);
   } else {
-    rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
+    rpc__dg_cct_get(h->c.auth_info, ccall, activity_peer ? activity_peer : h->c.rpc_addr);
     ccall->c.rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
@@ -518,8 +530,10 @@ void end_call(rpc_dg_ccall_p_t ccall, bool waited) {
     }
     go_idle(ccall);
   }
+  /* A call no thread waits in is never used again: its binding does not
+   * keep it, and its timer frees it at its next tick. */
   h = ccall->h;
-  if (h && !h->ccall) {
+  if (waited && h && !h->ccall) {
     h->ccall = ccall;
     rpc__dg_call_reference(c);
   } else {
@@ -738,7 +752,7 @@ rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_i
     return nullptr;
   }
   RPC_DG_STATS_INCR(calls_sent);
-  rpc_dg_ccall_p_t ccall = ccall_alloc(h, nullptr, ifspec, opnum, options, status);
+  rpc_dg_ccall_p_t ccall = ccall_alloc(h, nullptr, ifspec, opnum, options, status, &any_peer());
   if (!ccall) return nullptr;
   rpc__dg_ccallt_insert(ccall);
   rpc_dg_call_p_t c = &ccall->c;

@@ -25,7 +25,7 @@
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 
-unsigned32 rpc_g_dg_max_questions = 1024;
+unsigned32 rpc_g_dg_max_questions = 256;
 
 /* A question out: the call asked about, and the call out that asks. */
 struct rpc_dg_question_t {

@@ -174,7 +174,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
  public:
   unsigned threads() const { return call_threads; }
   // The questions a server may have out at once, by default.
-  static constexpr unsigned32 kMaxQuestions = 1024;
+  static constexpr unsigned32 kMaxQuestions = 256;
   static std::vector<uint8_t> with_body(const HdrFields &h) {
     std::vector<uint8_t> b = h.bytes();
     b.resize(80 + h.len, 0xA5);
