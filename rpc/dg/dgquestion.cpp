@@ -49,11 +49,13 @@ struct rpc_dg_question_t {
 
 namespace {
 
-/* Every question not yet finished, in the order asked, and how many are
- * out (given up ones are not). The global mutex's. */
+/* Every question not yet finished, in the order asked, how many are out
+ * (given up ones are not), and how many each host has out (a host with
+ * none has no count). The global mutex's. */
 struct QuestionTable {
   std::list<rpc_dg_question_t> all;
   unsigned32 out = 0;
+  std::unordered_map<rpc_peer_p_t, unsigned32> held;
 };
 
 QuestionTable &table() {
@@ -131,33 +133,53 @@ void give_up(rpc_dg_question_t &q, unsigned32 status) {
   RPC_DG_CALL_UNLOCK(cc);
 }
 
-/* May a question of `host` go out (global mutex held)? TRUE under the
- * bound; at it, TRUE when some host holds more questions out than `host`
- * does, with *oldest the oldest question of the host holding the most
- * (the one to give up for it). */
-bool room_for(rpc_peer_p_t host, rpc_dg_question_t **oldest) {
-  QuestionTable &t = table();
-  *oldest = nullptr;
-  const unsigned32 bound = rpc_g_dg_max_questions > 0 ? rpc_g_dg_max_questions : 1;
-  if (t.out < bound) return true;
-  unsigned32 most = 0, asker = 0;
+unsigned32 bound() { return rpc_g_dg_max_questions > 0 ? rpc_g_dg_max_questions : 1; }
+
+/* The question counts among those out, and its host's (global mutex
+ * held); FALSE, counting nothing, when no memory is to be had for that. */
+bool count_out(rpc_dg_question_t &q) {
   try {
-    std::unordered_map<rpc_peer_p_t, unsigned32> held;
-    for (const rpc_dg_question_t &q : t.all)
-      if (q.out) held[q.host]++;
-    asker = held[host];
-    for (rpc_dg_question_t &q : t.all) {
-      if (!q.out) continue;
-      const unsigned32 n = held[q.host];
-      if (n > most || (n == most && static_cast<signed32>(q.since - (*oldest)->since) < 0)) {
-        most = n;
-        *oldest = &q;
-      }
-    }
+    table().held[q.host]++;
   } catch (const std::bad_alloc &) {
     return false;
   }
-  return *oldest && most > asker;
+  q.out = true;
+  table().out++;
+  return true;
+}
+
+/* It counts no more (global mutex held). */
+void uncount_out(rpc_dg_question_t &q) {
+  if (!q.out) return;
+  q.out = false;
+  QuestionTable &t = table();
+  t.out--;
+  auto it = t.held.find(q.host);
+  if (it != t.held.end() && --it->second == 0) t.held.erase(it);
+}
+
+/* Questions out of the host (global mutex held). */
+unsigned32 held_by(rpc_peer_p_t host) {
+  const auto it = table().held.find(host);
+  return it == table().held.end() ? 0 : it->second;
+}
+
+/* May a question of a host holding `asker` questions out go out (global
+ * mutex held)? TRUE under the bound; at it, TRUE when some host holds more,
+ * with *oldest the oldest question of the host holding the most (among
+ * hosts holding as many, the one whose question is oldest): the one to
+ * give up for it. */
+bool room_for(unsigned32 asker, rpc_dg_question_t **oldest) {
+  QuestionTable &t = table();
+  *oldest = nullptr;
+  if (t.out < bound()) return true;
+  unsigned32 most = 0;
+  for (const auto &h : t.held) most = h.second > most ? h.second : most;
+  if (most <= asker) return false;
+  for (rpc_dg_question_t &q : t.all)
+    if (q.out && held_by(q.host) == most && (!*oldest || static_cast<signed32>(q.since - (*oldest)->since) < 0))
+      *oldest = &q;
+  return *oldest != nullptr;
 }
 
 /* Room for one more question of `host` (global mutex held): under the
@@ -165,7 +187,7 @@ bool room_for(rpc_peer_p_t host, rpc_dg_question_t **oldest) {
  * for it, when that host holds more than `host` does. */
 bool make_room(rpc_peer_p_t host) {
   rpc_dg_question_t *oldest;
-  if (!room_for(host, &oldest)) {
+  if (!room_for(held_by(host), &oldest)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_question_ask) questions at their bound; not asked\n"));
     return false;
   }
@@ -175,8 +197,7 @@ bool make_room(rpc_peer_p_t host) {
                   "up [%s]\n",
                   rpc__dg_act_seq_string(&oldest->scall->c.xq.hdr)));
   oldest->given_up = true;
-  oldest->out = false;
-  table().out--;
+  uncount_out(*oldest);
   give_up(*oldest, rpc_s_not_listening);
   return true;
 }
@@ -205,8 +226,7 @@ void question_over(rpc_dg_ccall_p_t ccall, pointer_t arg) {
   unsigned32 st = answer_of(ccall, &seq);
   rpc__dg_ccall_end_unwaited(ccall);
   q.ccall = nullptr;
-  if (q.out) t.out--;
-  q.out = false;
+  uncount_out(q);
   /* One the stop ended, or that failed as it stopped, or given up for
    * another host's question: its call is given up, not refused. */
   if (st != rpc_s_ok && !rpc__cthread_started()) st = rpc_s_not_listening;
@@ -239,8 +259,7 @@ boolean32 rpc__dg_question_needed(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t sct
 
 boolean32 rpc__dg_question_room(rpc_dg_recvq_elt_p_t rqe) {
   const bool host_full = rpc__peer_addr_full(&rqe->from.a, rpc_e_peer_question);
-  const unsigned32 bound = rpc_g_dg_max_questions > 0 ? rpc_g_dg_max_questions : 1;
-  if (!host_full && table().out < bound) return true;
+  if (!host_full && table().out < bound()) return true;
   if (!rpc__dg_question_needed(nullptr, nullptr, rqe->hdrp)) return true;
   if (host_full) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
@@ -249,10 +268,11 @@ boolean32 rpc__dg_question_room(rpc_dg_recvq_elt_p_t rqe) {
     return false;
   }
   /* At the bound, a question only a host holding more would give way to. */
-  rpc_peer_p_t host = rpc__peer_find(&rqe->from.a);
+  unsigned32 asker = 0;
+  for (const auto &h : table().held)
+    if (rpc__peer_names(h.first, &rqe->from.a)) asker = h.second;
   rpc_dg_question_t *oldest;
-  const bool room = room_for(host, &oldest);
-  rpc__peer_release(&host);
+  const bool room = room_for(asker, &oldest);
   if (!room)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("(rpc__dg_question_room) questions at their bound, no host holding more; Dropped [%s]\n",
@@ -283,9 +303,14 @@ void rpc__dg_question_ask(rpc_dg_scall_p_t scall, unsigned32 *status) {
   rpc__dg_scall_question_time(scall, b);
   QuestionTable &t = table();
   std::list<rpc_dg_question_t>::iterator it;
+  bool made = false;
   try {
     it = t.all.emplace(t.all.end());
+    made = true;
+    it->host = scall->question_peer;
+    if (!count_out(*it)) throw std::bad_alloc();
   } catch (const std::bad_alloc &) {
+    if (made) t.all.erase(it);
     scall->flags &= ~RPC_C_DG_SCALL_ASKING;
     unsigned32 st;
     rpc__binding_free(&b, &st);
@@ -297,7 +322,6 @@ void rpc__dg_question_ask(rpc_dg_scall_p_t scall, unsigned32 *status) {
   q.scall = scall;
   q.scte = scte;
   q.binding = b;
-  q.host = scall->question_peer;
   q.since = c->start_time;
   unsigned8 body[kQuestionBody];
   memcpy(body, &scte->actid, sizeof(uuid_t));
@@ -310,14 +334,13 @@ void rpc__dg_question_ask(rpc_dg_scall_p_t scall, unsigned32 *status) {
                                          rpc_c_call_idempotent, &request, question_over, &q, status);
   if (!q.ccall) {
     scall->flags &= ~RPC_C_DG_SCALL_ASKING;
+    uncount_out(q);
     t.all.erase(it);
     unsigned32 st;
     rpc__binding_free(&b, &st);
     return;
   }
   rpc__dg_sct_reference(scte);
-  q.out = true;
-  t.out++;
   scall->question = &q;
   *status = rpc_s_ok;
 }

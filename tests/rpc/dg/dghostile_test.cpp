@@ -208,11 +208,12 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   void settled(LoopSock &from, const Received &received = nullptr) {
     send_settle_ping(from);
+    std::vector<uint8_t> &b = settle_buffer;
     for (;;) {
       ASSERT_TRUE(from.readable(10000)) << "the server stopped answering";
       sockaddr_in sender{};
       socklen_t slen = sizeof sender;
-      std::vector<uint8_t> b(2048);
+      b.resize(2048);
       ssize_t n = recvfrom(from.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&sender), &slen);
       b.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity) return;
@@ -515,6 +516,9 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   LoopSock remote{0x7F000002u, 0};
   // Attacking hosts beyond it, when a row uses more (remote among them).
   std::vector<std::unique_ptr<LoopSock>> crowd;
+  // What settled reads into, one buffer for every datagram: the rows read
+  // thousands, and a sanitizer keeps what is freed for a while.
+  std::vector<uint8_t> settle_buffer;
   rpc_binding_handle_t normal = nullptr;
   // Normal calls made during the attack, and those answered at once: on the
   // client's known activity, and on new ones.
