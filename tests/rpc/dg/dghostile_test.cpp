@@ -1215,6 +1215,36 @@ class DgTrickle : public DgHostile {
     send(attacker, with_body(h));
     settled(attacker);
   }
+  // Is the datagram the server's question who the client is (about the
+  // activity `about`, when given)?
+  static bool is_question(const std::vector<uint8_t> &q, uint32_t about = 0) {
+    return q.size() >= 100 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u &&
+           (!about || le32(&q[80]) == about);
+  }
+  // The attacker's socket answers the question as a sound client does:
+  // the activity's sequence (1), status 0.
+  void answer_question(const std::vector<uint8_t> &q, const sockaddr_in &to) {
+    std::vector<uint8_t> r(q.begin(), q.begin() + 80);
+    r[1] = RPC_C_DG_PT_RESPONSE;
+    r[2] = 0;
+    r[3] = 0;
+    r[74] = 8;  // body: the sequence, status 0
+    r[75] = 0;
+    r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+  }
+  // What waits at the attacker's socket now, each to `received`.
+  void read_waiting(const Received &received) {
+    while (attacker.readable(0)) {
+      sockaddr_in from{};
+      socklen_t flen = sizeof from;
+      std::vector<uint8_t> &q = settle_buffer;
+      q.resize(2048);
+      ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+      q.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      received(q, from);
+    }
+  }
 };
 
 TEST_F(DgTrickle, AFragmentSentAgainIsNoNewsOfItsRequestAndANewOneIs) {
@@ -1278,30 +1308,12 @@ TEST_F(DgTrickle, ARequestsArrivalLimitLeavesOutItsTimeWaitingForAThread) {
     // the activity's sequence; its answer to the request is counted.
     unsigned answers = 0;
     const Received serve_questions = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
-      if (q.size() < 80) return;
-      if (q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u) {
-        std::vector<uint8_t> r(q.begin(), q.begin() + 80);
-        r[1] = RPC_C_DG_PT_RESPONSE;
-        r[2] = 0;
-        r[3] = 0;
-        r[74] = 8;  // body: the sequence, status 0
-        r[75] = 0;
-        r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
-        sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
-      } else if (q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == a) {
+      if (is_question(q))
+        answer_question(q, from);
+      else if (q.size() >= 80 && q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == a)
         answers++;
-      }
     };
-    auto read_server = [&] {
-      while (attacker.readable(0)) {
-        sockaddr_in from{};
-        socklen_t flen = sizeof from;
-        std::vector<uint8_t> q(2048);
-        ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
-        q.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        serve_questions(q, from);
-      }
-    };
+    auto read_server = [&] { read_waiting(serve_questions); };
     for (uint16_t n = 0; n < 20; n++) {
       fragment(n);
       settled(attacker, serve_questions);
@@ -1520,18 +1532,9 @@ TEST_F(DgTrickle, ARequestWholeWhileTheQuestionsAreAtTheirBoundIsAskedOnceAPlace
   // answered with its sequence, and its answer to the request counted.
   unsigned questions = 0, answers = 0;
   const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
-    if (q.size() < 100) return;
-    if (q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u && le32(&q[80]) == act) {
-      questions++;
-      std::vector<uint8_t> r(q.begin(), q.begin() + 80);
-      r[1] = RPC_C_DG_PT_RESPONSE;
-      r[2] = 0;
-      r[3] = 0;
-      r[74] = 8;  // body: the sequence, status 0
-      r[75] = 0;
-      r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
-      sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
-    }
+    if (!is_question(q, act)) return;
+    questions++;
+    answer_question(q, from);
   };
   const Received client_answered = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
     if (q.size() >= 80 && q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == act) answers++;
@@ -1557,14 +1560,7 @@ TEST_F(DgTrickle, ARequestWholeWhileTheQuestionsAreAtTheirBoundIsAskedOnceAPlace
   // The parked call is offered again at its next second.
   pass(1);
   EXPECT_TRUE(eventually([&] {
-    while (attacker.readable(0)) {
-      sockaddr_in from{};
-      socklen_t flen = sizeof from;
-      std::vector<uint8_t> q(2048);
-      ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
-      q.resize(n > 0 ? static_cast<size_t>(n) : 0);
-      client_answered(q, from);
-    }
+    read_waiting(client_answered);
     return answers > 0;
   })) << "the request was not answered";
   EXPECT_EQ(questions, 1u);
