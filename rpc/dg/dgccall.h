@@ -147,8 +147,13 @@ void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
  * answer (the receive queue's head) or the failure (c.status) under the
  * global mutex and the call's lock, and ends the call with
  * rpc__dg_ccall_end_unwaited, which lets go of the caller's reference
- * (the call unlocked); the binding is freed after, without the global
- * mutex. The call comes back unlocked with the caller's reference (a send
+ * (the call unlocked); the binding, which does not keep the call, is freed
+ * after, without the global mutex. Such calls take their activities from
+ * one set shared by all their peers, so that calls to many addresses hold
+ * no more activities than are under way at once. What a signal would have
+ * a waiting thread do (send a blast queued for it: the request again,
+ * after a nocall or the timer's retransmission) is done at the signal. The
+ * call comes back unlocked with the caller's reference (a send
  * that failed at once is its routine's to learn), or null with a status
  * when it cannot start (no packet reservation to be had: nothing waits
  * for one). A routine takes the global mutex first: a caller that began
@@ -158,7 +163,8 @@ rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_i
                                               unsigned32 options, rpc_iovector_p_t request,
                                               rpc_dg_ccall_done_fn_t done, pointer_t arg, unsigned32 *status);
 /* Ends a call no thread waits in (global mutex held, the call locked):
- * its quit, when its answer did not come, is not waited for. */
+ * its quit, when its answer did not come, is not waited for, and its
+ * timer frees it at its next tick. */
 void rpc__dg_ccall_end_unwaited(rpc_dg_ccall_p_t ccall);
 /* Runs the routines of the calls no thread waits in that are over (no
  * lock held). Costs nothing while none is. */

@@ -24,10 +24,13 @@
  * the oldest question of the host holding the most, when that host holds
  * more than the new question's host: the question given up ends at once
  * (its call out ends as the stop ends it, and its call is given up
- * silently, as one no thread could take: its client's request sent again
- * makes a new call). When no host holds more, the new question is not
- * asked and its call is backed out (or parked). A crowd of addresses then
- * costs its own hosts their questions, never a host asking little.
+ * silently, and leaves its activity's entry at once: its client's request
+ * sent again makes a new call). When no host holds more, the new question
+ * is not asked: a new activity's first packet is dropped before an entry
+ * is made, and a call already made is backed out (or parked). A crowd of
+ * addresses then costs its own hosts their questions, never a host asking
+ * little, and its questions hold at most that many of the server's
+ * activity entries.
  *
  * Lock order as in rpc/dg/dgscall.h: the global runtime mutex, then a
  * server call, then the client call that asks its question; the per-host
@@ -51,8 +54,9 @@ RPC_BEGIN_DECLS
 boolean32 rpc__dg_question_needed(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp);
 /* May the request (its first packet, or any) of an activity this server
  * does not know make a call? FALSE when it needs a question and its
- * sender's host has all its questions out: it is dropped before an entry
- * or a call is made. Global mutex held. */
+ * sender's host has all its questions out, or the questions out are at
+ * their bound and no host holds more of them than the sender's: it is
+ * dropped before an entry or a call is made. Global mutex held. */
 boolean32 rpc__dg_question_room(rpc_dg_recvq_elt_p_t rqe);
 /* A new call (locked, global mutex held) whose client must say who it is
  * counts its question on its host at its first packet, before anything
