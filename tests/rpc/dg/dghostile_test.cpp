@@ -1397,6 +1397,46 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainA
   }
 }
 
+// A who-are-you answer is one packet: an answer in fragments (a client's
+// confusion, or a peer filling the server's receive queues) fails the
+// question at its first fragment, which is not kept, and the call is
+// refused at once.
+TEST_F(DgTrickle, AQuestionAnsweredInFragmentsFailsAtTheFirstAndHoldsNothing) {
+  const unsigned packets = usage().packets;
+  const uint32_t act = 0x7f750001;
+  send(attacker, with_body(request_hdr(act, 1, 0)));
+  bool refused = false, asked = false;
+  const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    refused = refused || (q.size() >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[40]) == act);
+    if (!is_question(q, act) || asked) return;
+    asked = true;
+    // Fragments 1 to 20 of the answer, out of order, fragment 0 never.
+    for (uint8_t frag = 1; frag <= 20; frag++) {
+      std::vector<uint8_t> r(q.begin(), q.begin() + 80);
+      r[1] = RPC_C_DG_PT_RESPONSE;
+      r[2] = RPC_C_DG_PF_FRAG;
+      r[3] = 0;
+      r[74] = 8;
+      r[75] = 0;
+      r[76] = frag;
+      r[77] = 0;
+      r.insert(r.end(), 8, 0);
+      sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+    }
+  };
+  // Time stands still: the refusal comes of the answer alone.
+  ASSERT_TRUE(eventually([&] {
+    read_waiting(client);
+    return refused;
+  })) << (asked ? "the call was not refused" : "no question came");
+  EXPECT_EQ(questions_out(), 0u);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+  // Its packets went, and its question's at its next second (the
+  // refusal's, sent, waits for its acknowledgement).
+  pass(1);
+  EXPECT_TRUE(eventually([&] { return usage().packets <= packets + 1; })) << usage().packets << " packets in use";
+}
+
 // More new clients of one host at once than its questions may be out,
 // each making its first call at most once, of two fragments: the host's
 // questions go four at a time, the other calls' first fragments are
