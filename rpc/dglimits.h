@@ -42,8 +42,8 @@
  *   its call may still wait on its client) or the server stops. Each call
  *   asked about holds its activity's entry in the server's table of 1,024
  *   activities: the default leaves three quarters of them to other
- *   clients.
- *   Each counts against its host's rpc_g_peer_max_questions. At this bound
+ *   clients. Each counts against its host's rpc_g_peer_max_questions, and
+ *   its answer must come in one packet (a fragment fails it). At this bound
  *   a new question takes the place of the oldest question of the host
  *   holding the most, when that host holds more than the new one's: the
  *   question given up ends at once and its call is given up silently (its
