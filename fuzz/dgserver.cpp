@@ -46,6 +46,7 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcclock.h"
@@ -372,11 +373,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  static_cast<unsigned>(rpc_g_dg_pkt_pool.active_xqes));
     std::abort();
   }
-  unsigned32 aside_threads = 0, aside_calls = 0;
-  rpc__cthread_inq_aside(&aside_threads, &aside_calls);
-  if (aside_calls != 0) {
+  if (const unsigned32 out = rpc__dg_questions_out()) {
     std::fprintf(stderr, "%u calls still wait on their clients' answers after %u s of silence\n",
-                 static_cast<unsigned>(aside_calls), kSilence);
+                 static_cast<unsigned>(out), kSilence);
     std::abort();
   }
   if (__atomic_load_n(&rig.sp.flags, __ATOMIC_RELAXED) & RPC_C_DG_SOCK_IS_DISABLED) {

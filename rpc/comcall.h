@@ -38,10 +38,6 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
 /* The call waits on its peer: its request is still arriving (see
  * rpc__cthread_call_ready). */
 #define RPC_C_CALL_UNREADY 0x2u
-/* The call waits for an aside thread (rpc__cthread_invoke_aside), come
- * again when RPC_C_CALL_ASIDE_AGAIN is set too. */
-#define RPC_C_CALL_ASIDE_QUEUED 0x4u
-#define RPC_C_CALL_ASIDE_AGAIN 0x8u
 /* The call waits in its pool's queue because its host is at its share of
  * the pool's threads (see rpc__cthread_call_waits). */
 #define RPC_C_CALL_HOST_HELD 0x10u

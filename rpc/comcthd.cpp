@@ -51,15 +51,7 @@
  * rpc__cthread_call_ready hands out what a call leaving the share lets
  * run. When the share is full, a quiet host's call takes its place from
  * the host holding the most (give_up_for): that host's longest waiting
- * call leaves the count at once, and its protocol ends its wait.
- *
- * A call that must wait on its peer before it can run at all waits on an
- * aside thread (rpc__cthread_invoke_aside), not on a pool thread: aside
- * threads are made as such calls come, up to their limit, and end after ten
- * idle seconds or when the server stops; the calls beyond them wait in the
- * aside queue, in order, through their links (a call is never on that
- * queue and a pool's at once). The routine run aside hands its call to
- * the pools once the peer has answered. */
+ * call leaves the count at once, and its protocol ends its wait. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
@@ -77,7 +69,6 @@
 
 extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
-unsigned32 rpc_g_cthread_max_aside = 64;
 void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call) = {};
 }
@@ -96,19 +87,6 @@ struct CthreadState {
   /* The reading role (its holder's address, only compared) through which
    * the last call was offered since the pools started. */
   const dce_pthread_t *last_role = nullptr;
-  /* Aside threads: by the call's turn (its first, or again), the calls
-   * waiting for one (through their links, in order) and their number, and
-   * the threads running a routine for such a call; the threads alive. Idle
-   * ones wait on aside_work; a stop waits on aside_gone for the last to
-   * end. */
-  struct AsideTurn {
-    rpc_list_t queue{};
-    unsigned32 queued = 0;
-    unsigned32 busy = 0;
-  } aside[2];
-  unsigned32 n_aside_threads = 0;
-  dce_pthread_cond_t aside_work = nullptr;
-  dce_pthread_cond_t aside_gone = nullptr;
   /* The last number given a call's wait on its peer (cthread_elt_t's
    * unready_since): the order in which the waits began. */
   unsigned long long waits_begun = 0;
@@ -780,13 +758,6 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
 }
 
 bool cthread_call_dequeue(rpc_call_rep_p_t call) {
-  if (call->cthread_flags & RPC_C_CALL_ASIDE_QUEUED) {
-    CthreadState::AsideTurn &turn = cts().aside[(call->cthread_flags & RPC_C_CALL_ASIDE_AGAIN) ? 1 : 0];
-    rpc__list_remove(&turn.queue, call);
-    turn.queued--;
-    call->cthread_flags &= ~(RPC_C_CALL_ASIDE_QUEUED | RPC_C_CALL_ASIDE_AGAIN);
-    return true;
-  }
   if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
   cthread_pool_elt_p_t dflt = cts().default_pool;
   rpc__list_remove(&dflt->call_queue, call);
@@ -908,90 +879,6 @@ cthread_elt_p_t take_idle_thread(cthread_pool_elt_p_t pool, bool for_role = fals
   return chosen;
 }
 
-/* ---- Aside threads ---- */
-
-/* How long an aside thread without work waits for some before it ends, in
- * microseconds of real time. */
-constexpr unsigned32 kAsideIdleUs = 10 * 1000 * 1000;
-
-unsigned32 aside_limit() { return rpc_g_cthread_max_aside > 0 ? rpc_g_cthread_max_aside : 1; }
-
-/* Calls come aside again (their peer was slow the first time) hold at
- * most a quarter of the aside threads (one at least), and as many places
- * in the queue: the rest is kept for new peers, whose first questions last
- * seconds. */
-unsigned32 aside_again_limit() { return aside_limit() / 4 > 0 ? aside_limit() / 4 : 1; }
-
-unsigned32 aside_busy() { return cts().aside[0].busy + cts().aside[1].busy; }
-
-/* The turn whose next call an aside thread takes (call-thread mutex held):
- * calls come aside first before those come again, and those only while
- * their share has room (or the server stops, to give them up); -1 when
- * none. */
-int next_aside_turn() {
-  CthreadState &s = cts();
-  if (!RPC_LIST_EMPTY(s.aside[0].queue)) return 0;
-  if (!RPC_LIST_EMPTY(s.aside[1].queue) && (s.aside[1].busy < aside_again_limit() || !s.started)) return 1;
-  return -1;
-}
-
-/* The calling thread is an aside thread. */
-thread_local bool on_aside_thread = false;
-
-/* An aside thread's life: it runs the routines of the calls waiting for
- * one, in turn, until none has come for a while or the server stops and
- * none is left. Cancels stay off: nothing in the runtime cancels it, and a
- * routine must not be unwound with the call in its hands. */
-dce_pthread_addr_t aside_thread(dce_pthread_addr_t) {
-  dce_pthread_setcancel(DCE_CANCEL_OFF);
-  on_aside_thread = true;
-  CthreadState &s = cts();
-  RPC_MUTEX_LOCK(s.mutex);
-  for (;;) {
-    int turn = next_aside_turn();
-    if (turn < 0 && s.started &&
-        dce_pthread_cond_timedwait_real_np(&s.aside_work, &s.mutex, kAsideIdleUs) == 0)
-      continue;
-    if (turn < 0) turn = next_aside_turn();
-    if (turn < 0) break;
-    rpc_call_rep_p_t call = RPC_LIST_FIRST(s.aside[turn].queue, rpc_call_rep_p_t);
-    cthread_call_dequeue(call);
-    const rpc_cthread_executor_fn_t routine = call->executor;
-    const pointer_t arg = call->executor_arg;
-    const boolean32 run = s.started ? TRUE : FALSE;
-    s.aside[turn].busy++;
-    RPC_MUTEX_UNLOCK(s.mutex);
-    routine(arg, run);
-    RPC_MUTEX_LOCK(s.mutex);
-    s.aside[turn].busy--;
-  }
-  if (--s.n_aside_threads == 0) RPC_COND_BROADCAST(s.aside_gone);
-  RPC_MUTEX_UNLOCK(s.mutex);
-  return nullptr;
-}
-
-/* One more aside thread (call-thread mutex held); false when none can be
- * made. */
-bool aside_thread_create() {
-  volatile bool made = false;
-  TRY
-    dce_pthread_t handle;
-    if (dce_pthread_create(&handle, rpc_g_default_pthread_attr, aside_thread, nullptr) == 0) {
-      dce_pthread_detach(&handle);
-      made = true;
-    }
-  CATCH_ALL
-    made = false;
-  ENDTRY
-  if (made) cts().n_aside_threads++;
-  return made;
-}
-
-/* How often, in microseconds of real time, a stop waiting for the aside
- * threads ends the waits of routines that began waiting on their peers
- * since it last did. */
-constexpr unsigned32 kAsideStopPollUs = 20 * 1000;
-
 /* Every protocol ends what its server waits for on its peers now
  * (call-thread mutex held, let go meanwhile: the protocols take their own
  * locks). */
@@ -1000,22 +887,6 @@ void end_peer_waits() {
   for (void (*end)(void) : rpc_g_cthread_end_peer_waits)
     if (end) end();
   RPC_MUTEX_LOCK(cts().mutex);
-}
-
-/* The server stops (call-thread mutex held, the pools stopped): the aside
- * threads give the calls still waiting to their routines to be given up,
- * and end; wait until they all have. A routine that waits on a peer that
- * never answers must not hold the stop: its wait is ended, again as long
- * as routines run (one may have begun its wait since). */
-void stop_aside_threads() {
-  RPC_COND_BROADCAST(cts().aside_work);
-  int previous = dce_pthread_setcancel(DCE_CANCEL_OFF);
-  while (cts().n_aside_threads > 0) {
-    if (aside_busy() > 0) end_peer_waits();
-    if (cts().n_aside_threads > 0)
-      dce_pthread_cond_timedwait_real_np(&cts().aside_gone, &cts().mutex, kAsideStopPollUs);
-  }
-  dce_pthread_setcancel(previous);
 }
 
 bool all_threads_ended(cthread_pool_elt_p_t pool) {
@@ -1046,8 +917,6 @@ void cthread_reaper(pointer_t) {
 
 void rpc__cthread_init(unsigned32 *status) {
   RPC_MUTEX_INIT(cts().mutex);
-  RPC_COND_INIT(cts().aside_work);
-  RPC_COND_INIT(cts().aside_gone);
   *status = rpc_s_ok;
 }
 
@@ -1167,7 +1036,6 @@ void rpc__cthread_stop_all(unsigned32 *status) {
          pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
       pool_stop(pool, wait != 0, status);
   }
-  stop_aside_threads();
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
@@ -1296,51 +1164,9 @@ unsigned32 rpc__cthread_idle_count() {
 
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call) {
   RPC_MUTEX_LOCK(cts().mutex);
-  bool was_queued =
-      (cts().default_pool || (call->cthread_flags & RPC_C_CALL_ASIDE_QUEUED)) && cthread_call_dequeue(call);
+  bool was_queued = cts().default_pool && cthread_call_dequeue(call);
   RPC_MUTEX_UNLOCK(cts().mutex);
   return was_queued ? TRUE : FALSE;
-}
-
-void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
-                               boolean32 again, unsigned32 *status) {
-  RPC_MUTEX_LOCK(cts().mutex);
-  CthreadState &s = cts();
-  CthreadState::AsideTurn &first = s.aside[0], &later = s.aside[1];
-  /* Threads alive but not running a routine are idle, or about to take a
-   * call queued before this one (first the calls come aside first). An
-   * aside thread handing its own call aside again is free as soon as its
-   * routine returns: no thread is made for the call meanwhile. */
-  const unsigned32 free_threads = s.n_aside_threads - aside_busy() + (on_aside_thread ? 1 : 0);
-  /* May a thread take the call once one is free? */
-  const bool share = !again || later.busy + later.queued < aside_again_limit();
-  const unsigned32 ahead = first.queued + (again ? later.queued : 0);
-  if (!s.started) {
-    *status = rpc_s_cthreads_not_started;
-  } else if (again && later.busy + later.queued >= 2 * aside_again_limit()) {
-    *status = rpc_s_cthread_not_found;
-  } else if (share && free_threads > ahead) {
-    RPC_COND_SIGNAL(s.aside_work);
-    *status = rpc_s_ok;
-  } else if (share && s.n_aside_threads < aside_limit() && aside_thread_create()) {
-    *status = rpc_s_ok;
-  } else if (again || first.queued - (free_threads < first.queued ? free_threads : first.queued) < aside_limit()) {
-    *status = rpc_s_call_queued;
-  } else {
-    *status = rpc_s_cthread_not_found;
-  }
-  if (*status == rpc_s_ok || *status == rpc_s_call_queued) {
-    call->executor = routine;
-    call->executor_arg = arg;
-    call->cthread_flags |= RPC_C_CALL_ASIDE_QUEUED | (again ? RPC_C_CALL_ASIDE_AGAIN : 0);
-    CthreadState::AsideTurn &turn = again ? later : first;
-    rpc__list_add_tail(&turn.queue, call);
-    turn.queued++;
-  } else if (*status == rpc_s_cthread_not_found) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("(rpc__cthread_invoke_aside) queue full call_rep %x\n", low32(call)));
-  }
-  RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
 boolean32 rpc__cthread_started(void) {
@@ -1348,13 +1174,6 @@ boolean32 rpc__cthread_started(void) {
   const bool started = cts().started;
   RPC_MUTEX_UNLOCK(cts().mutex);
   return started ? TRUE : FALSE;
-}
-
-void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls) {
-  RPC_MUTEX_LOCK(cts().mutex);
-  *threads = cts().n_aside_threads;
-  *calls = aside_busy() + cts().aside[0].queued + cts().aside[1].queued;
-  RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
 void rpc__cthread_cancel(rpc_call_rep_p_t call) {

@@ -288,48 +288,17 @@ unsigned32 rpc__cthread_idle_count(void);
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call);
-/* A call that must first wait on its peer before it can run at all (the
- * datagram server asks the client of a new activity who it is) does that
- * waiting on an aside thread, not on a pool thread: peers that never
- * answer then hold no thread a call able to run needs, whatever the
- * pools' shares. rpc__cthread_invoke_aside hands the call (the caller
- * holds its mutex) to an aside thread, which runs routine(arg, run)
- * without the call's mutex, with run TRUE; once the peer has answered, the
- * routine hands the call to the pools with rpc__cthread_invoke as any
- * other. A routine whose peer was slow to answer may hand its call aside
- * again (again TRUE): such calls wait behind every call come aside for the
- * first time and hold at most a quarter of the aside threads (one at
- * least), so that peers slow to answer, or never answering, leave the rest
- * to the calls of peers that answer at once. Status 0 when a thread takes
- * the call at once, rpc_s_call_queued when it waits for one,
- * rpc_s_cthread_not_found when it cannot (every aside thread busy and as
- * many calls come for the first time waiting; for a call come again, its
- * quarter of the threads busy and as many of those waiting),
- * rpc_s_cthreads_not_started while the server does not listen.
- *
- * Aside threads are made as calls need them, up to rpc_g_cthread_max_aside
- * (64; read at each call, so set it before listening; 0 counts as 1), with
- * the runtime's small default stack; calls beyond them wait in order, and
- * rpc__cthread_dequeue takes a waiting call off its queue too. A thread
- * left without work for ten seconds ends. When the server stops listening
- * (rpc__cthread_stop_all), the calls still waiting are given to their
- * routines with run FALSE, for the protocol to give them up, and the stop
- * waits until every aside thread has ended.
- *
- * A peer that never answers, or never reads, must not hold the stop
- * either: each protocol sets its slot of rpc_g_cthread_end_peer_waits (by
+/* A peer that never answers, or never reads, must not hold the server's
+ * stop: each protocol sets its slot of rpc_g_cthread_end_peer_waits (by
  * protocol id) to a routine that ends, at once, every wait of its server
  * on a peer (a question out, an answer the client does not take, a
  * request still arriving): the calls waiting are given up, as
  * rpc__cthread_started is FALSE, and a protocol lets no wait on a peer
- * begin while it is. The stop calls every slot set, without the
- * call-thread mutex, once before the pools stop (their threads' calls may
- * wait on their peers, and the stop waits for those threads) and then
- * every 20 ms of real time while routines still run aside (one may have
- * begun to wait since). A call whose manager runs is the application's:
- * the stop waits for it, and only its answer's wait on its peer is given
- * up. */
-extern unsigned32 rpc_g_cthread_max_aside;
+ * begin while it is. The stop (rpc__cthread_stop_all) calls every slot
+ * set, without the call-thread mutex, once before the pools stop (their
+ * threads' calls may wait on their peers, and the stop waits for those
+ * threads). A call whose manager runs is the application's: the stop waits
+ * for it, and only its answer's wait on its peer is given up. */
 extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
 /* A protocol's routine that gives up one call waiting on its peer, for a
  * call of a quieter host that takes its place (above), by protocol id;
@@ -353,14 +322,9 @@ extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_
  * its slot, asks first, as by then the call may have ended and its record
  * serve another. Takes the call-thread mutex. */
 boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call);
-void rpc__cthread_invoke_aside(rpc_call_rep_p_t call, rpc_cthread_executor_fn_t routine, pointer_t arg,
-                               boolean32 again, unsigned32 *status);
 /* TRUE while the server listens (the pools started): FALSE from the start
  * of its stop, when what waits on a peer is to be given up. */
 boolean32 rpc__cthread_started(void);
-/* The aside threads alive, and the calls waiting for one or running on
- * one. */
-void rpc__cthread_inq_aside(unsigned32 *threads, unsigned32 *calls);
 /* Takes a queued call off its queues; TRUE when it was queued. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting

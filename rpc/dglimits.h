@@ -1,6 +1,6 @@
-/* What peers can make an ncadg_ip_udp server hold in packets while it
- * waits on them without a call thread: the limits of the datagram
- * protocol's server side beside the per-host ones (rpc/peerlimits.h). A
+/* What peers can make an ncadg_ip_udp server hold while it waits on them
+ * without a call thread: the limits of the datagram protocol's server
+ * side beside the per-host ones (rpc/peerlimits.h). A
  * program may change them before it serves (before rpc_server_listen);
  * they are read by the runtime's threads without a lock, so they are not
  * changed while it listens. A packet is one buffer of the packet pool,
@@ -35,12 +35,32 @@
  *   call thread, which waits for its client within its host's share of
  *   the threads kept for calls waiting on their clients; a call that
  *   would wait beyond that share is given up instead.
+ * - rpc_g_dg_max_questions: who-are-you questions out at once, over all
+ *   hosts (default 256; 0 counts as 1). A non-idempotent call of a client
+ *   the server does not know yet, whose request is whole, waits for its
+ *   client to say who it is without a thread: its question is a call out
+ *   that the listener and the timer drive, holding a call record, a packet
+ *   (its request, kept to be sent again) and a reservation of two until it
+ *   is answered, times out (5 s the first time; asked again, at most what
+ *   its call may still wait on its client) or the server stops. Each call
+ *   asked about holds its activity's entry in the server's table of 1,024
+ *   activities: the default leaves three quarters of them to other
+ *   clients. Each counts against its host's rpc_g_peer_max_questions, and
+ *   its answer must come in one packet (a fragment fails it). At this bound
+ *   a new question takes the place of the oldest question of the host
+ *   holding the most, when that host holds more than the new one's: the
+ *   question given up ends at once and its call is given up silently (its
+ *   client's request sent again makes a new call; a request of several
+ *   fragments already acknowledged is lost, as at the stop). When no host
+ *   holds more, the new question is not asked and its call is dropped
+ *   (parked, when part of its request was acknowledged, and offered again
+ *   each second) until its client sends it again.
  *
- * Either budget, full, is shared out by one rule: when a call of one host
- * needs room, the host holding the most packets of the kind gives up its
- * oldest request gathered, or answer left to the queue (one no thread
- * works on), then the next host holding the most, as long as the host
- * giving up holds more than the one taking would then hold. One host, or
+ * Either packet budget, full, is shared out by one rule: when a call of
+ * one host needs room, the host holding the most packets of the kind
+ * gives up its oldest request gathered, or answer left to the queue (one
+ * no thread works on), then the next host holding the most, as long as the
+ * host giving up holds more than the one taking would then hold. One host, or
  * a crowd of them, so never keeps a quiet host's request from being
  * gathered or its answer from being left to the queue; a request or an
  * answer given up ends as one past its limit does (the request is dropped,
@@ -54,6 +74,7 @@ RPC_BEGIN_DECLS
 
 extern unsigned32 rpc_g_dg_max_gathered_pkts;
 extern unsigned32 rpc_g_dg_max_answer_pkts;
+extern unsigned32 rpc_g_dg_max_questions;
 
 RPC_END_DECLS
 

@@ -20,9 +20,11 @@
  *   (default 4); beyond it the host's new calls that need one are dropped
  *   at their first packet and their clients send them again. A sound
  *   client answers at once, so only a burst of more new clients of one
- *   host at the same moment meets the limit. With rpc_g_cthread_max_aside
- *   (64), eight hosts that never answer hold half of the threads questions
- *   are asked from.
+ *   host at the same moment meets the limit. No thread waits for the
+ *   answers; the questions out over all hosts are bounded by
+ *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
+ *   most gives up its oldest question first.
+
  * - rpc_g_peer_max_connections: connections a connection server keeps open
  *   to one host at once, bound or not, idle or busy (default 128, a
  *   quarter of rpc_g_cn_max_server_connections' default: a client keeps a

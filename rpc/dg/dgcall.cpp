@@ -117,6 +117,7 @@ void rpc__dg_call_init(rpc_dg_call_p_t call) {
   call->reader_woken = 0;
   call->reader_wake = -1;
   call->waiting_on = nullptr;
+  call->signalled = nullptr;
 }
 
 void rpc__dg_call_free(rpc_dg_call_p_t call) {
@@ -188,6 +189,7 @@ void stop_waiting(rpc_dg_call_p_t call) {
 }  // namespace
 
 void rpc__dg_call_signal(rpc_dg_call_p_t call) {
+  if (call->signalled) call->signalled(call);
   RPC_COND_SIGNAL(call->cv);
   stop_waiting(call);
   if (call->reader_wake < 0 || call->reader_woken) return;

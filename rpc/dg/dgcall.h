@@ -148,6 +148,10 @@ typedef struct rpc_dg_call_t {
   /* The client's or server's free routine, run when the last reference
    * goes (the record's own memory is that routine's). */
   void (*free_rtn)(struct rpc_dg_call_t *call);
+  /* A call no thread waits in (rpc__dg_ccall_begin_unwaited): what each
+   * signal to it runs, under the call's lock, besides the wake-up; null
+   * for every other call. */
+  void (*signalled)(struct rpc_dg_call_t *call);
 } rpc_dg_call_t, *rpc_dg_call_p_t;
 
 #define RPC_DG_CALL_IS_SERVER(call) (((call)->c.flags & RPC_C_CALL_IS_SERVER) != 0)

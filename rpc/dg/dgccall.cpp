@@ -9,6 +9,8 @@
  * need the server call layer; until it exists such a start is refused. */
 #include <string.h>
 
+#include <atomic>
+
 #include "rpc/comthctx.h"
 #include "rpc/cominit.h"
 #include "rpc/dg/dgccall.h"
@@ -166,9 +168,21 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
   *status = rpc_s_ok;
 }
 
-/* A new call on the binding, locked, with the caller's reference. */
+/* The address under which the calls no thread waits in keep their
+ * activities: one set of activities for all their peers, so that calls to
+ * many addresses (a server's questions to a crowd of clients) hold no more
+ * of them than are under way at once. */
+rpc_addr_t &any_peer() {
+  static rpc_addr_t none{};
+  return none;
+}
+
+/* A new call on the binding, locked, with the caller's reference; its
+ * activity one kept for the binding's peer, or for activity_peer when
+ * given. */
 rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall, rpc_if_rep_p_t ifspec,
-                             unsigned32 opnum, unsigned32 options, unsigned32 *status) {
+                             unsigned32 opnum, unsigned32 options, unsigned32 *status,
+                             rpc_addr_p_t activity_peer = nullptr) {
   rpc_dg_sock_pool_elt_p_t sp = nullptr;
   if (scall) {
     /* A callback goes out through the socket its server call came in on. */
@@ -198,7 +212,7 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall
     scall->cbk_ccall = ccall;
     rpc__dg_call_reference(&ccall->c);
   } else {
-    rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
+    rpc__dg_cct_get(h->c.auth_info, ccall, activity_peer ? activity_peer : h->c.rpc_addr);
     ccall->c.rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
@@ -464,6 +478,130 @@ boolean32 cbk_scall_local_cancel(rpc_dg_call_p_t call) {
   return true;
 }
 
+/* The end of a call (global mutex and the call locked; the caller's
+ * reference goes, the call unlocked or freed): final with its ack owed
+ * when its answer came whole, else idle, after an orphan quit when the
+ * answer did not come. A thread waiting in the call (waited) waits for
+ * the quit's acknowledgement and gets back the cancels it owes; a call no
+ * thread waits in does neither: its quit counts as answered, and a cancel
+ * its server claims pending is nothing to the thread that ends it. */
+void end_call(rpc_dg_ccall_p_t ccall, bool waited) {
+  rpc_dg_call_p_t c = &ccall->c;
+  rpc__dg_pkt_cancel_reservation(c);
+  if (!c->is_cbk && ccall->cbk_scall) take_apart_cbk(ccall);
+  if (!c->is_cbk && ccall->ccte && RPC_DG_SEQ_IS_LT(c->xq.hdr.seq, c->high_seq))
+    ccall->ccte->seq = c->high_seq + 1;
+  rpc_dg_binding_client_p_t h = ccall->h;
+  if (h) {
+    if (h->c.calls_in_progress == 0) RPC_FATAL("(&h->c.c)->calls_in_progress > 0");
+    h->c.calls_in_progress--;
+    /* Callers serialised behind this call learn that it is over, bound
+     * or not: else a call that failed before its first answer would leave
+     * them asleep for good. */
+    RPC_COND_BROADCAST(rpc_g_global_cond);
+  }
+  if (ccall->fault_rqe) {
+    rpc__dg_pkt_free_rqe(ccall->fault_rqe, c);
+    ccall->fault_rqe = nullptr;
+  }
+  if (waited && (ccall->cancel.cancel_pending || ccall->cancel.cancel_acked < ccall->cancel.cancel_cnt)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 5, ("(rpc__dg_call_end) reposting cancel\n"));
+    dce_pthread_cancel(dce_pthread_self());
+  }
+  if (c->status == rpc_s_ok && c->rq.all_pkts_recvd &&
+      (!(c->xq.base_flags & RPC_C_DG_PF_IDEMPOTENT) || c->rq.recving_frags)) {
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_final);
+  } else {
+    if (!c->rq.all_pkts_recvd) {
+      ccall->quit.next_time = rpc__clock_stamp() + rpc__dg_scaled_seconds(1);
+      rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_call_end) Sending orphan quit\n"));
+      rpc__dg_ccall_xmit_orphan_quit(ccall);
+      if (waited) {
+        RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+        int old = dce_pthread_setcancel(DCE_CANCEL_OFF);
+        while (!ccall->quit.quack_rcvd) RPC_COND_WAIT(c->cv, c->c.m);
+        dce_pthread_setcancel(old);
+        RPC_DG_CALL_UNLOCK(c);
+        RPC_MUTEX_LOCK(rpc_g_global_mutex);
+        RPC_DG_CALL_LOCK(c);
+        if (ccall->cancel.cancel_cnt != 0) dce_pthread_cancel(dce_pthread_self());
+      }
+    }
+    go_idle(ccall);
+  }
+  /* A call no thread waits in is never used again: its binding does not
+   * keep it, and its timer frees it at its next tick. */
+  h = ccall->h;
+  if (waited && h && !h->ccall) {
+    h->ccall = ccall;
+    rpc__dg_call_reference(c);
+  } else {
+    c->stop_timer = 1;
+    if (c->state != rpc_e_dg_cs_idle) {
+      if (c->state == rpc_e_dg_cs_final) rpc__dg_ccall_xmit_ack(ccall);
+      go_idle(ccall);
+    }
+  }
+  if (c->refcnt == 0) RPC_FATAL("(*(&ccall))->c.refcnt > 0");
+  release(ccall);
+}
+
+/* ---- Calls no thread waits in ----
+ * Each signal to such a call puts it, once, on the list of calls to look
+ * at; whoever next runs rpc__dg_ccall_run_done (no lock held) takes it
+ * off and, when the call is over, runs its routine. The list's mutex is a
+ * leaf: a signal comes with the call's lock held, and the global mutex
+ * perhaps. */
+struct UnwaitedCalls {
+  UnwaitedCalls() { RPC_MUTEX_INIT(mutex); }
+  dce_pthread_mutex_t mutex = nullptr;
+  rpc_dg_ccall_p_t head = nullptr, tail = nullptr;
+  /* Calls on the list: read without the mutex, so that looking at an
+   * empty list costs nothing. */
+  std::atomic<unsigned32> count{0};
+};
+
+UnwaitedCalls &unwaited_calls() {
+  static UnwaitedCalls calls;
+  return calls;
+}
+
+/* A signal to a call no thread waits in (the call locked): what a thread
+ * waiting in the call would do once woken, it does at once (sends the
+ * blast queued for it: its request again, after a nocall or the timer's
+ * retransmission), and the call is listed to be looked at. */
+void unwaited_signalled(rpc_dg_call_p_t call) {
+  if (call->status == rpc_s_ok && call->xq.blast_size > 0) rpc__dg_call_xmit(call, false);
+  rpc_dg_ccall_p_t ccall = as_ccall(call);
+  if (ccall->unwaited.listed) return;
+  ccall->unwaited.listed = 1;
+  ccall->unwaited.next = nullptr;
+  UnwaitedCalls &u = unwaited_calls();
+  RPC_MUTEX_LOCK(u.mutex);
+  if (u.tail)
+    u.tail->unwaited.next = ccall;
+  else
+    u.head = ccall;
+  u.tail = ccall;
+  u.count.fetch_add(1, std::memory_order_release);
+  RPC_MUTEX_UNLOCK(u.mutex);
+}
+
+rpc_dg_ccall_p_t unwaited_take() {
+  UnwaitedCalls &u = unwaited_calls();
+  RPC_MUTEX_LOCK(u.mutex);
+  rpc_dg_ccall_p_t ccall = u.head;
+  if (ccall) {
+    u.head = ccall->unwaited.next;
+    if (!u.head) u.tail = nullptr;
+    ccall->unwaited.next = nullptr;
+    u.count.fetch_sub(1, std::memory_order_relaxed);
+  }
+  RPC_MUTEX_UNLOCK(u.mutex);
+  return ccall;
+}
+
 }  // namespace
 
 void rpc__dg_ccall_install(void) {
@@ -602,61 +740,74 @@ void rpc__dg_call_end(rpc_call_rep_p_t *handle, unsigned32 *status) {
   } else {
     RPC_DG_CALL_LOCK(c);
   }
-  rpc__dg_pkt_cancel_reservation(c);
-  if (!c->is_cbk && ccall->cbk_scall) take_apart_cbk(ccall);
-  if (!c->is_cbk && ccall->ccte && RPC_DG_SEQ_IS_LT(c->xq.hdr.seq, c->high_seq))
-    ccall->ccte->seq = c->high_seq + 1;
-  rpc_dg_binding_client_p_t h = ccall->h;
-  if (h) {
-    if (h->c.calls_in_progress == 0) RPC_FATAL("(&h->c.c)->calls_in_progress > 0");
-    h->c.calls_in_progress--;
-    /* Callers serialised behind this call learn that it is over, bound
-     * or not: else a call that failed before its first answer would leave
-     * them asleep for good. */
-    RPC_COND_BROADCAST(rpc_g_global_cond);
-  }
-  if (ccall->fault_rqe) {
-    rpc__dg_pkt_free_rqe(ccall->fault_rqe, c);
-    ccall->fault_rqe = nullptr;
-  }
-  if (ccall->cancel.cancel_pending || ccall->cancel.cancel_acked < ccall->cancel.cancel_cnt) {
-    RPC_DBG_PRINTF(rpc_es_dbg_cancel, 5, ("(rpc__dg_call_end) reposting cancel\n"));
-    dce_pthread_cancel(dce_pthread_self());
-  }
-  if (c->status == rpc_s_ok && c->rq.all_pkts_recvd &&
-      (!(c->xq.base_flags & RPC_C_DG_PF_IDEMPOTENT) || c->rq.recving_frags)) {
-    rpc__dg_call_set_state(c, rpc_e_dg_cs_final);
-  } else {
-    if (!c->rq.all_pkts_recvd) {
-      ccall->quit.next_time = rpc__clock_stamp() + rpc__dg_scaled_seconds(1);
-      rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_call_end) Sending orphan quit\n"));
-      rpc__dg_ccall_xmit_orphan_quit(ccall);
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      int old = dce_pthread_setcancel(DCE_CANCEL_OFF);
-      while (!ccall->quit.quack_rcvd) RPC_COND_WAIT(c->cv, c->c.m);
-      dce_pthread_setcancel(old);
-      RPC_DG_CALL_UNLOCK(c);
-      RPC_MUTEX_LOCK(rpc_g_global_mutex);
-      RPC_DG_CALL_LOCK(c);
-      if (ccall->cancel.cancel_cnt != 0) dce_pthread_cancel(dce_pthread_self());
-    }
-    go_idle(ccall);
-  }
-  h = ccall->h;
-  if (h && !h->ccall) {
-    h->ccall = ccall;
-    rpc__dg_call_reference(c);
-  } else {
-    c->stop_timer = 1;
-    if (c->state != rpc_e_dg_cs_idle) {
-      if (c->state == rpc_e_dg_cs_final) rpc__dg_ccall_xmit_ack(ccall);
-      go_idle(ccall);
-    }
-  }
-  if (c->refcnt == 0) RPC_FATAL("(*(&ccall))->c.refcnt > 0");
-  release(ccall);
+  end_call(ccall, true);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec, unsigned32 opnum,
+                                              unsigned32 options, rpc_iovector_p_t request,
+                                              rpc_dg_ccall_done_fn_t done, pointer_t arg, unsigned32 *status) {
+  if (!h->c.rpc_addr || h->ccall || h->c.calls_in_progress > 0) {
+    *status = rpc_s_invalid_binding;
+    return nullptr;
+  }
+  RPC_DG_STATS_INCR(calls_sent);
+  rpc_dg_ccall_p_t ccall = ccall_alloc(h, nullptr, ifspec, opnum, options, status, &any_peer());
+  if (!ccall) return nullptr;
+  rpc__dg_ccallt_insert(ccall);
+  rpc_dg_call_p_t c = &ccall->c;
+  /* No thread may wait here for a packet to be free to receive into. */
+  rpc__dg_pkt_make_reservation(c, false);
+  if (!c->has_pkt_reservation) {
+    go_idle(ccall);
+    c->stop_timer = 1;
+    release(ccall);
+    *status = rpc_s_no_memory;
+    return nullptr;
+  }
+  h->c.calls_in_progress++;
+  ccall->unwaited.done = done;
+  ccall->unwaited.arg = arg;
+  c->signalled = unwaited_signalled;
+  /* One fragment goes at once, and nothing waits for its window: the
+   * call's timer sends it again as for any call. */
+  rpc__dg_call_transmit_int(c, request, status);
+  if (*status == rpc_s_ok) rpc__dg_call_xmitq_push(c, status);
+  if (*status == rpc_s_ok) {
+    rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
+    rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
+  } else {
+    /* Its routine learns that it failed. */
+    rpc__dg_call_signal_failure(c, *status);
+  }
+  *status = rpc_s_ok;
+  RPC_DG_CALL_UNLOCK(c);
+  return ccall;
+}
+
+void rpc__dg_ccall_end_unwaited(rpc_dg_ccall_p_t ccall) {
+  ccall->c.signalled = nullptr;
+  ccall->quit.quack_rcvd = 1;
+  end_call(ccall, false);
+}
+
+void rpc__dg_ccall_run_done(void) {
+  UnwaitedCalls &u = unwaited_calls();
+  while (u.count.load(std::memory_order_acquire) > 0) {
+    rpc_dg_ccall_p_t ccall = unwaited_take();
+    if (!ccall) break;
+    rpc_dg_call_p_t c = &ccall->c;
+    RPC_DG_CALL_LOCK(c);
+    /* A wake-up that ends nothing (the first fragments of an answer in
+     * several, a fack): the call waits on, and is listed again at its next
+     * signal. */
+    const bool over = c->status != rpc_s_ok || c->rq.all_pkts_recvd;
+    if (!over) ccall->unwaited.listed = 0;
+    const rpc_dg_ccall_done_fn_t done = ccall->unwaited.done;
+    const pointer_t arg = ccall->unwaited.arg;
+    RPC_DG_CALL_UNLOCK(c);
+    if (over) done(ccall, arg);
+  }
 }
 
 rpc_dg_scall_p_t rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall) {
@@ -731,8 +882,9 @@ void rpc__dg_ccall_free(rpc_dg_ccall_p_t ccall) {
   rpc__mem_free(ccall, RPC_C_MEM_DG_CCALL);
 }
 
-void rpc__dg_ccall_timer(pointer_t arg) {
-  rpc_dg_ccall_p_t ccall = static_cast<rpc_dg_ccall_p_t>(arg);
+namespace {
+
+void ccall_tick(rpc_dg_ccall_p_t ccall) {
   rpc_dg_call_p_t c = &ccall->c;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   RPC_DG_CALL_LOCK(c);
@@ -784,6 +936,15 @@ void rpc__dg_ccall_timer(pointer_t arg) {
   }
   RPC_DG_CALL_UNLOCK(c);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+}  // namespace
+
+void rpc__dg_ccall_timer(pointer_t arg) {
+  ccall_tick(static_cast<rpc_dg_ccall_p_t>(arg));
+  /* A call no thread waits in that this tick ended (timed out, its pings
+   * unanswered) is finished here. */
+  rpc__dg_ccall_run_done();
 }
 
 void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status) {

@@ -90,6 +90,15 @@ typedef struct rpc_dg_ccall_t {
     unsigned8 cancel_pending;
   } cancel;
   rpc_clock_t timeout_time;
+  /* A call no thread waits in (rpc__dg_ccall_begin_unwaited): the routine
+   * run once it is over and its argument; whether it is on the list of
+   * such calls to look at (under the call's lock), and its link there. */
+  struct {
+    void (*done)(struct rpc_dg_ccall_t *ccall, pointer_t arg);
+    pointer_t arg;
+    unsigned8 listed;
+    struct rpc_dg_ccall_t *next;
+  } unwaited;
 } rpc_dg_ccall_t, *rpc_dg_ccall_p_t;
 
 /* ---- Client calls (call vector slots 0 and 4, the timer, control
@@ -123,6 +132,44 @@ void rpc__dg_ccall_cbk_release(rpc_dg_ccall_p_t ccall);
  * without waiting for the server's answer to it. Nothing happens to a call
  * that is over. */
 void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
+/* ---- Calls no thread waits in ----
+ * A server asks its clients who they are without a thread per question:
+ * rpc__dg_ccall_begin_unwaited (global mutex held) starts a call on the
+ * binding (a new one, with no call under way) and sends its request, of
+ * one fragment, at once, without waiting for anything (its answer must
+ * come in one packet too: a fragment fails the call); the listener and
+ * the call's timer then drive it as they drive any call (resending,
+ * pinging, timing out at the binding's call time-out), and a give-up
+ * (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its
+ * answer whole, or failed), done(ccall, arg) runs, with no lock held, on
+ * the thread that saw it end: the listener after the packet's dispatch,
+ * the timer thread after the call's tick, or whoever calls
+ * rpc__dg_ccall_run_done after giving calls up. The routine reads the
+ * answer (the receive queue's head) or the failure (c.status) under the
+ * global mutex and the call's lock, and ends the call with
+ * rpc__dg_ccall_end_unwaited, which lets go of the caller's reference
+ * (the call unlocked); the binding, which does not keep the call, is freed
+ * after, without the global mutex. Such calls take their activities from
+ * one set shared by all their peers, so that calls to many addresses hold
+ * no more activities than are under way at once. What a signal would have
+ * a waiting thread do (send a blast queued for it: the request again,
+ * after a nocall or the timer's retransmission) is done at the signal. The
+ * call comes back unlocked with the caller's reference (a send
+ * that failed at once is its routine's to learn), or null with a status
+ * when it cannot start (no packet reservation to be had: nothing waits
+ * for one). A routine takes the global mutex first: a caller that began
+ * the call holding it has finished its own bookkeeping by then. */
+typedef void (*rpc_dg_ccall_done_fn_t)(rpc_dg_ccall_p_t ccall, pointer_t arg);
+rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_if_rep_p_t ifspec, unsigned32 opnum,
+                                              unsigned32 options, rpc_iovector_p_t request,
+                                              rpc_dg_ccall_done_fn_t done, pointer_t arg, unsigned32 *status);
+/* Ends a call no thread waits in (global mutex held, the call locked):
+ * its quit, when its answer did not come, is not waited for, and its
+ * timer frees it at its next tick. */
+void rpc__dg_ccall_end_unwaited(rpc_dg_ccall_p_t ccall);
+/* Runs the routines of the calls no thread waits in that are over (no
+ * lock held). Costs nothing while none is. */
+void rpc__dg_ccall_run_done(void);
 /* Stops a ping series and sets when the next ping is due (scaled
  * seconds from now). */
 void rpc__dg_ccall_reset_ping(rpc_dg_ccall_p_t ccall, unsigned32 interval);

@@ -134,6 +134,16 @@ boolean32 rpc__dg_do_common_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_e
 unsigned32 rpc__dg_do_response(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall) {
   if (!rpc__dg_do_common_response(sp, rqe, ccall)) return 1;
   rpc_dg_call_p_t c = &ccall->c;
+  /* A call no thread waits in takes an answer of one packet: a fragment of
+   * a longer one fails it, and nothing of it is kept (no thread would read
+   * the rest as it came). */
+  if (ccall->unwaited.done && (rqe->hdrp->flags & RPC_C_DG_PF_FRAG)) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                   ("(rpc__dg_do_response) an answer in fragments to a call no thread waits in [%s]\n",
+                    rpc__dg_act_seq_string(rqe->hdrp)));
+    rpc__dg_call_signal_failure(c, rpc_s_protocol_error);
+    return 1;
+  }
   rpc__dg_xmitq_free(&c->xq, c);
   rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
   boolean32 wake = false;

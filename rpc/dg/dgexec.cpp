@@ -321,8 +321,8 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();
     }
-    /* A call whole in its first packet was asked already, aside
-     * (rpc__dg_execute_question); here a call whose request was still
+    /* A call whole in its first packet was asked already, without a
+     * thread (rpc__dg_question_ask); here a call whose request was still
      * arriving, in the share of the call threads for such calls. */
     bool validated = ((scte->flags & RPC_C_DG_SCTE_VALIDATED) && !(scall->flags & RPC_C_DG_SCALL_CLIENT_NEEDS_WAY)) ||
                      (scall->flags & RPC_C_DG_SCALL_ASKED);
@@ -399,19 +399,8 @@ void execute_call(pointer_t arg) {
 
 }  // namespace
 
-void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
-  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+void rpc__dg_execute_asked(rpc_dg_scall_p_t scall, unsigned32 st) {
   rpc_dg_call_p_t c = &scall->c;
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  RPC_DG_CALL_LOCK(c);
-  unsigned32 st = rpc_s_ok;
-  if (run && !state_changed(c) && scall->scte) {
-    /* As the executor asks: the global mutex held, the call not. */
-    rpc_dg_sct_elt_p_t scte = scall->scte;
-    RPC_DG_CALL_UNLOCK(c);
-    rpc__dg_sct_way_validate(scte, false, &st);
-    RPC_DG_CALL_LOCK(c);
-  }
   scall->flags &= ~RPC_C_DG_SCALL_ASKING;
   /* Orphaned meanwhile (its client gave up, a newer call came, or it
    * waited past its request's limit): nothing more is sent. */
@@ -423,25 +412,34 @@ void rpc__dg_execute_question(pointer_t arg, boolean32 run) {
     return;
   }
   if (st == rpc_s_call_timeout && !(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY)) {
-    /* No answer to the brief question: asked again at length, behind the
-     * calls of new clients, in the aside threads' share for such calls;
-     * its host's count stays taken. */
-    scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY | RPC_C_DG_SCALL_ASKING;
-    rpc__cthread_invoke_aside(&c->c, rpc__dg_execute_question, scall, TRUE, &st);
-    if (st == rpc_s_ok || st == rpc_s_call_queued) {
+    /* No answer to the brief question: asked again at length; its host's
+     * count stays taken. */
+    scall->flags |= RPC_C_DG_SCALL_ASKED_BRIEFLY;
+    rpc__dg_question_ask(scall, &st);
+    if (st == rpc_s_ok) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       RPC_DG_CALL_UNLOCK(c);
       return;
     }
-    scall->flags &= ~RPC_C_DG_SCALL_ASKING;
-    if (st == rpc_s_cthreads_not_started) run = FALSE;
-    st = kWayFailed;
+    st = st == rpc_s_cthreads_not_started ? rpc_s_not_listening : kWayFailed;
   }
-  /* The server stops: the call is given up as one no thread could take
+  /* The server stops: the call is given up, as one no thread could take
    * (its client's request sent again makes a new call). */
-  if (!run || st == rpc_s_not_listening) {
+  if (st == rpc_s_not_listening) {
     rpc__dg_scall_back_out(scall);
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return;
+  }
+  /* Its question's place went to another host's: the call is given up
+   * silently too, and leaves its activity's entry at once (its timer frees
+   * it), so that however many questions are given up so, their calls hold
+   * no entry of the table for long. Its sequence is backed out: the
+   * client's request sent again makes a new call. */
+  if (st == rpc_s_cthread_not_found) {
+    rpc__dg_sct_backout_new_call(scall->scte, c->xq.hdr.seq);
+    rpc__dg_scall_orphan_call(scall);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    end_quietly(scall);
     return;
   }
   if (st != rpc_s_ok) {

@@ -23,9 +23,10 @@
  * while its question is out.
  *
  * A request the threads refuse once it is due (the pools' queues full, or
- * the aside threads and theirs) has been acknowledged in part already: its
- * client has let go of the fragments the listener facked and cannot send
- * them again. Such a call is parked, not backed out: it keeps what it
+ * the questions out at their bound with no host holding more than its
+ * client's) has been acknowledged in part already: its client has let go
+ * of the fragments the listener facked and cannot send them again. Such
+ * a call is parked, not backed out: it keeps what it
  * gathered, within the same budget and host counts, takes nothing beyond
  * its window, and is offered to the threads again each second by its
  * timer and at its client's pings and packets, until one takes it or its

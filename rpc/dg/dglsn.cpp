@@ -194,7 +194,9 @@ void rpc__dg_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   }
 }
 
-boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+namespace {
+
+boolean32 dispatch(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   unsigned ptype = RPC_DG_HDR_INQ_PTYPE(hdrp);
   bool client_sock = !is_server_sock(sp);
@@ -320,6 +322,16 @@ boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t
   }
   if (ccall) release(ccall);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return result;
+}
+
+}  // namespace
+
+boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  const boolean32 result = dispatch(sp, rqe);
+  /* An answer (or a reject, a fault) that ended a call no thread waits in
+   * is taken up here, no lock held. */
+  rpc__dg_ccall_run_done();
   return result;
 }
 

@@ -42,9 +42,10 @@ constexpr unsigned32 kMaxSilence[10] = {2, 4, 8, 15, 30, 60, 90, 150, 270, 510};
 constexpr unsigned32 kArrivalSilences = 1;
 constexpr unsigned32 kWayFailedStatus = 0x16c9a05fu;
 
-/* The first who-are-you question of a new call asked aside lasts this many
- * scaled seconds: its request, sent again after two seconds, and a ping
- * get a sound client's answer over a path that loses a packet or two. */
+/* The first who-are-you question of a new call whose request is whole
+ * lasts this many scaled seconds: its request, sent again after two
+ * seconds, and a ping get a sound client's answer over a path that loses
+ * a packet or two. */
 constexpr unsigned32 kBriefQuestion = 5;
 
 /* An entry refers to at most this many calls at once (its cached call and
@@ -340,23 +341,6 @@ bool scall_uncache(rpc_dg_scall_p_t scall) {
   return true;
 }
 
-/* A question asked for a new call on an aside thread (the call locked)
- * takes, the first time, no longer than a sound client needs to answer
- * with a packet or two lost on the way; asked again, no longer than the
- * call may still wait on its client (one that waited for a thread has less
- * left): the question must not outlive the call. */
-void question_within_arrival(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) {
-  if (!(scall->flags & RPC_C_DG_SCALL_ASKING)) return;
-  if (!(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY) && b->call_timeout_time > rpc__dg_scaled_seconds(kBriefQuestion))
-    b->call_timeout_time = rpc__dg_scaled_seconds(kBriefQuestion);
-  const rpc_dg_call_p_t c = &scall->c;
-  if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
-  const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
-  const rpc_clock_t waited = rpc__clock_stamp() - c->start_time;
-  const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
-  if (left < b->call_timeout_time) b->call_timeout_time = left > 0 ? left : 1;
-}
-
 }  // namespace
 
 /* ---- The table ---- */
@@ -531,6 +515,27 @@ rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsign
   return b;
 }
 
+void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) {
+  if (!(scall->flags & RPC_C_DG_SCALL_ASKED_BRIEFLY) && b->call_timeout_time > rpc__dg_scaled_seconds(kBriefQuestion))
+    b->call_timeout_time = rpc__dg_scaled_seconds(kBriefQuestion);
+  const rpc_dg_call_p_t c = &scall->c;
+  if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
+  const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
+  const rpc_clock_t waited = rpc__clock_stamp() - c->start_time;
+  const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
+  if (left < b->call_timeout_time) b->call_timeout_time = left > 0 ? left : 1;
+}
+
+void rpc__dg_sct_way_answered(rpc_dg_sct_elt_p_t scte, unsigned32 seq) {
+  if (!RPC_DG_SEQ_IS_LT(seq, scte->high_seq)) scte->high_seq = seq;
+  scte->flags |= RPC_C_DG_SCTE_VALIDATED;
+  if (rpc_dg_scall_p_t sc = scte->scall) {
+    RPC_DG_CALL_LOCK(&sc->c);
+    sc->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
+    RPC_DG_CALL_UNLOCK(&sc->c);
+  }
+}
+
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status) {
   *status = rpc_s_ok;
   bool needs = !(scte->flags & RPC_C_DG_SCTE_VALIDATED) || force ||
@@ -546,7 +551,6 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
   if (rpc_dg_scall_p_t scall = scte->scall) {
     RPC_DG_CALL_LOCK(&scall->c);
     b = rpc__dg_sct_make_way_binding(scte, status);
-    if (b) question_within_arrival(scall, b);
     RPC_DG_CALL_UNLOCK(&scall->c);
   } else {
     b = rpc__dg_sct_make_way_binding(scte, status);
@@ -590,13 +594,7 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
                    ("(rpc__dg_sct_way_validate) who_are_you failed, st=0x%x\n", static_cast<unsigned>(*status)));
     return;
   }
-  if (!RPC_DG_SEQ_IS_LT(seq, scte->high_seq)) scte->high_seq = seq;
-  scte->flags |= RPC_C_DG_SCTE_VALIDATED;
-  if (rpc_dg_scall_p_t sc = scte->scall) {
-    RPC_DG_CALL_LOCK(&sc->c);
-    sc->flags &= ~RPC_C_DG_SCALL_CLIENT_NEEDS_WAY;
-    RPC_DG_CALL_UNLOCK(&sc->c);
-  }
+  rpc__dg_sct_way_answered(scte, seq);
 }
 
 void rpc__dg_sct_timer(pointer_t) {
@@ -662,8 +660,9 @@ void orphan_call(rpc_dg_scall_p_t scall, bool own) {
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
   /* A question counted for a call no thread holds (still arriving) will
    * not be asked; one a thread holds is given back when it lets the call
-   * go. */
+   * go; one out is given up now. */
   if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_question_done(scall);
+  rpc__dg_question_give_up(scall);
   /* Its own thread learns it from the status; another, from a cancel. */
   if ((scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) && !own) {
     if (rpc__cthread_dequeue(&c->c)) {
@@ -712,8 +711,9 @@ void rpc__dg_scall_ready(rpc_dg_scall_p_t scall) {
   rpc__cthread_call_ready(&scall->c.c);
 }
 
-void rpc__dg_scall_timer(pointer_t arg) {
-  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+namespace {
+
+void scall_tick(rpc_dg_scall_p_t scall) {
   rpc_dg_call_p_t c = &scall->c;
   RPC_DG_CALL_LOCK(c);
   if (c->stop_timer) {
@@ -804,6 +804,14 @@ void rpc__dg_scall_timer(pointer_t arg) {
       break;
   }
   RPC_DG_CALL_UNLOCK(c);
+}
+
+}  // namespace
+
+void rpc__dg_scall_timer(pointer_t arg) {
+  scall_tick(static_cast<rpc_dg_scall_p_t>(arg));
+  /* The question of a call this tick gave up (orphaned) is finished here. */
+  rpc__dg_ccall_run_done();
 }
 
 rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,

@@ -37,15 +37,14 @@ RPC_BEGIN_DECLS
 /* Handed to the call threads as waiting on its client (its request not
  * whole), and not yet reported ready (rpc__dg_scall_ready). */
 #define RPC_C_DG_SCALL_UNREADY 0x8u
-/* Handed to an aside thread to ask its client who it is
- * (rpc__dg_execute_question), and not yet to the call threads. */
+/* Its client is being asked who it is (rpc__dg_question_ask), the call
+ * not yet handed to the call threads. */
 #define RPC_C_DG_SCALL_ASKING 0x10u
 /* Its client has said who it is for this call: its executor does not ask
  * again, even if a packet sent again before the answer still carried
  * server boot time 0. */
 #define RPC_C_DG_SCALL_ASKED 0x20u
-/* Asked aside once, briefly, without an answer: asked again at length, in
- * the aside threads' share for calls come again. */
+/* Asked once, briefly, without an answer: asked again at length. */
 #define RPC_C_DG_SCALL_ASKED_BRIEFLY 0x40u
 
 /* Its request is gathered before a call thread takes it (rpc/dg/dggather.cpp):
@@ -112,9 +111,12 @@ typedef struct rpc_dg_scall_t {
   rpc_dg_hold_t hold;
   rpc_clock_t queued_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
-   * a counted reference from the call's hand-over to an aside thread until
-   * its question is over; null otherwise. */
+   * a counted reference from the call's first packet until its question is
+   * over; null otherwise. */
   struct rpc_peer_t *question_peer;
+  /* Its question out, while its client is asked (RPC_C_DG_SCALL_ASKING;
+   * the question table's, under the global mutex). */
+  struct rpc_dg_question_t *question;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */
@@ -132,10 +134,20 @@ void rpc__dg_sct_backout_new_call(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 /* A client binding to the address of the entry's cached call, for the
  * conversation callbacks; null with the status when there is none. */
 rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsigned32 *status);
-/* Confirms the client's sequence through the who-are-you callback: status
- * 0, rpc_s_call_timeout when the client never answered (in time), or
- * another failure. */
+/* Confirms the client's sequence through the who-are-you callback, on the
+ * calling thread: status 0, rpc_s_call_timeout when the client never
+ * answered (in time), or another failure. */
 void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned32 *status);
+/* The client answered the question who it is (global mutex held): the
+ * entry takes the sequence it gave, unless lower than the entry's, and is
+ * validated; its cached call needs no question any more. */
+void rpc__dg_sct_way_answered(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
+/* How long the question about the call (locked, RPC_C_DG_SCALL_ASKING)
+ * may take on the binding that asks it: briefly the first time (a sound
+ * client answers at once, with a packet or two lost on the way), and
+ * never beyond what the call may still wait on its client for its
+ * request. Sets the binding's call time-out. */
+void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b);
 void rpc__dg_sct_timer(pointer_t arg);
 unsigned32 rpc__dg_sct_count(void);
 /* May a new activity of the interface's operation have an entry? (A few
@@ -228,10 +240,11 @@ void rpc__dg_gather_abandon(rpc_dg_scall_p_t scall);
 boolean32 rpc__dg_gather_given_up(rpc_dg_scall_p_t scall);
 /* Hands the call (locked, global mutex held, its executor's reference
  * taken and the call marked held by an executor) to the threads that run
- * it (rpc/dg/dgshand.cpp): an aside thread when its client must first say
- * who it is, else the call threads, as one waiting on its client when its
- * request is not whole (in the pools' share for such calls). hdrp: any
- * packet of the request. TRUE when one took it, run or queued: a gathered
+ * it (rpc/dg/dgshand.cpp): first a question to its client when it must
+ * say who it is (rpc__dg_question_ask), else the call threads, as one
+ * waiting on its client when its request is not whole (in the pools'
+ * share for such calls). hdrp: any packet of the request. TRUE when one
+ * took it (asked, run or queued): a gathered
  * request is then the call threads' (rpc__dg_gather_taken), an answered
  * question over for its host, and the call parked no more. FALSE when none
  * could: the caller backs the call out (rpc__dg_scall_back_out) when
@@ -308,16 +321,19 @@ boolean32 rpc__dg_fwd_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
 
 /* ---- Execution ---- */
 void rpc__dg_execute_call(pointer_t arg, boolean32 call_was_queued);
-/* The aside thread's part of a new call, whole in its first packet,
- * whose client must first say who it is (rpc__cthread_invoke_aside, the
- * executor's reference held): asks the question, then hands the call to
- * the call threads as any other (parked when they refuse it), or
- * refuses it as the executor would when the question failed. The
- * question is asked briefly first (a sound client answers at once, from
- * its listener); a client that has not answered by then is asked again
- * at length, its call come aside again. With run FALSE (the server
- * stops) the call is given up as one no call thread could take. */
-void rpc__dg_execute_question(pointer_t arg, boolean32 run);
+/* The question about a new call whose request is whole is over (global
+ * mutex held, the call locked, the executor's reference the question's;
+ * both locks let go on return) with status st: 0, the client answered and
+ * the call goes to the call threads as any other (parked when they refuse
+ * it); rpc_s_call_timeout, the client did not answer, and after the first,
+ * brief question it is asked again at length; rpc_s_not_listening, the
+ * server stops, and the call is given up silently, as one no call thread
+ * could take; rpc_s_cthread_not_found, the question's place went to
+ * another host's question, and the call is given up silently and leaves
+ * its activity's entry at once; any other, the call is refused as the
+ * executor refuses it when its question fails. A call orphaned meanwhile
+ * ends quietly. */
+void rpc__dg_execute_asked(rpc_dg_scall_p_t scall, unsigned32 st);
 /* Runs a call of an interface whose stubs are older than version 2 (stub
  * version 0 or 1): (interface, operation, server binding, call, first
  * received element, the sender's unpacked data representation, server stub

@@ -314,13 +314,13 @@ bool take_first_half(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
 /* Is the call's request whole (in its first packet, or gathered), and
  * must its client say who it is before the call runs
  * (rpc__dg_question_needed)? Such a call waits on nothing but the answer:
- * it is asked from an aside thread. A call whose request is still
- * arriving waits on its client for that too: it takes the call threads'
- * share for such calls, and its executor asks there, so that requests
- * trickling in from new activities hold no more than that share. A call
- * the executor refuses anyway is refused without asking, and one whose
- * client has answered already is not asked again. */
-bool asks_aside(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
+ * it is asked without a thread (rpc__dg_question_ask). A call whose
+ * request is still arriving waits on its client for that too: it takes
+ * the call threads' share for such calls, and its executor asks there, so
+ * that requests trickling in from new activities hold no more than that
+ * share. A call the executor refuses anyway is refused without asking,
+ * and one whose client has answered already is not asked again. */
+bool asks_first(rpc_dg_scall_p_t scall, rpc_dg_sct_elt_p_t scte, rpc_dg_pkt_hdr_p_t hdrp, bool whole) {
   return whole && scte && !(scall->flags & RPC_C_DG_SCALL_ASKED) &&
          rpc__dg_question_needed(scall, scte, hdrp);
 }
@@ -460,12 +460,12 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
 boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdrp, boolean32 whole) {
   rpc_dg_call_p_t c = &scall->c;
   unsigned32 st;
-  if (asks_aside(scall, scall->scte, hdrp, whole)) {
-    /* The question who the client is goes out from an aside thread,
-     * which hands the call to the call threads once it is answered:
-     * clients that never answer, or answer with nocalls, hold no call
-     * thread meanwhile, and each host only its own few aside threads. */
-    rpc__dg_question_ask_aside(scall, &st);
+  if (asks_first(scall, scall->scte, hdrp, whole)) {
+    /* The question who the client is goes out as a call no thread waits
+     * in, and its answer hands the call to the call threads: clients that
+     * never answer, or answer with nocalls, hold no thread meanwhile, and
+     * each host only its own few places among the questions out. */
+    rpc__dg_question_ask(scall, &st);
   } else {
     /* A call that will wait on its client for the rest of its request
      * may take only the call threads' share for such calls: clients

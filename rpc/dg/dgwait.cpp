@@ -23,8 +23,8 @@ rpc_dg_scall_p_t as_scall(rpc_dg_call_p_t call) {
 
 /* Does the call's thread wait on its client, or run counted among the
  * calls waiting so (the call locked)? Its executor holds it (not in a
- * queue, not asking aside), and it waits or is to wait for its request or
- * for its client to take its answer. */
+ * queue, its client not being asked who it is), and it waits or is to
+ * wait for its request or for its client to take its answer. */
 bool waits_on_client(const rpc_dg_scall_t &scall) {
   const rpc_dg_call_t &c = scall.c;
   if (c.is_cbk || (c.state != rpc_e_dg_cs_recv && c.state != rpc_e_dg_cs_xmit)) return false;

@@ -42,8 +42,7 @@ struct TestCall {
   std::atomic<bool> was_queued{false};
   std::atomic<dce_pthread_t> thread{nullptr};
   std::atomic<bool> cancelled{false}; /* a cancel was pending once it ran */
-  /* Its aside routine was told to give it up, or its protocol was (the
-   * tests' give_up_test_call). */
+  /* Its protocol was told to give it up (the tests' give_up_test_call). */
   std::atomic<bool> given_up{false};
   /* Once running (and its first gate, when it has one, open), its executor
    * asks to wait on its peer (an answer its client does not take), and
@@ -93,37 +92,6 @@ unsigned32 invoke(TestCall *call, unsigned32 opnum = 0, bool waits = false) {
   return status;
 }
 
-// A call's work on an aside thread (no lock held): it waits for its gate
-// to open, or gives the call up when told to.
-void aside_routine(pointer_t arg, boolean32 run) {
-  auto *call = static_cast<TestCall *>(arg);
-  call->thread = dce_pthread_self();
-  call->started = true;
-  if (run)
-    for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  else
-    call->given_up = true;
-  call->ran = true;
-}
-
-unsigned32 invoke_aside(TestCall *call, bool again = false) {
-  unsigned32 status;
-  RPC_MUTEX_LOCK(call->head.m);
-  rpc__cthread_invoke_aside(&call->head, aside_routine, call, again ? TRUE : FALSE, &status);
-  RPC_MUTEX_UNLOCK(call->head.m);
-  return status;
-}
-
-struct Aside {
-  unsigned32 threads = 0, calls = 0;
-};
-Aside aside_now() {
-  Aside a;
-  rpc__cthread_inq_aside(&a.threads, &a.calls);
-  return a;
-}
-
 class Pools : public RpcTest {
  protected:
   // The protocols' routines that give up a call's wait are the tests'
@@ -140,7 +108,6 @@ class Pools : public RpcTest {
     unsigned32 status;
     rpc__cthread_stop_all(&status);
     rpc_server_set_thread_pool_fn(nullptr, &status);
-    rpc_g_cthread_max_aside = 64;
     std::copy(std::begin(protocol_give_up), std::end(protocol_give_up), rpc_g_cthread_give_up_wait);
   }
   std::atomic<bool> gate{false};
@@ -622,149 +589,24 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
     }
 }
 
-// Calls that must wait on their peers before they can run wait on aside
-// threads: as many threads as the limit, made as calls come, then as many
-// calls queued, then refused. The pool's threads stay free for calls that
-// can run.
-TEST_F(Pools, CallsWaitingOnTheirPeersFirstWaitOnAsideThreadsUpToTheLimit) {
-  rpc_g_cthread_max_aside = 2;
-  TestCall early;
-  EXPECT_EQ(invoke_aside(&early), rpc_s_cthreads_not_started);
-  unsigned32 status;
-  rpc__cthread_start_all(1, &status);
-  ASSERT_EQ(status, rpc_s_ok);
-  EXPECT_EQ(aside_now().threads, 0u) << "aside threads made before a call needed one";
-  TestCall aside[5], ready;
-  for (TestCall &c : aside) c.gate = &gate;
-  ready.gate = &gate;
-  EXPECT_EQ(invoke_aside(&aside[0]), rpc_s_ok);
-  EXPECT_EQ(invoke_aside(&aside[1]), rpc_s_ok);
-  EXPECT_EQ(invoke_aside(&aside[2]), rpc_s_call_queued);
-  EXPECT_EQ(invoke_aside(&aside[3]), rpc_s_call_queued);
-  EXPECT_EQ(invoke_aside(&aside[4]), rpc_s_cthread_not_found);
-  EXPECT_TRUE(aside[3].head.cthread_flags & RPC_C_CALL_ASIDE_QUEUED);
-  ASSERT_TRUE(eventually([&] { return aside[0].started && aside[1].started; }));
-  EXPECT_NE(aside[0].thread.load(), aside[1].thread.load());
-  EXPECT_FALSE(aside[2].started);
-  EXPECT_EQ(aside_now().threads, 2u);
-  EXPECT_EQ(aside_now().calls, 4u);
-  // The pool's one thread runs a call that can, at once.
-  EXPECT_EQ(rpc__cthread_idle_count(), 1u);
-  EXPECT_EQ(invoke(&ready), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return ready.started.load(); }));
-  EXPECT_NE(ready.thread.load(), aside[0].thread.load());
-  EXPECT_NE(ready.thread.load(), aside[1].thread.load());
-  // A call taken back while it waits for an aside thread never runs.
-  EXPECT_TRUE(rpc__cthread_dequeue(&aside[3].head));
-  EXPECT_FALSE(aside[3].head.cthread_flags & RPC_C_CALL_ASIDE_QUEUED);
-  EXPECT_FALSE(rpc__cthread_dequeue(&aside[3].head));
-  EXPECT_EQ(aside_now().calls, 3u);
-  gate = true;
-  for (int i : {0, 1, 2}) EXPECT_TRUE(eventually([&] { return aside[i].ran.load(); })) << i;
-  EXPECT_TRUE(eventually([] { return aside_now().calls == 0; }));
-  EXPECT_TRUE(eventually([&] { return ready.ran.load(); }));
-  EXPECT_FALSE(aside[3].started);
-  EXPECT_FALSE(aside[4].started);
-  for (TestCall &c : aside) EXPECT_FALSE(c.given_up);
-}
-
-// Calls come aside again (their peers were slow) hold at most a quarter of
-// the aside threads and as many places in the queue, and a thread coming
-// free takes a call come aside for the first time before them.
-TEST_F(Pools, CallsComeAsideAgainHoldAQuarterOfTheThreadsAndWaitBehindNewOnes) {
-  rpc_g_cthread_max_aside = 8;
-  unsigned32 status;
-  rpc__cthread_start_all(1, &status);
-  ASSERT_EQ(status, rpc_s_ok);
-  TestCall again[5], first[7];
-  std::atomic<bool> release_one{false};
-  for (TestCall &c : again) c.gate = &gate;
-  for (TestCall &c : first) c.gate = &gate;
-  again[0].gate = &release_one;
-  EXPECT_EQ(invoke_aside(&again[0], true), rpc_s_ok);
-  EXPECT_EQ(invoke_aside(&again[1], true), rpc_s_ok);
-  EXPECT_EQ(invoke_aside(&again[2], true), rpc_s_call_queued);
-  EXPECT_EQ(invoke_aside(&again[3], true), rpc_s_call_queued);
-  EXPECT_EQ(invoke_aside(&again[4], true), rpc_s_cthread_not_found);
-  ASSERT_TRUE(eventually([&] { return again[0].started && again[1].started; }));
-  // The rest is kept for calls come for the first time.
-  for (int i = 0; i < 6; i++) EXPECT_EQ(invoke_aside(&first[i]), rpc_s_ok) << i;
-  EXPECT_EQ(invoke_aside(&first[6]), rpc_s_call_queued);
-  for (int i = 0; i < 6; i++) ASSERT_TRUE(eventually([&] { return first[i].started.load(); })) << i;
-  EXPECT_EQ(aside_now().threads, 8u);
-  EXPECT_FALSE(again[2].started);
-  // The thread coming free takes the new call, not the one come again.
-  release_one = true;
-  ASSERT_TRUE(eventually([&] { return first[6].started.load(); }));
-  EXPECT_EQ(first[6].thread.load(), again[0].thread.load());
-  EXPECT_FALSE(again[2].started);
-  gate = true;
-  for (int i : {1, 2, 3}) EXPECT_TRUE(eventually([&] { return again[i].ran.load(); })) << i;
-  for (TestCall &c : first) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
-  EXPECT_TRUE(eventually([] { return aside_now().calls == 0; }));
-  EXPECT_FALSE(again[4].started);
-}
-
-// A server that stops listening waits for the routines running aside, gives
-// the calls still waiting for an aside thread to their routines to be given
-// up, refuses new ones, and returns once every aside thread has ended.
-TEST_F(Pools, StoppingWaitsForTheAsideThreadsAndGivesTheWaitingCallsUp) {
-  rpc_g_cthread_max_aside = 1;
-  unsigned32 status;
-  rpc__cthread_start_all(1, &status);
-  ASSERT_EQ(status, rpc_s_ok);
-  TestCall running, waiting, late;
-  running.gate = &gate;
-  ASSERT_EQ(invoke_aside(&running), rpc_s_ok);
-  ASSERT_EQ(invoke_aside(&waiting), rpc_s_call_queued);
-  ASSERT_TRUE(eventually([&] { return running.started.load(); }));
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&stopped] {
-    unsigned32 st;
-    rpc__cthread_stop_all(&st);
-    stopped = true;
-  });
-  // Once the stop has begun, no call is handed aside.
-  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
-  EXPECT_TRUE(eventually([&] {
-    const unsigned32 st = invoke_aside(&late);
-    if (st == rpc_s_call_queued || st == rpc_s_ok) ADD_FAILURE() << "a call was handed aside while stopping";
-    return st == rpc_s_cthreads_not_started;
-  }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(stopped) << "the stop did not wait for the routine running aside";
-  EXPECT_FALSE(waiting.started);
-  gate = true;
-  stopper.join();
-  EXPECT_TRUE(running.ran);
-  EXPECT_FALSE(running.given_up);
-  EXPECT_TRUE(waiting.ran);
-  EXPECT_TRUE(waiting.given_up);
-  EXPECT_FALSE(late.started);
-  EXPECT_EQ(aside_now().threads, 0u);
-  EXPECT_EQ(aside_now().calls, 0u);
-}
-
 // What the protocols' ending of the waits on peers does in the test below:
-// counted, the asking protocol's opens the gate the routines running aside
-// wait at from its second call on (as if the routine had begun its wait
-// after the first); the other protocol's is only counted.
+// counted, the first protocol's opens the gate its call waits at (as if it
+// ended that call's wait on its peer); the other protocol's is only
+// counted.
 std::atomic<std::atomic<bool> *> g_end_gate{nullptr};
 std::atomic<int> g_ends{0};
 std::atomic<int> g_other_ends{0};
 void open_end_gate() {
-  std::atomic<bool> *g = g_end_gate.load();
-  if (++g_ends >= 2 && g) *g = true;
+  ++g_ends;
+  if (std::atomic<bool> *g = g_end_gate.load()) *g = true;
 }
 void count_other_end() { ++g_other_ends; }
 
-// A routine that waits on a peer that never answers does not hold the
-// stop: the stop ends every protocol's waits before the pools stop and
-// again while routines still run aside, and the calls still waiting for an
-// aside thread are given up.
-TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
-  rpc_g_cthread_max_aside = 1;
-  static_assert(RPC_C_PROTOCOL_ID_MAX == 2, "one slot asks, the other only counts");
+// A call thread that waits on a peer that never answers does not hold the
+// stop: the stop ends every protocol's waits on peers before it waits for
+// the pools' threads.
+TEST_F(Pools, StoppingEndsEveryProtocolsWaitsOnPeersBeforeItWaitsForThePools) {
+  static_assert(RPC_C_PROTOCOL_ID_MAX == 2, "one slot ends the wait, the other only counts");
   void (*protocol_end[RPC_C_PROTOCOL_ID_MAX])(void);
   std::copy(std::begin(rpc_g_cthread_end_peer_waits), std::end(rpc_g_cthread_end_peer_waits), protocol_end);
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = open_end_gate;
@@ -777,11 +619,10 @@ TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
   rpc__cthread_start_all(1, &status);
   ASSERT_EQ(status, rpc_s_ok);
   EXPECT_TRUE(rpc__cthread_started());
-  TestCall running, waiting;
-  running.gate = &peer_answered;
-  ASSERT_EQ(invoke_aside(&running), rpc_s_ok);
-  ASSERT_EQ(invoke_aside(&waiting), rpc_s_call_queued);
-  ASSERT_TRUE(eventually([&] { return running.started.load(); }));
+  TestCall waiting;
+  waiting.gate = &peer_answered;
+  ASSERT_EQ(invoke(&waiting), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return waiting.started.load(); }));
   EXPECT_EQ(g_ends, 0) << "waits were ended before the stop";
   std::atomic<bool> stopped{false};
   std::thread stopper([&stopped] {
@@ -792,12 +633,10 @@ TEST_F(Pools, StoppingEndsTheWaitsOfRoutinesRunningAside) {
   EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for the peer";
   peer_answered = true;  // a stop that waits for it must still end
   stopper.join();
-  EXPECT_GE(g_ends.load(), 2);
-  EXPECT_GE(g_other_ends.load(), 1) << "the other protocol's waits on peers were left to hold the stop";
+  EXPECT_EQ(g_ends.load(), 1);
+  EXPECT_EQ(g_other_ends.load(), 1) << "the other protocol's waits on peers were left to hold the stop";
   EXPECT_FALSE(rpc__cthread_started());
-  EXPECT_TRUE(running.ran);
-  EXPECT_TRUE(waiting.given_up);
-  EXPECT_EQ(aside_now().threads, 0u);
+  EXPECT_TRUE(waiting.ran);
   std::copy(std::begin(protocol_end), std::end(protocol_end), rpc_g_cthread_end_peer_waits);
   g_end_gate = nullptr;
 }

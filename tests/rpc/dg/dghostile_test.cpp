@@ -26,6 +26,7 @@
 #include "rpc/compeer.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/dg/dgwait.h"
@@ -177,7 +178,6 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   void SetUp() override {
     RpcTest::SetUp();
     call_threads = start_threads;
-    rpc_g_cthread_max_aside = kAsideThreads;
     start(true);
     if (IsSkipped()) return;
     ifspec = header_ifspec(6);
@@ -187,8 +187,8 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     g_hold = false;
     DgLoop::TearDown();
     release_held_activities();
-    rpc_g_cthread_max_aside = 64;
     rpc_g_dg_max_answer_pkts = answer_pkts;
+    rpc_g_dg_max_questions = kMaxQuestions;
   }
   // The call threads the server starts with.
   unsigned start_threads = 2;
@@ -197,8 +197,8 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
 
  public:
   unsigned threads() const { return call_threads; }
-  // The aside threads the server may make (to ask clients who they are).
-  static constexpr unsigned32 kAsideThreads = 16;
+  // The questions a server may have out at once, by default.
+  static constexpr unsigned32 kMaxQuestions = 256;
   static std::vector<uint8_t> with_body(const HdrFields &h) {
     std::vector<uint8_t> b = h.bytes();
     b.resize(80 + h.len, 0xA5);
@@ -232,11 +232,12 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   void settled(LoopSock &from, const Received &received = nullptr) {
     send_settle_ping(from);
+    std::vector<uint8_t> &b = settle_buffer;
     for (;;) {
       ASSERT_TRUE(from.readable(10000)) << "the server stopped answering";
       sockaddr_in sender{};
       socklen_t slen = sizeof sender;
-      std::vector<uint8_t> b(2048);
+      b.resize(2048);
       ssize_t n = recvfrom(from.elt.sock, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&sender), &slen);
       b.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity) return;
@@ -389,15 +390,17 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // never), who-are-you questions from the hosts of `from`: each simulated
   // second, `per_second` one-packet requests at most once, each of a new
   // activity, in turn from each socket. Every ten seconds the normal
-  // client's calls of every kind must be answered at once, and the calls
-  // aside (their questions) stay within the hosts' limits.
+  // client's calls of every kind must be answered at once; the questions
+  // out stay within the hosts' limits, and no thread waits for them.
   void question_flood(const std::vector<std::unique_ptr<LoopSock>> &from, unsigned seconds, unsigned per_second,
                       uint8_t answer) {
     std::vector<std::unique_ptr<Answerer>> answerers;
     if (answer)
       for (const auto &sock : from) answerers.push_back(std::make_unique<Answerer>(*sock, answer));
-    const unsigned32 most_aside = static_cast<unsigned32>(from.size()) * rpc_g_peer_max_questions;
-    unsigned32 act = 0x60000000, seen_aside = 0;
+    const unsigned32 most_out =
+        std::min(static_cast<unsigned32>(from.size()) * rpc_g_peer_max_questions, rpc_g_dg_max_questions);
+    unsigned32 act = 0x60000000, seen_out = 0;
+    const int threads = usage().threads;
     for (unsigned second = 0; second < seconds; second++) {
       auto settle = [&](size_t k) {
         if (answerers.empty())
@@ -412,18 +415,15 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       }
       for (size_t k = 0; k < from.size(); k++) settle(k);
       if (HasFatalFailure()) return;
-      unsigned32 threads = 0, aside = 0;
-      rpc__cthread_inq_aside(&threads, &aside);
-      EXPECT_LE(aside, most_aside) << "second " << second;
-      // The normal client's own question may have made one more, and each
-      // host one: its question is over (and its next one may come) a moment
-      // before the aside thread that asked it is free.
-      EXPECT_LE(threads, most_aside + from.size() + 1) << "second " << second;
-      seen_aside = std::max(seen_aside, aside);
+      const unsigned32 out = rpc__dg_questions_out();
+      EXPECT_LE(out, most_out) << "second " << second;
+      // The client sockets' reader may start once.
+      EXPECT_LE(usage().threads, threads + 1) << "second " << second;
+      seen_out = std::max(seen_out, out);
       if (second % 10 == 9) all_served_at_once("second " + std::to_string(second));
       pass(1);
     }
-    EXPECT_EQ(seen_aside, most_aside) << "the hosts never had all their questions out";
+    EXPECT_EQ(seen_out, most_out) << "the hosts never had all their questions out";
     answerers.clear();
     for (const auto &sock : from) drain(*sock);
   }
@@ -534,17 +534,33 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     });
   }
 
-  // Calls waiting for an aside thread or on one (their questions).
-  static unsigned32 aside_calls() {
-    unsigned32 threads, calls;
-    rpc__cthread_inq_aside(&threads, &calls);
-    return calls;
+  // The hosts a row attacks from.
+  std::vector<const LoopSock *> attackers() const {
+    std::vector<const LoopSock *> hosts{&remote};
+    for (const auto &h : crowd) hosts.push_back(h.get());
+    return hosts;
+  }
+
+  // Questions out (their calls' clients asked who they are).
+  static unsigned32 questions_out() { return rpc__dg_questions_out(); }
+
+  // Unanswered questions from a crowd of `hosts` addresses (127.0.0.2
+  // on), each host at its question limit, as question_flood sends them;
+  // the crowd stays for the row's checks.
+  void crowd_flood(unsigned hosts, uint8_t answer = 0) {
+    crowd = other_hosts(hosts);
+    question_flood(crowd, 70, 200, answer);
   }
 
   rpc_if_rep_t ifspec{};
   LoopSock attacker, other;
   // An attacker on another host than the normal client's.
   LoopSock remote{0x7F000002u, 0};
+  // Attacking hosts beyond it, when a row uses more (remote among them).
+  std::vector<std::unique_ptr<LoopSock>> crowd;
+  // What settled reads into, one buffer for every datagram: the rows read
+  // thousands, and a sanitizer keeps what is freed for a while.
+  std::vector<uint8_t> settle_buffer;
   rpc_binding_handle_t normal = nullptr;
   // Normal calls made during the attack, and those answered at once: on the
   // client's known activity, and on new ones.
@@ -920,18 +936,15 @@ const Attack kAttacks[] = {
        // request and send it again every 20 s, never answering the server's
        // question. Their calls wait on their clients for the rest of their
        // requests and hold only the call threads' share for such calls,
-       // their questions included: none waits on an aside thread, and a
-       // new client, whose request is whole, is asked aside and served at
-       // once. (Their questions count against their host from their first
-       // fragments: from the normal client's host they would hold its new
-       // clients back.)
+       // their questions included: none is among the questions out without
+       // a thread, and a new client, whose request is whole, is asked at
+       // once and served. (Their questions count against their host from
+       // their first fragments: from the normal client's host they would
+       // hold its new clients back.)
        t.rounds(
            10, 20,
            [&t](int) {
-             // (The normal client's last question may still be leaving its
-             // aside thread as its call is answered.)
-             EXPECT_TRUE(eventually([] { return DgHostile::aside_calls() == 0; }))
-                 << "a trickling call took an aside thread";
+             EXPECT_EQ(DgHostile::questions_out(), 0u) << "a trickling call's question went out without its thread";
              for (uint32_t i = 0; i < 6; i++)
                t.send(t.remote, DgHostile::with_body(request_hdr(0x7e100001 + i, 1, RPC_C_DG_PF_FRAG)));
            },
@@ -944,14 +957,13 @@ const Attack kAttacks[] = {
      [](DgHostile &t) {
        // Non-idempotent requests of new activities make the server ask
        // their sender who it is; the sender never answers, and sends more
-       // every 30 s. The questions are asked from aside threads: the call
-       // threads stay free, and a new client is asked at once. The
-       // sender's host has at most its few questions out; its other
-       // requests are dropped.
+       // every 30 s. No thread waits for the answers: the call threads stay
+       // free, and a new client is asked at once. The sender's host has at
+       // most its few questions out; its other requests are dropped.
        t.rounds(
            5, 30,
            [&t](int round) {
-             EXPECT_LE(DgHostile::aside_calls(), rpc_g_peer_max_questions);
+             EXPECT_LE(DgHostile::questions_out(), rpc_g_peer_max_questions);
              for (uint32_t i = 0; i < 6; i++)
                t.send(t.remote, DgHostile::with_body(request_hdr(0x7f000001 + 16 * round + i, 1, 0)));
            },
@@ -959,34 +971,41 @@ const Attack kAttacks[] = {
      },
      // A question is given up 35 s after it is asked.
      70, 31, 31},
-    {"MoreQuestionsThanAsideThreads",
+    {"MoreQuestionsThanTheServerHoldsFromSixteenHosts",
      [](DgHostile &t) {
-       // Three times as many unanswered questions as aside threads, from
-       // more hosts than the aside threads can hold questions of (each
-       // within its own limit): as many calls as threads wait for one, the
-       // rest are refused (their senders would send them again). The call
-       // threads stay free for calls of known clients, and every call
-       // waiting aside goes within its request's limit.
-       const auto hosts = DgHostile::other_hosts(DgHostile::kAsideThreads);
-       for (uint32_t i = 0; i < 3 * DgHostile::kAsideThreads; i++)
-         t.send(*hosts[i / 3], DgHostile::with_body(request_hdr(0x7f500001 + i, 1, 0)));
-       for (const auto &h : hosts) t.settled(*h);
-       unsigned32 threads = 0, calls = 0;
-       rpc__cthread_inq_aside(&threads, &calls);
-       EXPECT_EQ(threads, DgHostile::kAsideThreads);
-       EXPECT_EQ(calls, 2 * DgHostile::kAsideThreads);
+       // Three unanswered questions from each of sixteen hosts (each within
+       // its own limit), with room for sixteen questions in all: at that
+       // bound each new question takes the place of the oldest of the host
+       // holding the most, when that host holds more than the new
+       // question's, and is not asked otherwise, until every host holds
+       // one. The calls whose questions went are given up silently, none
+       // refused (their senders would send them again). The call threads
+       // stay free for calls of known clients; a new client's question
+       // takes the place of a host's one, and every call still asked about
+       // goes within its request's limit.
+       rpc_g_dg_max_questions = 16;
+       t.crowd = DgHostile::other_hosts(16);
+       for (uint32_t i = 0; i < 3 * 16; i++)
+         t.send(*t.crowd[i / 3], DgHostile::with_body(request_hdr(0x7f500001 + i, 1, 0)));
+       unsigned refused = 0;
+       const DgHostile::Received count_refusals = [&](const std::vector<uint8_t> &b, const sockaddr_in &) {
+         if (b.size() >= 80 && b[1] == RPC_C_DG_PT_REJECT) refused++;
+       };
+       for (const auto &h : t.crowd) t.settled(*h, count_refusals);
+       EXPECT_EQ(DgHostile::questions_out(), 16u);
+       for (const auto &h : t.crowd) EXPECT_EQ(DgHostile::host_count(*h, rpc_e_peer_question), 1u);
+       EXPECT_EQ(refused, 0u) << "a call whose question was given up for another host's was refused";
        EXPECT_TRUE(t.served_at_once());
-       // The questions asked first are given up after 35 s; those asked
-       // next, within the minute their calls may wait on their clients.
-       // The clock moves only as the test moves it: an aside thread that
-       // the machine's load kept behind asks its question late, and time
-       // goes on for it as it would for a real server.
+       EXPECT_TRUE(t.served_at_once(true));
+       // The questions last 5 s, then again at length within the minute
+       // their calls may wait on their clients.
        t.pass(62);
        unsigned late = 0;
-       for (; late < 20 && !eventually([&] { return DgHostile::aside_calls() == 0; }, 200); late++) t.pass(1);
-       EXPECT_EQ(DgHostile::aside_calls(), 0u) << "calls still aside 82 s after their requests";
+       for (; late < 20 && !eventually([&] { return DgHostile::questions_out() == 0; }, 200); late++) t.pass(1);
+       EXPECT_EQ(DgHostile::questions_out(), 0u) << "questions still out 82 s after their requests";
+       for (const auto &h : t.crowd) t.drain(*h);
      },
-     0, 3 * DgHostile::kAsideThreads, 3 * DgHostile::kAsideThreads},
+     15, 3 * 16, 3 * 16},
     {"QuestionsAnsweredWithNocalls",
      [](DgHostile &t) {
        // Every question, and every ping of its call, is answered with a
@@ -1127,31 +1146,38 @@ const Attack kAttacks[] = {
      // Each request is given up a minute after its first fragment.
      75, 600, 600},
     // 200 who-are-you questions a second for 70 s, never answered or
-    // answered with nocalls, from one host and then spread over eight: each
-    // host has at most its few questions out (and as many aside threads),
-    // its other requests are dropped before anything is made for them, and
-    // every kind of normal call is answered at once throughout.
+    // answered with nocalls, from one host, then spread over eight, then
+    // over a crowd of addresses: each host has at most its few questions
+    // out, its other requests are dropped before anything is made for them,
+    // no thread waits for the answers, and every kind of normal call, a new
+    // client's first one among them, is answered at once throughout. Each
+    // host's questions (four at a time, the first asked briefly, then again
+    // at length) leave an entry at rest behind each.
     {"QuestionsNeverAnsweredTwoHundredASecondFromOneHost",
-     [](DgHostile &t) { t.question_flood(DgHostile::other_hosts(1), 70, 200, 0); },
+     [](DgHostile &t) { t.crowd_flood(1); },
      // The last questions, asked again at length, end with their calls'
      // minute.
      70, 16, 16},
     {"QuestionsAnsweredWithNocallsTwoHundredASecondFromOneHost",
-     [](DgHostile &t) { t.question_flood(DgHostile::other_hosts(1), 70, 200, RPC_C_DG_PT_NOCALL); }, 70, 16, 16},
-    // Eight hosts hold up to 32 questions: the aside threads of a server's
-    // default, 64, leave half for other hosts' new clients.
-    {"QuestionsNeverAnsweredTwoHundredASecondFromEightHosts",
-     [](DgHostile &t) {
-       rpc_g_cthread_max_aside = 64;
-       t.question_flood(DgHostile::other_hosts(8), 70, 200, 0);
-     },
-     70, 96, 96},
+     [](DgHostile &t) { t.crowd_flood(1, RPC_C_DG_PT_NOCALL); }, 70, 16, 16},
+    {"QuestionsNeverAnsweredTwoHundredASecondFromEightHosts", [](DgHostile &t) { t.crowd_flood(8); }, 70, 96, 96},
     {"QuestionsAnsweredWithNocallsTwoHundredASecondFromEightHosts",
+     [](DgHostile &t) { t.crowd_flood(8, RPC_C_DG_PT_NOCALL); }, 70, 96, 96},
+    {"QuestionsNeverAnsweredTwoHundredASecondFromThirtyTwoHosts", [](DgHostile &t) { t.crowd_flood(32); }, 70,
+     32 * 12, 32 * 12},
+    {"QuestionsNeverAnsweredTwoHundredASecondFromSixtyFourHosts", [](DgHostile &t) { t.crowd_flood(64); }, 70,
+     64 * 12, 64 * 12},
+    // The crowd's questions twice as many as the server keeps out: each new
+    // one takes the place of the oldest of a host holding the most, and the
+    // normal client's new ones, of a host holding none, go out at once.
+    // Questions given up so leave their entries too: at most one for each
+    // request sent.
+    {"QuestionsNeverAnsweredTwoHundredASecondFromThirtyTwoHostsBeyondTheServersBound",
      [](DgHostile &t) {
-       rpc_g_cthread_max_aside = 64;
-       t.question_flood(DgHostile::other_hosts(8), 70, 200, RPC_C_DG_PT_NOCALL);
+       rpc_g_dg_max_questions = 64;
+       t.crowd_flood(32);
      },
-     70, 96, 96},
+     70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -1175,6 +1201,8 @@ std::string row_name(const ::testing::TestParamInfo<Attack> &info) {
 TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   const Attack &attack = GetParam();
   ASSERT_EQ(normal_call(), rpc_s_ok);
+  // Its call thread has let go of what the call held.
+  ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == threads(); }));
   Usage before = usage();
   attack.run(*this);
   if (HasFatalFailure() || IsSkipped()) return;
@@ -1206,11 +1234,10 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // Each new activity of the normal client has its entry.
   EXPECT_LE(during.entries, before.entries + attack.max_entries_during + fresh.tried);
   EXPECT_LE(after.entries, before.entries + attack.max_entries_after + fresh.tried + 1);
-  // Threads: the call threads are fixed; aside threads ask clients who they
-  // are, up to their limit, and end once idle; a socket's helper may come
-  // and go.
-  EXPECT_LE(during.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
-  EXPECT_LE(after.threads, before.threads + static_cast<int>(rpc_g_cthread_max_aside) + 1);
+  // Threads: the call threads are fixed, and no thread waits for a
+  // question's answer; a socket's helper may come and go.
+  EXPECT_LE(during.threads, before.threads + 1);
+  EXPECT_LE(after.threads, before.threads + 1);
   // Memory: entries and calls are small; the packet pool is bounded.
   EXPECT_LE(during.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (during.threads - before.threads));
   EXPECT_LE(after.rss_kib, before.rss_kib + kHeapFactor * 32 * 1024 + kThreadKiB * (after.threads - before.threads));
@@ -1220,21 +1247,25 @@ TEST_P(DgHostile, TheServerSurvivesAndStaysWithinBounds) {
   // stays held without the clock moving counts.
   EXPECT_TRUE(eventually([&] { return usage().packets <= before.packets + 1; }))
       << usage().packets << " packets in use, " << before.packets << " before the attack";
-  // Nothing is still counted against the attacking host.
-  EXPECT_EQ(host_count(remote, rpc_e_peer_arriving), 0u);
-  EXPECT_EQ(host_count(remote, rpc_e_peer_answer), 0u);
-  EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
-  // Whatever the attack's calls reserved or held is back, however they
-  // ended (before the attack, the normal call's server thread may still
-  // have held its reservation).
-  EXPECT_TRUE(eventually([&] { return usage().reservations <= before.reservations; }))
-      << usage().reservations << " packets reserved, " << before.reservations << " before the attack";
+  // Nothing is still counted against an attacking host, nor held in the
+  // budgets or out as a question for its calls.
+  for (const LoopSock *host : attackers()) {
+    EXPECT_EQ(host_count(*host, rpc_e_peer_arriving), 0u);
+    EXPECT_EQ(host_count(*host, rpc_e_peer_answer), 0u);
+    EXPECT_EQ(host_count(*host, rpc_e_peer_question), 0u);
+  }
   EXPECT_EQ(after.gathered, 0u);
   EXPECT_EQ(after.answers, 0u);
+  EXPECT_EQ(questions_out(), 0u);
+  // Whatever the attack's calls reserved is back, however they ended
+  // (before the attack, the normal call's server thread may still have
+  // held its reservation).
+  EXPECT_TRUE(eventually([&] { return usage().reservations <= before.reservations; }))
+      << usage().reservations << " packets reserved, " << before.reservations << " before the attack";
   // The attack's calls at rest are let go after their idle time, and their
   // hosts' entries with them.
   for (int late = 0; late < 30 && usage().hosts > before.hosts; late++) pass(1);
-  EXPECT_LE(usage().hosts, before.hosts);
+  EXPECT_LE(usage().hosts, before.hosts) << usage().hosts << " hosts counted, " << before.hosts << " before the attack";
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, DgHostile, ::testing::ValuesIn(kAttacks), row_name);
@@ -1329,6 +1360,36 @@ class DgTrickle : public DgHostile {
     send(attacker, with_body(h));
     settled(attacker);
   }
+  // Is the datagram the server's question who the client is (about the
+  // activity `about`, when given)?
+  static bool is_question(const std::vector<uint8_t> &q, uint32_t about = 0) {
+    return q.size() >= 100 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u &&
+           (!about || le32(&q[80]) == about);
+  }
+  // The attacker's socket answers the question as a sound client does:
+  // the activity's sequence (1), status 0.
+  void answer_question(const std::vector<uint8_t> &q, const sockaddr_in &to) {
+    std::vector<uint8_t> r(q.begin(), q.begin() + 80);
+    r[1] = RPC_C_DG_PT_RESPONSE;
+    r[2] = 0;
+    r[3] = 0;
+    r[74] = 8;  // body: the sequence, status 0
+    r[75] = 0;
+    r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+  }
+  // What waits at the attacker's socket now, each to `received`.
+  void read_waiting(const Received &received) {
+    while (attacker.readable(0)) {
+      sockaddr_in from{};
+      socklen_t flen = sizeof from;
+      std::vector<uint8_t> &q = settle_buffer;
+      q.resize(2048);
+      ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
+      q.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      received(q, from);
+    }
+  }
 };
 
 TEST_F(DgTrickle, AFragmentSentAgainIsNoNewsOfItsRequestAndANewOneIs) {
@@ -1392,30 +1453,12 @@ TEST_F(DgTrickle, ARequestsArrivalLimitLeavesOutItsTimeWaitingForAThread) {
     // the activity's sequence; its answer to the request is counted.
     unsigned answers = 0;
     const Received serve_questions = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
-      if (q.size() < 80) return;
-      if (q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u) {
-        std::vector<uint8_t> r(q.begin(), q.begin() + 80);
-        r[1] = RPC_C_DG_PT_RESPONSE;
-        r[2] = 0;
-        r[3] = 0;
-        r[74] = 8;  // body: the sequence, status 0
-        r[75] = 0;
-        r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
-        sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
-      } else if (q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == a) {
+      if (is_question(q))
+        answer_question(q, from);
+      else if (q.size() >= 80 && q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == a)
         answers++;
-      }
     };
-    auto read_server = [&] {
-      while (attacker.readable(0)) {
-        sockaddr_in from{};
-        socklen_t flen = sizeof from;
-        std::vector<uint8_t> q(2048);
-        ssize_t n = recvfrom(attacker.elt.sock, q.data(), q.size(), 0, reinterpret_cast<sockaddr *>(&from), &flen);
-        q.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        serve_questions(q, from);
-      }
-    };
+    auto read_server = [&] { read_waiting(serve_questions); };
     for (uint16_t n = 0; n < 20; n++) {
       fragment(n);
       settled(attacker, serve_questions);
@@ -1455,7 +1498,7 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainA
   struct Case {
     uint8_t answer;
     bool refused;          // the request is refused (else orphaned, silently)
-    unsigned given_up_by;  // simulated seconds until its aside thread is free
+    unsigned given_up_by;  // simulated seconds until its question is out no more
   };
   // The question is asked briefly (5 s), then again at length. Nocalls:
   // the second question's pings (each 2 s) run out 30 s after it was sent,
@@ -1473,26 +1516,70 @@ TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainA
     // at once.
     usleep(300 * 1000);
     EXPECT_LE(answerer.questions.load(), 1u);
-    // The question is asked aside: the call threads stay free all along.
+    // No thread waits for the answer: the call threads stay free all along.
     EXPECT_EQ(rpc__cthread_idle_count(), call_threads);
     unsigned s = 0;
-    while (s < 90 && aside_calls() > 0) {
+    while (s < 90 && questions_out() > 0) {
       pass(1);
       s++;
-      eventually([&] { return aside_calls() == 0; }, 20);
+      eventually([&] { return questions_out() == 0; }, 20);
     }
-    // The reject goes out before the aside thread is free; it may still be
-    // on its way.
+    // The reject goes out as the question ends; it may still be on its
+    // way.
     if (c.refused)
       EXPECT_TRUE(eventually([&] { return answerer.refused > 0; }));
     else
       EXPECT_FALSE(eventually([&] { return answerer.refused > 0; }, 300));
-    std::printf("[ figures  ] %s: %u questions, %u answers, the aside thread free after %u s\n",
+    std::printf("[ figures  ] %s: %u questions, %u answers, the question over after %u s\n",
                 c.answer == RPC_C_DG_PT_NOCALL ? "nocalls" : "workings", answerer.questions.load(),
                 answerer.answers.load(), s);
     EXPECT_LE(s, c.given_up_by);
     EXPECT_LE(answerer.questions.load(), s / 2 + 2);
+    // A nocall to a ping has the question sent again, as for any call.
+    if (c.answer == RPC_C_DG_PT_NOCALL) {
+      EXPECT_GE(answerer.questions.load(), s / 4) << "the question did not go again at its call's pings";
+    }
   }
+}
+
+// A who-are-you answer is one packet: an answer in fragments (a client's
+// confusion, or a peer filling the server's receive queues) fails the
+// question at its first fragment, which is not kept, and the call is
+// refused at once.
+TEST_F(DgTrickle, AQuestionAnsweredInFragmentsFailsAtTheFirstAndHoldsNothing) {
+  const unsigned packets = usage().packets;
+  const uint32_t act = 0x7f750001;
+  send(attacker, with_body(request_hdr(act, 1, 0)));
+  bool refused = false, asked = false;
+  const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    refused = refused || (q.size() >= 84 && q[1] == RPC_C_DG_PT_REJECT && le32(&q[40]) == act);
+    if (!is_question(q, act) || asked) return;
+    asked = true;
+    // Fragments 1 to 20 of the answer, out of order, fragment 0 never.
+    for (uint8_t frag = 1; frag <= 20; frag++) {
+      std::vector<uint8_t> r(q.begin(), q.begin() + 80);
+      r[1] = RPC_C_DG_PT_RESPONSE;
+      r[2] = RPC_C_DG_PF_FRAG;
+      r[3] = 0;
+      r[74] = 8;
+      r[75] = 0;
+      r[76] = frag;
+      r[77] = 0;
+      r.insert(r.end(), 8, 0);
+      sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+    }
+  };
+  // Time stands still: the refusal comes of the answer alone.
+  ASSERT_TRUE(eventually([&] {
+    read_waiting(client);
+    return refused;
+  })) << (asked ? "the call was not refused" : "no question came");
+  EXPECT_EQ(questions_out(), 0u);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+  // Its packets went, and its question's at its next second (the
+  // refusal's, sent, waits for its acknowledgement).
+  pass(1);
+  EXPECT_TRUE(eventually([&] { return usage().packets <= packets + 1; })) << usage().packets << " packets in use";
 }
 
 // More new clients of one host at once than its questions may be out,
@@ -1521,7 +1608,7 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
   }
   for (std::thread &c : clients) c.join();
   EXPECT_EQ(good.load(), kClients);
-  EXPECT_TRUE(eventually([] { return aside_calls() == 0; }));
+  EXPECT_TRUE(eventually([] { return questions_out() == 0; }));
   rpc_peer_p_t host = rpc__peer_find(&attacker.addr);
   EXPECT_EQ(rpc__peer_count(host, rpc_e_peer_question), 0u);
   rpc__peer_release(&host);
@@ -1529,43 +1616,22 @@ TEST_F(DgTrickle, MoreNewClientsOfOneHostThanItsQuestionsAreAllServed) {
 
 // A normal client's request of several fragments becomes whole (or fills
 // its receive window) while no thread can take its call: the call threads
-// busy and the pool's queue full (a known client's call goes to the
-// pools), or the aside threads busy and their queue full (a new client
-// must first say who it is). Its fragments were acknowledged as they came,
+// busy and the pool's queue full. Its fragments were acknowledged as they
+// came,
 // and its client let go of them: the call waits parked with its request
 // (no more than its window of it), and once the server has room it runs,
 // once, and is answered. Meanwhile it counts against its host and the
 // budget of gathered packets, and lets go of both at the end.
 TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceThereIsRoom) {
-  const std::function<void()> fill_pool = [&] { hold_threads_and_fill_queue(remote); };
-  // The held calls end and the queue drains. A packet of the parked
-  // call's client may hand it to a thread at once, where it may then wait
-  // on the clock for the rest of its request: the time passed below.
-  const std::function<void()> free_pool = [] { g_hold = false; };
   struct Case {
     const char *name;
-    bool new_client;
     unsigned fragments;
-    std::function<void()> fill, make_room;
   };
   const Case cases[] = {
-      {"the pool's queue full", false, 4, fill_pool, free_pool},
+      {"the pool's queue full", 4},
       // Parked once it fills its window: the rest comes once a thread
       // reads on.
-      {"the pool's queue full, a request larger than its window", false, 40, fill_pool, free_pool},
-      {"the aside threads and their queue full", true, 4,
-       [&] {
-         // One aside thread asks a host that never answers; another call
-         // of that host waits for it.
-         rpc_g_cthread_max_aside = 1;
-         send(remote, with_body(request_hdr(0x7f710001, 1, 0)));
-         send(remote, with_body(request_hdr(0x7f710002, 1, 0)));
-         settled(remote);
-         ASSERT_TRUE(eventually([] { return aside_calls() == 2; }));
-       },
-       // The questions of the silent host are given up in turn as time
-       // goes on (below).
-       [] {}},
+      {"the pool's queue full, a request larger than its window", 40},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -1575,11 +1641,7 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
     ASSERT_EQ(DgLoop::call(normal, &ifspec, 4, 0, {1}, nullptr), rpc_s_ok);  // an activity the server knows
     rpc_binding_handle_t b = normal;
     uuid_t act = activity_of(normal);
-    if (k.new_client) {
-      b = bind();
-      act = hold_idle_activities(normal);
-    }
-    k.fill();
+    hold_threads_and_fill_queue(remote);
     if (HasFatalFailure()) return;
     g_runs = 0;
     std::atomic<bool> done{false};
@@ -1613,8 +1675,12 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
     EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), p.window)
         << "a parked request's packets left the budget";
     EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
-    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), k.new_client ? 1u : 0u);
-    k.make_room();
+    EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+    // The held calls end and the queue drains. A packet of the parked
+    // call's client may hand it to a thread at once, where it may then
+    // wait on the clock for the rest of its request: the time passed
+    // below.
+    g_hold = false;
     end_call();
     EXPECT_EQ(st, rpc_s_ok);
     EXPECT_EQ(out, std::vector<uint8_t>{1});
@@ -1624,10 +1690,76 @@ TEST_F(DgTrickle, ARequestAcknowledgedWhileNoThreadCanTakeItIsAnsweredOnceOnceTh
     EXPECT_TRUE(eventually([&] { return host_count(attacker, rpc_e_peer_arriving) == 0; }));
     EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
     EXPECT_TRUE(eventually([] { return rpc__dg_pkt_held(rpc_e_dg_held_gathered) == 0; }));
-    // The silent host's calls end as their questions are given up.
-    for (int s = 0; s < 90 && aside_calls() > 0; s++) pass(1);
     drain(remote);
   }
+}
+
+// A new client's request of several fragments, its first come while the
+// server had room for its question, its last once the questions out were
+// at their bound, no host holding more of them than the client's own: its
+// fragments were acknowledged as they came, and the call waits parked
+// with its request, its question counted, until a place comes free. Then
+// its client is asked, answers, and the call runs once and is answered.
+TEST_F(DgTrickle, ARequestWholeWhileTheQuestionsAreAtTheirBoundIsAskedOnceAPlaceComesFree) {
+  rpc_g_dg_max_questions = 2;
+  // Another host's client that never answers holds one place.
+  send(remote, with_body(request_hdr(0x7f730001, 1, 0)));
+  settled(remote);
+  const uint32_t act = 0x7f730002;
+  auto fragment = [&](uint16_t n) {
+    HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_FRAG, 4);
+    h.fragnum = n;
+    h.len = 400;
+    if (n == 3) h.flags |= RPC_C_DG_PF_LAST_FRAG;
+    send(attacker, with_body(h));
+  };
+  // The client's side: the server's questions about the request are
+  // answered with its sequence, and its answer to the request counted.
+  unsigned questions = 0, answers = 0;
+  const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    if (!is_question(q, act)) return;
+    questions++;
+    answer_question(q, from);
+  };
+  const Received client_answered = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    if (q.size() >= 80 && q[1] == RPC_C_DG_PT_RESPONSE && le32(&q[40]) == act) answers++;
+    client(q, from);
+  };
+  fragment(0);
+  settled(attacker, client);
+  ASSERT_TRUE(receiving(act));
+  // A client of the same host that never answers takes the last place.
+  send(other, with_body(request_hdr(0x7f730003, 1, 0)));
+  settled(other);
+  ASSERT_EQ(questions_out(), 2u);
+  for (uint16_t n = 1; n < 4; n++) {
+    fragment(n);
+    settled(attacker, client);
+  }
+  ASSERT_TRUE(eventually([&] { return parked(act_id(act)).parked; })) << "the request was not refused a question";
+  EXPECT_EQ(questions, 0u);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 2u);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
+  g_runs = 0;
+  rpc_g_dg_max_questions = kMaxQuestions;
+  // The parked call is offered again at its next second.
+  pass(1);
+  EXPECT_TRUE(eventually([&] {
+    read_waiting(client_answered);
+    return answers > 0;
+  })) << "the request was not answered";
+  EXPECT_EQ(questions, 1u);
+  EXPECT_EQ(g_runs.load(), 1u);
+  EXPECT_EQ(g_run_bytes.load(), 4u * 400u);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 0u);
+  // The silent clients' questions end in their calls' minute.
+  for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
+  EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 0u);
+  EXPECT_EQ(host_count(remote, rpc_e_peer_question), 0u);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+  drain(remote);
+  drain(other);
+  drain(attacker);
 }
 
 // A parked request that no thread takes is given up: at its arrival limit
@@ -1687,19 +1819,59 @@ TEST_F(DgTrickle, AParkedRequestNoThreadTakesIsGivenUpAndLetsGoOfWhatItHeld) {
       << usage().packets << " packets in use, " << before.packets << " before";
 }
 
+// At the bound of questions out, a new client's question takes the place
+// of the oldest question of the host holding the most; a host holding
+// fewer keeps its own. The call whose question went is given up silently,
+// and its client's request sent again makes a new call, asked in turn.
+TEST_F(DgTrickle, AtTheBoundTheOldestQuestionOfTheHostHoldingTheMostGivesWay) {
+  rpc_g_dg_max_questions = 4;
+  crowd = other_hosts(2);
+  LoopSock &most = *crowd[0], &few = *crowd[1];
+  const uint32_t acts[] = {0x7f740001, 0x7f740002, 0x7f740003};
+  for (uint32_t act : acts) {
+    send(most, with_body(request_hdr(act, 1, 0)));
+    settled(most);
+    pass(1);
+  }
+  send(few, with_body(request_hdr(0x7f740004, 1, 0)));
+  settled(few);
+  ASSERT_EQ(questions_out(), 4u);
+  EXPECT_TRUE(served_at_once(true)) << "the new client's question did not go out at once";
+  EXPECT_FALSE(receiving(acts[0])) << "the oldest question of the host holding the most was kept";
+  EXPECT_TRUE(receiving(acts[1]));
+  EXPECT_TRUE(receiving(acts[2]));
+  EXPECT_TRUE(receiving(0x7f740004)) << "the question of a host holding fewer was given up";
+  EXPECT_EQ(host_count(most, rpc_e_peer_question), 2u);
+  EXPECT_EQ(host_count(few, rpc_e_peer_question), 1u);
+  bool refused = false;
+  settled(most, [&](const std::vector<uint8_t> &b, const sockaddr_in &) {
+    refused = refused || (b.size() >= 80 && b[1] == RPC_C_DG_PT_REJECT);
+  });
+  EXPECT_FALSE(refused) << "the call whose question went was refused";
+  // Its client sends its request again: a new call, asked about again.
+  send(most, with_body(request_hdr(acts[0], 1, 0)));
+  settled(most);
+  EXPECT_TRUE(receiving(acts[0]));
+  EXPECT_EQ(questions_out(), 4u);
+  EXPECT_EQ(host_count(most, rpc_e_peer_question), 3u);
+  // The silent clients' questions end in their calls' minute.
+  for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
+  drain(most);
+  drain(few);
+}
+
 // A server that stops gives up every question it has out at once, with
-// the clock standing still: one asked from an aside thread, one call
-// waiting for an aside thread, and one asked from a call thread (its
-// request outgrew its receive window before it was whole); their client
-// never answers. The calls are given up, not refused, and their host's
-// count of questions is back to nothing.
+// the clock standing still: two asked without a thread (their requests
+// whole), and one asked from a call thread (its request outgrew its
+// receive window before it was whole); their client never answers. The
+// calls are given up, not refused, and their host's count of questions is
+// back to nothing.
 TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
-  rpc_g_cthread_max_aside = 1;
   send(remote, with_body(request_hdr(0x7f600001, 1, 0)));
   send(remote, with_body(request_hdr(0x7f600002, 1, 0)));
   HdrFields f = request_hdr(0x7f600003, 1, RPC_C_DG_PF_FRAG);
   for (f.fragnum = 0; f.fragnum < 16; f.fragnum++) send(remote, with_body(f));
-  // The questions about the first and the third.
+  // The questions about each.
   std::set<uint32_t> asked;
   bool refused = false;
   auto read_remote = [&] {
@@ -1710,10 +1882,9 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   };
   ASSERT_TRUE(eventually([&] {
     read_remote();
-    return asked.count(0x7f600001) && asked.count(0x7f600003);
+    return asked.size() == 3;
   }));
-  EXPECT_EQ(asked.count(0x7f600002), 0u);
-  EXPECT_EQ(aside_calls(), 2u);
+  EXPECT_EQ(questions_out(), 2u);
   std::atomic<bool> stopped{false};
   std::thread stopper = stop_server(stopped);
   const bool at_once = eventually([&] { return stopped.load(); }, 5000);
@@ -1722,10 +1893,7 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   for (int s = 0; !stopped && s < 300; s++) pass(1);
   stopper.join();
   EXPECT_EQ(listen_status, rpc_s_ok);
-  unsigned32 threads = 0, calls = 0;
-  rpc__cthread_inq_aside(&threads, &calls);
-  EXPECT_EQ(threads, 0u);
-  EXPECT_EQ(calls, 0u);
+  EXPECT_EQ(questions_out(), 0u);
   usleep(100 * 1000);
   read_remote();
   EXPECT_FALSE(refused) << "a call the stop gave up was refused";

@@ -130,9 +130,10 @@
 //     --max-growth-mb N the growth allowed of a server's resident memory
 //                       less what its managers hold (64)
 //     --max-threads N   the threads a server may run at most (0: its
-//                       threads at the start, 64 aside threads, 48 for the
-//                       normal client's connections and one for each
-//                       connection the attacks keep)
+//                       threads at the start, 8 the protocols make as
+//                       they need them, 48 for the normal client's
+//                       connections and one for each connection the
+//                       attacks keep)
 //     --stop-ms N       the longest a server may take to stop (5000)
 //     --settle S        the quiet phase's limit (120: beyond the minute a
 //                       request may take to arrive and the half minute an
@@ -711,7 +712,7 @@ int main(int argc, char **argv) {
     Server *s = w.server;
     const long excess = s->excess_kib() >= 0 ? s->excess_kib() - w.rss0 : w.rss_max - w.rss0;
     const long thread_limit =
-        o.max_threads ? static_cast<long>(o.max_threads) : w.threads0 + 64 + 48 + w.attack_connections;
+        o.max_threads ? static_cast<long>(o.max_threads) : w.threads0 + 8 + 48 + w.attack_connections;
     printf(
         "  %s: resident %s at the start, %s at most (+%s), %s at the end; its managers held %s at most; resident "
         "less held grew by %s at most\n",
