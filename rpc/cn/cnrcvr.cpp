@@ -495,9 +495,13 @@ bool CutWholeFragments(rpc_cn_fragbuf_p_t ahead, rpc_cn_fragbuf_p_t fb, unsigned
   return true;
 }
 
+// Only the header is cleared: the area is written by reads alone, so that
+// the pages of a connection that reads little (one idle between calls, of
+// which a server keeps hundreds) are never touched.
 rpc_cn_fragbuf_p_t AllocReadAhead() {
   auto *ahead = static_cast<rpc_cn_fragbuf_p_t>(
-      rpc__mem_alloc(sizeof(rpc_cn_fragbuf_t) + kReadAheadSize, RPC_C_MEM_CN_LG_FRAGBUF));
+      rpc__mem_realloc(nullptr, sizeof(rpc_cn_fragbuf_t) + kReadAheadSize, RPC_C_MEM_CN_LG_FRAGBUF));
+  memset(static_cast<void *>(ahead), 0, sizeof *ahead);
   ahead->max_data_size = kReadAheadSize;
   ahead->fragbuf_dealloc = FreeReadAhead;
   ahead->data_p = ReadAheadArea(ahead);
