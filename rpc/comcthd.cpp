@@ -1367,3 +1367,48 @@ boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
   RPC_MUTEX_UNLOCK(cts().mutex);
   return given_up ? FALSE : TRUE;
 }
+
+struct rpc_cthread_ender_t {
+  dce_pthread_mutex_t mutex = nullptr;
+  dce_pthread_cond_t work = nullptr;
+  void (*end)(void) = nullptr;
+  bool due = false;
+  bool made = false;
+};
+
+namespace {
+
+dce_pthread_addr_t ender_thread(dce_pthread_addr_t arg) {
+  dce_pthread_setcancel(DCE_CANCEL_OFF);
+  auto *e = static_cast<rpc_cthread_ender_t *>(arg);
+  for (;;) {
+    RPC_MUTEX_LOCK(e->mutex);
+    while (!e->due) RPC_COND_WAIT(e->work, e->mutex);
+    e->due = false;
+    RPC_MUTEX_UNLOCK(e->mutex);
+    e->end();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+rpc_cthread_ender_t *rpc__cthread_ender_new(void (*end)(void)) {
+  auto *e = new rpc_cthread_ender_t;
+  RPC_MUTEX_INIT(e->mutex);
+  RPC_COND_INIT(e->work);
+  e->end = end;
+  return e;
+}
+
+void rpc__cthread_ender_wake(rpc_cthread_ender_t *e) {
+  RPC_MUTEX_LOCK(e->mutex);
+  e->due = true;
+  dce_pthread_t thread;
+  if (!e->made && dce_pthread_create(&thread, rpc_g_default_pthread_attr, ender_thread, e) == 0) {
+    dce_pthread_detach(&thread);
+    e->made = true;
+  }
+  RPC_COND_SIGNAL(e->work);
+  RPC_MUTEX_UNLOCK(e->mutex);
+}

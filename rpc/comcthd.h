@@ -322,6 +322,17 @@ extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_
  * its slot, asks first, as by then the call may have ended and its record
  * serve another. Takes the call-thread mutex. */
 boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call);
+/* A thread of a protocol that ends, off the pools' lock, the calls its
+ * slot of rpc_g_cthread_give_up_wait was given: rpc__cthread_ender_wake
+ * (from the slot, the call-thread mutex held) makes the thread at its
+ * first need and wakes it, and the thread runs end() once for however
+ * many wake-ups came since it last ran, with no lock held. Without the
+ * thread (none could be made) nothing runs: the calls end at their waits'
+ * limits, and a later wake-up tries to make it again. The thread lives as
+ * long as the process. */
+typedef struct rpc_cthread_ender_t rpc_cthread_ender_t;
+rpc_cthread_ender_t *rpc__cthread_ender_new(void (*end)(void));
+void rpc__cthread_ender_wake(rpc_cthread_ender_t *ender);
 /* TRUE while the server listens (the pools started): FALSE from the start
  * of its stop, when what waits on a peer is to be given up. */
 boolean32 rpc__cthread_started(void);

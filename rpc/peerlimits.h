@@ -24,7 +24,7 @@
  *   answers; the questions out over all hosts are bounded by
  *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
  *   most gives up its oldest question first.
-
+ *
  * - rpc_g_peer_max_connections: connections a connection server keeps open
  *   to one host at once, bound or not, idle or busy (default 128, a
  *   quarter of rpc_g_cn_max_server_connections' default: a client keeps a

@@ -179,7 +179,7 @@ void rpc__cn_init(rpc_protocol_call_vector_p_t *call_epv, rpc_protocol_mgmt_vect
   // A server that stops ends its connections' waits on their peers.
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCACN] = rpc__cn_end_peer_waits;
   // A full pool gives up the call of the host holding the most first.
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = rpc__cn_give_up_wait;
+  rpc__cn_give_up_install();
   if (RPC_DBG(19, 5)) atexit(rpc__cn_stats_print);
   *fork_handler = nullptr;
   *status = rpc_s_ok;

@@ -59,45 +59,22 @@ void EndConnections(Pick ends, const char *why) {
   }
 }
 
-// The thread that ends the connections of calls given up, and what wakes
-// it. Never destroyed: the thread lives as long as the process.
-struct Ender {
-  dce_pthread_mutex_t mutex = nullptr;
-  dce_pthread_cond_t work = nullptr;
-  bool due = false;
-  bool made = false;
-};
-Ender &Ends() {
-  static Ender *e = nullptr;
-  static dce_pthread_once_t once = dce_pthread_once_init;
-  dce_pthread_once(&once, [] {
-    e = new Ender;
-    RPC_MUTEX_INIT(e->mutex);
-    RPC_COND_INIT(e->work);
-  });
-  return *e;
+// Ends the connections of the calls given up (no lock held): the thread of
+// the pools' ender runs it.
+void EndGivenUp() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EndConnections(
+      [](rpc_cn_assoc_p_t assoc) {
+        if (!GivenUp(assoc)) return false;
+        __atomic_store_n(&assoc->call->u.server.given_up, kEnded, __ATOMIC_RELAXED);
+        return true;
+      },
+      "a quieter host's call took its call's place");
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
-dce_pthread_addr_t EndGivenUp(dce_pthread_addr_t) {
-  dce_pthread_setcancel(DCE_CANCEL_OFF);
-  Ender &e = Ends();
-  for (;;) {
-    RPC_MUTEX_LOCK(e.mutex);
-    while (!e.due) RPC_COND_WAIT(e.work, e.mutex);
-    e.due = false;
-    RPC_MUTEX_UNLOCK(e.mutex);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    EndConnections(
-        [](rpc_cn_assoc_p_t assoc) {
-          if (!GivenUp(assoc)) return false;
-          __atomic_store_n(&assoc->call->u.server.given_up, kEnded, __ATOMIC_RELAXED);
-          return true;
-        },
-        "a quieter host's call took its call's place");
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  }
-  return nullptr;
-}
+// Made as the protocol starts (rpc__cn_give_up_install), before any call.
+rpc_cthread_ender_t *ender = nullptr;
 
 }  // namespace
 
@@ -110,19 +87,12 @@ void rpc__cn_end_peer_waits(void) {
 void rpc__cn_give_up_wait(rpc_call_rep_p_t call) {
   auto *c = reinterpret_cast<rpc_cn_call_rep_p_t>(call);
   __atomic_store_n(&c->u.server.given_up, kGivenUp, __ATOMIC_RELEASE);
-  Ender &e = Ends();
-  RPC_MUTEX_LOCK(e.mutex);
-  e.due = true;
-  // Without the thread the call ends at its wait's limit, or as its thread
-  // next tells the pools of its peer's progress; a later call given up
-  // tries again.
-  dce_pthread_t thread;
-  if (!e.made && dce_pthread_create(&thread, rpc_g_default_pthread_attr, EndGivenUp, nullptr) == 0) {
-    dce_pthread_detach(&thread);
-    e.made = true;
-  }
-  RPC_COND_SIGNAL(e.work);
-  RPC_MUTEX_UNLOCK(e.mutex);
+  rpc__cthread_ender_wake(ender);
+}
+
+void rpc__cn_give_up_install(void) {
+  if (!ender) ender = rpc__cthread_ender_new(EndGivenUp);
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = rpc__cn_give_up_wait;
 }
 
 boolean32 rpc__cn_peer_wait_begin(rpc_cn_assoc_p_t assoc, unsigned32 wait) {

@@ -55,9 +55,11 @@ void rpc__cn_peer_wait_end(rpc_cn_assoc_p_t assoc, unsigned32 wait);
 // the server call given up and wakes the protocol's thread that ends such
 // calls' connections (made on first need and kept), which takes the global
 // mutex. A call given up after its connection ended, or ended meanwhile,
-// is left as it is. Leaf lock: a mutex of its own, below the call-thread
-// mutex.
+// is left as it is. The thread is the pools' ender (rpc/comcthd.h).
 void rpc__cn_give_up_wait(rpc_call_rep_p_t call);
+// Sets the protocol's slot of rpc_g_cthread_give_up_wait, and makes its
+// ender first (as the protocol starts, before any call).
+void rpc__cn_give_up_install(void);
 
 RPC_END_DECLS
 

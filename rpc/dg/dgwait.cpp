@@ -13,8 +13,6 @@
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 
-#include <vector>
-
 namespace {
 
 rpc_dg_scall_p_t as_scall(rpc_dg_call_p_t call) {
@@ -67,12 +65,8 @@ void give_up_if(rpc_dg_scall_p_t scall, bool (*which)(const rpc_dg_scall_t &scal
   if (way) rpc__dg_ccallt_each(end_question, way);
 }
 
-struct Wanted {
-  rpc_call_rep_p_t call;
-};
-
-void give_up_if_wanted(rpc_dg_scall_p_t scall, pointer_t arg) {
-  if (&scall->c.c == static_cast<Wanted *>(arg)->call) give_up_if(scall, waits_on_client);
+void give_up_if_wanted(rpc_dg_scall_p_t scall, pointer_t call) {
+  if (&scall->c.c == static_cast<rpc_call_rep_p_t>(call)) give_up_if(scall, waits_on_client);
 }
 
 void give_up_at_stop(rpc_dg_scall_p_t scall, pointer_t) {
@@ -124,70 +118,34 @@ boolean32 answer_room(rpc_dg_call_p_t call) {
   return rpc__dg_call_is_scall(call) && rpc__dg_answer_room(as_scall(call));
 }
 
-/* Calls whose waits the pools gave up, to be ended off the pools' lock by
- * a thread of their own, made at the first; the thread and these live as
- * long as the process. Only the calls' addresses are kept: by the time the
- * thread comes to one it may have ended, its record serving another, so
- * each is ended only while the pools still say they gave it up. */
-struct GivenUp {
-  dce_pthread_mutex_t mutex = nullptr;
-  dce_pthread_cond_t work = nullptr;
-  std::vector<rpc_call_rep_p_t> calls;
-  bool made = false;
-};
-GivenUp &given_up() {
-  static GivenUp *g = nullptr;
-  static dce_pthread_once_t once = dce_pthread_once_init;
-  dce_pthread_once(&once, [] {
-    g = new GivenUp;
-    RPC_MUTEX_INIT(g->mutex);
-    RPC_COND_INIT(g->work);
-  });
-  return *g;
-}
-
 /* Does the call wait on its client on its thread, and have the pools given
  * that wait up? */
 bool given_up_by_the_pools(const rpc_dg_scall_t &scall) {
   return waits_on_client(scall) && rpc__cthread_given_up(const_cast<rpc_call_rep_p_t>(&scall.c.c));
 }
 
-void end_if_given_up(rpc_dg_scall_p_t scall, pointer_t arg) {
-  if (&scall->c.c == static_cast<rpc_call_rep_p_t>(arg)) give_up_if(scall, given_up_by_the_pools);
+void give_up_if_given_up(rpc_dg_scall_p_t scall, pointer_t) {
+  give_up_if(scall, given_up_by_the_pools);
 }
 
-dce_pthread_addr_t end_given_up(dce_pthread_addr_t) {
-  dce_pthread_setcancel(DCE_CANCEL_OFF);
-  GivenUp &g = given_up();
-  std::vector<rpc_call_rep_p_t> calls;
-  for (;;) {
-    RPC_MUTEX_LOCK(g.mutex);
-    while (g.calls.empty()) RPC_COND_WAIT(g.work, g.mutex);
-    calls.swap(g.calls);
-    RPC_MUTEX_UNLOCK(g.mutex);
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    for (rpc_call_rep_p_t call : calls) rpc__dg_sct_each_scall(end_if_given_up, call);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    calls.clear();
-  }
-  return nullptr;
+/* Ends the calls whose waits the pools gave up (no lock held), on the
+ * thread of the pools' ender. Only the calls the pools still say they gave
+ * up are ended: a call given up may have ended by now, its record serving
+ * another. */
+void end_given_up() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc__dg_sct_each_scall(give_up_if_given_up, nullptr);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
+
+/* Made as the protocol starts (rpc__dg_wait_install), before any call. */
+rpc_cthread_ender_t *ender = nullptr;
 
 /* The protocol's slot of rpc_g_cthread_give_up_wait (the call-thread mutex
- * held: no call's lock may be taken here). Without the thread the call
- * ends at its wait's limit, or as its thread next asks the pools to wait;
- * a later call given up tries again to make it. */
-void give_up_soon(rpc_call_rep_p_t call) {
-  GivenUp &g = given_up();
-  RPC_MUTEX_LOCK(g.mutex);
-  g.calls.push_back(call);
-  dce_pthread_t thread;
-  if (!g.made && dce_pthread_create(&thread, rpc_g_default_pthread_attr, end_given_up, nullptr) == 0) {
-    dce_pthread_detach(&thread);
-    g.made = true;
-  }
-  RPC_COND_SIGNAL(g.work);
-  RPC_MUTEX_UNLOCK(g.mutex);
+ * held: no call's lock may be taken here): the ender's thread ends the
+ * call. */
+void give_up_soon(rpc_call_rep_p_t) {
+  rpc__cthread_ender_wake(ender);
 }
 
 }  // namespace
@@ -197,13 +155,13 @@ void rpc__dg_wait_install(void) {
   rpc_g_dg_peer_wait_end = wait_end;
   rpc_g_dg_answer_room = answer_room;
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
+  if (!ender) ender = rpc__cthread_ender_new(end_given_up);
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = give_up_soon;
 }
 
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call) {
-  Wanted wanted{call};
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  rpc__dg_sct_each_scall(give_up_if_wanted, &wanted);
+  rpc__dg_sct_each_scall(give_up_if_wanted, call);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 

@@ -45,9 +45,9 @@ void rpc__dg_wait_install(void);
  * meanwhile: it is looked for among the server's calls, so the caller
  * need not keep it alive. Takes the global mutex and the call's lock: the
  * caller holds neither, nor the call-thread mutex. The protocol's slot of
- * rpc_g_cthread_give_up_wait, called under the call-thread mutex, hands
- * the call to a thread of its own that does the same for a call the pools
- * still say they gave up (rpc__cthread_given_up). */
+ * rpc_g_cthread_give_up_wait, called under the call-thread mutex, wakes
+ * the protocol's ender (rpc/comcthd.h), whose thread does the same for
+ * every call the pools still say they gave up (rpc__cthread_given_up). */
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call);
 
 /* The protocol's slot of rpc_g_cthread_end_peer_waits: the server stops,
