@@ -564,10 +564,14 @@ TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHos
         progress[row.progressed] = true;
         ASSERT_TRUE(eventually([&] { return holders[row.progressed]->progress_taken.load() == 1; }));
       }
+      // A call whose request is still arriving asks as it is handed over;
+      // one whose answer is untaken, as it comes to wait.
       const unsigned32 st = arriving ? invoke(&asker, 0, true) : rpc_s_ok;
       asks = true;
       if (row.given_up >= 0) {
-        EXPECT_EQ(st, rpc_s_ok);
+        if (arriving) {
+          EXPECT_EQ(st, rpc_s_ok);
+        }
         EXPECT_TRUE(eventually([&] { return asker.started.load(); }));
         if (!arriving) {
           EXPECT_TRUE(eventually([&] { return asker.may_wait.load() == 1; }));

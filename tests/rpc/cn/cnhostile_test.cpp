@@ -48,11 +48,13 @@ using cntest::Bytes;
 using Clock = std::chrono::steady_clock;
 
 // ---- The server's interface ----
-// 0: echo; 1: waits `slow_ms`, then answers four bytes in a buffer of its
-// own, releasing what a failed send left as a generated stub does;
+// 0: echo; 1: waits `slow_ms` (and while `managers_held`), then answers
+// four bytes in a buffer of its own, releasing what a failed send left as a
+// generated stub does;
 // 2: answers with transmit and then block-until-free (its last fragment
 // carries nothing); 3: waits `slow_ms` before it reads its request.
 std::atomic<int> slow_ms{800};
+std::atomic<bool> managers_held{false};
 std::atomic<int> slow_runs{0};
 std::atomic<unsigned32> slow_send_status{0};
 
@@ -94,6 +96,7 @@ void SlowStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *
   Bytes req;
   *st = ReceiveRest(call, elt, &req);
   Pause(slow_ms);
+  while (managers_held) Pause(1);
   OneVec v({1, 2, 3, 4});
   rpc_comm_transmit(call, &v.v, st);
   slow_send_status = *st;
@@ -1214,6 +1217,7 @@ class CnHostileConnections : public CnHostileUnhurried {
   static constexpr unsigned kNewcomer = 10;
   unsigned32 hosts_before = 0;
   unsigned32 connections_before = 0;
+  const unsigned32 host_bound_before = rpc_g_peer_max_connections;
 
   void SetUp() override {
     CnHostileUnhurried::SetUp();
@@ -1225,9 +1229,10 @@ class CnHostileConnections : public CnHostileUnhurried {
     connections_before = ServerConnections();
   }
   void TearDown() override {
+    managers_held = false;
     CnHostileUnhurried::TearDown();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    rpc_g_peer_max_connections = 128;
+    rpc_g_peer_max_connections = host_bound_before;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
@@ -1319,17 +1324,25 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
     // The normal client's calls, each on a connection of its own.
     Bytes large(200 * 1024);
     for (size_t i = 0; i < large.size(); i++) large[i] = static_cast<unsigned8>(i * 11);
-    const auto start = Clock::now();
+    // Only the calls are timed, not the client's letting go of its
+    // connections between them.
+    Clock::duration took{};
+    auto timed = [&took](unsigned32 st_of_call, Clock::time_point since) {
+      took += Clock::now() - since;
+      return st_of_call;
+    };
     Bytes null_reply, large_reply, big_reply;
     EXPECT_TRUE(DropClientConnections());
-    EXPECT_EQ(Call(0, {}, {}, &null_reply), rpc_s_ok) << "the null call";
+    auto since = Clock::now();
+    EXPECT_EQ(timed(Call(0, {}, {}, &null_reply), since), rpc_s_ok) << "the null call";
     EXPECT_TRUE(DropClientConnections());
-    EXPECT_EQ(Call(0, {}, large, &large_reply), rpc_s_ok) << "the 200 KB request";
+    since = Clock::now();
+    EXPECT_EQ(timed(Call(0, {}, large, &large_reply), since), rpc_s_ok) << "the 200 KB request";
     EXPECT_EQ(large_reply, large);
     EXPECT_TRUE(DropClientConnections());
-    EXPECT_EQ(Call(4, {}, Bytes(8, 4), &big_reply), rpc_s_ok) << "the 8 MiB answer";
+    since = Clock::now();
+    EXPECT_EQ(timed(Call(4, {}, Bytes(8, 4), &big_reply), since), rpc_s_ok) << "the 8 MiB answer";
     EXPECT_EQ(big_reply.size(), kBigAnswer);
-    const auto took = Clock::now() - start;
     EXPECT_LT(took, kAtOnce);
     printf("[ connections ] %s: the normal client's calls took %lld ms; %s\n", row.name,
            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
@@ -1370,6 +1383,8 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostOnlyWhatRu
     unsigned32 total = 0;
     for (const std::string &h : row.hosts) total += static_cast<unsigned32>(h.size());
     SetLimits(128, total);
+    // The managers run until the newcomer has been served or refused.
+    managers_held = true;
     std::vector<std::vector<int>> fds(row.hosts.size());
     unsigned gathered = 0, running = 0;
     for (size_t h = 0; h < row.hosts.size(); h++)
@@ -1393,6 +1408,7 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostOnlyWhatRu
 
     const bool served = Bound(ConnectFrom(kNewcomer));
     EXPECT_EQ(served, row.gives_host >= 0);
+    managers_held = false;
     for (size_t h = 0; h < row.hosts.size(); h++)
       for (size_t c = 0; c < fds[h].size(); c++) {
         SCOPED_TRACE("connection " + std::to_string(c) + " of host " + std::to_string(h));

@@ -40,6 +40,24 @@ namespace {
 
 std::atomic<bool> g_hold{false};
 
+// A sound client's answer to the server's question who it is (q, its
+// request): the activity's sequence (1), status 0; as fragment `frag` of a
+// longer answer when frag >= 0.
+std::vector<uint8_t> question_answer(const std::vector<uint8_t> &q, int frag = -1) {
+  std::vector<uint8_t> a(q.begin(), q.begin() + 80);
+  a[1] = RPC_C_DG_PT_RESPONSE;
+  a[2] = frag >= 0 ? RPC_C_DG_PF_FRAG : 0;
+  a[3] = 0;
+  a[74] = 8;  // body: the sequence, the status
+  a[75] = 0;
+  if (frag >= 0) {
+    a[76] = static_cast<uint8_t>(frag);
+    a[77] = static_cast<uint8_t>(frag >> 8);
+  }
+  a.insert(a.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+  return a;
+}
+
 void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
   std::vector<uint8_t> body;
@@ -188,17 +206,17 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     DgLoop::TearDown();
     release_held_activities();
     rpc_g_dg_max_answer_pkts = answer_pkts;
-    rpc_g_dg_max_questions = kMaxQuestions;
+    rpc_g_dg_max_questions = max_questions;
   }
   // The call threads the server starts with.
   unsigned start_threads = 2;
-  // The answers' budget, which a row may lower.
+  // The answers' budget and the bound of questions out, which a row may
+  // lower.
   const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
+  const unsigned32 max_questions = rpc_g_dg_max_questions;
 
  public:
   unsigned threads() const { return call_threads; }
-  // The questions a server may have out at once, by default.
-  static constexpr unsigned32 kMaxQuestions = 256;
   static std::vector<uint8_t> with_body(const HdrFields &h) {
     std::vector<uint8_t> b = h.bytes();
     b.resize(80 + h.len, 0xA5);
@@ -487,16 +505,15 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
         if (n < 80 || le32(&q[24]) != 0x333a2276u) continue;
         if (q[1] == RPC_C_DG_PT_REQUEST) questions++;
         if (q[1] != RPC_C_DG_PT_REQUEST && q[1] != RPC_C_DG_PT_PING) continue;
-        std::vector<uint8_t> a(q.begin(), q.begin() + 80);
-        a[1] = type;
-        a[2] = 0;
-        a[74] = a[75] = 0;
+        std::vector<uint8_t> a;
         if (type == RPC_C_DG_PT_RESPONSE) {
-          // The question's answer: the activity's sequence is 1, status 0.
           if (q[1] != RPC_C_DG_PT_REQUEST) continue;
-          a[3] = 0;
-          a[74] = 8;
-          a.insert(a.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+          a = question_answer(q);
+        } else {
+          a.assign(q.begin(), q.begin() + 80);
+          a[1] = type;
+          a[2] = 0;
+          a[74] = a[75] = 0;
         }
         sendto(sock.elt.sock, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&peer), plen);
         answers++;
@@ -1369,13 +1386,7 @@ class DgTrickle : public DgHostile {
   // The attacker's socket answers the question as a sound client does:
   // the activity's sequence (1), status 0.
   void answer_question(const std::vector<uint8_t> &q, const sockaddr_in &to) {
-    std::vector<uint8_t> r(q.begin(), q.begin() + 80);
-    r[1] = RPC_C_DG_PT_RESPONSE;
-    r[2] = 0;
-    r[3] = 0;
-    r[74] = 8;  // body: the sequence, status 0
-    r[75] = 0;
-    r.insert(r.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    const std::vector<uint8_t> r = question_answer(q);
     sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
   }
   // What waits at the attacker's socket now, each to `received`.
@@ -1556,16 +1567,8 @@ TEST_F(DgTrickle, AQuestionAnsweredInFragmentsFailsAtTheFirstAndHoldsNothing) {
     if (!is_question(q, act) || asked) return;
     asked = true;
     // Fragments 1 to 20 of the answer, out of order, fragment 0 never.
-    for (uint8_t frag = 1; frag <= 20; frag++) {
-      std::vector<uint8_t> r(q.begin(), q.begin() + 80);
-      r[1] = RPC_C_DG_PT_RESPONSE;
-      r[2] = RPC_C_DG_PF_FRAG;
-      r[3] = 0;
-      r[74] = 8;
-      r[75] = 0;
-      r[76] = frag;
-      r[77] = 0;
-      r.insert(r.end(), 8, 0);
+    for (int frag = 1; frag <= 20; frag++) {
+      const std::vector<uint8_t> r = question_answer(q, frag);
       sendto(attacker.elt.sock, r.data(), r.size(), 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
     }
   };
@@ -1741,7 +1744,7 @@ TEST_F(DgTrickle, ARequestWholeWhileTheQuestionsAreAtTheirBoundIsAskedOnceAPlace
   EXPECT_EQ(host_count(attacker, rpc_e_peer_question), 2u);
   EXPECT_EQ(host_count(attacker, rpc_e_peer_arriving), 1u);
   g_runs = 0;
-  rpc_g_dg_max_questions = kMaxQuestions;
+  rpc_g_dg_max_questions = max_questions;
   // The parked call is offered again at its next second.
   pass(1);
   EXPECT_TRUE(eventually([&] {
@@ -1876,7 +1879,7 @@ TEST_F(DgTrickle, TheStopGivesUpEveryQuestionOutAtOnce) {
   bool refused = false;
   auto read_remote = [&] {
     for (std::vector<uint8_t> q; !(q = remote.recv_raw()).empty();) {
-      if (q.size() >= 100 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u) asked.insert(le32(&q[80]));
+      if (is_question(q)) asked.insert(le32(&q[80]));
       if (q.size() >= 84 && q[1] == RPC_C_DG_PT_REJECT) refused = true;
     }
   };
@@ -1977,7 +1980,7 @@ TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
        [&](uint32_t act) {
          bool asked = false;
          const Received question = [&](const std::vector<uint8_t> &q, const sockaddr_in &) {
-           asked = asked || (q.size() >= 80 && q[1] == RPC_C_DG_PT_REQUEST && le32(&q[24]) == 0x333a2276u);
+           asked = asked || is_question(q);
          };
          half_request(*hosts[1], act, 0);
          settled(*hosts[1], question);
@@ -2019,8 +2022,8 @@ TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
     const unsigned idle = rpc__cthread_idle_count();
     rpc__dg_scall_give_up_wait(call_of(act));
     if (k.given_up) {
-      EXPECT_TRUE(eventually([&] { return !receiving(act) && !waits(act); }, 2000)) << "the call still waits";
-      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == idle + 1; }, 2000))
+      EXPECT_TRUE(eventually([&] { return !receiving(act) && !waits(act); })) << "the call still waits";
+      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == idle + 1; }))
           << "its thread was not freed";
     } else {
       usleep(100 * 1000);
@@ -2054,10 +2057,10 @@ TEST_F(DgPeerWaits, AQuietHostsAnswerTakesThePlaceOfTheLongestWaitingCallWhenThe
   EXPECT_EQ(rpc__cthread_idle_count(), 1u);
   send(*hosts[3], with_body(request_hdr(acts[3], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
   settled(*hosts[3]);
-  EXPECT_TRUE(eventually([&] { return waits(acts[3]) && !waits(acts[0]); }, 2000))
+  EXPECT_TRUE(eventually([&] { return waits(acts[3]) && !waits(acts[0]); }))
       << "the quiet host's answer did not take the place of the longest waiting";
   EXPECT_TRUE(waits(acts[1]) && waits(acts[2])) << "a call waiting less long was given up";
-  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 1; }, 2000)) << "the thread given up was not freed";
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 1; })) << "the thread given up was not freed";
   for (const auto &h : hosts) drain(*h);
 }
 
@@ -2084,6 +2087,8 @@ TEST_F(DgPeerWaits, TheStopGivesUpEveryWaitOnAPeerAtOnceAndWaitsForTheManagersTh
   std::thread stopper = stop_server(stopped);
   EXPECT_TRUE(eventually([&] { return std::none_of(std::begin(waiting), std::end(waiting), waits); }, 5000))
       << "the stop left a call waiting on its client";
+  // A stop that did not wait for the manager would return within moments.
+  usleep(200 * 1000);
   EXPECT_FALSE(stopped) << "the stop did not wait for the manager that runs";
   g_hold = false;
   EXPECT_TRUE(eventually([&] { return stopped.load(); }, 5000)) << "the stop waited for a client";

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "rpc/cn/cnpkt.h"
 #include "tests/rpc/dg/dghdr.h"
 #include "tests/rpc/proc/attack/attack.h"
 #include "tests/rpc/proc/common/procif.h"
@@ -408,7 +409,6 @@ void attack_way_rate(const sockaddr_in &server, unsigned per_second) {
 // nothing, kept open. One the server refuses, closes or asks to shut down
 // (a shutdown packet) is closed here and made again a second later.
 void attack_cn_idle(const sockaddr_in &server, unsigned count) {
-  constexpr uint8_t kBindAck = 12, kBindNak = 13, kShutdown = 17;
   enum class State { closed, connecting, binding, bound };
   struct Conn {
     int fd = -1;
@@ -436,14 +436,14 @@ void attack_cn_idle(const sockaddr_in &server, unsigned count) {
       if (c.in.size() < len) return true;
       const uint8_t ptype = c.in[2];
       c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(len));
-      if (ptype == kBindAck && c.state == State::binding) {
+      if (ptype == RPC_C_CN_PKT_BIND_ACK && c.state == State::binding) {
         c.state = State::bound;
         g_sent.idle_bound++;
         g_sent.idle_open++;
-      } else if (ptype == kBindNak) {
+      } else if (ptype == RPC_C_CN_PKT_BIND_NAK) {
         end(c, g_sent.idle_refused);
         return false;
-      } else if (ptype == kShutdown) {
+      } else if (ptype == RPC_C_CN_PKT_SHUTDOWN) {
         end(c, g_sent.idle_shutdowns);
         return false;
       }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "rpc/cn/cnpkt.h"
 #include "rpc/combind.h"
 #include "rpc/commgmt.h"
 #include "rpc/rpcsts.h"
@@ -256,7 +257,6 @@ bool read_pdu(int fd, Bytes &pdu) {
 // answer's stub data (the array's length, the bytes, padding to four, the
 // status) is checked whole; a call answered wrong fails with ffffffff.
 unsigned32 NormalClient::fresh_answer_call() {
-  constexpr uint8_t kResponse = 2, kFault = 3, kBindAck = 12, kLastFrag = 0x02;
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return rpc_s_connect_rejected;
   // A call that does not end holds its slot, not the client.
@@ -268,19 +268,19 @@ unsigned32 NormalClient::fresh_answer_call() {
   if (connect(fd, reinterpret_cast<const sockaddr *>(&addr_), sizeof addr_) != 0) {
     st = rpc_s_connect_rejected;
   } else if (send_all(fd, cntest::BindPdu(interface_id(), ndr_syntax())) && read_pdu(fd, pdu) &&
-             pdu[2] == kBindAck && send_all(fd, cntest::Request(2, 0x03, proctest::kFill, fill_body(bytes_)))) {
+             pdu[2] == RPC_C_CN_PKT_BIND_ACK && send_all(fd, cntest::Request(2, 0x03, proctest::kFill, fill_body(bytes_)))) {
     stub.reserve(bytes_ + 16);
     while (read_pdu(fd, pdu)) {
-      if (pdu[2] == kFault) {
+      if (pdu[2] == RPC_C_CN_PKT_FAULT) {
         st = pdu.size() >= 28 ? cntest::U32(pdu, 24) : rpc_s_protocol_error;
         break;
       }
-      if (pdu[2] != kResponse || pdu.size() < 24u + cntest::U16(pdu, 10)) {
+      if (pdu[2] != RPC_C_CN_PKT_RESPONSE || pdu.size() < 24u + cntest::U16(pdu, 10)) {
         st = rpc_s_protocol_error;
         break;
       }
       stub.insert(stub.end(), pdu.begin() + 24, pdu.end() - cntest::U16(pdu, 10));
-      if (pdu[3] & kLastFrag) {
+      if (pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG) {
         const size_t status_at = (4 + size_t{bytes_} + 3) & ~size_t{3};
         bool right = stub.size() == status_at + 4 && cntest::U32(stub, 0) == bytes_ &&
                      cntest::U32(stub, status_at) == rpc_s_ok;
