@@ -1358,7 +1358,8 @@ boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call) {
   return given_up ? TRUE : FALSE;
 }
 
-boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes) {
+  (void)bytes;
   cthread_elt_p_t self = serving;
   if (!self) return TRUE;
   RPC_MUTEX_LOCK(cts().mutex);

@@ -278,7 +278,8 @@ unsigned32 rpc__cthread_idle_count(void);
  * thread or for a call counted already.
  *
  * rpc__cthread_call_progress: the peer of the call, running on the
- * calling thread, made progress (a piece of its request came while the
+ * calling thread, made progress of `bytes` (request bytes taken in, answer
+ * bytes its client took; 0 for a sign of life that moved none) (a piece of its request came while the
  * rest is still arriving, or its client took some of its answer): a call
  * counted as waiting on its peer counts its wait from now, for the choice
  * of the call given up, so that a client sending or reading as fast as it
@@ -287,7 +288,7 @@ unsigned32 rpc__cthread_idle_count(void);
  * otherwise, and on another thread. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
-boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call);
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes);
 /* A peer that never answers, or never reads, must not hold the server's
  * stop: each protocol sets its slot of rpc_g_cthread_end_peer_waits (by
  * protocol id) to a routine that ends, at once, every wait of its server

@@ -18,6 +18,8 @@ unsigned32 rpc_g_peer_max_arriving = 8;
 unsigned32 rpc_g_peer_max_answers = 8;
 unsigned32 rpc_g_peer_max_questions = 4;
 unsigned32 rpc_g_peer_max_connections = 128;
+unsigned32 rpc_g_peer_stall_seconds = 2;
+unsigned32 rpc_g_peer_min_pace = 16384;
 
 namespace {
 
@@ -270,4 +272,36 @@ unsigned32 rpc__peer_entries(void) {
   const unsigned32 n = static_cast<unsigned32>(t.hosts.size());
   RPC_MUTEX_UNLOCK(t.mutex);
   return n;
+}
+
+namespace {
+
+rpc_clock_t StallWindow() { return RPC_CLOCK_SEC(rpc_g_peer_stall_seconds > 0 ? rpc_g_peer_stall_seconds : 1); }
+
+}  // namespace
+
+void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) {
+  pace->good = now;
+  pace->window = now;
+  pace->bytes = 0;
+}
+
+/* A window that ran out without the minimum starts afresh at the next move,
+ * so a peer must keep up the pace in every window, not make up a slow one
+ * with a burst long after. */
+void rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
+  if (now - pace->window >= StallWindow()) {
+    pace->window = now;
+    pace->bytes = 0;
+  }
+  pace->bytes = bytes > 0xffffffffu - pace->bytes ? 0xffffffffu : pace->bytes + bytes;
+  if (pace->bytes >= (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1)) {
+    pace->good = now;
+    pace->window = now;
+    pace->bytes = 0;
+  }
+}
+
+boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {
+  return now - pace->good >= StallWindow() ? TRUE : FALSE;
 }

@@ -21,6 +21,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/dce_time.h"
 #include "rpc/rpcbase.h"
+#include "rpc/rpcclock.h"
 
 RPC_BEGIN_DECLS
 
@@ -71,6 +72,23 @@ unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
 boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr);
 /* TRUE when both name one host. */
 boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
+
+/* A peer's pace while the server waits on it (rpc_g_peer_stall_seconds,
+ * rpc_g_peer_min_pace): whether it keeps moving data, and if not since when
+ * it stalled. Times are of the runtime clock (rpc__clock_stamp). The
+ * caller guards the record. */
+typedef struct rpc_peer_pace_t {
+  rpc_clock_t good;   /* the wait began, or the peer last moved the minimum within a window */
+  rpc_clock_t window; /* the window now counting began */
+  unsigned32 bytes;   /* moved in that window */
+} rpc_peer_pace_t;
+/* The wait begins now: the peer has a whole window to move. */
+void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now);
+/* The peer moved bytes (0: a sign of life that moved nothing). */
+void rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now);
+/* TRUE once the peer has not moved the minimum within a window: from
+ * good + the window on. The longer stalled, the smaller pace->good. */
+boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now);
 
 /* Ends every wait of rpc__peer_take_wait now and until
  * rpc__peer_unblock (the server stops listening: nothing waits on a

@@ -35,7 +35,19 @@
  *   is closed as soon as it is accepted. Each connection has its receiver
  *   thread, so this bounds a host's receivers too. At the server's total
  *   the host holding the most gives one up for a host holding fewer
- *   (rpc/cnlimits.h). */
+ *   (rpc/cnlimits.h).
+ *
+ * - rpc_g_peer_stall_seconds, rpc_g_peer_min_pace: when a peer the server
+ *   waits on has stalled. A call waiting on its peer (its request still
+ *   arriving, its answer not yet taken) is stalled once its peer has moved
+ *   less than rpc_g_peer_min_pace bytes (request bytes taken in, answer
+ *   bytes taken by the client) in a window of rpc_g_peer_stall_seconds,
+ *   counted from when the call began to wait or its peer last moved that
+ *   much (defaults 2 s and 16 KiB: a client moving 8 KiB a second or more
+ *   never stalls). Only a stalled call counts among the places a full pool
+ *   takes back, and it counts from when it stalled: a peer that keeps
+ *   moving data, however slowly its link lets it, is never given up for
+ *   another. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 
@@ -47,6 +59,8 @@ extern unsigned32 rpc_g_peer_max_arriving;
 extern unsigned32 rpc_g_peer_max_answers;
 extern unsigned32 rpc_g_peer_max_questions;
 extern unsigned32 rpc_g_peer_max_connections;
+extern unsigned32 rpc_g_peer_stall_seconds;
+extern unsigned32 rpc_g_peer_min_pace;
 
 RPC_END_DECLS
 

@@ -228,7 +228,7 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   // A piece of a request still arriving: its client is not slow, and the
   // pools count its call's wait from now.
   if (IsServer(c) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED))
-    (void)rpc__cthread_call_progress(&c->common);
+    (void)rpc__cthread_call_progress(&c->common, fb->data_size);
   if (drep && c->assoc) PackDrep(c->assoc->peer_drep, drep);
   switch (fb->data_p[RPC_C_CN_OFF_PTYPE]) {
     case RPC_C_CN_PKT_RESPONSE:

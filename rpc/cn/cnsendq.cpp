@@ -467,7 +467,8 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       EndWaiting(assoc, "no place for the call waiting on its client", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
-    if (assoc->call && told && total < told_left && !rpc__cthread_call_progress(&assoc->call->common)) {
+    if (assoc->call && told && total < told_left &&
+        !rpc__cthread_call_progress(&assoc->call->common, static_cast<unsigned32>(told_left - total))) {
       EndWaiting(assoc, "the call was given up for another host's", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }

@@ -71,7 +71,7 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
   if (std::atomic<bool> *progress = call->progress_gate) {
     while (!progress->load() && !call->given_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
+    call->progress_taken = rpc__cthread_call_progress(&call->head, 1) ? 1 : 0;
   }
   for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "rpc/compeer.h"
 #include "rpc/peerlimits.h"
@@ -32,6 +34,8 @@ class Peer : public RpcTest {
     rpc_g_peer_max_arriving = 8;
     rpc_g_peer_max_answers = 8;
     rpc_g_peer_max_questions = 4;
+    rpc_g_peer_stall_seconds = 2;
+    rpc_g_peer_min_pace = 16384;
   }
 };
 
@@ -140,6 +144,53 @@ TEST_F(Peer, AWaitAtTheLimitEndsWithAGiveItsDeadlineOrTheStop) {
   EXPECT_EQ(rpc__peer_count(p, rpc_e_peer_answer), 0u);
   rpc__peer_release(&p);
   dce_time_use_real();
+}
+
+// A peer's pace: (ticks of a tenth of a second, bytes moved) in turn after
+// a wait begun at tick 1000, with a window of 2 s and a minimum of 16 KiB;
+// then whether it is stalled at `at`, and since when.
+struct PaceCase {
+  const char *what;
+  std::vector<std::pair<rpc_clock_t, unsigned32>> moves;
+  rpc_clock_t at;
+  bool stalled;
+  rpc_clock_t good;
+};
+
+TEST_F(Peer, APeerStallsOnlyWhenItMovesLessThanTheMinimumInAWindow) {
+  const PaceCase cases[] = {
+      {"a new wait has a whole window", {}, 1019, false, 1000},
+      {"nothing moved for a window", {}, 1020, true, 1000},
+      {"steady 64 KiB a second never stalls",
+       {{1005, 32768}, {1010, 32768}, {1015, 32768}, {1020, 32768}, {1025, 32768}, {1030, 32768}}, 1045, false, 1030},
+      {"an unread answer stalls from its last good window", {{1005, 20000}}, 1030, true, 1005},
+      {"a trickle of a few bytes often stalls", {{1003, 10}, {1006, 10}, {1009, 10}, {1012, 10}, {1015, 10}, {1018, 10}},
+       1020, true, 1000},
+      {"the minimum over a window counts", {{1005, 8192}, {1015, 8192}}, 1030, false, 1015},
+      {"half a minimum in each window does not add up",
+       {{1005, 8192}, {1026, 8192}, {1047, 8192}, {1068, 8192}}, 1070, true, 1000},
+      {"a burst after a stall ends it", {{1030, 16384}}, 1040, false, 1030},
+  };
+  for (const PaceCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    rpc_peer_pace_t pace;
+    rpc__peer_pace_start(&pace, 1000);
+    for (const auto &m : c.moves) rpc__peer_pace_moved(&pace, m.second, m.first);
+    EXPECT_EQ(rpc__peer_pace_stalled(&pace, c.at) != 0, c.stalled);
+    EXPECT_EQ(pace.good, c.good);
+  }
+}
+
+TEST_F(Peer, ThePaceFollowsItsKnobs) {
+  rpc_g_peer_stall_seconds = 0;  // counts as 1
+  rpc_g_peer_min_pace = 100;
+  rpc_peer_pace_t pace;
+  rpc__peer_pace_start(&pace, 50);
+  EXPECT_FALSE(rpc__peer_pace_stalled(&pace, 59));
+  EXPECT_TRUE(rpc__peer_pace_stalled(&pace, 60));
+  rpc__peer_pace_moved(&pace, 100, 61);
+  EXPECT_FALSE(rpc__peer_pace_stalled(&pace, 70));
+  EXPECT_TRUE(rpc__peer_pace_stalled(&pace, 71));
 }
 
 }  // namespace
