@@ -782,9 +782,11 @@ class CnHostilePeers : public CnHostile {
   }
 
   // A connection to the server from the attacker's host `offset` (kept in
-  // peers, closed at the test's end).
-  int ConnectFrom(unsigned offset) {
+  // peers, closed at the test's end), its receive buffer `rcvbuf` bytes
+  // from the start when not 0.
+  int ConnectFrom(unsigned offset, int rcvbuf = 0) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     sockaddr_in from = {};
     from.sin_family = AF_INET;
     from.sin_addr = AttackerHost(offset);
@@ -1519,7 +1521,9 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
     };
     for (size_t h = 0; h < row.hosts.size(); h++)
       for (char kind : row.hosts[h]) {
-        const int fd = kind == 'f' ? -1 : ConnectFrom(static_cast<unsigned>(h));
+        // A client that does not take its answer takes little of it
+        // from its first byte: nothing of it moves once the clock does.
+        const int fd = kind == 'f' ? -1 : ConnectFrom(static_cast<unsigned>(h), kind == 'q' ? 4096 : 0);
         if (kind != 'f' && kind != 'u') {
           ASSERT_TRUE(Bound(fd));
         }
@@ -1535,7 +1539,6 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
         ASSERT_TRUE(Send(fd, Request(2, 3, 1, Bytes(8, 1))));
         running++;
       } else if (kind == 'q') {
-        ReadLittle(fd);
         ASSERT_TRUE(Send(fd, Fragmented(2, 0, echoed, true)));
         queued++;
       }
