@@ -62,6 +62,9 @@ RPC_BEGIN_DECLS
 // receiver asks its peer to shut down and ends it, and nothing of it waits
 // on its peer meanwhile.
 #define RPC_C_CN_ASSOC_GIVEN_UP 0x200
+// A server connection has carried a call since it was accepted: its client
+// may come back to it (rpc/cn/cnconn.h).
+#define RPC_C_CN_ASSOC_CALLED 0x400
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller

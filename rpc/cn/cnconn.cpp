@@ -40,6 +40,14 @@ bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
   return true;
 }
 
+// How long a connection must have been idle to give way: the minimum once
+// it has carried a call (its client may come back to it), a quarter of it
+// before (a client that opens a connection calls on it at once).
+long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
+  const long long minimum = rpc_g_cn_min_idle_ms;
+  return (assoc->conn_flags & RPC_C_CN_ASSOC_CALLED) ? minimum : minimum / 4;
+}
+
 // The connection whose place a new one takes: of the hosts holding the
 // most connections idle for the minimum, the one whose connection has been
 // idle longest, and that connection; the oldest among equals. Null when
@@ -60,7 +68,7 @@ rpc_cn_assoc_p_t ToGiveUp() {
     // A time source set back (the system's clock) makes a connection idle
     // from now, not from a time to come.
     if (since > now) since = a->idle_since_ms = now;
-    if (now - since < static_cast<long long>(rpc_g_cn_min_idle_ms)) continue;
+    if (now - since < MinIdleMs(a)) continue;
     Held &h = hosts[a->peer];
     if (h.idle == 0 || since < h.longest_since) h.longest_since = since;
     h.idle++;
@@ -117,7 +125,7 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced) {
 }
 
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
-  assoc->conn_flags |= RPC_C_CN_ASSOC_COUNTED;
+  assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) & ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED);
   assoc->idle_since_ms = rpc__cn_source_ms();
   assoc->conn_older = conns.newest;
   assoc->conn_newer = nullptr;
@@ -153,7 +161,10 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP);
 }
 
-void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) { assoc->idle_since_ms = rpc__cn_source_ms(); }
+void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
+  assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
+  assoc->idle_since_ms = rpc__cn_source_ms();
+}
 
 boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc) {
   return (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) != 0;

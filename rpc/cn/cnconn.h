@@ -6,9 +6,11 @@
 // has its further connections closed at once.
 //
 // At the total, a new connection takes the place of an idle one, whatever
-// its own host holds: of the host holding the most connections idle for at
-// least rpc_g_cn_min_idle_ms, that host's connection idle longest (the
-// oldest among equals). Idle is: open and served, no call on it (none
+// its own host holds: of the host holding the most connections idle for
+// their minimum, that host's connection idle longest (the oldest among
+// equals). The minimum is rpc_g_cn_min_idle_ms for a connection that has
+// carried a call, whose client may come back to it, and a quarter of it
+// for one that has not since it was accepted. Idle is: open and served, no call on it (none
 // gathering its request, none queued for or on a call thread, none
 // waiting on the peer), no thread of it waiting on its peer, and no answer
 // queued that its client keeps taking at the pace of a peer that moves

@@ -1307,6 +1307,9 @@ class CnHostileConnections : public CnHostileUnhurried {
     return eventually([&] { return HostCount(normal, rpc_e_peer_connection) == 0; }, 5000);
   }
 
+  // Idle after a call, which has let it go.
+  static bool CallEnded(rpc_cn_assoc_p_t a) { return !a->call && (a->conn_flags & RPC_C_CN_ASSOC_CALLED); }
+
   // Binds fd; false when the server closed it instead of answering.
   static bool Bound(int fd) {
     Bytes ack;
@@ -1479,10 +1482,10 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
   struct Row {
     const char *name;
     // Each host's connections, oldest first: 'i' bound and idle, 'u' not
-    // bound, 'g' a request still arriving (gathered), 'r' a call whose
-    // manager runs, 'q' an answer queued that its client does not take;
-    // all before the clock moves. 'f': bound once it moved (idle, but not
-    // for the minimum).
+    // bound, 'c' idle after a call, 'g' a request still arriving
+    // (gathered), 'r' a call whose manager runs, 'q' an answer queued
+    // that its client does not take; all before the clock moves. 'f':
+    // bound once it moved (idle, but not for a quarter of the minimum).
     std::vector<std::string> hosts;
     unsigned32 moves_ms;  // how far the clock moves
     int newcomer_host;    // the newcomer's host; -1: one of its own
@@ -1502,6 +1505,9 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
       {"connections idle for less than the minimum count for nothing", {"fff", "if"}, kPastMinimum, -1, 1, 0},
       {"with only those the newcomer is refused", {"ff", "ff"}, kPastMinimum, -1, -1, -1},
       {"a connection not bound yet gives way too, without a shutdown packet", {"uu", "i"}, kPastMinimum, -1, 0, 0},
+      {"one that carried a call keeps its place for the whole minimum, one that never did a quarter of it",
+       {"cc", "i"}, kMinIdleMs / 2, -1, 1, 0},
+      {"past the minimum one that carried a call gives way like any", {"cc", "i"}, kPastMinimum, -1, 0, 0},
       {"an answer queued is carried until its client stalls", {"qq", "i"}, kPastMinimum, -1, 1, 0},
       {"an answer whose client stalled gives way", {"qq", "i"}, stalled, -1, 0, 0},
   };
@@ -1530,9 +1536,14 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
         fds[h].push_back(fd);
       }
     SmallSendBuffers();
-    unsigned gathered = 0, running = 0, queued = 0;
+    unsigned gathered = 0, running = 0, queued = 0, called = 0;
     each([&](char kind, int fd) {
-      if (kind == 'g') {
+      if (kind == 'c') {
+        Bytes answer;
+        ASSERT_TRUE(Send(fd, Request(2, 3, 0, Bytes(8, 7))) && ReadAnswer(fd, &answer));
+        ASSERT_EQ(answer, Bytes(8, 7));
+        called++;
+      } else if (kind == 'g') {
         ASSERT_TRUE(Send(fd, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
         gathered++;
       } else if (kind == 'r') {
@@ -1545,7 +1556,7 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
     });
     ASSERT_TRUE(eventually([&] {
       return Connections(Gathered) == gathered && Connections(AnswerQueued) == queued &&
-             rpc__cthread_idle_count() == kThreads - running;
+             Connections(CallEnded) == called + queued && rpc__cthread_idle_count() == kThreads - running;
     }));
     MoveClock(row.moves_ms);
     for (size_t h = 0; h < row.hosts.size(); h++)
