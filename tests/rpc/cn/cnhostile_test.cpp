@@ -1458,6 +1458,14 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
     // hosts holding the most gave first, so the equal hosts gave in turn.
     // The calls after found the room the client's last left.
     const unsigned given = full ? row.newcomers + row.at_once : 0;
+    // Each connection given up has been asked to shut down and closed once
+    // it no longer counts as ending.
+    EXPECT_TRUE(eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      const unsigned32 ending = rpc__cn_conn_ending();
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return ending == 0;
+    }));
     unsigned ended = 0, kept_least = each_held, kept_most = 0;
     for (unsigned h = 0; h < row.hosts; h++) {
       unsigned kept = 0;
