@@ -29,20 +29,35 @@
  * - rpc_g_cn_max_server_connections: server connections served at once
  *   (default 512), and one receiver thread each. A host holds at most
  *   rpc_g_peer_max_connections of them (rpc/peerlimits.h). At the total, a
- *   new connection is served when a host holding more than its host then
- *   will gives one up: the host holding the most, its oldest connection
- *   that is idle (not bound yet, or bound with no call), else its oldest
- *   whose request is still gathered; a connection whose call is on a call
- *   thread or in a pool's queue is never given up, and a host with nothing
- *   to give leaves it to the host holding the next most. Between equals
- *   nothing changes hands: with no such host the new connection is closed
- *   as soon as it is accepted. The connection given up is asked to shut
- *   down (the shutdown packet, if it has bound) and closed, its call with
- *   it; it counts no more at once, but its receiver still runs while it
- *   ends, and while as many connections as the total are ending so nothing
- *   more is given up: the server runs at most twice the total of
- *   receivers, and beyond the total only for those moments (besides 16
- *   kept idle for connections to come).
+ *   new connection takes the place of an idle one, whatever its own host
+ *   holds: of the host holding the most connections idle for their
+ *   minimum (rpc_g_cn_min_idle_ms), the one idle longest. Idle is: no
+ *   call on it (none whose request is still arriving, gathered or on a
+ *   call thread, none queued for a thread or running), nothing of it
+ *   waiting on its peer, and no answer queued that its client keeps taking
+ *   at the pace of rpc/peerlimits.h; bound or not. A connection carrying a call or a
+ *   request is never given up for another; with none idle for the minimum
+ *   the new connection is closed as soon as it is accepted (its client
+ *   sees the connection closed). The connection given up is asked to shut
+ *   down (the shutdown packet, if it has bound) and closed; it goes only
+ *   once the new connection has its receiver, so a new connection the
+ *   server cannot serve costs nobody a connection. It counts no more at
+ *   once, but its receiver still runs while it ends, and while as many
+ *   connections as the total are ending nothing more is given up: the
+ *   server runs at most twice the total of receivers, and beyond the total
+ *   only for those moments (besides 16 kept idle for connections to
+ *   come).
+ * - rpc_g_cn_min_idle_ms: how long a server connection that has carried a
+ *   call must have been idle (since its last call ended, or since its
+ *   client last kept taking an answer queued for it) before a new
+ *   connection may take its place at the total (default 2,000: a client
+ *   calling again within two seconds keeps its connection). One that has
+ *   carried no call since it was accepted, bound or not, gives way after a
+ *   quarter of it: a client that opens a connection calls on it at once,
+ *   and a crowd of connections made at once and left idle gives way to
+ *   newcomers half a second later. Unlike the times above, it is measured
+ *   on the runtime's time source (rpc/dce_time.h), the system's clock; a
+ *   clock set back makes every connection idle from then.
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken
@@ -80,6 +95,7 @@ extern unsigned32 rpc_g_cn_request_timeout_ms;
 extern unsigned32 rpc_g_cn_answer_timeout_ms;
 extern unsigned32 rpc_g_cn_bind_timeout_ms;
 extern unsigned32 rpc_g_cn_max_server_connections;
+extern unsigned32 rpc_g_cn_min_idle_ms;
 extern unsigned32 rpc_g_cn_max_queued_bytes;
 extern unsigned32 rpc_g_cn_max_send_queued_bytes;
 extern unsigned32 rpc_g_cn_max_send_queued_total;

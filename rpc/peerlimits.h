@@ -34,8 +34,9 @@
  *   host alone cannot fill the server). A further connection of the host
  *   is closed as soon as it is accepted. Each connection has its receiver
  *   thread, so this bounds a host's receivers too. At the server's total
- *   the host holding the most gives one up for a host holding fewer
- *   (rpc/cnlimits.h).
+ *   a new connection takes the place of an idle connection of the host
+ *   holding the most idle ones, whatever the new one's host holds; one
+ *   carrying a call or a request is never given up (rpc/cnlimits.h).
  *
  * - rpc_g_peer_stall_seconds, rpc_g_peer_min_pace: when a peer the server
  *   waits on has stalled. A call waiting on its peer (its request still

@@ -12,6 +12,7 @@
 #include <string.h>
 #include <sys/socket.h>
 
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
@@ -284,6 +285,7 @@ rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_r
   }
   if (call_rep == assoc->call) assoc->call = nullptr;
   if (call_rep) call_rep->assoc = nullptr;
+  if (assoc->flags & RPC_C_CN_ASSOC_SERVER) rpc__cn_conn_call_gone(assoc);
   return current;
 }
 

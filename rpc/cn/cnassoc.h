@@ -62,6 +62,9 @@ RPC_BEGIN_DECLS
 // receiver asks its peer to shut down and ends it, and nothing of it waits
 // on its peer meanwhile.
 #define RPC_C_CN_ASSOC_GIVEN_UP 0x200
+// A server connection has carried a call since it was accepted: its client
+// may come back to it (rpc/cn/cnconn.h).
+#define RPC_C_CN_ASSOC_CALLED 0x400
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller
@@ -200,6 +203,11 @@ typedef struct rpc_cn_assoc_t {
   // the order they were accepted (rpc/cn/cnconn.h); under the global mutex.
   struct rpc_cn_assoc_t *conn_older;
   struct rpc_cn_assoc_t *conn_newer;
+  // When a server connection was last busy (milliseconds of the time
+  // source, rpc__cn_source_ms): accepted, or its last call let it go; how
+  // long it has been idle decides whether a new connection may take its
+  // place at the server's total (rpc/cn/cnconn.h). Under the global mutex.
+  long long idle_since_ms;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub

@@ -1,12 +1,15 @@
 // The server's connections in the order they were accepted, their counts,
-// and the choice of the one given up when the server is full.
+// and the choice of the idle one that gives way when the server is full.
 #include "rpc/cn/cnconn.h"
 
-#include "rpc/cn/cngather.h"
+#include <unordered_map>
+#include <vector>
+
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsendq.h"
 #include "rpc/compeer.h"
+#include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 
 namespace {
@@ -23,47 +26,69 @@ struct Connections {
 
 Connections conns;
 
-// How readily a connection is given up, the lower the sooner; kNever for
-// one that is not: its call runs on a call thread or waits in a pool's
-// queue for one (it may run a manager), it is already ending, or given up.
-constexpr int kNever = 3;
-int Readiness(rpc_cn_assoc_p_t assoc) {
-  if (assoc->conn_state != RPC_C_CN_OPEN ||
-      (assoc->conn_flags & (RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING)))
-    return kNever;
-  rpc_cn_call_rep_p_t call = assoc->call;
-  // Idle, not bound yet or between calls; one whose peer has not taken an
-  // answer queued for it after these.
-  if (!call && assoc->active_calls == 0) return rpc__cn_sendq_bytes(assoc) > 0 ? 1 : 0;
-  // A request the receiver still gathers: no call thread has it.
-  if (call && (call->progress_flags & RPC_C_CALL_GATHERING)) return 2;
-  return kNever;
+// Whether a connection carries nothing, and if so since when it has (in
+// *since_ms); see rpc/cn/cnconn.h. A connection already ending, or given
+// up, carries its end.
+bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
+  constexpr unsigned32 kBusy = RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING | RPC_C_CN_ASSOC_SEND_WAIT |
+                               RPC_C_CN_ASSOC_ADMIT_WAIT;
+  if (assoc->conn_state != RPC_C_CN_OPEN || (assoc->conn_flags & kBusy) || assoc->call || assoc->active_calls)
+    return false;
+  long long kept_up_ms = 0;
+  if (rpc__cn_sendq_taken(assoc, &kept_up_ms)) return false;
+  *since_ms = kept_up_ms > assoc->idle_since_ms ? kept_up_ms : assoc->idle_since_ms;
+  return true;
 }
 
-// The connection to give up for a newcomer whose host holds `mine` with
-// it: of the hosts holding more, the one holding the most that has one to
-// give, and of its connections the readiest, the oldest among equals.
-rpc_cn_assoc_p_t ToGiveUp(unsigned32 mine) {
-  rpc_cn_assoc_p_t chosen = nullptr;
-  unsigned32 chosen_holds = 0;
-  int chosen_readiness = kNever;
+// How long a connection must have been idle to give way: the minimum once
+// it has carried a call (its client may come back to it), a quarter of it
+// before (a client that opens a connection calls on it at once).
+long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
+  const long long minimum = rpc_g_cn_min_idle_ms;
+  return (assoc->conn_flags & RPC_C_CN_ASSOC_CALLED) ? minimum : minimum / 4;
+}
+
+// The connection whose place a new one takes: of the hosts holding the
+// most connections idle for the minimum, the one whose connection has been
+// idle longest, and that connection; the oldest among equals. Null when
+// none has been idle that long.
+rpc_cn_assoc_p_t ToGiveUp() {
+  const long long now = rpc__cn_source_ms();
+  struct Held {
+    unsigned32 idle = 0;
+    long long longest_since = 0;
+  };
+  std::unordered_map<rpc_peer_p_t, Held> hosts;
+  // The connections idle long enough, oldest first, with when they last
+  // were busy.
+  std::vector<std::pair<rpc_cn_assoc_p_t, long long>> idle;
   for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer) {
-    const int readiness = Readiness(a);
-    if (readiness == kNever) continue;
-    const unsigned32 holds = rpc__peer_count(a->peer, rpc_e_peer_connection);
-    if (holds <= mine) continue;
-    if (!chosen || holds > chosen_holds || (holds == chosen_holds && readiness < chosen_readiness)) {
-      chosen = a;
-      chosen_holds = holds;
-      chosen_readiness = readiness;
-    }
+    long long since = 0;
+    if (!Idle(a, &since)) continue;
+    // A time source set back (the system's clock) makes a connection idle
+    // from now, not from a time to come.
+    if (since > now) since = a->idle_since_ms = now;
+    if (now - since < MinIdleMs(a)) continue;
+    Held &h = hosts[a->peer];
+    if (h.idle == 0 || since < h.longest_since) h.longest_since = since;
+    h.idle++;
+    idle.emplace_back(a, since);
   }
-  return chosen;
+  const Held *most = nullptr;
+  for (const auto &[peer, h] : hosts)
+    if (!most || h.idle > most->idle || (h.idle == most->idle && h.longest_since < most->longest_since)) most = &h;
+  if (!most) return nullptr;
+  // Hosts equal in both have their connections compared by age.
+  for (const auto &[a, since] : idle) {
+    const Held &h = hosts[a->peer];
+    if (h.idle == most->idle && since == most->longest_since && since == h.longest_since) return a;
+  }
+  return nullptr;
 }
 
 void GiveUp(rpc_cn_assoc_p_t assoc) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("CN: assoc->%x desc->%x the server is full: given up for a host holding fewer\n",
+                 ("CN: assoc->%x desc->%x the server is full: an idle connection gives way to a new one\n",
                   Low32(assoc), assoc->socket));
   assoc->conn_flags |= RPC_C_CN_ASSOC_GIVEN_UP;
   conns.ending++;
@@ -74,7 +99,8 @@ void GiveUp(rpc_cn_assoc_p_t assoc) {
 
 }  // namespace
 
-boolean32 rpc__cn_conn_admit(rpc_peer_p_t host) {
+boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced) {
+  *displaced = nullptr;
   if (!rpc__peer_take(host, rpc_e_peer_connection)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: the host holds its most connections: the new one goes\n"));
     return FALSE;
@@ -82,16 +108,14 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host) {
   const unsigned32 max = rpc_g_cn_max_server_connections;
   bool room = rpc_g_cn_server_connections - conns.ending < max;
   // A connection whose host is not known (its peer gone already) counts on
-  // none: it takes only room there is, or any host would give up to it.
+  // none: it takes only room there is.
   if (!room && host && conns.ending < max) {
-    if (rpc_cn_assoc_p_t assoc = ToGiveUp(rpc__peer_count(host, rpc_e_peer_connection))) {
-      GiveUp(assoc);
-      room = true;
-    }
+    *displaced = ToGiveUp();
+    room = *displaced != nullptr;
   }
   if (!room) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: %u server connections open, none to give up: the new one is closed\n",
+                   ("CN: %u server connections open, none idle to give way: the new one is closed\n",
                     rpc_g_cn_server_connections));
     rpc__peer_give(host, rpc_e_peer_connection);
     return FALSE;
@@ -100,8 +124,9 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host) {
   return TRUE;
 }
 
-void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc) {
-  assoc->conn_flags |= RPC_C_CN_ASSOC_COUNTED;
+void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
+  assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) & ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED);
+  assoc->idle_since_ms = rpc__cn_source_ms();
   assoc->conn_older = conns.newest;
   assoc->conn_newer = nullptr;
   if (conns.newest)
@@ -109,6 +134,7 @@ void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc) {
   else
     conns.oldest = assoc;
   conns.newest = assoc;
+  if (displaced) GiveUp(displaced);
 }
 
 void rpc__cn_conn_unused(rpc_peer_p_t host) {
@@ -135,13 +161,23 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP);
 }
 
+void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
+  assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
+  assoc->idle_since_ms = rpc__cn_source_ms();
+}
+
 boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc) {
   return (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) != 0;
 }
 
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc) {
   if (!(assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) || assoc->conn_state != RPC_C_CN_OPEN) return;
+  // The cancel that woke the receiver to end the connection may still be
+  // pending (the receiver found the connection given up before it read):
+  // the send would see it first and send nothing.
+  const int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
   rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_SHUTDOWN_REQ, nullptr);
+  dce_pthread_setcancel(was);
 }
 
 unsigned32 rpc__cn_conn_ending(void) { return conns.ending; }

@@ -1,23 +1,30 @@
 // The connections a connection server serves: how many, in all and per
-// client host, and which one it gives up when it is full. Every connection
+// client host, and which one gives way when it is full. Every connection
 // accepted counts against its host's bound (rpc_g_peer_max_connections,
 // rpc/peerlimits.h) and the server's total
 // (rpc_g_cn_max_server_connections, rpc/cnlimits.h). A host at its bound
-// has its further connections closed at once. At the total, the host
-// holding the most gives one up for a newcomer whose host will then hold
-// fewer: its oldest connection that is idle (not bound yet, or bound with
-// no call; one whose peer has still to take an answer queued for it after
-// the others), then the oldest whose request is still gathered (no call
-// thread has it); one that runs a call on a call thread, or waits in a
-// pool's queue for one, is never given up. A host with nothing to give
-// leaves it to the host holding the next most, but never to a host holding
-// no more than the newcomer's host will: between equals nothing changes
-// hands, and the newcomer is closed at once.
+// has its further connections closed at once.
 //
-// A connection given up leaves its host's count and the served total at
-// once, so that the newcomer is served at once; its receiver, cancelled,
-// asks the peer to shut down (the shutdown packet, if the connection has
-// bound) and ends it, its call with it. It counts in
+// At the total, a new connection takes the place of an idle one, whatever
+// its own host holds: of the host holding the most connections idle for
+// their minimum, that host's connection idle longest (the oldest among
+// equals). The minimum is rpc_g_cn_min_idle_ms for a connection that has
+// carried a call, whose client may come back to it, and a quarter of it
+// for one that has not since it was accepted. Idle is: open and served, no call on it (none
+// gathering its request, none queued for or on a call thread, none
+// waiting on the peer), no thread of it waiting on its peer, and no answer
+// queued that its client keeps taking at the pace of a peer that moves
+// data (rpc/peerlimits.h); it has been idle since it was accepted, since
+// its last call let it go, or since its client last kept that pace or
+// took the last byte queued, whichever came last. A connection carrying a
+// call or a request is never given up for another. With none idle for the
+// minimum the new connection is closed as soon as it is accepted.
+//
+// The connection given up goes only once the new one has its association:
+// a new connection that gets none costs nobody a connection. It leaves its
+// host's count and the served total at once, so that the new connection
+// is served at once; its receiver, woken, asks the peer to shut down (the
+// shutdown packet, if the connection has bound) and ends it. It counts in
 // rpc_g_cn_server_connections until it has ended, and nothing more is
 // given up while as many connections as the total are ending: the server
 // has at most twice the total of connections (and of receivers), and
@@ -35,23 +42,29 @@ RPC_BEGIN_DECLS
 // A connection just accepted from `host` (null: not known, and then served
 // only while there is room): TRUE when the server serves it, counted on its
 // host and in the total from now on (the caller lists it, or gives the
-// counts back); FALSE when it is to be closed at once. Giving up another
-// host's connection for it happens here.
-boolean32 rpc__cn_conn_admit(rpc_peer_p_t host);
-// An admitted connection with its association: listed as the newest.
-void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc);
-// An admitted connection that got no association: its counts go back.
+// counts back); FALSE when it is to be closed at once. At the total,
+// *displaced is the idle connection whose place it takes (null: there was
+// room), given up only as the new connection is listed.
+boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced);
+// An admitted connection with its association: listed as the newest, idle
+// from now; the connection whose place it took (if any) is given up.
+void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced);
+// An admitted connection that got no association: its counts go back, and
+// the connection whose place it was to take stays.
 void rpc__cn_conn_unused(rpc_peer_p_t host);
 // Its receiver ends the connection: off the list, and its counts back
 // (those of a connection given up went back as it was given up).
 void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc);
+// A server association's call let it go: the connection is idle from now.
+void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc);
 
 // TRUE when the connection was given up: its receiver ends it.
 boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc);
 // A connection given up, ending on its receiver before the association
 // hears it is lost: its peer is asked to shut down (the association
 // machine's shutdown request, which a bound association answers with the
-// shutdown packet).
+// shutdown packet). A cancel pending on the receiver (the one that told it
+// of the give-up) does not cut the packet short; it stays pending.
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc);
 
 // Connections given up and not yet ended (tests).

@@ -27,6 +27,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/comnet.h"
 #include "rpc/compeer.h"
+#include "rpc/dce_time.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
@@ -41,6 +42,7 @@ unsigned32 rpc_g_cn_request_timeout_ms = 60000;
 unsigned32 rpc_g_cn_answer_timeout_ms = 60000;
 unsigned32 rpc_g_cn_bind_timeout_ms = 30000;
 unsigned32 rpc_g_cn_max_server_connections = 512;
+unsigned32 rpc_g_cn_min_idle_ms = 2000;
 unsigned32 rpc_g_cn_max_queued_bytes = 256 * 1024;
 unsigned32 rpc_g_cn_max_send_queued_bytes = 1024 * 1024;
 unsigned32 rpc_g_cn_max_send_queued_total = 32 * 1024 * 1024;
@@ -50,6 +52,12 @@ long long rpc__cn_now_ms(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+long long rpc__cn_source_ms(void) {
+  dce_timeb_t t;
+  dce_ftime(&t);
+  return static_cast<long long>(t.time) * 1000 + t.millitm;
 }
 
 namespace {
@@ -265,7 +273,8 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
                     newdesc, st));
   rpc_peer_p_t host = rpc__cn_assoc_host_of(newdesc);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  if (!rpc__cn_conn_admit(host)) {
+  rpc_cn_assoc_p_t displaced = nullptr;
+  if (!rpc__cn_conn_admit(host, &displaced)) {
     // Its host at its bound, or the server full with nobody to give one
     // up: this connection goes at once, the others are served.
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x not served ... being closed\n", newdesc));
@@ -279,11 +288,11 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
       rpc__cn_assoc_listen_from(newdesc, static_cast<unsigned_char_p_t>(priv_info), host, status);
   if (*status != rpc_s_ok) {
     // No block (its receiver thread could not be made): only this
-    // connection is lost.
+    // connection is lost; the one whose place it would have taken stays.
     rpc__cn_conn_unused(host);
     rpc__socket_close(newdesc);
   } else {
-    rpc__cn_conn_listed(assoc);
+    rpc__cn_conn_listed(assoc, displaced);
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (*status != rpc_s_ok) rpc__peer_release(&host);

@@ -36,6 +36,10 @@ extern unsigned32 rpc_g_cn_server_connections;
 
 // Milliseconds on the monotonic clock, for the limits above.
 long long rpc__cn_now_ms(void);
+// Milliseconds of the runtime's time source (rpc/dce_time.h: the system's
+// clock, or a test's fake one), which times how long a server connection
+// has been idle (rpc/cn/cnconn.h).
+long long rpc__cn_source_ms(void);
 
 void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_addr_p_t rpc_addr,
                                  const unsigned char *endpoint, unsigned32 *status);

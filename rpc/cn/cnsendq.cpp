@@ -27,6 +27,7 @@
 #include "rpc/cominit.h"
 #include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/win32/winsock.h"
@@ -54,6 +55,13 @@ struct rpc_cn_sendq_t {
   // writer reads no setting).
   long long progress_ms = 0;
   long long idle_ms = 0;
+  // Whether its peer keeps taking what the queue holds at the pace of a
+  // peer that moves data (rpc/compeer.h), and when it last did so: listed,
+  // kept the pace, or took the queue's last byte (the time source's
+  // milliseconds, rpc__cn_source_ms). A connection whose answer is still
+  // being taken is not idle (rpc/cn/cnconn.h).
+  rpc_peer_pace_t pace = {};
+  long long kept_up_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
   // Senders waiting for room wait here; the writer broadcasts progress.
@@ -173,9 +181,13 @@ void Flush(rpc_cn_sendq_t *q, long long now) {
   if (sent > 0) {
     Consume(q, static_cast<size_t>(sent));
     q->progress_ms = now;
+    const rpc_clock_t good = q->pace.good;
+    rpc__peer_pace_moved(&q->pace, static_cast<unsigned32>(sent), rpc__clock_stamp());
+    if (q->pace.good != good) q->kept_up_ms = rpc__cn_source_ms();
     RPC_COND_BROADCAST(q->room);
   }
   if (q->bytes.load(std::memory_order_relaxed) == 0) {
+    q->kept_up_ms = rpc__cn_source_ms();
     if (q->answer_counted) rpc__peer_give(q->peer, rpc_e_peer_answer);
     q->answer_counted = false;
     Unlist(q);
@@ -239,6 +251,8 @@ void List(rpc_cn_sendq_t *q) {
   q->listing = ++qs.listings ? qs.listings : ++qs.listings;
   q->progress_ms = rpc__cn_now_ms();
   q->idle_ms = rpc_g_cn_idle_timeout_ms;
+  rpc__peer_pace_start(&q->pace, rpc__clock_stamp());
+  q->kept_up_ms = rpc__cn_source_ms();
   qs.listed.push_back(q);
   if (!qs.writer_made) {
     dce_pthread_t thread;
@@ -520,6 +534,18 @@ void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc) {
 
 size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc) {
   return assoc->sendq ? assoc->sendq->bytes.load(std::memory_order_acquire) : 0;
+}
+
+boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms) {
+  rpc_cn_sendq_t *q = assoc->sendq;
+  *kept_up_ms = 0;
+  if (!q) return FALSE;
+  RPC_MUTEX_LOCK(Qs().mutex);
+  const bool held = q->bytes.load(std::memory_order_relaxed) > 0 && !q->dead.load(std::memory_order_relaxed);
+  const bool taken = held && !rpc__peer_pace_stalled(&q->pace, rpc__clock_stamp());
+  *kept_up_ms = q->kept_up_ms;
+  RPC_MUTEX_UNLOCK(Qs().mutex);
+  return taken ? TRUE : FALSE;
 }
 
 size_t rpc__cn_sendq_total(void) {

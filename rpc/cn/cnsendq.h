@@ -45,6 +45,12 @@ void rpc__cn_sendq_abort(rpc_cn_assoc_p_t assoc);
 // Frees the association's queue once no sender is in it (global mutex
 // held, the send-in-progress bit clear).
 void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc);
+// Whether the association's peer is taking an answer queued for it (global
+// mutex held): TRUE while bytes are queued and the peer keeps the pace of
+// rpc/peerlimits.h. *kept_up_ms is when it last did (the queue was
+// listed, the peer kept the pace, or took the last byte; milliseconds of
+// rpc__cn_source_ms), 0 when the connection never queued anything.
+boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms);
 // Bytes queued now on the association, and on all connections (tests).
 size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc);
 size_t rpc__cn_sendq_total(void);

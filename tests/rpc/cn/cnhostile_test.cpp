@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +38,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/compeer.h"
 #include "rpc/peerlimits.h"
+#include "rpc/rpcclock.h"
 
 #include "tests/sanitizers.h"
 #if defined(PONTAL_TEST_ASAN)
@@ -270,13 +273,15 @@ class CnHostile : public cntest::CnServer {
 
   void BindTo(unsigned to) { cntest::BindTcp(&binding, to); }
 
-  // One call of the runtime's own client: `first` sent by transmit (when
-  // not empty), then `rest` by transceive; the whole reply.
-  unsigned32 Call(unsigned op, const Bytes &first, const Bytes &rest, Bytes *reply) {
+  // One call of the runtime's own client (on `on`, else the test's
+  // binding): `first` sent by transmit (when not empty), then `rest` by
+  // transceive; the whole reply.
+  unsigned32 Call(unsigned op, const Bytes &first, const Bytes &rest, Bytes *reply,
+                  rpc_binding_handle_t on = nullptr) {
     rpc_call_handle_t call = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;
     unsigned32 st;
-    rpc_comm_start_call(binding, 0, &hostile_if, op, &call, &syntax, &st);
+    rpc_comm_start_call(on ? on : binding, 0, &hostile_if, op, &call, &syntax, &st);
     if (st != rpc_s_ok) return st;
     if (!first.empty()) {
       OneVec v(first);
@@ -777,9 +782,11 @@ class CnHostilePeers : public CnHostile {
   }
 
   // A connection to the server from the attacker's host `offset` (kept in
-  // peers, closed at the test's end).
-  int ConnectFrom(unsigned offset) {
+  // peers, closed at the test's end), its receive buffer `rcvbuf` bytes
+  // from the start when not 0.
+  int ConnectFrom(unsigned offset, int rcvbuf = 0) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     sockaddr_in from = {};
     from.sin_family = AF_INET;
     from.sin_addr = AttackerHost(offset);
@@ -798,16 +805,31 @@ class CnHostilePeers : public CnHostile {
     return HostCount(AttackerHost(offset), kind);
   }
   static unsigned32 HostCount(in_addr address, rpc_peer_kind_t kind) {
+    const rpc_addr_t a = HostAddress(address);
+    rpc_peer_p_t host = rpc__peer_find(&a);
+    const unsigned32 n = rpc__peer_count(host, kind);
+    rpc__peer_release(&host);
+    return n;
+  }
+  // Whether the server's host table has an entry for the address: finding
+  // one makes it when there is none, which the number of entries shows
+  // (while nothing else makes entries).
+  static bool HostKnown(in_addr address) {
+    const rpc_addr_t a = HostAddress(address);
+    const unsigned32 before = rpc__peer_entries();
+    rpc_peer_p_t host = rpc__peer_find(&a);
+    const bool known = rpc__peer_entries() == before;
+    rpc__peer_release(&host);
+    return known;
+  }
+  static rpc_addr_t HostAddress(in_addr address) {
     sockaddr_in sin = {};
     sin.sin_family = AF_INET;
     sin.sin_addr = address;
     rpc_addr_t a = {};
     a.len = sizeof sin;
     memcpy(&a.sa, &sin, sizeof a.sa);
-    rpc_peer_p_t host = rpc__peer_find(&a);
-    const unsigned32 n = rpc__peer_count(host, kind);
-    rpc__peer_release(&host);
-    return n;
+    return a;
   }
 
   // The server's open bound connections, each passed to `visit` (under
@@ -1206,25 +1228,42 @@ TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers)
 const Bytes kShutdownPdu = {5, 0, RPC_C_CN_PKT_SHUTDOWN, 0, 0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
 
 // A server whose connections other hosts than its normal client's fill:
-// each host holds at most its bound, and at the server's total the host
-// holding the most gives up a connection on which no manager runs, for a
-// newcomer that will hold fewer. A connection ends only as a peer or the
-// server gives it up: every shutdown packet a peer sees is a connection
-// given up, not the reclaimer's.
+// each host holds at most its bound, and at the server's total a new
+// connection takes the place of a connection idle for the minimum, of the
+// host holding the most such connections. The clock moves only as a test
+// moves it: a connection left idle before the test moves it past the
+// minimum has been idle long enough, one made after has not. A connection
+// ends only as a peer or the server gives it up: every shutdown packet a
+// peer sees is a connection given up, not the reclaimer's.
 class CnHostileConnections : public CnHostileUnhurried {
  protected:
-  // The newcomer's host, which holds nothing before.
-  static constexpr unsigned kNewcomer = 10;
+  // The first host of newcomers, which holds nothing before.
+  static constexpr unsigned kNewcomer = 100;
+  static constexpr unsigned32 kMinIdleMs = 200;
+  // Past the minimum, for the connections idle now.
+  static constexpr unsigned32 kPastMinimum = kMinIdleMs + 100;
   unsigned32 hosts_before = 0;
   unsigned32 connections_before = 0;
   const unsigned32 host_bound_before = rpc_g_peer_max_connections;
+  const unsigned32 min_idle_before = rpc_g_cn_min_idle_ms;
 
   void SetUp() override {
     CnHostileUnhurried::SetUp();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_cn_min_idle_ms = kMinIdleMs;
+    rpc_g_cn_bind_timeout_ms = kNeverMs;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    slow_ms = 0;
     // What the client's host holds decides who gives up what.
     if (!DropClientConnections())
       GTEST_SKIP() << "an earlier test in this process left connections open that its client no longer "
                       "reaches: run it in a process of its own";
+    // The client's host leaves the table only once the association and
+    // the call records of its last connection have let it go, after its
+    // count of connections went back.
+    in_addr normal = {};
+    normal.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_TRUE(eventually([&] { return !HostKnown(normal); }));
     hosts_before = rpc__peer_entries();
     connections_before = ServerConnections();
   }
@@ -1233,6 +1272,7 @@ class CnHostileConnections : public CnHostileUnhurried {
     CnHostileUnhurried::TearDown();
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     rpc_g_peer_max_connections = host_bound_before;
+    rpc_g_cn_min_idle_ms = min_idle_before;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
@@ -1243,6 +1283,13 @@ class CnHostileConnections : public CnHostileUnhurried {
     rpc_g_peer_max_connections = host_bound;
     rpc_g_cn_max_server_connections = connections_before + total;
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // The clock moves on by ms, and the runtime's clock with it (the pace of
+  // a client taking its answer is timed on it).
+  static void MoveClock(unsigned32 ms) {
+    dce_time_fake_advance(ms);
+    rpc__clock_update();
   }
 
   // The client lets go of its idle connections (its reclaimer's two
@@ -1260,6 +1307,9 @@ class CnHostileConnections : public CnHostileUnhurried {
     return eventually([&] { return HostCount(normal, rpc_e_peer_connection) == 0; }, 5000);
   }
 
+  // Idle after a call, which has let it go.
+  static bool CallEnded(rpc_cn_assoc_p_t a) { return !a->call && (a->conn_flags & RPC_C_CN_ASSOC_CALLED); }
+
   // Binds fd; false when the server closed it instead of answering.
   static bool Bound(int fd) {
     Bytes ack;
@@ -1272,10 +1322,49 @@ class CnHostileConnections : public CnHostileUnhurried {
     Bytes pdu;
     return ReadPdu(fd, &pdu) && pdu == kShutdownPdu && ClosedWithin(fd, 5000);
   }
+  // The server closed fd without a packet.
+  static bool ClosedSilently(int fd) {
+    char c;
+    return fakeprot::wait_readable(fd) && recv(fd, &c, 1, 0) <= 0;
+  }
+  // Not ended by the server, though bytes may wait to be read.
+  static bool NotEnded(int fd) {
+    char c;
+    const ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  }
+
+  // The normal client's `n` calls at once, each on a binding of its own
+  // (so on a connection of its own), their managers held until all run:
+  // true when every one was answered.
+  bool CallsAtOnceAnswered(unsigned n) {
+    managers_held = true;
+    std::vector<unsigned32> status(n, 1);
+    std::vector<Bytes> replies(n);
+    std::vector<std::thread> calls;
+    for (unsigned i = 0; i < n; i++)
+      calls.emplace_back([&, i] {
+        rpc_binding_handle_t own = nullptr;
+        cntest::BindTcp(&own, port);
+        status[i] = Call(1, {}, {}, &replies[i], own);
+        unsigned32 st;
+        rpc_binding_free(&own, &st);
+      });
+    const bool all_run = eventually([&] { return rpc__cthread_idle_count() == kThreads - n; });
+    managers_held = false;
+    for (std::thread &t : calls) t.join();
+    EXPECT_TRUE(all_run) << "not every call of the client ran at once";
+    bool answered = all_run;
+    for (unsigned i = 0; i < n; i++) {
+      EXPECT_EQ(status[i], rpc_s_ok) << "call " << i;
+      answered = answered && status[i] == rpc_s_ok && replies[i] == Bytes({1, 2, 3, 4});
+    }
+    return answered;
+  }
 
   // Everything ends with the peers: no connection, no count and no host
   // entry left.
-  void ExpectEverythingGivenBack(unsigned hosts) {
+  void ExpectEverythingGivenBack(unsigned hosts, unsigned newcomers = 1) {
     for (int fd : peers) close(fd);
     peers.clear();
     EXPECT_TRUE(DropClientConnections());
@@ -1285,11 +1374,17 @@ class CnHostileConnections : public CnHostileUnhurried {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     for (unsigned h = 0; h < hosts; h++)
       EXPECT_EQ(AttackerCount(rpc_e_peer_connection, h), 0u) << "host " << h;
-    EXPECT_EQ(AttackerCount(rpc_e_peer_connection, kNewcomer), 0u);
+    for (unsigned h = 0; h < newcomers; h++)
+      EXPECT_EQ(AttackerCount(rpc_e_peer_connection, kNewcomer + h), 0u) << "newcomer " << h;
     EXPECT_TRUE(eventually([&] { return rpc__peer_entries() == hosts_before; }));
   }
 };
 
+// The crowds of idle connections that locked ordinary clients out, at a
+// small scale: a client calling on several connections at once, or new
+// clients coming, each new connection at the total takes the place of a
+// connection idle for the minimum, the hosts holding the most giving
+// first, whatever the client's host holds by then.
 TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOtherHostsHold) {
   struct Row {
     const char *name;
@@ -1297,31 +1392,42 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
     unsigned each;          // connections each opens, bound and then idle
     unsigned32 host_bound;  // rpc_g_peer_max_connections
     unsigned32 total;       // rpc_g_cn_max_server_connections
+    unsigned at_once;       // the client's calls at once
+    unsigned newcomers;     // new clients, each from a host of its own, that bind and stay
   };
   const Row rows[] = {
-      {"one host opening three times its bound", 1, 24, 8, 64},
-      {"one host holding the whole total", 1, 32, 128, 32},
-      {"sixteen hosts holding the whole total", 16, 2, 128, 32},
+      {"one host opening three times its bound", 1, 24, 8, 64, 1, 0},
+      {"one host holding the whole total", 1, 32, 128, 32, 1, 0},
+      {"eight hosts holding four idle each while the client keeps six calls going", 8, 4, 128, 32, 6, 0},
+      {"sixteen hosts holding two idle each while the client calls on five at once", 16, 2, 128, 32, 5, 0},
+      {"thirty-two hosts holding one idle each while new clients come", 32, 1, 128, 32, 1, 6},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     SetLimits(row.host_bound, row.total);
     // One after another, oldest first: a host's connection beyond its
     // bound is closed at once, unanswered.
-    std::vector<int> held;
+    std::vector<std::vector<int>> held(row.hosts);
     for (unsigned i = 0; i < row.each; i++) {
       for (unsigned h = 0; h < row.hosts; h++) {
         const int fd = ConnectFrom(h);
         const bool served = Bound(fd);
         EXPECT_EQ(served, i < row.host_bound) << "connection " << i << " of host " << h;
-        if (served) held.push_back(fd);
+        if (served) held[h].push_back(fd);
       }
     }
     const unsigned32 each_held = std::min<unsigned32>(row.each, row.host_bound);
     for (unsigned h = 0; h < row.hosts; h++) EXPECT_EQ(AttackerCount(rpc_e_peer_connection, h), each_held);
     const Held during = Measure();
     EXPECT_LE(during.threads, base.threads + static_cast<long>(row.total) + 16) << Text(during);
-    // The normal client's calls, each on a connection of its own.
+    MoveClock(kPastMinimum);
+    const bool full = row.hosts * each_held >= row.total;
+    // The new clients, each taking the place of an idle connection.
+    for (unsigned n = 0; n < row.newcomers; n++) EXPECT_TRUE(Bound(ConnectFrom(kNewcomer + n))) << "newcomer " << n;
+    // The normal client's calls at once, each on a fresh connection.
+    EXPECT_TRUE(CallsAtOnceAnswered(row.at_once));
+    // Then one after another, each on a fresh connection, the server full
+    // again or not.
     Bytes large(200 * 1024);
     for (size_t i = 0; i < large.size(); i++) large[i] = static_cast<unsigned8>(i * 11);
     // Only the calls are timed, not the client's letting go of its
@@ -1347,37 +1453,74 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
     printf("[ connections ] %s: the normal client's calls took %lld ms; %s\n", row.name,
            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
            Text(during).c_str());
-    // At the total the first fresh connection took the oldest of a host
-    // holding the most: asked to shut down, then closed. The next ones
-    // found the room the client's last left.
-    const bool full = held.size() >= row.total;
-    if (full) {
-      EXPECT_TRUE(ShutDownThenClosed(held.front()));
+    // At the total each new client, and each of the client's calls at once,
+    // took an idle connection's place: asked to shut down, then closed. The
+    // hosts holding the most gave first, so the equal hosts gave in turn.
+    // The calls after found the room the client's last left.
+    const unsigned given = full ? row.newcomers + row.at_once : 0;
+    // Each connection given up has been asked to shut down and closed once
+    // it no longer counts as ending.
+    EXPECT_TRUE(eventually([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      const unsigned32 ending = rpc__cn_conn_ending();
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return ending == 0;
+    }));
+    unsigned ended = 0, kept_least = each_held, kept_most = 0;
+    for (unsigned h = 0; h < row.hosts; h++) {
+      unsigned kept = 0;
+      for (int fd : held[h]) {
+        if (Open(fd)) {
+          kept++;
+        } else {
+          EXPECT_TRUE(ShutDownThenClosed(fd)) << "host " << h;
+          ended++;
+        }
+      }
+      kept_least = std::min(kept_least, kept);
+      kept_most = std::max(kept_most, kept);
     }
-    for (size_t i = full ? 1 : 0; i < held.size(); i++) EXPECT_TRUE(Open(held[i])) << "connection " << i;
-    ExpectEverythingGivenBack(row.hosts);
+    EXPECT_EQ(ended, given);
+    EXPECT_LE(kept_most - kept_least, 1u) << "a host gave up a second connection while another kept all";
+    ExpectEverythingGivenBack(row.hosts, row.newcomers);
   }
 }
 
-TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostOnlyWhatRunsNoManager) {
+TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAConnectionIdleForTheMinimum) {
   struct Row {
     const char *name;
-    // Each host's connections, oldest first: 'i' bound and idle, 'g' a
-    // request still arriving (gathered), 'r' a call whose manager runs.
+    // Each host's connections, oldest first: 'i' bound and idle, 'u' not
+    // bound, 'c' idle after a call, 'g' a request still arriving
+    // (gathered), 'r' a call whose manager runs, 'q' an answer queued
+    // that its client does not take; all before the clock moves. 'f':
+    // bound once it moved (idle, but not for a quarter of the minimum).
     std::vector<std::string> hosts;
+    unsigned32 moves_ms;  // how far the clock moves
+    int newcomer_host;    // the newcomer's host; -1: one of its own
     // The host and connection given up for the newcomer; -1: the
     // newcomer is refused, and nobody gives anything up.
     int gives_host;
     int gives;
   };
+  // Beyond the window in which a client taking its answer must keep pace.
+  const unsigned32 stalled = rpc_g_peer_stall_seconds * 1000 + 500;
   const Row rows[] = {
-      {"between equals nothing changes hands", {"i", "i", "i", "i"}, -1, -1},
-      {"the host holding the most gives up its oldest idle connection", {"ii", "iii"}, 1, 0},
-      {"an idle connection goes before a request still arriving", {"gii", "ii"}, 0, 1},
-      {"a host with only requests arriving gives up its oldest", {"ggg", "i"}, 0, 0},
-      {"a running manager is never taken: the next host gives", {"rrr", "ii"}, 1, 0},
-      {"nor does a host holding no more than the newcomer will", {"rrr", "i"}, -1, -1},
+      {"between equals the connection idle longest goes, the oldest", {"i", "i", "i", "i"}, kPastMinimum, -1, 0, 0},
+      {"the host holding the most idle connections gives its oldest", {"ii", "iii"}, kPastMinimum, -1, 1, 0},
+      {"whatever the newcomer's host holds, even its own", {"iii", "ii"}, kPastMinimum, 0, 0, 0},
+      {"requests arriving and running managers never give way", {"gggr", "ii"}, kPastMinimum, -1, 1, 0},
+      {"with only those the newcomer is refused", {"gg", "rr"}, kPastMinimum, -1, -1, -1},
+      {"connections idle for less than the minimum count for nothing", {"fff", "if"}, kPastMinimum, -1, 1, 0},
+      {"with only those the newcomer is refused", {"ff", "ff"}, kPastMinimum, -1, -1, -1},
+      {"a connection not bound yet gives way too, without a shutdown packet", {"uu", "i"}, kPastMinimum, -1, 0, 0},
+      {"one that carried a call keeps its place for the whole minimum, one that never did a quarter of it",
+       {"cc", "i"}, kMinIdleMs / 2, -1, 1, 0},
+      {"past the minimum one that carried a call gives way like any", {"cc", "i"}, kPastMinimum, -1, 0, 0},
+      {"an answer queued is carried until its client stalls", {"qq", "i"}, kPastMinimum, -1, 1, 0},
+      {"an answer whose client stalled gives way", {"qq", "i"}, stalled, -1, 0, 0},
   };
+  Bytes echoed(200 * 1024);
+  for (size_t i = 0; i < echoed.size(); i++) echoed[i] = static_cast<unsigned8>(i * 3);
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     unsigned32 total = 0;
@@ -1386,50 +1529,178 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostOnlyWhatRu
     // The managers run until the newcomer has been served or refused.
     managers_held = true;
     std::vector<std::vector<int>> fds(row.hosts.size());
-    unsigned gathered = 0, running = 0;
+    auto each = [&](const std::function<void(char, int)> &visit) {
+      for (size_t h = 0; h < row.hosts.size(); h++)
+        for (size_t c = 0; c < fds[h].size(); c++) visit(row.hosts[h][c], fds[h][c]);
+    };
     for (size_t h = 0; h < row.hosts.size(); h++)
       for (char kind : row.hosts[h]) {
-        const int fd = ConnectFrom(static_cast<unsigned>(h));
-        ASSERT_TRUE(Bound(fd));
-        fds[h].push_back(fd);
-        if (kind == 'g') {
-          ASSERT_TRUE(Send(fd, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
-          gathered++;
-        } else if (kind == 'r') {
-          ASSERT_TRUE(Send(fd, Request(2, 3, 1, Bytes(8, 1))));
-          running++;
+        // A client that does not take its answer takes little of it
+        // from its first byte: nothing of it moves once the clock does.
+        const int fd = kind == 'f' ? -1 : ConnectFrom(static_cast<unsigned>(h), kind == 'q' ? 4096 : 0);
+        if (kind != 'f' && kind != 'u') {
+          ASSERT_TRUE(Bound(fd));
         }
+        fds[h].push_back(fd);
       }
+    SmallSendBuffers();
+    unsigned gathered = 0, running = 0, queued = 0, called = 0;
+    each([&](char kind, int fd) {
+      if (kind == 'c') {
+        Bytes answer;
+        ASSERT_TRUE(Send(fd, Request(2, 3, 0, Bytes(8, 7))) && ReadAnswer(fd, &answer));
+        ASSERT_EQ(answer, Bytes(8, 7));
+        called++;
+      } else if (kind == 'g') {
+        ASSERT_TRUE(Send(fd, Request(2, 1, 0, Bytes(8, 9), 1u << 20)));
+        gathered++;
+      } else if (kind == 'r') {
+        ASSERT_TRUE(Send(fd, Request(2, 3, 1, Bytes(8, 1))));
+        running++;
+      } else if (kind == 'q') {
+        ASSERT_TRUE(Send(fd, Fragmented(2, 0, echoed, true)));
+        queued++;
+      }
+    });
     ASSERT_TRUE(eventually([&] {
-      return Connections(Gathered) == gathered && rpc__cthread_idle_count() == kThreads - running;
+      return Connections(Gathered) == gathered && Connections(AnswerQueued) == queued &&
+             Connections(CallEnded) == called + queued && rpc__cthread_idle_count() == kThreads - running;
     }));
-    const unsigned32 arriving =
-        row.gives_host >= 0 ? AttackerCount(rpc_e_peer_arriving, static_cast<unsigned>(row.gives_host)) : 0;
+    MoveClock(row.moves_ms);
+    for (size_t h = 0; h < row.hosts.size(); h++)
+      for (size_t c = 0; c < fds[h].size(); c++)
+        if (row.hosts[h][c] == 'f') {
+          fds[h][c] = ConnectFrom(static_cast<unsigned>(h));
+          ASSERT_TRUE(Bound(fds[h][c]));
+        }
 
-    const bool served = Bound(ConnectFrom(kNewcomer));
+    const unsigned newcomer = row.newcomer_host >= 0 ? static_cast<unsigned>(row.newcomer_host) : kNewcomer;
+    const bool served = Bound(ConnectFrom(newcomer));
     EXPECT_EQ(served, row.gives_host >= 0);
     managers_held = false;
     for (size_t h = 0; h < row.hosts.size(); h++)
       for (size_t c = 0; c < fds[h].size(); c++) {
         SCOPED_TRACE("connection " + std::to_string(c) + " of host " + std::to_string(h));
+        const char kind = row.hosts[h][c];
+        const int fd = fds[h][c];
         if (static_cast<int>(h) == row.gives_host && static_cast<int>(c) == row.gives) {
-          EXPECT_TRUE(ShutDownThenClosed(fds[h][c]));
-        } else if (row.hosts[h][c] == 'r') {
+          if (kind == 'q') {
+            EXPECT_TRUE(ClosedWithin(fd, 5000));
+          } else if (kind == 'u') {
+            EXPECT_TRUE(ClosedSilently(fd));
+          } else {
+            EXPECT_TRUE(ShutDownThenClosed(fd));
+          }
+        } else if (kind == 'r') {
           Bytes answer;
-          EXPECT_TRUE(ReadAnswer(fds[h][c], &answer));
+          EXPECT_TRUE(ReadAnswer(fd, &answer));
           EXPECT_EQ(answer, Bytes({1, 2, 3, 4}));
+        } else if (kind == 'q') {
+          EXPECT_TRUE(NotEnded(fd));
         } else {
-          EXPECT_TRUE(Open(fds[h][c]));
+          EXPECT_TRUE(Open(fd));
         }
       }
-    // A request given up with its connection no longer counts on its host.
-    if (row.gives_host >= 0 && row.hosts[row.gives_host][row.gives] == 'g') {
-      EXPECT_TRUE(eventually([&] {
-        return AttackerCount(rpc_e_peer_arriving, static_cast<unsigned>(row.gives_host)) == arriving - 1;
-      }));
-    }
+    // One went for the newcomer, or nothing changed.
+    EXPECT_TRUE(eventually([&] { return ServerConnections() == connections_before + total; }))
+        << ServerConnections();
     ExpectEverythingGivenBack(static_cast<unsigned>(row.hosts.size()));
   }
+}
+
+// A connection the server cannot serve (its receiver cannot be made) costs
+// nobody a connection: the idle one whose place it would have taken stays,
+// and gives way to the next newcomer that can be served.
+TEST_F(CnHostileConnections, ANewcomerTheServerCannotServeTakesNobodysPlace) {
+  SetLimits(128, 2);
+  const int idle[2] = {ConnectFrom(0), ConnectFrom(1)};
+  for (int fd : idle) ASSERT_TRUE(Bound(fd));
+  MoveClock(kPastMinimum);
+  {
+    // No association kept for reuse, and receivers made from now on cannot
+    // get their stacks (larger than the address space left to the process).
+    const cntest::SetAsideKept kept(&rpc_g_cn_assoc_lookaside_list);
+    long vm_kb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) vm_kb = atol(line.c_str() + 7);
+    rlimit saved_as;
+    getrlimit(RLIMIT_AS, &saved_as);
+    rlimit tight_as = saved_as;
+    tight_as.rlim_cur = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    dce_pthread_attr_t saved = rpc_g_default_pthread_attr;
+    dce_pthread_attr_create(&rpc_g_default_pthread_attr);
+    dce_pthread_attr_setstacksize(&rpc_g_default_pthread_attr, 1536L << 20);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight_as), 0);
+    const int refused = ConnectFrom(kNewcomer);
+    const bool closed = ClosedSilently(refused);
+    setrlimit(RLIMIT_AS, &saved_as);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_default_pthread_attr = saved;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    ASSERT_TRUE(closed);
+  }
+  // The refusal and any give-up are one step of the listener: done by now.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(rpc__cn_conn_ending(), 0u);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  EXPECT_EQ(ServerConnections(), connections_before + 2);
+  for (int fd : idle) EXPECT_TRUE(Open(fd));
+  EXPECT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  EXPECT_TRUE(ShutDownThenClosed(idle[0]));
+  EXPECT_TRUE(Open(idle[1]));
+  ExpectEverythingGivenBack(2);
+}
+
+// The receiver of a connection given up may be told while it works (here:
+// dispatching a packet, the global mutex let go) rather than while it
+// reads: the cancel that tells it is still pending when it finds the
+// connection given up, and must not cut its shutdown packet short.
+TEST_F(CnHostileConnections, AConnectionGivenUpWhileItsReceiverWorksStillAsksItsPeerToShutDown) {
+  SetLimits(128, 1);
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  MoveClock(kPastMinimum);
+  // The receiver's dispatch of a call packet waits, without a cancellation
+  // point, until the newcomer has been served.
+  static std::mutex gate_lock;
+  static std::condition_variable gate;
+  static bool in_dispatch, go_on;
+  in_dispatch = go_on = false;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_call_dispatch = [](rpc_cn_assoc_p_t, rpc_cn_fragbuf_p_t fb) -> unsigned32 {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    {
+      std::unique_lock<std::mutex> hold(gate_lock);
+      in_dispatch = true;
+      gate.notify_all();
+      gate.wait(hold, [] { return go_on; });
+    }
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    return rpc_s_ok;
+  };
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  // A request fragment of no call: dropped, the connection still idle.
+  ASSERT_TRUE(Send(idle, Request(9, 0, 0, Bytes(8, 9))));
+  {
+    std::unique_lock<std::mutex> hold(gate_lock);
+    ASSERT_TRUE(gate.wait_for(hold, std::chrono::seconds(10), [] { return in_dispatch; }));
+  }
+  const bool served = Bound(ConnectFrom(kNewcomer));
+  {
+    std::lock_guard<std::mutex> hold(gate_lock);
+    go_on = true;
+  }
+  gate.notify_all();
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(ShutDownThenClosed(idle));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_call_dispatch = nullptr;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ExpectEverythingGivenBack(1);
 }
 
 // ---- Presentation contexts ----
