@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "cn_fixture.h"
 #include "rpc/cn/cnsendq.h"
+#include "rpc/cn/cnstop.h"
 #include "rpc/cnlimits.h"
 #include "rpc/comcthd.h"
 #include "rpc/compeer.h"
@@ -30,7 +32,8 @@ using cntest::Bytes;
 
 // ---- The server's interface ----
 // 0: takes its whole request and answers four bytes; 1: takes its request
-// and answers kAnswer bytes.
+// and answers kAnswer bytes; 2: as 0, its manager running until `hold`
+// clears (counted in `managers`).
 constexpr size_t kAnswer = 1u << 20;
 
 void FreeBuffer(unsigned8 *b) { free(b); }
@@ -59,10 +62,22 @@ void DownloadStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt
   if (*st == rpc_s_ok) Answer(call, kAnswer, st);
 }
 
-rpc_v2_server_stub_proc_t stubs[] = {UploadStub, DownloadStub};
+std::atomic<bool> hold{false};
+std::atomic<int> managers{0};
+void HoldStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = cntest::ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  ++managers;
+  while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Answer(call, 4, st);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {UploadStub, DownloadStub, HoldStub};
 rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
-pointer_t mgr[2] = {};
-rpc_if_rep_t crowd_if = {1, 2, 0x00000001,
+pointer_t mgr[3] = {};
+rpc_if_rep_t crowd_if = {1, 3, 0x00000001,
                          {0x5d2c7e10, 0x3b4a, 0x4f61, 0x9c, 0x27, {0x41, 0x52, 0x63, 0x74, 0x85, 0x96}},
                          2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
 
@@ -140,6 +155,7 @@ class CnCrowd : public cntest::CnServer {
   }
   void TearDown() override {
     if (IsSkipped()) return;
+    hold = false;
     for (Client &c : clients) close(c.fd);
     unsigned32 st;
     if (binding) rpc_binding_free(&binding, &st);
@@ -230,12 +246,12 @@ class CnCrowd : public cntest::CnServer {
 
   // The runtime's own client on 127.0.0.1: a call of operation 0 with a
   // request of `size` bytes; its status.
-  unsigned32 NormalCall(size_t size) {
+  unsigned32 NormalCall(size_t size, unsigned op = 0) {
     if (!binding) cntest::BindTcp(&binding, port);
     rpc_call_handle_t call = nullptr;
     rpc_transfer_syntax_p_t syntax = nullptr;
     unsigned32 st, end_st;
-    rpc_comm_start_call(binding, 0, &crowd_if, 0, &call, &syntax, &st);
+    rpc_comm_start_call(binding, 0, &crowd_if, op, &call, &syntax, &st);
     if (st != rpc_s_ok) return st;
     auto *p = static_cast<unsigned8 *>(calloc(1, size));
     rpc_iovector_t v = {};
@@ -362,6 +378,54 @@ TEST_F(CnCrowd, ACallRefusedForWantOfRoomCostsNoOtherCall) {
   Bytes answer;
   EXPECT_TRUE(queued.Answer(&answer));
   rpc_server_set_thread_pool_qlen(nullptr, 0, &st);
+}
+
+// The connection's ender, and the call it was given.
+std::atomic<rpc_call_rep_p_t> g_given_up{nullptr};
+
+// A call given up while its request arrived, whose request comes whole
+// (its last fragment) before its protocol ended it: its manager runs, and
+// the ending that comes later leaves its connection alone; the call
+// answers, and so does the call it was given up for, later.
+TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers) {
+  // The protocol's ender comes late: the give-up is only noted.
+  auto *const slot = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN];
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) { g_given_up = call; };
+  hold = true;
+  Client *busy[kThreads - 1];
+  for (unsigned i = 0; i + 1 < kThreads; i++) {
+    busy[i] = &NewClient(i, 2, 100);
+    ASSERT_TRUE(busy[i]->Send(100));
+  }
+  Client &up = NewClient(5, 2, kQueueBytes + 1024);
+  ASSERT_TRUE(up.Send(kQueueBytes));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+  Tick();
+  Tick();
+  Tick();
+  Tick();
+  Tick();
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; }));
+  // The rest of its request: the manager runs.
+  ASSERT_TRUE(up.Send(1024));
+  ASSERT_TRUE(eventually([] { return managers.load() == static_cast<int>(kThreads); }));
+  // Now its protocol ends what it gave up.
+  rpc__cn_give_up_wait(g_given_up.load());
+  pollfd ended = {up.fd, POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 1000), 0) << "the connection ended under the manager";
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+  hold = false;
+  Bytes answer;
+  EXPECT_TRUE(up.Answer(&answer));
+  EXPECT_EQ(answer.size(), 4u);
+  waiting.join();
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  for (Client *c : busy) {
+    Bytes a;
+    EXPECT_TRUE(c->Answer(&a));
+  }
 }
 
 }  // namespace
