@@ -400,6 +400,7 @@ TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers
   Client &up = NewClient(5, 2, kQueueBytes + 1024);
   ASSERT_TRUE(up.Send(kQueueBytes));
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+  ASSERT_TRUE(eventually([&] { return AllTaken(up); }));
   Tick();
   Tick();
   Tick();
