@@ -219,10 +219,22 @@ bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
   return host_held(pool, call, waits_on(pool, call->peer));
 }
 
+/* Calls waiting on their peers, stalled or not, take at most all but a
+ * quarter of a pool's threads (one at least) for the calls whose requests
+ * are still arriving that they take up: the rest stays for calls that can
+ * run at once, so that a crowd of new requests arriving slowly (none of
+ * them stalled yet) cannot keep a whole request from running. A call that
+ * comes to wait on its thread (its answer) already holds it. */
+unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
+  const unsigned32 keep = pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
+  return pool->n_cthreads > keep + 1 ? pool->n_cthreads - keep : 1;
+}
+
 /* May a thread of the pool run the call now? Every call, once the pool
  * stops: the stop runs the calls already queued. */
 bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
   if (!pool || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return true;
+  if (unready(call) && pool->n_unready >= waiting_thread_limit(pool)) return false;
   return !host_held(pool, call);
 }
 
@@ -893,7 +905,7 @@ void give_places_to_queued() {
   for (auto *c = RPC_LIST_FIRST(dflt->call_queue, rpc_call_rep_p_t); c;) {
     auto *next = RPC_LIST_NEXT(c, rpc_call_rep_p_t);
     cthread_pool_elt_p_t pool = counting_pool(c);
-    if (!(c->cthread_flags & RPC_C_CALL_HOST_HELD) && may_run(pool, c)) {
+    if (!(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(pool, c)) {
       if (cthread_elt_p_t victim = find_victim(pool, c)) {
         cthread_call_dequeue(c);
         give_up(victim, c);

@@ -263,14 +263,18 @@ unsigned32 rpc__cthread_idle_count(void);
  *   (RPC_C_CALL_HOST_HELD) wait apart: they take no place of the queue's
  *   length, and one host may have as many held as the queue is long
  *   (further ones are refused).
- * - Calls whose requests are still arriving take at most all but a quarter
- *   of a pool's queue (a call beyond is refused); the rest stays for calls
- *   that can run at once.
+ * - Calls whose requests are still arriving take a thread only while the
+ *   pool's calls waiting on their peers (stalled or not) hold less than all
+ *   but a quarter of its threads (one at least), and take at most all but a
+ *   quarter of its queue (a call beyond is refused): the rest stays for
+ *   calls that can run at once.
  *
- * So peers that trickle cannot take every thread: a trickle stalls within a
- * window, and its thread goes to the first call that needs one; a peer that
- * keeps moving data holds its thread no longer than its protocol's limits
- * on a request's arrival and an answer's taking let any call.
+ * So peers that trickle cannot take every thread: their requests take at
+ * most all but a quarter of the threads, the quarter kept runs whole
+ * requests at once, and a trickle stalls within a window, its thread going
+ * to the first call that needs one; a peer that keeps moving data holds its
+ * thread no longer than its protocol's limits on a request's arrival and
+ * an answer's taking let any call.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
  * request is whole, or the call ends); it leaves the count, and an idle

@@ -366,7 +366,7 @@ TEST_F(PacedPools, AStalledCallOfTheHostHoldingTheMostGivesItsThreadToTheCallTha
       rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = row.can_give_up ? give_up_test_call : nullptr;
       g_calls_given_up = 0;
       unsigned32 status;
-      rpc__cthread_start_all(6, &status);
+      rpc__cthread_start_all(8, &status);
       ASSERT_EQ(status, rpc_s_ok);
       TestHosts host;
       std::vector<std::unique_ptr<TestCall>> holders;
@@ -387,6 +387,13 @@ TEST_F(PacedPools, AStalledCallOfTheHostHoldingTheMostGivesItsThreadToTheCallTha
           gate = false;
         }
       } row_end{gate, asker, holders};
+      // Two threads run calls that do not wait on their peers.
+      for (int i = 0; i < 2; i++) {
+        holders.push_back(std::make_unique<TestCall>());
+        holders.back()->head.peer = host(20);
+        holders.back()->gate = &gate;
+        ASSERT_EQ(invoke(holders.back().get()), rpc_s_ok);
+      }
       std::vector<TestCall *> movers;
       for (size_t i = 0; i < row.places.size(); i++) {
         holders.push_back(std::make_unique<TestCall>());
@@ -407,7 +414,7 @@ TEST_F(PacedPools, AStalledCallOfTheHostHoldingTheMostGivesItsThreadToTheCallTha
       asker.gate = &gate;
       EXPECT_EQ(invoke(&asker), rpc_s_call_queued);
       if (row.given_up >= 0) {
-        TestCall *gone = holders[row.given_up].get();
+        TestCall *gone = holders[row.given_up + 2].get();
         EXPECT_TRUE(eventually([&] { return asker.started.load(); }));
         EXPECT_TRUE(gone->given_up);
         EXPECT_TRUE(eventually([&] { return gone->progress_taken.load() == 0; })) << "its thread was not told";
@@ -418,7 +425,7 @@ TEST_F(PacedPools, AStalledCallOfTheHostHoldingTheMostGivesItsThreadToTheCallTha
       }
       EXPECT_EQ(g_calls_given_up.load(), row.given_up >= 0 ? 1 : 0);
       for (size_t i = 0; i < holders.size(); i++)
-        if (static_cast<int>(i) != row.given_up) {
+        if (static_cast<int>(i) != row.given_up + 2) {
           EXPECT_FALSE(holders[i]->given_up) << i;
         }
     }
@@ -615,9 +622,10 @@ TEST_F(PacedPools, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsItsAnswe
   arriving.gate = moving.gate = newcomer.gate = &gate;
   arriving.comes_to_wait = true;
   arriving.wait_gate = &answers;
+  moving.comes_to_wait = true;  // its client takes its answer
   ASSERT_EQ(invoke(&arriving, 0, true), rpc_s_ok);
-  ASSERT_EQ(invoke(&moving, 0, true), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return arriving.started && moving.started; }));
+  ASSERT_EQ(invoke(&moving), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return arriving.started && moving.may_wait == 1; }));
   Advance(1000);
   Move({&moving});
   Advance(1100);

@@ -287,6 +287,7 @@ TEST_F(CnCrowd, ClientsMovingDataKeepTheirThreadsAndAStalledOneGivesItsThreadToT
   SmallServerBuffers();
   // Beyond what is gathered: each request is taken by a call thread.
   for (Client *c : up) ASSERT_TRUE(c->Send(kQueueBytes));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 1; }));
   ASSERT_TRUE(down->Send(100));
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
   std::atomic<int> normal{-1};
@@ -344,16 +345,19 @@ TEST_F(CnCrowd, ACrowdLargerThanThePoolWaitsItsTurnAndFinishes) {
   EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }));
 }
 
-// With every thread held by clients moving data and the queue full, a
-// further call is refused with the busy fault, and no client loses its
-// call for it, however often calls are refused.
+// With every thread held by clients moving data (and a call that runs)
+// and the queue full, a further call is refused with the busy fault, and
+// no client loses its call for it, however often calls are refused.
 TEST_F(CnCrowd, ACallRefusedForWantOfRoomCostsNoOtherCall) {
   unsigned32 st;
   rpc_server_set_thread_pool_qlen(nullptr, 1, &st);
   constexpr size_t kUpload = 320 * 1024;
   std::vector<Client *> movers;
-  for (unsigned i = 0; i < kThreads; i++) movers.push_back(&NewClient(i, 0, kUpload));
-  SmallServerBuffers();
+  for (unsigned i = 0; i + 1 < kThreads; i++) movers.push_back(&NewClient(i, 0, kUpload));
+  // The quarter kept for whole requests runs one that runs on.
+  hold = true;
+  Client &running = NewClient(10, 2, 100);
+  ASSERT_TRUE(running.Send(100));
   for (Client *c : movers) ASSERT_TRUE(c->Send(kQueueBytes));
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
   Client &queued = NewClient(20, 0, 100);
@@ -375,7 +379,9 @@ TEST_F(CnCrowd, ACallRefusedForWantOfRoomCostsNoOtherCall) {
     Bytes answer;
     EXPECT_TRUE(c->Answer(&answer)) << "a call lost for a refused one";
   }
+  hold = false;
   Bytes answer;
+  EXPECT_TRUE(running.Answer(&answer));
   EXPECT_TRUE(queued.Answer(&answer));
   rpc_server_set_thread_pool_qlen(nullptr, 0, &st);
 }
