@@ -1454,7 +1454,10 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
   unsigned n = 0;
   RPC_MUTEX_LOCK(cts().mutex);
   if (unready(call)) {
-    const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0;
+    /* An heir waits on its entry, counted in no queue: it only no longer
+     * waits on its peer when it runs. */
+    const bool heir = (call->cthread_flags & RPC_C_CALL_HEIR) != 0;
+    const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0 && !heir;
     cthread_pool_elt_p_t counted = queued ? counting_pool(call) : nullptr;
     if (queued && !(call->cthread_flags & RPC_C_CALL_HOST_HELD)) counted->n_queued_unready--;
     call->cthread_flags &= ~RPC_C_CALL_UNREADY;
@@ -1463,6 +1466,8 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
         n += feed_idle(counted, woken, kFedAtOnce);
         if (n == 0 && counted != cts().default_pool) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
       }
+    } else if (heir) {
+      /* Nothing counts it yet. */
     } else if (cthread_elt_p_t entry = entry_counting(call)) {
       uncount_unready(entry);
       if (cts().started) n += feed_idle(entry->pool, woken, kFedAtOnce);
@@ -1472,14 +1477,14 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
        * it was given up for waits for a thread again, admitted as it was
        * (another stalled call's thread, an idle thread, or the queue). */
       given->given_up = nullptr;
-      if (rpc_call_rep_p_t heir = given->heir) {
+      if (rpc_call_rep_p_t waiting = given->heir) {
         given->heir = nullptr;
-        heir->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
-        if (cthread_elt_p_t victim = find_victim(nullptr, heir)) {
-          give_up(victim, heir);
+        waiting->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+        if (cthread_elt_p_t victim = find_victim(nullptr, waiting)) {
+          give_up(victim, waiting);
         } else {
           unsigned32 st;
-          cthread_pool_queue_call(cts().default_pool, heir, &st, true);
+          cthread_pool_queue_call(cts().default_pool, waiting, &st, true);
           if (cts().started) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
         }
       }

@@ -708,6 +708,46 @@ TEST_F(PacedPools, AnHeirTakenBackLeavesItsThreadToTheQueue) {
   Finish({&stalled, &queued});
 }
 
+// A call waiting on its entry for the thread of a call given up for it,
+// whose request comes whole meanwhile, counts in no queue: the queue's
+// share for calls whose requests arrive stays as it was.
+TEST_F(PacedPools, AnHeirWhoseRequestComesWholeCountsInNoQueue) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, heir, queued[7];
+  stalled.head.peer = host(2);
+  heir.head.peer = host(3);
+  // The protocol would end the call given up later.
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
+    static_cast<TestCall *>(head->executor_arg)->given_up = true;
+  };
+  stalled.gate = heir.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&heir, 0, true), rpc_s_call_queued);
+  ASSERT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  rpc__cthread_call_ready(&heir.head);
+  EXPECT_FALSE(heir.head.cthread_flags & RPC_C_CALL_UNREADY);
+  EXPECT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  for (int i = 0; i < 6; i++) {
+    queued[i].head.peer = host(10 + i);
+    queued[i].gate = &gate;
+    EXPECT_EQ(invoke(&queued[i], 0, true), rpc_s_call_queued) << i;
+  }
+  queued[6].head.peer = host(20);
+  EXPECT_EQ(invoke(&queued[6], 0, true), rpc_s_cthread_not_found);
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return heir.started.load(); }));
+  EXPECT_EQ(heir.thread.load(), stalled.thread.load());
+  gate = true;
+  for (int i = 0; i < 6; i++) EXPECT_TRUE(eventually([&] { return queued[i].ran.load(); })) << i;
+  Finish({&stalled, &heir});
+}
+
 // What the protocols' ending of the waits on peers does in the test below:
 // counted, the first protocol's opens the gate its call waits at (as if it
 // ended that call's wait on its peer); the other protocol's is only
