@@ -665,14 +665,37 @@ void trickle_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
 }
 
 // n one-packet requests of another host (127.0.0.2) for answers of 30
-// KiB, never acknowledged: their calls waiting on the host may hold the
+// KiB, never acknowledged (`on_threads` of them beyond the answers' budget,
+// on call threads): their calls waiting on the host may hold the
 // call threads until they stall (a window), and then only until another
 // host's call needs one: the normal client's calls of every kind are then
 // answered at once.
-void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
+void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsigned on_threads) {
   for (uint32_t i = 0; i < n; i++)
     t.send(t.remote, DgHostile::with_body(request_hdr(first_act + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
   t.settled(t.remote);
+  // The calls whose answers wait on the host on threads have begun to
+  // wait before the clock moves on.
+  const auto waiting = [&] {
+    unsigned w = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (uint32_t i = 0; i < n; i++) {
+      std::vector<uint8_t> b = request_hdr(first_act + i, 1, 0).bytes();
+      uuid_t id;
+      memcpy(&id, &b[40], sizeof id);
+      if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+        if (rpc_dg_scall_p_t scall = scte->scall) {
+          RPC_DG_CALL_LOCK(&scall->c);
+          w += (scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS) ? 1 : 0;
+          RPC_DG_CALL_UNLOCK(&scall->c);
+        }
+        rpc__dg_sct_release(scte);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return w;
+  };
+  EXPECT_TRUE(eventually([&] { return waiting() >= on_threads; }));
   t.pass(rpc_g_peer_stall_seconds + 1);
   t.all_served_at_once("beside the unacknowledged answers");
   t.drain(t.remote);
@@ -1090,7 +1113,7 @@ const Attack kAttacks[] = {
     // acknowledged: each answer fits the answers' budget and is left to
     // the transmit queue whole; no call thread waits on the host.
     {"AnswersOfThirtyKilobytesNeverAcknowledgedFromAnotherHost",
-     [](DgHostile &t) { large_answers_from_afar(t, 25, 0x7c500001); },
+     [](DgHostile &t) { large_answers_from_afar(t, 25, 0x7c500001, 0); },
      // Each answer is given up 30 s after it went.
      70, 32, 32},
     // The same answers beyond the answers' budget (lowered to 64 packets):
@@ -1100,7 +1123,7 @@ const Attack kAttacks[] = {
     {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
      [](DgHostile &t) {
        rpc_g_dg_max_answer_pkts = 64;
-       large_answers_from_afar(t, 4, 0x7c600001);
+       large_answers_from_afar(t, 4, 0x7c600001, 2);
      },
      // The host's calls held back meanwhile run in turn, each waiting 30 s
      // on its thread.
