@@ -217,8 +217,9 @@ class CnCrowd : public cntest::CnServer {
       setsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     });
   }
-  // Whether the server's call thread took everything the client sent: none
-  // of it in flight, in the server's socket, or queued for the call.
+  // Whether the server's call thread took everything the client sent (and
+  // told the pools so): none of it in flight, in the server's socket, or
+  // queued for the call, and the thread waits for more.
   static bool AllTaken(const Client &c) {
     int unsent = 0;
     if (ioctl(c.fd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
@@ -232,7 +233,7 @@ class CnCrowd : public cntest::CnServer {
       getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &plen);
       if (peer.sin_addr.s_addr != mine.sin_addr.s_addr || peer.sin_port != mine.sin_port) return;
       int unread = 0;
-      taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0;
+      taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 && a->frag_waiters > 0;
     });
     return taken;
   }
@@ -414,7 +415,13 @@ TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers
   Tick();
   std::atomic<int> normal{-1};
   std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
-  ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; }));
+  if (!eventually([] { return g_given_up.load() != nullptr; })) {
+    ADD_FAILURE() << "no call was given up for the call waiting";
+    rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+    hold = false;
+    waiting.join();
+    return;
+  }
   // The rest of its request: the manager runs.
   ASSERT_TRUE(up.Send(1024));
   ASSERT_TRUE(eventually([] { return managers.load() == static_cast<int>(kThreads); }));
