@@ -148,10 +148,11 @@ bool unready(rpc_call_rep_p_t call) { return (call->cthread_flags & RPC_C_CALL_U
 
 /* Calls whose peers stalled may hold at most half of a pool's threads (one
  * at least) before every host holding one has its further calls waiting on
- * it wait (below). Calls waiting on their peers hold at most all but a
- * quarter of its queue: a quarter stays for calls that can run at once, so
- * that peers sending their requests slowly cannot have every call refused
- * (each of them only for the time its protocol lets a request take). */
+ * it wait (below). Calls whose requests are still arriving hold at most all
+ * but a quarter of its queue: a quarter stays for calls that can run at
+ * once, so that peers sending their requests slowly cannot have every call
+ * refused (each of them only for the time its protocol lets a request
+ * take). */
 unsigned32 stalled_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads / 2 > 0 ? pool->n_cthreads / 2 : 1;
 }
@@ -261,12 +262,12 @@ void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
   return call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_give_up_wait[call->protocol_id] : nullptr;
 }
 
-/* The entry of the pool whose stalled call a call of the host (holding
- * `holds` stalled calls of the pool) takes the place of, or null: a call
- * its thread runs (not one taken to run next), of a protocol that can give
- * it up, of the host holding the most stalled calls, and more than the
- * asking host, so that hosts holding as many never take places from each
- * other; that host's longest stalled call. */
+/* The entry of the pool whose stalled call a call of the host takes the
+ * place of, or null: a call its thread runs (not one taken to run next),
+ * of a protocol that can give it up, of the host holding the most stalled
+ * calls of the pool, and more than the asking host does (its stalled
+ * calls, not the asking call), so that hosts holding as many never take
+ * places from each other; that host's longest stalled call. */
 cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc_clock_t now) {
   if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
   const unsigned32 holds = waits_on(pool, host).threads;
@@ -304,7 +305,7 @@ cthread_elt_p_t find_victim(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
 void give_up(cthread_elt_p_t victim, rpc_call_rep_p_t heir) {
   rpc_call_rep_p_t call = victim->unready_call;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(give_up_for) pool %x call_rep %x given up for call_rep %x\n", low32(victim->pool), low32(call),
+                 ("(give_up) pool %x call_rep %x given up for call_rep %x\n", low32(victim->pool), low32(call),
                   low32(heir)));
   victim->given_up = call;
   victim->given_up_ending = 0;
