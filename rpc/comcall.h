@@ -35,12 +35,15 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
 #define RPC_C_CALL_CANCEL_FOUND 0x4u
 /* cthread_flags bits. */
 #define RPC_C_CALL_QUEUED 0x1u
-/* The call waits on its peer: its request is still arriving (see
- * rpc__cthread_call_ready). */
+/* The call waits on its peer: its request is still arriving, or its
+ * answer is not taken (see rpc__cthread_call_ready). */
 #define RPC_C_CALL_UNREADY 0x2u
 /* The call waits in its pool's queue because its host is at its share of
  * the pool's threads (see rpc__cthread_call_waits). */
 #define RPC_C_CALL_HOST_HELD 0x10u
+/* The call waits for the thread of a call given up for it (the entry's
+ * heir, see rpc/comcthd.h): queued apart, it runs next on that thread. */
+#define RPC_C_CALL_HEIR 0x20u
 /* flags bits. */
 #define RPC_C_CALL_IS_SERVER 0x1u
 

@@ -45,13 +45,25 @@
  *
  * Calls waiting on their peers (RPC_C_CALL_UNREADY) are counted apart: a
  * pool's threads running them (n_unready, each entry naming the call it
- * counts), and those queued (n_queued_unready, in the pool that counts the
- * call in n_queued). No thread stays idle while a call it may run waits in
- * its pool's queue: threads going idle take the first such call, and
- * rpc__cthread_call_ready hands out what a call leaving the share lets
- * run. When the share is full, a quiet host's call takes its place from
- * the host holding the most (give_up_for): that host's longest waiting
- * call leaves the count at once, and its protocol ends its wait. */
+ * counts and keeping its peer's pace), and those queued (n_queued_unready,
+ * in the pool that counts the call in n_queued). Only a counted call whose
+ * peer has stalled holds a place of the shares; the counts are made when a
+ * choice is made, from the paces, as a pace stalls with time alone. No
+ * thread stays idle while a call it may run waits in its pool's queue:
+ * threads going idle take the first such call, and rpc__cthread_call_ready
+ * hands out what a call leaving the share lets run.
+ *
+ * With no thread free, a call waiting for one takes the thread of a
+ * stalled call (the host holding the most first, its longest stalled call
+ * first): the call given up leaves the count at once, its protocol ends
+ * it, and the call it was given up for waits on its entry as its heir
+ * (apart from the queue, which keeps its length), run next by that thread
+ * when the executor returns. Queued calls come first, in their order, then
+ * the call handed over; a timer of the pools gives the queued calls the
+ * threads of calls that stalled since (once a second). A give-up is taken
+ * back while no protocol has begun to end it, as the call's request comes
+ * whole (rpc__cthread_call_ready): its heir goes back to wait for a
+ * thread. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
@@ -87,9 +99,9 @@ struct CthreadState {
   /* The reading role (its holder's address, only compared) through which
    * the last call was offered since the pools started. */
   const dce_pthread_t *last_role = nullptr;
-  /* The last number given a call's wait on its peer (cthread_elt_t's
-   * unready_since): the order in which the waits began. */
-  unsigned long long waits_begun = 0;
+  /* Gives the calls waiting in the queues the threads of calls that
+   * stalled since (armed while the pools are started). */
+  rpc_timer_t stall_timer{};
 };
 CthreadState &cts() {
   static CthreadState state;
@@ -134,67 +146,73 @@ void add_queue_elts(cthread_pool_elt_p_t pool, unsigned32 count) {
 
 bool unready(rpc_call_rep_p_t call) { return (call->cthread_flags & RPC_C_CALL_UNREADY) != 0; }
 
-/* Calls waiting on their peers may hold at most half of a pool's threads
- * (one at least, so that a pool of one still takes long requests) and half
- * of its queue: the rest is kept for calls that can run at once, so that
- * peers trickling their requests, or never answering the server's
- * question, hold no more than that share (and each of them only for the
- * time its protocol lets a request take). */
-unsigned32 unready_thread_limit(const cthread_pool_elt_t *pool) {
+/* Calls whose peers stalled may hold at most half of a pool's threads (one
+ * at least) before every host holding one has its further calls waiting on
+ * it wait (below). Calls whose requests are still arriving hold at most all
+ * but a quarter of its queue: a quarter stays for calls that can run at
+ * once, so that peers sending their requests slowly cannot have every call
+ * refused (each of them only for the time its protocol lets a request
+ * take). */
+unsigned32 stalled_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads / 2 > 0 ? pool->n_cthreads / 2 : 1;
 }
-unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) { return (pool->max_queued + 1) / 2; }
-
-/* Beyond that share, a host holding none of it may take one place more,
- * up to all but a quarter of the pool's threads (one at least): calls of
- * many hosts, each within its own share, can fill the half between them,
- * and a quiet host's long request (or answer) must not wait for one of
- * theirs to end. Each host holds at most one such place, and the quarter
- * kept stays for calls that can run at once. */
-unsigned32 quiet_host_thread_limit(const cthread_pool_elt_t *pool) {
-  const unsigned32 keep = pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
-  const unsigned32 most = pool->n_cthreads > keep ? pool->n_cthreads - keep : 0;
-  return most > unready_thread_limit(pool) ? most : unready_thread_limit(pool);
+unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) {
+  const unsigned32 keep = pool->max_queued / 4;
+  return pool->max_queued > keep ? pool->max_queued - keep : 0;
 }
 
-/* Calls waiting on one client host may hold at most a quarter of a pool's
- * threads (one at least): within the share above, so that one host's
- * trickles or unread answers leave the rest of it to other hosts. */
+/* Calls stalled on one client host may hold at most a quarter of a pool's
+ * threads (one at least) before that host's further calls waiting on it
+ * wait. */
 unsigned32 host_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
 }
 
-/* The pool's threads whose calls wait on the host, and how many of those
- * wait for the host to take an answer. Looked for only while some threads
- * wait: a call's way to its thread costs nothing more otherwise. */
+/* Does the entry run a call waiting on its peer that has stalled (the
+ * clock at now)? A call whose peer keeps moving data is like one that
+ * runs: it holds no place of the shares and is never given up. */
+bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
+  return e.unready_call && rpc__peer_pace_stalled(&e.pace, now);
+}
+
+/* The pool's threads whose calls stalled, those of them on the host, and
+ * how many of the host's wait for it to take an answer. Looked for only
+ * while some threads wait on their peers: a call's way to its thread costs
+ * nothing more otherwise. */
 struct HostWaits {
+  unsigned32 pool = 0;
   unsigned32 threads = 0;
   unsigned32 answers = 0;
 };
 HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
   HostWaits w;
-  if (!host || !pool->ctbl || pool->n_unready == 0) return w;
+  if (!pool->ctbl || pool->n_unready == 0) return w;
+  const rpc_clock_t now = rpc__clock_stamp();
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
     const cthread_elt_t &e = pool->ctbl[i];
-    if (!e.unready_call || e.unready_peer != host) continue;
+    if (!stalled(e, now)) continue;
+    w.pool++;
+    if (!host || e.unready_peer != host) continue;
     w.threads++;
     if (e.unready_answer) w.answers++;
   }
   return w;
 }
 
-/* Is the host at its share of the pool's threads: at its quarter, or
- * holding any thread while the pool's share is full (many hosts each
- * holding a few would otherwise take every thread between them)? */
+/* Is the host at its share of the pool's threads: holding its quarter of
+ * stalled calls, or any while the pool's stalled calls hold their half
+ * (many hosts each holding a few would otherwise take every thread between
+ * them)? */
 bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
-  return w.threads > 0 && (w.threads >= host_thread_limit(pool) || pool->n_unready >= unready_thread_limit(pool));
+  return w.threads > 0 && (w.threads >= host_thread_limit(pool) || w.pool >= stalled_thread_limit(pool));
 }
 
 /* Must the call wait because of its host (w: what the host holds)? At
  * the host's share, its further calls waiting on it do; and while any of
- * its calls waits for its client to take an answer, all its calls do (they
- * would most likely leave theirs untaken too), until one of them no longer
- * waits. A host whose requests trickle still has its whole requests run. */
+ * its stalled calls waits for its client to take an answer, all its calls
+ * do (they would most likely leave theirs untaken too), until one of them
+ * no longer stalls. A host whose requests trickle still has its whole
+ * requests run. */
 bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call, const HostWaits &w) {
   return host_at_share(pool, w) && (unready(call) || w.answers > 0);
 }
@@ -202,29 +220,32 @@ bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
   return host_held(pool, call, waits_on(pool, call->peer));
 }
 
-/* May a call of the host (w: what it holds) wait on its peer on one more
- * thread of the pool: within the pool's share, or, for a known host that
- * holds none of it, within the places kept for quiet hosts? */
-bool room_for_waiting(const cthread_pool_elt_t *pool, const rpc_peer_t *host, const HostWaits &w) {
-  if (pool->n_unready < unready_thread_limit(pool)) return true;
-  return host && w.threads == 0 && pool->n_unready < quiet_host_thread_limit(pool);
+/* Calls waiting on their peers, stalled or not, take at most all but a
+ * quarter of a pool's threads (one at least) for the calls whose requests
+ * are still arriving that they take up: the rest stays for calls that can
+ * run at once, so that a crowd of new requests arriving slowly (none of
+ * them stalled yet) cannot keep a whole request from running. A call that
+ * comes to wait on its thread (its answer) already holds it. */
+unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
+  const unsigned32 keep = pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
+  return pool->n_cthreads > keep + 1 ? pool->n_cthreads - keep : 1;
 }
 
-/* May a thread of the pool run the call now? */
+/* May a thread of the pool run the call now? Every call, once the pool
+ * stops: the stop runs the calls already queued. */
 bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
-  if (!pool) return !unready(call);
-  const HostWaits w = waits_on(pool, call->peer);
-  if (host_held(pool, call, w)) return false;
-  return !unready(call) || room_for_waiting(pool, call->peer, w);
+  if (!pool || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return true;
+  if (unready(call) && pool->n_unready >= waiting_thread_limit(pool)) return false;
+  return !host_held(pool, call);
 }
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
- * in its host's. */
+ * in its host's; its peer's pace starts now. */
 void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = false) {
   thread->unready_call = call;
   thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
-  thread->unready_since = ++cts().waits_begun;
+  rpc__peer_pace_start(&thread->pace, rpc__clock_stamp());
   thread->pool->n_unready++;
 }
 
@@ -241,38 +262,58 @@ void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
   return call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_give_up_wait[call->protocol_id] : nullptr;
 }
 
-/* Every place for calls waiting on peers taken, a call of a host holding
- * fewer of them (w) takes one from the host holding the most: that host's
- * call that has waited longest is given up and leaves the share (ties go
- * to the call that has waited longest). Only a host holding more than the
- * asking host gives one up, so that hosts holding as many never take
- * places from each other, and only calls whose protocol can give them up.
- * True when a place came free. */
-bool give_up_for(cthread_pool_elt_p_t pool, const rpc_peer_t *host, const HostWaits &w) {
-  if (!host || !pool || !pool->ctbl) return false;
+/* The entry of the pool whose stalled call a call of the host takes the
+ * place of, or null: a call its thread runs (not one taken to run next),
+ * of a protocol that can give it up, of the host holding the most stalled
+ * calls of the pool, and more than the asking host does (its stalled
+ * calls, not the asking call), so that hosts holding as many never take
+ * places from each other; that host's longest stalled call. */
+cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc_clock_t now) {
+  if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
+  const unsigned32 holds = waits_on(pool, host).threads;
   cthread_elt_p_t victim = nullptr;
   unsigned32 victim_holds = 0;
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
     cthread_elt_t &e = pool->ctbl[i];
-    /* Only a call its thread runs (not one taken to run next). */
-    if (!e.unready_call || e.unready_call != e.call_rep || !e.unready_peer || e.unready_peer == host ||
+    if (!stalled(e, now) || e.unready_call != e.call_rep || e.heir || !e.unready_peer || e.unready_peer == host ||
         !give_up_routine(e.unready_call))
       continue;
-    const unsigned32 holds = waits_on(pool, e.unready_peer).threads;
-    if (holds <= w.threads) continue;
-    if (!victim || holds > victim_holds || (holds == victim_holds && e.unready_since < victim->unready_since)) {
+    const unsigned32 e_holds = waits_on(pool, e.unready_peer).threads;
+    if (e_holds <= holds) continue;
+    if (!victim || e_holds > victim_holds || (e_holds == victim_holds && e.pace.good < victim->pace.good)) {
       victim = &e;
-      victim_holds = holds;
+      victim_holds = e_holds;
     }
   }
-  if (!victim) return false;
+  return victim;
+}
+
+/* The entry whose stalled call the call takes the place of, among the
+ * threads of its pool (null: the default pool) and then of the default
+ * pool, or null. A call whose host is not known takes none. */
+cthread_elt_p_t find_victim(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
+  if (!call->peer || !cts().started) return nullptr;
+  const rpc_clock_t now = rpc__clock_stamp();
+  cthread_elt_p_t victim = pool ? victim_in(pool, call->peer, now) : nullptr;
+  if (!victim && pool != cts().default_pool) victim = victim_in(cts().default_pool, call->peer, now);
+  return victim;
+}
+
+/* The call of the entry is given up for heir, which waits on the entry
+ * (apart from every queue) until the entry's thread, its call ended, runs
+ * it: the place goes to heir and to no other call. */
+void give_up(cthread_elt_p_t victim, rpc_call_rep_p_t heir) {
   rpc_call_rep_p_t call = victim->unready_call;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                 ("(give_up_for) pool %x call_rep %x given up for another host's\n", low32(pool), low32(call)));
+                 ("(give_up) pool %x call_rep %x given up for call_rep %x\n", low32(victim->pool), low32(call),
+                  low32(heir)));
   victim->given_up = call;
+  victim->given_up_ending = 0;
+  victim->heir = heir;
+  heir->cthread_flags |= RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR;
+  heir->qelt = nullptr;
   uncount_unready(victim);
   give_up_routine(call)(call);
-  return true;
 }
 
 /* The pool that counts a queued call. */
@@ -518,14 +559,21 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
         return true;
       }
       if (work == Work::stop) {
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
-                       ("(cthread_call_executor) pool %x cthread %x stopped\n", low32(pool), low32(self)));
         pool->n_idle--;
         if (pool->idle_cthread == self) pool->idle_cthread = nullptr;
-        self->thread_state = rpc_c_no_cthread;
-        RPC_COND_BROADCAST(self->thread_cond);
-        RPC_MUTEX_UNLOCK(cts().mutex);
-        return false;
+        /* The stop runs the calls already queued first. */
+        if (rpc_call_rep_p_t next = take_first_call(pool)) {
+          self->thread_state = rpc_c_active_cthread;
+          assign(self, next);
+          self->handed_queued = 1;
+        } else {
+          RPC_DBG_PRINTF(rpc_es_dbg_general, 5,
+                         ("(cthread_call_executor) pool %x cthread %x stopped\n", low32(pool), low32(self)));
+          self->thread_state = rpc_c_no_cthread;
+          RPC_COND_BROADCAST(self->thread_cond);
+          RPC_MUTEX_UNLOCK(cts().mutex);
+          return false;
+        }
       }
       queued = self->handed_queued;
       self->handed_queued = 0;
@@ -557,11 +605,21 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     RPC_MUTEX_LOCK(cts().mutex);
     self->call_rep = nullptr;
     self->given_up = nullptr;
-    /* A call the thread took after this one comes first: nothing waited
-     * in the queue when it began to read. */
-    rpc_call_rep_p_t next = taken_call;
-    taken_call = nullptr;
-    const bool was_taken = next != nullptr;
+    self->given_up_ending = 0;
+    /* The call its call was given up for comes first: the place is its.
+     * Then a call the thread took after this one: nothing waited in the
+     * queue when it began to read. */
+    rpc_call_rep_p_t next = self->heir;
+    bool was_taken = false;
+    self->heir = nullptr;
+    if (next) {
+      next->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+      uncount_unready(self);
+    } else {
+      next = taken_call;
+      taken_call = nullptr;
+      was_taken = next != nullptr;
+    }
     /* A call that waited on its host no longer does: calls its host was
      * held back by it may now run, on the idle threads too. */
     const bool released = !next && self->unready_call && pool->n_queued_held > 0;
@@ -691,8 +749,10 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].unready_call = nullptr;
     pool->ctbl[i].unready_peer = nullptr;
     pool->ctbl[i].unready_answer = 0;
-    pool->ctbl[i].unready_since = 0;
+    pool->ctbl[i].pace = rpc_peer_pace_t{};
     pool->ctbl[i].given_up = nullptr;
+    pool->ctbl[i].given_up_ending = 0;
+    pool->ctbl[i].heir = nullptr;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -757,8 +817,17 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
   free_queue_elts(&pool->free_queue);
 }
 
+cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call);
+
 bool cthread_call_dequeue(rpc_call_rep_p_t call) {
   if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
+  /* An heir waits on its entry alone: that entry's thread runs the next
+   * call from its queue instead. */
+  if (call->cthread_flags & RPC_C_CALL_HEIR) {
+    if (cthread_elt_p_t entry = find_entry_of_heir(call)) entry->heir = nullptr;
+    call->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+    return true;
+  }
   cthread_pool_elt_p_t dflt = cts().default_pool;
   rpc__list_remove(&dflt->call_queue, call);
   cthread_pool_elt_p_t counted = dflt;
@@ -812,7 +881,44 @@ rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
   return call;
 }
 
-void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, unsigned32 *status) {
+/* Does any started pool's thread run a stalled call? */
+bool any_stalled() {
+  const rpc_clock_t now = rpc__clock_stamp();
+  auto in = [now](const cthread_pool_elt_t *pool) {
+    if (!pool || !pool->ctbl || pool->n_unready == 0) return false;
+    for (unsigned32 i = 0; i < pool->n_cthreads; i++)
+      if (stalled(pool->ctbl[i], now)) return true;
+    return false;
+  };
+  if (in(cts().default_pool)) return true;
+  for (auto *pool = RPC_LIST_FIRST(cts().reserved_pools, cthread_pool_elt_p_t); pool;
+       pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
+    if (in(pool)) return true;
+  return false;
+}
+
+/* Gives the calls waiting in the queues, in their order, the threads of
+ * stalled calls that may be given up for them (call-thread mutex held):
+ * each call so placed waits as its victim's heir. */
+void give_places_to_queued() {
+  cthread_pool_elt_p_t dflt = cts().default_pool;
+  if (!cts().started || !dflt || RPC_LIST_EMPTY(dflt->call_queue) || !any_stalled()) return;
+  for (auto *c = RPC_LIST_FIRST(dflt->call_queue, rpc_call_rep_p_t); c;) {
+    auto *next = RPC_LIST_NEXT(c, rpc_call_rep_p_t);
+    cthread_pool_elt_p_t pool = counting_pool(c);
+    if (!(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(pool, c)) {
+      if (cthread_elt_p_t victim = find_victim(pool, c)) {
+        cthread_call_dequeue(c);
+        give_up(victim, c);
+        if (!any_stalled()) return;
+      }
+    }
+    c = next;
+  }
+}
+
+void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, unsigned32 *status,
+                             bool admitted = false) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("(cthread_pool_queue_call) pool %x nbytes_queued %d call_rep  %x\n", low32(pool),
                   static_cast<int>(pool->n_queued), low32(call)));
@@ -820,9 +926,12 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   /* A call held back by its host waits apart, as long as its host has no
    * more held than the queue is long. */
   const bool held = host_held(pool, call);
-  const bool full = held ? held_calls_of(pool, call->peer) >= pool->max_queued
+  /* A call admitted before (an heir whose give-up was taken back, queued
+   * on the default pool) waits whatever the queue holds. */
+  const bool full =
+      !admitted && (held ? held_calls_of(pool, call->peer) >= pool->max_queued
                          : pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
-                               (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool));
+                               (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool)));
   if (full) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(cthread_pool_queue_call) pool %x full call_rep %x\n", low32(pool), low32(call)));
@@ -895,6 +1004,14 @@ bool all_threads_ended(cthread_pool_elt_p_t pool) {
         wake_in_flight(pool->ctbl[i]))
       return false;
   return true;
+}
+
+/* The pools' timer: calls that stalled since the last look give their
+ * threads to the calls waiting in the queues. */
+void stall_tick(pointer_t) {
+  RPC_MUTEX_LOCK(cts().mutex);
+  give_places_to_queued();
+  RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
 void cthread_reaper(pointer_t) {
@@ -1018,7 +1135,10 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
   for (cthread_pool_elt_p_t pool = RPC_LIST_FIRST(cts().reserved_pools, cthread_pool_elt_p_t);
        pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
     pool_start(pool, status);
-  if (*status == rpc_s_ok) cts().started = true;
+  if (*status == rpc_s_ok) {
+    cts().started = true;
+    rpc__timer_set(&cts().stall_timer, stall_tick, nullptr, RPC_CLOCK_SEC(1));
+  }
   cts().last_role = nullptr;
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
@@ -1026,6 +1146,7 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
 void rpc__cthread_stop_all(unsigned32 *status) {
   RPC_MUTEX_LOCK(cts().mutex);
   cts().started = false;
+  rpc__timer_clear(&cts().stall_timer);
   /* Waits on peers end now, also on pool threads: the pools' stop waits
    * for their threads. */
   end_peer_waits();
@@ -1068,7 +1189,7 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
    * pool itself, next: no other thread is woken for it. Not once a call
    * waits in the queue meanwhile: that one comes first. */
   cthread_elt_p_t taker = taking_for;
-  if (taker && !taken_call && taker->pool == (selected ? selected : cts().default_pool) &&
+  if (taker && !taken_call && !taker->heir && taker->pool == (selected ? selected : cts().default_pool) &&
       !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP) && RPC_LIST_EMPTY(taker->pool->call_queue) &&
       may_run(taker->pool, call)) {
     call->cthread_flags &= ~RPC_C_CALL_QUEUED;
@@ -1090,17 +1211,23 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
     cts().last_role = offer.role.holder;
   }
-  /* A call waiting on its peer that no pool has a place for may take one
-   * from a host holding more. */
-  if (unready(call) && !may_run(selected, call) && !may_run(cts().default_pool, call)) {
-    cthread_pool_elt_p_t pool = selected ? selected : cts().default_pool;
-    const HostWaits w = waits_on(pool, call->peer);
-    if (!host_held(pool, call, w)) (void)give_up_for(pool, call->peer, w);
-  }
   cthread_elt_p_t thread = may_run(selected, call) ? take_idle_thread(selected, may_hand) : nullptr;
   if (!thread && may_run(cts().default_pool, call)) thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
-    cthread_pool_queue_call(selected ? selected : cts().default_pool, call, status);
+    /* No thread is free: the calls waiting in the queue, then this one,
+     * take the threads of stalled calls; a call that finds none waits in
+     * the queue (and takes one once a call stalls). */
+    cthread_pool_elt_p_t pool = selected ? selected : cts().default_pool;
+    if (!host_held(pool, call)) {
+      give_places_to_queued();
+      if (cthread_elt_p_t victim = find_victim(selected, call)) {
+        give_up(victim, call);
+        *status = rpc_s_call_queued;
+        RPC_MUTEX_UNLOCK(cts().mutex);
+        return;
+      }
+    }
+    cthread_pool_queue_call(pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
     RPC_MUTEX_UNLOCK(cts().mutex);
     return;
@@ -1230,7 +1357,11 @@ boolean32 rpc__cthread_begin_taking() {
   if (!self) return FALSE;
   RPC_MUTEX_LOCK(cts().mutex);
   /* The thread's call is over: it leaves the share now, so that a call
-   * taken below may be counted in its place. */
+   * taken below may be counted in its place, and so does its mark of a
+   * give-up (its record may serve a new call of its client meanwhile). */
+  self->call_rep = nullptr;
+  self->given_up = nullptr;
+  self->given_up_ending = 0;
   cthread_pool_elt_p_t pool = self->pool;
   const bool released = self->unready_call && pool->n_queued_held > 0;
   uncount_unready(self);
@@ -1239,7 +1370,7 @@ boolean32 rpc__cthread_begin_taking() {
    * pool runs no other call (requests then find the listener waiting),
    * nor while the entry still holds a role handed on. */
   const bool may = cts().started && !(pool->flags & RPC_C_CTHREAD_POOL_STOP) &&
-                   RPC_LIST_EMPTY(pool->call_queue) && !runs_only(pool, 1) && !self->role_for;
+                   RPC_LIST_EMPTY(pool->call_queue) && !runs_only(pool, 1) && !self->role_for && !self->heir;
   RPC_MUTEX_UNLOCK(cts().mutex);
   if (may) taking_for = self;
   return may ? TRUE : FALSE;
@@ -1279,6 +1410,18 @@ cthread_elt_p_t entry_counting(rpc_call_rep_p_t call) {
   });
 }
 
+cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call) {
+  return find_entry([call](const cthread_elt_t &e) { return e.heir == call; });
+}
+
+/* The entry whose call was given up and not yet ended by its protocol, or
+ * null. */
+cthread_elt_p_t entry_giving_up(rpc_call_rep_p_t call) {
+  return find_entry([call](const cthread_elt_t &e) {
+    return e.given_up == call && e.call_rep == call && !e.given_up_ending;
+  });
+}
+
 /* Gives the pool's idle threads the queued calls they may run now
  * (call-thread mutex held); the threads given one are added to woken (at
  * most `room`, their wake-ups counted in flight) and their number
@@ -1312,7 +1455,10 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
   unsigned n = 0;
   RPC_MUTEX_LOCK(cts().mutex);
   if (unready(call)) {
-    const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0;
+    /* An heir waits on its entry, counted in no queue: it only no longer
+     * waits on its peer when it runs. */
+    const bool heir = (call->cthread_flags & RPC_C_CALL_HEIR) != 0;
+    const bool queued = (call->cthread_flags & RPC_C_CALL_QUEUED) != 0 && !heir;
     cthread_pool_elt_p_t counted = queued ? counting_pool(call) : nullptr;
     if (queued && !(call->cthread_flags & RPC_C_CALL_HOST_HELD)) counted->n_queued_unready--;
     call->cthread_flags &= ~RPC_C_CALL_UNREADY;
@@ -1321,9 +1467,28 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
         n += feed_idle(counted, woken, kFedAtOnce);
         if (n == 0 && counted != cts().default_pool) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
       }
+    } else if (heir) {
+      /* Nothing counts it yet. */
     } else if (cthread_elt_p_t entry = entry_counting(call)) {
       uncount_unready(entry);
       if (cts().started) n += feed_idle(entry->pool, woken, kFedAtOnce);
+    } else if (cthread_elt_p_t given = entry_giving_up(call)) {
+      /* Given up while its request arrived, and come whole before its
+       * protocol ended it: it runs on and keeps its answer, and the call
+       * it was given up for waits for a thread again, admitted as it was
+       * (another stalled call's thread, an idle thread, or the queue). */
+      given->given_up = nullptr;
+      if (rpc_call_rep_p_t waiting = given->heir) {
+        given->heir = nullptr;
+        waiting->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+        if (cthread_elt_p_t victim = find_victim(nullptr, waiting)) {
+          give_up(victim, waiting);
+        } else {
+          unsigned32 st;
+          cthread_pool_queue_call(cts().default_pool, waiting, &st, true);
+          if (cts().started) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
+        }
+      }
     }
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
@@ -1336,15 +1501,13 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
   bool may = true;
   RPC_MUTEX_LOCK(cts().mutex);
   if (self->given_up == call) {
+    self->given_up_ending = 1;
+    may = false;
+  } else if (!cts().started) {
     may = false;
   } else if (self->call_rep == call && !self->unready_call && !unready(call)) {
-    const HostWaits w = waits_on(self->pool, call->peer);
-    may = !host_at_share(self->pool, w) &&
-          (room_for_waiting(self->pool, call->peer, w) || give_up_for(self->pool, call->peer, w));
-    if (may) {
-      call->cthread_flags |= RPC_C_CALL_UNREADY;
-      count_unready(self, call, true);
-    }
+    call->cthread_flags |= RPC_C_CALL_UNREADY;
+    count_unready(self, call, true);
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
   return may ? TRUE : FALSE;
@@ -1352,19 +1515,27 @@ boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call) {
 
 boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call) {
   RPC_MUTEX_LOCK(cts().mutex);
-  const bool given_up =
-      find_entry([call](const cthread_elt_t &e) { return e.call_rep == call && e.given_up == call; }) != nullptr;
+  cthread_elt_p_t entry =
+      find_entry([call](const cthread_elt_t &e) { return e.call_rep == call && e.given_up == call; });
+  if (entry) entry->given_up_ending = 1;
   RPC_MUTEX_UNLOCK(cts().mutex);
-  return given_up ? TRUE : FALSE;
+  return entry ? TRUE : FALSE;
 }
 
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes) {
-  (void)bytes;
   cthread_elt_p_t self = serving;
   if (!self) return TRUE;
   RPC_MUTEX_LOCK(cts().mutex);
   const bool given_up = self->given_up == call;
-  if (self->unready_call == call) self->unready_since = ++cts().waits_begun;
+  if (given_up) self->given_up_ending = 1;
+  if (self->unready_call == call) {
+    const rpc_clock_t now = rpc__clock_stamp();
+    const bool was_stalled = stalled(*self, now);
+    rpc__peer_pace_moved(&self->pace, bytes, now);
+    /* Moving again, the call no longer holds its host's place: calls its
+     * host was held back by may run. */
+    if (was_stalled && !stalled(*self, now) && self->pool->n_queued_held > 0) wake_fed(self->pool);
+  }
   RPC_MUTEX_UNLOCK(cts().mutex);
   return given_up ? FALSE : TRUE;
 }

@@ -26,6 +26,7 @@
 #include "rpc/comcall.h"
 #include "rpc/comif.h"
 #include "rpc/comlist.h"
+#include "rpc/compeer.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcbase.h"
 #include "rpc/uuid.h"
@@ -94,12 +95,20 @@ typedef struct cthread_elt_t {
   /* The call it counts waits for its client to take its answer (not for
    * the rest of its request). */
   unsigned8 unready_answer;
-  /* When the call it counts began to wait, or its peer last made
-   * progress: a number of the pools' own, larger for later. */
-  unsigned long long unready_since;
-  /* The call it runs, given up for another host's call waiting on its
-   * peer (rpc_g_cthread_give_up_wait); null when none. */
+  /* The pace of that call's peer, from when the call began to wait: the
+   * call holds a place of the shares, and may be given up, only while it
+   * has stalled (rpc/compeer.h). */
+  rpc_peer_pace_t pace;
+  /* The call it runs, given up for another call (rpc_g_cthread_give_up_wait);
+   * null when none. given_up_ending: its protocol has begun to end it (it
+   * asked rpc__cthread_given_up, or the call's thread learnt it), and the
+   * give-up is no longer taken back. */
   rpc_call_rep_p_t given_up;
+  unsigned8 given_up_ending;
+  /* The call given that call's thread (RPC_C_CALL_HEIR): the entry's
+   * thread runs it next, once the executor of the call given up returns;
+   * null when none. */
+  rpc_call_rep_p_t heir;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -214,78 +223,86 @@ void rpc__cthread_run_handed(void);
 /* The default pool's threads waiting for a call (0 before it is made):
  * what a caller that needs one idle may wait for. */
 unsigned32 rpc__cthread_idle_count(void);
-/* A call that waits on its peer (its request still arriving) is marked
- * RPC_C_CALL_UNREADY in its cthread_flags by the protocol before
- * rpc__cthread_invoke, while no thread can see it. Such calls hold at most
- * half of a pool's threads (one at least) and half of its queue: peers
- * that trickle their requests cannot take the threads that calls able to
- * run at once need. A waiting call beyond its pool's share of threads is
- * queued while the queue's share has room, else refused
- * (rpc_s_cthread_not_found); a thread takes a queued waiting call only
- * while its pool's share has room (or its host's place beyond it, below),
- * and otherwise the first call behind it that can run.
+/* Calls waiting on their peers. A call whose request is still arriving is
+ * marked RPC_C_CALL_UNREADY in its cthread_flags by the protocol before
+ * rpc__cthread_invoke, while no thread can see it; a call whose client does
+ * not take its answer as fast as it is sent says so on its thread
+ * (rpc__cthread_call_waits). A thread running such a call keeps the pace of
+ * its peer (rpc_peer_pace_t, rpc/compeer.h), from when the call began to
+ * wait, moved by rpc__cthread_call_progress. While its peer keeps moving
+ * data (rpc_g_peer_min_pace within each rpc_g_peer_stall_seconds,
+ * rpc/peerlimits.h) the call is like a call that runs: it holds its thread
+ * until it ends and is never given up, and a crowd of such calls larger
+ * than the pool waits in the queue for its turn. Once its peer stalls, the
+ * call holds a place, and holds it only so:
+ *
+ * - A call that needs a thread and finds none free takes the thread of a
+ *   stalled call: that of the host holding the most stalled calls, and more
+ *   than the asking call's host (its other calls, not itself), its longest
+ *   stalled call first (hosts holding one each give up their oldest to a
+ *   host holding none; between hosts holding as many nothing changes
+ *   hands). The call given up ends through its protocol's slot of
+ *   rpc_g_cthread_give_up_wait, and the call it was given up for waits on
+ *   its thread as the heir (RPC_C_CALL_HEIR: apart from the queue, whose
+ *   length it does not take), run by that thread next, when the executor of
+ *   the call given up returns; the place goes to that call and to no
+ *   other. Calls waiting in the queue come first, in their order, then the
+ *   call handed over; and once a second the pools give the calls still
+ *   queued the threads of calls that stalled since. A call that finds no
+ *   stalled call to take waits in the queue (refused with
+ *   rpc_s_cthread_not_found only beyond its length) and runs late; it never
+ *   fails for want of a place, and a call refused costs no other call its
+ *   thread. Only calls of a protocol whose slot is set are given up, and
+ *   only for a call whose host is known.
+ * - Stalled calls of one host hold at most a quarter of a pool's threads
+ *   (one at least), and none beyond the first while the pool's stalled
+ *   calls hold half of its threads: at that share the host's further calls
+ *   waiting on it wait in the queue, and while one of its stalled calls
+ *   waits for its client to take an answer, all its new calls do, until one
+ *   of its calls no longer stalls (moves again, or ends). Such held calls
+ *   (RPC_C_CALL_HOST_HELD) wait apart: they take no place of the queue's
+ *   length, and one host may have as many held as the queue is long
+ *   (further ones are refused).
+ * - Calls whose requests are still arriving take a thread only while the
+ *   pool's calls waiting on their peers (stalled or not) hold less than all
+ *   but a quarter of its threads (one at least), and take at most all but a
+ *   quarter of its queue (a call beyond is refused): the rest stays for
+ *   calls that can run at once.
+ *
+ * So peers that trickle cannot take every thread: their requests take at
+ * most all but a quarter of the threads, the quarter kept runs whole
+ * requests at once, and a trickle stalls within a window, its thread going
+ * to the first call that needs one; a peer that keeps moving data holds its
+ * thread no longer than its protocol's limits on a request's arrival and
+ * an answer's taking let any call.
  *
  * rpc__cthread_call_ready: the call no longer waits on its peer (its
- * request is whole, or the call ends); it leaves the share, and an idle
+ * request is whole, or the call ends); it leaves the count, and an idle
  * thread takes what that lets run. Called by the protocol while the call
- * is queued or its executor runs it; nothing happens for a call not
- * marked (or no longer).
+ * is queued or its executor runs it; nothing happens for a call not marked
+ * (or no longer). A call given up while its request arrived whose request
+ * comes whole before its protocol began to end it (rpc__cthread_given_up)
+ * is no longer given up: it runs its manager and keeps its answer, and the
+ * call it was given up for waits for another thread, as admitted (it is
+ * not refused). A protocol ending a call given up asks
+ * rpc__cthread_given_up before it says the call is ready.
  *
- * The share is also kept per client host (the call's peer, rpc/compeer.h):
- * calls waiting on one host hold at most a quarter of a pool's threads
- * (one at least), and none beyond the first while the pool's share is
- * full. A known host holding none of the share may take that first place
- * beyond it (many hosts can fill the share between them), as long as the
- * pool's calls waiting on their peers hold less than all but a quarter of
- * its threads (one at least): that quarter stays for calls that can run at
- * once. At that bound the host's further calls waiting on it wait in the
- * queue, and while one of its calls waits for its client to take an
- * answer, all its new calls do (they would most likely leave theirs
- * untaken too), until one of its calls no longer waits; other hosts' calls
- * run as before. Such held calls wait apart: they take no place of the
- * queue's length, which stays for calls waiting for a thread, and one host
- * may have as many held as the queue is long (further ones are refused,
- * rpc_s_cthread_not_found); what bounds them is what each protocol lets a
- * peer have at once (a connection carries one call).
+ * rpc__cthread_call_waits: called on the call's own thread when the call
+ * begins to wait for its client to take its answer. A call beginning to
+ * wait has not stalled: TRUE, and the call counts as waiting (its pace
+ * starting now) until it ends (or rpc__cthread_call_ready). FALSE only for
+ * a call given up (the protocol ends it, if its slot has not yet) or while
+ * the server stops (rpc__cthread_started is FALSE). TRUE, counting nothing,
+ * on another thread or for a call counted already.
  *
- * When every place is taken (many hosts holding one each), a call of a
- * host holding fewer places than another (a quiet host, holding none)
- * takes the place of the call of the host holding the most that has
- * waited longest (from its peer's last progress: a client sending a piece
- * of its request, or taking some of its answer, renews its wait, see
- * rpc__cthread_call_progress): that call is given up through its
- * protocol's slot of rpc_g_cthread_give_up_wait and ends at once, with
- * its connection or activity; ties go to the call that has waited
- * longest. Between hosts holding as many places nothing changes
- * hands, so hosts cannot take places from each other back and forth; and
- * a quiet host's call whose client takes its answer as it comes goes only
- * once every other place has been taken anew since its client last read.
- * Only calls of a protocol whose slot is set are given up; without one the
- * call asking waits or is refused as above. Held calls stay as they are,
- * and the quarter kept stays kept.
- *
- * rpc__cthread_call_waits: the call, running on the calling thread, is
- * about to wait on its peer (its client does not take its answer). TRUE
- * when it may: it then counts as waiting, in its pool's share and its
- * host's, until it ends (or rpc__cthread_call_ready). FALSE when its host
- * holds its share already, or the pool's waiting calls hold every place
- * they may and no host holds more than its host (above): a call begun
- * before its host's calls were seen to wait (requests that came together)
- * must not hold its thread waiting beyond that share, and the protocol
- * gives the call up instead. FALSE too for a call given up for another
- * host's (the protocol ends it, if its slot has not yet). Called by the
- * protocol on the call's own thread; TRUE, counting nothing, on another
- * thread or for a call counted already.
- *
- * rpc__cthread_call_progress: the peer of the call, running on the
- * calling thread, made progress of `bytes` (request bytes taken in, answer
- * bytes its client took; 0 for a sign of life that moved none) (a piece of its request came while the
- * rest is still arriving, or its client took some of its answer): a call
- * counted as waiting on its peer counts its wait from now, for the choice
- * of the call given up, so that a client sending or reading as fast as it
- * can is the last to lose its place. FALSE when the call was given up for
- * another host's (the protocol ends it, if its slot has not yet); TRUE
- * otherwise, and on another thread. */
+ * rpc__cthread_call_progress: called on the call's own thread as its peer
+ * moves data: request bytes taken in while the rest is still arriving,
+ * answer bytes its client took (0: a sign of life that moved none). The
+ * bytes move the call's pace; a call stalled that moves the minimum is
+ * moving again. FALSE only for a call given up: the protocol ends it, and
+ * its manager does not run if it has not (its request still arriving, the
+ * call fails as its connection or activity ends). TRUE otherwise, and on
+ * another thread. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes);
@@ -301,27 +318,31 @@ boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes);
  * threads). A call whose manager runs is the application's: the stop waits
  * for it, and only its answer's wait on its peer is given up. */
 extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
-/* A protocol's routine that gives up one call waiting on its peer, for a
- * call of a quieter host that takes its place (above), by protocol id;
- * null: the protocol's calls are never given up so. The pools call it
- * with the call-thread mutex held, and the caller of rpc__cthread_invoke
- * or rpc__cthread_call_waits holding its own locks besides: the routine
- * takes no lock but its protocol's leaves below the call-thread mutex,
- * and does not wait. It ends the call's wait on its peer at once, as its
- * server's stop or a peer's limit would (the call's connection or
- * activity ends: its client sees it end, not a fault), typically by
- * marking the call and waking a thread of its protocol that ends it; the
- * call's thread then returns to its pool. The call's record is alive
- * across the routine: the pools give up only a call they count as waiting,
- * and a protocol whose slot is set takes a call that may be counted out of
- * the count (rpc__cthread_call_ready) before its record goes. The call no
+/* A protocol's routine that gives up one stalled call waiting on its peer,
+ * for a call that takes its thread (above), by protocol id; null: the
+ * protocol's calls are never given up so. The pools call it with the
+ * call-thread mutex held, and the caller of rpc__cthread_invoke holding its
+ * own locks besides (or the pools' timer thread): the routine takes no
+ * lock but its protocol's leaves below the call-thread mutex, and does not
+ * wait. It ends the call's wait on its peer at once, as its server's stop
+ * or a peer's limit would (the call's connection or activity ends: its
+ * client sees it end, not a fault), typically by marking the call and
+ * waking a thread of its protocol that ends it, after asking
+ * rpc__cthread_given_up; the call's thread then returns to its pool, where
+ * it runs the call given its place. The call's record is alive across the
+ * routine: the pools give up only a call they count as waiting, and a
+ * protocol whose slot is set takes a call that may be counted out of the
+ * count (rpc__cthread_call_ready) before its record goes. The call no
  * longer counts from then on, and rpc__cthread_call_waits and
  * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
-/* TRUE while a pool thread runs the call and the pools gave its wait up
+/* TRUE while a pool thread runs the call and the pools gave it up
  * (rpc_g_cthread_give_up_wait): a protocol that ends the call later, off
  * its slot, asks first, as by then the call may have ended and its record
- * serve another. Takes the call-thread mutex. */
+ * serve another, or its request come whole (the give-up then taken back).
+ * TRUE makes the give-up stand: the caller ends the call. The mark ends
+ * when the thread lets the call go (its executor returns, or it calls
+ * rpc__cthread_begin_taking). Takes the call-thread mutex. */
 boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call);
 /* A thread of a protocol that ends, off the pools' lock, the calls its
  * slot of rpc_g_cthread_give_up_wait was given: rpc__cthread_ender_wake
@@ -354,7 +375,8 @@ extern int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread);
 /* A pool thread that has just run a call may read the next request itself
  * instead of leaving it to the listener, which would have to wake another
  * thread for it. rpc__cthread_begin_taking (from the call's executor, its
- * call done) is true when it may: the pool has no call waiting for a
+ * call done and let go: the thread's marks of it end here) is true when it
+ * may: the pool has no call waiting for a
  * thread and runs others. Until rpc__cthread_end_taking, the first call
  * that rpc__cthread_invoke is given for the thread's pool is then kept for
  * the thread (rpc__cthread_took_call), which runs it once the executor

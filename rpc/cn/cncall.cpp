@@ -10,6 +10,7 @@
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
+#include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsts.h"
 #include "rpc/combind.h"
@@ -225,10 +226,20 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   }
   unsigned8 flags = fb->data_p[RPC_C_CN_OFF_FLAGS];
   if (flags & RPC_C_CN_FLAGS_LAST_FRAG) c->progress_flags |= RPC_C_CALL_LAST_FRAG_RCVD;
-  // A piece of a request still arriving: its client is not slow, and the
-  // pools count its call's wait from now.
-  if (IsServer(c) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED))
-    (void)rpc__cthread_call_progress(&c->common, fb->data_size);
+  // A piece of a request still arriving: its client keeps its call's
+  // pace. A call the pools gave up for another ends here, before its
+  // manager runs, with its connection (as the protocol's ender ends it).
+  if (IsServer(c) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+      !rpc__cthread_call_progress(&c->common, fb->data_size)) {
+    RPC_CN_FRAGBUF_RELEASE(fb);
+    ClearElt(elt);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x given up for another call\n", Low32(c)));
+    if (c->assoc) {
+      unsigned32 close_st;
+      rpc__cn_network_close_connect(c->assoc, &close_st);
+    }
+    return rpc_s_connection_closed;
+  }
   if (drep && c->assoc) PackDrep(c->assoc->peer_drep, drep);
   switch (fb->data_p[RPC_C_CN_OFF_PTYPE]) {
     case RPC_C_CN_PKT_RESPONSE:
@@ -653,7 +664,12 @@ void rpc__cn_call_end_locked(rpc_call_rep_p_t *call_r, unsigned32 *st) {
   c->binding = nullptr;
   // A call the pools count as waiting on its peer leaves the count before
   // its record goes: they give up only calls whose records live.
-  if (IsServer(c) && (c->common.cthread_flags & RPC_C_CALL_UNREADY)) rpc__cthread_call_ready(&c->common);
+  // A call given up that ends so keeps the give-up: its thread goes to the
+  // call it was given up for (asking the pools says so).
+  if (IsServer(c) && (c->common.cthread_flags & RPC_C_CALL_UNREADY)) {
+    (void)rpc__cthread_given_up(&c->common);
+    rpc__cthread_call_ready(&c->common);
+  }
   // A recycled record names no host: what its request counted there, and
   // its reference, go back with it.
   rpc__cn_gather_call_freed(c);

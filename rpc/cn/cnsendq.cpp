@@ -473,17 +473,17 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
-    // and a call thread tells the pools that its call does, and each time
-    // its client took some since (the pools give up first the call that
-    // has waited longest). A call the pools give no place, or gave up for
-    // another host's, ends with its connection.
+    // and a call thread tells the pools that its call does, and what its
+    // client took each time since: the bytes keep its pace, and only a
+    // call whose client stalled is given up for another call. A call the
+    // pools gave up (or whose server stops) ends with its connection.
     if (assoc->call && !told && !rpc__cthread_call_waits(&assoc->call->common)) {
-      EndWaiting(assoc, "no place for the call waiting on its client", RPC_C_SOCKET_ECONNRESET, serr);
+      EndWaiting(assoc, "the call was given up, or the server stops", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     if (assoc->call && told && total < told_left &&
         !rpc__cthread_call_progress(&assoc->call->common, static_cast<unsigned32>(told_left - total))) {
-      EndWaiting(assoc, "the call was given up for another host's", RPC_C_SOCKET_ECONNRESET, serr);
+      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     told = true;

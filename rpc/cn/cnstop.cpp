@@ -28,12 +28,16 @@ bool WaitsOnPeer(rpc_cn_assoc_p_t assoc) {
 constexpr unsigned32 kGivenUp = 1;
 constexpr unsigned32 kEnded = 2;
 
-// Whether the association's call was given up and its connection not yet
-// ended for it (global mutex held).
+// Whether the association's call was given up, still waits on its peer,
+// and its connection was not yet ended for it (global mutex held). A call
+// whose request came whole meanwhile runs its manager and keeps its answer:
+// the pools took the give-up back and no longer say it (asking them makes
+// it stand, so ask last).
 bool GivenUp(rpc_cn_assoc_p_t assoc) {
   rpc_cn_call_rep_p_t c = assoc->call;
   return c && (c->common.flags & RPC_C_CALL_IS_SERVER) &&
-         __atomic_load_n(&c->u.server.given_up, __ATOMIC_ACQUIRE) == kGivenUp;
+         __atomic_load_n(&c->u.server.given_up, __ATOMIC_ACQUIRE) == kGivenUp && WaitsOnPeer(assoc) &&
+         rpc__cthread_given_up(&c->common);
 }
 
 // Ends every open server connection `ends` picks (global mutex held). A

@@ -24,11 +24,12 @@
 // it finds every wait begun before, and every later one sees the server
 // stopped.
 //
-// Also what a listening server gives up of one call: when every place the
-// call threads keep for calls waiting on their peers is taken, the pools
-// give up the call of the host holding the most for a quieter host's
-// (rpc/comcthd.h). Its connection ends at once, as at the stop: the
-// client sees it closed.
+// Also what a listening server gives up of one call: when a call finds no
+// call thread free, the pools give up a call whose client stalled, of the
+// host holding the most such calls, for it (rpc/comcthd.h). Its connection
+// ends at once, as at the stop: the client sees it closed. A call whose
+// request came whole before its connection was ended is left to run and
+// answer (the pools no longer say it was given up).
 #ifndef RPC_CN_CNSTOP_H
 #define RPC_CN_CNSTOP_H
 
@@ -55,7 +56,8 @@ void rpc__cn_peer_wait_end(rpc_cn_assoc_p_t assoc, unsigned32 wait);
 // the server call given up and wakes the protocol's thread that ends such
 // calls' connections (made on first need and kept), which takes the global
 // mutex. A call given up after its connection ended, or ended meanwhile,
-// is left as it is. The thread is the pools' ender (rpc/comcthd.h).
+// or no longer waiting on its peer, is left as it is. The thread is the
+// pools' ender (rpc/comcthd.h).
 void rpc__cn_give_up_wait(rpc_call_rep_p_t call);
 // Sets the protocol's slot of rpc_g_cthread_give_up_wait, and makes its
 // ender first (as the protocol starts, before any call).

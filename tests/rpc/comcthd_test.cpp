@@ -19,6 +19,7 @@
 
 #include "rpc/comcthd.h"
 #include "rpc/compeer.h"
+#include "rpc/peerlimits.h"
 #include "rpc/rpcclock.h"
 #include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
@@ -50,10 +51,16 @@ struct TestCall {
   bool comes_to_wait = false;
   std::atomic<bool> *wait_gate = nullptr;
   std::atomic<int> may_wait{-1};
-  /* Then, when it has one, once this gate opens (its client took some of
-   * its answer) or it is given up, it tells the pools its peer made
-   * progress, and keeps the answer. */
-  std::atomic<bool> *progress_gate = nullptr;
+  /* While it waits at its gate, the bytes its peer moves (a test sets
+   * them, the executor tells the pools and counts the report); and what
+   * the pools said of its last report: 1 it goes on, 0 it was given up.
+   * A call given up reports once more as its gate opens. */
+  std::atomic<unsigned32> to_move{0};
+  /* Once done, its executor lets the call go and reads on, as a datagram
+   * executor does (rpc__cthread_begin_taking), until this gate opens. */
+  std::atomic<bool> *reads_on = nullptr;
+  std::atomic<bool> reading{false};
+  std::atomic<int> moves{0};
   std::atomic<int> progress_taken{-1};
 
   TestCall() { RPC_MUTEX_INIT(head.m); }
@@ -69,15 +76,23 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   if (call->wait_gate)
     while (!call->wait_gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
-  if (std::atomic<bool> *progress = call->progress_gate) {
-    while (!progress->load() && !call->given_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    call->progress_taken = rpc__cthread_call_progress(&call->head, 1) ? 1 : 0;
-  }
-  for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();)
+  for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();) {
+    if (unsigned32 bytes = call->to_move.exchange(0)) {
+      call->progress_taken = rpc__cthread_call_progress(&call->head, bytes) ? 1 : 0;
+      ++call->moves;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (call->given_up) call->progress_taken = rpc__cthread_call_progress(&call->head, 0) ? 1 : 0;
   if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
     call->cancelled = rpc__cthread_cancel_flush(&call->head) != 0;
   call->ran = true;
+  if (std::atomic<bool> *reads_on = call->reads_on) {
+    (void)rpc__cthread_begin_taking();
+    call->reading = true;
+    while (!reads_on->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rpc__cthread_end_taking();
+  }
 }
 
 // Hands the call over as a protocol does: with the call's mutex held;
@@ -98,6 +113,10 @@ class Pools : public RpcTest {
   // own here: the calls are not the protocols'.
   void SetUp() override {
     RpcTest::SetUp();
+    if (fake_clock) {
+      if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
+      dce_time_use_fake(kFakeStart, 0);
+    }
     rpc__init();
     std::copy(std::begin(rpc_g_cthread_give_up_wait), std::end(rpc_g_cthread_give_up_wait), protocol_give_up);
     std::fill(std::begin(rpc_g_cthread_give_up_wait), std::end(rpc_g_cthread_give_up_wait), nullptr);
@@ -109,7 +128,26 @@ class Pools : public RpcTest {
     rpc__cthread_stop_all(&status);
     rpc_server_set_thread_pool_fn(nullptr, &status);
     std::copy(std::begin(protocol_give_up), std::end(protocol_give_up), rpc_g_cthread_give_up_wait);
+    if (fake_clock) dce_time_use_real();
   }
+  // Moves the fake clock on, and the runtime clock with it (the timer
+  // thread reads it only at its next wake-up).
+  static void Advance(unsigned32 ms) {
+    dce_time_fake_advance(ms);
+    rpc__clock_update();
+  }
+  // A window passes: every peer that moved less than the minimum in it has
+  // stalled.
+  static void Stall() { Advance(rpc_g_peer_stall_seconds * 1000 + 100); }
+  // The peers of the calls move the minimum, each told and reporting it.
+  static void Move(std::initializer_list<TestCall *> calls) {
+    for (TestCall *c : calls) {
+      const int before = c->moves;
+      c->to_move = rpc_g_peer_min_pace;
+      ASSERT_TRUE(eventually([&] { return c->moves > before; }));
+    }
+  }
+  bool fake_clock = false;
   std::atomic<bool> gate{false};
   void (*protocol_give_up[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t) = {};
 };
@@ -162,72 +200,24 @@ TEST_F(Pools, APoolOfOneQueuesEightAndRefusesTheNinth) {
   EXPECT_FALSE(waiting[7].ran);
 }
 
-// Calls waiting on their peers hold at most half the pool (here two of
-// four threads) and half its queue; the threads kept take calls that can
-// run at once, and a call leaving the share lets the next one in.
-TEST_F(Pools, CallsWaitingOnTheirPeersHoldOnlyHalfThePoolAndItsQueue) {
-  unsigned32 status;
-  rpc__cthread_start_all(4, &status);
-  ASSERT_EQ(status, rpc_s_ok);
-  TestCall waiting[4], ready[2];
-  for (TestCall &c : waiting) c.gate = &gate;
-  for (TestCall &c : ready) c.gate = &gate;
-  EXPECT_EQ(invoke(&waiting[0], 0, true), rpc_s_ok);
-  EXPECT_EQ(invoke(&waiting[1], 0, true), rpc_s_ok);
-  EXPECT_EQ(invoke(&waiting[2], 0, true), rpc_s_call_queued);
-  EXPECT_EQ(rpc__cthread_idle_count(), 2u);
-  // The threads kept run calls that can.
-  EXPECT_EQ(invoke(&ready[0]), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return ready[0].started.load(); }));
-  EXPECT_FALSE(waiting[2].started);
-  // A waiting call that leaves the share lets the queued one run on the
-  // idle thread.
-  rpc__cthread_call_ready(&waiting[0].head);
-  EXPECT_FALSE(waiting[0].head.cthread_flags & RPC_C_CALL_UNREADY);
-  ASSERT_TRUE(eventually([&] { return waiting[2].started.load(); }));
-  EXPECT_TRUE(waiting[2].was_queued);
-  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
-  // With every thread busy, a queued waiting call made ready runs first
-  // when a thread comes free, before a waiting call queued ahead of it.
-  EXPECT_EQ(invoke(&waiting[3], 0, true), rpc_s_call_queued);
-  EXPECT_EQ(invoke(&ready[1], 0, true), rpc_s_call_queued);
-  rpc__cthread_call_ready(&ready[1].head);
-  std::atomic<bool> release{false};
-  ready[0].gate = &release;
-  release = true;
-  ASSERT_TRUE(eventually([&] { return ready[1].started.load(); }));
-  EXPECT_EQ(ready[1].thread.load(), ready[0].thread.load());
-  EXPECT_FALSE(waiting[3].started);
-  gate = true;
-  for (TestCall &c : waiting) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
-  for (TestCall &c : ready) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
-  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 4; }));
-}
-
-TEST_F(Pools, APoolOfOneTakesOneWaitingCallQueuesFourAndRefusesTheFifth) {
+// Calls whose requests are still arriving take at most all but a quarter
+// of the queue (six of a pool of one's eight): a further one is refused,
+// and the rest stays for calls that can run at once.
+TEST_F(Pools, CallsWhoseRequestsArriveTakeAllButAQuarterOfTheQueue) {
   unsigned32 status;
   rpc__cthread_start_all(1, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  // One thread: a waiting call may still take it (long requests must run),
-  // and half the queue of eight may hold waiting calls.
-  TestCall waiting[6], ready;
+  TestCall waiting[8], ready;
   for (TestCall &c : waiting) c.gate = &gate;
   EXPECT_EQ(invoke(&waiting[0], 0, true), rpc_s_ok);
   ASSERT_TRUE(eventually([&] { return waiting[0].started.load(); }));
-  for (int i = 1; i <= 4; i++) EXPECT_EQ(invoke(&waiting[i], 0, true), rpc_s_call_queued) << i;
-  EXPECT_EQ(invoke(&waiting[5], 0, true), rpc_s_cthread_not_found);
-  // The rest of the queue is kept for calls that can run.
+  for (int i = 1; i <= 6; i++) EXPECT_EQ(invoke(&waiting[i], 0, true), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&waiting[7], 0, true), rpc_s_cthread_not_found);
   EXPECT_EQ(invoke(&ready), rpc_s_call_queued);
-  // A waiting call leaves the share when its executor ends it, though no
-  // one said it was ready: the next waiting call may take the thread.
-  std::atomic<bool> release{false};
-  waiting[0].gate = &release;
-  release = true;
-  ASSERT_TRUE(eventually([&] { return waiting[1].started.load(); }));
   gate = true;
-  for (int i = 0; i <= 4; i++) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
+  for (int i = 0; i <= 6; i++) EXPECT_TRUE(eventually([&] { return waiting[i].ran.load(); })) << i;
   EXPECT_TRUE(eventually([&] { return ready.ran.load(); }));
-  EXPECT_FALSE(waiting[5].started);
+  EXPECT_FALSE(waiting[7].started);
 }
 
 // A client host of the per-host tests: 127.0.0.n, whose entry the test
@@ -250,53 +240,310 @@ struct TestHost {
   }
 };
 
-// Calls waiting on one host (their requests still arriving) hold at most a
-// quarter of the pool's threads (two of eight); that host's further such
-// calls wait in the queue while other hosts' calls run, and the first of
-// them runs once one of the host's calls no longer waits. The host's calls
-// whose requests are whole run.
-TEST_F(Pools, CallsWaitingOnOneHostHoldAQuarterOfThePoolAndTheHostsFurtherOnesWait) {
+// The hosts of a test, made as first named.
+struct TestHosts {
+  std::vector<std::unique_ptr<TestHost>> hosts;
+  rpc_peer_p_t operator()(unsigned n) {
+    for (auto &h : hosts)
+      if (h->n == n) return h->peer;
+    hosts.push_back(std::make_unique<TestHost>(n));
+    return hosts.back()->peer;
+  }
+};
+
+// The tests' protocol gives up a call's wait at once, as the pools ask:
+// the call is marked and its executor's gate opens.
+std::atomic<bool> g_open_gate{true};
+std::atomic<int> g_calls_given_up{0};
+void give_up_test_call(rpc_call_rep_p_t head) {
+  auto *call = static_cast<TestCall *>(head->executor_arg);
+  call->given_up = true;
+  call->gate = &g_open_gate;
+  ++g_calls_given_up;
+}
+
+// Pools whose calls' peers keep a pace on the fake clock: the tests move
+// it on, and the peers move data, as they please. The tests' protocol
+// gives calls up (give_up_test_call).
+class PacedPools : public Pools {
+ protected:
+  PacedPools() { fake_clock = true; }
+  void SetUp() override {
+    Pools::SetUp();
+    if (IsSkipped()) return;
+    g_calls_given_up = 0;
+    rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = give_up_test_call;
+  }
+  // Each test ends with its calls done, whatever failed: the gates open
+  // and the pools stop before the calls' frames go.
+  void Finish(std::initializer_list<TestCall *> calls) {
+    gate = true;
+    for (TestCall *c : calls) EXPECT_TRUE(eventually([&] { return c->ran || !c->started; }));
+  }
+};
+static_assert(RPC_C_PROTOCOL_ID_NCACN == 0, "the tests' calls are of protocol 0");
+
+// A call waiting on its peer whose peer keeps moving data runs as any call:
+// such calls take every thread (a request arriving or an answer being
+// taken), and a crowd of them larger than the pool waits in the queue and
+// runs as threads come free; none is given up, for however many windows.
+// Once one peer stalls, a call waiting in the queue takes that call's
+// thread (the pools' timer finds it), and no other.
+TEST_F(PacedPools, CallsWhosePeersMoveRunLikeAnyCallAndOnlyAStalledOneGivesWay) {
+  unsigned32 status;
+  rpc__cthread_start_all(4, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall running[4], crowd[6];
+  for (int i = 0; i < 4; i++) {
+    running[i].head.peer = host(2 + i);
+    running[i].gate = &gate;
+    running[i].comes_to_wait = i % 2 == 1;  // two take their answers
+    ASSERT_EQ(invoke(&running[i], 0, i % 2 == 0), rpc_s_ok) << i;
+    ASSERT_TRUE(eventually([&] { return running[i].started.load(); }));
+  }
+  for (int i = 0; i < 6; i++) {
+    crowd[i].head.peer = host(10 + i);
+    crowd[i].gate = &gate;
+    EXPECT_EQ(invoke(&crowd[i], 0, true), rpc_s_call_queued) << i;
+  }
+  for (int window = 0; window < 4; window++) {
+    Move({&running[0], &running[1], &running[2], &running[3]});
+    Advance(1000);
+  }
+  EXPECT_EQ(g_calls_given_up, 0);
+  for (TestCall &c : crowd) EXPECT_FALSE(c.started);
+  // The fourth peer stops; the others move on. The pools' timer finds it
+  // stalled within a second of its window.
+  for (int step = 0; step < 8 && !crowd[0].started; step++) {
+    Move({&running[0], &running[1], &running[2]});
+    Advance(500);
+    (void)eventually([&] { return crowd[0].started.load(); }, 200);
+  }
+  ASSERT_TRUE(eventually([&] { return crowd[0].started.load(); }));
+  EXPECT_TRUE(running[3].given_up);
+  EXPECT_EQ(running[3].progress_taken, 0) << "its thread was not told";
+  EXPECT_EQ(crowd[0].thread.load(), running[3].thread.load()) << "the place went to another call";
+  EXPECT_TRUE(crowd[0].was_queued);
+  EXPECT_EQ(g_calls_given_up, 1);
+  for (int i = 1; i < 6; i++) EXPECT_FALSE(crowd[i].started) << i;
+  // The crowd runs as threads come free, late, and none fails.
+  gate = true;
+  for (TestCall &c : crowd) EXPECT_TRUE(eventually([&] { return c.ran.load(); }));
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(running[i].given_up) << i;
+  Finish({&running[0], &running[1], &running[2], &running[3]});
+}
+
+// Every thread held by calls waiting on their peers, a call that finds no
+// thread takes the thread of a stalled call: of the host holding the most
+// stalled calls, and more than its own host (its other calls, not itself),
+// its longest stalled call first. It runs on that thread as soon as the
+// call given up ends, and no other call is given up. A call whose peer
+// moves is never given up; nor is a call of a protocol that cannot give it
+// up; nor does a host holding as many as every other take one: the call
+// then waits in the queue.
+TEST_F(PacedPools, AStalledCallOfTheHostHoldingTheMostGivesItsThreadToTheCallThatFindsNone) {
+  struct Row {
+    const char *name;
+    std::vector<unsigned> places;  // the host (127.0.0.n) of each call waiting, the oldest wait first
+    std::vector<int> moving;       // the places whose peers keep moving
+    unsigned asker;                // the host of the call asking for a thread
+    bool can_give_up;              // its protocol has a routine to give a call up
+    int given_up;                  // the place given up, or -1
+  };
+  const Row rows[] = {
+      {"the host holding two gives up its older call, though another's is older still", {2, 3, 3, 4, 5, 6}, {}, 9,
+       true, 1},
+      {"hosts holding one each: the longest stalled call goes", {2, 3, 4, 5, 6, 7}, {}, 9, true, 0},
+      {"a call whose peer keeps moving is passed over", {2, 3, 4, 5, 6, 7}, {0}, 9, true, 1},
+      {"a host holding as many as every other takes none", {2, 3, 4, 5, 6, 7}, {}, 3, true, -1},
+      {"calls of a protocol that cannot give them up keep their threads", {2, 3, 4, 5, 6, 7}, {}, 9, false, -1},
+      {"no peer stalled: nothing is given up", {2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5}, 9, true, -1},
+  };
+  for (const Row &row : rows)
+    for (const bool answers : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (answers ? ", answers untaken" : ", requests arriving"));
+      rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = row.can_give_up ? give_up_test_call : nullptr;
+      g_calls_given_up = 0;
+      unsigned32 status;
+      rpc__cthread_start_all(8, &status);
+      ASSERT_EQ(status, rpc_s_ok);
+      TestHosts host;
+      std::vector<std::unique_ptr<TestCall>> holders;
+      TestCall asker;
+      // The row ends with its calls done and its pool stopped, whatever
+      // failed.
+      struct RowEnd {
+        std::atomic<bool> &gate;
+        TestCall &asker;
+        std::vector<std::unique_ptr<TestCall>> &holders;
+        ~RowEnd() {
+          const bool dequeued = rpc__cthread_dequeue(&asker.head);
+          gate = true;
+          EXPECT_TRUE(eventually([&] { return dequeued || asker.ran || !asker.started; }));
+          for (auto &c : holders) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
+          unsigned32 st;
+          rpc__cthread_stop_all(&st);
+          gate = false;
+        }
+      } row_end{gate, asker, holders};
+      // Two threads run calls that do not wait on their peers.
+      for (int i = 0; i < 2; i++) {
+        holders.push_back(std::make_unique<TestCall>());
+        holders.back()->head.peer = host(20);
+        holders.back()->gate = &gate;
+        ASSERT_EQ(invoke(holders.back().get()), rpc_s_ok);
+      }
+      std::vector<TestCall *> movers;
+      for (size_t i = 0; i < row.places.size(); i++) {
+        holders.push_back(std::make_unique<TestCall>());
+        TestCall *c = holders.back().get();
+        c->head.peer = host(row.places[i]);
+        c->gate = &gate;
+        c->comes_to_wait = answers;
+        ASSERT_EQ(invoke(c, 0, !answers), rpc_s_ok) << i;
+        ASSERT_TRUE(eventually([&] { return c->started && (!answers || c->may_wait == 1); })) << i;
+        if (std::find(row.moving.begin(), row.moving.end(), static_cast<int>(i)) != row.moving.end())
+          movers.push_back(c);
+        Advance(100);  // the waits begin one after another
+      }
+      Advance(1000);
+      for (TestCall *c : movers) Move({c});
+      Advance(1100);
+      asker.head.peer = host(row.asker);
+      asker.gate = &gate;
+      EXPECT_EQ(invoke(&asker), rpc_s_call_queued);
+      if (row.given_up >= 0) {
+        TestCall *gone = holders[row.given_up + 2].get();
+        EXPECT_TRUE(eventually([&] { return asker.started.load(); }));
+        EXPECT_TRUE(gone->given_up);
+        EXPECT_TRUE(eventually([&] { return gone->progress_taken.load() == 0; })) << "its thread was not told";
+        EXPECT_EQ(asker.thread.load(), gone->thread.load()) << "the place went to another call";
+      } else {
+        EXPECT_TRUE(asker.head.cthread_flags & RPC_C_CALL_QUEUED);
+        EXPECT_FALSE(asker.started);
+      }
+      EXPECT_EQ(g_calls_given_up.load(), row.given_up >= 0 ? 1 : 0);
+      for (size_t i = 0; i < holders.size(); i++)
+        if (static_cast<int>(i) != row.given_up + 2) {
+          EXPECT_FALSE(holders[i]->given_up) << i;
+        }
+    }
+}
+
+// Eight threads, six held by calls whose peers stalled (one host each), two
+// by calls that run, and a queue of one holding an ordinary call: a call
+// whose request is still arriving asks for a thread. It is not refused,
+// and every call given up gives its thread to a call waiting for one: the
+// call queued first, then the call asking. With the queue full and no
+// peer stalled, a call asking is refused and no call is given up, however
+// often.
+TEST_F(PacedPools, ACallIsGivenUpOnlyForACallThatTakesItsThreadAndARefusalCostsNone) {
+  unsigned32 status;
+  rpc_server_set_thread_pool_qlen(nullptr, 1, &status);
+  rpc__cthread_start_all(8, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled[6], running[2], queued, asking, refused[3];
+  for (int i = 0; i < 6; i++) {
+    stalled[i].head.peer = host(2 + i);
+    stalled[i].gate = &gate;
+    ASSERT_EQ(invoke(&stalled[i], 0, true), rpc_s_ok);
+  }
+  for (TestCall *c : {&running[0], &running[1], &queued, &asking}) c->head.peer = host(9);
+  for (TestCall *c : {&running[0], &running[1], &queued, &asking}) c->gate = &gate;
+  ASSERT_EQ(invoke(&running[0]), rpc_s_ok);
+  ASSERT_EQ(invoke(&running[1]), rpc_s_ok);
+  for (TestCall &c : stalled) ASSERT_TRUE(eventually([&] { return c.started.load(); }));
+  ASSERT_TRUE(eventually([&] { return running[0].started && running[1].started; }));
+  ASSERT_EQ(invoke(&queued), rpc_s_call_queued);
+  Stall();
+  EXPECT_EQ(invoke(&asking, 0, true), rpc_s_call_queued);
+  ASSERT_TRUE(eventually([&] { return queued.started && asking.started; }));
+  EXPECT_EQ(g_calls_given_up, 2);
+  int given_up = 0;
+  for (TestCall &c : stalled)
+    if (c.given_up) {
+      given_up++;
+      EXPECT_TRUE(c.thread.load() == queued.thread.load() || c.thread.load() == asking.thread.load());
+    }
+  EXPECT_EQ(given_up, 2);
+  // Now nothing stalls: the four calls left keep moving.
+  TestCall full, more[3];
+  std::vector<TestCall *> left;
+  for (TestCall &c : stalled)
+    if (!c.given_up) left.push_back(&c);
+  full.gate = &gate;
+  full.head.peer = host(9);
+  for (TestCall *c : left) Move({c});
+  Move({&asking});
+  ASSERT_EQ(invoke(&full), rpc_s_call_queued);
+  left.push_back(&asking);
+  for (int round = 0; round < 3; round++) {
+    Advance(1000);
+    for (TestCall *c : left) Move({c});
+    refused[round].head.peer = host(20 + round);
+    EXPECT_EQ(invoke(&refused[round], 0, round % 2 == 0), rpc_s_cthread_not_found) << round;
+  }
+  EXPECT_EQ(g_calls_given_up, 2) << "a refused call cost another its thread";
+  for (TestCall *c : left) EXPECT_FALSE(c->given_up);
+  gate = true;
+  EXPECT_TRUE(eventually([&] { return full.ran.load(); }));
+  Finish({&stalled[0], &stalled[1], &stalled[2], &stalled[3], &stalled[4], &stalled[5], &running[0], &running[1],
+          &queued, &asking});
+  rpc__cthread_stop_all(&status);
+  rpc_server_set_thread_pool_qlen(nullptr, 0, &status);
+}
+
+// Stalled calls of one host hold at most a quarter of the pool's threads
+// (two of eight): that host's further calls waiting on it then wait apart,
+// while its whole requests run, and so do other hosts' calls. Its call
+// whose peer moves again lets the call held back run. A host two of whose
+// stalled calls wait for their answers to be taken has all its calls wait.
+TEST_F(PacedPools, StalledCallsOfOneHostHoldAQuarterOfThePoolAndItsFurtherCallsWait) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
   unsigned32 status;
   rpc__cthread_start_all(8, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  TestHost a(2), b(3);
-  TestCall a_wait[3], a_ready, b_wait, b_ready;
-  a.Names({&a_wait[0], &a_wait[1], &a_wait[2], &a_ready});
-  b.Names({&b_wait, &b_ready});
-  for (TestCall *c : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &b_ready}) c->gate = &gate;
-  EXPECT_EQ(invoke(&a_wait[0], 0, true), rpc_s_ok);
-  EXPECT_EQ(invoke(&a_wait[1], 0, true), rpc_s_ok);
+  TestHosts host;
+  TestCall a_wait[3], a_ready, b_wait, c_answer[2], c_ready;
+  for (TestCall *t : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready}) t->head.peer = host(2);
+  b_wait.head.peer = host(3);
+  for (TestCall *t : {&c_answer[0], &c_answer[1], &c_ready}) t->head.peer = host(4);
+  for (TestCall *t : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &c_answer[0], &c_answer[1], &c_ready})
+    t->gate = &gate;
+  ASSERT_EQ(invoke(&a_wait[0], 0, true), rpc_s_ok);
+  ASSERT_EQ(invoke(&a_wait[1], 0, true), rpc_s_ok);
+  for (TestCall &t : c_answer) {
+    t.comes_to_wait = true;
+    ASSERT_EQ(invoke(&t), rpc_s_ok);
+    ASSERT_TRUE(eventually([&] { return t.may_wait.load() == 1; }));
+  }
+  ASSERT_TRUE(eventually([&] { return a_wait[0].started && a_wait[1].started; }));
+  Stall();
   EXPECT_EQ(invoke(&a_wait[2], 0, true), rpc_s_call_queued);
   EXPECT_TRUE(a_wait[2].head.cthread_flags & RPC_C_CALL_HOST_HELD);
   EXPECT_EQ(invoke(&a_ready), rpc_s_ok);
-  // Another host's calls run at once, waiting on their peer or not.
   EXPECT_EQ(invoke(&b_wait, 0, true), rpc_s_ok);
-  EXPECT_EQ(invoke(&b_ready), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return a_ready.started && b_wait.started && b_ready.started; }));
-  EXPECT_EQ(rpc__cthread_idle_count(), 3u);
+  EXPECT_EQ(invoke(&c_ready), rpc_s_call_queued);
+  EXPECT_TRUE(c_ready.head.cthread_flags & RPC_C_CALL_HOST_HELD);
+  ASSERT_TRUE(eventually([&] { return a_ready.started && b_wait.started; }));
   EXPECT_FALSE(a_wait[2].started);
-  // One of the host's calls no longer waits: its call held back runs, and
-  // the host is at its quarter again.
-  TestCall a_later;
-  a.Names({&a_later});
-  a_later.gate = &gate;
-  rpc__cthread_call_ready(&a_wait[0].head);
-  ASSERT_TRUE(eventually([&] { return a_wait[2].started.load(); }));
+  Move({&a_wait[0]});
+  EXPECT_TRUE(eventually([&] { return a_wait[2].started.load(); }));
   EXPECT_TRUE(a_wait[2].was_queued);
-  EXPECT_EQ(invoke(&a_later, 0, true), rpc_s_call_queued);
-  gate = true;
-  EXPECT_TRUE(eventually([&] { return a_later.ran.load(); }));
-  for (TestCall *c : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &b_ready})
-    EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
-  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 8; }));
+  Move({&c_answer[0]});
+  EXPECT_TRUE(eventually([&] { return c_ready.started.load(); }));
+  Finish({&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &c_answer[0], &c_answer[1], &c_ready});
 }
 
 // A host's calls held back wait apart from the queue: with the only thread
-// held by a call waiting on host A and the queue full of host B's calls,
+// held by a stalled call of host A and the queue full of host B's calls,
 // A's further calls waiting on it still wait (as many as the queue is
 // long, beyond its share for such calls), and each host's next one beyond
 // is refused, not the other host's.
-TEST_F(Pools, CallsHeldBackByTheirHostTakeNoPlaceOfTheQueue) {
+TEST_F(PacedPools, CallsHeldBackByTheirHostTakeNoPlaceOfTheQueue) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
   unsigned32 status;
   rpc__cthread_start_all(1, &status);
   ASSERT_EQ(status, rpc_s_ok);
@@ -310,6 +557,7 @@ TEST_F(Pools, CallsHeldBackByTheirHostTakeNoPlaceOfTheQueue) {
   a_wait.gate = &gate;
   ASSERT_EQ(invoke(&a_wait, 0, true), rpc_s_ok);
   ASSERT_TRUE(eventually([&] { return a_wait.started.load(); }));
+  Stall();
   for (int i = 0; i < 8; i++) EXPECT_EQ(invoke(&b_queued[i]), rpc_s_call_queued) << i;
   EXPECT_EQ(invoke(&b_queued[8]), rpc_s_cthread_not_found);
   for (int i = 0; i < 8; i++) EXPECT_EQ(invoke(&a_held[i], 0, true), rpc_s_call_queued) << i;
@@ -325,272 +573,179 @@ TEST_F(Pools, CallsHeldBackByTheirHostTakeNoPlaceOfTheQueue) {
   EXPECT_FALSE(b_queued[8].started);
 }
 
-// A call that comes to wait on its peer once it runs (its client does not
-// take its answer) counts for its host until it ends. Calls of one host
-// begun together, before any waited, may not all wait: beyond the host's
-// quarter (two of eight) the protocol is told to give one up. While the
-// pool's share is full (four of eight), a host already holding a waiting
-// call has its next call wait, and a host holding none runs its calls.
-TEST_F(Pools, ACallThatComesToWaitOnItsPeerCountsForItsHostUntilItEnds) {
+// The stop runs every call already queued, those its host held back
+// among them, before the pool's threads end.
+TEST_F(PacedPools, TheStopRunsTheCallsAlreadyQueued) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
   unsigned32 status;
-  rpc__cthread_start_all(8, &status);
+  rpc__cthread_start_all(2, &status);
   ASSERT_EQ(status, rpc_s_ok);
-  TestHost a(2), b(3), c(4), d(5);
-  TestCall a_calls[4], b_calls[2], c_call, d_call;
-  a.Names({&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3]});
-  b.Names({&b_calls[0], &b_calls[1]});
-  c.Names({&c_call});
-  d.Names({&d_call});
-  std::atomic<bool> release_c{false};
-  std::atomic<bool> a_waits[3] = {false, false, false};
-  for (TestCall *t : {&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3], &b_calls[0], &b_calls[1], &d_call})
-    t->gate = &gate;
-  c_call.gate = &release_c;
-  for (int i = 0; i < 3; i++) {
-    a_calls[i].comes_to_wait = true;
-    a_calls[i].wait_gate = &a_waits[i];
-    ASSERT_EQ(invoke(&a_calls[i]), rpc_s_ok);
-  }
-  for (int i = 0; i < 3; i++) {
-    ASSERT_TRUE(eventually([&] { return a_calls[i].started.load(); }));
-    a_waits[i] = true;
-    ASSERT_TRUE(eventually([&] { return a_calls[i].may_wait.load() >= 0; }));
-  }
-  EXPECT_EQ(a_calls[0].may_wait.load(), 1);
-  EXPECT_EQ(a_calls[1].may_wait.load(), 1);
-  EXPECT_EQ(a_calls[2].may_wait.load(), 0);
-  EXPECT_FALSE(a_calls[2].head.cthread_flags & RPC_C_CALL_UNREADY);
-  EXPECT_EQ(invoke(&a_calls[3]), rpc_s_call_queued);
-  for (TestCall *t : {&b_calls[0], &c_call}) {
-    t->comes_to_wait = true;
-    ASSERT_EQ(invoke(t), rpc_s_ok);
-    ASSERT_TRUE(eventually([&] { return t->may_wait.load() == 1; }));
-  }
-  EXPECT_EQ(invoke(&b_calls[1]), rpc_s_call_queued);
-  EXPECT_EQ(invoke(&d_call), rpc_s_ok);
-  ASSERT_TRUE(eventually([&] { return d_call.started.load(); }));
-  // A waiting call ends: the share has room again, and B's call runs;
-  // A's stays held by A's own two.
-  release_c = true;
-  ASSERT_TRUE(eventually([&] { return b_calls[1].started.load(); }));
-  EXPECT_FALSE(a_calls[3].started);
+  TestHosts host;
+  TestCall stalled, busy, queued[2], held;
+  stalled.head.peer = held.head.peer = host(2);
+  stalled.gate = busy.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started && busy.started; }));
+  Stall();
+  for (TestCall &c : queued) EXPECT_EQ(invoke(&c), rpc_s_call_queued);
+  EXPECT_EQ(invoke(&held, 0, true), rpc_s_call_queued);
+  EXPECT_TRUE(held.head.cthread_flags & RPC_C_CALL_HOST_HELD);
+  std::thread stopper([] {
+    unsigned32 st;
+    rpc__cthread_stop_all(&st);
+  });
   gate = true;
-  for (TestCall *t : {&a_calls[0], &a_calls[1], &a_calls[2], &a_calls[3], &b_calls[0], &b_calls[1], &c_call, &d_call})
-    EXPECT_TRUE(eventually([&] { return t->ran.load(); }));
-  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 8; }));
+  stopper.join();
+  for (TestCall *c : {&stalled, &busy, &queued[0], &queued[1], &held}) EXPECT_TRUE(c->ran) << c - &stalled;
 }
 
-// Many hosts, each within its own quarter, can fill the pool's share
-// between them; a host holding none of it then still has a call waiting on
-// it run (its long request arriving, or its answer untaken), one place
-// each, up to all but a quarter of the pool's threads (one at least). The
-// threads kept take calls that can run; a host in such a place has its
-// next waiting call wait; a place that comes free goes to the quiet host
-// queued first.
-TEST_F(Pools, AQuietHostTakesOnePlaceBeyondTheShareWhileTheKeptThreadsStayFree) {
-  struct Row {
-    unsigned32 threads, share, most;
+// A call given up while its request arrived, whose request comes whole
+// before its protocol began to end it, is no longer given up: its protocol
+// is told so when it asks, and the call keeps its answer (it may wait for
+// its client to take it). The call it was given up for is not lost: it
+// waits for a thread again and runs.
+TEST_F(PacedPools, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsItsAnswer) {
+  // The protocol marks the call and would end it later.
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
+    static_cast<TestCall *>(head->executor_arg)->given_up = true;
   };
-  for (const Row row : {Row{1, 1, 1}, Row{2, 1, 1}, Row{3, 1, 2}, Row{4, 2, 3}, Row{8, 4, 6}, Row{20, 10, 15}}) {
-    SCOPED_TRACE(row.threads);
-    unsigned32 status;
-    rpc__cthread_start_all(row.threads, &status);
-    ASSERT_EQ(status, rpc_s_ok);
-    std::vector<std::unique_ptr<TestHost>> hosts;
-    std::vector<std::unique_ptr<TestCall>> calls;
-    // Each row ends with its pool stopped and its calls done, whatever
-    // failed: no thread is left on a call this row frees.
-    struct RowEnd {
-      std::atomic<bool> &gate;
-      std::vector<std::unique_ptr<TestCall>> &calls;
-      ~RowEnd() {
-        std::vector<bool> dequeued;
-        for (auto &c : calls) dequeued.push_back(rpc__cthread_dequeue(&c->head));
-        gate = true;
-        for (size_t i = 0; i < calls.size(); i++)
-          EXPECT_TRUE(eventually([&] { return dequeued[i] || calls[i]->ran; }));
-        unsigned32 st;
-        rpc__cthread_stop_all(&st);
-        gate = false;
-      }
-    } row_end{gate, calls};
-    auto call_of = [&](bool waits, bool comes_to_wait = false) {
-      hosts.push_back(std::make_unique<TestHost>(hosts.size() + 2));
-      calls.push_back(std::make_unique<TestCall>());
-      TestCall *c = calls.back().get();
-      hosts.back()->Names({c});
-      c->gate = &gate;
-      c->comes_to_wait = comes_to_wait;
-      return std::make_pair(c, invoke(c, 0, waits));
-    };
-    // The share, filled by hosts holding one each.
-    for (unsigned32 i = 0; i < row.share; i++) EXPECT_EQ(call_of(true).second, rpc_s_ok) << i;
-    // Quiet hosts, one place each beyond it.
-    std::vector<TestCall *> beyond;
-    for (unsigned32 i = row.share; i < row.most; i++) {
-      auto [c, st] = call_of(true);
-      EXPECT_EQ(st, rpc_s_ok) << i;
-      beyond.push_back(c);
-    }
-    const auto late_call = call_of(true);
-    TestCall *const late = late_call.first;
-    EXPECT_EQ(late_call.second, rpc_s_call_queued);
-    for (TestCall *c : beyond) ASSERT_TRUE(eventually([&] { return c->started.load(); }));
-    if (!beyond.empty()) {
-      // A host in such a place has its next waiting call wait.
-      TestCall again;
-      again.gate = &gate;
-      again.head.peer = beyond[0]->head.peer;
-      EXPECT_EQ(invoke(&again, 0, true), rpc_s_call_queued);
-      EXPECT_TRUE(again.head.cthread_flags & RPC_C_CALL_HOST_HELD);
-      EXPECT_TRUE(rpc__cthread_dequeue(&again.head));
-    }
-    if (row.threads > row.most) {
-      // The kept threads run calls that can, and none of those may come
-      // to wait on its peer: its protocol gives it up.
-      const auto ready_call = call_of(false, true);
-      TestCall *const ready = ready_call.first;
-      EXPECT_EQ(ready_call.second, rpc_s_ok);
-      ASSERT_TRUE(eventually([&] { return ready->may_wait.load() >= 0; }));
-      EXPECT_EQ(ready->may_wait.load(), 0);
-    }
-    EXPECT_FALSE(late->started);
-    // A call ending lets the queued quiet host's call in.
-    std::atomic<bool> open{true};
-    calls[row.most - 1]->gate = &open;
-    ASSERT_TRUE(eventually([&] { return late->started.load(); }));
-    gate = true;
-    for (auto &c : calls) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
+  unsigned32 status;
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall arriving, moving, newcomer;
+  std::atomic<bool> answers{false};
+  arriving.head.peer = host(2);
+  moving.head.peer = host(3);
+  newcomer.head.peer = host(4);
+  arriving.gate = moving.gate = newcomer.gate = &gate;
+  arriving.comes_to_wait = true;
+  arriving.wait_gate = &answers;
+  moving.comes_to_wait = true;  // its client takes its answer
+  ASSERT_EQ(invoke(&arriving, 0, true), rpc_s_ok);
+  ASSERT_EQ(invoke(&moving), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return arriving.started && moving.may_wait == 1; }));
+  Advance(1000);
+  Move({&moving});
+  Advance(1100);
+  EXPECT_EQ(invoke(&newcomer), rpc_s_call_queued);
+  ASSERT_TRUE(arriving.given_up);
+  // Its request comes whole before its protocol ended it.
+  RPC_MUTEX_LOCK(arriving.head.m);
+  rpc__cthread_call_ready(&arriving.head);
+  RPC_MUTEX_UNLOCK(arriving.head.m);
+  EXPECT_FALSE(rpc__cthread_given_up(&arriving.head)) << "its protocol would end it under its manager";
+  answers = true;
+  ASSERT_TRUE(eventually([&] { return arriving.may_wait.load() >= 0; }));
+  EXPECT_EQ(arriving.may_wait.load(), 1) << "its answer was refused";
+  std::atomic<bool> open{true};
+  moving.gate = &open;
+  EXPECT_TRUE(eventually([&] { return newcomer.started.load(); }));
+  EXPECT_EQ(newcomer.thread.load(), moving.thread.load());
+  Finish({&arriving, &moving, &newcomer});
+}
+
+// A thread that lets its call go and reads on (as a datagram executor does
+// after its call) no longer runs it: the call given up is not said to be
+// given up any more, as its record may serve its client's next call by
+// then. The call it was given up for still runs next on that thread.
+TEST_F(PacedPools, AGiveUpMarkEndsWhenTheThreadLetsItsCallGo) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, newcomer;
+  std::atomic<bool> read_done{false};
+  stalled.head.peer = host(2);
+  newcomer.head.peer = host(3);
+  stalled.gate = newcomer.gate = &gate;
+  stalled.reads_on = &read_done;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&newcomer), rpc_s_call_queued);
+  ASSERT_TRUE(eventually([&] { return stalled.reading.load(); }));
+  EXPECT_EQ(stalled.progress_taken, 0);
+  EXPECT_FALSE(rpc__cthread_given_up(&stalled.head)) << "a record let go is still marked given up";
+  EXPECT_FALSE(newcomer.started);
+  read_done = true;
+  EXPECT_TRUE(eventually([&] { return newcomer.started.load(); }));
+  EXPECT_EQ(newcomer.thread.load(), stalled.thread.load());
+  Finish({&stalled, &newcomer});
+}
+
+// A call waiting for the thread of a call given up for it, taken back (its
+// connection ended meanwhile), leaves that thread to the calls queued.
+TEST_F(PacedPools, AnHeirTakenBackLeavesItsThreadToTheQueue) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
+    static_cast<TestCall *>(head->executor_arg)->given_up = true;
+  };
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, heir, queued;
+  stalled.head.peer = host(2);
+  heir.head.peer = host(3);
+  queued.head.peer = host(2);
+  stalled.gate = heir.gate = queued.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&heir), rpc_s_call_queued);
+  EXPECT_TRUE(stalled.given_up);
+  EXPECT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  EXPECT_TRUE(rpc__cthread_dequeue(&heir.head));
+  EXPECT_FALSE(heir.head.cthread_flags & (RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR));
+  EXPECT_FALSE(rpc__cthread_dequeue(&heir.head));
+  EXPECT_EQ(invoke(&queued), rpc_s_call_queued);
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return queued.started.load(); }));
+  EXPECT_EQ(queued.thread.load(), stalled.thread.load());
+  EXPECT_FALSE(heir.started);
+  Finish({&stalled, &queued});
+}
+
+// A call waiting on its entry for the thread of a call given up for it,
+// whose request comes whole meanwhile, counts in no queue: the queue's
+// share for calls whose requests arrive stays as it was.
+TEST_F(PacedPools, AnHeirWhoseRequestComesWholeCountsInNoQueue) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, heir, queued[7];
+  stalled.head.peer = host(2);
+  heir.head.peer = host(3);
+  // The protocol would end the call given up later.
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
+    static_cast<TestCall *>(head->executor_arg)->given_up = true;
+  };
+  stalled.gate = heir.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&heir, 0, true), rpc_s_call_queued);
+  ASSERT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  rpc__cthread_call_ready(&heir.head);
+  EXPECT_FALSE(heir.head.cthread_flags & RPC_C_CALL_UNREADY);
+  EXPECT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  for (int i = 0; i < 6; i++) {
+    queued[i].head.peer = host(10 + i);
+    queued[i].gate = &gate;
+    EXPECT_EQ(invoke(&queued[i], 0, true), rpc_s_call_queued) << i;
   }
-}
-
-// The tests' protocol gives up a call's wait at once, as the pools ask:
-// the call is marked and its executor's gate opens.
-std::atomic<bool> g_open_gate{true};
-std::atomic<int> g_calls_given_up{0};
-void give_up_test_call(rpc_call_rep_p_t head) {
-  auto *call = static_cast<TestCall *>(head->executor_arg);
-  call->given_up = true;
-  call->gate = &g_open_gate;
-  ++g_calls_given_up;
-}
-
-// Every place for calls waiting on their peers taken (six of eight threads:
-// the half, and two quiet hosts' places beyond it), a call of a host
-// holding none that comes to wait on its peer (its request still
-// arriving, or its answer not taken) takes a place from the host holding
-// the most: that host's call that has waited longest (since its peer last
-// made progress) is given up through its protocol, and its thread is told
-// so. A host holding as many as every other takes none,
-// nor are calls of a protocol that cannot give them up taken: the call
-// asking waits in the queue, or is refused its wait.
-TEST_F(Pools, AQuietHostsWaitingCallTakesThePlaceOfTheLongestWaitingCallOfTheHostHoldingTheMost) {
-  struct Row {
-    const char *name;
-    std::vector<unsigned> places;  // the host (127.0.0.n) of each call waiting, oldest first
-    int progressed;                // the place whose peer then made progress, or -1
-    unsigned asker;                // the host of the call asking for a place
-    bool can_give_up;              // its protocol has a routine to give a call up
-    int given_up;                  // the place given up, or -1
-  };
-  const Row rows[] = {
-      {"the host holding two gives up its older call, though another's is older still", {2, 3, 3, 4, 5, 6}, -1, 9,
-       true, 1},
-      {"hosts holding one each: the call that has waited longest goes", {2, 3, 4, 5, 6, 7}, -1, 9, true, 0},
-      {"a call whose peer made progress waits anew", {2, 3, 4, 5, 6, 7}, 0, 9, true, 1},
-      {"a host holding as many as every other takes none", {2, 3, 4, 5, 6, 7}, -1, 3, true, -1},
-      {"calls of a protocol that cannot give them up keep their places", {2, 3, 4, 5, 6, 7}, -1, 9, false, -1},
-  };
-  static_assert(RPC_C_PROTOCOL_ID_NCACN == 0, "the tests' calls are of protocol 0");
-  for (const Row &row : rows)
-    for (const bool arriving : {true, false}) {
-      SCOPED_TRACE(std::string(row.name) + (arriving ? ", its request arriving" : ", its answer untaken"));
-      rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = row.can_give_up ? give_up_test_call : nullptr;
-      g_calls_given_up = 0;
-      unsigned32 status;
-      rpc__cthread_start_all(8, &status);
-      ASSERT_EQ(status, rpc_s_ok);
-      std::vector<std::unique_ptr<TestHost>> hosts;
-      const auto host = [&hosts](unsigned n) -> rpc_peer_p_t {
-        for (auto &h : hosts)
-          if (h->n == n) return h->peer;
-        hosts.push_back(std::make_unique<TestHost>(n));
-        return hosts.back()->peer;
-      };
-      std::vector<std::unique_ptr<TestCall>> holders;
-      std::atomic<bool> progress[6] = {};
-      TestCall asker;
-      // The row ends with its calls done and its pool stopped, whatever
-      // failed.
-      struct RowEnd {
-        std::atomic<bool> &gate;
-        std::atomic<bool> (&progress)[6];
-        TestCall &asker;
-        std::vector<std::unique_ptr<TestCall>> &holders;
-        ~RowEnd() {
-          const bool dequeued = rpc__cthread_dequeue(&asker.head);
-          gate = true;
-          for (auto &p : progress) p = true;
-          EXPECT_TRUE(eventually([&] { return dequeued || asker.ran || !asker.started; }));
-          for (auto &c : holders) EXPECT_TRUE(eventually([&] { return c->ran.load(); }));
-          unsigned32 st;
-          rpc__cthread_stop_all(&st);
-          rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
-          gate = false;
-        }
-      } row_end{gate, progress, asker, holders};
-      // A call coming to wait once it runs runs first (as calls of a host
-      // whose calls wait on it would otherwise be held back).
-      asker.head.peer = host(row.asker);
-      asker.gate = &gate;
-      std::atomic<bool> asks{false};
-      if (!arriving) {
-        asker.comes_to_wait = true;
-        asker.wait_gate = &asks;
-        ASSERT_EQ(invoke(&asker), rpc_s_ok);
-        ASSERT_TRUE(eventually([&] { return asker.started.load(); }));
-      }
-      for (size_t i = 0; i < row.places.size(); i++) {
-        holders.push_back(std::make_unique<TestCall>());
-        TestCall *c = holders.back().get();
-        c->head.peer = host(row.places[i]);
-        c->gate = &gate;
-        c->comes_to_wait = true;
-        c->progress_gate = &progress[i];
-        ASSERT_EQ(invoke(c), rpc_s_ok) << i;
-        ASSERT_TRUE(eventually([&] { return c->may_wait.load() == 1; })) << i;
-      }
-      if (row.progressed >= 0) {
-        progress[row.progressed] = true;
-        ASSERT_TRUE(eventually([&] { return holders[row.progressed]->progress_taken.load() == 1; }));
-      }
-      // A call whose request is still arriving asks as it is handed over;
-      // one whose answer is untaken, as it comes to wait.
-      const unsigned32 st = arriving ? invoke(&asker, 0, true) : rpc_s_ok;
-      asks = true;
-      if (row.given_up >= 0) {
-        if (arriving) {
-          EXPECT_EQ(st, rpc_s_ok);
-        }
-        EXPECT_TRUE(eventually([&] { return asker.started.load(); }));
-        if (!arriving) {
-          EXPECT_TRUE(eventually([&] { return asker.may_wait.load() == 1; }));
-        }
-        TestCall *gone = holders[row.given_up].get();
-        EXPECT_TRUE(gone->given_up);
-        EXPECT_TRUE(eventually([&] { return gone->progress_taken.load() == 0; })) << "its thread was not told";
-        EXPECT_TRUE(eventually([&] { return gone->ran.load(); }));
-      } else if (arriving) {
-        EXPECT_EQ(st, rpc_s_call_queued);
-      } else {
-        EXPECT_TRUE(eventually([&] { return asker.may_wait.load() == 0; }));
-      }
-      EXPECT_EQ(g_calls_given_up.load(), row.given_up >= 0 ? 1 : 0);
-      for (size_t i = 0; i < holders.size(); i++)
-        if (static_cast<int>(i) != row.given_up) {
-          EXPECT_FALSE(holders[i]->given_up) << i;
-        }
-    }
+  queued[6].head.peer = host(20);
+  EXPECT_EQ(invoke(&queued[6], 0, true), rpc_s_cthread_not_found);
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return heir.started.load(); }));
+  EXPECT_EQ(heir.thread.load(), stalled.thread.load());
+  gate = true;
+  for (int i = 0; i < 6; i++) EXPECT_TRUE(eventually([&] { return queued[i].ran.load(); })) << i;
+  Finish({&stalled, &heir});
 }
 
 // What the protocols' ending of the waits on peers does in the test below:

@@ -908,10 +908,11 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     };
   };
   // Connections from `hosts` addresses each asking for an 8 MiB answer,
-  // half of them reading it slowly, half not at all. Each host's calls
-  // waiting on it hold at most its quarter of the threads (two), and none
-  // beyond its first once such calls fill their half (four); the host's
-  // other calls wait in the queue, or were given up with their connections.
+  // half of them reading it slowly, half not at all. Their calls take the
+  // threads (a client taking its answer keeps its thread until it stalls),
+  // the rest wait in the queue; once stalled, a host's calls hold their
+  // threads only until another host's call needs one, and its further calls
+  // wait apart.
   auto unread = [&](unsigned n, unsigned hosts) {
     return [this, n, hosts]() -> std::function<void()> {
       std::vector<int> slow;
@@ -930,13 +931,11 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
           Pause(100);
         }
       });
-      const unsigned held = std::min(2 * hosts, kThreads / 2);
       EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
-      EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == kThreads - held; }));
-      return [stop, thread, held] {
+      EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() < kThreads; }));
+      return [stop, thread] {
         *stop = true;
         thread->join();
-        EXPECT_GE(rpc__cthread_idle_count(), kThreads - held) << "the hosts took more threads while the client called";
       };
     };
   };
@@ -944,7 +943,7 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
       {"10 connections trickling their first request fragments", trickles(10)},
       {"90 connections trickling their first request fragments", trickles(90)},
       {"30 connections asking for 8 MiB answers, half reading them slowly, half not at all", unread(30, 1)},
-      {"the same from two hosts, whose quarters fill the half calls waiting on peers may hold", unread(30, 2)},
+      {"the same from two hosts", unread(30, 2)},
   };
   // The host entries the server keeps: its calls' records are recycled,
   // and none may keep the attacker's host once its connections are gone.
@@ -1082,14 +1081,16 @@ class CnHostileUnhurried : public CnHostilePeers {
 // and answered; only the stop can end what it ends.
 class CnHostileStop : public CnHostileUnhurried {};
 
-// Sixteen hosts each leaving an 8 MiB answer untaken take every place the
-// call threads keep for calls waiting on peers (six of eight) between
-// them, one each, more asking than there are places. The normal client's
-// calls that wait on it, its 8 MiB answers asked on fresh connections and
-// read at once, its 200 KB and 2 MB requests arriving on call threads and
-// their answers, each take the place of a crowd host's call, whose
-// connection ends: none fails, and none waits for the attack's limits,
-// which the fake clock never reaches.
+// Sixteen hosts each leaving an 8 MiB answer untaken, twice as many as the
+// call threads: eight calls hold the threads, the others wait in the
+// queue. Once their clients stall (the fake clock moves on, while no answer
+// of the normal client is on its way), each stalled call gives its thread
+// to a call waiting for one, the crowd's queued calls first, and its
+// connection ends. The normal client's calls (its 8 MiB answers asked on
+// fresh connections and read at once, its 200 KB and 2 MB requests
+// arriving on call threads and their answers) each take a stalled call's
+// thread in their turn: none fails, and none waits for the attack's
+// limits, which the fake clock never reaches.
 TEST_F(CnHostileUnhurried, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheNormalClient) {
   const unsigned32 hosts = rpc__peer_entries();
   const std::vector<int> crowd = AttackerPeers(16, 16);
@@ -1098,31 +1099,44 @@ TEST_F(CnHostileUnhurried, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheN
     ReadLittle(fd);
     ASSERT_TRUE(Send(fd, Request(1, 3, 4, Bytes(8, 4))));
   }
-  // Each call asking beyond the places took the place of the one that had
-  // waited longest: six wait, the other ten connections ended.
-  ASSERT_TRUE(eventually([] { return Connections(SendWaits) == 6 && Connections(Any) == base_connections + 6; }));
+  ASSERT_TRUE(eventually([] { return Connections(SendWaits) == kThreads; }));
   std::atomic<bool> done{false};
+  // While an answer of the normal client is on its way, the fake clock
+  // stands: that client is not the one to stall.
+  std::atomic<bool> answer_flowing{false};
   std::thread normal([&] {
     for (int i = 0; i < 3; i++) {
       const int fd = Connect();
-      Bytes ack, answer;
+      Bytes ack, first, answer;
       EXPECT_TRUE(Send(fd, BindPdu()) && ReadPdu(fd, &ack));
       EXPECT_TRUE(Send(fd, Request(2, 3, 4, Bytes(8, 4))));
-      EXPECT_TRUE(ReadAnswer(fd, &answer)) << "8 MiB answer " << i << ": the connection ended";
+      const bool began = ReadPdu(fd, &first);
+      answer_flowing = true;
+      EXPECT_TRUE(began && first[2] == RPC_C_CN_PKT_RESPONSE) << "8 MiB answer " << i << ": the connection ended";
+      if (began) answer.insert(answer.end(), first.begin() + 24, first.end());
+      EXPECT_TRUE(began && ((first[3] & 2) || ReadAnswer(fd, &answer)))
+          << "8 MiB answer " << i << ": the connection ended";
+      answer_flowing = false;
       EXPECT_EQ(answer.size(), kBigAnswer);
       close(fd);
     }
     EXPECT_TRUE(NormalCallsAnswered());
     done = true;
   });
-  // Nothing but a call given up for them can end the crowd's waits: the
-  // calls are given all the time the sanitizers' builds need.
+  // A quarter of a window at a time, well within the attack's limits.
   const auto start = Clock::now();
-  const bool at_once = eventually([&] { return done.load(); }, static_cast<int>(4 * kAtOnce.count()));
-  EXPECT_TRUE(at_once) << "the normal client's calls waited for the crowd";
+  for (int step = 0; step < 200 && !done; step++) {
+    if (!answer_flowing) {
+      dce_time_fake_advance(500);
+      rpc__clock_update();
+    }
+    Pause(50);
+  }
+  const bool served = eventually([&] { return done.load(); }, static_cast<int>(kAtOnce.count()));
+  EXPECT_TRUE(served) << "the normal client's calls waited for the crowd";
   printf("[ crowd ] the normal client's calls took %lld ms\n",
          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
-  if (!at_once) {
+  if (!served) {
     // The crowd goes, reset, so that the calls end.
     for (int fd : crowd) {
       const linger abort = {1, 0};
@@ -1132,7 +1146,7 @@ TEST_F(CnHostileUnhurried, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheN
     }
   }
   normal.join();
-  EXPECT_LT(Connections(SendWaits), 6u) << "no crowd host's call gave way";
+  EXPECT_LT(Connections(Any), base_connections + crowd.size()) << "no crowd host's call gave way";
   for (int fd : peers) close(fd);
   peers.clear();
   EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }, 10000));

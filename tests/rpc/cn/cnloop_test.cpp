@@ -24,6 +24,7 @@
 #include "rpc/comthctx.h"
 #include "rpc/exc_handling.h"
 
+namespace cnloop_test {
 namespace {
 
 using cntest::Bytes;
@@ -1291,7 +1292,9 @@ TEST_F(CnLoopAuth, TsharkDecodesTheTrailersAsSent) {
 }
 
 }  // namespace
+}  // namespace cnloop_test
 
+namespace cnloop_test {
 namespace {
 
 // The references to the fake module's server record, and the security
@@ -1352,3 +1355,4 @@ TEST_F(CnLoopAuth, CancelledAuthenticatedCallsEndWhileAnotherWaitsForAThread) {
 }
 
 }  // namespace
+}  // namespace cnloop_test

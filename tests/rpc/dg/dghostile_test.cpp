@@ -665,14 +665,38 @@ void trickle_from_afar(DgHostile &t, uint32_t n, uint32_t first_act) {
 }
 
 // n one-packet requests of another host (127.0.0.2) for answers of 30
-// KiB, never acknowledged: at most `waiting` call threads wait on the host,
-// and the normal client's calls of every kind are answered at once.
-void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsigned waiting) {
+// KiB, never acknowledged (`on_threads` of them beyond the answers' budget,
+// on call threads): their calls waiting on the host may hold the
+// call threads until they stall (a window), and then only until another
+// host's call needs one: the normal client's calls of every kind are then
+// answered at once.
+void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsigned on_threads) {
   for (uint32_t i = 0; i < n; i++)
     t.send(t.remote, DgHostile::with_body(request_hdr(first_act + i, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
   t.settled(t.remote);
-  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() + waiting >= t.threads(); }))
-      << "call threads wait on one host's unacknowledged answers beyond its share";
+  // The calls whose answers wait on the host on threads have begun to
+  // wait before the clock moves on.
+  const auto waiting = [&] {
+    unsigned w = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (uint32_t i = 0; i < n; i++) {
+      std::vector<uint8_t> b = request_hdr(first_act + i, 1, 0).bytes();
+      uuid_t id;
+      memcpy(&id, &b[40], sizeof id);
+      if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+        if (rpc_dg_scall_p_t scall = scte->scall) {
+          RPC_DG_CALL_LOCK(&scall->c);
+          w += (scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS) ? 1 : 0;
+          RPC_DG_CALL_UNLOCK(&scall->c);
+        }
+        rpc__dg_sct_release(scte);
+      }
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return w;
+  };
+  EXPECT_TRUE(eventually([&] { return waiting() >= on_threads; }));
+  t.pass(rpc_g_peer_stall_seconds + 1);
   t.all_served_at_once("beside the unacknowledged answers");
   t.drain(t.remote);
 }
@@ -1099,7 +1123,7 @@ const Attack kAttacks[] = {
     {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
      [](DgHostile &t) {
        rpc_g_dg_max_answer_pkts = 64;
-       large_answers_from_afar(t, 4, 0x7c600001, 1);
+       large_answers_from_afar(t, 4, 0x7c600001, 2);
      },
      // The host's calls held back meanwhile run in turn, each waiting 30 s
      // on its thread.
@@ -1120,6 +1144,9 @@ const Attack kAttacks[] = {
        }
        std::printf("[ figures  ] %u packets of answers held\n", rpc__dg_pkt_held(rpc_e_dg_held_answers));
        EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts);
+       // Answers beyond the budget wait on their call threads until their
+       // clients stall, and then give their threads to the calls queued.
+       t.pass(2 * (rpc_g_peer_stall_seconds + 1));
        // Sent again while the pool's queue has no room for it.
        bool left = false;
        for (int tries = 0; tries < 10 && !left; tries++) {
@@ -2040,27 +2067,28 @@ TEST_F(DgPeerWaits, GivingUpOneCallsWaitOnItsClientFreesItsThreadAtOnce) {
   EXPECT_EQ(host_count(*hosts[1], rpc_e_peer_question), 0u);
 }
 
-// Every place the pool keeps for calls waiting on their clients taken
-// (three of its four threads), by answers of three hosts that never
-// acknowledge them: the call of a fourth host whose answer must wait too
-// takes the place of the call that has waited longest, which is given up
-// (its thread freed, its client told nothing more), with the clock
-// standing still; the others wait on.
-TEST_F(DgPeerWaits, AQuietHostsAnswerTakesThePlaceOfTheLongestWaitingCallWhenThePoolIsFull) {
-  const auto hosts = other_hosts(4);
-  const uint32_t acts[] = {0x7f820001, 0x7f820002, 0x7f820003, 0x7f820004};
-  for (int i = 0; i < 3; i++) {
+// Every call thread (four) held by answers of four hosts that never
+// acknowledge them: a fifth host's call waits in the queue while those
+// calls are new. Once they stall, it takes the thread of one of them,
+// which is given up (its thread runs the call waiting, its client is told
+// nothing more); the others wait on.
+TEST_F(DgPeerWaits, AStalledAnswerGivesItsThreadToTheCallWaitingWhenThePoolIsFull) {
+  const auto hosts = other_hosts(5);
+  const uint32_t acts[] = {0x7f820001, 0x7f820002, 0x7f820003, 0x7f820004, 0x7f820005};
+  for (int i = 0; i < 4; i++) {
     send(*hosts[i], with_body(request_hdr(acts[i], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
     settled(*hosts[i]);
     ASSERT_TRUE(eventually([&] { return waits(acts[i]); })) << "answer " << i << " does not wait";
   }
-  EXPECT_EQ(rpc__cthread_idle_count(), 1u);
-  send(*hosts[3], with_body(request_hdr(acts[3], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
-  settled(*hosts[3]);
-  EXPECT_TRUE(eventually([&] { return waits(acts[3]) && !waits(acts[0]); }))
-      << "the quiet host's answer did not take the place of the longest waiting";
-  EXPECT_TRUE(waits(acts[1]) && waits(acts[2])) << "a call waiting less long was given up";
-  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 1; })) << "the thread given up was not freed";
+  EXPECT_EQ(rpc__cthread_idle_count(), 0u);
+  send(*hosts[4], with_body(request_hdr(acts[4], 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k)));
+  settled(*hosts[4]);
+  EXPECT_FALSE(waits(acts[4]));
+  auto waiting = [&] { return std::count_if(std::begin(acts), std::begin(acts) + 4, waits); };
+  EXPECT_EQ(waiting(), 4) << "a call was given up before it stalled";
+  pass(rpc_g_peer_stall_seconds + 1);
+  EXPECT_TRUE(eventually([&] { return waits(acts[4]); })) << "the call waiting did not take a stalled call's thread";
+  EXPECT_EQ(waiting(), 3) << "not one call was given up for it";
   for (const auto &h : hosts) drain(*h);
 }
 

@@ -1,0 +1,446 @@
+// A connection server's call threads against crowds of ordinary clients,
+// each on its own loopback address, on the fake clock: clients whose
+// requests or answers keep moving run as any call and are never given up,
+// a crowd larger than the pool waits its turn and finishes, a client that
+// stalls gives its thread to a call waiting for one (its connection ends),
+// and a call refused for want of room costs no other call.
+#include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "cn_fixture.h"
+#include "rpc/cn/cnsendq.h"
+#include "rpc/cn/cnstop.h"
+#include "rpc/cnlimits.h"
+#include "rpc/comcthd.h"
+#include "rpc/compeer.h"
+#include "rpc/peerlimits.h"
+
+namespace cncrowd_test {
+namespace {
+
+using cntest::Bytes;
+
+// ---- The server's interface ----
+// 0: takes its whole request and answers four bytes; 1: takes its request
+// and answers kAnswer bytes; 2: as 0, its manager running until `hold`
+// clears (counted in `managers`).
+constexpr size_t kAnswer = 1u << 20;
+
+void FreeBuffer(unsigned8 *b) { free(b); }
+
+void Answer(rpc_call_handle_t call, size_t size, unsigned32 *st) {
+  rpc_iovector_t v = {};
+  v.num_elt = 1;
+  v.elt[0].buff_dealloc = FreeBuffer;
+  v.elt[0].buff_addr = v.elt[0].data_addr = static_cast<unsigned8 *>(calloc(1, size));
+  v.elt[0].buff_len = v.elt[0].data_len = static_cast<unsigned32>(size);
+  rpc_comm_transmit(call, &v, st);
+  if (*st != rpc_s_ok && v.elt[0].buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&v.elt[0]);
+}
+
+void UploadStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = cntest::ReceiveRest(call, elt, &req);
+  if (*st == rpc_s_ok) Answer(call, 4, st);
+}
+
+void DownloadStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                  rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = cntest::ReceiveRest(call, elt, &req);
+  if (*st == rpc_s_ok) Answer(call, kAnswer, st);
+}
+
+std::atomic<bool> hold{false};
+std::atomic<int> managers{0};
+void HoldStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
+  Bytes req;
+  *st = cntest::ReceiveRest(call, elt, &req);
+  if (*st != rpc_s_ok) return;
+  ++managers;
+  while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Answer(call, 4, st);
+}
+
+rpc_v2_server_stub_proc_t stubs[] = {UploadStub, DownloadStub, HoldStub};
+rpc_syntax_id_t ndr = {{0x8a885d04, 0x1ceb, 0x11c9, 0x9f, 0xe8, {0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}}, 2};
+pointer_t mgr[3] = {};
+rpc_if_rep_t crowd_if = {1, 3, 0x00000001,
+                         {0x5d2c7e10, 0x3b4a, 0x4f61, 0x9c, 0x27, {0x41, 0x52, 0x63, 0x74, 0x85, 0x96}},
+                         2, {0, nullptr}, {1, &ndr}, reinterpret_cast<pointer_t>(stubs), mgr};
+
+// The stub data a fragment carries at most (the bind offers 4096-byte
+// fragments).
+constexpr size_t kFragData = 4096 - 24;
+// What a request gathers before a call thread takes it (half the queue).
+constexpr unsigned32 kQueueBytes = 64 * 1024;
+
+// One ordinary client on its own address: a bound connection making one
+// call, its request sent and its answer read a piece at a time.
+struct Client {
+  int fd = -1;
+  unsigned op = 0;
+  size_t request = 0;  // its request's size
+  size_t sent = 0;     // of it
+  Bytes stream;        // what came back, as read
+  unsigned32 id = 1;
+
+  // Sends the next n bytes of its request (fewer at its end).
+  bool Send(size_t n) {
+    Bytes out;
+    for (size_t end = std::min(request, sent + n); sent < end;) {
+      const size_t k = std::min(kFragData, end - sent);
+      unsigned flags = (sent == 0 ? 1u : 0u) | (sent + k == request ? 2u : 0u);
+      const Bytes f = cntest::Request(id, flags, op, Bytes(k, static_cast<unsigned8>(sent)),
+                                      static_cast<unsigned32>(request));
+      out.insert(out.end(), f.begin(), f.end());
+      sent += k;
+    }
+    return fakeprot::write_all(fd, out.data(), out.size());
+  }
+  // Reads n bytes of what the server sends.
+  bool Read(size_t n) {
+    const size_t at = stream.size();
+    stream.resize(at + n);
+    return fakeprot::read_all(fd, stream.data() + at, n);
+  }
+  // Reads on to the end of its answer: its stub data, or false when the
+  // connection ended first or a fault came.
+  bool Answer(Bytes *data) {
+    size_t at = 0;
+    for (;;) {
+      while (stream.size() < at + 10)
+        if (!Read(at + 10 - stream.size())) return false;
+      const size_t len = cntest::U16(stream, at + 8);
+      while (stream.size() < at + len)
+        if (!Read(at + len - stream.size())) return false;
+      if (stream[at + 2] != RPC_C_CN_PKT_RESPONSE || len < 24) return false;
+      data->insert(data->end(), stream.begin() + static_cast<long>(at) + 24, stream.begin() + static_cast<long>(at + len));
+      const bool last = stream[at + 3] & 2;
+      at += len;
+      if (last) return true;
+    }
+  }
+};
+
+class CnCrowd : public cntest::CnServer {
+ protected:
+  static constexpr unsigned kThreads = 4;
+  CnCrowd() {
+    fake_clock = true;
+    call_threads = kThreads;
+  }
+  void SetUp() override {
+    if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
+    saved_queued = rpc_g_cn_max_queued_bytes;
+    saved_send_queued = rpc_g_cn_max_send_queued_bytes;
+    rpc_g_cn_max_queued_bytes = kQueueBytes;
+    rpc_g_cn_max_send_queued_bytes = 16 * 1024;
+    cntest::CnServer::SetUp();
+    unsigned32 st;
+    rpc_server_register_if(&crowd_if, nullptr, nullptr, &st);
+    ASSERT_EQ(st, rpc_s_ok);
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    hold = false;
+    for (Client &c : clients) close(c.fd);
+    unsigned32 st;
+    if (binding) rpc_binding_free(&binding, &st);
+    rpc_server_unregister_if(&crowd_if, nullptr, &st);
+    cntest::CnServer::TearDown();
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_g_cn_max_queued_bytes = saved_queued;
+    rpc_g_cn_max_send_queued_bytes = saved_send_queued;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+
+  // A client on 127.0.0.(10 + n), bound; a downloader's socket keeps
+  // little of its answer (what it reads then moves on the server).
+  Client &NewClient(unsigned n, unsigned op, size_t request) {
+    clients.emplace_back();
+    Client &c = clients.back();
+    c.op = op;
+    c.request = request;
+    c.fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (op == 1) {
+      int small = 4096;
+      setsockopt(c.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000000u | (10 + n));
+    EXPECT_EQ(bind(c.fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(c.fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    Bytes bind = cntest::BindPdu(crowd_if.id, ndr.id), ack(10);
+    EXPECT_TRUE(fakeprot::write_all(c.fd, bind.data(), bind.size()));
+    EXPECT_TRUE(fakeprot::read_all(c.fd, ack.data(), ack.size()));
+    Bytes rest(cntest::U16(ack, 8) - 10);
+    EXPECT_TRUE(fakeprot::read_all(c.fd, rest.data(), rest.size()));
+    EXPECT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+    return c;
+  }
+
+  // The server's open connections, each passed to visit (global mutex
+  // held); the server's sockets are made to keep little of what they send
+  // too.
+  static void EachConnection(const std::function<void(rpc_cn_assoc_p_t)> &visit) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    for (unsigned32 i = 0; i < rpc_g_cn_assoc_grp_tbl.grp_count; i++) {
+      rpc_cn_assoc_grp_p_t grp = rpc_g_cn_assoc_grp_tbl.assoc_grp_vector[i];
+      if (!(grp->flags & RPC_C_CN_ASSOC_GRP_SERVER)) continue;
+      for (auto *a = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); a;
+           a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+        if (a->conn_state == RPC_C_CN_OPEN) visit(a);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  static void SmallServerBuffers() {
+    EachConnection([](rpc_cn_assoc_p_t a) {
+      int small = 4096;
+      setsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    });
+  }
+  // Whether the server's call thread took everything the client sent (and
+  // told the pools so): none of it in flight, in the server's socket, or
+  // queued for the call, and the thread waits for more.
+  static bool AllTaken(const Client &c) {
+    int unsent = 0;
+    if (ioctl(c.fd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
+    sockaddr_in mine = {};
+    socklen_t len = sizeof mine;
+    getsockname(c.fd, reinterpret_cast<sockaddr *>(&mine), &len);
+    bool taken = false;
+    EachConnection([&](rpc_cn_assoc_p_t a) {
+      sockaddr_in peer = {};
+      socklen_t plen = sizeof peer;
+      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &plen);
+      if (peer.sin_addr.s_addr != mine.sin_addr.s_addr || peer.sin_port != mine.sin_port) return;
+      int unread = 0;
+      taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 && a->frag_waiters > 0;
+    });
+    return taken;
+  }
+  // A part of a window passes on the fake clock (the runtime clock and the
+  // pools' timer with it).
+  static void Tick() {
+    dce_time_fake_advance(kTickMs);
+    rpc__clock_update();
+  }
+  static constexpr unsigned32 kTickMs = 500;
+
+  // The runtime's own client on 127.0.0.1: a call of operation 0 with a
+  // request of `size` bytes; its status.
+  unsigned32 NormalCall(size_t size, unsigned op = 0) {
+    if (!binding) cntest::BindTcp(&binding, port);
+    rpc_call_handle_t call = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st, end_st;
+    rpc_comm_start_call(binding, 0, &crowd_if, op, &call, &syntax, &st);
+    if (st != rpc_s_ok) return st;
+    auto *p = static_cast<unsigned8 *>(calloc(1, size));
+    rpc_iovector_t v = {};
+    v.num_elt = 1;
+    v.elt[0].buff_dealloc = FreeBuffer;
+    v.elt[0].buff_addr = v.elt[0].data_addr = p;
+    v.elt[0].buff_len = v.elt[0].data_len = static_cast<unsigned32>(size);
+    rpc_iovector_elt_t out = {};
+    unsigned8 drep[4];
+    rpc_comm_transceive(call, &v, &out, reinterpret_cast<rpc_drep_p_t>(drep), &st);
+    Bytes reply;
+    if (st == rpc_s_ok) st = cntest::ReceiveRest(call, &out, &reply);
+    if (st == rpc_s_ok && reply.size() != 4) st = rpc_s_protocol_error;
+    rpc_comm_end_call(&call, &end_st);
+    return st;
+  }
+
+  std::deque<Client> clients;
+  rpc_binding_handle_t binding = nullptr;
+  unsigned32 saved_queued = 0, saved_send_queued = 0;
+};
+
+// Every thread held by clients moving data (two sending their requests,
+// two taking their answers, a few kilobytes each half second, for longer
+// than a window): none is given up, and a call coming meanwhile waits.
+// Then one uploader stops sending: within a window and a second its
+// connection ends and its thread runs the call that waited; the others
+// finish whole.
+TEST_F(CnCrowd, ClientsMovingDataKeepTheirThreadsAndAStalledOneGivesItsThreadToTheCallWaiting) {
+  constexpr size_t kUpload = 640 * 1024;
+  Client *up[3] = {&NewClient(0, 0, kUpload), &NewClient(1, 0, kUpload), &NewClient(2, 0, kUpload)};
+  Client *down = &NewClient(3, 1, 100);
+  SmallServerBuffers();
+  // Beyond what is gathered: each request is taken by a call thread.
+  for (Client *c : up) ASSERT_TRUE(c->Send(kQueueBytes));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 1; }));
+  ASSERT_TRUE(down->Send(100));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  auto move = [&](std::initializer_list<Client *> uploaders) {
+    for (Client *c : uploaders) {
+      ASSERT_TRUE(c->Send(24 * 1024));
+      ASSERT_TRUE(eventually([&] { return AllTaken(*c); })) << "the server stopped taking a request";
+    }
+    ASSERT_TRUE(down->Read(64 * 1024));
+  };
+  for (int tick = 0; tick < 8; tick++) {
+    move({up[0], up[1], up[2]});
+    Tick();
+  }
+  EXPECT_EQ(normal.load(), -1) << "a call moving data gave way";
+  // The third uploader stops.
+  for (int tick = 0; tick < 8 && normal.load() < 0; tick++) {
+    move({up[0], up[1]});
+    Tick();
+    (void)eventually([&] { return normal.load() >= 0; }, 200);
+  }
+  EXPECT_TRUE(eventually([&] { return normal.load() >= 0; }));
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  EXPECT_TRUE(cntest::CnServer::ClosedByServer(up[2]->fd)) << "the stalled uploader kept its thread";
+  // The others finish whole.
+  for (Client *c : {up[0], up[1]}) {
+    ASSERT_TRUE(c->Send(kUpload));
+    Bytes answer;
+    EXPECT_TRUE(c->Answer(&answer));
+    EXPECT_EQ(answer.size(), 4u);
+  }
+  Bytes answer;
+  EXPECT_TRUE(down->Answer(&answer));
+  EXPECT_EQ(answer.size(), kAnswer);
+  waiting.join();
+}
+
+// A crowd of uploaders and downloaders three times the pool: the calls
+// beyond the threads wait in the queue, each runs in its turn, and every
+// one is answered whole; none is refused or ended.
+TEST_F(CnCrowd, ACrowdLargerThanThePoolWaitsItsTurnAndFinishes) {
+  constexpr size_t kUpload = 256 * 1024;
+  constexpr unsigned kClients = 3 * kThreads;
+  for (unsigned i = 0; i < kClients; i++) NewClient(i, i % 2, i % 2 ? 100 : kUpload);
+  std::vector<std::thread> run;
+  std::atomic<int> answered{0};
+  for (Client &c : clients)
+    run.emplace_back([&c, &answered] {
+      Bytes answer;
+      if (c.Send(c.request) && c.Answer(&answer) && answer.size() == (c.op ? kAnswer : 4)) ++answered;
+    });
+  for (std::thread &t : run) t.join();
+  EXPECT_EQ(answered.load(), static_cast<int>(kClients));
+  EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }));
+}
+
+// With every thread held by clients moving data (and a call that runs)
+// and the queue full, a further call is refused with the busy fault, and
+// no client loses its call for it, however often calls are refused.
+TEST_F(CnCrowd, ACallRefusedForWantOfRoomCostsNoOtherCall) {
+  unsigned32 st;
+  rpc_server_set_thread_pool_qlen(nullptr, 1, &st);
+  constexpr size_t kUpload = 320 * 1024;
+  std::vector<Client *> movers;
+  for (unsigned i = 0; i + 1 < kThreads; i++) movers.push_back(&NewClient(i, 0, kUpload));
+  // The quarter kept for whole requests runs one that runs on.
+  hold = true;
+  Client &running = NewClient(10, 2, 100);
+  ASSERT_TRUE(running.Send(100));
+  for (Client *c : movers) ASSERT_TRUE(c->Send(kQueueBytes));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+  Client &queued = NewClient(20, 0, 100);
+  ASSERT_TRUE(queued.Send(100));
+  for (unsigned i = 0; i < 3; i++) {
+    Client &refused = NewClient(30 + i, 0, 100);
+    ASSERT_TRUE(refused.Send(100));
+    ASSERT_TRUE(refused.Read(24 + 4));
+    EXPECT_EQ(refused.stream[2], RPC_C_CN_PKT_FAULT);
+    EXPECT_EQ(cntest::U32(refused.stream, 24), nca_s_server_too_busy) << "not the busy fault";
+    for (Client *c : movers) {
+      ASSERT_TRUE(c->Send(24 * 1024));
+      ASSERT_TRUE(eventually([&] { return AllTaken(*c); }));
+    }
+    Tick();
+  }
+  for (Client *c : movers) {
+    ASSERT_TRUE(c->Send(kUpload));
+    Bytes answer;
+    EXPECT_TRUE(c->Answer(&answer)) << "a call lost for a refused one";
+  }
+  hold = false;
+  Bytes answer;
+  EXPECT_TRUE(running.Answer(&answer));
+  EXPECT_TRUE(queued.Answer(&answer));
+  rpc_server_set_thread_pool_qlen(nullptr, 0, &st);
+}
+
+// The connection's ender, and the call it was given.
+std::atomic<rpc_call_rep_p_t> g_given_up{nullptr};
+
+// A call given up while its request arrived, whose request comes whole
+// (its last fragment) before its protocol ended it: its manager runs, and
+// the ending that comes later leaves its connection alone; the call
+// answers, and so does the call it was given up for, later.
+TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers) {
+  // The protocol's ender comes late: the give-up is only noted.
+  auto *const slot = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN];
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) { g_given_up = call; };
+  hold = true;
+  Client *busy[kThreads - 1];
+  for (unsigned i = 0; i + 1 < kThreads; i++) {
+    busy[i] = &NewClient(i, 2, 100);
+    ASSERT_TRUE(busy[i]->Send(100));
+  }
+  Client &up = NewClient(5, 2, kQueueBytes + 1024);
+  ASSERT_TRUE(up.Send(kQueueBytes));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+  ASSERT_TRUE(eventually([&] { return AllTaken(up); }));
+  Tick();
+  Tick();
+  Tick();
+  Tick();
+  Tick();
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  if (!eventually([] { return g_given_up.load() != nullptr; })) {
+    ADD_FAILURE() << "no call was given up for the call waiting";
+    rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+    hold = false;
+    waiting.join();
+    return;
+  }
+  // The rest of its request: the manager runs.
+  ASSERT_TRUE(up.Send(1024));
+  ASSERT_TRUE(eventually([] { return managers.load() == static_cast<int>(kThreads); }));
+  // Now its protocol ends what it gave up.
+  rpc__cn_give_up_wait(g_given_up.load());
+  pollfd ended = {up.fd, POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 1000), 0) << "the connection ended under the manager";
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+  hold = false;
+  Bytes answer;
+  EXPECT_TRUE(up.Answer(&answer));
+  EXPECT_EQ(answer.size(), 4u);
+  waiting.join();
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  for (Client *c : busy) {
+    Bytes a;
+    EXPECT_TRUE(c->Answer(&a));
+  }
+}
+
+}  // namespace
+}  // namespace cncrowd_test
