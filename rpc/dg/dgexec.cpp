@@ -232,8 +232,10 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();
     }
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    /* With the global mutex held: a wait for a reservation lets it go and
+     * takes it back before the call's lock. */
     rpc__dg_pkt_make_reservation(c, true);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     if (state_changed(c)) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_execute_call) Cancelled while awaiting pkt reservation\n"));
       return end_silent();

@@ -1105,10 +1105,10 @@ const Attack kAttacks[] = {
      // on its thread.
      150, 16, 16},
     // Sixteen hosts each ask for eight answers of 30 KiB, never
-    // acknowledged: more than the answers' budget holds. As it fills, the
-    // host holding the most packets gives up its oldest answer for a host
-    // holding less; a host quiet until then has its answer left to the
-    // queue too, not waiting on a call thread.
+    // acknowledged: more than the answers' budget holds. Once their clients
+    // have stalled, the host holding the most packets gives up its oldest
+    // answer for a host holding less; a host quiet until then has its
+    // answer left to the queue too, not waiting on a call thread.
     {"AnswersOfThirtyKilobytesNeverAcknowledgedFromACrowd",
      [](DgHostile &t) {
        const auto hosts = DgHostile::other_hosts(16);
@@ -1120,6 +1120,7 @@ const Attack kAttacks[] = {
        }
        std::printf("[ figures  ] %u packets of answers held\n", rpc__dg_pkt_held(rpc_e_dg_held_answers));
        EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts);
+       t.pass(rpc_g_peer_stall_seconds + 1);
        // Sent again while the pool's queue has no room for it.
        bool left = false;
        for (int tries = 0; tries < 10 && !left; tries++) {
