@@ -14,13 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "rpc/comcthd.h"
 #include "rpc/dg/dgbudget.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
 #include "rpc/dglimits.h"
 #include "rpc/peerlimits.h"
 #include "rpc/rpcclock.h"
 #include "rpc/rpcmutex.h"
+#include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/rpc_test.h"
 
+namespace dgbudget_test {
 namespace {
 
 constexpr unsigned32 kBudget = 64;
@@ -238,4 +244,223 @@ TEST_F(DgBudget, AHoldGivenUpIsDroppedUnderItsLockAndABusyOneIsPassedOver) {
   rpc__dg_hold_end(&taker);
 }
 
+// A server under the fake clock whose stubs answer 4 bytes (operation 0)
+// or 30 KiB (operation 1, 76 fragments at the size a server starts with),
+// and requests sent to it from raw sockets or as from forged addresses.
+void stub_small(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out{1, 2, 3, 4};
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+void stub_30k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(30 * 1024, 0x30);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[2] = {stub_small, stub_30k};
+void mgr_none() {}
+void (*g_mepv[2])() = {mgr_none, mgr_none};
+
+// The packet pool's blocks in use.
+unsigned32 packets_in_use() {
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  const unsigned32 n = rpc_g_dg_pkt_pool.active_rqes + rpc_g_dg_pkt_pool.active_xqes;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  return n;
+}
+
+class DgBudgetServer : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    call_threads = 4;
+    start(true);
+    if (IsSkipped()) return;
+    ifspec = header_ifspec(2);
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  }
+  void TearDown() override {
+    DgLoop::TearDown();
+    rpc_g_dg_max_answer_pkts = answer_pkts;
+  }
+  void send(LoopSock &from, const std::vector<uint8_t> &bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    sendto(from.elt.sock, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  }
+  static std::vector<uint8_t> with_body(const HdrFields &h) {
+    std::vector<uint8_t> b = h.bytes();
+    b.resize(80 + h.len, 0xA5);
+    return b;
+  }
+  // Hands a request to the server as its listener would, as sent from
+  // `from` (an address no socket here sends from, where its answers go).
+  void inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from) {
+    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+    ASSERT_NE(rqe, nullptr);
+    memcpy(rqe->pkt, bytes.data(), bytes.size());
+    rqe->pkt_len = static_cast<unsigned16>(bytes.size());
+    rqe->from.a = from;
+    ASSERT_TRUE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
+    rpc_dg_sock_pool_elt_p_t sp = nullptr;
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
+      const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
+      if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
+        sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(sp, nullptr);
+    rpc__cthread_defer_wakes();
+    if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
+    rpc__cthread_wake_deferred();
+  }
+  // A normal client's call, answered within five seconds of real time with
+  // the clock standing still.
+  bool served() {
+    if (!normal) normal = bind();
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::thread caller([&] {
+      std::vector<uint8_t> out;
+      st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
+      done = true;
+    });
+    const bool in_time = eventually([&] { return done.load(); }, 5000);
+    for (int s = 0; !done && s < 900; s++) advance(1);
+    caller.join();
+    return in_time && st == rpc_s_ok;
+  }
+  // Stops the server: true when it stopped within five seconds of real
+  // time (the clock standing still).
+  bool stopped_in_time() {
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
+    const bool in_time = eventually([&] { return stopped.load(); }, 5000);
+    stopper.join();
+    return in_time;
+  }
+  rpc_if_rep_t ifspec{};
+  rpc_binding_handle_t normal = nullptr;
+  const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
+};
+
+// The pool's reservations run out (no block may be made any more, and
+// calls of nobody hold every reservation the free blocks allow): a call
+// thread waits for one, without the global mutex, and once reservations
+// come back its call is answered, the global mutex is free, the server
+// answers its clients and stops at once.
+TEST_F(DgBudgetServer, ACallWaitingForAReservationLeavesTheGlobalMutexFree) {
+  std::vector<std::unique_ptr<rpc_dg_call_t>> holders;
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  const unsigned32 pkt_count = rpc_g_dg_pkt_pool.pkt_count;
+  rpc_g_dg_pkt_pool.pkt_count = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  for (;;) {
+    auto holder = std::make_unique<rpc_dg_call_t>();
+    holder->c.flags = RPC_C_CALL_IS_SERVER;
+    rpc__dg_pkt_make_reservation(holder.get(), false);
+    if (!holder->has_pkt_reservation) break;
+    holders.push_back(std::move(holder));
+  }
+  LoopSock client(INADDR_LOOPBACK + 1, 0);
+  ASSERT_TRUE(client.bound);
+  send(client, with_body(request_hdr(0x7e100001, 1, RPC_C_DG_PF_IDEMPOTENT)));
+  const bool waits = eventually([] {
+    RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    const bool w = rpc_g_dg_pkt_pool.rsv_waiters_head != nullptr;
+    RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    return w;
+  });
+  // The reservations come back.
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  rpc_g_dg_pkt_pool.pkt_count = pkt_count;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  for (auto &holder : holders) rpc__dg_pkt_cancel_reservation(holder.get());
+  ASSERT_TRUE(waits) << "no call thread waited for a reservation";
+  const bool answered = eventually([&] {
+    const std::vector<uint8_t> b = client.recv_raw();
+    return b.size() >= 80 && b[1] == RPC_C_DG_PT_RESPONSE;
+  }, 5000);
+  EXPECT_TRUE(answered) << "the call that waited was not answered";
+  EXPECT_TRUE(eventually([] {
+    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) return false;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return true;
+  }, 5000)) << "the global mutex was left locked";
+  EXPECT_TRUE(served()) << "the server answers no more";
+  EXPECT_TRUE(stopped_in_time()) << "the server's stop hangs";
+}
+
+// A flood of one-packet requests for answers of 30 KiB, never
+// acknowledged, each from an address of its own (forged), with the
+// answers' budget lowered to 512 packets: as the budget fills with
+// stalled answers, the newest take the place of the oldest, whose packets
+// go at once: the pool's packets in use stay within the budgets and what
+// the call threads and their queue hold, whatever the rate, and come back
+// once the answers are given up.
+TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgetsAndTheCallThreads) {
+  rpc_g_dg_max_answer_pkts = 512;
+  ASSERT_TRUE(served());
+  ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+  const unsigned32 before = packets_in_use();
+  // A call on a thread holds its receive queue, the fragments its stub
+  // queues beyond those sent, those in flight and the one it fills; a
+  // queued call its first packet; the listener a batch of reads.
+  const unsigned32 per_thread = RPC_C_DG_MAX_RECVQ_LEN + RPC_C_DG_SERVER_XMITQ_AHEAD + RPC_C_DG_MAX_RECVQ_LEN + 1;
+  const unsigned32 bound =
+      before + rpc_g_dg_max_answer_pkts + call_threads * per_thread + 8 * call_threads + RPC_C_DG_RECV_BATCH;
+  unsigned32 most = 0;
+  uint32_t act = 0x7e200001, host = 0;
+  const auto forged = [](uint32_t n) {
+    rpc_addr_t a = host_addr(("127.0." + std::to_string(16 + n / 200) + "." + std::to_string(1 + n % 200)).c_str());
+    a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+    return a;
+  };
+  unsigned32 late_answers = 0;
+  for (int round = 0; round < 12; round++) {
+    const uint32_t first = host;
+    for (int i = 0; i < 24; i++, act++, host++) {
+      inject(with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, 1)), forged(host));
+      if (HasFatalFailure()) return;
+      most = std::max(most, packets_in_use());
+    }
+    // What the threads do with them meanwhile, the clock standing still
+    // (nothing is given up but by the takes themselves).
+    for (int ms = 0; ms < 300; ms += 5) {
+      most = std::max(most, packets_in_use());
+      usleep(5000);
+    }
+    EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts) << "round " << round;
+    EXPECT_LE(most, bound) << "round " << round;
+    // Once the first answers have stalled, new ones take their places.
+    if (round >= 4)
+      for (uint32_t h = first; h < host; h++) {
+        const rpc_addr_t a = forged(h);
+        rpc_peer_p_t peer = rpc__peer_find(&a);
+        late_answers += rpc__peer_count(peer, rpc_e_peer_answer);
+        rpc__peer_release(&peer);
+      }
+    advance(1);
+  }
+  std::printf("[ figures  ] at most %u packets in use (bound %u, %u before), %u late answers left to the queue\n",
+              most, bound, before, late_answers);
+  EXPECT_GT(late_answers, 0u) << "no stalled answer gave way to a newer one";
+  EXPECT_TRUE(served()) << "a normal call beside the flood";
+  // Every answer is given up 30 s after it went; its packets go with it.
+  for (int s = 0; s < 60 && packets_in_use() > before + 1; s++) advance(1);
+  EXPECT_LE(packets_in_use(), before + 1);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), 0u);
+}
+
 }  // namespace
+}  // namespace dgbudget_test
