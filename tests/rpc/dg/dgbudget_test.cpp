@@ -240,7 +240,10 @@ TEST_F(DgBudget, AHoldGivenUpIsDroppedUnderItsLockAndABusyOneIsPassedOver) {
     EXPECT_EQ(RPC_MUTEX_TRY_LOCK(l.m), 1);
     RPC_MUTEX_UNLOCK(l.m);
   }
-  for (Locked &l : held) rpc__dg_hold_end(&l.hold);
+  for (Locked &l : held) {
+    rpc__dg_hold_end(&l.hold);
+    RPC_MUTEX_DELETE(l.m);
+  }
   rpc__dg_hold_end(&taker);
 }
 
