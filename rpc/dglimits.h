@@ -13,28 +13,28 @@
  *   at that whole window from its first packet, and handed to the call
  *   threads once whole; a larger request, or one the budget has no room
  *   for, is handed to them at once and waits for the rest on its call
- *   thread, within the share of the threads kept for such calls. Each
- *   request gathered or read on a call thread counts against its host's
- *   rpc_g_peer_max_arriving; beyond it the host's new calls' first
- *   packets are dropped, and its clients send them again. A gathered
+ *   thread. Each request gathered or read on a call thread counts against
+ *   its host's rpc_g_peer_max_arriving; beyond it the host's new calls'
+ *   first packets are dropped, and its clients send them again. A gathered
  *   request stays counted here and against its host until a call thread
  *   takes it, also while no thread can (it waits parked, within its
  *   arrival limit).
- * - rpc_g_dg_max_answer_pkts: packets of answers left to the transmit
- *   queue, over all peers (default 4,096). An answer of more than one
- *   fragment that fits it goes to the queue whole, however many fragments
- *   it takes (beyond the 64 a stub may queue ahead of those sent, it is
- *   counted here as its stub queues it), and its call thread returns to
- *   its pool at once: the call's timer and the listener send the rest,
- *   send it again and give it up as they do for any answer awaiting its
+ * - rpc_g_dg_max_answer_pkts: packets of answers beyond what call threads
+ *   hold, over all peers (default 4,096), counted at the fragments queued
+ *   and not yet acknowledged. An answer of more than one fragment that
+ *   fits it goes to the queue whole, however many fragments it takes
+ *   (beyond the 64 a stub may queue ahead of those sent, it is counted
+ *   here as its stub queues it), and its call thread returns to its pool
+ *   at once: the call's timer and the listener send the rest, send it
+ *   again and give it up as they do for any answer awaiting its
  *   acknowledgement. Each such answer counts against its host's
  *   rpc_g_peer_max_answers until acknowledged or given up; while a host
  *   is at that limit its new calls' requests are dropped (its clients
  *   send them again), and answers of its calls already running still go
  *   to the queue. An answer the budget has no room for is sent by its
- *   call thread, which waits for its client within its host's share of
- *   the threads kept for calls waiting on their clients; a call that
- *   would wait beyond that share is given up instead.
+ *   call thread, which waits for its client as any call whose client
+ *   moves may (rpc/comcthd.h), and leaves the rest to the queue once the
+ *   rest fits.
  * - rpc_g_dg_max_questions: who-are-you questions out at once, over all
  *   hosts (default 256; 0 counts as 1). A non-idempotent call of a client
  *   the server does not know yet, whose request is whole, waits for its
@@ -56,15 +56,28 @@
  *   (parked, when part of its request was acknowledged, and offered again
  *   each second) until its client sends it again.
  *
- * Either packet budget, full, is shared out by one rule: when a call of
- * one host needs room, the host holding the most packets of the kind
- * gives up its oldest request gathered, or answer left to the queue (one
- * no thread works on), then the next host holding the most, as long as the
- * host giving up holds more than the one taking would then hold. One host, or
- * a crowd of them, so never keeps a quiet host's request from being
- * gathered or its answer from being left to the queue; a request or an
- * answer given up ends as one past its limit does (the request is dropped,
- * the answer's call goes idle), its client hearing nothing more. */
+ * The budgets count what is held: each fack gives back what it frees, and
+ * a hold taken back frees its packets at once. What a call on a thread
+ * holds besides is its thread's (its receive queue, 64 fragments queued
+ * ahead, its client's window in flight, at most 96): the packet pool's
+ * buffers in use stay within the budgets and what the call threads hold
+ * (with a packet per call queued or asked about, and per unacknowledged
+ * one-fragment answer).
+ *
+ * Either budget, full, takes back only what stalled clients hold: a
+ * client stalls when it moves less than rpc_g_peer_min_pace bytes in a
+ * window of rpc_g_peer_stall_seconds (rpc/peerlimits.h), request bytes
+ * taken in or answer bytes acknowledged. When a call of one host needs
+ * room, the host holding the most packets of the kind gives up its oldest
+ * stalled request gathered or answer (left to the queue, or waiting on
+ * its thread for its client), then the next host holding the most, as
+ * long as the host giving up holds more than the one taking would then
+ * hold, or the one taking holds none (hosts holding one each give way to a
+ * quiet host, never to each other). A client that keeps moving data is
+ * never given up; a request or an answer given up ends as one past its
+ * limit does (the request is dropped, the answer's call goes idle or is
+ * given up on its thread), its client hearing nothing more. When nothing
+ * can be taken back the call waits on its thread instead. */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 

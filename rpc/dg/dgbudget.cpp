@@ -1,7 +1,8 @@
-/* The budgets of packets held for peers without a call thread, and who
- * holds them: per kind, each client host's holds in the order they began
- * and their sum, so that a full budget finds the host holding the most and
- * its oldest hold. Only a full budget looks past the sums. */
+/* The budgets of packets held for peers beyond their call threads, and
+ * who holds them: per kind, each client host's holds in the order they
+ * began, their sum, and each hold's client's pace, so that a full budget
+ * finds the host holding the most and its oldest stalled hold. Only a full
+ * budget looks past the sums. */
 #include "rpc/dg/dgbudget.h"
 
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "rpc/dce_pthread.h"
 #include "rpc/dglimits.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcmutex.h"
 
 unsigned32 rpc_g_dg_max_gathered_pkts = 4096;
@@ -56,9 +58,15 @@ bool older(const rpc_dg_hold_t *a, const rpc_dg_hold_t *b) {
   return static_cast<signed32>(a->since - b->since) < 0;
 }
 
+/* May the hold be given up now: its packets may go, it holds some, and
+ * its client has stalled? */
+bool may_give_up(const rpc_dg_hold_t *h, rpc_clock_t now) {
+  return h->may_go && h->pkts > 0 && rpc__peer_pace_stalled(&h->pace, now);
+}
+
 /* The first hold from h on that may be given up, or null. */
-rpc_dg_hold_t *first_may_go(rpc_dg_hold_t *h) {
-  while (h && !h->may_go) h = h->next;
+rpc_dg_hold_t *first_to_go(rpc_dg_hold_t *h, rpc_clock_t now) {
+  while (h && !may_give_up(h, now)) h = h->next;
   return h;
 }
 
@@ -80,13 +88,18 @@ void unlist(Budget &k, rpc_dg_hold_t *hold) {
   delete host;
 }
 
-/* Makes room for n more packets of the host `mine` (null: one holding
- * none) in a budget `need` packets short (mutex held): the host holding
- * the most gives up its oldest hold that may go, while it holds more than
- * `mine` would with the n; false, giving nothing up, when that frees less
- * than the need. */
-bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need) {
+/* Chooses the holds that make room for n more packets of the host `mine`
+ * (null: one holding none) in a budget `need` packets short (mutex held):
+ * the host holding the most gives up its oldest stalled hold that may go,
+ * while it holds more than `mine` would with the n, or `mine` holds none.
+ * A hold whose call's lock is busy is passed over; the locks of those
+ * chosen are taken. False, choosing and locking nothing, when that frees
+ * less than the need. */
+bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need,
+               std::vector<rpc_dg_hold_t *> *given) {
+  const rpc_clock_t now = rpc__clock_stamp();
   const unsigned32 floor = (mine ? mine->pkts : 0) + n;
+  const bool holds_none = !mine || mine->pkts == 0;
   struct Giver {
     unsigned32 pkts;
     rpc_dg_hold_t *next;
@@ -94,26 +107,35 @@ bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned
   std::vector<Giver> givers;
   for (const auto &entry : k.hosts) {
     rpc_dg_host_hold_t *host = entry.second;
-    if (host == mine || host->pkts <= floor) continue;
-    if (rpc_dg_hold_t *first = first_may_go(host->first)) givers.push_back({host->pkts, first});
+    if (host == mine || (host->pkts <= floor && !holds_none)) continue;
+    if (rpc_dg_hold_t *first = first_to_go(host->first, now)) givers.push_back({host->pkts, first});
   }
-  std::vector<rpc_dg_hold_t *> given;
+  const auto release = [given] {
+    for (rpc_dg_hold_t *hold : *given)
+      if (hold->lock) RPC_MUTEX_UNLOCK(*hold->lock);
+    given->clear();
+  };
   for (unsigned32 freed = 0; freed < need;) {
     Giver *most = nullptr;
     for (Giver &g : givers)
-      if (g.next && g.pkts > floor &&
+      if (g.next && (g.pkts > floor || holds_none) &&
           (!most || g.pkts > most->pkts || (g.pkts == most->pkts && older(g.next, most->next))))
         most = &g;
-    if (!most) return false;
+    if (!most) {
+      release();
+      return false;
+    }
     rpc_dg_hold_t *oldest = most->next;
-    given.push_back(oldest);
+    most->next = first_to_go(oldest->next, now);
+    if (oldest->lock && RPC_MUTEX_TRY_LOCK(*oldest->lock) != 1) continue;
+    given->push_back(oldest);
     freed += oldest->pkts;
     most->pkts -= oldest->pkts;
-    most->next = first_may_go(oldest->next);
   }
-  for (rpc_dg_hold_t *hold : given) {
+  for (rpc_dg_hold_t *hold : *given) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_hold_take) budget full: a hold of %u packets of the host holding the most is given up\n",
+                   ("(rpc__dg_hold_take) budget full: a stalled hold of %u packets of the host holding the most is "
+                    "given up\n",
                     static_cast<unsigned>(hold->pkts)));
     unlist(k, hold);
     hold->may_go = 0;
@@ -122,11 +144,22 @@ bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned
   return true;
 }
 
+/* Ends the holds given up: their packets go (their calls' locks held,
+ * and let go here), with no lock of this unit held. */
+void drop_given(const std::vector<rpc_dg_hold_t *> &given) {
+  for (rpc_dg_hold_t *hold : given) {
+    dce_pthread_mutex_t *lock = hold->lock;
+    if (hold->drop) hold->drop(hold);
+    if (lock) RPC_MUTEX_UNLOCK(*lock);
+  }
+}
+
 }  // namespace
 
 boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n) {
   Budgets &b = budgets();
   Budget &k = b.kinds[kind];
+  std::vector<rpc_dg_hold_t *> given;
   RPC_MUTEX_LOCK(b.mutex);
   bool taken = !hold->given_up && (!hold->host || hold->kind == kind);
   if (taken) {
@@ -136,7 +169,7 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
       if (it != k.hosts.end()) mine = it->second;
     }
     const unsigned32 limit = limit_of(kind);
-    taken = n <= limit && (k.held <= limit - n || make_room(k, mine, n, k.held - (limit - n)));
+    taken = n <= limit && (k.held <= limit - n || make_room(k, mine, n, k.held - (limit - n), &given));
     if (taken && !hold->host) {
       if (!mine) {
         mine = new rpc_dg_host_hold_t{rpc__peer_reference(peer), 0, nullptr, nullptr};
@@ -151,23 +184,45 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
       mine->last = hold;
     }
     if (taken) {
+      /* A hold that held nothing starts its client's pace now: before, its
+       * client had nothing of it to move. */
+      if (hold->pkts == 0) rpc__peer_pace_start(&hold->pace, rpc__clock_stamp());
       hold->pkts += n;
       hold->host->pkts += n;
       k.held += n;
     }
   }
   RPC_MUTEX_UNLOCK(b.mutex);
+  drop_given(given);
   return taken;
 }
+
+namespace {
+
+/* Gives back n of the hold's packets (mutex held). */
+void give(Budgets &b, rpc_dg_hold_t *hold, unsigned32 n) {
+  if (!hold->host) return;
+  if (n > hold->pkts) n = hold->pkts;
+  hold->pkts -= n;
+  hold->host->pkts -= n;
+  b.kinds[hold->kind].held -= n;
+}
+
+}  // namespace
 
 void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n) {
   Budgets &b = budgets();
   RPC_MUTEX_LOCK(b.mutex);
+  give(b, hold, n);
+  RPC_MUTEX_UNLOCK(b.mutex);
+}
+
+void rpc__dg_hold_moved(rpc_dg_hold_t *hold, unsigned32 bytes, unsigned32 n) {
+  Budgets &b = budgets();
+  RPC_MUTEX_LOCK(b.mutex);
   if (hold->host) {
-    if (n > hold->pkts) n = hold->pkts;
-    hold->pkts -= n;
-    hold->host->pkts -= n;
-    b.kinds[hold->kind].held -= n;
+    rpc__peer_pace_moved(&hold->pace, bytes, rpc__clock_stamp());
+    give(b, hold, n);
   }
   RPC_MUTEX_UNLOCK(b.mutex);
 }

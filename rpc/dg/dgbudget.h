@@ -1,30 +1,36 @@
-/* The budgets of packets a datagram server holds for its peers without a
- * call thread: requests gathered before a thread takes them
- * (rpc_g_dg_max_gathered_pkts) and answers left to the transmit queue
- * (rpc_g_dg_max_answer_pkts, rpc/dglimits.h). A server call holds its
- * packets of one kind at a time through its hold, which counts them on
- * the call's client host as well.
+/* The budgets of packets a datagram server holds for its peers beyond
+ * what its call threads hold: requests gathered before a thread takes
+ * them (rpc_g_dg_max_gathered_pkts) and answers (rpc_g_dg_max_answer_pkts,
+ * rpc/dglimits.h). A server call holds its packets of one kind at a time
+ * through its hold, which counts them on the call's client host as well,
+ * and keeps its client's pace (rpc/compeer.h): whether the client keeps
+ * moving data (taking the answer, sending the request) or has stalled.
  *
- * A full budget is shared by the rule that one host's slowness costs that
- * host alone: when a call needs room, the host holding the most packets of
- * the kind gives up its oldest hold that no thread works on (a gathered
- * request, an answer left to the queue), then the next host holding the
- * most, as long as the host giving up holds more than the taker would
- * after taking; a host never gives up anything for one holding as much.
- * When that cannot make room, nothing is given up and the call is refused
- * its packets. A hold given up has its packets counted off at once; its
- * call learns it (rpc__dg_hold_given_up) the next time its own lock's
- * holders look (its timer each second, its client's next packet) and ends
- * what it held then.
+ * A full budget takes back only what stalled clients hold: when a call
+ * needs room, the host holding the most packets of the kind gives up its
+ * oldest stalled hold that may go (rpc__dg_hold_may_go), then the next host
+ * holding the most, as long as the host giving up holds more than the
+ * taker would after taking, or the taker's host holds none (so that hosts
+ * holding one each give way to a quiet host, and never to each other).
+ * A hold whose client keeps moving is never given up. When that cannot
+ * make room, nothing is given up and the call is refused its packets.
+ *
+ * What is counted is what is held: a hold given up is ended at once, its
+ * packets freed before the take returns (its drop routine, run with its
+ * call's lock, which is only tried: a call another thread works on at
+ * that moment is passed over); its call learns it (rpc__dg_hold_given_up)
+ * and ends the rest.
  *
  * One mutex guards the budgets and every hold, a leaf below the packet
- * pool's (it takes the per-host table's, itself a leaf); the caller of a
- * hold's routines holds the hold's call's lock, so that one hold is never
- * taken, given back and ended at once. */
+ * pool's (it takes the per-host table's, itself a leaf; a hold's lock is
+ * only tried under it); the caller of a hold's routines holds the hold's
+ * call's lock, so that one hold is never taken, given back and ended at
+ * once. */
 #ifndef RPC_DG_DGBUDGET_H
 #define RPC_DG_DGBUDGET_H
 
 #include "rpc/compeer.h"
+#include "rpc/dce_pthread.h"
 #include "rpc/rpcbase.h"
 
 RPC_BEGIN_DECLS
@@ -41,21 +47,32 @@ typedef struct rpc_dg_hold_t {
   unsigned32 pkts;
   unsigned32 since; /* its order among holds: the oldest goes first */
   unsigned8 kind;
-  /* No thread works on its call: it may be given up for another host. */
+  /* Its packets may go for another host's, once its client stalls: no
+   * thread works on them, or their thread waits on the client. */
   unsigned8 may_go;
   /* Given up for another host: it holds nothing, takes nothing more, and
-   * its call is to end what it held (read without the mutex). */
+   * its call is to end the rest (read without the mutex). */
   unsigned8 given_up;
+  /* Its client's pace since it began to hold (under the mutex). */
+  rpc_peer_pace_t pace;
+  /* Its call's lock (null: a hold of no call, given up by its mark
+   * alone), and what frees its packets when it is given up, run with that
+   * lock held and no other of this unit's. */
+  dce_pthread_mutex_t *lock;
+  void (*drop)(struct rpc_dg_hold_t *hold);
 } rpc_dg_hold_t;
 
 /* Counts n more packets of the kind for the hold, on the host of peer
- * when it holds nothing yet: TRUE when they fit the kind's budget, made
- * room for by the rule above if need be; FALSE, counting nothing and
- * giving nothing up, when they do not, and for a hold given up or holding
- * another kind. */
+ * when it holds nothing yet (its pace starting when it held none): TRUE
+ * when they fit the kind's budget, made room for by the rule above if need
+ * be; FALSE, counting nothing and giving nothing up, when they do not, and
+ * for a hold given up or holding another kind. */
 boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n);
 /* Gives back n of the hold's packets (at most all of them). */
 void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n);
+/* The hold's client moved bytes (rpc__peer_pace_moved); n of its packets
+ * are freed by it (given back as rpc__dg_hold_give does). */
+void rpc__dg_hold_moved(rpc_dg_hold_t *hold, unsigned32 bytes, unsigned32 n);
 /* Gives back every packet of the hold and clears it, given up or not. */
 void rpc__dg_hold_end(rpc_dg_hold_t *hold);
 /* Marks whether the hold may be given up for another host. */

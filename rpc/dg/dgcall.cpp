@@ -38,6 +38,8 @@ rpc_dg_call_test_fn_t rpc_g_dg_cbk_scall_local_cancel;
 rpc_dg_peer_wait_fn_t rpc_g_dg_peer_wait_begin;
 void (*rpc_g_dg_peer_wait_end)(rpc_dg_call_p_t call);
 rpc_dg_call_test_fn_t rpc_g_dg_answer_room;
+rpc_dg_call_test_fn_t rpc_g_dg_answer_rest;
+void (*rpc_g_dg_peer_moved)(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes);
 
 namespace {
 
@@ -487,6 +489,8 @@ void peer_wait(rpc_dg_call_p_t call, unsigned32 *status, bool answer, bool may_r
   if (rpc_g_dg_peer_wait_begin && !rpc_g_dg_peer_wait_begin(call, answer, status)) return;
   call_wait(call, status, may_read);
   if (rpc_g_dg_peer_wait_end) rpc_g_dg_peer_wait_end(call);
+  /* The end of the wait may have given the call up. */
+  if (*status == rpc_s_ok) *status = call->status;
 }
 
 }  // namespace
@@ -610,6 +614,7 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
     }
   }
   if (queued) {
+    if (rpc_g_dg_peer_moved) rpc_g_dg_peer_moved(call, 0, hdrp->len);
     rq->queue_len++;
     if (RPC_DG_FRAGNUM_IS_LT(rq->high_fragnum, f)) rq->high_fragnum = f;
     /* All is in only when the last fragment and every one below it are:
@@ -738,7 +743,7 @@ void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
   rpc__dg_xmitq_append_pp(call);
   for (;;) {
     if (xq->blast_size > 0) rpc__dg_call_xmit(call, true);
-    if (!xq->first_unsent) break;
+    if (rpc_g_dg_answer_rest ? rpc_g_dg_answer_rest(call) : !xq->first_unsent) break;
     peer_wait(call, status, true, false);
     if (*status != rpc_s_ok) break;
   }

@@ -204,6 +204,15 @@ extern void (*rpc_g_dg_peer_wait_end)(rpc_dg_call_p_t call);
  * it may without waiting: TRUE when it may queue the next one all the
  * same (its answer held against a budget), without waiting on its peer. */
 extern rpc_dg_call_test_fn_t rpc_g_dg_answer_room;
+/* A call's thread pushes what it sends and all of it went: TRUE when the
+ * thread need not wait for the peer to take the rest (for a server call,
+ * the server layer may leave the rest to the queue, counted against a
+ * budget); FALSE while it is to wait. Null: when all of it went. */
+extern rpc_dg_call_test_fn_t rpc_g_dg_answer_rest;
+/* The peer of a call moved bytes of its data (fragments of what it sends
+ * taken in, or acknowledgements of what it was sent, n elements freed by
+ * them), the call locked; null: nobody keeps count. */
+extern void (*rpc_g_dg_peer_moved)(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes);
 
 /* Transmit queue. */
 /* How many filled fragments the call's stub may queue beyond those sent. */

@@ -132,6 +132,13 @@ void end_quietly(rpc_dg_scall_p_t scall) {
     rpc__dg_recvq_free(&c->rq);
     rpc__dg_xmitq_free(&c->xq, c);
     rpc__dg_call_set_state(c, rpc_e_dg_cs_idle);
+  } else if (c->state == rpc_e_dg_cs_orphan) {
+    /* Given up while it ran: what it queued goes now, not when its timer
+     * next frees the call. */
+    rpc__dg_recvq_free(&c->rq);
+    rpc__dg_xmitq_free(&c->xq, c);
+    if (c->xq.part_xqe) rpc__dg_pkt_free_xqe(c->xq.part_xqe, c);
+    c->xq.part_xqe = nullptr;
   }
   (void)rpc__cthread_cancel_flush(&c->c);
   release_executor(scall);
@@ -232,8 +239,10 @@ void execute_call(pointer_t arg) {
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return end_silent();
     }
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    /* With the global mutex held: a wait for a reservation lets it go and
+     * takes it back before the call's lock. */
     rpc__dg_pkt_make_reservation(c, true);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     if (state_changed(c)) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_execute_call) Cancelled while awaiting pkt reservation\n"));
       return end_silent();

@@ -63,6 +63,9 @@ unsigned32 unsent_count(const rpc_dg_xmitq_t *xq) {
 struct FackWalk {
   unsigned32 count = 0;
   unsigned32 lost = 0;
+  /* Elements acknowledged and freed, and their bytes. */
+  unsigned32 freed = 0;
+  unsigned32 freed_bytes = 0;
   unsigned16 prev = 0;
   bool body = false;
 };
@@ -115,6 +118,9 @@ void do_fack_body(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call, boolean32 swap
   const unsigned8 *body = RPC_DG_RQE_BODY(rqe);
   if (rqe->hdrp->len < RPC_C_DG_FACK_BODY_MIN || body[0] != 1) return;
   xq->window_size = rpc__dg_get16(body + kFackWindow, swap);
+  /* No receiver queues more than a receive queue holds: a larger window
+   * would let a peer have a call hold its whole answer in flight. */
+  if (xq->window_size > RPC_C_DG_MAX_RECVQ_LEN) xq->window_size = RPC_C_DG_MAX_RECVQ_LEN;
   unsigned32 peer_tsdu = rpc__dg_get32(body + kFackMaxTsdu, swap);
   unsigned32 size = xq->max_rcv_tsdu;
   if (xq->max_snd_tsdu < size) size = xq->max_snd_tsdu;
@@ -170,6 +176,8 @@ void do_fack_selack(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call, FackWalk &w,
         else
           xq->head = next;
         if (xq->tail == xqe) xq->tail = prev;
+        w.freed++;
+        w.freed_bytes += xqe->body_len;
         rpc__dg_pkt_free_xqe(xqe, call);
         xqe = next;
       } else {
@@ -376,6 +384,8 @@ void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe, rp
       if (requests_fack(xq, xqe)) dec(&xq->freqs_out);
     }
     xq->head = xqe->next;
+    w.freed++;
+    w.freed_bytes += xqe->body_len;
     rpc__dg_pkt_free_xqe(xqe, call);
   }
   if (!xq->head) xq->tail = nullptr;
@@ -384,6 +394,7 @@ void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe, rp
     do_fack_body(rqe, call, swap);
     if (hdrp->len > RPC_C_DG_FACK_BODY_MIN && body[0] == 1) do_fack_selack(rqe, call, w, swap, &rexmit_tail);
   }
+  if (w.freed && rpc_g_dg_peer_moved) rpc_g_dg_peer_moved(call, w.freed, w.freed_bytes);
   unsigned32 bs = xq->blast_size + 2 * w.count;
   if (bs > xq->max_blast_size) bs = xq->max_blast_size;
   if (bs < 2) bs = 2;

@@ -8,9 +8,12 @@
  * thread behind trickles.
  *
  * A full budget is shared by its rule (rpc/dg/dgbudget.h): the host holding
- * the most gives up its oldest gathered request for a host holding less,
- * whose request is then gathered at once; the request given up ends at its
- * call's next tick or packet, as one past its arrival limit does.
+ * the most gives up its oldest stalled request (its client sent less than
+ * the minimum pace in a window) for a host holding less, or holding none,
+ * whose request is then gathered at once; the request given up loses its
+ * packets at once and ends at its call's next tick or packet, as one past
+ * its arrival limit does. A request whose client keeps sending is never
+ * given up.
  *
  * A request larger than its window (or [in] pipes) cannot be whole before
  * its stub reads: it goes to the call threads once it fills the window,
@@ -69,14 +72,15 @@ rpc_dg_gather_t rpc__dg_gather_begin(rpc_dg_scall_p_t scall) {
   /* Counted at its whole window: the most it may hold while gathering. A
    * full budget makes room from the host holding the most. */
   const unsigned16 window = c->rq.window_size;
-  if (c->is_cbk || !rpc__dg_hold_take(&scall->hold, rpc_e_dg_held_gathered, c->c.peer, window))
+  if (c->is_cbk || !rpc__dg_hold_take(rpc__dg_scall_hold(scall), rpc_e_dg_held_gathered, c->c.peer, window))
     return rpc_e_dg_gather_thread;
   if (!c->has_pkt_reservation) rpc__dg_pkt_make_reservation(c, false);
   if (!c->has_pkt_reservation) {
     rpc__dg_hold_end(&scall->hold);
     return rpc_e_dg_gather_thread;
   }
-  /* No thread works on it: it may go for another host's request. */
+  /* No thread works on it: it may go for another host's request once its
+   * client stalls. */
   rpc__dg_hold_may_go(&scall->hold, true);
   scall->flags |= RPC_C_DG_SCALL_GATHERING;
   return rpc_e_dg_gather_taken;

@@ -656,6 +656,10 @@ void orphan_call(rpc_dg_scall_p_t scall, bool own) {
   rpc__dg_gather_abandon(scall);
   scall->flags &= ~RPC_C_DG_SCALL_PARKED;
   rpc__dg_answer_done(scall);
+  /* No thread sends for it any more: what it holds to send goes now, not
+   * when its timer frees it (its thread's own frees its queue as it
+   * ends). */
+  if (!(scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) rpc__dg_xmitq_free(&c->xq, c);
   rpc__dg_call_set_state(c, rpc_e_dg_cs_orphan);
   rpc__dg_call_signal_failure(c, 0x16c9a05eu);
   /* A question counted for a call no thread holds (still arriving) will

@@ -107,8 +107,13 @@ typedef struct rpc_dg_scall_t {
   /* Packets held against the budgets (rpc/dg/dgbudget.h): while gathering
    * (the call's whole receive window), and for its answer once its stub
    * queues more than it may without waiting and while the answer is left
-   * to the queue. */
+   * to the queue (its elements queued). Its lock and drop routine are set
+   * by rpc__dg_scall_hold. */
   rpc_dg_hold_t hold;
+  /* Bytes its client moved (request bytes taken in, answer bytes
+   * acknowledged) since its thread last told the call threads
+   * (rpc__cthread_call_progress). */
+  unsigned32 moved;
   rpc_clock_t queued_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
    * a counted reference from the call's first packet until its question is
@@ -278,6 +283,21 @@ boolean32 rpc__dg_answer_room(rpc_dg_scall_p_t scall);
  * pushed by the call thread as before (one fragment, a callback, or no
  * room in the budget). */
 boolean32 rpc__dg_answer_leave(rpc_dg_scall_p_t scall);
+/* The call thread pushes its answer itself (it did not fit the budget):
+ * TRUE when the thread need not wait on its client for what is queued:
+ * the rest, now fitting the budget, is left to the queue as above (the
+ * call final), or nothing is left to send and the answer is one fragment
+ * (kept for its acknowledgement as before). FALSE while its thread is to
+ * wait on its client. */
+boolean32 rpc__dg_answer_rest(rpc_dg_scall_p_t scall);
+/* The call's client moved bytes of its data (request bytes taken in,
+ * answer bytes acknowledged; n packets of the answer freed by it): its
+ * hold keeps the client's pace and gives the n back, and its thread tells
+ * the call threads at its next wake-up. */
+void rpc__dg_answer_moved(rpc_dg_scall_p_t scall, unsigned32 n, unsigned32 bytes);
+/* The call's hold with the call's lock and the routine that ends it when
+ * given up set (rpc/dg/dgbudget.h), for a take. */
+rpc_dg_hold_t *rpc__dg_scall_hold(rpc_dg_scall_p_t scall);
 /* The answer is over (taken, given up or replaced, the call leaving the
  * final state; or sent by the call thread itself): its budget and its
  * host's count go. */

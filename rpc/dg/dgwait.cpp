@@ -103,6 +103,9 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
   if (!refused && !rpc__cthread_started()) refused = "the server does not listen";
   if (!refused) {
     scall->flags |= RPC_C_DG_SCALL_PEER_WAIT;
+    /* What its answer holds of the budget may go while it waits, once its
+     * client stalls. */
+    if (answer && scall->hold.host && scall->hold.kind == rpc_e_dg_held_answers) rpc__dg_hold_may_go(&scall->hold, true);
     return true;
   }
   give_up_own(scall, refused);
@@ -111,11 +114,37 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
 }
 
 void wait_end(rpc_dg_call_p_t call) {
-  if (rpc__dg_call_is_scall(call)) as_scall(call)->flags &= ~RPC_C_DG_SCALL_PEER_WAIT;
+  if (!rpc__dg_call_is_scall(call)) return;
+  rpc_dg_scall_p_t scall = as_scall(call);
+  scall->flags &= ~RPC_C_DG_SCALL_PEER_WAIT;
+  if (call->is_cbk) return;
+  /* Its thread works on its answer again (the call's lock is held, so no
+   * take of another call's can have it given up from here on). */
+  if (scall->hold.may_go && !(scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED) &&
+      scall->hold.kind == rpc_e_dg_held_answers)
+    rpc__dg_hold_may_go(&scall->hold, false);
+  const char *given_up = nullptr;
+  if (scall->moved) {
+    const unsigned32 bytes = scall->moved;
+    scall->moved = 0;
+    if (!rpc__cthread_call_progress(&call->c, bytes)) given_up = "the call threads gave it up for another call";
+  }
+  if (!(scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED) && rpc__dg_hold_given_up(&scall->hold))
+    given_up = "its answer's packets were given up for another host's";
+  if (given_up && (call->state == rpc_e_dg_cs_recv || call->state == rpc_e_dg_cs_xmit)) give_up_own(scall, given_up);
 }
 
 boolean32 answer_room(rpc_dg_call_p_t call) {
   return rpc__dg_call_is_scall(call) && rpc__dg_answer_room(as_scall(call));
+}
+
+boolean32 answer_rest(rpc_dg_call_p_t call) {
+  if (!rpc__dg_call_is_scall(call)) return !call->xq.first_unsent;
+  return rpc__dg_answer_rest(as_scall(call));
+}
+
+void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
+  if (rpc__dg_call_is_scall(call) && !call->is_cbk) rpc__dg_answer_moved(as_scall(call), n, bytes);
 }
 
 /* Does the call wait on its client on its thread, and have the pools given
@@ -154,6 +183,8 @@ void rpc__dg_wait_install(void) {
   rpc_g_dg_peer_wait_begin = wait_begin;
   rpc_g_dg_peer_wait_end = wait_end;
   rpc_g_dg_answer_room = answer_room;
+  rpc_g_dg_answer_rest = answer_rest;
+  rpc_g_dg_peer_moved = peer_moved;
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
   if (!ender) ender = rpc__cthread_ender_new(end_given_up);
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = give_up_soon;

@@ -31,7 +31,8 @@
 RPC_BEGIN_DECLS
 
 /* Installs the server calls' part of the common call's waits
- * (rpc_g_dg_peer_wait_begin, rpc_g_dg_peer_wait_end, rpc_g_dg_answer_room)
+ * (rpc_g_dg_peer_wait_begin, rpc_g_dg_peer_wait_end, rpc_g_dg_answer_room,
+ * rpc_g_dg_answer_rest, rpc_g_dg_peer_moved)
  * and the protocol's slots of rpc_g_cthread_end_peer_waits and
  * rpc_g_cthread_give_up_wait. */
 void rpc__dg_wait_install(void);

@@ -1,8 +1,8 @@
-// The budgets of packets held for peers without a call thread: while a
-// budget has room every take fits; a full one makes room from the host
-// holding the most (its oldest hold that may go first, then the next host
-// holding the most), never from one that would then hold no more than the
-// taker, and gives nothing up when that cannot make room.
+// The budgets of packets held for peers: while a budget has room every
+// take fits; a full one takes back only stalled holds, from the host
+// holding the most (its oldest first, then the next host holding the
+// most), never from one that would then hold no more than the taker unless
+// the taker holds none, and gives nothing up when that cannot make room.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,12 +10,23 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "rpc/comcthd.h"
 #include "rpc/dg/dgbudget.h"
+#include "rpc/dg/dgccall.h"
+#include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgscall.h"
 #include "rpc/dglimits.h"
+#include "rpc/peerlimits.h"
+#include "rpc/rpcclock.h"
+#include "rpc/rpcmutex.h"
+#include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/rpc_test.h"
 
+namespace dgbudget_test {
 namespace {
 
 constexpr unsigned32 kBudget = 64;
@@ -31,12 +42,13 @@ rpc_addr_t host_addr(const char *host) {
   return a;
 }
 
-// A hold of a host before the take: its packets, and whether it may go
-// (no thread works on its call).
+// A hold of a host before the take: its packets, and how its client
+// stands: 'S' stalled, 'M' moving (it took the minimum in its window), 'T'
+// stalled but its call's thread works on its packets (they may not go).
 struct Held {
   char host;
   unsigned32 pkts;
-  bool may_go;
+  char pace;
 };
 
 struct Case {
@@ -48,6 +60,11 @@ struct Case {
   std::vector<size_t> given_up;  // indices into held
 };
 
+// A hold's client stalled long ago.
+void stall(rpc_dg_hold_t *hold) {
+  rpc__peer_pace_start(&hold->pace, rpc__clock_stamp() - RPC_CLOCK_SEC(100));
+}
+
 class DgBudget : public RpcTest {
  protected:
   void SetUp() override {
@@ -56,7 +73,7 @@ class DgBudget : public RpcTest {
       GTEST_SKIP() << "packets held by an earlier test: run this test in a process of its own";
     saved = rpc_g_dg_max_gathered_pkts;
     rpc_g_dg_max_gathered_pkts = kBudget;
-    for (const char *ip : {"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.4"}) {
+    for (const char *ip : {"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.4", "10.9.9.5"}) {
       const rpc_addr_t a = host_addr(ip);
       peers.push_back(rpc__peer_find(&a));
     }
@@ -65,53 +82,68 @@ class DgBudget : public RpcTest {
     for (rpc_peer_p_t &p : peers) rpc__peer_release(&p);
     if (saved) rpc_g_dg_max_gathered_pkts = saved;
   }
-  // Hosts 'A' to 'C', and 'Q', a quiet one.
-  rpc_peer_p_t peer(char host) const { return peers[host == 'Q' ? 3 : host - 'A']; }
+  // Hosts 'A' to 'D', and 'Q', a quiet one.
+  rpc_peer_p_t peer(char host) const { return peers[host == 'Q' ? 4 : host - 'A']; }
+  // Takes a hold of the host as `h` says.
+  void hold(rpc_dg_hold_t *hold, const Held &h) {
+    ASSERT_TRUE(rpc__dg_hold_take(hold, rpc_e_dg_held_gathered, peer(h.host), h.pkts));
+    rpc__dg_hold_may_go(hold, h.pace != 'T');
+    if (h.pace != 'M') stall(hold);
+  }
   std::vector<rpc_peer_p_t> peers;
   unsigned32 saved = 0;
 };
 
-TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestHoldThatMayGo) {
+TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestStalledHold) {
   const Case cases[] = {
-      {"room in the budget: nothing goes", {{'A', 16, true}, {'A', 16, true}}, 'Q', 16, true, {}},
-      {"the host holding the most gives up its oldest",
-       {{'A', 16, true}, {'A', 16, true}, {'A', 16, true}, {'B', 16, true}},
+      {"room in the budget: nothing goes", {{'A', 16, 'S'}, {'A', 16, 'S'}}, 'Q', 16, true, {}},
+      {"the host holding the most gives up its oldest stalled hold",
+       {{'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {0}},
-      {"its oldest that may go: one its call's thread works on stays",
-       {{'A', 16, false}, {'A', 16, true}, {'A', 16, true}, {'B', 16, true}},
+      {"a hold whose client keeps moving is never given up",
+       {{'A', 16, 'M'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {1}},
-      {"one large hold goes for a small take", {{'A', 48, true}, {'B', 16, true}}, 'Q', 8, true, {0}},
+      {"nor one whose call's thread works on its packets",
+       {{'A', 16, 'T'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
+       'Q', 16, true, {1}},
+      {"one large hold goes for a small take", {{'A', 48, 'S'}, {'B', 16, 'S'}}, 'Q', 8, true, {0}},
       {"as many holds go as the take needs",
-       {{'A', 8, true}, {'B', 8, true}, {'A', 8, true}, {'A', 8, true}, {'B', 8, true}, {'A', 8, true},
-        {'A', 8, true}, {'B', 8, true}},
+       {{'A', 8, 'S'}, {'B', 8, 'S'}, {'A', 8, 'S'}, {'A', 8, 'S'}, {'B', 8, 'S'}, {'A', 8, 'S'},
+        {'A', 8, 'S'}, {'B', 8, 'S'}},
        'Q', 16, true, {0, 2}},
       {"then the next host holding the most, among equals the one whose hold is oldest",
-       {{'A', 4, true}, {'B', 20, true}, {'C', 20, true}, {'A', 20, true}},
+       {{'A', 4, 'S'}, {'B', 20, 'S'}, {'C', 20, 'S'}, {'A', 20, 'S'}},
        'Q', 8, true, {0, 1}},
       {"among equals, the host whose hold is oldest",
-       {{'B', 16, true}, {'A', 16, true}, {'A', 16, true}, {'B', 16, true}},
+       {{'B', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {0}},
+      {"hosts holding one each give their oldest to a host holding none",
+       {{'A', 16, 'S'}, {'B', 16, 'S'}, {'C', 16, 'S'}, {'D', 16, 'S'}},
+       'Q', 16, true, {0}},
+      {"and to it as many as it takes",
+       {{'A', 16, 'S'}, {'B', 16, 'S'}, {'C', 16, 'S'}, {'D', 16, 'S'}},
+       'Q', 32, true, {0, 1}},
+      {"but never to each other",
+       {{'A', 16, 'S'}, {'B', 16, 'S'}, {'C', 16, 'S'}, {'D', 16, 'S'}},
+       'D', 16, false, {}},
       {"a host that would then hold no more than the taker keeps its own",
-       {{'A', 16, true}, {'A', 16, true}, {'B', 16, true}, {'B', 16, true}},
+       {{'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}, {'B', 16, 'S'}},
        'B', 16, false, {}},
       {"a host gives holds up only while it holds more than the taker would",
-       {{'A', 16, true}, {'A', 16, true}, {'A', 16, true}, {'B', 8, true}, {'B', 8, true}},
-       'Q', 32, false, {}},
+       {{'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 8, 'S'}, {'C', 8, 'S'}},
+       'C', 32, false, {}},
       {"the taker's own host gives nothing up for it",
-       {{'A', 16, true}, {'A', 16, true}, {'A', 16, true}, {'A', 16, true}},
+       {{'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}},
        'A', 16, false, {}},
       {"nothing goes when all that may go is not enough",
-       {{'A', 16, true}, {'A', 16, false}, {'A', 16, false}, {'B', 16, true}},
+       {{'A', 16, 'S'}, {'A', 16, 'M'}, {'A', 16, 'T'}, {'B', 16, 'M'}},
        'Q', 32, false, {}},
       {"never more than the budget", {}, 'Q', kBudget + 1, false, {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<rpc_dg_hold_t> holds(c.held.size());
-    for (size_t i = 0; i < c.held.size(); i++) {
-      ASSERT_TRUE(rpc__dg_hold_take(&holds[i], rpc_e_dg_held_gathered, peer(c.held[i].host), c.held[i].pkts));
-      rpc__dg_hold_may_go(&holds[i], c.held[i].may_go);
-    }
+    for (size_t i = 0; i < c.held.size(); i++) hold(&holds[i], c.held[i]);
     rpc_dg_hold_t taker{};
     EXPECT_EQ(rpc__dg_hold_take(&taker, rpc_e_dg_held_gathered, peer(c.taker), c.n), c.taken);
     unsigned32 after = c.taken ? c.n : 0;
@@ -131,4 +163,307 @@ TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestHoldThatMayGo
   }
 }
 
+// A stalled hold whose client moves the minimum again is kept, and what
+// its client's progress freed is given back; one that holds nothing now
+// starts its pace afresh when it takes again.
+TEST_F(DgBudget, AClientThatMovesAgainKeepsItsHoldAndWhatItFreedIsGivenBack) {
+  rpc_dg_hold_t a{}, b{}, taker{};
+  hold(&a, {'A', 32, 'S'});
+  hold(&b, {'B', 32, 'S'});
+  rpc__dg_hold_moved(&a, rpc_g_peer_min_pace, 8);
+  EXPECT_EQ(a.pkts, 24u);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 56u);
+  // 16 more: B's hold goes, A's (moving) stays.
+  EXPECT_TRUE(rpc__dg_hold_take(&taker, rpc_e_dg_held_gathered, peer('Q'), 16));
+  EXPECT_FALSE(rpc__dg_hold_given_up(&a));
+  EXPECT_TRUE(rpc__dg_hold_given_up(&b));
+  // A's client freed the rest, and stalled since: taking again, the hold
+  // counts its client's pace from now.
+  rpc__dg_hold_moved(&a, 0, 24);
+  EXPECT_EQ(a.pkts, 0u);
+  stall(&a);
+  EXPECT_TRUE(rpc__dg_hold_take(&a, rpc_e_dg_held_gathered, peer('A'), 8));
+  rpc_dg_hold_t more{}, late{};
+  EXPECT_TRUE(rpc__dg_hold_take(&more, rpc_e_dg_held_gathered, peer('C'), 40));
+  EXPECT_FALSE(rpc__dg_hold_take(&late, rpc_e_dg_held_gathered, peer('D'), 8)) << "a hold refilled counted as stalled";
+  EXPECT_FALSE(rpc__dg_hold_given_up(&a));
+  for (rpc_dg_hold_t *h : {&a, &b, &taker, &more, &late}) rpc__dg_hold_end(h);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+}
+
+// A hold given up is ended before the take returns, under its call's lock:
+// a hold whose lock another thread holds is passed over for the next.
+TEST_F(DgBudget, AHoldGivenUpIsDroppedUnderItsLockAndABusyOneIsPassedOver) {
+  struct Locked {
+    rpc_dg_hold_t hold{};
+    dce_pthread_mutex_t m = nullptr;
+    bool dropped = false;
+  };
+  Locked held[4];
+  for (Locked &l : held) {
+    RPC_MUTEX_INIT(l.m);
+    l.hold.lock = &l.m;
+    l.hold.drop = [](rpc_dg_hold_t *h) {
+      Locked *l = reinterpret_cast<Locked *>(h);
+      // Its lock is held here, by the taking thread.
+      bool free = false;
+      std::thread other([&] {
+        free = RPC_MUTEX_TRY_LOCK(l->m) == 1;
+        if (free) RPC_MUTEX_UNLOCK(l->m);
+      });
+      other.join();
+      EXPECT_FALSE(free) << "dropped without its lock";
+      l->dropped = true;
+    };
+  }
+  hold(&held[0].hold, {'A', 16, 'S'});
+  hold(&held[1].hold, {'A', 16, 'S'});
+  hold(&held[2].hold, {'B', 16, 'S'});
+  hold(&held[3].hold, {'C', 16, 'S'});
+  std::atomic<int> phase{0};
+  std::thread busy([&] {
+    RPC_MUTEX_LOCK(held[0].m);
+    phase = 1;
+    while (phase != 2) std::this_thread::yield();
+    RPC_MUTEX_UNLOCK(held[0].m);
+  });
+  while (phase != 1) std::this_thread::yield();
+  rpc_dg_hold_t taker{};
+  EXPECT_TRUE(rpc__dg_hold_take(&taker, rpc_e_dg_held_gathered, peer('Q'), 16));
+  phase = 2;
+  busy.join();
+  EXPECT_FALSE(held[0].dropped || rpc__dg_hold_given_up(&held[0].hold)) << "a busy hold was given up";
+  EXPECT_TRUE(held[1].dropped && rpc__dg_hold_given_up(&held[1].hold));
+  EXPECT_FALSE(held[2].dropped || held[3].dropped);
+  // Every lock was let go.
+  for (Locked &l : held) {
+    EXPECT_EQ(RPC_MUTEX_TRY_LOCK(l.m), 1);
+    RPC_MUTEX_UNLOCK(l.m);
+  }
+  for (Locked &l : held) {
+    rpc__dg_hold_end(&l.hold);
+    RPC_MUTEX_DELETE(l.m);
+  }
+  rpc__dg_hold_end(&taker);
+}
+
+// A server under the fake clock whose stubs answer 4 bytes (operation 0)
+// or 30 KiB (operation 1, 76 fragments at the size a server starts with),
+// and requests sent to it from raw sockets or as from forged addresses.
+void stub_small(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out{1, 2, 3, 4};
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+void stub_30k(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+              rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  DgLoop::read_all(call, elt, nullptr, status);
+  std::vector<uint8_t> out(30 * 1024, 0x30);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[2] = {stub_small, stub_30k};
+void mgr_none() {}
+void (*g_mepv[2])() = {mgr_none, mgr_none};
+
+// The packet pool's blocks in use.
+unsigned32 packets_in_use() {
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  const unsigned32 n = rpc_g_dg_pkt_pool.active_rqes + rpc_g_dg_pkt_pool.active_xqes;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  return n;
+}
+
+class DgBudgetServer : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    call_threads = 4;
+    start(true);
+    if (IsSkipped()) return;
+    ifspec = header_ifspec(2);
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  }
+  void TearDown() override {
+    DgLoop::TearDown();
+    rpc_g_dg_max_answer_pkts = answer_pkts;
+  }
+  void send(LoopSock &from, const std::vector<uint8_t> &bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    sendto(from.elt.sock, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  }
+  static std::vector<uint8_t> with_body(const HdrFields &h) {
+    std::vector<uint8_t> b = h.bytes();
+    b.resize(80 + h.len, 0xA5);
+    return b;
+  }
+  // Hands a request to the server as its listener would, as sent from
+  // `from` (an address no socket here sends from, where its answers go).
+  void inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from) {
+    rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
+    ASSERT_NE(rqe, nullptr);
+    memcpy(rqe->pkt, bytes.data(), bytes.size());
+    rqe->pkt_len = static_cast<unsigned16>(bytes.size());
+    rqe->from.a = from;
+    ASSERT_TRUE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
+    rpc_dg_sock_pool_elt_p_t sp = nullptr;
+    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
+      const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
+      if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
+        sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    ASSERT_NE(sp, nullptr);
+    rpc__cthread_defer_wakes();
+    if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
+    rpc__cthread_wake_deferred();
+  }
+  // A normal client's call, answered within five seconds of real time with
+  // the clock standing still.
+  bool served() {
+    if (!normal) normal = bind();
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    std::thread caller([&] {
+      std::vector<uint8_t> out;
+      st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
+      done = true;
+    });
+    const bool in_time = eventually([&] { return done.load(); }, 5000);
+    for (int s = 0; !done && s < 900; s++) advance(1);
+    caller.join();
+    return in_time && st == rpc_s_ok;
+  }
+  // Stops the server: true when it stopped within five seconds of real
+  // time (the clock standing still).
+  bool stopped_in_time() {
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      unsigned32 st;
+      rpc__server_stop_listening(&st);
+      listener.join();
+      stopped = true;
+    });
+    const bool in_time = eventually([&] { return stopped.load(); }, 5000);
+    stopper.join();
+    return in_time;
+  }
+  rpc_if_rep_t ifspec{};
+  rpc_binding_handle_t normal = nullptr;
+  const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
+};
+
+// The pool's reservations run out (no block may be made any more, and
+// calls of nobody hold every reservation the free blocks allow): a call
+// thread waits for one, without the global mutex, and once reservations
+// come back its call is answered, the global mutex is free, the server
+// answers its clients and stops at once.
+TEST_F(DgBudgetServer, ACallWaitingForAReservationLeavesTheGlobalMutexFree) {
+  std::vector<std::unique_ptr<rpc_dg_call_t>> holders;
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  const unsigned32 pkt_count = rpc_g_dg_pkt_pool.pkt_count;
+  rpc_g_dg_pkt_pool.pkt_count = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  for (;;) {
+    auto holder = std::make_unique<rpc_dg_call_t>();
+    holder->c.flags = RPC_C_CALL_IS_SERVER;
+    rpc__dg_pkt_make_reservation(holder.get(), false);
+    if (!holder->has_pkt_reservation) break;
+    holders.push_back(std::move(holder));
+  }
+  LoopSock client(INADDR_LOOPBACK + 1, 0);
+  ASSERT_TRUE(client.bound);
+  send(client, with_body(request_hdr(0x7e100001, 1, RPC_C_DG_PF_IDEMPOTENT)));
+  const bool waits = eventually([] {
+    RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    const bool w = rpc_g_dg_pkt_pool.rsv_waiters_head != nullptr;
+    RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+    return w;
+  });
+  // The reservations come back.
+  RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  rpc_g_dg_pkt_pool.pkt_count = pkt_count;
+  RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
+  for (auto &holder : holders) rpc__dg_pkt_cancel_reservation(holder.get());
+  ASSERT_TRUE(waits) << "no call thread waited for a reservation";
+  const bool answered = eventually([&] {
+    const std::vector<uint8_t> b = client.recv_raw();
+    return b.size() >= 80 && b[1] == RPC_C_DG_PT_RESPONSE;
+  }, 5000);
+  EXPECT_TRUE(answered) << "the call that waited was not answered";
+  EXPECT_TRUE(eventually([] {
+    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) != 1) return false;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return true;
+  }, 5000)) << "the global mutex was left locked";
+  EXPECT_TRUE(served()) << "the server answers no more";
+  EXPECT_TRUE(stopped_in_time()) << "the server's stop hangs";
+}
+
+// A flood of one-packet requests for answers of 30 KiB, never
+// acknowledged, each from an address of its own (forged), with the
+// answers' budget lowered to 512 packets: as the budget fills with
+// stalled answers, the newest take the place of the oldest, whose packets
+// go at once: the pool's packets in use stay within the budgets and what
+// the call threads and their queue hold, whatever the rate, and come back
+// once the answers are given up.
+TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgetsAndTheCallThreads) {
+  rpc_g_dg_max_answer_pkts = 512;
+  ASSERT_TRUE(served());
+  ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+  const unsigned32 before = packets_in_use();
+  // A call on a thread holds its receive queue, the fragments its stub
+  // queues beyond those sent, those in flight and the one it fills; a
+  // queued call its first packet; the listener a batch of reads.
+  const unsigned32 per_thread = RPC_C_DG_MAX_RECVQ_LEN + RPC_C_DG_SERVER_XMITQ_AHEAD + RPC_C_DG_MAX_RECVQ_LEN + 1;
+  const unsigned32 bound =
+      before + rpc_g_dg_max_answer_pkts + call_threads * per_thread + 8 * call_threads + RPC_C_DG_RECV_BATCH;
+  unsigned32 most = 0;
+  uint32_t act = 0x7e200001, host = 0;
+  const auto forged = [](uint32_t n) {
+    rpc_addr_t a = host_addr(("127.0." + std::to_string(16 + n / 200) + "." + std::to_string(1 + n % 200)).c_str());
+    a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+    return a;
+  };
+  unsigned32 late_answers = 0;
+  for (int round = 0; round < 12; round++) {
+    const uint32_t first = host;
+    for (int i = 0; i < 24; i++, act++, host++) {
+      inject(with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, 1)), forged(host));
+      if (HasFatalFailure()) return;
+      most = std::max(most, packets_in_use());
+    }
+    // What the threads do with them meanwhile, the clock standing still
+    // (nothing is given up but by the takes themselves).
+    for (int ms = 0; ms < 300; ms += 5) {
+      most = std::max(most, packets_in_use());
+      usleep(5000);
+    }
+    EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts) << "round " << round;
+    EXPECT_LE(most, bound) << "round " << round;
+    // Once the first answers have stalled, new ones take their places.
+    if (round >= 4)
+      for (uint32_t h = first; h < host; h++) {
+        const rpc_addr_t a = forged(h);
+        rpc_peer_p_t peer = rpc__peer_find(&a);
+        late_answers += rpc__peer_count(peer, rpc_e_peer_answer);
+        rpc__peer_release(&peer);
+      }
+    advance(1);
+  }
+  std::printf("[ figures  ] at most %u packets in use (bound %u, %u before), %u late answers left to the queue\n",
+              most, bound, before, late_answers);
+  EXPECT_GT(late_answers, 0u) << "no stalled answer gave way to a newer one";
+  EXPECT_TRUE(served()) << "a normal call beside the flood";
+  // Every answer is given up 30 s after it went; its packets go with it.
+  for (int s = 0; s < 60 && packets_in_use() > before + 1; s++) advance(1);
+  EXPECT_LE(packets_in_use(), before + 1);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), 0u);
+}
+
 }  // namespace
+}  // namespace dgbudget_test

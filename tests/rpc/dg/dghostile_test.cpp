@@ -1129,10 +1129,10 @@ const Attack kAttacks[] = {
      // on its thread.
      150, 16, 16},
     // Sixteen hosts each ask for eight answers of 30 KiB, never
-    // acknowledged: more than the answers' budget holds. As it fills, the
-    // host holding the most packets gives up its oldest answer for a host
-    // holding less; a host quiet until then has its answer left to the
-    // queue too, not waiting on a call thread.
+    // acknowledged: more than the answers' budget holds. Once their clients
+    // have stalled, the host holding the most packets gives up its oldest
+    // answer for a host holding less; a host quiet until then has its
+    // answer left to the queue too, not waiting on a call thread.
     {"AnswersOfThirtyKilobytesNeverAcknowledgedFromACrowd",
      [](DgHostile &t) {
        const auto hosts = DgHostile::other_hosts(16);
