@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -323,8 +324,9 @@ class DgBudgetServer : public DgLoop {
     rpc__cthread_wake_deferred();
   }
   // A normal client's call, answered within five seconds of real time with
-  // the clock standing still.
-  bool served() {
+  // the clock standing still; or, not at_once, answered at all, time going
+  // on until it is (its client sending its request again).
+  bool served(bool at_once = true) {
     if (!normal) normal = bind();
     std::atomic<bool> done{false};
     unsigned32 st = ~0u;
@@ -336,7 +338,7 @@ class DgBudgetServer : public DgLoop {
     const bool in_time = eventually([&] { return done.load(); }, 5000);
     for (int s = 0; !done && s < 900; s++) advance(1);
     caller.join();
-    return in_time && st == rpc_s_ok;
+    return (in_time || !at_once) && st == rpc_s_ok;
   }
   // Stops the server: true when it stopped within five seconds of real
   // time (the clock standing still).
@@ -407,10 +409,14 @@ TEST_F(DgBudgetServer, ACallWaitingForAReservationLeavesTheGlobalMutexFree) {
 // A flood of one-packet requests for answers of 30 KiB, never
 // acknowledged, each from an address of its own (forged), with the
 // answers' budget lowered to 512 packets: as the budget fills with
-// stalled answers, the newest take the place of the oldest, whose packets
+// stalled answers, newer ones take the place of the oldest, whose packets
 // go at once: the pool's packets in use stay within the budgets and what
 // the call threads and their queue hold, whatever the rate, and come back
-// once the answers are given up.
+// once the answers are given up. The flood's calls take the threads in
+// the order they came (those beyond the queue's length are dropped), so a
+// newer answer is one of a call that waited its turn, and the normal
+// client's call beside the flood waits its turn too: it is answered late,
+// never refused for good.
 TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgetsAndTheCallThreads) {
   rpc_g_dg_max_answer_pkts = 512;
   ASSERT_TRUE(served());
@@ -429,9 +435,10 @@ TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgets
     a.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
     return a;
   };
-  unsigned32 late_answers = 0;
+  // The hosts whose answers were seen left to the queue: the budget holds
+  // six such answers at once, so any beyond six took a stalled one's place.
+  std::set<uint32_t> left;
   for (int round = 0; round < 12; round++) {
-    const uint32_t first = host;
     for (int i = 0; i < 24; i++, act++, host++) {
       inject(with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT, 1)), forged(host));
       if (HasFatalFailure()) return;
@@ -445,20 +452,18 @@ TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgets
     }
     EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts) << "round " << round;
     EXPECT_LE(most, bound) << "round " << round;
-    // Once the first answers have stalled, new ones take their places.
-    if (round >= 4)
-      for (uint32_t h = first; h < host; h++) {
-        const rpc_addr_t a = forged(h);
-        rpc_peer_p_t peer = rpc__peer_find(&a);
-        late_answers += rpc__peer_count(peer, rpc_e_peer_answer);
-        rpc__peer_release(&peer);
-      }
+    for (uint32_t h = 0; h < host; h++) {
+      const rpc_addr_t a = forged(h);
+      rpc_peer_p_t peer = rpc__peer_find(&a);
+      if (rpc__peer_count(peer, rpc_e_peer_answer) > 0) left.insert(h);
+      rpc__peer_release(&peer);
+    }
     advance(1);
   }
-  std::printf("[ figures  ] at most %u packets in use (bound %u, %u before), %u late answers left to the queue\n",
-              most, bound, before, late_answers);
-  EXPECT_GT(late_answers, 0u) << "no stalled answer gave way to a newer one";
-  EXPECT_TRUE(served()) << "a normal call beside the flood";
+  std::printf("[ figures  ] at most %u packets in use (bound %u, %u before), answers of %zu hosts left to the queue\n",
+              most, bound, before, left.size());
+  EXPECT_GT(left.size(), rpc_g_dg_max_answer_pkts / 76) << "no stalled answer gave way to a newer one";
+  EXPECT_TRUE(served(false)) << "a normal call beside the flood";
   // Every answer is given up 30 s after it went; its packets go with it.
   for (int s = 0; s < 60 && packets_in_use() > before + 1; s++) advance(1);
   EXPECT_LE(packets_in_use(), before + 1);

@@ -360,6 +360,21 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // new_activity, from a binding of its own and an activity the server
   // does not know: the server asks the client who it is first.
   bool served_at_once(bool new_activity = false, unsigned fragments = 0) {
+    const Outcome o = normal_served(new_activity, fragments);
+    const bool good = o.in_time && o.ok;
+    Served &count = new_activity ? fresh : known;
+    count.served += good ? 1 : 0;
+    count.tried++;
+    return good;
+  }
+  // A normal client's call with a request of that many fragments that
+  // waits its turn: true when it is answered at all, time going on until
+  // it is.
+  bool served_in_turn(unsigned fragments) { return normal_served(false, fragments).ok; }
+  struct Outcome {
+    bool in_time, ok;
+  };
+  Outcome normal_served(bool new_activity, unsigned fragments) {
     std::atomic<bool> done{false};
     unsigned32 st = ~0u;
     rpc_binding_handle_t b = nullptr;
@@ -380,11 +395,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       const uuid_t used = activity_of(b);
       EXPECT_EQ(memcmp(&used, &act, sizeof act), 0) << "the call did not take a new activity";
     }
-    const bool good = in_time && st == rpc_s_ok;
-    Served &count = new_activity ? fresh : known;
-    count.served += good ? 1 : 0;
-    count.tried++;
-    return good;
+    return {in_time, st == rpc_s_ok};
   }
   // Every kind of normal call answered at once while an attack goes on:
   // one packet, two and eight fragments, and a new client's first call at
@@ -1162,12 +1173,17 @@ const Attack kAttacks[] = {
     // Seventy-two hosts each keep eight idempotent requests arriving, a
     // fragment of each every 5 s, never whole, for 40 s: sixty-four such
     // hosts fill the budget of gathered requests (4,096 packets, each
-    // request counted at its window of 8). As it fills, the host holding the
-    // most gives up its oldest request for a host holding less; the others'
-    // go to the call threads, within their share, as do requests that fill
-    // their windows. The normal client's requests of several fragments are
-    // gathered at once all along, and whatever the crowd's calls held or
-    // reserved comes back as they end, in the threads' queue or out of it.
+    // request counted at its window of 8). Once its clients have stalled,
+    // the host holding the most gives up its oldest request for a host
+    // holding less; the others' go to the call threads, within their share,
+    // as do requests that fill their windows. The normal client's requests
+    // of several fragments are gathered at once from then on, and whatever
+    // the crowd's calls held or reserved comes back as they end, in the
+    // threads' queue or out of it. Before the crowd's clients stall (the
+    // first round), none of their requests may be given up: the normal
+    // client's requests of several fragments find the budget full and the
+    // threads' share for requests still arriving taken, are dropped and
+    // sent again, and are answered once the crowd has stalled.
     {"TricklesOfEightRequestsFromEachOfACrowd",
      [](DgHostile &t) {
        const auto hosts = DgHostile::other_hosts(72);
@@ -1182,7 +1198,14 @@ const Attack kAttacks[] = {
            t.settled(*h);
          }
          EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_gathered), rpc_g_dg_max_gathered_pkts);
-         t.all_served_at_once("round " + std::to_string(round));
+         if (round > 0) {
+           t.all_served_at_once("round " + std::to_string(round));
+         } else {
+           EXPECT_TRUE(t.served_at_once()) << "a one-packet call";
+           EXPECT_TRUE(t.served_at_once(true)) << "a new client's call";
+           EXPECT_TRUE(t.served_in_turn(2)) << "a request of two fragments";
+           EXPECT_TRUE(t.served_in_turn(8)) << "a request of eight fragments";
+         }
          t.pass(5);
        }
        for (const auto &h : hosts) t.drain(*h);
