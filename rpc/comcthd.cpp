@@ -1524,17 +1524,20 @@ boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call) {
 
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes) {
   cthread_elt_p_t self = serving;
-  if (!self) return TRUE;
+  const bool own = self && self->call_rep == call;
   RPC_MUTEX_LOCK(cts().mutex);
-  const bool given_up = self->given_up == call;
+  const bool given_up = own && self->given_up == call;
   if (given_up) self->given_up_ending = 1;
-  if (self->unready_call == call) {
+  /* Another thread (the protocol's reader, as the peer's data comes) finds
+   * the entry that counts the call. */
+  cthread_elt_p_t entry = own ? self : entry_counting(call);
+  if (entry && entry->unready_call == call) {
     const rpc_clock_t now = rpc__clock_stamp();
-    const bool was_stalled = stalled(*self, now);
-    rpc__peer_pace_moved(&self->pace, bytes, now);
+    const bool was_stalled = stalled(*entry, now);
+    rpc__peer_pace_moved(&entry->pace, bytes, now);
     /* Moving again, the call no longer holds its host's place: calls its
      * host was held back by may run. */
-    if (was_stalled && !stalled(*self, now) && self->pool->n_queued_held > 0) wake_fed(self->pool);
+    if (was_stalled && !stalled(*entry, now) && entry->pool->n_queued_held > 0) wake_fed(entry->pool);
   }
   RPC_MUTEX_UNLOCK(cts().mutex);
   return given_up ? FALSE : TRUE;

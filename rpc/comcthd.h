@@ -295,14 +295,18 @@ unsigned32 rpc__cthread_idle_count(void);
  * the server stops (rpc__cthread_started is FALSE). TRUE, counting nothing,
  * on another thread or for a call counted already.
  *
- * rpc__cthread_call_progress: called on the call's own thread as its peer
- * moves data: request bytes taken in while the rest is still arriving,
- * answer bytes its client took (0: a sign of life that moved none). The
- * bytes move the call's pace; a call stalled that moves the minimum is
- * moving again. FALSE only for a call given up: the protocol ends it, and
+ * rpc__cthread_call_progress: called as the call's peer moves data,
+ * request bytes taken in while the rest is still arriving, answer bytes
+ * its client took (0: a sign of life that moved none), on the call's own
+ * thread or, as the data comes, on a thread that reads for the protocol,
+ * which keeps the call's record alive across it (holding the call's lock).
+ * The bytes move the call's pace; a call stalled that moves the minimum is
+ * moving again. A reader that keeps the peer's pace itself need tell only
+ * each time the peer moved the minimum within a window
+ * (rpc__peer_pace_moved), with the bytes since it last told. FALSE only
+ * on the call's own thread for a call given up: the protocol ends it, and
  * its manager does not run if it has not (its request still arriving, the
- * call fails as its connection or activity ends). TRUE otherwise, and on
- * another thread. */
+ * call fails as its connection or activity ends). TRUE otherwise. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes);

@@ -289,17 +289,17 @@ void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) {
 /* A window that ran out without the minimum starts afresh at the next move,
  * so a peer must keep up the pace in every window, not make up a slow one
  * with a burst long after. */
-void rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
+boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
   if (now - pace->window >= StallWindow()) {
     pace->window = now;
     pace->bytes = 0;
   }
   pace->bytes = bytes > 0xffffffffu - pace->bytes ? 0xffffffffu : pace->bytes + bytes;
-  if (pace->bytes >= (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1)) {
-    pace->good = now;
-    pace->window = now;
-    pace->bytes = 0;
-  }
+  if (pace->bytes < (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1)) return FALSE;
+  pace->good = now;
+  pace->window = now;
+  pace->bytes = 0;
+  return TRUE;
 }
 
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {

@@ -84,8 +84,11 @@ typedef struct rpc_peer_pace_t {
 } rpc_peer_pace_t;
 /* The wait begins now: the peer has a whole window to move. */
 void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now);
-/* The peer moved bytes (0: a sign of life that moved nothing). */
-void rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now);
+/* The peer moved bytes (0: a sign of life that moved nothing). TRUE when
+ * with them it has moved the minimum within the window (its pace is good
+ * from now): a caller that keeps a peer's pace for another's sake need
+ * tell only these. */
+boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now);
 /* TRUE once the peer has not moved the minimum within a window: from
  * good + the window on. The longer stalled, the smaller pace->good. */
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now);

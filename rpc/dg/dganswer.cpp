@@ -145,7 +145,6 @@ boolean32 rpc__dg_answer_rest(rpc_dg_scall_p_t scall) {
 }
 
 void rpc__dg_answer_moved(rpc_dg_scall_p_t scall, unsigned32 n, unsigned32 bytes) {
-  scall->moved += bytes;
   if (scall->hold.host) rpc__dg_hold_moved(&scall->hold, bytes, scall->hold.kind == rpc_e_dg_held_answers ? n : 0);
 }
 

@@ -110,9 +110,13 @@ typedef struct rpc_dg_scall_t {
    * to the queue (its elements queued). Its lock and drop routine are set
    * by rpc__dg_scall_hold. */
   rpc_dg_hold_t hold;
-  /* Bytes its client moved (request bytes taken in, answer bytes
-   * acknowledged) since its thread last told the call threads
-   * (rpc__cthread_call_progress). */
+  /* While the call threads count it as waiting on its client (its
+   * request handed to them unfinished, or its answer let wait): its
+   * client's pace, from when that wait began, and the bytes it moved
+   * (request bytes taken in, answer bytes acknowledged) since the call
+   * threads were last told (rpc__cthread_call_progress, each time the
+   * client has moved the minimum within a window). */
+  rpc_peer_pace_t pace;
   unsigned32 moved;
   rpc_clock_t queued_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
@@ -292,8 +296,7 @@ boolean32 rpc__dg_answer_leave(rpc_dg_scall_p_t scall);
 boolean32 rpc__dg_answer_rest(rpc_dg_scall_p_t scall);
 /* The call's client moved bytes of its data (request bytes taken in,
  * answer bytes acknowledged; n packets of the answer freed by it): its
- * hold keeps the client's pace and gives the n back, and its thread tells
- * the call threads at its next wake-up. */
+ * hold keeps the client's pace and gives the n back. */
 void rpc__dg_answer_moved(rpc_dg_scall_p_t scall, unsigned32 n, unsigned32 bytes);
 /* The call's hold with the call's lock and the routine that ends it when
  * given up set (rpc/dg/dgbudget.h), for a take. */

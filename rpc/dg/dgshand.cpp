@@ -11,6 +11,7 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgwait.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -473,6 +474,7 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
     if (!whole) {
       c->c.cthread_flags |= RPC_C_CALL_UNREADY;
       scall->flags |= RPC_C_DG_SCALL_UNREADY;
+      rpc__dg_scall_pace_start(scall);
     }
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);

@@ -93,12 +93,15 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
   if (!rpc__dg_call_is_scall(call) || call->is_cbk || call->status != rpc_s_ok) return true;
   rpc_dg_scall_p_t scall = as_scall(call);
   const char *refused = nullptr;
-  /* An answer's wait counts in the pools' share from its first on. */
+  /* An answer's wait counts among the calls waiting on their clients from
+   * its first on, its client's pace with it. */
   if (answer && !(scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS)) {
-    if (rpc__cthread_call_waits(&call->c))
+    if (rpc__cthread_call_waits(&call->c)) {
       scall->flags |= RPC_C_DG_SCALL_ANSWER_WAITS;
-    else
-      refused = "its host holds its share of the calls waiting on their clients";
+      rpc__dg_scall_pace_start(scall);
+    } else {
+      refused = "the call threads gave it up, or the server stops";
+    }
   }
   if (!refused && !rpc__cthread_started()) refused = "the server does not listen";
   if (!refused) {
@@ -123,12 +126,12 @@ void wait_end(rpc_dg_call_p_t call) {
   if (scall->hold.may_go && !(scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED) &&
       scall->hold.kind == rpc_e_dg_held_answers)
     rpc__dg_hold_may_go(&scall->hold, false);
+  /* Its client's progress reached the call threads as it came
+   * (peer_moved); whether they gave the call up meanwhile is asked here,
+   * so that its thread ends it at once. */
   const char *given_up = nullptr;
-  if (scall->moved) {
-    const unsigned32 bytes = scall->moved;
-    scall->moved = 0;
-    if (!rpc__cthread_call_progress(&call->c, bytes)) given_up = "the call threads gave it up for another call";
-  }
+  if ((scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS)) && rpc__cthread_given_up(&call->c))
+    given_up = "the call threads gave it up for another call";
   if (!(scall->flags & RPC_C_DG_SCALL_ANSWER_QUEUED) && rpc__dg_hold_given_up(&scall->hold))
     given_up = "its answer's packets were given up for another host's";
   if (given_up && (call->state == rpc_e_dg_cs_recv || call->state == rpc_e_dg_cs_xmit)) give_up_own(scall, given_up);
@@ -143,8 +146,22 @@ boolean32 answer_rest(rpc_dg_call_p_t call) {
   return rpc__dg_answer_rest(as_scall(call));
 }
 
+/* The call's client moved bytes (the call locked; on the listener, or
+ * any thread that reads for the protocol): its hold keeps its pace, and
+ * while the call threads count the call as waiting on its client, they are
+ * told as it comes, each time the client has moved the minimum within a
+ * window: a thread waiting on a client that moves steadily is never
+ * counted stalled, and one whose client stops is counted stalled from
+ * then on, not from when its thread next wakes. */
 void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
-  if (rpc__dg_call_is_scall(call) && !call->is_cbk) rpc__dg_answer_moved(as_scall(call), n, bytes);
+  if (!rpc__dg_call_is_scall(call) || call->is_cbk) return;
+  rpc_dg_scall_p_t scall = as_scall(call);
+  rpc__dg_answer_moved(scall, n, bytes);
+  if (!(scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS))) return;
+  scall->moved = bytes > 0xffffffffu - scall->moved ? 0xffffffffu : scall->moved + bytes;
+  if (!rpc__peer_pace_moved(&scall->pace, bytes, rpc__clock_stamp())) return;
+  (void)rpc__cthread_call_progress(&call->c, scall->moved);
+  scall->moved = 0;
 }
 
 /* Does the call wait on its client on its thread, and have the pools given
@@ -188,6 +205,11 @@ void rpc__dg_wait_install(void) {
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
   if (!ender) ender = rpc__cthread_ender_new(end_given_up);
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = give_up_soon;
+}
+
+void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall) {
+  rpc__peer_pace_start(&scall->pace, rpc__clock_stamp());
+  scall->moved = 0;
 }
 
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call) {

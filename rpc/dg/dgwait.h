@@ -37,6 +37,12 @@ RPC_BEGIN_DECLS
  * rpc_g_cthread_give_up_wait. */
 void rpc__dg_wait_install(void);
 
+/* The server call (locked) begins to wait on its client as the call
+ * threads count it (its request handed to them unfinished, or its answer
+ * let wait): its client's pace starts now, and from then on the call
+ * threads are told of the client's progress as it comes. */
+void rpc__dg_scall_pace_start(struct rpc_dg_scall_t *scall);
+
 /* Gives up the server call's wait on its client at once: a call whose
  * thread waits on its client, or runs counted among the calls waiting so
  * (its request still arriving, or its answer let wait), is orphaned: its

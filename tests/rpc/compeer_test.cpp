@@ -175,7 +175,11 @@ TEST_F(Peer, APeerStallsOnlyWhenItMovesLessThanTheMinimumInAWindow) {
     SCOPED_TRACE(c.what);
     rpc_peer_pace_t pace;
     rpc__peer_pace_start(&pace, 1000);
-    for (const auto &m : c.moves) rpc__peer_pace_moved(&pace, m.second, m.first);
+    // A move says when it renewed the pace.
+    for (const auto &m : c.moves) {
+      const bool renewed = rpc__peer_pace_moved(&pace, m.second, m.first) != 0;
+      EXPECT_EQ(renewed, pace.good == m.first);
+    }
     EXPECT_EQ(rpc__peer_pace_stalled(&pace, c.at) != 0, c.stalled);
     EXPECT_EQ(pace.good, c.good);
   }
