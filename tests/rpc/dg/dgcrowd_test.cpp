@@ -1,0 +1,427 @@
+// Crowds of ordinary datagram clients on the fake clock: the runtime's own
+// client in this process, each client behind a relay of its own that
+// stands for it on an address of its own (127.0.0.2 on), so that the
+// server sees one host per client. A steady client keeps moving data (its
+// request's fragments, the acknowledgements of its answer); a stalled one
+// is cut off by its relay. Steady clients keep their threads and their
+// answers' room however many calls wait; stalled ones give way, the host
+// holding the most first; a crowd larger than the pool waits its turn and
+// finishes; a newcomer refused costs nobody a call.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "rpc/comcthd.h"
+#include "rpc/dg/dgbudget.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/dglimits.h"
+#include "rpc/peerlimits.h"
+#include "rpc/rpcmutex.h"
+#include "tests/rpc/dg/dgloop.h"
+#include "tests/rpc/rpc_test.h"
+
+namespace dgcrowd_test {
+namespace {
+
+// Stands for one client on its own address before the server: what the
+// client sends to the relay's port goes on to the server from the client's
+// address (a socket bound there), and what the server sends back, from its
+// own port or from the port it asks its questions from, comes to the
+// client from a socket of the relay standing for that port. The client's
+// pace is the test's: of what moves its call on (a fragment of its request
+// not passed before, an acknowledgement of more of its answer) the relay
+// passes as much as it is allowed (allow), holding the rest back in order;
+// everything else passes at once. Shut, it drops everything of the
+// client's: its client has stalled.
+class ClientRelay {
+ public:
+  ClientRelay(uint16_t server_port, uint32_t host_ip) : server_port_(server_port) {
+    back_ = open_socket(host_ip);
+    const int front = open_socket(INADDR_LOOPBACK);
+    stand_[server_port] = front;
+    front_port_ = port_of(front);
+    worker_ = std::thread([this] { run(); });
+  }
+  ~ClientRelay() {
+    stop_ = true;
+    worker_.join();
+    close(back_);
+    for (auto &s : stand_) close(s.second);
+  }
+  ClientRelay(const ClientRelay &) = delete;
+  ClientRelay &operator=(const ClientRelay &) = delete;
+
+  // The port the client is given for the server.
+  uint16_t port() const { return front_port_; }
+  void shut() { shut_ = true; }
+  // Lets n fragments' worth of the client's progress through from now on
+  // (whatever was let through before: a fack may move more than it had
+  // left).
+  void allow(unsigned n) { quota_ = n; }
+  // What the client moved so far: distinct fragments of its requests
+  // passed on, and fragments of its answers it acknowledged.
+  unsigned moved() const { return moved_; }
+  // The activity of the client's calls (zero until its first request).
+  uuid_t activity() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return act_;
+  }
+  // Waits (in real time, bounded) until the server has dispatched what the
+  // relay passed on so far: a ping of no call sent after it is answered.
+  bool settled() {
+    const unsigned asked = ++settles_asked_;
+    HdrFields ping;
+    ping.ptype = RPC_C_DG_PT_PING;
+    ping.act1 = kSettleActivity;
+    ping.seq = asked;
+    ping.boot = 0;
+    send_from(back_, server_port_, ping.bytes());
+    return eventually([&] { return settles_seen_.load() >= asked; });
+  }
+
+ private:
+  static constexpr uint32_t kSettleActivity = 0x5e771ed1;
+  // The conversation interface's uuid as a little-endian header carries it.
+  static constexpr uint8_t kConvIf[16] = {0x76, 0x22, 0x3a, 0x33, 0x00, 0x00, 0x00, 0x00,
+                                          0x0d, 0x00, 0x00, 0x80, 0x9c, 0x00, 0x00, 0x00};
+
+  static int open_socket(uint32_t ip) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(ip);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0) << "no socket on that address";
+    int size = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return fd;
+  }
+  static uint16_t port_of(int fd) {
+    sockaddr_in sin{};
+    socklen_t len = sizeof sin;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &len);
+    return ntohs(sin.sin_port);
+  }
+  static void send_from(int fd, uint16_t to, const std::vector<uint8_t> &b) {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons(to);
+    sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr *>(&sin), sizeof sin);
+  }
+  // How many fragments' worth the client's datagram moves its call on
+  // (relay thread): a request's fragment not passed before, or a fack of
+  // more of the answer.
+  unsigned progress(const std::vector<uint8_t> &b) const {
+    if (b.size() < 80) return 0;
+    const unsigned ptype = b[1] & 0x1Fu;
+    const uint32_t seq = le32(&b[64]);
+    const uint16_t frag = le16(&b[76]);
+    if (ptype == RPC_C_DG_PT_REQUEST && memcmp(&b[16], kConvIf, sizeof kConvIf) != 0)
+      return seq != request_seq_ || !request_frags_.count(frag) ? 1 : 0;
+    if (ptype == RPC_C_DG_PT_FACK) {
+      const unsigned acked = seq != answer_seq_ ? 0 : acked_;
+      return frag + 1u > acked ? frag + 1u - acked : 0;
+    }
+    return 0;
+  }
+  // Passes the client's datagram on and counts what it moves.
+  void pass(uint16_t to, const std::vector<uint8_t> &b) {
+    const unsigned n = progress(b);
+    if (n && (b[1] & 0x1Fu) == RPC_C_DG_PT_REQUEST) {
+      std::lock_guard<std::mutex> hold(lock_);
+      memcpy(&act_, &b[40], sizeof act_);
+      if (le32(&b[64]) != request_seq_) request_frags_.clear();
+      request_seq_ = le32(&b[64]);
+      request_frags_.insert(le16(&b[76]));
+    } else if (n) {
+      if (le32(&b[64]) != answer_seq_) acked_ = 0;
+      answer_seq_ = le32(&b[64]);
+      acked_ += n;
+    }
+    moved_ += n;
+    quota_ -= static_cast<long>(n);
+    send_from(back_, to, b);
+  }
+  // Passes what was held back while the quota lasts (relay thread).
+  void release() {
+    while (!held_.empty() && (quota_ > 0 || progress(held_.front().second) == 0)) {
+      pass(held_.front().first, held_.front().second);
+      held_.pop_front();
+    }
+  }
+  void run() {
+    std::vector<uint8_t> buf(2048);
+    while (!stop_) {
+      release();
+      std::vector<pollfd> fds;
+      fds.push_back({back_, POLLIN, 0});
+      for (auto &s : stand_) fds.push_back({s.second, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), 2) <= 0) continue;
+      for (const pollfd &p : fds) {
+        if (!(p.revents & POLLIN)) continue;
+        sockaddr_in from{};
+        socklen_t flen = sizeof from;
+        const ssize_t got =
+            recvfrom(p.fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &flen);
+        if (got < 0) continue;
+        std::vector<uint8_t> b(buf.begin(), buf.begin() + got);
+        const uint16_t from_port = ntohs(from.sin_port);
+        if (p.fd == back_) {
+          // From the server: the answer to a settling ping, or for the
+          // client, from the socket standing for the port it came from.
+          if (b.size() >= 80 && (b[1] & 0x1Fu) == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity) {
+            settles_seen_ = std::max(settles_seen_.load(), le32(&b[64]));
+            continue;
+          }
+          if (!stand_.count(from_port)) stand_[from_port] = open_socket(INADDR_LOOPBACK);
+          if (client_port_) send_from(stand_[from_port], client_port_, b);
+          continue;
+        }
+        // From the client, to the server port this socket stands for.
+        client_port_ = from_port;
+        if (shut_) continue;
+        uint16_t to = server_port_;
+        for (auto &s : stand_)
+          if (s.second == p.fd) to = s.first;
+        held_.push_back({to, std::move(b)});
+        release();
+      }
+    }
+  }
+
+  const uint16_t server_port_;
+  int back_ = -1;
+  uint16_t front_port_ = 0;
+  // Relay thread's after the start: the sockets standing for the server's
+  // ports, the client's port, what is held back and what was counted.
+  std::map<uint16_t, int> stand_;
+  uint16_t client_port_ = 0;
+  std::deque<std::pair<uint16_t, std::vector<uint8_t>>> held_;
+  uint32_t request_seq_ = 0, answer_seq_ = 0;
+  std::set<uint16_t> request_frags_;
+  unsigned acked_ = 0;
+  std::atomic<long> quota_{0};
+  std::atomic<bool> shut_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned> moved_{0};
+  std::atomic<uint32_t> settles_asked_{0}, settles_seen_{0};
+  std::mutex lock_;  // act_, read by the test's thread
+  uuid_t act_{};
+  std::thread worker_;
+};
+
+// Operation 0 reads the request and answers its length in four bytes (an
+// upload); operation 1 answers as many bytes as the request's first four
+// say (a download).
+void stub_upload(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                 rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> in;
+  DgLoop::read_all(call, elt, &in, status);
+  const uint32_t n = static_cast<uint32_t>(in.size());
+  std::vector<uint8_t> out(reinterpret_cast<const uint8_t *>(&n), reinterpret_cast<const uint8_t *>(&n) + 4);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+void stub_download(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+                   rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> in;
+  DgLoop::read_all(call, elt, &in, status);
+  uint32_t n = 0;
+  if (in.size() >= 4) memcpy(&n, in.data(), 4);
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < out.size(); i++) out[i] = static_cast<uint8_t>(i * 13);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[2] = {stub_upload, stub_download};
+void mgr_none() {}
+void (*g_mepv[2])() = {mgr_none, mgr_none};
+
+constexpr unsigned32 kUpload = 0, kDownload = 1;
+
+// One client of the crowd: its relay, its binding, and its call running
+// on a thread of its own.
+struct Client {
+  std::unique_ptr<ClientRelay> relay;
+  rpc_binding_handle_t binding = nullptr;
+  std::thread thread;
+  std::atomic<bool> done{false};
+  unsigned32 status = ~0u;
+  bool ok = false;  // the answer was what was asked
+  unsigned base = 0;  // what it had moved when its second began
+};
+
+class DgCrowd : public DgLoop {
+ protected:
+  void SetUp() override {
+    RpcTest::SetUp();
+    call_threads = 4;
+    // A steady client here moves twice the minimum each second.
+    rpc_g_peer_min_pace = 4096;
+    start(true);
+    if (IsSkipped()) return;
+    ifspec = header_ifspec(2);
+    serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
+  }
+  void TearDown() override {
+    for (auto &c : clients) c->relay->shut();
+    // Calls still waiting end as time goes on.
+    for (int s = 0; s < 300 && !all_done(); s++) advance(1);
+    for (auto &c : clients)
+      if (c->thread.joinable()) c->thread.join();
+    DgLoop::TearDown();
+    clients.clear();
+    rpc_g_dg_max_answer_pkts = answer_pkts;
+    rpc_g_peer_min_pace = min_pace;
+    unsigned32 st;
+    rpc_server_set_thread_pool_qlen(nullptr, 0, &st);
+  }
+  // A client on 127.0.0.(2 + host), uploading `bytes` (kUpload) or
+  // downloading them (kDownload) in one call, begun now.
+  Client &begin(unsigned host, unsigned32 op, uint32_t bytes) {
+    clients.push_back(std::make_unique<Client>());
+    Client &c = *clients.back();
+    c.relay = std::make_unique<ClientRelay>(static_cast<uint16_t>(port), INADDR_LOOPBACK + 1 + host);
+    c.relay->allow(kPerSecond);
+    c.binding = bind(c.relay->port());
+    Client *cp = &c;
+    rpc_if_rep_t *spec = &ifspec;
+    c.thread = std::thread([cp, op, bytes, spec] {
+      std::vector<uint8_t> in(4), out;
+      memcpy(in.data(), &bytes, 4);
+      if (op == kUpload) {
+        in.resize(bytes);
+        for (size_t i = 4; i < in.size(); i++) in[i] = static_cast<uint8_t>(i);
+      }
+      cp->status = DgLoop::call(cp->binding, spec, op, 0, in, &out);
+      if (op == kUpload) {
+        uint32_t got = 0;
+        if (out.size() == 4) memcpy(&got, out.data(), 4);
+        cp->ok = cp->status == rpc_s_ok && got == bytes;
+      } else {
+        cp->ok = cp->status == rpc_s_ok && out.size() == bytes;
+        for (size_t i = 0; i < out.size() && cp->ok; i++) cp->ok = out[i] == static_cast<uint8_t>(i * 13);
+      }
+      cp->done = true;
+    });
+    return c;
+  }
+  bool all_done() const {
+    return std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->done.load(); });
+  }
+  // What the server's call of the client's activity is doing.
+  enum class Doing { nothing, waiting_for_a_thread, moving, on_its_thread };
+  static Doing doing(Client &c) {
+    const uuid_t act = c.relay->activity();
+    Doing d = Doing::nothing;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        const rpc_dg_call_t &k = scall->c;
+        const unsigned32 waiting = RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED | RPC_C_DG_SCALL_ASKING;
+        const bool receiving = k.state == rpc_e_dg_cs_recv && !k.rq.all_pkts_recvd;
+        if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall->flags & waiting))
+          d = Doing::waiting_for_a_thread;
+        else if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR))
+          d = Doing::on_its_thread;
+        else if (receiving || (k.state == rpc_e_dg_cs_final && k.xq.head))
+          d = Doing::moving;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return d;
+  }
+  // Can the client move its call on now (the server reads its request or
+  // sends its answer, with a thread or without)?
+  static bool can_move(Client &c) {
+    const Doing d = doing(c);
+    return d == Doing::moving || d == Doing::on_its_thread;
+  }
+  bool steady(Client &c) const { return std::find(stalled.begin(), stalled.end(), &c) == stalled.end(); }
+  // One second of the fake clock in which every steady client whose call
+  // the server lets move moves its kPerSecond fragments, whatever the
+  // machine's speed; then the server has dispatched all of it, the clock
+  // moves on, and each client is let move as much again.
+  void second() {
+    const bool moved = eventually([&] {
+      for (auto &c : clients)
+        if (!c->done && steady(*c) && c->relay->moved() < c->base + kPerSecond && can_move(*c)) return false;
+      return true;
+    });
+    EXPECT_TRUE(moved) << "a steady client did not move within a second";
+    for (auto &c : clients) EXPECT_TRUE(c->relay->settled()) << "the server does not answer";
+    advance(1);
+    for (auto &c : clients) {
+      c->base = c->relay->moved();
+      c->relay->allow(kPerSecond);
+    }
+  }
+  // Seconds until the clients given are done (at most `limit`).
+  unsigned until_done(const std::vector<Client *> &which, unsigned limit) {
+    unsigned s = 0;
+    auto done = [&] { return std::all_of(which.begin(), which.end(), [](Client *c) { return c->done.load(); }); };
+    for (; s < limit && !done(); s++) second();
+    return s;
+  }
+  // Stalls the client from now on: its relay lets nothing more through.
+  void stall(Client &c) {
+    stalled.push_back(&c);
+    c.relay->shut();
+  }
+  // 408 bytes a fragment at the size a client starts with: twice the
+  // minimum pace each second.
+  static constexpr unsigned kPerSecond = 2 * 4096 / 408 + 1;
+
+  rpc_if_rep_t ifspec{};
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<Client *> stalled;
+  const unsigned32 answer_pkts = rpc_g_dg_max_answer_pkts;
+  const unsigned32 min_pace = rpc_g_peer_min_pace;
+};
+
+// A crowd of steady clients larger than the pool (four threads), each on
+// an address of its own: three upload 48 KiB, three download 96 KiB
+// beyond the answers' budget (lowered to 16 packets, so each answer is
+// sent by its call thread, which waits on its client to the end: for 64
+// fragments and more after its stub is done), and the queue holds one
+// call. Those without a thread wait in the queue or, beyond it, are
+// refused and send their requests again. Every client keeps twice the
+// minimum pace while the server lets it move: none is given up, by the
+// pools or for want of budget, a refused one costs nobody a call, and
+// every call finishes with its answer.
+TEST_F(DgCrowd, ACrowdOfSteadyClientsLargerThanThePoolAllFinish) {
+  rpc_g_dg_max_answer_pkts = 16;
+  unsigned32 st;
+  rpc_server_set_thread_pool_qlen(nullptr, 1, &st);
+  std::vector<Client *> all;
+  for (unsigned i = 0; i < 6; i++) {
+    all.push_back(i % 2 ? &begin(i, kDownload, 96 * 1024) : &begin(i, kUpload, 48 * 1024));
+    second();
+  }
+  const unsigned seconds = until_done(all, 600);
+  std::printf("[ figures  ] the crowd finished in %u seconds\n", seconds);
+  for (Client *c : all) {
+    EXPECT_TRUE(c->done);
+    EXPECT_EQ(c->status, rpc_s_ok);
+    EXPECT_TRUE(c->ok);
+  }
+}
+
+}  // namespace
+}  // namespace dgcrowd_test
