@@ -423,5 +423,51 @@ TEST_F(DgCrowd, ACrowdOfSteadyClientsLargerThanThePoolAllFinish) {
   }
 }
 
+// Every call thread (four) taken: a steady client downloading an answer
+// beyond the budget (its thread waits on it), and three uploads whose
+// clients stall, one of host G first, then two of host H. A newcomer of a
+// quiet host (a steady download, keeping the thread it takes) takes the
+// thread of one of H's (the host holding the most stalled calls), not
+// G's, stalled longer; the next newcomer, each host now holding one,
+// takes G's (stalled longest). The steady clients keep their threads
+// throughout and finish.
+TEST_F(DgCrowd, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTheMostWhileSteadyOnesKeepTheirs) {
+  rpc_g_dg_max_answer_pkts = 16;
+  // The uploads first: calls whose requests are still arriving take at
+  // most three of the four threads.
+  Client &g = begin(1, kUpload, 512 * 1024);
+  Client &h1 = begin(2, kUpload, 512 * 1024);
+  Client &h2 = begin(2, kUpload, 512 * 1024);
+  auto on_thread = [](Client &c) { return doing(c) == Doing::on_its_thread; };
+  for (Client *c : {&g, &h1, &h2}) ASSERT_TRUE(eventually([&] { return on_thread(*c); }));
+  Client &steady_one = begin(0, kDownload, 256 * 1024);
+  ASSERT_TRUE(eventually([&] { return on_thread(steady_one); }));
+  // What a client moves within a second counts at that second: G's last
+  // move is a second before H's.
+  stall(g);
+  second();
+  second();
+  stall(h1);
+  stall(h2);
+  for (unsigned s = 0; s <= rpc_g_peer_stall_seconds; s++) second();
+  ASSERT_TRUE(on_thread(g) && on_thread(h1) && on_thread(h2))
+      << "a stalled call was given up for nobody: " << on_thread(g) << on_thread(h1) << on_thread(h2);
+  // The first newcomer keeps the thread it takes: a steady download.
+  Client &first = begin(5, kDownload, 256 * 1024);
+  EXPECT_TRUE(eventually([&] { return on_thread(first); })) << "the newcomer did not take a stalled call's thread";
+  EXPECT_TRUE(eventually([&] { return on_thread(h1) != on_thread(h2); })) << "none of H's calls was given up";
+  EXPECT_TRUE(on_thread(g)) << "the host holding fewer gave its call up first";
+  Client &next = begin(6, kDownload, 4);
+  EXPECT_TRUE(eventually([&] { return next.done.load(); })) << "the next newcomer did not take a stalled call's thread";
+  EXPECT_TRUE(next.ok);
+  EXPECT_TRUE(eventually([&] { return !on_thread(g); })) << "the call stalled longest was not given up";
+  EXPECT_TRUE(on_thread(h1) || on_thread(h2)) << "both of H's calls were given up";
+  until_done({&steady_one, &first}, 120);
+  for (Client *c : {&steady_one, &first}) {
+    EXPECT_EQ(c->status, rpc_s_ok) << "a steady client lost its thread";
+    EXPECT_TRUE(c->ok);
+  }
+}
+
 }  // namespace
 }  // namespace dgcrowd_test
