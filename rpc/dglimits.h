@@ -77,7 +77,14 @@
  * never given up; a request or an answer given up ends as one past its
  * limit does (the request is dropped, the answer's call goes idle or is
  * given up on its thread), its client hearing nothing more. When nothing
- * can be taken back the call waits on its thread instead. */
+ * can be taken back the call waits on its thread instead.
+ *
+ * A call thread waiting on its client (the rest of a request larger than
+ * its window, an answer the budget has no room for) is paced the same
+ * way: the listener keeps its client's pace as the packets come and tells
+ * the call threads (rpc/comcthd.h), so that it keeps its thread while its
+ * client moves steadily, and counts as stalled, to be given up for a call
+ * that needs its thread, only once its client stops. */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 

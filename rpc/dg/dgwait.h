@@ -4,11 +4,13 @@
  * Such a wait holds a call thread for as long as the client lets it, so
  * it is bounded three ways:
  *
- * - An answer's wait counts in the pools' share of threads for calls
- *   waiting on their clients, and in its host's (rpc__cthread_call_waits):
- *   a call that would wait beyond it is given up instead (orphaned: its
- *   client hears nothing more of it). A request's wait counts there from
- *   its hand-over (rpc/dg/dggather.cpp).
+ * - An answer's wait counts among the pools' calls waiting on their
+ *   clients (rpc__cthread_call_waits), a request's from its hand-over
+ *   (rpc/dg/dggather.cpp), with its client's pace: the listener tells the
+ *   pools as the client's packets come. While its client keeps moving
+ *   data the call holds its thread; once the client stalls, the pools may
+ *   give it up for a call that takes its thread (orphaned: its client
+ *   hears nothing more of it).
  * - The server's stop gives every such call up at once (its thread gets
  *   out of the wait, the call ends as an orphan), with every request still
  *   arriving without a thread, and no such wait begins while the server
