@@ -246,11 +246,18 @@ void stub_download(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_el
   for (size_t i = 0; i < out.size(); i++) out[i] = static_cast<uint8_t>(i * 13);
   if (*status == rpc_s_ok) DgLoop::send_all(call, out, status);
 }
-rpc_v2_server_stub_proc_t g_sepv[2] = {stub_upload, stub_download};
+// Operation 2 answers its request as it came (both ways large).
+void stub_echo(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t,
+               rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *status) {
+  std::vector<uint8_t> in;
+  DgLoop::read_all(call, elt, &in, status);
+  if (*status == rpc_s_ok) DgLoop::send_all(call, in, status);
+}
+rpc_v2_server_stub_proc_t g_sepv[3] = {stub_upload, stub_download, stub_echo};
 void mgr_none() {}
-void (*g_mepv[2])() = {mgr_none, mgr_none};
+void (*g_mepv[3])() = {mgr_none, mgr_none, mgr_none};
 
-constexpr unsigned32 kUpload = 0, kDownload = 1;
+constexpr unsigned32 kUpload = 0, kDownload = 1, kEcho = 2;
 
 // One client of the crowd: its relay, its binding, and its call running
 // on a thread of its own.
@@ -268,12 +275,12 @@ class DgCrowd : public DgLoop {
  protected:
   void SetUp() override {
     RpcTest::SetUp();
-    call_threads = 4;
+    call_threads = start_threads;
     // A steady client here moves twice the minimum each second.
     rpc_g_peer_min_pace = 4096;
     start(true);
     if (IsSkipped()) return;
-    ifspec = header_ifspec(2);
+    ifspec = header_ifspec(3);
     serve(&ifspec, reinterpret_cast<pointer_t>(g_sepv), reinterpret_cast<pointer_t>(g_mepv));
   }
   void TearDown() override {
@@ -289,25 +296,29 @@ class DgCrowd : public DgLoop {
     unsigned32 st;
     rpc_server_set_thread_pool_qlen(nullptr, 0, &st);
   }
-  // A client on 127.0.0.(2 + host), uploading `bytes` (kUpload) or
-  // downloading them (kDownload) in one call, begun now.
-  Client &begin(unsigned host, unsigned32 op, uint32_t bytes) {
+  // A client on 127.0.0.(2 + host), uploading `bytes` (kUpload),
+  // downloading them (kDownload) or both (kEcho) in one call, begun now,
+  // let move `first` fragments in its first second.
+  Client &begin(unsigned host, unsigned32 op, uint32_t bytes, unsigned first = kPerSecond) {
     clients.push_back(std::make_unique<Client>());
     Client &c = *clients.back();
     c.relay = std::make_unique<ClientRelay>(static_cast<uint16_t>(port), INADDR_LOOPBACK + 1 + host);
-    c.relay->allow(kPerSecond);
+    c.relay->allow(first);
     c.binding = bind(c.relay->port());
     Client *cp = &c;
     rpc_if_rep_t *spec = &ifspec;
     c.thread = std::thread([cp, op, bytes, spec] {
       std::vector<uint8_t> in(4), out;
       memcpy(in.data(), &bytes, 4);
-      if (op == kUpload) {
+      if (op != kDownload) {
         in.resize(bytes);
         for (size_t i = 4; i < in.size(); i++) in[i] = static_cast<uint8_t>(i);
       }
+      const std::vector<uint8_t> sent = in;
       cp->status = DgLoop::call(cp->binding, spec, op, 0, in, &out);
-      if (op == kUpload) {
+      if (op == kEcho) {
+        cp->ok = cp->status == rpc_s_ok && out == sent;
+      } else if (op == kUpload) {
         uint32_t got = 0;
         if (out.size() == 4) memcpy(&got, out.data(), 4);
         cp->ok = cp->status == rpc_s_ok && got == bytes;
@@ -369,7 +380,7 @@ class DgCrowd : public DgLoop {
     advance(1);
     for (auto &c : clients) {
       c->base = c->relay->moved();
-      c->relay->allow(kPerSecond);
+      c->relay->allow(steady(*c) ? kPerSecond : 0);
     }
   }
   // Seconds until the clients given are done (at most `limit`).
@@ -379,15 +390,25 @@ class DgCrowd : public DgLoop {
     for (; s < limit && !done(); s++) second();
     return s;
   }
-  // Stalls the client from now on: its relay lets nothing more through.
-  void stall(Client &c) {
+  // Stalls the client from now on: its relay lets nothing more through
+  // (drops it), or, held, holds back what moves its call on until resumed.
+  void stall(Client &c, bool held = false) {
     stalled.push_back(&c);
-    c.relay->shut();
+    if (held)
+      c.relay->allow(0);
+    else
+      c.relay->shut();
+  }
+  void resume(Client &c) {
+    stalled.erase(std::find(stalled.begin(), stalled.end(), &c));
+    c.base = c.relay->moved();
+    c.relay->allow(kPerSecond);
   }
   // 408 bytes a fragment at the size a client starts with: twice the
   // minimum pace each second.
   static constexpr unsigned kPerSecond = 2 * 4096 / 408 + 1;
 
+  unsigned start_threads = 4;
   rpc_if_rep_t ifspec{};
   std::vector<std::unique_ptr<Client>> clients;
   std::vector<Client *> stalled;
@@ -467,6 +488,66 @@ TEST_F(DgCrowd, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTheMostWhileSt
     EXPECT_EQ(c->status, rpc_s_ok) << "a steady client lost its thread";
     EXPECT_TRUE(c->ok);
   }
+}
+
+// The datagram protocol's slot of the pools' give-up, held: the calls
+// given up are noted, and their ender woken only when the test says.
+std::atomic<rpc_call_rep_p_t> g_given_up{nullptr};
+void note_given_up(rpc_call_rep_p_t call) { g_given_up = call; }
+
+class DgCrowdOneThread : public DgCrowd {
+ protected:
+  DgCrowdOneThread() { start_threads = 1; }
+};
+
+// The one call thread reads a request of 24 fragments (an echo, its
+// answer beyond the answers' budget) whose client stalls after its first
+// 16; a newcomer of a quiet host takes the thread, and the call is given
+// up, but its client sends the rest before the protocol ends the call (the
+// thread, waking only for the rest, has not seen the give-up): the request
+// comes whole, the give-up is taken back, and the call runs its manager
+// and keeps its answer, its thread waiting on its client for it; the
+// newcomer waits for the thread and is answered too.
+TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsItsAnswer) {
+  rpc_g_dg_max_answer_pkts = 16;
+  void (*const ender)(rpc_call_rep_p_t) = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG];
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = note_given_up;
+  struct Restore {
+    void (*ender)(rpc_call_rep_p_t);
+    ~Restore() { rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = ender; }
+  } restore{ender};
+  Client &a = begin(1, kEcho, 24 * 408, 16);
+  ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
+  stall(a, true);
+  for (unsigned s = 0; s <= rpc_g_peer_stall_seconds; s++) second();
+  ASSERT_EQ(doing(a), Doing::on_its_thread);
+  Client &newcomer = begin(2, kDownload, 4);
+  ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
+  // The rest of its request, before its protocol ends it.
+  resume(a);
+  const bool answering = eventually([&] {
+    second();
+    return doing(a) == Doing::on_its_thread && !a.done && a.relay->moved() > 0 && [&] {
+      const uuid_t act = a.relay->activity();
+      bool sending = false;
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+        if (scte->scall) sending = scte->scall->c.state == rpc_e_dg_cs_xmit;
+        rpc__dg_sct_release(scte);
+      }
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return sending;
+    }();
+  });
+  EXPECT_TRUE(answering) << "the call given up did not come to send its answer";
+  // Now its protocol's ender runs: it must find nothing to end.
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = ender;
+  ender(g_given_up.load());
+  until_done({&a, &newcomer}, 120);
+  EXPECT_EQ(a.status, rpc_s_ok) << "the call whose request came whole lost its answer";
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(newcomer.status, rpc_s_ok);
+  EXPECT_TRUE(newcomer.ok);
 }
 
 }  // namespace
