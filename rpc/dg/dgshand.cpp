@@ -566,7 +566,7 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
     }
     /* Nor while its host has all its questions out, if it needs one. */
     if (!rpc__dg_question_room(rqe)) return 1;
-    scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
+    scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum, &rqe->from.a);
   }
   if (!scte) return 1;
   rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);

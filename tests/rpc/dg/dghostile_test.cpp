@@ -561,6 +561,26 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // Questions out (their calls' clients asked who they are).
   static unsigned32 questions_out() { return rpc__dg_questions_out(); }
 
+  // The entries of the activity table, in all and in the share of addr's
+  // host; whether the test's activity act has one.
+  static unsigned32 table_entries() { return usage().entries; }
+  static unsigned32 table_share(const rpc_addr_t &addr) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__dg_sct_host_count(&addr);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
+  static bool has_entry(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF);
+    if (scte) rpc__dg_sct_release(scte);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return scte != nullptr;
+  }
+
   // Unanswered questions from a crowd of `hosts` addresses (127.0.0.2
   // on), each host at its question limit, as question_flood sends them;
   // the crowd stays for the row's checks.
@@ -675,6 +695,87 @@ void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsig
       << "call threads wait on one host's unacknowledged answers beyond its share";
   t.all_served_at_once("beside the unacknowledged answers");
   t.drain(t.remote);
+}
+
+// The activity table filled with new activities, none of which runs a
+// manager by the time the normal client comes: each row's last activity
+// has its entry (the newest takes the place of an old one), and every kind
+// of normal call, a new client's first one among them, is answered at
+// once with the clock standing still (before, such entries held the table
+// for their idle age, or their answers' wait for an acknowledgement).
+
+// Idempotent requests of 1,100 new activities from one host: it holds its
+// share of the table, its new activities taking the places of its own.
+void one_hosts_activities(DgHostile &t) {
+  constexpr uint32_t kFirst = 0x7c900001, kCount = 1100;
+  for (uint32_t i = 0; i < kCount; i++) {
+    t.send(t.remote, DgHostile::with_body(request_hdr(kFirst + i, 1, RPC_C_DG_PF_IDEMPOTENT)));
+    if (i % 32 == 31) t.settled(t.remote);
+  }
+  t.settled(t.remote);
+  // A thread that read the last request beside the listener may still be
+  // dispatching it.
+  EXPECT_TRUE(eventually([] { return DgHostile::has_entry(kFirst + kCount - 1); }))
+      << "the host's newest activity was refused";
+  EXPECT_EQ(DgHostile::table_share(t.remote.addr), rpc_g_peer_max_activities);
+  // The host's calls the pool queued have run (a full queue would refuse
+  // the normal client's, to be sent again as time goes on).
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  t.all_served_at_once("beside one host's share of the table");
+  t.drain(t.remote);
+}
+
+// 2,000 forged addresses each send an idempotent request of a new
+// activity, while another host's two calls run their managers: the table
+// fills, each newcomer then takes the place of the oldest entry of a host
+// holding the most, never an entry whose call runs.
+void a_crowds_activities(DgHostile &t) {
+  constexpr uint32_t kHeld = 0x7ca00001, kFirst = 0x7cb00001, kCount = 2000;
+  g_hold = true;
+  for (uint32_t i = 0; i < 2; i++)
+    t.send(t.remote, DgHostile::with_body(request_hdr(kHeld + i, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+  ASSERT_TRUE(eventually([] { return g_holding == 2; }));
+  for (uint32_t i = 0; i < kCount; i++)
+    ASSERT_TRUE(t.inject(DgHostile::with_body(request_hdr(kFirst + i, 1, RPC_C_DG_PF_IDEMPOTENT)),
+                         ip_addr(0x7F010000u + i, 4242)));
+  EXPECT_EQ(DgHostile::table_entries(), static_cast<unsigned32>(RPC_C_DG_SCT_MAX_ENTRIES));
+  EXPECT_TRUE(DgHostile::has_entry(kHeld) && DgHostile::has_entry(kHeld + 1))
+      << "an entry whose call runs its manager was given up";
+  EXPECT_TRUE(DgHostile::has_entry(kFirst + kCount - 1)) << "the crowd's newest activity was refused";
+  g_hold = false;
+  ASSERT_TRUE(eventually([] { return g_holding == 0; }));
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  t.all_served_at_once("beside a crowd filling the table");
+  t.drain(t.remote);
+}
+
+// Eight hosts each start 140 non-idempotent calls of new activities,
+// answer the server's questions about them soundly and never acknowledge
+// the answers: the table fills with answers awaiting their
+// acknowledgements, and gives them up, the oldest of a host holding the
+// most first.
+void answers_never_acknowledged_filling_the_table(DgHostile &t) {
+  t.crowd = DgHostile::other_hosts(8);
+  std::vector<std::unique_ptr<DgHostile::Answerer>> answerers;
+  for (const auto &h : t.crowd) answerers.push_back(std::make_unique<DgHostile::Answerer>(*h, RPC_C_DG_PT_RESPONSE));
+  uint32_t act = 0x7cc00001;
+  for (unsigned round = 0; round < 140; round++) {
+    for (const auto &h : t.crowd) t.send(*h, DgHostile::with_body(request_hdr(act++, 1, 0)));
+    for (size_t k = 0; k < t.crowd.size(); k++) {
+      t.settled(*t.crowd[k], *answerers[k]);
+      // Its question answered, its call taken by the call threads.
+      ASSERT_TRUE(eventually([&] { return DgHostile::host_count(*t.crowd[k], rpc_e_peer_question) == 0; }));
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    // The round's calls have run: the next round's find room in the
+    // pool's queue (refused, they would wait for the clock).
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  }
+  EXPECT_TRUE(eventually([&] { return DgHostile::has_entry(act - 1); })) << "the crowd's newest activity was refused";
+  EXPECT_EQ(DgHostile::table_entries(), static_cast<unsigned32>(RPC_C_DG_SCT_MAX_ENTRIES));
+  t.all_served_at_once("beside answers never acknowledged filling the table");
+  answerers.clear();
+  for (const auto &h : t.crowd) t.drain(*h);
 }
 
 const Attack kAttacks[] = {
@@ -1195,6 +1296,16 @@ const Attack kAttacks[] = {
        t.crowd_flood(32);
      },
      70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    // The host's share of the table, kept; entries at rest stay until the
+    // table's scan (every 300 s) finds them 600 s old.
+    {"NewActivitiesOfOneHostBeyondItsShareOfTheTable", one_hosts_activities, 70, 256, 256},
+    // The idle calls given up or uncached, the table's entries stay at rest.
+    {"NewActivitiesOfACrowdOfAddressesFillingTheTable", a_crowds_activities, 70, RPC_C_DG_SCT_MAX_ENTRIES,
+     RPC_C_DG_SCT_MAX_ENTRIES},
+    // Each answer is given up 30 s after it went, its call uncached 10 s
+    // later.
+    {"AnswersNeverAcknowledgedToQuestionsAnsweredFromEightHostsFillingTheTable",
+     answers_never_acknowledged_filling_the_table, 70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
