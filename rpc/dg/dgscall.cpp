@@ -722,6 +722,10 @@ rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsign
     return nullptr;
   }
   reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
+  /* The question is the client's at that address and port alone: an
+   * answer from anywhere else (anyone may send one, naming the question's
+   * activity) is dropped, as for any call bound to its server. */
+  b->bound_server_instance = 1;
   b->timeout = rpc__mgmt_inq_default_com_timeout();
   /* The question takes no longer than a request may stay silent (knob 10
    * taken as 9): a client that answers with workings would otherwise keep

@@ -297,8 +297,11 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // Hands a datagram to the server as its listener would, as sent from
   // `from` (an address no socket of this process can send from); false
   // when the receiver's checks drop it. The call's answers go to
-  // `answer_to` when given, as if the checks had let that address by.
-  bool inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from, const rpc_addr_t *answer_to = nullptr) {
+  // `answer_to` when given, as if the checks had let that address by. To
+  // the socket `to` when given (the server's client socket), else to the
+  // server's.
+  bool inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from, const rpc_addr_t *answer_to = nullptr,
+              rpc_dg_sock_pool_elt_p_t to = nullptr) {
     rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
     if (!rqe) return false;
     memcpy(rqe->pkt, bytes.data(), bytes.size());
@@ -309,7 +312,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       return false;
     }
     if (answer_to) rqe->from.a = *answer_to;
-    rpc_dg_sock_pool_elt_p_t sp = server_sock();
+    rpc_dg_sock_pool_elt_p_t sp = to ? to : server_sock();
     if (!sp) {
       ADD_FAILURE() << "the server's socket has left the listener";
       rpc__dg_pkt_free_rqe(rqe, nullptr);
@@ -1972,6 +1975,104 @@ TEST_F(DgTrickle, AtTheBoundTheOldestQuestionOfTheHostHoldingTheMostGivesWay) {
   for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
   drain(most);
   drain(few);
+}
+
+// A question is its client's alone: its answer counts only from the
+// address and port asked. Host A answers its own question soundly, and so
+// learns an activity and a sequence of the server's questions; then, from
+// its own address, it answers for the question asked of host V: on the
+// next sequences of the activity it was asked on, or, as a peer that
+// learnt it on the way, on V's question's own activity. Saying V's
+// sequence is 1 must not run V's call; saying it is far ahead must not keep
+// V's call from running, nor make V's later calls look old. What A sends
+// ends nothing: V's question stays out, V answers it soundly, and V's call
+// runs once, then its next call too.
+TEST_F(DgTrickle, AQuestionIsAnsweredOnlyFromTheAddressAndPortAsked) {
+  struct Case {
+    const char *what;
+    bool on_vs_activity;  // else on the activity A was asked on, its next sequences
+    uint32_t says;        // the sequence A's answers give for V's activity
+    bool as_v;            // sent as from V's address and port (forged)
+  };
+  const Case cases[] = {
+      {"the next sequences of A's question's activity, saying 1", false, 1, false},
+      {"the next sequences of A's question's activity, saying far ahead", false, 1000, false},
+      {"V's question's own activity, saying 1", true, 1, false},
+      {"V's question's own activity, saying far ahead", true, 1000, false},
+      {"the next sequences of A's question's activity from V's address, saying 1", false, 1, true},
+      {"the next sequences of A's question's activity from V's address, saying far ahead", false, 1000, true},
+  };
+  // The socket that asks (the server's client socket), which the pool
+  // keeps.
+  rpc_dg_sock_pool_elt_p_t asking = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(asking, nullptr);
+  rpc_dg_sock_pool_elt_p_t ours = asking;
+  rpc__dg_network_sock_release(&ours);
+  crowd = other_hosts(2);
+  LoopSock &a = *crowd[0], &v = *crowd[1];
+  // The server's question about `about` at the host's socket, and where it
+  // came from.
+  const auto question_at = [](LoopSock &host, uint32_t about, std::vector<uint8_t> *q, sockaddr_in *from) {
+    return eventually([&] {
+      while (host.readable(0)) {
+        socklen_t flen = sizeof *from;
+        q->resize(2048);
+        ssize_t n = recvfrom(host.elt.sock, q->data(), q->size(), 0, reinterpret_cast<sockaddr *>(from), &flen);
+        q->resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (is_question(*q, about)) return true;
+      }
+      return false;
+    });
+  };
+  const auto send_from = [](LoopSock &host, const std::vector<uint8_t> &b, const sockaddr_in &to) {
+    sendto(host.elt.sock, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+  };
+  uint32_t act = 0x7f780001;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t a_act = act++, v_act = act++;
+    g_runs = 0;
+    std::vector<uint8_t> qa, qv;
+    sockaddr_in qa_from{}, qv_from{};
+    send(a, with_body(request_hdr(a_act, 1, 0, 4)));
+    ASSERT_TRUE(question_at(a, a_act, &qa, &qa_from)) << "A was not asked";
+    send_from(a, question_answer(qa), qa_from);
+    ASSERT_TRUE(eventually([] { return g_runs == 1; })) << "A's call did not run";
+    send(v, with_body(request_hdr(v_act, 1, 0, 4)));
+    ASSERT_TRUE(question_at(v, v_act, &qv, &qv_from)) << "V was not asked";
+    const std::vector<uint8_t> &base = c.on_vs_activity ? qv : qa;
+    for (uint32_t k = 0; k < 4; k++) {
+      std::vector<uint8_t> forged = question_answer(base);
+      const uint32_t seq = le32(&base[64]) + (c.on_vs_activity ? 0 : 1 + k);
+      memcpy(&forged[64], &seq, 4);
+      memcpy(&forged[80], &c.says, 4);
+      if (c.as_v)
+        EXPECT_TRUE(inject(forged, v.addr, nullptr, asking));
+      else
+        send_from(a, forged, qv_from);
+    }
+    // The socket that asked has read them once it answers A's
+    // conversation request sent after them.
+    const uint8_t probe[16] = {0x7f, 0x78, 0xff, 0xff, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    send_from(a, conv_request(probe, 0, 0), qv_from);
+    ASSERT_TRUE(eventually([&] {
+      for (std::vector<uint8_t> r; !(r = a.recv_raw()).empty();)
+        if (r.size() >= 80 && r[1] == RPC_C_DG_PT_RESPONSE && std::equal(probe, probe + 16, r.begin() + 40))
+          return true;
+      return false;
+    })) << "the asking socket stopped answering";
+    EXPECT_EQ(g_runs.load(), 1u) << "V's call ran on another host's answer";
+    EXPECT_EQ(questions_out(), 1u) << "V's question ended on another host's answer";
+    send_from(v, question_answer(qv), qv_from);
+    EXPECT_TRUE(eventually([] { return g_runs == 2; })) << "V's call did not run on V's own answer";
+    // V's next call, knowing the server's boot time now: not old.
+    HdrFields next = request_hdr(v_act, 2, 0, 4);
+    next.boot = rpc_g_dg_server_boot_time;
+    send(v, with_body(next));
+    EXPECT_TRUE(eventually([] { return g_runs == 3; })) << "V's next call looked old";
+    drain(a);
+    drain(v);
+  }
 }
 
 // A server that stops gives up every question it has out at once, with
