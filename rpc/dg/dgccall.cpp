@@ -548,6 +548,13 @@ void end_call(rpc_dg_ccall_p_t ccall, bool waited) {
       if (c->state == rpc_e_dg_cs_final) rpc__dg_ccall_xmit_ack(ccall);
       go_idle(ccall);
     }
+    /* Its routine has read the answer, and nothing is sent again: the
+     * packets go now, not at the timer's next tick (a crowd's questions
+     * answered quickly would hold two each till then). */
+    if (!waited) {
+      rpc__dg_recvq_free(&c->rq);
+      rpc__dg_xmitq_free(&c->xq, c);
+    }
   }
   if (c->refcnt == 0) RPC_FATAL("(*(&ccall))->c.refcnt > 0");
   release(ccall);
