@@ -782,10 +782,13 @@ rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_i
   ccall->unwaited.done = done;
   ccall->unwaited.arg = arg;
   c->signalled = unwaited_signalled;
-  /* One fragment goes at once, and nothing waits for its window: the
-   * call's timer sends it again as for any call. */
+  /* One fragment goes at once, and nothing waits for its window or for
+   * room in a full socket (the caller may be the listener): what did not
+   * go is sent again as for any call, at the answer to the call's ping. */
+  rpc__dg_send_waits_forbid();
   rpc__dg_call_transmit_int(c, request, status);
   if (*status == rpc_s_ok) rpc__dg_call_xmitq_push(c, status);
+  rpc__dg_send_waits_allow();
   if (*status == rpc_s_ok) {
     rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
     rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
@@ -806,6 +809,10 @@ void rpc__dg_ccall_end_unwaited(rpc_dg_ccall_p_t ccall) {
 
 void rpc__dg_ccall_run_done(void) {
   UnwaitedCalls &u = unwaited_calls();
+  if (u.count.load(std::memory_order_acquire) == 0) return;
+  /* The routines run where a thread must not wait on a send (the
+   * listener, the timer): what they send goes without waiting. */
+  rpc__dg_send_waits_forbid();
   while (u.count.load(std::memory_order_acquire) > 0) {
     rpc_dg_ccall_p_t ccall = unwaited_take();
     if (!ccall) break;
@@ -821,6 +828,7 @@ void rpc__dg_ccall_run_done(void) {
     RPC_DG_CALL_UNLOCK(c);
     if (over) done(ccall, arg);
   }
+  rpc__dg_send_waits_allow();
 }
 
 rpc_dg_scall_p_t rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall) {

@@ -136,8 +136,10 @@ void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
  * A server asks its clients who they are without a thread per question:
  * rpc__dg_ccall_begin_unwaited (global mutex held) starts a call on the
  * binding (a new one, with no call under way) and sends its request, of
- * one fragment, at once, without waiting for anything (its answer must
- * come in one packet too: a fragment fails the call); the listener and
+ * one fragment, at once, without waiting for anything (nor for room in a
+ * full socket: what did not go is sent again as a lost packet is; its
+ * answer must come in one packet too: a fragment fails the call); the
+ * listener and
  * the call's timer then drive it as they drive any call (resending,
  * pinging, timing out at the binding's call time-out), and a give-up
  * (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its

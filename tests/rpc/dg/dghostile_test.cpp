@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -2073,6 +2074,81 @@ TEST_F(DgTrickle, AQuestionIsAnsweredOnlyFromTheAddressAndPortAsked) {
     drain(a);
     drain(v);
   }
+}
+
+// The listener never waits on a send. The server's client socket, through
+// which its questions go, has no room: a stream socket whose send buffer is
+// full stands in for it (a send to it fails as one to a full datagram
+// socket does). A new client's request needs a question: the listener
+// answers the next packet at once, the question's packet left to its
+// retransmission; once the socket takes packets again, the client is asked
+// and its call runs.
+TEST_F(DgTrickle, TheListenerNeverWaitsOnASendToAFullSocket) {
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(sp, nullptr);
+  const int fd = sp->sock;
+  rpc__dg_network_sock_release(&sp);
+  int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t alen = sizeof at;
+  ASSERT_EQ(::bind(lsn, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(lsn, 1), 0);
+  ASSERT_EQ(getsockname(lsn, reinterpret_cast<sockaddr *>(&at), &alen), 0);
+  int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int small = 4096;
+  setsockopt(full, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(lsn, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(connect(full, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+  int peer_end = accept(lsn, nullptr, nullptr);
+  ASSERT_GE(peer_end, 0);
+  ASSERT_EQ(fcntl(full, F_SETFL, fcntl(full, F_GETFL) | O_NONBLOCK), 0);
+  // Filled until the peer's window and the send buffer stay full (the
+  // peer never reads).
+  std::vector<uint8_t> chunk(4096, 0x5a);
+  for (bool took = true; took;) {
+    took = false;
+    while (::send(full, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) took = true;
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    usleep(20 * 1000);
+  }
+  pollfd room = {full, POLLOUT, 0};
+  ASSERT_EQ(poll(&room, 1, 0), 0) << "the stream socket has room";
+  const int saved = dup(fd);
+  ASSERT_EQ(dup2(full, fd), fd);
+  const uint32_t act = 0x7f790001;
+  g_runs = 0;
+  send(attacker, with_body(request_hdr(act, 1, 0, 4)));
+  send_settle_ping(attacker);
+  bool answered = false;
+  while (!answered && attacker.readable(5000)) {
+    std::vector<uint8_t> b = attacker.recv_raw();
+    answered = b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity;
+  }
+  EXPECT_TRUE(answered) << "the listener waits for room in the full socket";
+  // The socket takes packets again (a listener still waiting for room in
+  // the stream socket finds it).
+  dup2(saved, fd);
+  close(saved);
+  fcntl(peer_end, F_SETFL, O_NONBLOCK);
+  while (recv(peer_end, chunk.data(), chunk.size(), 0) > 0) {
+  }
+  close(full);
+  close(peer_end);
+  close(lsn);
+  const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    if (is_question(q, act)) answer_question(q, from);
+  };
+  for (int s = 0; s < 30 && g_runs == 0; s++) {
+    pass(1);
+    eventually([&] {
+      read_waiting(client);
+      return g_runs > 0;
+    }, 50);
+  }
+  EXPECT_EQ(g_runs.load(), 1u) << "the call asked about did not run once the socket took packets again";
+  drain(attacker);
 }
 
 // A server that stops gives up every question it has out at once, with
