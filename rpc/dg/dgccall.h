@@ -139,10 +139,9 @@ void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
  * one fragment, at once, without waiting for anything (nor for room in a
  * full socket: what did not go is sent again as a lost packet is; its
  * answer must come in one packet too: a fragment fails the call); the
- * listener and
- * the call's timer then drive it as they drive any call (resending,
- * pinging, timing out at the binding's call time-out), and a give-up
- * (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its
+ * listener and the call's timer then drive it as they drive any call
+ * (resending, pinging, timing out at the binding's call time-out), and a
+ * give-up (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its
  * answer whole, or failed), done(ccall, arg) runs, with no lock held, on
  * the thread that saw it end: the listener after the packet's dispatch,
  * the timer thread after the call's tick, or whoever calls
