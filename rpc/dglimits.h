@@ -78,16 +78,20 @@
  * host's. An entry may go when nothing but its calls refers to it and no
  * thread holds any of them: first one at rest or whose calls are idle
  * (cached 10 s), then one whose answer waits for its acknowledgement (up
- * to 30 s at the default time-out). The calls of an entry given up are
+ * to 30 s at the default time-out), once its client has all of it but
+ * its last fragment or has stalled in taking it
+ * (rpc_g_peer_stall_seconds, rpc_g_peer_min_pace): a client that keeps
+ * taking its answer keeps its entry. The calls of an entry given up are
  * orphaned and their answers' packets freed at once. Entries whose calls
  * receive their requests, are asked about, wait for or run on a call
  * thread, and entries whose clients' contexts must be run down, never
  * go: new clients are not locked out by one host, or a crowd of
  * addresses, starting activities without end, answering their questions
  * and never acknowledging the answers. An entry given up forgets its
- * activity: the activity's next non-idempotent call is asked about again,
- * and a client that never had an answer given up so sends its request
- * again as a new call (which runs again: only while the table is full). */
+ * activity: the activity's next non-idempotent call is asked about
+ * again, and a client that never had an answer given up so sends its
+ * request again as a new call (which runs again: only while the table is
+ * full). */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 

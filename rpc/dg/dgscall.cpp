@@ -367,14 +367,35 @@ bool scte_at_rest(rpc_dg_sct_elt_p_t e) {
   return e->refcnt == 1 && !(e->client && e->client->rundown);
 }
 
+/* How the final call's client takes its answer (the call locked): counted
+ * from when the call last went final. */
+rpc_peer_pace_t *answer_pace(rpc_dg_scall_p_t scall) {
+  if (scall->answer_since != scall->c.state_timestamp) {
+    scall->answer_since = scall->c.state_timestamp;
+    rpc__peer_pace_start(&scall->answer_pace, scall->answer_since);
+  }
+  return &scall->answer_pace;
+}
+
+/* Is the final call's answer with its client but for its last fragment
+ * (all sent, the rest acknowledged): nothing is left to take but the
+ * acknowledgement? */
+bool answer_taken(const rpc_dg_scall_p_t sc) {
+  const rpc_dg_xmitq_t &xq = sc->c.xq;
+  return !xq.first_unsent && xq.head == xq.tail;
+}
+
 /* May the call go with its entry: no thread holds it (no manager runs it,
- * nor waits to), and it is idle, or, with answers, final (its answer
- * waits for its client's acknowledgement)? */
+ * nor waits to), and it is idle, or, with answers, final, its answer
+ * taken but for its acknowledgement or its client stalled in taking it
+ * (a client that keeps taking it is never given up for another)? */
 bool call_may_go(rpc_dg_scall_p_t sc, bool answers) {
   RPC_DG_CALL_LOCK(&sc->c);
   const unsigned32 state = sc->c.state;
   const bool may = !(sc->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) &&
-                   (state == rpc_e_dg_cs_idle || (answers && state == rpc_e_dg_cs_final));
+                   (state == rpc_e_dg_cs_idle ||
+                    (answers && state == rpc_e_dg_cs_final &&
+                     (answer_taken(sc) || rpc__peer_pace_stalled(answer_pace(sc), rpc__clock_stamp()))));
   RPC_DG_CALL_UNLOCK(&sc->c);
   return may;
 }
@@ -1074,6 +1095,10 @@ void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
   }
   rpc_binding_rep_p_t b = &shand->c;
   rpc__binding_free(&b, &st);
+}
+
+void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes) {
+  rpc__peer_pace_moved(answer_pace(scall), bytes, rpc__clock_stamp());
 }
 
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {

@@ -14,6 +14,7 @@
 #include "rpc/dg/dgbudget.h"
 #include "rpc/dg/dgcall.h"
 #include "rpc/dg/dgpkt.h"
+#include "rpc/compeer.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcbase.h"
 
@@ -124,6 +125,11 @@ typedef struct rpc_dg_scall_t {
   /* Its question out, while its client is asked (RPC_C_DG_SCALL_ASKING;
    * the question table's, under the global mutex). */
   struct rpc_dg_question_t *question;
+  /* How its client takes its answer in the final state (its facks), from
+   * when the call went final (answer_since): an answer still taken is
+   * never given up with its activity's entry. */
+  rpc_peer_pace_t answer_pace;
+  rpc_clock_t answer_since;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */
@@ -201,6 +207,9 @@ void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
  * handed over as waiting, the call threads learn it. */
 void rpc__dg_scall_ready(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
+/* The final call's client took bytes more of its answer (a fack; the call
+ * locked). */
+void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes);
 /* Points the call's client host (c.c.peer) at the host of its client
  * address, after the address changed (a new call on the activity, a
  * relayed request's real client). */

@@ -2076,6 +2076,92 @@ TEST_F(DgTrickle, AQuestionIsAnsweredOnlyFromTheAddressAndPortAsked) {
   }
 }
 
+// A host's entry whose answer waits on its client goes for another
+// activity only once its client has stalled in taking it
+// (rpc_g_peer_stall_seconds, rpc_g_peer_min_pace): a client that keeps
+// taking its answer, however slowly within the pace, keeps its entry. A
+// host whose share is two entries asks for two answers of 30 KiB, left to
+// the queue: it takes the first twelve fragments a second, the second
+// never; each second it starts a new activity, which takes the place of an
+// entry of its own that may go, or is dropped when none may.
+TEST_F(DgTrickle, AnAnswerItsClientKeepsTakingIsNeverGivenUpForANewActivity) {
+  struct Knobs {
+    const unsigned32 share = rpc_g_peer_max_activities, pace = rpc_g_peer_min_pace;
+    ~Knobs() {
+      rpc_g_peer_max_activities = share;
+      rpc_g_peer_min_pace = pace;
+    }
+  } knobs;
+  rpc_g_peer_max_activities = 2;
+  rpc_g_peer_min_pace = 4096;  // twelve fragments of 408 bytes a second keep up
+  const uint32_t taken = 0x7f7b0001, left = 0x7f7b0002;
+  const std::vector<uint8_t> taken_request = with_body(request_hdr(taken, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k));
+  const std::vector<uint8_t> left_request = with_body(request_hdr(left, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k));
+  send(remote, taken_request);
+  send(remote, left_request);
+  ASSERT_TRUE(eventually([&] { return call_over(taken_request) && call_over(left_request); }));
+  std::set<unsigned> received;  // fragments of the taken answer
+  std::vector<uint8_t> header;  // one of them, for the facks
+  unsigned in_order = 0;
+  uint32_t act = 0x7f7b0101;
+  // The first fragment of the taken answer not yet acknowledged at the
+  // server (its facks handled there, within the second they were sent).
+  const auto server_head = [&] {
+    const uuid_t id = act_id(taken);
+    unsigned head = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        head = scall->c.xq.head ? scall->c.xq.head->fragnum : scall->c.xq.next_fragnum;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return head;
+  };
+  for (unsigned second = 0; second < 5; second++) {
+    SCOPED_TRACE("second " + std::to_string(second));
+    const unsigned upto = 12 * (second + 1);
+    ASSERT_TRUE(eventually([&] {
+      for (std::vector<uint8_t> b; !(b = remote.recv_raw()).empty();) {
+        if (b.size() < 80 || b[1] != RPC_C_DG_PT_RESPONSE || le32(&b[40]) != taken) continue;
+        received.insert(le16(&b[76]));
+        header.assign(b.begin(), b.begin() + 80);
+      }
+      const unsigned before = in_order;
+      while (in_order < upto && received.count(in_order)) in_order++;
+      if (in_order > before) {
+        // A fack of the fragments in order so far: the server sends on.
+        std::vector<uint8_t> fack = header;
+        fack[1] = RPC_C_DG_PT_FACK;
+        fack[2] = 0;
+        fack[74] = fack[75] = 0;
+        fack[76] = static_cast<uint8_t>(in_order - 1);
+        fack[77] = static_cast<uint8_t>((in_order - 1) >> 8);
+        send(remote, fack);
+      }
+      return in_order == upto;
+    })) << "the answer did not come on";
+    ASSERT_TRUE(eventually([&] { return server_head() >= upto; })) << "the facks were not taken";
+    // The host's new activity (its answer comes to the same socket).
+    const std::vector<uint8_t> request = with_body(request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT));
+    ASSERT_TRUE(inject(request, remote.addr));
+    const bool stalled = second >= rpc_g_peer_stall_seconds;
+    EXPECT_TRUE(has_entry(taken)) << "an answer its client keeps taking was given up";
+    EXPECT_EQ(has_entry(left), !stalled) << "the answer never taken went before its client stalled, or stayed after";
+    EXPECT_EQ(has_entry(act - 1), stalled) << "the new activity took a place that was not to be had, or none";
+    EXPECT_EQ(table_share(remote.addr), 2u);
+    // Its call ends (idle, its entry may go for the next).
+    if (stalled) {
+      EXPECT_TRUE(eventually([&] { return call_over(request); }));
+    }
+    pass(1);
+  }
+  drain(remote);
+}
+
 // The listener never waits on a send. The server's client socket, through
 // which its questions go, has no room: a stream socket whose send buffer is
 // full stands in for it (a send to it fails as one to a full datagram
