@@ -191,10 +191,6 @@
 
 namespace procattack {
 
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
 std::atomic<bool> g_stop{false};
 Counters g_sent;
 
