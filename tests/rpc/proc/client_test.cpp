@@ -45,9 +45,11 @@ struct FakeServer {
 
 // Starts the client program's null call on the fake server, from `from`,
 // and waits for what it sends first.
-bool start_from(proctest::Child &client, const FakeServer &server, const std::string &protseq, const char *from) {
+bool start_from(proctest::Child &client, const FakeServer &server, const std::string &protseq,
+                const char *from) {
   return server.port > 0 &&
-         client.start(PROC_CLIENT, {"one", protseq + ":127.0.0.1[" + std::to_string(server.port) + "]", "--from", from}) &&
+         client.start(PROC_CLIENT,
+                      {"one", protseq + ":127.0.0.1[" + std::to_string(server.port) + "]", "--from", from}) &&
          server.readable(20000);
 }
 

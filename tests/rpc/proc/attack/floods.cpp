@@ -26,7 +26,8 @@ namespace {
 // A UDP datagram from `from` (address and port) to the server, with the IP
 // header written here (the system fills its checksum and identification)
 // and no UDP checksum.
-bool send_forged(int raw, const sockaddr_in &from, const sockaddr_in &to, const std::vector<uint8_t> &payload) {
+bool send_forged(int raw, const sockaddr_in &from, const sockaddr_in &to,
+                 const std::vector<uint8_t> &payload) {
   std::vector<uint8_t> b(28);
   const size_t total = b.size() + payload.size();
   b[0] = 0x45;
@@ -136,7 +137,8 @@ void attack_way_answered(const sockaddr_in &server, unsigned per_second, bool li
       sockaddr_in from{};
       socklen_t flen = sizeof from;
       ssize_t n;
-      while ((n = recvfrom(p.fd, q, sizeof q, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &flen)) >= 0) {
+      while ((n = recvfrom(p.fd, q, sizeof q, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &flen)) >=
+             0) {
         if (!is_question(q, n)) continue;
         const std::vector<uint8_t> answer =
             lies ? question_lie(q, 1, static_cast<Lie>(questions % 4)) : question_answer(q, 1);

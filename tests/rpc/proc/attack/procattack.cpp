@@ -21,13 +21,14 @@
 // normal calls end, and what the runtime holds for its peers must come
 // back within --settle seconds to what it held before the attacks: over
 // datagrams its client hosts with an entry, the packet pool's
-// reservations, and the packets it holds for requests gathered and for
-// answers left to the transmit queue; over connections its host entries,
-// its server connections (less the normal client's own, which its runtime
-// keeps open) and the bytes waiting in its send queues. Then the attacks
-// run again for --again seconds, and each server is told to stop while
-// they run. With --settle 0 there is no quiet phase: the servers are told
-// to stop at the end of the first, under attack.
+// reservations, the packets it holds for requests gathered and for answers
+// left to the transmit queue, its packets in use and its questions out;
+// over connections its host entries, its server connections (less the
+// normal client's own, which its runtime keeps open) and the bytes waiting
+// in its send queues; on both its call threads running a call. Then the
+// attacks run again for --again seconds, and each server is told to stop
+// while they run. With --settle 0 there is no quiet phase: the servers are
+// told to stop at the end of the first, under attack.
 //
 // At the end, a summary: each kind's median and worst latency and
 // failures, the server's growth, its threads, whether it still listened at

@@ -71,9 +71,9 @@ enum class Broke { closed, reset, stalled };
 
 struct Conn {
   int fd = -1;
-  Bytes in;                 // received, not yet a whole packet
-  unsigned max_frag = 0;    // the largest fragment the server receives
-  unsigned32 call_id = 1;   // the bind's
+  Bytes in;                            // received, not yet a whole packet
+  unsigned max_frag = 0;               // the largest fragment the server receives
+  unsigned32 call_id = 1;              // the bind's
   std::atomic<int> *shared = nullptr;  // where the run finds the socket to end it
   void close_it() {
     if (fd < 0) return;
@@ -134,7 +134,8 @@ bool send_all(Conn &c, const Bytes &b, Broke *why) {
 // can still be read: its status, or 0.
 unsigned32 fault_left(Conn &c) {
   uint8_t buffer[8192];
-  for (ssize_t n; (n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) c.in.insert(c.in.end(), buffer, buffer + n);
+  for (ssize_t n; (n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    c.in.insert(c.in.end(), buffer, buffer + n);
   for (size_t at = 0; at + 16 <= c.in.size();) {
     const size_t len = cntest::U16(c.in, at + 8);
     if (len < 16 || at + len > c.in.size()) break;
@@ -150,7 +151,8 @@ struct Result {
 };
 
 Result ended(const char *while_doing, Broke why) {
-  if (why == Broke::stalled) return {Ending::other, std::string("nothing moved for the stall limit ") + while_doing};
+  if (why == Broke::stalled)
+    return {Ending::other, std::string("nothing moved for the stall limit ") + while_doing};
   return {Ending::ended, std::string(why == Broke::closed ? "closed " : "reset ") + while_doing};
 }
 
@@ -173,8 +175,9 @@ Result open_connection(Conn &c, const sockaddr_in &server, unsigned source, cons
   Pace unpaced(0, 1);
   Bytes pdu;
   Broke why;
-  if (!send_all(c, cntest::BindPdu(procattack::interface_id(), procattack::ndr_syntax(), RPC_C_CN_LARGE_FRAG_SIZE),
-                &why) ||
+  if (!send_all(
+          c, cntest::BindPdu(procattack::interface_id(), procattack::ndr_syntax(), RPC_C_CN_LARGE_FRAG_SIZE),
+          &why) ||
       !read_pdu(c, unpaced, pdu, &why)) {
     const Result r = ended("at the bind", why);
     return {Ending::other, r.detail};
@@ -203,7 +206,8 @@ bool answer_right(const CnPlan &plan, const Bytes &request, const Bytes &stub) {
     return true;
   }
   const size_t status_at = (4 + size_t{plan.bytes} + 3) & ~size_t{3};
-  if (stub.size() != status_at + 4 || cntest::U32(stub, 0) != plan.bytes || cntest::U32(stub, status_at) != rpc_s_ok)
+  if (stub.size() != status_at + 4 || cntest::U32(stub, 0) != plan.bytes ||
+      cntest::U32(stub, status_at) != rpc_s_ok)
     return false;
   for (size_t i = 0; i < plan.bytes; i++)
     if (stub[4 + i] != proctest::fill_byte(i)) return false;
@@ -215,17 +219,19 @@ bool answer_right(const CnPlan &plan, const Bytes &request, const Bytes &stub) {
 Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
   const unsigned32 id = ++c.call_id;
   const unsigned op = plan.upload ? proctest::kXfer : proctest::kFill;
-  Pace send_pace(plan.upload ? plan.rate : 0, plan.tick_ms), read_pace(plan.upload ? 0 : plan.rate, plan.tick_ms);
+  Pace send_pace(plan.upload ? plan.rate : 0, plan.tick_ms),
+      read_pace(plan.upload ? 0 : plan.rate, plan.tick_ms);
   const size_t room = c.max_frag - 24;
   Broke why;
   for (size_t at = 0; at < request.size();) {
     const size_t n = std::min(room, request.size() - at);
-    const unsigned flags = (at == 0 ? RPC_C_CN_FLAGS_FIRST_FRAG : 0) |
-                           (at + n == request.size() ? RPC_C_CN_FLAGS_LAST_FRAG : 0);
+    const unsigned flags =
+        (at == 0 ? RPC_C_CN_FLAGS_FIRST_FRAG : 0) | (at + n == request.size() ? RPC_C_CN_FLAGS_LAST_FRAG : 0);
     send_pace.take(n);
-    const Bytes fragment = cntest::Request(id, flags, op, Bytes(request.begin() + static_cast<long>(at),
-                                                                request.begin() + static_cast<long>(at + n)),
-                                           static_cast<unsigned32>(request.size() - at));
+    const Bytes fragment = cntest::Request(
+        id, flags, op,
+        Bytes(request.begin() + static_cast<long>(at), request.begin() + static_cast<long>(at + n)),
+        static_cast<unsigned32>(request.size() - at));
     if (!send_all(c, fragment, &why)) {
       if (const unsigned32 status = fault_left(c)) return fault(status);
       return ended("while sending the request", why);
@@ -239,7 +245,8 @@ Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
     const uint8_t type = pdu[2];
     if (type == RPC_C_CN_PKT_SHUTDOWN) continue;  // the connection is to end once the call has
     if (pdu.size() < 24 || cntest::U32(pdu, 12) != id) return {Ending::other, "a packet of another call"};
-    if (type == RPC_C_CN_PKT_FAULT) return fault(pdu.size() >= 28 ? cntest::U32(pdu, 24) : rpc_s_protocol_error);
+    if (type == RPC_C_CN_PKT_FAULT)
+      return fault(pdu.size() >= 28 ? cntest::U32(pdu, 24) : rpc_s_protocol_error);
     const size_t auth = cntest::U16(pdu, 10);
     if (type != RPC_C_CN_PKT_RESPONSE || pdu.size() < 24 + auth + (auth ? 8 : 0))
       return {Ending::other, "not an answer"};
@@ -249,8 +256,8 @@ Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
   }
 }
 
-void client(const sockaddr_in &server, unsigned source, const CnPlan &plan, const Bytes &request, std::latch &go,
-            std::atomic<int> &shared_fd, Tally &tally) {
+void client(const sockaddr_in &server, unsigned source, const CnPlan &plan, const Bytes &request,
+            std::latch &go, std::atomic<int> &shared_fd, Tally &tally) {
   Conn c;
   c.shared = &shared_fd;
   go.arrive_and_wait();

@@ -39,7 +39,7 @@ class Tally {
   struct Figures {
     unsigned calls = 0;
     std::map<Ending, unsigned> by_ending;
-    std::map<std::string, unsigned> by_detail;  // of the calls not answered
+    std::map<std::string, unsigned> by_detail;       // of the calls not answered
     double median_ms = 0, p90_ms = 0, worst_ms = 0;  // of the answered calls
   };
   Figures figures() const;

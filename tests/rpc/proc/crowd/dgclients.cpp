@@ -43,8 +43,8 @@ bool spawn(Client &c, const DgPlan &plan, const std::string &from) {
   }
   std::string sizes;
   for (unsigned n : plan.sizes) sizes += (sizes.empty() ? "" : ",") + std::to_string(n);
-  std::vector<std::string> words = {plan.program, "calls", plan.binding, plan.op, sizes, std::to_string(plan.rounds),
-                                    "--from", from};
+  std::vector<std::string> words = {
+      plan.program, "calls", plan.binding, plan.op, sizes, std::to_string(plan.rounds), "--from", from};
   std::vector<char *> argv;
   for (std::string &w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -152,7 +152,8 @@ bool run_dg_crowd(unsigned clients, const DgPlan &plan, Tally &tally) {
   for (Client &c : crowd) {
     if (!c.ended && c.pid > 0) kill(c.pid, SIGKILL);
     for (unsigned k = c.calls; k < per_client; k++)
-      tally.add(Ending::other, c.ended ? "its client ended before the call" : "not finished within the run's limit", 0);
+      tally.add(Ending::other,
+                c.ended ? "its client ended before the call" : "not finished within the run's limit", 0);
     if (c.pid > 0) waitpid(c.pid, nullptr, 0);
     if (c.out >= 0) close(c.out);
   }

@@ -126,16 +126,16 @@ namespace {
 
 struct Options {
   std::string crowd, bytes, server = PROC_SERVER, client = PROC_CLIENT, from = "127.0.0.2", binding;
-  unsigned clients = 16, calls = 0, rate = 0, tick_ms = 20, rcvbuf = 0, stall_s = 120, threads = 20, limit = 600,
-           allow_busy = 0, report = 5, stop_ms = 5000;
+  unsigned clients = 16, calls = 0, rate = 0, tick_ms = 20, rcvbuf = 0, stall_s = 120, threads = 20,
+           limit = 600, allow_busy = 0, report = 5, stop_ms = 5000;
   std::vector<unsigned> sizes;
 };
 
 bool parse(int argc, char **argv, Options *o) {
   const std::map<std::string, unsigned *> numbers = {
-      {"--clients", &o->clients}, {"--calls", &o->calls},     {"--rate", &o->rate},
-      {"--tick-ms", &o->tick_ms}, {"--rcvbuf", &o->rcvbuf},   {"--stall-s", &o->stall_s},
-      {"--threads", &o->threads}, {"--limit", &o->limit},     {"--allow-busy", &o->allow_busy},
+      {"--clients", &o->clients}, {"--calls", &o->calls},    {"--rate", &o->rate},
+      {"--tick-ms", &o->tick_ms}, {"--rcvbuf", &o->rcvbuf},  {"--stall-s", &o->stall_s},
+      {"--threads", &o->threads}, {"--limit", &o->limit},    {"--allow-busy", &o->allow_busy},
       {"--report", &o->report},   {"--stop-ms", &o->stop_ms}};
   const std::map<std::string, std::string *> texts = {{"--crowd", &o->crowd},   {"--bytes", &o->bytes},
                                                       {"--server", &o->server}, {"--client", &o->client},
@@ -179,7 +179,8 @@ std::string mib(long kib) {
 
 std::string endings_text(const Tally::Figures &f) {
   std::string text;
-  for (const auto &[e, n] : f.by_ending) text += std::string(text.empty() ? "" : ", ") + ending_name(e) + " " + std::to_string(n);
+  for (const auto &[e, n] : f.by_ending)
+    text += std::string(text.empty() ? "" : ", ") + ending_name(e) + " " + std::to_string(n);
   return text.empty() ? "none" : text;
 }
 
@@ -212,7 +213,8 @@ void report_line(Clock::time_point start, const Watch *w, const Tally &tally, un
     line += " | server " + mib(rss) + ", " + std::to_string(threads) + " threads,";
     for (const auto &[name, n] : w->server->held_for_peers()) line += " " + name + " " + std::to_string(n);
   }
-  line += " | calls ended " + std::to_string(f.calls) + " of " + std::to_string(total) + ": " + endings_text(f);
+  line +=
+      " | calls ended " + std::to_string(f.calls) + " of " + std::to_string(total) + ": " + endings_text(f);
   printf("%s\n", line.c_str());
   fflush(stdout);
 }
@@ -235,7 +237,8 @@ int main(int argc, char **argv) {
   server.name = cn ? "cn" : "dg";
   if (!o.binding.empty()) {
     server.watch(o.binding, 0);
-  } else if (!server.start(o.server, cn ? "ncacn_ip_tcp" : "ncadg_ip_udp", {"--threads", std::to_string(o.threads)})) {
+  } else if (!server.start(o.server, cn ? "ncacn_ip_tcp" : "ncadg_ip_udp",
+                           {"--threads", std::to_string(o.threads)})) {
     fprintf(stderr, "could not start %s\n", o.server.c_str());
     server.stop(10000);
     return 1;
@@ -325,8 +328,8 @@ int main(int argc, char **argv) {
   printf("  answered calls: median %.0f ms, 90th percentile %.0f ms, worst %.0f ms; the crowd took %.1f s\n",
          f.median_ms, f.p90_ms, f.worst_ms, took_s);
   if (watched) {
-    printf("  server: resident %s at the start, %s at most; threads %ld at most; %s\n", mib(watch.rss0).c_str(),
-           mib(watch.rss_max).c_str(), watch.threads_max,
+    printf("  server: resident %s at the start, %s at most; threads %ld at most; %s\n",
+           mib(watch.rss0).c_str(), mib(watch.rss_max).c_str(), watch.threads_max,
            server_gone ? "it STOPPED during the run" : "it ran throughout");
     std::string held;
     for (const auto &[name, n] : watch.held_max) held += " " + name + " " + std::to_string(n);

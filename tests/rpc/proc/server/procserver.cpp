@@ -199,9 +199,10 @@ unsigned32 call_threads = 20;
 unsigned global_mutex_within_a_second() {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) return static_cast<unsigned>(std::min<long long>(waited.count(), 999));
-    if (waited.count() >= 1000) return 1000;
+    const long long waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) return static_cast<unsigned>(std::min(waited, 999LL));
+    if (waited >= 1000) return 1000;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
