@@ -50,6 +50,7 @@
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
 #include "rpc/dce_pthread.h"
+#include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/proc/common/peer.h"
@@ -307,9 +308,14 @@ int crowd(const char *binding, const std::string &op, const char *sizes, unsigne
       say("call %u %08x %.0f", bytes, st, ms);
       if (st != rpc_s_ok) failed++;
     }
+  say("done");
+  // The runtime's client acknowledges an answer it was sent in fragments,
+  // or a call's that was not idempotent, a few seconds after the call (or
+  // at its next call): a client that left at once would leave the server
+  // its last answer unacknowledged.
+  std::this_thread::sleep_for(std::chrono::seconds(RPC_C_DG_FINAL_ACK_WAIT + 2));
   unsigned32 st;
   rpc_binding_free(&b, &st);
-  say("done");
   return failed ? 1 : 0;
 }
 

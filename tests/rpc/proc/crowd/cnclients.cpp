@@ -283,6 +283,7 @@ void run_cn_crowd(const sockaddr_in &server, unsigned clients, const CnPlan &pla
   std::unique_ptr<std::atomic<int>[]> fds(new std::atomic<int>[clients]);
   for (unsigned i = 0; i < clients; i++) fds[i] = -1;
   std::vector<std::thread> threads;
+  tally.begin();
   for (unsigned i = 0; i < clients; i++)
     threads.emplace_back(client, std::cref(server), i, std::cref(plan), std::cref(request), std::ref(go),
                          std::ref(fds[i]), std::ref(tally));

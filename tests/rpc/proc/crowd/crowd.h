@@ -35,12 +35,15 @@ const char *ending_name(Ending e);
 // the request", "status 16c9a06c" ...), and each answered call's time.
 class Tally {
  public:
+  // The crowd begins its calls now.
+  void begin();
   void add(Ending e, const std::string &detail, double ms);
   struct Figures {
     unsigned calls = 0;
     std::map<Ending, unsigned> by_ending;
     std::map<std::string, unsigned> by_detail;       // of the calls not answered
     double median_ms = 0, p90_ms = 0, worst_ms = 0;  // of the answered calls
+    double last_end_s = 0;                           // when the last call ended, from the crowd's beginning
   };
   Figures figures() const;
 
@@ -50,6 +53,7 @@ class Tally {
   std::map<std::string, unsigned> by_detail_;
   std::vector<double> answered_ms_;
   unsigned calls_ = 0;
+  Clock::time_point begin_ = Clock::now(), last_end_ = begin_;
 };
 
 // Set when the run ends early (its limit passed): clients give up.

@@ -140,6 +140,7 @@ bool run_dg_crowd(unsigned clients, const DgPlan &plan, Tally &tally) {
     printf("only %u of %u clients started\n", ready, clients);
     started = false;
   }
+  tally.begin();
   for (Client &c : crowd)
     if (c.in >= 0) {
       if (write(c.in, "go\n", 3) != 3) c.ended = true;

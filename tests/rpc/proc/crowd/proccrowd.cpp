@@ -29,7 +29,9 @@
 //                 client's address): each, once all are ready, makes xfer
 //                 calls sending requests of each of --bytes in turn, the
 //                 list --calls times, one after another; the runtime's
-//                 client paces itself
+//                 client paces itself (each stays a few seconds after its
+//                 last call, for its runtime to acknowledge that call's
+//                 answer, as it does a few seconds after a call)
 //   dg-download   the same, each call a fill asking for an answer of each
 //                 of --bytes, which the runtime's client takes and
 //                 acknowledges
@@ -98,7 +100,7 @@
 //
 // At the end, a summary: the calls by ending (and the details of those not
 // answered), the answered calls' median, 90th-percentile and worst times,
-// how long the crowd took, and the server's resident memory, threads,
+// when the last call ended, and the server's resident memory, threads,
 // what it held for its peers at most, and how long it took to stop.
 //
 // Exits with 0 when every call was answered right (busy faults allowed
@@ -325,8 +327,10 @@ int main(int argc, char **argv) {
   printf("summary: %s crowd of %u clients, %u calls:\n", o.crowd.c_str(), o.clients, f.calls);
   printf("  %s\n", endings_text(f).c_str());
   for (const auto &[detail, n] : f.by_detail) printf("    %u %s\n", n, detail.c_str());
-  printf("  answered calls: median %.0f ms, 90th percentile %.0f ms, worst %.0f ms; the crowd took %.1f s\n",
-         f.median_ms, f.p90_ms, f.worst_ms, took_s);
+  printf(
+      "  answered calls: median %.0f ms, 90th percentile %.0f ms, worst %.0f ms; the last call ended %.1f s "
+      "after the crowd began (the run took %.1f s)\n",
+      f.median_ms, f.p90_ms, f.worst_ms, f.last_end_s, took_s);
   if (watched) {
     printf("  server: resident %s at the start, %s at most; threads %ld at most; %s\n",
            mib(watch.rss0).c_str(), mib(watch.rss_max).c_str(), watch.threads_max,

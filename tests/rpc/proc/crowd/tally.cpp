@@ -23,9 +23,15 @@ const char *ending_name(Ending e) {
   return "?";
 }
 
+void Tally::begin() {
+  std::lock_guard<std::mutex> hold(lock_);
+  begin_ = last_end_ = Clock::now();
+}
+
 void Tally::add(Ending e, const std::string &detail, double ms) {
   std::lock_guard<std::mutex> hold(lock_);
   calls_++;
+  last_end_ = Clock::now();
   by_ending_[e]++;
   if (e == Ending::ok)
     answered_ms_.push_back(ms);
@@ -39,6 +45,7 @@ Tally::Figures Tally::figures() const {
   f.calls = calls_;
   f.by_ending = by_ending_;
   f.by_detail = by_detail_;
+  f.last_end_s = std::chrono::duration<double>(last_end_ - begin_).count();
   if (!answered_ms_.empty()) {
     std::vector<double> sorted = answered_ms_;
     std::sort(sorted.begin(), sorted.end());
