@@ -161,9 +161,11 @@ unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) {
   return pool->max_queued > keep ? pool->max_queued - keep : 0;
 }
 
-/* Calls stalled on one client host may hold at most a quarter of a pool's
- * threads (one at least) before that host's further calls waiting on it
- * wait. */
+/* Calls waiting on one client host, stalled or still moving, may hold at
+ * most a quarter of a pool's threads (one at least) before that host's
+ * further calls waiting on it wait: a host moving data slowly on many
+ * connections at once is never given up, but neither does it take the
+ * threads other hosts' calls need. */
 unsigned32 host_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads / 4 > 0 ? pool->n_cthreads / 4 : 1;
 }
@@ -175,13 +177,14 @@ bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
   return e.unready_call && rpc__peer_pace_stalled(&e.pace, now);
 }
 
-/* The pool's threads whose calls stalled, those of them on the host, and
- * how many of the host's wait for it to take an answer. Looked for only
- * while some threads wait on their peers: a call's way to its thread costs
- * nothing more otherwise. */
+/* The pool's threads whose calls stalled; the threads whose calls wait on
+ * the host, stalled or not, how many of those stalled, and how many wait
+ * for the host to take an answer. Looked for only while some threads wait
+ * on their peers: a call's way to its thread costs nothing more otherwise. */
 struct HostWaits {
   unsigned32 pool = 0;
   unsigned32 threads = 0;
+  unsigned32 stalled = 0;
   unsigned32 answers = 0;
 };
 HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
@@ -190,28 +193,31 @@ HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
   const rpc_clock_t now = rpc__clock_stamp();
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
     const cthread_elt_t &e = pool->ctbl[i];
-    if (!stalled(e, now)) continue;
-    w.pool++;
+    if (!e.unready_call) continue;
+    const bool stalls = stalled(e, now);
+    if (stalls) w.pool++;
     if (!host || e.unready_peer != host) continue;
     w.threads++;
+    if (stalls) w.stalled++;
     if (e.unready_answer) w.answers++;
   }
   return w;
 }
 
 /* Is the host at its share of the pool's threads: holding its quarter of
- * stalled calls, or any while the pool's stalled calls hold their half
- * (many hosts each holding a few would otherwise take every thread between
- * them)? */
+ * calls waiting on it, or a stalled one while the pool's stalled calls
+ * hold their half (many hosts each holding a few would otherwise take every
+ * thread between them)? */
 bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
-  return w.threads > 0 && (w.threads >= host_thread_limit(pool) || w.pool >= stalled_thread_limit(pool));
+  return w.threads > 0 &&
+         (w.threads >= host_thread_limit(pool) || (w.stalled > 0 && w.pool >= stalled_thread_limit(pool)));
 }
 
 /* Must the call wait because of its host (w: what the host holds)? At
  * the host's share, its further calls waiting on it do; and while any of
- * its stalled calls waits for its client to take an answer, all its calls
- * do (they would most likely leave theirs untaken too), until one of them
- * no longer stalls. A host whose requests trickle still has its whole
+ * its calls there waits for its client to take an answer, all its calls
+ * do (they would most likely wait on it too), until one of them ends or
+ * the host is below its share again. A host whose requests trickle still has its whole
  * requests run. */
 bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call, const HostWaits &w) {
   return host_at_share(pool, w) && (unready(call) || w.answers > 0);
@@ -270,7 +276,7 @@ void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
  * places from each other; that host's longest stalled call. */
 cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc_clock_t now) {
   if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
-  const unsigned32 holds = waits_on(pool, host).threads;
+  const unsigned32 holds = waits_on(pool, host).stalled;
   cthread_elt_p_t victim = nullptr;
   unsigned32 victim_holds = 0;
   for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
@@ -278,7 +284,7 @@ cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc
     if (!stalled(e, now) || e.unready_call != e.call_rep || e.heir || !e.unready_peer || e.unready_peer == host ||
         !give_up_routine(e.unready_call))
       continue;
-    const unsigned32 e_holds = waits_on(pool, e.unready_peer).threads;
+    const unsigned32 e_holds = waits_on(pool, e.unready_peer).stalled;
     if (e_holds <= holds) continue;
     if (!victim || e_holds > victim_holds || (e_holds == victim_holds && e.pace.good < victim->pace.good)) {
       victim = &e;

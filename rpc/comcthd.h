@@ -254,12 +254,15 @@ unsigned32 rpc__cthread_idle_count(void);
  *   fails for want of a place, and a call refused costs no other call its
  *   thread. Only calls of a protocol whose slot is set are given up, and
  *   only for a call whose host is known.
- * - Stalled calls of one host hold at most a quarter of a pool's threads
- *   (one at least), and none beyond the first while the pool's stalled
- *   calls hold half of its threads: at that share the host's further calls
- *   waiting on it wait in the queue, and while one of its stalled calls
- *   waits for its client to take an answer, all its new calls do, until one
- *   of its calls no longer stalls (moves again, or ends). Such held calls
+ * - Calls waiting on one host, stalled or moving, hold at most a quarter
+ *   of a pool's threads (one at least), and a host with a stalled one holds
+ *   none beyond it while the pool's stalled calls hold half of its threads:
+ *   at that share the host's further calls waiting on it wait in the
+ *   queue, and while one of its calls there waits for its client to take
+ *   an answer, all its new calls do, until one of its calls ends (or the
+ *   host's stalled call moves again, where the pool's half held it). A
+ *   host moving data on many connections at once is so never given up,
+ *   and never takes the threads other hosts' calls need. Such held calls
  *   (RPC_C_CALL_HOST_HELD) wait apart: they take no place of the queue's
  *   length, and one host may have as many held as the queue is long
  *   (further ones are refused).

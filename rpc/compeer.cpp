@@ -251,6 +251,15 @@ boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b) {
   return KeyOf(a) == KeyOf(b);
 }
 
+static_assert(sizeof(HostKey::family) + sizeof(rpc_sockaddr_t::data) <= RPC_C_PEER_HOST_BYTES);
+
+unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER_HOST_BYTES]) {
+  const HostKey key = KeyOf(addr);
+  memcpy(out, &key.family, sizeof key.family);
+  memcpy(out + sizeof key.family, key.bytes.data(), key.len);
+  return static_cast<unsigned32>(sizeof key.family + key.len);
+}
+
 void rpc__peer_wake_all(void) {
   PeerTable &t = Table();
   RPC_MUTEX_LOCK(t.mutex);

@@ -72,6 +72,13 @@ unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
 boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr);
 /* TRUE when both name one host. */
 boolean32 rpc__peer_same_host(const rpc_addr_t *a, const rpc_addr_t *b);
+/* The bytes that name addr's host, as its entry is found by: the family's
+ * two bytes, then the host part of the address (for a family whose host
+ * part is not known, the whole address). Two addresses of one host give
+ * the same bytes, for a table that counts hosts without holding their
+ * entries. Writes at most RPC_C_PEER_HOST_BYTES; returns how many. */
+#define RPC_C_PEER_HOST_BYTES 16
+unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER_HOST_BYTES]);
 
 /* A peer's pace while the server waits on it (rpc_g_peer_stall_seconds,
  * rpc_g_peer_min_pace): whether it keeps moving data, and if not since when

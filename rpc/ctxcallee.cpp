@@ -9,12 +9,10 @@
  * changed, so a failure leaves the tables as they were. */
 #include "rpc/ctxcallee.h"
 
-#include <errno.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/random.h>
 
 #include <atomic>
 
@@ -219,24 +217,6 @@ void RunRundown(rpc_ctx_rundown_fn_t routine, pointer_t user_context, const void
   ENDTRY
 }
 
-// A version-4 UUID from the system's random source.
-bool RandomUuid(uuid_t *u) {
-  unsigned8 bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    got += static_cast<size_t>(n);
-  }
-  uuid__from_bytes(bytes, u);
-  u->time_hi_and_version = static_cast<unsigned16>((u->time_hi_and_version & 0x0fffu) | 0x4000u);
-  u->clock_seq_hi_and_reserved = static_cast<unsigned8>((u->clock_seq_hi_and_reserved & 0x3fu) | 0x80u);
-  return true;
-}
-
 // The client behind a server binding; false (with the status) when the
 // protocol cannot say.
 bool ClientOf(rpc_binding_handle_t binding, rpc_client_handle_t *client, unsigned32 *status) {
@@ -380,7 +360,7 @@ void rpc__ctx_callee_to_wire(pointer_t user_context, ndr_context_handle *wire, r
       wire->context_handle_uuid = uuid_t{};
       return;
     }
-    if (!RandomUuid(&wire->context_handle_uuid)) {
+    if (!uuid__create_random(&wire->context_handle_uuid)) {
       wire->context_handle_uuid = uuid_t{};
       *status = uuid_s_internal_error;
       return;

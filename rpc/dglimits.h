@@ -44,8 +44,10 @@
  *   is answered, times out (5 s the first time; asked again, at most what
  *   its call may still wait on its client) or the server stops. Each call
  *   asked about holds its activity's entry in the server's table of 1,024
- *   activities: the default leaves three quarters of them to other
- *   clients. Each counts against its host's rpc_g_peer_max_questions, and
+ *   activities, which no new activity takes while the question is out:
+ *   the default leaves three quarters of them to other clients (once
+ *   answered, the call holds its entry as any call does, below). Each
+ *   counts against its host's rpc_g_peer_max_questions, and
  *   its answer must come in one packet (a fragment fails it). At this bound
  *   a new question takes the place of the oldest question of the host
  *   holding the most, when that host holds more than the new one's: the
@@ -84,7 +86,32 @@
  * way: the listener keeps its client's pace as the packets come and tells
  * the call threads (rpc/comcthd.h), so that it keeps its thread while its
  * client moves steadily, and counts as stalled, to be given up for a call
- * that needs its thread, only once its client stops. */
+ * that needs its thread, only once its client stops.
+ *
+ * The table of activities (1,024 entries, one per client activity, kept
+ * after its calls so that its next call needs no question) is shared out
+ * by a rule of the same kind. A new activity of a host holding its share
+ * (rpc_g_peer_max_activities, rpc/peerlimits.h) takes the place of that
+ * host's own least recently used entry that may go; at a full table it
+ * takes the place of such an entry of the host holding the most, when
+ * that host holds more than the new activity's host, or else of its own
+ * host's. An entry may go when nothing but its calls refers to it and no
+ * thread holds any of them: first one at rest or whose calls are idle
+ * (cached 10 s), then one whose answer waits for its acknowledgement (up
+ * to 30 s at the default time-out), once its client has all of it but
+ * its last fragment or has stalled in taking it
+ * (rpc_g_peer_stall_seconds, rpc_g_peer_min_pace): a client that keeps
+ * taking its answer keeps its entry. The calls of an entry given up are
+ * orphaned and their answers' packets freed at once. Entries whose calls
+ * receive their requests, are asked about, wait for or run on a call
+ * thread, and entries whose clients' contexts must be run down, never
+ * go: new clients are not locked out by one host, or a crowd of
+ * addresses, starting activities without end, answering their questions
+ * and never acknowledging the answers. An entry given up forgets its
+ * activity: the activity's next non-idempotent call is asked about
+ * again, and a client that never had an answer given up so sends its
+ * request again as a new call (which runs again: only while the table is
+ * full). */
 #ifndef RPC_DGLIMITS_H
 #define RPC_DGLIMITS_H
 

@@ -24,6 +24,18 @@
  *   answers; the questions out over all hosts are bounded by
  *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
  *   most gives up its oldest question first.
+ * - rpc_g_peer_max_activities: activities of one host's clients a
+ *   datagram server keeps in its table of 1,024 at once (default 256, a
+ *   quarter of it). An activity's entry, made by its first request, counts
+ *   for the host that sent it, and stays after its calls (a cached idle
+ *   call for 10 s, an answer awaiting its acknowledgement for up to 30 s
+ *   at the default time-out, then the entry itself), so that the
+ *   activity's next call needs no question. A new activity of a host at
+ *   its share takes the place of the host's own least recently used entry
+ *   whose calls run no manager (rpc/dglimits.h says which); when every
+ *   one is busy, the new activity's request is dropped and its client
+ *   sends it again. One host starting activities without end so holds a
+ *   quarter of the table, and turns over only its own entries.
  *
  * - rpc_g_peer_max_connections: connections a connection server keeps open
  *   to one host at once, bound or not, idle or busy (default 128, a
@@ -59,6 +71,7 @@ RPC_BEGIN_DECLS
 extern unsigned32 rpc_g_peer_max_arriving;
 extern unsigned32 rpc_g_peer_max_answers;
 extern unsigned32 rpc_g_peer_max_questions;
+extern unsigned32 rpc_g_peer_max_activities;
 extern unsigned32 rpc_g_peer_max_connections;
 extern unsigned32 rpc_g_peer_stall_seconds;
 extern unsigned32 rpc_g_peer_min_pace;

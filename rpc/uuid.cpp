@@ -9,7 +9,9 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <errno.h>
 #include <string.h>
+#include <sys/random.h>
 
 #include <atomic>
 #include <chrono>
@@ -309,6 +311,23 @@ void uuid_create(uuid_t *uuid, unsigned32 *status) {
   memcpy(uuid->node, s.node, 6);
   *status = uuid_s_ok;
   rpc__lock_trace(909);
+}
+
+boolean32 uuid__create_random(uuid_t *uuid) {
+  unsigned8 bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  uuid__from_bytes(bytes, uuid);
+  uuid->time_hi_and_version = static_cast<unsigned16>((uuid->time_hi_and_version & 0x0fffu) | 0x4000u);
+  uuid->clock_seq_hi_and_reserved = static_cast<unsigned8>((uuid->clock_seq_hi_and_reserved & 0x3fu) | 0x80u);
+  return true;
 }
 
 void uuid_create_nil(uuid_t *uuid, unsigned32 *status) {

@@ -52,6 +52,10 @@ unsigned16 uuid_hash(const uuid_t *uuid, unsigned32 *status);
  * fields least significant byte first), and back. */
 void uuid__to_bytes(const uuid_t *uuid, unsigned8 bytes[16]);
 void uuid__from_bytes(const unsigned8 bytes[16], uuid_t *uuid);
+/* A version-4 UUID from the system's random source, for identifiers a
+ * peer must not guess (context handles, the activities of a server's
+ * questions); FALSE, and nothing made, when the source fails. */
+boolean32 uuid__create_random(uuid_t *uuid);
 
 /* The helpers the module is built from, for its tests. */
 typedef struct uuid_time_t {

@@ -10,6 +10,9 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <stddef.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -62,6 +65,13 @@ struct rpc_cn_sendq_t {
   // being taken is not idle (rpc/cn/cnconn.h).
   rpc_peer_pace_t pace = {};
   long long kept_up_ms = 0;
+  // Bytes the socket took of the queue, ever (the writer adds them). Then
+  // the sending call's own (its sender's alone: a connection carries one
+  // call at a time): how much of what its peer took the call's pace was
+  // told of, and when it was last told.
+  std::atomic<uint64_t> taken{0};
+  uint64_t reported = 0;
+  long long reported_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
   // Senders waiting for room wait here; the writer broadcasts progress.
@@ -73,9 +83,10 @@ namespace {
 constexpr size_t kBlockSize = 64 * 1024;
 // A write of the writer takes at most this many pieces.
 constexpr int kWriteIovs = 64;
-// A waiting sender looks at its queue again at least this often (real
-// time), though it is woken at each of the writer's progresses.
-constexpr unsigned32 kAwaitSliceUs = 1000 * 1000;
+// A waiting sender looks at its queue, and tells the pools what its client
+// took, at least this often (real time), though it is woken at each of the
+// writer's progresses.
+constexpr unsigned32 kAwaitSliceUs = 250 * 1000;
 
 struct Queues {
   dce_pthread_mutex_t mutex = nullptr;
@@ -180,6 +191,7 @@ void Flush(rpc_cn_sendq_t *q, long long now) {
   }
   if (sent > 0) {
     Consume(q, static_cast<size_t>(sent));
+    q->taken.fetch_add(static_cast<uint64_t>(sent), std::memory_order_release);
     q->progress_ms = now;
     const rpc_clock_t good = q->pace.good;
     rpc__peer_pace_moved(&q->pace, static_cast<unsigned32>(sent), rpc__clock_stamp());
@@ -360,12 +372,58 @@ bool WriteNow(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, si
   return cancelled;
 }
 
+// What the connection's peer has taken of what was sent on it: what it
+// acknowledged, as TCP counts it; else what the socket took of the queue.
+// The socket's buffers are large (megabytes on a fast link) and the socket
+// says it has room only once a good part of them is free, so what leaves
+// the queue comes in bursts seconds apart for a client reading steadily at
+// a modest pace; its acknowledgements come as it reads.
+uint64_t TakenOf(rpc_socket_t sock, rpc_cn_sendq_t *q) {
+  struct tcp_info info = {};
+  socklen_t len = sizeof info;
+  if (getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 &&
+      len >= offsetof(struct tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+    return info.tcpi_bytes_acked;
+  return q->taken.load(std::memory_order_acquire);
+}
+
+// What the connection's client took since its call was last told goes to
+// the pools as the call's progress, once the call has waited on its client
+// (its pace counts from then), at most every 100 ms unless the thread has
+// just waited: the call counts as waiting until it ends, also while its
+// thread adds to the queue without waiting. Called by the call's own
+// thread, with or without the global mutex (a waiting thread reports
+// before it takes the mutex back: on a busy server that can take a while,
+// which is the server's, not the client's). FALSE when the call was given
+// up.
+bool ReportTaken(rpc_cn_call_rep_p_t call, rpc_socket_t sock, rpc_cn_sendq_t *q, bool waited) {
+  if (!call || !q || call->u.server.answer_waits_since_ms == 0) return true;
+  const long long ms = rpc__cn_source_ms();
+  if (!waited && ms >= q->reported_ms && ms - q->reported_ms < 100) return true;
+  q->reported_ms = ms;
+  // The pace reads the runtime clock, which its timer thread moves a
+  // second at a time: read at such a step, a report would count up to a
+  // second older than it is.
+  rpc__clock_update();
+  const uint64_t taken = TakenOf(sock, q);
+  if (taken <= q->reported) return true;
+  const uint64_t moved = taken - q->reported;
+  q->reported = taken;
+  return rpc__cthread_call_progress(&call->common, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved)) !=
+         FALSE;
+}
+
 // Waits on the peer, the global mutex let go and the send-in-progress bit
 // set: with bytes queued, until the writer moves them on (or a slice
 // passes, or the queue ends); without, until the socket takes bytes again,
-// at most wait_ms (*serr 10060 then). True when a cancel ended the wait.
-bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr) {
+// at most wait_ms (*serr 10060 then). The call's progress is reported as
+// the wait ends; *given_up when it was given up meanwhile. True when a
+// cancel ended the wait.
+bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr, bool *given_up) {
   Queues &qs = Qs();
+  rpc_cn_call_rep_p_t call = assoc->call;
+  const rpc_socket_t sock = assoc->socket;
+  *given_up = false;
   volatile bool cancelled = false;
   volatile bool locked = false;
   *serr = RPC_C_SOCKET_OK;
@@ -379,6 +437,7 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr
     locked = false;
     RPC_MUTEX_UNLOCK(qs.mutex);
     if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, wait_ms);
+    *given_up = !ReportTaken(call, sock, q, true);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     EndSending(assoc);
   CATCH(exc_e_cancel)
@@ -433,9 +492,8 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   Queues &qs = Qs();
   *serr = RPC_C_SOCKET_OK;
   size_t first = 0;
-  // What was left to send when the pools were last told the call waits.
+  // Whether the pools were told the call waits on its client.
   bool told = false;
-  size_t told_left = 0;
   // An answer whose call has waited on its client since longer than the
   // answer limit goes no further, though this piece would fit the queue:
   // a client that takes a little, often, would hold the thread as long as
@@ -470,6 +528,10 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       }
     }
     RPC_MUTEX_UNLOCK(qs.mutex);
+    if (!ReportTaken(assoc->call, assoc->socket, q, false)) {
+      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
+      return FALSE;
+    }
     if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
@@ -481,13 +543,12 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       EndWaiting(assoc, "the call was given up, or the server stops", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
-    if (assoc->call && told && total < told_left &&
-        !rpc__cthread_call_progress(&assoc->call->common, static_cast<unsigned32>(told_left - total))) {
-      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
-      return FALSE;
+    // The call's first wait: what its client takes counts from here.
+    if (assoc->call && assoc->call->u.server.answer_waits_since_ms == 0) {
+      q->reported = TakenOf(assoc->socket, q);
+      q->reported_ms = rpc__cn_source_ms();
     }
     told = true;
-    told_left = total;
     // A client that takes a little of its answer, often, holds the call's
     // thread no longer than the answer limit.
     const long long allowed = WaitAllowedMs(assoc);
@@ -504,9 +565,15 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
-    const bool cancelled = AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr);
+    bool given_up = false;
+    const bool cancelled =
+        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &given_up);
     rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
     if (cancelled) return TRUE;
+    if (given_up) {
+      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
+      return FALSE;
+    }
     if (*serr != RPC_C_SOCKET_OK) return FALSE;
   }
   return FALSE;

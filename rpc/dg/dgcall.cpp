@@ -58,13 +58,21 @@ unsigned32 body_room(rpc_dg_call_p_t call) {
   return room;
 }
 
+/* How deep the calling thread is in stretches where it must not wait on
+ * a send (rpc__dg_send_waits_forbid). */
+thread_local unsigned32 send_waits_forbidden = 0;
+
+bool send_may_wait() {
+  return send_waits_forbidden == 0;
+}
+
 /* Queues the stub's full element and, with no fack request outstanding,
  * sends it. */
 void queue_full_element(rpc_dg_call_p_t call) {
   rpc__dg_xmitq_append_pp(call);
   if (call->xq.freqs_out == 0) {
     call->xq.blast_size = 1;
-    rpc__dg_call_xmit(call, true);
+    rpc__dg_call_xmit(call, send_may_wait());
   }
   unsigned16 frag = call->xq.tail ? static_cast<unsigned16>(call->xq.tail->fragnum) : 0;
   if (frag != 0 && frag % RPC_C_DG_CANCEL_CHECK_FRAGS == 0) rpc__dg_call_check_and_fwd(call);
@@ -742,14 +750,22 @@ void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status) {
   xq->push = 1;
   rpc__dg_xmitq_append_pp(call);
   for (;;) {
-    if (xq->blast_size > 0) rpc__dg_call_xmit(call, true);
-    if (rpc_g_dg_answer_rest ? rpc_g_dg_answer_rest(call) : !xq->first_unsent) break;
+    if (xq->blast_size > 0) rpc__dg_call_xmit(call, send_may_wait());
+    if ((rpc_g_dg_answer_rest ? rpc_g_dg_answer_rest(call) : !xq->first_unsent) || !send_may_wait()) break;
     peer_wait(call, status, true, false);
     if (*status != rpc_s_ok) break;
   }
   /* A send that failed the call (a disabled socket, a module's refusal)
    * is the push's failure too. */
   if (*status == rpc_s_ok) *status = call->status;
+}
+
+void rpc__dg_send_waits_forbid(void) {
+  send_waits_forbidden++;
+}
+
+void rpc__dg_send_waits_allow(void) {
+  if (send_waits_forbidden > 0) send_waits_forbidden--;
 }
 
 void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status) {

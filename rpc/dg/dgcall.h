@@ -241,7 +241,18 @@ boolean32 rpc__dg_call_recvq_insert(rpc_dg_call_p_t call, rpc_dg_recvq_elt_p_t r
 
 /* The stub's data path. */
 void rpc__dg_call_transmit_int(rpc_dg_call_p_t call, rpc_iovector_p_t data, unsigned32 *status);
+/* Queues the call's last fragment and sends; waits on the peer (window
+ * room, facks) until everything has gone at least once, unless the thread
+ * must not wait on a send (below): then what did not go is left to the
+ * call's retransmission. */
 void rpc__dg_call_xmitq_push(rpc_dg_call_p_t call, unsigned32 *status);
+/* From rpc__dg_send_waits_forbid to the matching rpc__dg_send_waits_allow
+ * (they nest) the calling thread never waits on a send: the listener's
+ * dispatch, and whatever runs holding locks every call needs. A send to a
+ * full socket goes no further (what did not go is the retransmission's to
+ * send), and pushing a call's data does not wait on its peer. */
+void rpc__dg_send_waits_forbid(void);
+void rpc__dg_send_waits_allow(void);
 void rpc__dg_call_receive_int(rpc_dg_call_p_t call, rpc_iovector_elt_t *data, unsigned32 *status);
 
 /* The call vector's slots, thin wrappers over the data path above taking

@@ -23,6 +23,7 @@
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
+#include "rpc/uuid.h"
 
 namespace {
 
@@ -160,29 +161,31 @@ void ccall_setup(rpc_dg_ccall_p_t ccall, rpc_if_rep_p_t ifspec, unsigned32 opnum
     rpc_dg_scall_p_t scall = ccall->cbk_scall;
     seq = scall->c.high_seq + 1;
     scall->c.high_seq = seq;
-  } else {
+  } else if (ccall->ccte) {
     seq = ccall->ccte->seq++;
+  } else {
+    /* An activity of its own: its first and only call. */
+    seq = 0;
   }
   xq->hdr.seq = seq;
   ccall->c.high_seq = seq;
   *status = rpc_s_ok;
 }
 
-/* The address under which the calls no thread waits in keep their
- * activities: one set of activities for all their peers, so that calls to
- * many addresses (a server's questions to a crowd of clients) hold no more
- * of them than are under way at once. */
-rpc_addr_t &any_peer() {
-  static rpc_addr_t none{};
-  return none;
+/* A call's activity of its own, kept in no table: a random one, which
+ * no other peer can learn from calls made before it. */
+void own_activity(rpc_dg_ccall_p_t ccall) {
+  uuid_t *act = &ccall->c.xq.hdr.actuid;
+  if (!uuid__create_random(act)) rpc__dg_cct_new_actid(act);
+  ccall->c.actid_hash = rpc__dg_uuid_hash(act);
+  ccall->c.xq.hdr.ahint = 0xFFFF;
 }
 
 /* A new call on the binding, locked, with the caller's reference; its
- * activity one kept for the binding's peer, or for activity_peer when
- * given. */
+ * activity one kept for the binding's peer, or one of its own
+ * (own_activity) with own, and for a server's question to its client. */
 rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall, rpc_if_rep_p_t ifspec,
-                             unsigned32 opnum, unsigned32 options, unsigned32 *status,
-                             rpc_addr_p_t activity_peer = nullptr) {
+                             unsigned32 opnum, unsigned32 options, unsigned32 *status, bool own = false) {
   rpc_dg_sock_pool_elt_p_t sp = nullptr;
   if (scall) {
     /* A callback goes out through the socket its server call came in on. */
@@ -212,7 +215,10 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall
     scall->cbk_ccall = ccall;
     rpc__dg_call_reference(&ccall->c);
   } else {
-    rpc__dg_cct_get(h->c.auth_info, ccall, activity_peer ? activity_peer : h->c.rpc_addr);
+    if (own || (h->flags & RPC_C_DG_BH_IS_WAY_BINDING))
+      own_activity(ccall);
+    else
+      rpc__dg_cct_get(h->c.auth_info, ccall, h->c.rpc_addr);
     ccall->c.rq.window_size = sp->rcvbuf < 24576 ? 8 : 16;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 3,
@@ -542,6 +548,13 @@ void end_call(rpc_dg_ccall_p_t ccall, bool waited) {
       if (c->state == rpc_e_dg_cs_final) rpc__dg_ccall_xmit_ack(ccall);
       go_idle(ccall);
     }
+    /* Its routine has read the answer, and nothing is sent again: the
+     * packets go now, not at the timer's next tick (a crowd's questions
+     * answered quickly would hold two each till then). */
+    if (!waited) {
+      rpc__dg_recvq_free(&c->rq);
+      rpc__dg_xmitq_free(&c->xq, c);
+    }
   }
   if (c->refcnt == 0) RPC_FATAL("(*(&ccall))->c.refcnt > 0");
   release(ccall);
@@ -752,7 +765,7 @@ rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_i
     return nullptr;
   }
   RPC_DG_STATS_INCR(calls_sent);
-  rpc_dg_ccall_p_t ccall = ccall_alloc(h, nullptr, ifspec, opnum, options, status, &any_peer());
+  rpc_dg_ccall_p_t ccall = ccall_alloc(h, nullptr, ifspec, opnum, options, status, true);
   if (!ccall) return nullptr;
   rpc__dg_ccallt_insert(ccall);
   rpc_dg_call_p_t c = &ccall->c;
@@ -769,10 +782,13 @@ rpc_dg_ccall_p_t rpc__dg_ccall_begin_unwaited(rpc_dg_binding_client_p_t h, rpc_i
   ccall->unwaited.done = done;
   ccall->unwaited.arg = arg;
   c->signalled = unwaited_signalled;
-  /* One fragment goes at once, and nothing waits for its window: the
-   * call's timer sends it again as for any call. */
+  /* One fragment goes at once, and nothing waits for its window or for
+   * room in a full socket (the caller may be the listener): what did not
+   * go is sent again as for any call, at the answer to the call's ping. */
+  rpc__dg_send_waits_forbid();
   rpc__dg_call_transmit_int(c, request, status);
   if (*status == rpc_s_ok) rpc__dg_call_xmitq_push(c, status);
+  rpc__dg_send_waits_allow();
   if (*status == rpc_s_ok) {
     rpc__dg_ccall_reset_ping(ccall, RPC_C_DG_FIRST_PING_WAIT);
     rpc__dg_call_set_state(c, rpc_e_dg_cs_recv);
@@ -793,6 +809,10 @@ void rpc__dg_ccall_end_unwaited(rpc_dg_ccall_p_t ccall) {
 
 void rpc__dg_ccall_run_done(void) {
   UnwaitedCalls &u = unwaited_calls();
+  if (u.count.load(std::memory_order_acquire) == 0) return;
+  /* The routines run where a thread must not wait on a send (the
+   * listener, the timer): what they send goes without waiting. */
+  rpc__dg_send_waits_forbid();
   while (u.count.load(std::memory_order_acquire) > 0) {
     rpc_dg_ccall_p_t ccall = unwaited_take();
     if (!ccall) break;
@@ -808,6 +828,7 @@ void rpc__dg_ccall_run_done(void) {
     RPC_DG_CALL_UNLOCK(c);
     if (over) done(ccall, arg);
   }
+  rpc__dg_send_waits_allow();
 }
 
 rpc_dg_scall_p_t rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall) {

@@ -136,11 +136,12 @@ void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
  * A server asks its clients who they are without a thread per question:
  * rpc__dg_ccall_begin_unwaited (global mutex held) starts a call on the
  * binding (a new one, with no call under way) and sends its request, of
- * one fragment, at once, without waiting for anything (its answer must
- * come in one packet too: a fragment fails the call); the listener and
- * the call's timer then drive it as they drive any call (resending,
- * pinging, timing out at the binding's call time-out), and a give-up
- * (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its
+ * one fragment, at once, without waiting for anything (nor for room in a
+ * full socket: what did not go is sent again as a lost packet is; its
+ * answer must come in one packet too: a fragment fails the call); the
+ * listener and the call's timer then drive it as they drive any call
+ * (resending, pinging, timing out at the binding's call time-out), and a
+ * give-up (rpc__dg_ccall_give_up) ends it as any call's. Once it is over (its
  * answer whole, or failed), done(ccall, arg) runs, with no lock held, on
  * the thread that saw it end: the listener after the packet's dispatch,
  * the timer thread after the call's tick, or whoever calls
@@ -149,13 +150,16 @@ void rpc__dg_ccall_give_up(rpc_dg_ccall_p_t ccall, unsigned32 status);
  * global mutex and the call's lock, and ends the call with
  * rpc__dg_ccall_end_unwaited, which lets go of the caller's reference
  * (the call unlocked); the binding, which does not keep the call, is freed
- * after, without the global mutex. Such calls take their activities from
- * one set shared by all their peers, so that calls to many addresses hold
- * no more activities than are under way at once. What a signal would have
- * a waiting thread do (send a blast queued for it: the request again,
- * after a nocall or the timer's retransmission) is done at the signal. The
- * call comes back unlocked with the caller's reference (a send
- * that failed at once is its routine's to learn), or null with a status
+ * after, without the global mutex. Each such call has an activity of its
+ * own, random and kept in no table: no peer learns from one call the
+ * activity of another, and calls to many addresses hold no activities
+ * once over. A binding bound to its server instance (a server's question
+ * to its client is) takes answers from its address and port alone. What
+ * a signal would have a waiting thread do (send a blast queued for it:
+ * the request again, after a nocall or the timer's retransmission) is
+ * done at the signal. The call comes back unlocked with the caller's
+ * reference (a send that failed at once is its routine's to learn), or
+ * null with a status
  * when it cannot start (no packet reservation to be had: nothing waits
  * for one). A routine takes the global mutex first: a caller that began
  * the call holding it has finished its own bookkeeping by then. */

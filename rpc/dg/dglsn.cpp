@@ -328,10 +328,14 @@ boolean32 dispatch(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
 }  // namespace
 
 boolean32 rpc__dg_dispatch_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
+  /* Every other call waits for the listener: it never waits on a send (a
+   * packet a full socket did not take is the retransmission's). */
+  rpc__dg_send_waits_forbid();
   const boolean32 result = dispatch(sp, rqe);
   /* An answer (or a reject, a fault) that ended a call no thread waits in
    * is taken up here, no lock held. */
   rpc__dg_ccall_run_done();
+  rpc__dg_send_waits_allow();
   return result;
 }
 

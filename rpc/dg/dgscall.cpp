@@ -6,6 +6,9 @@
 
 #include <string.h>
 
+#include <new>
+#include <unordered_map>
+
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
 #include "rpc/compeer.h"
@@ -18,11 +21,26 @@
 #include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/convstub.h"
+#include "rpc/peerlimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 #include "rpc/uuid.h"
+
+unsigned32 rpc_g_peer_max_activities = 256;
+
+/* What one host's activities hold of the table: how many entries, and
+ * which, the least recently started call's first. */
+struct rpc_dg_sct_host_t {
+  unsigned8 key[RPC_C_PEER_HOST_BYTES] = {};
+  unsigned32 key_len = 0;
+  unsigned32 count = 0;
+  rpc_dg_sct_elt_p_t oldest = nullptr, newest = nullptr;
+  /* The last search for an entry to give up that found none of this
+   * host's. */
+  unsigned32 passed = 0;
+};
 
 namespace {
 
@@ -58,11 +76,32 @@ constexpr unsigned kMaxEntryRefs = 200;
  * it is orphaned, in scaled seconds, when its knob sets no shorter time. */
 constexpr unsigned32 kMaxInitWait = 30;
 
+/* A host as the table knows it: the bytes that name it (rpc/compeer.h),
+ * so that the table counts hosts without keeping their entries of the
+ * per-host accounting alive for its entries at rest. */
+struct HostKey {
+  unsigned32 len = 0;
+  unsigned8 bytes[RPC_C_PEER_HOST_BYTES] = {};
+  bool operator==(const HostKey &o) const { return len == o.len && memcmp(bytes, o.bytes, len) == 0; }
+};
+
+struct HostKeyHash {
+  size_t operator()(const HostKey &k) const {
+    size_t h = 1469598103934665603ull;
+    for (unsigned32 i = 0; i < k.len; ++i) h = (h ^ k.bytes[i]) * 1099511628211ull;
+    return h;
+  }
+};
+
 struct Sct {
   rpc_dg_sct_elt_p_t buckets[RPC_C_DG_SCT_SIZE] = {};
   unsigned32 count = 0;
   rpc_timer_t timer{};
   bool timer_running = false;
+  /* The hosts holding entries (a record's address stays while it is in
+   * the map), and the searches for an entry to give up so far. */
+  std::unordered_map<HostKey, rpc_dg_sct_host_t, HostKeyHash> hosts;
+  unsigned32 searches = 0;
 };
 
 Sct &sct() {
@@ -237,8 +276,85 @@ bool sender_usable(rpc_dg_recvq_elt_p_t rqe) {
   return true;
 }
 
+/* ---- Each host's share of the table ---- */
+
+unsigned32 host_share() {
+  return rpc_g_peer_max_activities > 0 ? rpc_g_peer_max_activities : 1;
+}
+
+HostKey host_key(const rpc_addr_t *addr) {
+  HostKey k;
+  if (addr) k.len = rpc__peer_host_bytes(addr, k.bytes);
+  return k;
+}
+
+/* The record of addr's host, or null while it holds no entry. */
+rpc_dg_sct_host_t *host_of(const rpc_addr_t *addr) {
+  auto it = sct().hosts.find(host_key(addr));
+  return it == sct().hosts.end() ? nullptr : &it->second;
+}
+
+/* The entry counts in the share of addr's host, as its least recently
+ * used; false, nothing changed, when no memory is to be had for that. */
+bool host_join(rpc_dg_sct_elt_p_t e, const rpc_addr_t *addr) {
+  const HostKey k = host_key(addr);
+  rpc_dg_sct_host_t *h;
+  try {
+    h = &sct().hosts[k];
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (h->count == 0) {
+    memcpy(h->key, k.bytes, k.len);
+    h->key_len = k.len;
+  }
+  h->count++;
+  e->host = h;
+  e->host_older = h->newest;
+  e->host_newer = nullptr;
+  if (h->newest)
+    h->newest->host_newer = e;
+  else
+    h->oldest = e;
+  h->newest = e;
+  return true;
+}
+
+void host_unlink(rpc_dg_sct_elt_p_t e) {
+  rpc_dg_sct_host_t *h = e->host;
+  (e->host_older ? e->host_older->host_newer : h->oldest) = e->host_newer;
+  (e->host_newer ? e->host_newer->host_older : h->newest) = e->host_older;
+  e->host_older = e->host_newer = nullptr;
+}
+
+/* A new call starts on the entry: it is its host's most recently used. */
+void host_touch(rpc_dg_sct_elt_p_t e) {
+  e->used = rpc__clock_stamp();
+  rpc_dg_sct_host_t *h = e->host;
+  if (!h || h->newest == e) return;
+  host_unlink(e);
+  e->host_older = h->newest;
+  h->newest->host_newer = e;
+  h->newest = e;
+}
+
+/* The entry leaves its host's share; a host holding none is forgotten. */
+void host_leave(rpc_dg_sct_elt_p_t e) {
+  rpc_dg_sct_host_t *h = e->host;
+  if (!h) return;
+  host_unlink(e);
+  e->host = nullptr;
+  if (--h->count == 0) {
+    HostKey k;
+    k.len = h->key_len;
+    memcpy(k.bytes, h->key, h->key_len);
+    sct().hosts.erase(k);
+  }
+}
+
 /* Frees an entry no longer linked into the table. */
 void scte_free(rpc_dg_sct_elt_p_t e) {
+  host_leave(e);
   if (e->key_info) rpc__key_info_release(&e->key_info);
   if (e->client) rpc__dg_client_release(e->client);
   rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
@@ -251,21 +367,113 @@ bool scte_at_rest(rpc_dg_sct_elt_p_t e) {
   return e->refcnt == 1 && !(e->client && e->client->rundown);
 }
 
-/* A full table makes room for a new activity by freeing its oldest entry
- * at rest; false when every entry is in use. */
-bool sct_make_room(void) {
-  rpc_dg_sct_elt_p_t *oldest = nullptr;
-  for (auto &head : sct().buckets)
-    for (rpc_dg_sct_elt_p_t *pp = &head; *pp; pp = &(*pp)->next)
-      if (scte_at_rest(*pp) && (!oldest || static_cast<signed32>((*pp)->timestamp - (*oldest)->timestamp) < 0))
-        oldest = pp;
-  if (!oldest) return false;
-  rpc_dg_sct_elt_p_t e = *oldest;
-  *oldest = e->next;
-  RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_sct_get) table full, oldest idle activity %s freed\n",
-                                         rpc__uuid_string(&e->actid)));
-  scte_free(e);
+/* How the final call's client takes its answer (the call locked): counted
+ * from when the call last went final. */
+rpc_peer_pace_t *answer_pace(rpc_dg_scall_p_t scall) {
+  if (scall->answer_since != scall->c.state_timestamp) {
+    scall->answer_since = scall->c.state_timestamp;
+    rpc__peer_pace_start(&scall->answer_pace, scall->answer_since);
+  }
+  return &scall->answer_pace;
+}
+
+/* Is the final call's answer with its client but for its last fragment
+ * (all sent, the rest acknowledged): nothing is left to take but the
+ * acknowledgement? */
+bool answer_taken(const rpc_dg_scall_p_t sc) {
+  const rpc_dg_xmitq_t &xq = sc->c.xq;
+  return !xq.first_unsent && xq.head == xq.tail;
+}
+
+/* May the call go with its entry: no thread holds it (no manager runs it,
+ * nor waits to), and it is idle, or, with answers, final, its answer
+ * taken but for its acknowledgement or its client stalled in taking it
+ * (a client that keeps taking it is never given up for another)? */
+bool call_may_go(rpc_dg_scall_p_t sc, bool answers) {
+  RPC_DG_CALL_LOCK(&sc->c);
+  const unsigned32 state = sc->c.state;
+  const bool may = !(sc->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) &&
+                   (state == rpc_e_dg_cs_idle ||
+                    (answers && state == rpc_e_dg_cs_final &&
+                     (answer_taken(sc) || rpc__peer_pace_stalled(answer_pace(sc), rpc__clock_stamp()))));
+  RPC_DG_CALL_UNLOCK(&sc->c);
+  return may;
+}
+
+/* May the entry be given up for another activity: nothing refers to it
+ * but the table and its calls (no question out, no thread asking), and
+ * each of them may go (above)? Global mutex held: no call of the entry
+ * starts meanwhile. */
+bool scte_may_go(rpc_dg_sct_elt_p_t e, bool answers) {
+  if (e->client && e->client->rundown) return false;
+  unsigned32 linked = e->scall ? 1 : 0;
+  for (rpc_dg_scall_p_t m = e->maybe_chain; m; m = reinterpret_cast<rpc_dg_scall_p_t>(m->c.next)) linked++;
+  if (e->refcnt != 1 + linked) return false;
+  if (e->scall && !call_may_go(e->scall, answers)) return false;
+  for (rpc_dg_scall_p_t m = e->maybe_chain; m; m = reinterpret_cast<rpc_dg_scall_p_t>(m->c.next))
+    if (!call_may_go(m, answers)) return false;
   return true;
+}
+
+/* The host's least recently used entry that may go: one at rest or
+ * whose calls are idle first, else one whose answer waits for its
+ * acknowledgement (a client that got it loses nothing; one that did not
+ * sends its request again as a new call). */
+rpc_dg_sct_elt_p_t oldest_that_may_go(const rpc_dg_sct_host_t *h) {
+  for (bool answers : {false, true})
+    for (rpc_dg_sct_elt_p_t e = h->oldest; e; e = e->host_newer)
+      if (scte_may_go(e, answers)) return e;
+  return nullptr;
+}
+
+/* The entry to give up for a new activity of the host `taker` (null
+ * while it holds none): with own, one of the taker's; otherwise one of
+ * the host holding the most among those that hold more than the taker
+ * (among hosts holding as many, the one whose least recently used entry
+ * is oldest), or at last one of the taker's own. Null when none may go. */
+rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
+  Sct &t = sct();
+  const unsigned32 search = ++t.searches;
+  const unsigned32 holds = taker ? taker->count : 0;
+  for (;;) {
+    rpc_dg_sct_host_t *best = nullptr;
+    if (own) {
+      best = taker && taker->passed != search ? taker : nullptr;
+    } else {
+      for (auto &kv : t.hosts) {
+        rpc_dg_sct_host_t *h = &kv.second;
+        if (h->passed == search || !h->oldest || (h != taker && h->count <= holds)) continue;
+        if (!best || h->count > best->count ||
+            (h->count == best->count && static_cast<signed32>(h->oldest->used - best->oldest->used) < 0))
+          best = h;
+      }
+    }
+    if (!best) return nullptr;
+    if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(best)) return e;
+    best->passed = search;
+  }
+}
+
+/* Gives the entry up (it may go, above): its calls are orphaned, their
+ * answers' packets freed at once (their timers free the calls), and the
+ * entry leaves the table. */
+void scte_give_up(rpc_dg_sct_elt_p_t e) {
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
+                 ("(rpc__dg_sct_get) activity %s given up for a new one\n", rpc__uuid_string(&e->actid)));
+  for (;;) {
+    rpc_dg_scall_p_t sc = e->scall ? e->scall : e->maybe_chain;
+    if (!sc) break;
+    RPC_DG_CALL_LOCK(&sc->c);
+    rpc__dg_scall_orphan_call(sc);
+    rpc__dg_xmitq_free(&sc->c.xq, &sc->c);
+    RPC_DG_CALL_UNLOCK(&sc->c);
+  }
+  for (rpc_dg_sct_elt_p_t *pp = &sct().buckets[e->ahint]; *pp; pp = &(*pp)->next)
+    if (*pp == e) {
+      *pp = e->next;
+      break;
+    }
+  scte_free(e);
 }
 
 }  // namespace
@@ -359,6 +567,11 @@ unsigned32 rpc__dg_sct_count(void) {
   return sct().count;
 }
 
+unsigned32 rpc__dg_sct_host_count(const rpc_addr_t *addr) {
+  const rpc_dg_sct_host_t *h = host_of(addr);
+  return h ? h->count : 0;
+}
+
 void rpc__dg_sct_reference(rpc_dg_sct_elt_p_t scte) {
   /* The callers keep an entry below kMaxEntryRefs plus the few transient
    * references of the threads working on it. */
@@ -378,18 +591,41 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint
 }
 
 rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
-                                   const uuid_t *if_id, unsigned32 opnum) {
+                                   const uuid_t *if_id, unsigned32 opnum, const rpc_addr_t *from) {
   if (rpc_dg_sct_elt_p_t e = rpc__dg_sct_lookup(actid, probe_hint)) return e;
   if (!rpc__dg_sct_admits(if_id, opnum)) return nullptr;
-  /* A full table gives up its oldest idle activity: strangers filling it
-   * must not lock every client out for the entries' idle age. */
-  if (sct().count >= RPC_C_DG_SCT_MAX_ENTRIES && !sct_make_room()) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming max_act\n"));
-    return nullptr;
+  /* A host at its share makes room among its own entries: one host, or
+   * one address, starting activities without end holds no more of the
+   * table, and costs no other host its entries. */
+  rpc_dg_sct_host_t *host = host_of(from);
+  if (host && host->count >= host_share()) {
+    rpc_dg_sct_elt_p_t victim = sct_victim(host, true);
+    if (!victim) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) the host holds its share of activities\n"));
+      return nullptr;
+    }
+    scte_give_up(victim);
+  }
+  /* A full table: a crowd of hosts filling it gives way first, its
+   * entries that wait on nothing but their clients; a client's new
+   * activity is never locked out by entries at rest, cached idle calls
+   * or answers never acknowledged. */
+  if (sct().count >= RPC_C_DG_SCT_MAX_ENTRIES) {
+    rpc_dg_sct_elt_p_t victim = sct_victim(host_of(from), false);
+    if (!victim) {
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_sct_get) overcoming max_act\n"));
+      return nullptr;
+    }
+    scte_give_up(victim);
   }
   unsigned32 bucket = probe_bucket(actid, probe_hint);
   auto *e = static_cast<rpc_dg_sct_elt_p_t>(rpc__mem_alloc(sizeof(rpc_dg_sct_elt_t), RPC_C_MEM_DG_SCTE));
   memset(e, 0, sizeof *e);
+  if (!host_join(e, from)) {
+    rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
+    return nullptr;
+  }
+  e->used = rpc__clock_stamp();
   e->actid = *actid;
   e->ahint = static_cast<unsigned16>(bucket);
   e->high_seq = seq - 1;
@@ -477,6 +713,7 @@ rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_
     scall = rpc__dg_scall_alloc(scte, sp, rqe);
   }
   if (!maybe || RPC_DG_SEQ_IS_LT(scte->high_seq, s)) scte->high_seq = s;
+  host_touch(scte);
   return scall;
 }
 
@@ -506,6 +743,10 @@ rpc_binding_rep_p_t rpc__dg_sct_make_way_binding(rpc_dg_sct_elt_p_t scte, unsign
     return nullptr;
   }
   reinterpret_cast<rpc_dg_binding_client_p_t>(b)->flags |= RPC_C_DG_BH_IS_WAY_BINDING;
+  /* The question is the client's at that address and port alone: an
+   * answer from anywhere else (anyone may send one, naming the question's
+   * activity) is dropped, as for any call bound to its server. */
+  b->bound_server_instance = 1;
   b->timeout = rpc__mgmt_inq_default_com_timeout();
   /* The question takes no longer than a request may stay silent (knob 10
    * taken as 9): a client that answers with workings would otherwise keep
@@ -630,6 +871,7 @@ void rpc__dg_sct_fork_handler(unsigned32 stage) {
   if (stage != 3) return;
   for (auto &head : sct().buckets) head = nullptr;
   sct().count = 0;
+  sct().hosts.clear();
   sct().timer_running = false;
 }
 
@@ -857,6 +1099,10 @@ void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
   }
   rpc_binding_rep_p_t b = &shand->c;
   rpc__binding_free(&b, &st);
+}
+
+void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes) {
+  rpc__peer_pace_moved(answer_pace(scall), bytes, rpc__clock_stamp());
 }
 
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {

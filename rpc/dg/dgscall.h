@@ -14,6 +14,7 @@
 #include "rpc/dg/dgbudget.h"
 #include "rpc/dg/dgcall.h"
 #include "rpc/dg/dgpkt.h"
+#include "rpc/compeer.h"
 #include "rpc/dg/dgsock.h"
 #include "rpc/rpcbase.h"
 
@@ -95,6 +96,13 @@ typedef struct rpc_dg_sct_elt_t {
   /* The binding through which its client is asked who it is while a
    * question is out (only compared: rpc/dg/dgwait.h); null otherwise. */
   pointer_t way_binding;
+  /* The host whose request made it, whose share of the table it counts
+   * in (its record in the table), and its place among that host's
+   * entries, the least recently started call's first; when its last call
+   * started. */
+  struct rpc_dg_sct_host_t *host;
+  struct rpc_dg_sct_elt_t *host_older, *host_newer;
+  rpc_clock_t used;
 } rpc_dg_sct_elt_t, *rpc_dg_sct_elt_p_t;
 
 typedef struct rpc_dg_scall_t {
@@ -126,12 +134,25 @@ typedef struct rpc_dg_scall_t {
   /* Its question out, while its client is asked (RPC_C_DG_SCALL_ASKING;
    * the question table's, under the global mutex). */
   struct rpc_dg_question_t *question;
+  /* How its client takes its answer in the final state (its facks), from
+   * when the call went final (answer_since): an answer still taken is
+   * never given up with its activity's entry. */
+  rpc_peer_pace_t answer_pace;
+  rpc_clock_t answer_since;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */
 rpc_dg_sct_elt_p_t rpc__dg_sct_lookup(const uuid_t *actid, unsigned32 probe_hint);
+/* A new activity's entry counts in the share of the host that sent its
+ * first request (from): at most rpc_g_peer_max_activities entries per
+ * host, RPC_C_DG_SCT_MAX_ENTRIES in all. A host at its share gives up
+ * its own oldest entry whose calls run no manager for the new one; a full
+ * table gives up such an entry of the host holding the most, when that
+ * host holds more than the new activity's host does (or of the new
+ * activity's host itself): its calls are orphaned and the place goes to
+ * the new activity. Null when no entry may go so. */
 rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, unsigned32 seq,
-                                   const uuid_t *if_id, unsigned32 opnum);
+                                   const uuid_t *if_id, unsigned32 opnum, const rpc_addr_t *from);
 /* Adds a reference (below 255) / drops one (timestamping the entry when
  * only the table's is left). */
 void rpc__dg_sct_reference(rpc_dg_sct_elt_p_t scte);
@@ -159,6 +180,8 @@ void rpc__dg_sct_way_answered(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b);
 void rpc__dg_sct_timer(pointer_t arg);
 unsigned32 rpc__dg_sct_count(void);
+/* The entries that count in the share of addr's host. */
+unsigned32 rpc__dg_sct_host_count(const rpc_addr_t *addr);
 /* May a new activity of the interface's operation have an entry? (A few
  * interfaces' other operations never make one.) */
 boolean32 rpc__dg_sct_admits(const uuid_t *if_id, unsigned32 opnum);
@@ -193,6 +216,9 @@ void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
  * handed over as waiting, the call threads learn it. */
 void rpc__dg_scall_ready(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
+/* The final call's client took bytes more of its answer (a fack; the call
+ * locked). */
+void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes);
 /* Points the call's client host (c.c.peer) at the host of its client
  * address, after the address changed (a new call on the activity, a
  * relayed request's real client). */

@@ -188,6 +188,13 @@ void do_quit_body(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
   xmit_cancel_quack(scall, c->c.queued_cancels, (c->c.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) != 0);
 }
 
+/* The bytes of the transmit queue's fragments not yet acknowledged. */
+unsigned32 queued_bytes(const rpc_dg_xmitq_t *xq) {
+  unsigned32 n = 0;
+  for (rpc_dg_xmitq_elt_p_t e = xq->head; e; e = e->next) n += e->body_len;
+  return n;
+}
+
 /* The server call of a ping, ack, quit or fack: the entry's call of that
  * sequence, locked, or null. */
 rpc_dg_scall_p_t find_scall(rpc_dg_recvq_elt_p_t rqe) {
@@ -568,7 +575,7 @@ unsigned32 rpc__dg_do_request(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t 
     }
     /* Nor while its host has all its questions out, if it needs one. */
     if (!rpc__dg_question_room(rqe)) return 1;
-    scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum);
+    scte = rpc__dg_sct_get(&hdrp->actuid, hdrp->ahint, hdrp->seq, &hdrp->if_id, hdrp->opnum, &rqe->from.a);
   }
   if (!scte) return 1;
   rpc_dg_scall_p_t scall = rpc__dg_sct_inq_scall(scte, rqe);
@@ -731,7 +738,12 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
       if (scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
         boolean32 sent_any = false;
         scall->c.last_rcv_timestamp = rpc__clock_stamp();
+        const unsigned32 before = queued_bytes(&scall->c.xq);
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
+        /* What the client takes of a final answer keeps it from being
+         * given up for another activity. */
+        const unsigned32 after = queued_bytes(&scall->c.xq);
+        if (scall->c.state == rpc_e_dg_cs_final && before > after) rpc__dg_scall_answer_moved(scall, before - after);
       } else if (scall && scall->cbk_ccall) {
         /* Perhaps a fack for the request of a callback the manager makes:
          * the server call is the outer lock of the pair, and the callback's

@@ -495,11 +495,13 @@ TEST_F(PacedPools, ACallIsGivenUpOnlyForACallThatTakesItsThreadAndARefusalCostsN
   rpc_server_set_thread_pool_qlen(nullptr, 0, &status);
 }
 
-// Stalled calls of one host hold at most a quarter of the pool's threads
+// Calls waiting on one host hold at most a quarter of the pool's threads
 // (two of eight): that host's further calls waiting on it then wait apart,
-// while its whole requests run, and so do other hosts' calls. Its call
-// whose peer moves again lets the call held back run. A host two of whose
-// stalled calls wait for their answers to be taken has all its calls wait.
+// while its whole requests run, and so do other hosts' calls. A call whose
+// peer moves again still holds its host's place (a host moving data on many
+// connections at once takes no more); one that ends lets the call held
+// back run. A host two of whose calls wait for their answers to be taken
+// has all its calls wait.
 TEST_F(PacedPools, StalledCallsOfOneHostHoldAQuarterOfThePoolAndItsFurtherCallsWait) {
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = nullptr;
   unsigned32 status;
@@ -512,6 +514,9 @@ TEST_F(PacedPools, StalledCallsOfOneHostHoldAQuarterOfThePoolAndItsFurtherCallsW
   for (TestCall *t : {&c_answer[0], &c_answer[1], &c_ready}) t->head.peer = host(4);
   for (TestCall *t : {&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &c_answer[0], &c_answer[1], &c_ready})
     t->gate = &gate;
+  std::atomic<bool> a_ends{false}, c_ends{false};
+  a_wait[0].gate = &a_ends;
+  c_answer[0].gate = &c_ends;
   ASSERT_EQ(invoke(&a_wait[0], 0, true), rpc_s_ok);
   ASSERT_EQ(invoke(&a_wait[1], 0, true), rpc_s_ok);
   for (TestCall &t : c_answer) {
@@ -530,9 +535,11 @@ TEST_F(PacedPools, StalledCallsOfOneHostHoldAQuarterOfThePoolAndItsFurtherCallsW
   ASSERT_TRUE(eventually([&] { return a_ready.started && b_wait.started; }));
   EXPECT_FALSE(a_wait[2].started);
   Move({&a_wait[0]});
+  EXPECT_FALSE(eventually([&] { return a_wait[2].started.load(); }, 200)) << "a host moving data took more";
+  a_ends = true;
   EXPECT_TRUE(eventually([&] { return a_wait[2].started.load(); }));
   EXPECT_TRUE(a_wait[2].was_queued);
-  Move({&c_answer[0]});
+  c_ends = true;
   EXPECT_TRUE(eventually([&] { return c_ready.started.load(); }));
   Finish({&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &c_answer[0], &c_answer[1], &c_ready});
 }

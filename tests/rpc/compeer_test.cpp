@@ -47,6 +47,16 @@ TEST_F(Peer, OneEntryPerHostWhateverThePortAndGoneWithItsLastReference) {
   EXPECT_NE(p1, q);
   EXPECT_TRUE(rpc__peer_same_host(&a1, &a2));
   EXPECT_FALSE(rpc__peer_same_host(&a1, &b));
+  // The bytes that name a host, for tables that count hosts without
+  // entries: the family, then the address, never the port.
+  unsigned8 k1[RPC_C_PEER_HOST_BYTES], k2[RPC_C_PEER_HOST_BYTES], kb[RPC_C_PEER_HOST_BYTES];
+  const unsigned8 named[] = {AF_INET, 0, 127, 0, 0, 2};
+  ASSERT_EQ(rpc__peer_host_bytes(&a1, k1), sizeof named);
+  EXPECT_EQ(memcmp(k1, named, sizeof named), 0);
+  ASSERT_EQ(rpc__peer_host_bytes(&a2, k2), sizeof named);
+  EXPECT_EQ(memcmp(k2, named, sizeof named), 0);
+  ASSERT_EQ(rpc__peer_host_bytes(&b, kb), sizeof named);
+  EXPECT_NE(memcmp(kb, named, sizeof named), 0);
   EXPECT_EQ(rpc__peer_entries(), before + 2);
   rpc__peer_release(&p1);
   EXPECT_EQ(p1, nullptr);

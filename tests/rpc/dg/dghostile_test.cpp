@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,8 +298,11 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // Hands a datagram to the server as its listener would, as sent from
   // `from` (an address no socket of this process can send from); false
   // when the receiver's checks drop it. The call's answers go to
-  // `answer_to` when given, as if the checks had let that address by.
-  bool inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from, const rpc_addr_t *answer_to = nullptr) {
+  // `answer_to` when given, as if the checks had let that address by. To
+  // the socket `to` when given (the server's client socket), else to the
+  // server's.
+  bool inject(const std::vector<uint8_t> &bytes, const rpc_addr_t &from, const rpc_addr_t *answer_to = nullptr,
+              rpc_dg_sock_pool_elt_p_t to = nullptr) {
     rpc_dg_recvq_elt_p_t rqe = rpc__dg_pkt_alloc_rqe();
     if (!rqe) return false;
     memcpy(rqe->pkt, bytes.data(), bytes.size());
@@ -309,7 +313,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       return false;
     }
     if (answer_to) rqe->from.a = *answer_to;
-    rpc_dg_sock_pool_elt_p_t sp = server_sock();
+    rpc_dg_sock_pool_elt_p_t sp = to ? to : server_sock();
     if (!sp) {
       ADD_FAILURE() << "the server's socket has left the listener";
       rpc__dg_pkt_free_rqe(rqe, nullptr);
@@ -572,6 +576,26 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   // Questions out (their calls' clients asked who they are).
   static unsigned32 questions_out() { return rpc__dg_questions_out(); }
 
+  // The entries of the activity table, in all and in the share of addr's
+  // host; whether the test's activity act has one.
+  static unsigned32 table_entries() { return usage().entries; }
+  static unsigned32 table_share(const rpc_addr_t &addr) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__dg_sct_host_count(&addr);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
+  static bool has_entry(uint32_t act) {
+    std::vector<uint8_t> b = request_hdr(act, 1, 0).bytes();
+    uuid_t id;
+    memcpy(&id, &b[40], sizeof id);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF);
+    if (scte) rpc__dg_sct_release(scte);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return scte != nullptr;
+  }
+
   // Unanswered questions from a crowd of `hosts` addresses (127.0.0.2
   // on), each host at its question limit, as question_flood sends them;
   // the crowd stays for the row's checks.
@@ -710,6 +734,87 @@ void large_answers_from_afar(DgHostile &t, uint32_t n, uint32_t first_act, unsig
   t.pass(rpc_g_peer_stall_seconds + 1);
   t.all_served_at_once("beside the unacknowledged answers");
   t.drain(t.remote);
+}
+
+// The activity table filled with new activities, none of which runs a
+// manager by the time the normal client comes: each row's last activity
+// has its entry (the newest takes the place of an old one), and every kind
+// of normal call, a new client's first one among them, is answered at
+// once with the clock standing still (before, such entries held the table
+// for their idle age, or their answers' wait for an acknowledgement).
+
+// Idempotent requests of 1,100 new activities from one host: it holds its
+// share of the table, its new activities taking the places of its own.
+void one_hosts_activities(DgHostile &t) {
+  constexpr uint32_t kFirst = 0x7c900001, kCount = 1100;
+  for (uint32_t i = 0; i < kCount; i++) {
+    t.send(t.remote, DgHostile::with_body(request_hdr(kFirst + i, 1, RPC_C_DG_PF_IDEMPOTENT)));
+    if (i % 32 == 31) t.settled(t.remote);
+  }
+  t.settled(t.remote);
+  // A thread that read the last request beside the listener may still be
+  // dispatching it.
+  EXPECT_TRUE(eventually([] { return DgHostile::has_entry(kFirst + kCount - 1); }))
+      << "the host's newest activity was refused";
+  EXPECT_EQ(DgHostile::table_share(t.remote.addr), rpc_g_peer_max_activities);
+  // The host's calls the pool queued have run (a full queue would refuse
+  // the normal client's, to be sent again as time goes on).
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  t.all_served_at_once("beside one host's share of the table");
+  t.drain(t.remote);
+}
+
+// 2,000 forged addresses each send an idempotent request of a new
+// activity, while another host's two calls run their managers: the table
+// fills, each newcomer then takes the place of the oldest entry of a host
+// holding the most, never an entry whose call runs.
+void a_crowds_activities(DgHostile &t) {
+  constexpr uint32_t kHeld = 0x7ca00001, kFirst = 0x7cb00001, kCount = 2000;
+  g_hold = true;
+  for (uint32_t i = 0; i < 2; i++)
+    t.send(t.remote, DgHostile::with_body(request_hdr(kHeld + i, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+  ASSERT_TRUE(eventually([] { return g_holding == 2; }));
+  for (uint32_t i = 0; i < kCount; i++)
+    ASSERT_TRUE(t.inject(DgHostile::with_body(request_hdr(kFirst + i, 1, RPC_C_DG_PF_IDEMPOTENT)),
+                         ip_addr(0x7F010000u + i, 4242)));
+  EXPECT_EQ(DgHostile::table_entries(), static_cast<unsigned32>(RPC_C_DG_SCT_MAX_ENTRIES));
+  EXPECT_TRUE(DgHostile::has_entry(kHeld) && DgHostile::has_entry(kHeld + 1))
+      << "an entry whose call runs its manager was given up";
+  EXPECT_TRUE(DgHostile::has_entry(kFirst + kCount - 1)) << "the crowd's newest activity was refused";
+  g_hold = false;
+  ASSERT_TRUE(eventually([] { return g_holding == 0; }));
+  EXPECT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  t.all_served_at_once("beside a crowd filling the table");
+  t.drain(t.remote);
+}
+
+// Eight hosts each start 140 non-idempotent calls of new activities,
+// answer the server's questions about them soundly and never acknowledge
+// the answers: the table fills with answers awaiting their
+// acknowledgements, and gives them up, the oldest of a host holding the
+// most first.
+void answers_never_acknowledged_filling_the_table(DgHostile &t) {
+  t.crowd = DgHostile::other_hosts(8);
+  std::vector<std::unique_ptr<DgHostile::Answerer>> answerers;
+  for (const auto &h : t.crowd) answerers.push_back(std::make_unique<DgHostile::Answerer>(*h, RPC_C_DG_PT_RESPONSE));
+  uint32_t act = 0x7cc00001;
+  for (unsigned round = 0; round < 140; round++) {
+    for (const auto &h : t.crowd) t.send(*h, DgHostile::with_body(request_hdr(act++, 1, 0)));
+    for (size_t k = 0; k < t.crowd.size(); k++) {
+      t.settled(*t.crowd[k], *answerers[k]);
+      // Its question answered, its call taken by the call threads.
+      ASSERT_TRUE(eventually([&] { return DgHostile::host_count(*t.crowd[k], rpc_e_peer_question) == 0; }));
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    // The round's calls have run: the next round's find room in the
+    // pool's queue (refused, they would wait for the clock).
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == t.threads(); }));
+  }
+  EXPECT_TRUE(eventually([&] { return DgHostile::has_entry(act - 1); })) << "the crowd's newest activity was refused";
+  EXPECT_EQ(DgHostile::table_entries(), static_cast<unsigned32>(RPC_C_DG_SCT_MAX_ENTRIES));
+  t.all_served_at_once("beside answers never acknowledged filling the table");
+  answerers.clear();
+  for (const auto &h : t.crowd) t.drain(*h);
 }
 
 const Attack kAttacks[] = {
@@ -1245,6 +1350,16 @@ const Attack kAttacks[] = {
        t.crowd_flood(32);
      },
      70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
+    // The host's share of the table, kept; entries at rest stay until the
+    // table's scan (every 300 s) finds them 600 s old.
+    {"NewActivitiesOfOneHostBeyondItsShareOfTheTable", one_hosts_activities, 70, 256, 256},
+    // The idle calls given up or uncached, the table's entries stay at rest.
+    {"NewActivitiesOfACrowdOfAddressesFillingTheTable", a_crowds_activities, 70, RPC_C_DG_SCT_MAX_ENTRIES,
+     RPC_C_DG_SCT_MAX_ENTRIES},
+    // Each answer is given up 30 s after it went, its call uncached 10 s
+    // later.
+    {"AnswersNeverAcknowledgedToQuestionsAnsweredFromEightHostsFillingTheTable",
+     answers_never_acknowledged_filling_the_table, 70, RPC_C_DG_SCT_MAX_ENTRIES, RPC_C_DG_SCT_MAX_ENTRIES},
     {"UndersizeOversizeAndLyingLengths",
      [](DgHostile &t) {
        std::vector<uint8_t> tiny(20, 4), huge(1700, 4), exact = DgHostile::with_body(
@@ -1911,6 +2026,265 @@ TEST_F(DgTrickle, AtTheBoundTheOldestQuestionOfTheHostHoldingTheMostGivesWay) {
   for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
   drain(most);
   drain(few);
+}
+
+// A question is its client's alone: its answer counts only from the
+// address and port asked. Host A answers its own question soundly, and so
+// learns an activity and a sequence of the server's questions; then, from
+// its own address, it answers for the question asked of host V: on the
+// next sequences of the activity it was asked on, or, as a peer that
+// learnt it on the way, on V's question's own activity. Saying V's
+// sequence is 1 must not run V's call; saying it is far ahead must not keep
+// V's call from running, nor make V's later calls look old. What A sends
+// ends nothing: V's question stays out, V answers it soundly, and V's call
+// runs once, then its next call too.
+TEST_F(DgTrickle, AQuestionIsAnsweredOnlyFromTheAddressAndPortAsked) {
+  struct Case {
+    const char *what;
+    bool on_vs_activity;  // else on the activity A was asked on, its next sequences
+    uint32_t says;        // the sequence A's answers give for V's activity
+    bool as_v;            // sent as from V's address and port (forged)
+  };
+  const Case cases[] = {
+      {"the next sequences of A's question's activity, saying 1", false, 1, false},
+      {"the next sequences of A's question's activity, saying far ahead", false, 1000, false},
+      {"V's question's own activity, saying 1", true, 1, false},
+      {"V's question's own activity, saying far ahead", true, 1000, false},
+      {"the next sequences of A's question's activity from V's address, saying 1", false, 1, true},
+      {"the next sequences of A's question's activity from V's address, saying far ahead", false, 1000, true},
+  };
+  // The socket that asks (the server's client socket), which the pool
+  // keeps.
+  rpc_dg_sock_pool_elt_p_t asking = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(asking, nullptr);
+  rpc_dg_sock_pool_elt_p_t ours = asking;
+  rpc__dg_network_sock_release(&ours);
+  crowd = other_hosts(2);
+  LoopSock &a = *crowd[0], &v = *crowd[1];
+  // The server's question about `about` at the host's socket, and where it
+  // came from.
+  const auto question_at = [](LoopSock &host, uint32_t about, std::vector<uint8_t> *q, sockaddr_in *from) {
+    return eventually([&] {
+      while (host.readable(0)) {
+        socklen_t flen = sizeof *from;
+        q->resize(2048);
+        ssize_t n = recvfrom(host.elt.sock, q->data(), q->size(), 0, reinterpret_cast<sockaddr *>(from), &flen);
+        q->resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (is_question(*q, about)) return true;
+      }
+      return false;
+    });
+  };
+  const auto send_from = [](LoopSock &host, const std::vector<uint8_t> &b, const sockaddr_in &to) {
+    sendto(host.elt.sock, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+  };
+  uint32_t act = 0x7f780001;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t a_act = act++, v_act = act++;
+    g_runs = 0;
+    std::vector<uint8_t> qa, qv;
+    sockaddr_in qa_from{}, qv_from{};
+    send(a, with_body(request_hdr(a_act, 1, 0, 4)));
+    ASSERT_TRUE(question_at(a, a_act, &qa, &qa_from)) << "A was not asked";
+    send_from(a, question_answer(qa), qa_from);
+    ASSERT_TRUE(eventually([] { return g_runs == 1; })) << "A's call did not run";
+    send(v, with_body(request_hdr(v_act, 1, 0, 4)));
+    ASSERT_TRUE(question_at(v, v_act, &qv, &qv_from)) << "V was not asked";
+    const std::vector<uint8_t> &base = c.on_vs_activity ? qv : qa;
+    for (uint32_t k = 0; k < 4; k++) {
+      std::vector<uint8_t> forged = question_answer(base);
+      const uint32_t seq = le32(&base[64]) + (c.on_vs_activity ? 0 : 1 + k);
+      memcpy(&forged[64], &seq, 4);
+      memcpy(&forged[80], &c.says, 4);
+      if (c.as_v)
+        EXPECT_TRUE(inject(forged, v.addr, nullptr, asking));
+      else
+        send_from(a, forged, qv_from);
+    }
+    // The socket that asked has read them once it answers A's
+    // conversation request sent after them.
+    const uint8_t probe[16] = {0x7f, 0x78, 0xff, 0xff, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    send_from(a, conv_request(probe, 0, 0), qv_from);
+    ASSERT_TRUE(eventually([&] {
+      for (std::vector<uint8_t> r; !(r = a.recv_raw()).empty();)
+        if (r.size() >= 80 && r[1] == RPC_C_DG_PT_RESPONSE && std::equal(probe, probe + 16, r.begin() + 40))
+          return true;
+      return false;
+    })) << "the asking socket stopped answering";
+    EXPECT_EQ(g_runs.load(), 1u) << "V's call ran on another host's answer";
+    EXPECT_EQ(questions_out(), 1u) << "V's question ended on another host's answer";
+    send_from(v, question_answer(qv), qv_from);
+    EXPECT_TRUE(eventually([] { return g_runs == 2; })) << "V's call did not run on V's own answer";
+    // V's next call, knowing the server's boot time now: not old.
+    HdrFields next = request_hdr(v_act, 2, 0, 4);
+    next.boot = rpc_g_dg_server_boot_time;
+    send(v, with_body(next));
+    EXPECT_TRUE(eventually([] { return g_runs == 3; })) << "V's next call looked old";
+    drain(a);
+    drain(v);
+  }
+}
+
+// A host's entry whose answer waits on its client goes for another
+// activity only once its client has stalled in taking it
+// (rpc_g_peer_stall_seconds, rpc_g_peer_min_pace): a client that keeps
+// taking its answer, however slowly within the pace, keeps its entry. A
+// host whose share is two entries asks for two answers of 30 KiB, left to
+// the queue: it takes the first twelve fragments a second, the second
+// never; each second it starts a new activity, which takes the place of an
+// entry of its own that may go, or is dropped when none may.
+TEST_F(DgTrickle, AnAnswerItsClientKeepsTakingIsNeverGivenUpForANewActivity) {
+  struct Knobs {
+    const unsigned32 share = rpc_g_peer_max_activities, pace = rpc_g_peer_min_pace;
+    ~Knobs() {
+      rpc_g_peer_max_activities = share;
+      rpc_g_peer_min_pace = pace;
+    }
+  } knobs;
+  rpc_g_peer_max_activities = 2;
+  rpc_g_peer_min_pace = 4096;  // twelve fragments of 408 bytes a second keep up
+  const uint32_t taken = 0x7f7b0001, left = 0x7f7b0002;
+  const std::vector<uint8_t> taken_request = with_body(request_hdr(taken, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k));
+  const std::vector<uint8_t> left_request = with_body(request_hdr(left, 1, RPC_C_DG_PF_IDEMPOTENT, kOp30k));
+  send(remote, taken_request);
+  send(remote, left_request);
+  ASSERT_TRUE(eventually([&] { return call_over(taken_request) && call_over(left_request); }));
+  std::set<unsigned> received;  // fragments of the taken answer
+  std::vector<uint8_t> header;  // one of them, for the facks
+  unsigned in_order = 0;
+  uint32_t act = 0x7f7b0101;
+  // The first fragment of the taken answer not yet acknowledged at the
+  // server (its facks handled there, within the second they were sent).
+  const auto server_head = [&] {
+    const uuid_t id = act_id(taken);
+    unsigned head = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&id, 0xFFFF)) {
+      if (rpc_dg_scall_p_t scall = scte->scall) {
+        RPC_DG_CALL_LOCK(&scall->c);
+        head = scall->c.xq.head ? scall->c.xq.head->fragnum : scall->c.xq.next_fragnum;
+        RPC_DG_CALL_UNLOCK(&scall->c);
+      }
+      rpc__dg_sct_release(scte);
+    }
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return head;
+  };
+  for (unsigned second = 0; second < 5; second++) {
+    SCOPED_TRACE("second " + std::to_string(second));
+    const unsigned upto = 12 * (second + 1);
+    ASSERT_TRUE(eventually([&] {
+      for (std::vector<uint8_t> b; !(b = remote.recv_raw()).empty();) {
+        if (b.size() < 80 || b[1] != RPC_C_DG_PT_RESPONSE || le32(&b[40]) != taken) continue;
+        received.insert(le16(&b[76]));
+        header.assign(b.begin(), b.begin() + 80);
+      }
+      const unsigned before = in_order;
+      while (in_order < upto && received.count(in_order)) in_order++;
+      if (in_order > before) {
+        // A fack of the fragments in order so far: the server sends on.
+        std::vector<uint8_t> fack = header;
+        fack[1] = RPC_C_DG_PT_FACK;
+        fack[2] = 0;
+        fack[74] = fack[75] = 0;
+        fack[76] = static_cast<uint8_t>(in_order - 1);
+        fack[77] = static_cast<uint8_t>((in_order - 1) >> 8);
+        send(remote, fack);
+      }
+      return in_order == upto;
+    })) << "the answer did not come on";
+    ASSERT_TRUE(eventually([&] { return server_head() >= upto; })) << "the facks were not taken";
+    // The host's new activity (its answer comes to the same socket).
+    const std::vector<uint8_t> request = with_body(request_hdr(act++, 1, RPC_C_DG_PF_IDEMPOTENT));
+    ASSERT_TRUE(inject(request, remote.addr));
+    const bool stalled = second >= rpc_g_peer_stall_seconds;
+    EXPECT_TRUE(has_entry(taken)) << "an answer its client keeps taking was given up";
+    EXPECT_EQ(has_entry(left), !stalled) << "the answer never taken went before its client stalled, or stayed after";
+    EXPECT_EQ(has_entry(act - 1), stalled) << "the new activity took a place that was not to be had, or none";
+    EXPECT_EQ(table_share(remote.addr), 2u);
+    // Its call ends (idle, its entry may go for the next).
+    if (stalled) {
+      EXPECT_TRUE(eventually([&] { return call_over(request); }));
+    }
+    pass(1);
+  }
+  drain(remote);
+}
+
+// The listener never waits on a send. The server's client socket, through
+// which its questions go, has no room: a stream socket whose send buffer is
+// full stands in for it (a send to it fails as one to a full datagram
+// socket does). A new client's request needs a question: the listener
+// answers the next packet at once, the question's packet left to its
+// retransmission; once the socket takes packets again, the client is asked
+// and its call runs.
+TEST_F(DgTrickle, TheListenerNeverWaitsOnASendToAFullSocket) {
+  rpc_dg_sock_pool_elt_p_t sp = rpc__dg_network_client_sock(RPC_C_PROTSEQ_ID_NCADG_IP_UDP);
+  ASSERT_NE(sp, nullptr);
+  const int fd = sp->sock;
+  rpc__dg_network_sock_release(&sp);
+  int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t alen = sizeof at;
+  ASSERT_EQ(::bind(lsn, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(lsn, 1), 0);
+  ASSERT_EQ(getsockname(lsn, reinterpret_cast<sockaddr *>(&at), &alen), 0);
+  int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int small = 4096;
+  setsockopt(full, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(lsn, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(connect(full, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+  int peer_end = accept(lsn, nullptr, nullptr);
+  ASSERT_GE(peer_end, 0);
+  ASSERT_EQ(fcntl(full, F_SETFL, fcntl(full, F_GETFL) | O_NONBLOCK), 0);
+  // Filled until the peer's window and the send buffer stay full (the
+  // peer never reads).
+  std::vector<uint8_t> chunk(4096, 0x5a);
+  for (bool took = true; took;) {
+    took = false;
+    while (::send(full, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) took = true;
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    usleep(20 * 1000);
+  }
+  pollfd room = {full, POLLOUT, 0};
+  ASSERT_EQ(poll(&room, 1, 0), 0) << "the stream socket has room";
+  const int saved = dup(fd);
+  ASSERT_EQ(dup2(full, fd), fd);
+  const uint32_t act = 0x7f790001;
+  g_runs = 0;
+  send(attacker, with_body(request_hdr(act, 1, 0, 4)));
+  send_settle_ping(attacker);
+  bool answered = false;
+  while (!answered && attacker.readable(5000)) {
+    std::vector<uint8_t> b = attacker.recv_raw();
+    answered = b.size() >= 80 && b[1] == RPC_C_DG_PT_NOCALL && le32(&b[40]) == kSettleActivity;
+  }
+  EXPECT_TRUE(answered) << "the listener waits for room in the full socket";
+  // The socket takes packets again (a listener still waiting for room in
+  // the stream socket finds it).
+  dup2(saved, fd);
+  close(saved);
+  fcntl(peer_end, F_SETFL, O_NONBLOCK);
+  while (recv(peer_end, chunk.data(), chunk.size(), 0) > 0) {
+  }
+  close(full);
+  close(peer_end);
+  close(lsn);
+  const Received client = [&](const std::vector<uint8_t> &q, const sockaddr_in &from) {
+    if (is_question(q, act)) answer_question(q, from);
+  };
+  for (int s = 0; s < 30 && g_runs == 0; s++) {
+    pass(1);
+    eventually([&] {
+      read_waiting(client);
+      return g_runs > 0;
+    }, 50);
+  }
+  EXPECT_EQ(g_runs.load(), 1u) << "the call asked about did not run once the socket took packets again";
+  drain(attacker);
 }
 
 // A server that stops gives up every question it has out at once, with

@@ -59,7 +59,8 @@ struct Counters {
       way_nocalls{0}, alter_contexts{0}, ctx_reconnects{0}, unacked{0}, unacked_answers{0}, unread_asks{0},
       unread_reconnects{0}, unread_kib{0}, way_rate{0}, way_rate_questions{0}, fill{0}, fill_answers{0},
       half_requests{0}, half_fragments{0}, half_questions{0}, idle_binds{0}, idle_bound{0}, idle_refused{0},
-      idle_closed{0}, idle_shutdowns{0};
+      idle_closed{0}, idle_shutdowns{0}, flood{0}, new_activities{0}, way_true{0}, way_true_questions{0},
+      way_lies{0}, way_lies_questions{0};
   // Idle connections bound now (not a count of the run).
   std::atomic<int> idle_open{0};
 };
@@ -131,10 +132,20 @@ struct DgSeen {
 bool is_question(const uint8_t *p, ssize_t n);
 std::vector<uint8_t> question_answer(const uint8_t *question, uint32_t seq);
 std::vector<uint8_t> nocall_answer(const uint8_t *question);
+// An answer to a question that lies: the first fragment of an answer in
+// two, a true answer followed by 1,300 bytes of noise, a body two bytes
+// long, or a fault.
+enum class Lie { fragment, huge, short_body, fault };
+std::vector<uint8_t> question_lie(const uint8_t *question, uint32_t seq, Lie lie);
 // An ack of a call's answer: the client's last word on it.
 std::vector<uint8_t> dg_ack(const uint8_t *response);
 
 // ---- Sockets ----
+
+// Raises the process's limit of open files as far as it may go: a run keeps
+// a socket for each of its sources and connections, or pipes for each of
+// its client processes.
+void allow_many_files();
 
 // A non-blocking UDP socket bound to the i-th source address, or to the
 // given one.
@@ -174,6 +185,12 @@ void attack_way_rate(const sockaddr_in &server, unsigned per_second);
 void attack_dg_fill(const sockaddr_in &server, unsigned count, unsigned bytes, unsigned every_s);
 void attack_dg_half(const sockaddr_in &server, unsigned count);
 void attack_cn_idle(const sockaddr_in &server, unsigned count);
+// A raw socket that writes its own IP headers, or -1 (not root, no
+// CAP_NET_RAW): the floods below send through it from any source.
+int raw_ip_socket();
+void attack_dg_flood(int raw, const sockaddr_in &server, unsigned per_second, unsigned bytes);
+void attack_new_activities(int raw, const sockaddr_in &server, unsigned per_second);
+void attack_way_answered(const sockaddr_in &server, unsigned per_second, bool lies);
 
 // ---- Probes of a server's answers ----
 

@@ -21,13 +21,14 @@
 // normal calls end, and what the runtime holds for its peers must come
 // back within --settle seconds to what it held before the attacks: over
 // datagrams its client hosts with an entry, the packet pool's
-// reservations, and the packets it holds for requests gathered and for
-// answers left to the transmit queue; over connections its host entries,
-// its server connections (less the normal client's own, which its runtime
-// keeps open) and the bytes waiting in its send queues. Then the attacks
-// run again for --again seconds, and each server is told to stop while
-// they run. With --settle 0 there is no quiet phase: the servers are told
-// to stop at the end of the first, under attack.
+// reservations, the packets it holds for requests gathered and for answers
+// left to the transmit queue, its packets in use and its questions out;
+// over connections its host entries, its server connections (less the
+// normal client's own, which its runtime keeps open) and the bytes waiting
+// in its send queues; on both its call threads running a call. Then the
+// attacks run again for --again seconds, and each server is told to stop
+// while they run. With --settle 0 there is no quiet phase: the servers are
+// told to stop at the end of the first, under attack.
 //
 // At the end, a summary: each kind's median and worst latency and
 // failures, the server's growth, its threads, whether it still listened at
@@ -88,6 +89,28 @@
 //                       and then send nothing, kept open; one the server
 //                       refuses, closes or asks to shut down (a shutdown
 //                       packet) is made again a second later
+//     --dg-flood N      N idempotent requests a second for answers of
+//                       --flood-bytes (fill), each from a new activity, never
+//                       acknowledged: sent through a raw socket that writes
+//                       its own IP headers, from the sources (any number of
+//                       them through one socket, as any UDP sender may
+//                       write), so that the answers go to ports where
+//                       nothing listens (needs CAP_NET_RAW)
+//     --flood-bytes B   (90112: 88 KiB, beyond the 64 fragments a stub may
+//                       queue)
+//     --new-activities N
+//                       N idempotent one-packet echo requests a second, each
+//                       from a new activity, through the raw socket likewise:
+//                       each activity takes an entry of the server's table
+//     --way-true N      N one-packet non-idempotent requests a second, each
+//                       from a new activity without the server's boot time,
+//                       over a socket on each source address (5,000 at most):
+//                       the server's questions answered truthfully, the
+//                       answers the calls then get never acknowledged
+//     --way-lies N      the same, each question answered by a lie, in turn:
+//                       the first fragment of an answer in two, a true
+//                       answer followed by 1,300 bytes of noise, a body of
+//                       two bytes, a fault
 //     --probe-unknown 0|1
 //                       every 5 s, a non-idempotent request from a new
 //                       activity for an operation the interface does not
@@ -143,6 +166,21 @@
 //     --rss-cap-mb N    ends the run early once a server holds more than N
 //                       MiB (0, the default: never), for runs on a shared
 //                       machine against a server that grows without bound
+//     --rss-back-mb N   a server's resident memory after the quiet phase may
+//                       be at most N MiB above its start (0, the default:
+//                       printed, not judged)
+//     --pkts-per-call N the datagram packets a call on a thread may hold
+//                       (its windows and queues), for the bound below (96)
+//
+// At every look, a datagram server's packet pool's packets in use must stay
+// within what accounts for them: the budgets' sizes, --pkts-per-call for
+// each call on a thread, two for each question out, and 64 for the
+// listener; and the server's global mutex must come free within a second
+// (a server whose mutex stays taken has hung). The counts a server reports
+// that are not held for peers need not come back in the quiet phase: its
+// budgets, the blocks its pool has made (resident memory says whether they
+// cost), the activities its table keeps (it lets an idle one go after
+// minutes) and its wait for its mutex.
 //
 // The attacks of a run against a server with 20 call threads, each on its
 // own or all at once, from one address or spread over 64 or 256:
@@ -152,11 +190,27 @@
 // and the trickle that keeps 8 requests arriving from each of 64 hosts:
 //   --only dg --dg-trickle 512 --trickle-bytes 1024 --trickle-every 5
 //   --trickle-onward 1 --spread 64
+// The floods of a datagram server, from 5,000 addresses (each run its
+// figures: every normal call answered within 5 s, the stop within 5 s, the
+// packets in use within their bound, resident memory at most 64 MB above
+// the start and back within the quiet phase):
+//   1,000 requests a second for 88 KiB answers never acknowledged, 60 s:
+//     --only dg --seconds 60 --dg-flood 1000 --spread 5000 --rss-back-mb 16
+//   2,000 idempotent requests a second from new activities, from one
+//   address and from 5,000 (a new client's first call, from a new process
+//   each second, answered within 5 s):
+//     --only dg --seconds 60 --new-activities 2000 --spread 1
+//     --only dg --seconds 60 --new-activities 2000 --spread 5000
+//   a crowd answering its questions truthfully, one host at 100 a second,
+//   and a crowd answering them with lies:
+//     --only dg --seconds 60 --way-true 100
+//     --only dg --seconds 60 --way-lies 100 --spread 64
 //
 // Exits with 0 when every server still listens at the end of the first
 // phase, every normal call was answered in time, no server grew by more
 // than allowed or ran more threads, what each held for its peers came
-// back, each stopped in time and every probe held; with 1 otherwise; with
+// back, its packets in use stayed within their bound and its mutex came
+// free, each stopped in time and every probe held; with 1 otherwise; with
 // 77 when an attack needs a raw socket and none can be had (not root, no
 // CAP_NET_RAW); with 2 on bad arguments.
 //
@@ -166,13 +220,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -191,10 +245,6 @@
 
 namespace procattack {
 
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
 std::atomic<bool> g_stop{false};
 Counters g_sent;
 
@@ -210,9 +260,11 @@ struct Options {
            cn_trickle = 0,
            way_silent = 0, way_nocall = 0, way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0,
            dg_fill = 0, fill_bytes = 30000, fill_every = 30, dg_half = 0, cn_idle = 0, spread = 1, slow_client = 0,
-           slow_frags = 40, slow_wait = 41, slow_naps = 20;
+           slow_frags = 40, slow_wait = 41, slow_naps = 20, dg_flood = 0, flood_bytes = 90112, new_activities = 0,
+           way_true = 0, way_lies = 0;
   unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0, stop_ms = 5000,
-           rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10;
+           rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10, pkts_per_call = 96,
+           rss_back_mb = 0;
   std::string only, server = PROC_SERVER, from = "127.0.0.2";
   std::string dg_binding, cn_binding;
   pid_t dg_pid = 0, cn_pid = 0;
@@ -257,6 +309,13 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--multi", &o->multi},
                                                      {"--answer-mb", &o->answer_mb},
                                                      {"--settle", &o->settle},
+                                                     {"--dg-flood", &o->dg_flood},
+                                                     {"--flood-bytes", &o->flood_bytes},
+                                                     {"--new-activities", &o->new_activities},
+                                                     {"--way-true", &o->way_true},
+                                                     {"--way-lies", &o->way_lies},
+                                                     {"--pkts-per-call", &o->pkts_per_call},
+                                                     {"--rss-back-mb", &o->rss_back_mb},
                                                      {"--again", &o->again}};
   const std::map<std::string, std::string *> texts = {{"--only", &o->only},
                                                       {"--server", &o->server},
@@ -277,7 +336,7 @@ bool parse(int argc, char **argv, Options *o) {
   if (!g_sources.set(o->from, o->spread)) return false;
   return (o->only.empty() || o->only == "dg" || o->only == "cn") && o->report > 0 && o->interval_ms > 0 &&
          o->trickle_bytes >= 8 && o->trickle_bytes <= 1400 && o->trickle_every > 0 && o->fill_every > 0 &&
-         o->fill_bytes <= (64u << 20) && o->answer_mb <= 1024 && o->slow_frags >= 2 &&
+         o->fill_bytes <= (64u << 20) && o->flood_bytes <= (64u << 20) && o->answer_mb <= 1024 && o->slow_frags >= 2 &&
          o->slow_frags <= 1000;
 }
 
@@ -298,7 +357,60 @@ struct Watched {
   // What the runtime held for its peers before the attacks, at most, and
   // when the attacks' main phase ended.
   std::map<std::string, long> held0, held_max, held_end;
+  // The datagram packet pool's packets in use beyond what the budgets and
+  // the calls on threads account for, at worst (below 0: never beyond),
+  // with the figures of that look and when it was.
+  long beyond_max = LONG_MIN, beyond_inuse = 0, beyond_bound = 0;
+  int beyond_at_s = -1;
+  // Looks at which the server's global mutex did not come free within a
+  // second, and the first.
+  unsigned stuck_looks = 0;
+  int stuck_at_s = -1;
+  long rss_settled = -1;
 };
+
+// Counts a server reports that are not what it holds for its peers, and
+// need not come back after the attacks: its budgets' sizes, the blocks its
+// packet pool has made (resident memory tells whether they cost), the
+// activities its table keeps (it lets an idle one go after minutes), and
+// its wait for its global mutex.
+bool must_come_back(const std::string &name) {
+  return name != "budgets" && name != "made" && name != "activities" && name != "locked";
+}
+
+// Reads a server's last answer for what the runtime's figures must keep:
+// the packet pool's packets in use within the budgets plus what the calls
+// on threads may hold (their windows and queues, pkts_per_call each) and
+// two for each question out, with a little for the listener; and the
+// global mutex free within a second (a server whose mutex stays taken has
+// hung).
+void check_held(Watched &w, const Options &o, Clock::time_point start, const std::map<std::string, long> &held) {
+  const int at_s = static_cast<int>(ms_since(start) / 1000);
+  if (auto l = held.find("locked"); l != held.end() && l->second >= 1000) {
+    if (w.stuck_looks++ == 0) {
+      w.stuck_at_s = at_s;
+      printf("t=%ds | %s server: its global mutex did not come free within a second\n", at_s, w.server->name);
+      fflush(stdout);
+    }
+  }
+  const auto inuse = held.find("inuse"), budgets = held.find("budgets"), busy = held.find("busy"),
+             questions = held.find("questions");
+  if (inuse == held.end() || budgets == held.end() || busy == held.end()) return;
+  const long bound = budgets->second + busy->second * static_cast<long>(o.pkts_per_call) +
+                     2 * (questions != held.end() ? questions->second : 0) + 64;
+  const long beyond = inuse->second - bound;
+  if (beyond > w.beyond_max) {
+    if (beyond > 0 && w.beyond_max <= 0) {
+      printf("t=%ds | %s server: %ld packets in use, beyond the budgets plus the calls on threads (%ld)\n", at_s,
+             w.server->name, inuse->second, bound);
+      fflush(stdout);
+    }
+    w.beyond_max = beyond;
+    w.beyond_inuse = inuse->second;
+    w.beyond_bound = bound;
+    w.beyond_at_s = at_s;
+  }
+}
 
 void add_clients(Watched &w, const Options &o) {
   const Server &s = *w.server;
@@ -390,21 +502,24 @@ double load_average() {
 
 // What the attacks sent so far, as lines of the summary.
 std::string sent_line() {
-  char text[1024];
+  char text[1536];
   snprintf(
       text, sizeof text,
       "  sent in the run: port0 %u, dg trickle %u, cn trickle %u (%u reconnects), way %u (questions %u, nocalls %u), "
       "way rate %u (questions %u), unacked %u (answer packets %u), 8 MB asks %u (%u reconnects, %u KiB read), "
       "alter-contexts %u (%u reconnects),\n"
       "    dg fill %u (answer packets %u), dg half %u (fragments %u, questions answered %u), cn idle binds %u (%u "
-      "bound, %u refused, %u closed after binding, %u shut down; %d bound at the end)",
+      "bound, %u refused, %u closed after binding, %u shut down; %d bound at the end),\n"
+      "    dg flood %u, new activities %u, questions answered truly %u (of %u requests), with lies %u (of %u)",
       g_sent.port0.load(), g_sent.dg_trickle.load(), g_sent.cn_trickle.load(), g_sent.cn_reconnects.load(),
       g_sent.way_requests.load(), g_sent.way_questions.load(), g_sent.way_nocalls.load(), g_sent.way_rate.load(),
       g_sent.way_rate_questions.load(), g_sent.unacked.load(), g_sent.unacked_answers.load(), g_sent.unread_asks.load(),
       g_sent.unread_reconnects.load(), g_sent.unread_kib.load(), g_sent.alter_contexts.load(),
       g_sent.ctx_reconnects.load(), g_sent.fill.load(), g_sent.fill_answers.load(), g_sent.half_requests.load(),
       g_sent.half_fragments.load(), g_sent.half_questions.load(), g_sent.idle_binds.load(), g_sent.idle_bound.load(),
-      g_sent.idle_refused.load(), g_sent.idle_closed.load(), g_sent.idle_shutdowns.load(), g_sent.idle_open.load());
+      g_sent.idle_refused.load(), g_sent.idle_closed.load(), g_sent.idle_shutdowns.load(), g_sent.idle_open.load(),
+      g_sent.flood.load(), g_sent.new_activities.load(), g_sent.way_true_questions.load(), g_sent.way_true.load(),
+      g_sent.way_lies_questions.load(), g_sent.way_lies.load());
   return text;
 }
 
@@ -444,6 +559,10 @@ std::vector<std::thread> start_attacks(const Options &o, const Server *dg, const
     if (o.dg_fill) a.emplace_back(attack_dg_fill, s, o.dg_fill, o.fill_bytes, o.fill_every);
     if (o.dg_half) a.emplace_back(attack_dg_half, s, o.dg_half);
     if (o.probe_unknown && unknown) a.emplace_back(probe_unknown, s, unknown);
+    if (o.dg_flood) a.emplace_back(attack_dg_flood, raw_ip_socket(), s, o.dg_flood, o.flood_bytes);
+    if (o.new_activities) a.emplace_back(attack_new_activities, raw_ip_socket(), s, o.new_activities);
+    if (o.way_true) a.emplace_back(attack_way_answered, s, o.way_true, false);
+    if (o.way_lies) a.emplace_back(attack_way_answered, s, o.way_lies, true);
   }
   if (cn) {
     const sockaddr_in &s = cn->addr;
@@ -487,7 +606,9 @@ bool watch(std::vector<Watched> &watched, const Options &o, Clock::time_point st
       w.threads_max = std::max(w.threads_max, threads);
       if (!ask_held) continue;
       w.server->ask_held();
-      for (const auto &[name, n] : held_now(w)) w.held_max[name] = std::max(w.held_max[name], n);
+      const std::map<std::string, long> held = held_now(w);
+      for (const auto &[name, n] : held) w.held_max[name] = std::max(w.held_max[name], n);
+      check_held(w, o, start, held);
       if (o.rss_cap_mb && rss > static_cast<long>(o.rss_cap_mb) * 1024) {
         printf("t=%ds | %s server holds %s, above the cap: the run ends here\n",
                static_cast<int>(ms_since(start) / 1000), w.server->name, mib(rss).c_str());
@@ -537,7 +658,10 @@ std::vector<Settled> settle(std::vector<Watched> &watched, const Options &o, Clo
         continue;
       }
       s.last = held_now(w);
+      w.rss_settled = rss;
+      check_held(w, o, start, s.last);
       for (const auto &[name, n] : s.last) {
+        if (!must_come_back(name)) continue;
         const auto before = w.held0.find(name);
         const bool back = before != w.held0.end() && n <= before->second;
         double &back_ms = s.back_ms.try_emplace(name, -1).first->second;
@@ -566,18 +690,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  // An attack keeps a socket for each of its connections and sources.
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-  }
+  allow_many_files();
   if (o.slow_client) o.only = "dg";
   const bool use_dg = o.only != "cn", use_cn = o.only != "dg";
   if (o.port0 && use_dg && !o.slow_client) {
     const int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
     if (raw < 0) {
       printf("skipped: no raw socket for the port-0 attack (%s)\n", strerror(errno));
+      return 77;
+    }
+    close(raw);
+  }
+  if ((o.dg_flood || o.new_activities) && use_dg && !o.slow_client) {
+    const int raw = raw_ip_socket();
+    if (raw < 0) {
+      printf("skipped: no raw socket for the floods (%s)\n", strerror(errno));
       return 77;
     }
     close(raw);
@@ -744,13 +871,33 @@ int main(int argc, char **argv) {
         if (!st) continue;
         const double back_ms = st->back_ms.count(name) ? st->back_ms.at(name) : -1;
         printf(" %9ld  ", st->last.count(name) ? st->last.at(name) : -1);
-        if (back_ms >= 0)
+        if (!must_come_back(name))
+          printf("(need not come back)");
+        else if (back_ms >= 0)
           printf("back after %.1f s", back_ms / 1000);
         else
           printf("NOT back within %u s", o.settle);
-        good = good && back_ms >= 0;
+        good = good && (back_ms >= 0 || !must_come_back(name));
       }
       printf("\n");
+    }
+    if (w.beyond_max != LONG_MIN) {
+      printf("    packets in use: at worst %ld beyond the budgets plus the calls on threads (%ld in use, %ld accounted "
+             "for, at t=%ds)%s\n",
+             w.beyond_max, w.beyond_inuse, w.beyond_bound, w.beyond_at_s, w.beyond_max > 0 ? ": BEYOND" : "");
+      good = good && w.beyond_max <= 0;
+    }
+    if (w.stuck_looks) {
+      printf("    its global mutex did NOT come free within a second at %u looks, the first at t=%ds\n", w.stuck_looks,
+             w.stuck_at_s);
+      good = false;
+    }
+    if (w.rss_settled >= 0) {
+      const long back = w.rss_settled - w.rss0;
+      printf("    resident after the quiet phase %s (%s%s above the start)%s\n", mib(w.rss_settled).c_str(),
+             back >= 0 ? "+" : "", mib(back).c_str(),
+             !o.rss_back_mb ? "" : back <= static_cast<long>(o.rss_back_mb) * 1024 ? ", back" : ", NOT back");
+      good = good && (!o.rss_back_mb || back <= static_cast<long>(o.rss_back_mb) * 1024);
     }
     for (size_t k = 0; k < w.clients.size(); k++) {
       const NormalClient::Figures &f = v.figures[k];

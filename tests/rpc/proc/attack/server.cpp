@@ -25,16 +25,23 @@ extern char **environ;
 
 namespace procattack {
 
-bool Server::start(const std::string &program, const char *protseq) {
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+bool Server::start(const std::string &program, const char *protseq, const std::vector<std::string> &args) {
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  std::string prog = program, ps = protseq;
-  char *argv[] = {prog.data(), ps.data(), nullptr};
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  std::vector<std::string> words = {program, protseq};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
@@ -105,6 +112,11 @@ void Server::usage(long *rss_kib, long *threads) const {
 }
 
 void Server::ask_held() {
+  const long long now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  if (held_asks_ != held_answers_ && now - held_asked_ms_ < 5000) return;
+  held_asks_ = held_answers_ + 1;
+  held_asked_ms_ = now;
   if (in_ >= 0 && write(in_, "held\n", 5) < 0) {
     // Gone: the figures stay as they were.
   }

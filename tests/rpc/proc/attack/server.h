@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace procattack {
 
@@ -23,9 +24,9 @@ class Server {
   bool started = false;
   sockaddr_in addr{};
 
-  // Starts the program on the protocol sequence; false when it does not
-  // name its binding within 20 s.
-  bool start(const std::string &program, const char *protseq);
+  // Starts the program on the protocol sequence, with the further
+  // arguments given; false when it does not name its binding within 20 s.
+  bool start(const std::string &program, const char *protseq, const std::vector<std::string> &args = {});
   // Watches a server already running: what it holds is not known then.
   void watch(const std::string &b, pid_t p);
   // The address and port the binding names ("protseq:host[port]").
@@ -36,7 +37,9 @@ class Server {
   void usage(long *rss_kib, long *threads) const;
 
   // Asks a started server what its managers hold; its answer arrives on
-  // its output and moves the figures below.
+  // its output and moves the figures below. Not asked again while an
+  // answer is awaited (for up to 5 s): a server whose answers are slow in
+  // coming gets no queue of questions that its stop would wait behind.
   void ask_held();
   // Asks and waits up to limit_ms for the answer; false when none came.
   bool ask_held_wait(int limit_ms);
@@ -61,7 +64,8 @@ class Server {
   int in_ = -1, out_ = -1;
   std::atomic<bool> stopped_{false};
   std::atomic<long> excess_kib_{-1}, held_max_kib_{0}, held_kib_{0};
-  std::atomic<unsigned> naps_{0}, held_answers_{0};
+  std::atomic<unsigned> naps_{0}, held_answers_{0}, held_asks_{0};
+  std::atomic<long long> held_asked_ms_{0};
   mutable std::mutex held_lock_;
   std::map<std::string, long> held_for_peers_;
   std::thread reader_;

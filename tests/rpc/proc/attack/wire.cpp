@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -170,12 +171,51 @@ std::vector<uint8_t> question_answer(const uint8_t *question, uint32_t seq) {
   return b;
 }
 
+std::vector<uint8_t> question_lie(const uint8_t *question, uint32_t seq, Lie lie) {
+  std::vector<uint8_t> b = question_answer(question, seq);
+  switch (lie) {
+    case Lie::fragment:
+      // The first of two fragments, the rest never sent.
+      b[kFlags] = RPC_C_DG_PF_FRAG;
+      break;
+    case Lie::huge: {
+      // The answer, then 1,300 bytes of noise the length counts.
+      b.resize(b.size() + 1300, 0xEE);
+      const size_t len = b.size() - RPC_C_DG_PKT_HDR_SIZE;
+      b[kLen] = static_cast<uint8_t>(len);
+      b[kLen + 1] = static_cast<uint8_t>(len >> 8);
+      break;
+    }
+    case Lie::short_body:
+      // Two bytes of the sequence's four.
+      b.resize(RPC_C_DG_PKT_HDR_SIZE + 2);
+      b[kLen] = 2;
+      b[kLen + 1] = 0;
+      break;
+    case Lie::fault:
+      // A fault with an operation-range status in place of the answer.
+      b = reply_header(question, RPC_C_DG_PT_FAULT);
+      put32(b, 0x1c010002u);
+      b[kLen] = 4;
+      break;
+  }
+  return b;
+}
+
 std::vector<uint8_t> nocall_answer(const uint8_t *question) {
   return reply_header(question, RPC_C_DG_PT_NOCALL);
 }
 
 std::vector<uint8_t> dg_ack(const uint8_t *response) {
   return reply_header(response, RPC_C_DG_PT_ACK);
+}
+
+void allow_many_files() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 }
 
 int udp_socket(unsigned source) {

@@ -15,6 +15,20 @@
 //   rpc_proc_client load <binding> <threads> <calls> <seed>
 //       each thread with a binding of its own makes the calls, each echoing
 //       a payload no other call of any process sends; "load <good> <bad>".
+//   rpc_proc_client calls <binding> <xfer|fill> <bytes>[,<bytes>...] <rounds>
+//       one client of a crowd: says "ready" once the runtime has started
+//       and waits for a line on stdin (its crowd starts together), then
+//       makes the calls one after another on one binding, each size in
+//       turn, the list `rounds` times: xfer calls sending requests of those
+//       sizes (not idempotent), or fill calls asking for answers of those
+//       sizes (idempotent; a fragmented answer is acknowledged). Says "call
+//       <bytes> <status> <ms>" for each (ffffffff: answered wrong), then
+//       "done".
+// Any mode takes --from <address> last: the process's sockets are bound to
+// that address (the system picks the port), so that a crowd of processes
+// on one machine is a crowd of client hosts to the server. The runtime
+// binds and connects through the system's calls, which this program alone
+// is linked to reach through the wrappers below.
 // Exits with 0 when every call did what was asked.
 #include <signal.h>
 #include <stdio.h>
@@ -22,7 +36,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <arpa/inet.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,10 +50,49 @@
 #include "rpc/combind.h"
 #include "rpc/cominit.h"
 #include "rpc/dce_pthread.h"
+#include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/proc/common/peer.h"
 #include "tests/rpc/proc/common/procif.h"
+
+// The address every socket of the process is bound to (--from), or none.
+namespace {
+in_addr g_from{};
+bool g_from_set = false;
+}  // namespace
+
+// The system's calls, as the linker's --wrap hands them over: an IPv4
+// socket bound to any address gets the --from address instead (its port
+// as asked), and one connected before any bind is bound to it first.
+extern "C" {
+int __real_bind(int fd, const struct sockaddr *addr, socklen_t len);
+int __real_connect(int fd, const struct sockaddr *addr, socklen_t len);
+
+int __wrap_bind(int fd, const struct sockaddr *addr, socklen_t len) {
+  if (!g_from_set || !addr || addr->sa_family != AF_INET || len < sizeof(sockaddr_in))
+    return __real_bind(fd, addr, len);
+  sockaddr_in at;
+  memcpy(&at, addr, sizeof at);
+  if (at.sin_addr.s_addr == htonl(INADDR_ANY)) at.sin_addr = g_from;
+  return __real_bind(fd, reinterpret_cast<const sockaddr *>(&at), sizeof at);
+}
+
+int __wrap_connect(int fd, const struct sockaddr *addr, socklen_t len) {
+  if (g_from_set && addr && addr->sa_family == AF_INET) {
+    sockaddr_in local{};
+    socklen_t local_len = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &local_len) == 0 && local.sin_family == AF_INET &&
+        local.sin_port == 0) {
+      local.sin_addr = g_from;
+      const int yes = 1;
+      setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+      if (__real_bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) return -1;
+    }
+  }
+  return __real_connect(fd, addr, len);
+}
+}
 
 namespace {
 
@@ -53,13 +112,14 @@ rpc_binding_handle_t bind(const char *text) {
 // One call through a binding of its own; says how it ended.
 int call_once(const char *binding, unsigned32 (*call)(rpc_binding_handle_t b)) {
   rpc_binding_handle_t b = bind(binding);
-  unsigned32 st = call(b);
+  const unsigned32 st = call(b);
+  unsigned32 ignored;
+  rpc_binding_free(&b, &ignored);
   if (st != rpc_s_ok) {
     say("error %08x", st);
     return 1;
   }
   say("ok");
-  rpc_binding_free(&b, &st);
   return 0;
 }
 
@@ -199,14 +259,82 @@ int load(const char *binding, unsigned threads, unsigned calls, unsigned seed) {
   return bad == 0 ? 0 : 1;
 }
 
+// One call of a crowd's client: an xfer sending `bytes` (its answer and
+// hash checked) or a fill asking for `bytes` (every byte checked).
+unsigned32 crowd_call(rpc_binding_handle_t b, bool fill, unsigned32 bytes, std::vector<unsigned8> &buffer) {
+  unsigned32 st;
+  buffer.resize(bytes);
+  if (fill) {
+    proctest::fill(b, bytes, buffer.data(), &st);
+    if (st != rpc_s_ok) return st;
+    for (unsigned32 i = 0; i < bytes; i++)
+      if (buffer[i] != proctest::fill_byte(i)) return 0xFFFFFFFFu;
+    return rpc_s_ok;
+  }
+  for (unsigned32 i = 0; i < bytes; i++) buffer[i] = static_cast<unsigned8>(i * 7 + (i >> 12));
+  unsigned8 out[16] = {};
+  unsigned32 hash = 0;
+  proctest::xfer(b, bytes, buffer.data(), sizeof out, out, &hash, &st);
+  if (st != rpc_s_ok) return st;
+  bool right = hash == proctest::fnv1a(buffer.data(), bytes);
+  for (size_t i = 0; i < sizeof out; i++) right = right && out[i] == proctest::xfer_byte(buffer.data(), bytes, i);
+  return right ? rpc_s_ok : 0xFFFFFFFFu;
+}
+
+int crowd(const char *binding, const std::string &op, const char *sizes, unsigned rounds) {
+  std::vector<unsigned32> list;
+  for (const char *p = sizes; *p;) {
+    char *end = nullptr;
+    const unsigned long n = strtoul(p, &end, 10);
+    if (end == p || n == 0 || n > (64u << 20) || (*end && *end != ',')) {
+      fprintf(stderr, "rpc_proc_client: bad sizes \"%s\"\n", sizes);
+      return 2;
+    }
+    list.push_back(static_cast<unsigned32>(n));
+    p = *end ? end + 1 : end;
+  }
+  if (op != "xfer" && op != "fill") return 2;
+  rpc_binding_handle_t b = bind(binding);
+  say("ready");
+  char line[16];
+  const bool go = fgets(line, sizeof line, stdin) != nullptr;
+  std::vector<unsigned8> buffer;
+  unsigned failed = go ? 0 : 1;
+  for (unsigned r = 0; go && r < rounds; r++)
+    for (unsigned32 bytes : list) {
+      const auto start = std::chrono::steady_clock::now();
+      const unsigned32 st = crowd_call(b, op == "fill", bytes, buffer);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      say("call %u %08x %.0f", bytes, st, ms);
+      if (st != rpc_s_ok) failed++;
+    }
+  say("done");
+  // The runtime's client acknowledges an answer it was sent in fragments,
+  // or a call's that was not idempotent, a few seconds after the call (or
+  // at its next call): a client that left at once would leave the server
+  // its last answer unacknowledged.
+  std::this_thread::sleep_for(std::chrono::seconds(RPC_C_DG_FINAL_ACK_WAIT + 2));
+  unsigned32 st;
+  rpc_binding_free(&b, &st);
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: rpc_proc_client <one|xfer|hold|nap|load> <binding> ...\n");
+    fprintf(stderr, "usage: rpc_proc_client <one|xfer|hold|nap|load|calls> <binding> ... [--from <address>]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  if (argc >= 5 && strcmp(argv[argc - 2], "--from") == 0) {
+    if (inet_pton(AF_INET, argv[argc - 1], &g_from) != 1) {
+      fprintf(stderr, "rpc_proc_client: no address \"%s\"\n", argv[argc - 1]);
+      return 2;
+    }
+    g_from_set = true;
+    argc -= 2;
+  }
   const std::string mode = argv[1];
   const char *binding = argv[2];
   bool fake = argc > 4 && strcmp(argv[argc - 1], "--fake-clock") == 0;
@@ -217,6 +345,8 @@ int main(int argc, char **argv) {
   if (mode == "xfer") return call_once(binding, xfer_call);
   if (mode == "hold" && argc >= 4) return hold(binding, static_cast<unsigned>(atoi(argv[3])), fake);
   if (mode == "nap" && argc >= 4) return nap(binding, static_cast<unsigned>(atoi(argv[3])));
+  if (mode == "calls" && argc >= 6)
+    return crowd(binding, argv[3], argv[4], static_cast<unsigned>(atoi(argv[5])));
   if (mode == "load" && argc >= 6)
     return load(binding, static_cast<unsigned>(atoi(argv[3])), static_cast<unsigned>(atoi(argv[4])),
                 static_cast<unsigned>(atoi(argv[5])));

@@ -2,7 +2,9 @@
 // interface and the test interface over one protocol sequence on an
 // ephemeral port of 127.0.0.1.
 //
-//   rpc_proc_server <protseq> [--authorize] [--fake-clock]
+//   rpc_proc_server <protseq> [--authorize] [--fake-clock] [--threads N]
+//
+// It serves with N call threads (20 unless --threads says otherwise).
 //
 // Its first line on stdout is the string binding of its endpoint; later
 // lines report events ("nap <ms>", "napped <cancelled>", "rundown <tag>
@@ -22,9 +24,20 @@
 //                    name: "hosts" (client hosts with an entry), and over
 //                    datagrams "reservations" (the packet pool's),
 //                    "gathered" and "answers" (packets held for requests
-//                    gathered and answers left to the transmit queue), over
+//                    gathered and answers left to the transmit queue, as
+//                    the budgets count them), "inuse" (the packet pool's
+//                    packets in use, received and to be sent), "made" (the
+//                    blocks the pool has made: what it keeps, in use or
+//                    free), "budgets" (the two budgets' sizes together),
+//                    "busy" (call threads running a call), "activities"
+//                    (entries of the server's activity table) and
+//                    "questions" (who-are-you questions out), over
 //                    connections "connections" (server connections open)
-//                    and "sendq" (bytes waiting in the send queues)
+//                    and "sendq" (bytes waiting in the send queues); and
+//                    "locked", the milliseconds the command waited for the
+//                    runtime's global mutex (at 1000 it gave up, and the
+//                    counts read under that mutex are left out: a server
+//                    whose mutex stays taken has hung)
 //   stop             stops listening
 // Seconds are counted from the start of the fake clock. It also stops on
 // end of input, on SIGTERM, and on a remote stop request when --authorize
@@ -42,7 +55,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,6 +65,7 @@
 
 #include "rpc/comif.h"
 #include "rpc/cominit.h"
+#include "rpc/comcthd.h"
 #include "rpc/commgmt.h"
 #include "rpc/comnet.h"
 #include "rpc/compeer.h"
@@ -61,6 +77,9 @@
 #include "rpc/dg/dgbudget.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgpool.h"
+#include "rpc/dg/dgquestion.h"
+#include "rpc/dg/dgscall.h"
+#include "rpc/dglimits.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -173,22 +192,52 @@ boolean32 allow_all(rpc_binding_handle_t, unsigned32, unsigned32 *st) {
   return TRUE;
 }
 
+unsigned32 call_threads = 20;
+
+// Takes the runtime's global mutex, waiting up to a second: the
+// milliseconds it waited, or 1000 (not taken) when it did not come free.
+unsigned global_mutex_within_a_second() {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const long long waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) return static_cast<unsigned>(std::min(waited, 999LL));
+    if (waited >= 1000) return 1000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // What the runtime holds for its peers, as the held command reports it
 // after the managers' bytes and the resident memory.
 std::string held_for_peers(bool dg) {
-  char text[256];
+  char text[512];
+  const unsigned locked = global_mutex_within_a_second();
+  // Read under the global mutex, when it came free.
+  unsigned32 activities = 0, connections = 0;
+  if (locked < 1000) {
+    activities = rpc__dg_sct_count();
+    connections = rpc_g_cn_server_connections;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  const unsigned32 idle = rpc__cthread_idle_count();
+  const unsigned32 busy = call_threads > idle ? call_threads - idle : 0;
   if (dg) {
     RPC_MUTEX_LOCK(rpc_g_dg_pkt_pool.pkt_mutex);
-    const unsigned32 reservations = rpc_g_dg_pkt_pool.reservations;
+    const rpc_dg_pkt_pool_t &pool = rpc_g_dg_pkt_pool;
+    const unsigned32 reservations = pool.reservations, inuse = pool.active_rqes + pool.active_xqes,
+                     made = pool.max_pkt_count - pool.pkt_count;
     RPC_MUTEX_UNLOCK(rpc_g_dg_pkt_pool.pkt_mutex);
-    snprintf(text, sizeof text, " hosts %u reservations %u gathered %u answers %u", rpc__peer_entries(), reservations,
-             rpc__dg_pkt_held(rpc_e_dg_held_gathered), rpc__dg_pkt_held(rpc_e_dg_held_answers));
+    int n = snprintf(text, sizeof text,
+                     " hosts %u reservations %u gathered %u answers %u inuse %u made %u budgets %u busy %u locked %u",
+                     rpc__peer_entries(), reservations, rpc__dg_pkt_held(rpc_e_dg_held_gathered),
+                     rpc__dg_pkt_held(rpc_e_dg_held_answers), inuse, made,
+                     rpc_g_dg_max_gathered_pkts + rpc_g_dg_max_answer_pkts, busy, locked);
+    if (locked < 1000)
+      snprintf(text + n, sizeof text - n, " activities %u questions %u", activities, rpc__dg_questions_out());
   } else {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const unsigned32 connections = rpc_g_cn_server_connections;
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    snprintf(text, sizeof text, " hosts %u connections %u sendq %zu", rpc__peer_entries(), connections,
-             rpc__cn_sendq_total());
+    int n = snprintf(text, sizeof text, " hosts %u sendq %zu busy %u locked %u", rpc__peer_entries(),
+                     rpc__cn_sendq_total(), busy, locked);
+    if (locked < 1000) snprintf(text + n, sizeof text - n, " connections %u", connections);
   }
   return text;
 }
@@ -236,14 +285,16 @@ void commands(bool fake, bool dg) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: rpc_proc_server <protseq> [--authorize] [--fake-clock]\n");
+    fprintf(stderr, "usage: rpc_proc_server <protseq> [--authorize] [--fake-clock] [--threads N]\n");
     return 2;
   }
   bool authorize = false, fake = false;
   for (int i = 2; i < argc; i++) {
     if (strcmp(argv[i], "--authorize") == 0) authorize = true;
     if (strcmp(argv[i], "--fake-clock") == 0) fake = true;
+    if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) call_threads = static_cast<unsigned32>(atoi(argv[++i]));
   }
+  if (call_threads == 0) call_threads = 1;
   // SIGTERM is taken by a thread of its own; every thread inherits the mask.
   sigset_t term;
   sigemptyset(&term);
@@ -261,7 +312,7 @@ int main(int argc, char **argv) {
   rpc__init();
   unsigned32 st;
   const std::string protseq = argv[1];
-  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>(protseq.c_str()), 20, &st);
+  rpc_server_use_protseq(reinterpret_cast<const unsigned char *>(protseq.c_str()), call_threads, &st);
   if (st != rpc_s_ok) {
     fprintf(stderr, "rpc_proc_server: %s: status %08x\n", protseq.c_str(), st);
     return 1;
@@ -295,7 +346,7 @@ int main(int argc, char **argv) {
   }).detach();
 
   say("%s:127.0.0.1[%u]", protseq.c_str(), port);
-  rpc_server_listen(20, &st);
+  rpc_server_listen(call_threads, &st);
   say("stopped");
   // The runtime's threads are still running: leave without running the
   // static destructors under them.
