@@ -444,18 +444,24 @@ TEST_F(DgCrowd, ACrowdOfSteadyClientsLargerThanThePoolAllFinish) {
   }
 }
 
-// Every call thread (four) taken: a steady client downloading an answer
-// beyond the budget (its thread waits on it), and three uploads whose
-// clients stall, one of host G first, then two of host H. A newcomer of a
-// quiet host (a steady download, keeping the thread it takes) takes the
-// thread of one of H's (the host holding the most stalled calls), not
-// G's, stalled longer; the next newcomer, each host now holding one,
-// takes G's (stalled longest). The steady clients keep their threads
-// throughout and finish.
-TEST_F(DgCrowd, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTheMostWhileSteadyOnesKeepTheirs) {
+// Every call thread (eight) taken: steady clients of five hosts
+// downloading answers beyond the budget (their threads wait on them), and
+// three uploads whose clients stall, one of host G first, then two of host
+// H (a host's calls waiting on it hold at most a quarter of the threads:
+// two). A newcomer of a quiet host (a steady download, keeping the thread
+// it takes) takes the thread of one of H's (the host holding the most
+// stalled calls), not G's, stalled longer; the next newcomer, each host
+// now holding one, takes G's (stalled longest). The steady clients keep
+// their threads throughout and finish.
+class DgCrowdEightThreads : public DgCrowd {
+ protected:
+  DgCrowdEightThreads() { start_threads = 8; }
+};
+
+TEST_F(DgCrowdEightThreads, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTheMostWhileSteadyOnesKeepTheirs) {
   rpc_g_dg_max_answer_pkts = 16;
   // The uploads first: calls whose requests are still arriving take at
-  // most three of the four threads.
+  // most six of the eight threads.
   Client &g = begin(1, kUpload, 512 * 1024);
   Client &h1 = begin(2, kUpload, 512 * 1024);
   Client &h2 = begin(2, kUpload, 512 * 1024);
@@ -463,6 +469,10 @@ TEST_F(DgCrowd, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTheMostWhileSt
   for (Client *c : {&g, &h1, &h2}) ASSERT_TRUE(eventually([&] { return on_thread(*c); }));
   Client &steady_one = begin(0, kDownload, 256 * 1024);
   ASSERT_TRUE(eventually([&] { return on_thread(steady_one); }));
+  for (unsigned host : {3u, 4u, 7u, 8u}) {
+    Client &other = begin(host, kDownload, 256 * 1024);
+    ASSERT_TRUE(eventually([&] { return on_thread(other); }));
+  }
   // What a client moves within a second counts at that second: G's last
   // move is a second before H's.
   stall(g);
