@@ -161,6 +161,16 @@ unsigned32 unready_queue_limit(const cthread_pool_elt_t *pool) {
   return pool->max_queued > keep ? pool->max_queued - keep : 0;
 }
 
+/* Has the call's host shown it is there (rpc__peer_shown)? A datagram's
+ * source is free to forge: a flood from addresses that never receive
+ * anything, each sending once, looks like a crowd of new hosts. Calls of
+ * hosts not shown take at most all but a quarter of a pool's queue, and a
+ * shown host's queued calls go first, so that a flood of such calls delays
+ * no host that has shown itself (however few calls it makes); among hosts
+ * of one kind the queue keeps its order. */
+bool shown(rpc_call_rep_p_t call) { return rpc__peer_shown(call->peer) != FALSE; }
+unsigned32 unshown_queue_limit(const cthread_pool_elt_t *pool) { return unready_queue_limit(pool); }
+
 /* Calls waiting on one client host, stalled or still moving, may hold at
  * most a quarter of a pool's threads (one at least) before that host's
  * further calls waiting on it wait: a host moving data slowly on many
@@ -294,6 +304,33 @@ cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc
   return victim;
 }
 
+/* Does the entry run a call whose answer waits for a client whose host
+ * has not shown it is there: a datagram source that sent its request and
+ * has acknowledged nothing since (acknowledging, it would have shown
+ * itself)? Its address may be forged: the answer may never be taken. */
+bool unproven(const cthread_elt_t &e) {
+  return e.unready_call && e.unready_answer && e.unready_peer && !rpc__peer_shown(e.unready_peer);
+}
+
+/* For a call of a host that has shown it is there, when no stalled call
+ * may be given up: the entry of the pool whose call waits longest on an
+ * unproven client (above), not yet stalled, or null. A flood of requests
+ * from forged sources for answers never taken so holds no thread a shown
+ * host's call needs; a real client shows itself with its first
+ * acknowledgement. */
+cthread_elt_p_t unproven_victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
+  if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
+  cthread_elt_p_t victim = nullptr;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    cthread_elt_t &e = pool->ctbl[i];
+    if (!unproven(e) || e.unready_call != e.call_rep || e.heir || e.unready_peer == host ||
+        !give_up_routine(e.unready_call))
+      continue;
+    if (!victim || e.pace.good < victim->pace.good) victim = &e;
+  }
+  return victim;
+}
+
 /* The entry whose stalled call the call takes the place of, among the
  * threads of its pool (null: the default pool) and then of the default
  * pool, or null. A call whose host is not known takes none. */
@@ -302,6 +339,10 @@ cthread_elt_p_t find_victim(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
   const rpc_clock_t now = rpc__clock_stamp();
   cthread_elt_p_t victim = pool ? victim_in(pool, call->peer, now) : nullptr;
   if (!victim && pool != cts().default_pool) victim = victim_in(cts().default_pool, call->peer, now);
+  if (!victim && shown(call)) {
+    victim = pool ? unproven_victim_in(pool, call->peer) : nullptr;
+    if (!victim && pool != cts().default_pool) victim = unproven_victim_in(cts().default_pool, call->peer);
+  }
   return victim;
 }
 
@@ -870,30 +911,45 @@ unsigned32 held_calls_of(cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
   return n;
 }
 
+/* The calls queued for the pool whose hosts have not shown they are
+ * there, not held back by their hosts (call-thread mutex held). */
+unsigned32 unshown_calls_of(cthread_pool_elt_p_t pool) {
+  unsigned32 n = 0;
+  for (auto *c = RPC_LIST_FIRST(cts().default_pool->call_queue, rpc_call_rep_p_t); c;
+       c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
+    if (!(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !shown(c) && counting_pool(c) == pool) n++;
+  return n;
+}
+
 rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
-  /* The first call a thread of the pool may run: calls waiting on their
-   * peers wait on while the pool's share of them is full, and a host's
-   * calls while the host is at its share. */
+  /* The first call a thread of the pool may run, of a shown host first:
+   * calls waiting on their peers wait on while the pool's share of them is
+   * full, and a host's calls while the host is at its share. */
   rpc_call_rep_p_t call = nullptr;
-  if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
-    for (auto *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *); elt && !call;
-         elt = RPC_LIST_NEXT(elt, cthread_queue_elt_t *))
-      if (may_run(pool, elt->call_rep)) call = elt->call_rep;
-  } else {
-    for (auto *c = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t); c && !call; c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
-      if (may_run(pool, c)) call = c;
+  for (int pass = 0; pass < 2 && !call; pass++) {
+    auto fits = [pool, pass](rpc_call_rep_p_t c) { return shown(c) == (pass == 0) && may_run(pool, c); };
+    if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
+      for (auto *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *); elt && !call;
+           elt = RPC_LIST_NEXT(elt, cthread_queue_elt_t *))
+        if (fits(elt->call_rep)) call = elt->call_rep;
+    } else {
+      for (auto *c = RPC_LIST_FIRST(pool->call_queue, rpc_call_rep_p_t); c && !call;
+           c = RPC_LIST_NEXT(c, rpc_call_rep_p_t))
+        if (fits(c)) call = c;
+    }
   }
   if (call) cthread_call_dequeue(call);
   return call;
 }
 
-/* Does any started pool's thread run a stalled call? */
+/* Does any started pool's thread run a stalled call, or one waiting on
+ * an unproven client (unproven above)? */
 bool any_stalled() {
   const rpc_clock_t now = rpc__clock_stamp();
   auto in = [now](const cthread_pool_elt_t *pool) {
     if (!pool || !pool->ctbl || pool->n_unready == 0) return false;
     for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-      if (stalled(pool->ctbl[i], now)) return true;
+      if (stalled(pool->ctbl[i], now) || unproven(pool->ctbl[i])) return true;
     return false;
   };
   if (in(cts().default_pool)) return true;
@@ -903,23 +959,26 @@ bool any_stalled() {
   return false;
 }
 
-/* Gives the calls waiting in the queues, in their order, the threads of
- * stalled calls that may be given up for them (call-thread mutex held):
- * each call so placed waits as its victim's heir. */
+/* Gives the calls waiting in the queues, in their order (those of shown
+ * hosts first), the threads of stalled calls that may be given up for
+ * them (call-thread mutex held): each call so placed waits as its victim's
+ * heir. */
 void give_places_to_queued() {
   cthread_pool_elt_p_t dflt = cts().default_pool;
   if (!cts().started || !dflt || RPC_LIST_EMPTY(dflt->call_queue) || !any_stalled()) return;
-  for (auto *c = RPC_LIST_FIRST(dflt->call_queue, rpc_call_rep_p_t); c;) {
-    auto *next = RPC_LIST_NEXT(c, rpc_call_rep_p_t);
-    cthread_pool_elt_p_t pool = counting_pool(c);
-    if (!(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(pool, c)) {
-      if (cthread_elt_p_t victim = find_victim(pool, c)) {
-        cthread_call_dequeue(c);
-        give_up(victim, c);
-        if (!any_stalled()) return;
+  for (int pass = 0; pass < 2; pass++) {
+    for (auto *c = RPC_LIST_FIRST(dflt->call_queue, rpc_call_rep_p_t); c;) {
+      auto *next = RPC_LIST_NEXT(c, rpc_call_rep_p_t);
+      cthread_pool_elt_p_t pool = counting_pool(c);
+      if (shown(c) == (pass == 0) && !(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(pool, c)) {
+        if (cthread_elt_p_t victim = find_victim(pool, c)) {
+          cthread_call_dequeue(c);
+          give_up(victim, c);
+          if (!any_stalled()) return;
+        }
       }
+      c = next;
     }
-    c = next;
   }
 }
 
@@ -937,7 +996,9 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   const bool full =
       !admitted && (held ? held_calls_of(pool, call->peer) >= pool->max_queued
                          : pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
-                               (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool)));
+                               (unready(call) && pool->n_queued_unready >= unready_queue_limit(pool)) ||
+                               (!shown(call) && pool->n_queued >= unshown_queue_limit(pool) &&
+                                unshown_calls_of(pool) >= unshown_queue_limit(pool)));
   if (full) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                    ("(cthread_pool_queue_call) pool %x full call_rep %x\n", low32(pool), low32(call)));

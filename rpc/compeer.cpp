@@ -12,6 +12,7 @@
 
 #include "rpc/dce_pthread.h"
 #include "rpc/peerlimits.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcmutex.h"
 
 unsigned32 rpc_g_peer_max_arriving = 8;
@@ -72,6 +73,7 @@ struct rpc_peer_t {
   /* At its limit of the kind when last counted (in PeerTable::full). */
   bool full[rpc_e_peer_kinds] = {};
   unsigned32 waiters = 0;
+  std::atomic<bool> shown{false};
 };
 
 namespace {
@@ -240,6 +242,12 @@ unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind) {
 }
 
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind) { return LimitOf(kind); }
+
+void rpc__peer_show(rpc_peer_p_t peer) {
+  if (peer && !peer->shown.load(std::memory_order_relaxed)) peer->shown.store(true, std::memory_order_relaxed);
+}
+
+boolean32 rpc__peer_shown(rpc_peer_p_t peer) { return !peer || peer->shown.load(std::memory_order_relaxed); }
 
 boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr) {
   if (!peer || !addr) return false;

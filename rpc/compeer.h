@@ -21,7 +21,6 @@
 #include "rpc/comnaf.h"
 #include "rpc/dce_time.h"
 #include "rpc/rpcbase.h"
-#include "rpc/rpcclock.h"
 
 RPC_BEGIN_DECLS
 
@@ -68,6 +67,15 @@ unsigned32 rpc__peer_count(rpc_peer_p_t peer, rpc_peer_kind_t kind);
 boolean32 rpc__peer_addr_full(const rpc_addr_t *addr, rpc_peer_kind_t kind);
 /* The host's limit of the kind, as the knob says now (at least 1). */
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
+/* A host shows it is there when it sends what only a host receiving at
+ * its address can: a connection (its handshake), an answer to a question
+ * sent to it (the question's activity is the server's own, new each
+ * time), an acknowledgement of an answer sent to it. A datagram's source
+ * is free to forge: a host that has sent requests alone may not exist.
+ * The mark lasts as long as the entry. A null peer (no host known) counts
+ * as shown. */
+void rpc__peer_show(rpc_peer_p_t peer);
+boolean32 rpc__peer_shown(rpc_peer_p_t peer);
 /* TRUE when addr names the entry's host. */
 boolean32 rpc__peer_names(rpc_peer_p_t peer, const rpc_addr_t *addr);
 /* TRUE when both name one host. */
@@ -82,23 +90,23 @@ unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER
 
 /* A peer's pace while the server waits on it (rpc_g_peer_stall_seconds,
  * rpc_g_peer_min_pace): whether it keeps moving data, and if not since when
- * it stalled. Times are of the runtime clock (rpc__clock_stamp). The
+ * it stalled. Times are of the runtime clock (rpc_clock_t, rpc__clock_stamp). The
  * caller guards the record. */
 typedef struct rpc_peer_pace_t {
-  rpc_clock_t good;   /* the wait began, or the peer last moved the minimum within a window */
-  rpc_clock_t window; /* the window now counting began */
+  unsigned32 good;   /* the wait began, or the peer last moved the minimum within a window */
+  unsigned32 window; /* the window now counting began */
   unsigned32 bytes;   /* moved in that window */
 } rpc_peer_pace_t;
 /* The wait begins now: the peer has a whole window to move. */
-void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now);
+void rpc__peer_pace_start(rpc_peer_pace_t *pace, unsigned32 now);
 /* The peer moved bytes (0: a sign of life that moved nothing). TRUE when
  * with them it has moved the minimum within the window (its pace is good
  * from now): a caller that keeps a peer's pace for another's sake need
  * tell only these. */
-boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now);
+boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned32 now);
 /* TRUE once the peer has not moved the minimum within a window: from
  * good + the window on. The longer stalled, the smaller pace->good. */
-boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now);
+boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
 
 /* Ends every wait of rpc__peer_take_wait now and until
  * rpc__peer_unblock (the server stops listening: nothing waits on a

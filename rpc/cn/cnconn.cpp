@@ -121,6 +121,8 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced) {
     return FALSE;
   }
   rpc_g_cn_server_connections++;
+  // Its handshake has shown the host is there (its calls queue as such).
+  rpc__peer_show(host);
   return TRUE;
 }
 

@@ -233,6 +233,8 @@ void question_over(rpc_dg_ccall_p_t ccall, pointer_t arg) {
   if (q.given_up) st = rpc_s_cthread_not_found;
   if (st == rpc_s_ok) {
     rpc__dg_sct_way_answered(q.scte, seq);
+    /* Only the host asked could answer the question. */
+    rpc__dg_scall_show(q.scall);
   } else {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(rpc__dg_question) who_are_you failed, st=0x%x [%s]\n",
                                            static_cast<unsigned>(st), rpc__dg_act_seq_string(&q.scall->c.xq.hdr)));

@@ -40,6 +40,9 @@ struct rpc_dg_sct_host_t {
   /* The last search for an entry to give up that found none of this
    * host's. */
   unsigned32 passed = 0;
+  /* Has the host shown it is there (rpc__peer_show) since it came to hold
+   * entries? */
+  bool shown = false;
 };
 
 namespace {
@@ -307,6 +310,7 @@ bool host_join(rpc_dg_sct_elt_p_t e, const rpc_addr_t *addr) {
   if (h->count == 0) {
     memcpy(h->key, k.bytes, k.len);
     h->key_len = k.len;
+    h->shown = false;
   }
   h->count++;
   e->host = h;
@@ -427,14 +431,20 @@ rpc_dg_sct_elt_p_t oldest_that_may_go(const rpc_dg_sct_host_t *h) {
 }
 
 /* The entry to give up for a new activity of the host `taker` (null
- * while it holds none): with own, one of the taker's; otherwise one of
+ * while it holds none): with own, one of the taker's; otherwise first one
+ * of a host that has not shown it is there (its address may be forged:
+ * only its requests came from it), the one holding the most, then one of
  * the host holding the most among those that hold more than the taker
  * (among hosts holding as many, the one whose least recently used entry
- * is oldest), or at last one of the taker's own. Null when none may go. */
+ * is oldest), or at last one of the taker's own. A flood of new
+ * activities from addresses that never receive costs a client that has
+ * shown itself none of its entries while the flood's own may go. Null
+ * when none may go. */
 rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
   Sct &t = sct();
   const unsigned32 search = ++t.searches;
   const unsigned32 holds = taker ? taker->count : 0;
+  bool unshown_only = !own;
   for (;;) {
     rpc_dg_sct_host_t *best = nullptr;
     if (own) {
@@ -442,11 +452,18 @@ rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
     } else {
       for (auto &kv : t.hosts) {
         rpc_dg_sct_host_t *h = &kv.second;
-        if (h->passed == search || !h->oldest || (h != taker && h->count <= holds)) continue;
+        if (h->passed == search || !h->oldest) continue;
+        if (unshown_only ? h->shown : h != taker && h->count <= holds) continue;
         if (!best || h->count > best->count ||
             (h->count == best->count && static_cast<signed32>(h->oldest->used - best->oldest->used) < 0))
           best = h;
       }
+    }
+    if (!best && unshown_only) {
+      /* No host not shown has an entry that may go: the rest by the
+       * rule for all (those passed stay passed). */
+      unshown_only = false;
+      continue;
     }
     if (!best) return nullptr;
     if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(best)) return e;
@@ -561,6 +578,11 @@ boolean32 rpc__dg_sct_admits(const uuid_t *if_id, unsigned32 opnum) {
     }
   }
   return true;
+}
+
+void rpc__dg_scall_show(rpc_dg_scall_p_t scall) {
+  rpc__peer_show(scall->c.c.peer);
+  if (scall->scte && scall->scte->host) scall->scte->host->shown = true;
 }
 
 unsigned32 rpc__dg_sct_count(void) {

@@ -222,10 +222,12 @@ TEST_F(Pools, CallsWhoseRequestsArriveTakeAllButAQuarterOfTheQueue) {
 
 // A client host of the per-host tests: 127.0.0.n, whose entry the test
 // holds while its calls name it.
+// Its host has shown it is there (as a connection's host has), unless
+// made otherwise.
 struct TestHost {
   rpc_peer_p_t peer = nullptr;
   unsigned n;
-  explicit TestHost(unsigned n) : n(n) {
+  explicit TestHost(unsigned n, bool shown = true) : n(n) {
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = htonl(0x7f000000u | n);
@@ -233,6 +235,7 @@ struct TestHost {
     a.len = sizeof sin;
     memcpy(&a.sa, &sin, sizeof a.sa);
     peer = rpc__peer_find(&a);
+    if (shown) rpc__peer_show(peer);
   }
   ~TestHost() { rpc__peer_release(&peer); }
   void Names(std::initializer_list<TestCall *> calls) const {
@@ -250,6 +253,42 @@ struct TestHosts {
     return hosts.back()->peer;
   }
 };
+
+// Calls of hosts that have not shown they are there (datagram sources
+// that only sent requests) take at most all but a quarter of the queue
+// (six of a pool of one's eight): a seventh is refused, while a call of a
+// host that has shown itself still finds a place, and runs before the
+// calls queued ahead of it.
+TEST_F(Pools, CallsOfHostsNotShownTakeAllButAQuarterOfTheQueueAndShownHostsGoFirst) {
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  std::atomic<bool> busy_gate{false};
+  TestCall busy, unshown[7], from_shown;
+  busy.gate = &busy_gate;
+  ASSERT_EQ(invoke(&busy), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return busy.started.load(); }));
+  std::vector<std::unique_ptr<TestHost>> sources;
+  for (int i = 0; i < 7; i++) {
+    sources.push_back(std::make_unique<TestHost>(10 + i, false));
+    unshown[i].head.peer = sources.back()->peer;
+    unshown[i].gate = &gate;
+  }
+  TestHost shown_host(2);
+  from_shown.head.peer = shown_host.peer;
+  from_shown.gate = &gate;
+  EXPECT_FALSE(rpc__peer_shown(sources[0]->peer));
+  for (int i = 0; i < 6; i++) EXPECT_EQ(invoke(&unshown[i]), rpc_s_call_queued) << i;
+  EXPECT_EQ(invoke(&unshown[6]), rpc_s_cthread_not_found);
+  EXPECT_EQ(invoke(&from_shown), rpc_s_call_queued);
+  busy_gate = true;
+  ASSERT_TRUE(eventually([&] { return from_shown.started.load(); }));
+  for (int i = 0; i < 6; i++) EXPECT_FALSE(unshown[i].started) << i;
+  gate = true;
+  for (int i = 0; i < 6; i++) EXPECT_TRUE(eventually([&] { return unshown[i].ran.load(); })) << i;
+  EXPECT_TRUE(eventually([&] { return from_shown.ran.load(); }));
+  EXPECT_FALSE(unshown[6].started);
+}
 
 // The tests' protocol gives up a call's wait at once, as the pools ask:
 // the call is marked and its executor's gate opens.

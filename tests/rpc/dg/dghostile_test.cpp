@@ -1532,6 +1532,11 @@ class DgTrickle : public DgHostile {
     g_hold = true;
     fill(call_threads);
     ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
+    // The fillers' host has shown it is there, as a client that took its
+    // answers has: its calls may fill the whole queue.
+    rpc_peer_p_t host = rpc__peer_find(&from.addr);
+    rpc__peer_show(host);
+    rpc__peer_release(&host);
     fill(8 * call_threads + 2);
   }
   // Fillers' activities, new to the server in every test of the process.
