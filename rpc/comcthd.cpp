@@ -247,11 +247,26 @@ unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads > keep + 1 ? pool->n_cthreads - keep : 1;
 }
 
+/* The pool's threads held by calls waiting on their peers: those counted,
+ * and those whose call was given up for a call whose request still
+ * arrives (their heir). The place is the heir's from the give-up on: the
+ * call given up leaves the count at once, but its thread runs the heir
+ * only once it has ended it, and another such call taking an idle thread
+ * meanwhile would leave the heir to run beside it, past the share. */
+unsigned32 waiting_threads(const cthread_pool_elt_t *pool) {
+  unsigned32 n = pool->n_unready;
+  for (unsigned32 i = 0; pool->ctbl && i < pool->n_cthreads; i++) {
+    const cthread_elt_t &e = pool->ctbl[i];
+    if (!e.unready_call && e.heir && unready(e.heir)) n++;
+  }
+  return n;
+}
+
 /* May a thread of the pool run the call now? Every call, once the pool
  * stops: the stop runs the calls already queued. */
 bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
   if (!pool || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return true;
-  if (unready(call) && pool->n_unready >= waiting_thread_limit(pool)) return false;
+  if (unready(call) && waiting_threads(pool) >= waiting_thread_limit(pool)) return false;
   return !host_held(pool, call);
 }
 

@@ -794,6 +794,45 @@ TEST_F(PacedPools, AnHeirWhoseRequestComesWholeCountsInNoQueue) {
   Finish({&stalled, &heir});
 }
 
+// A call whose request still arrives, given a stalled call's thread, holds
+// that place in the share of calls waiting on their peers from the give-up
+// on, while its protocol ends the call given up: another such call does
+// not take the idle thread meanwhile (the heir would then run beside it,
+// every thread held so), and the idle thread stays for a whole request.
+TEST_F(PacedPools, AnHeirWaitingForItsThreadHoldsItsPlaceInTheShareOfCallsWaitingOnTheirPeers) {
+  // The protocol would end the call given up later.
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
+    static_cast<TestCall *>(head->executor_arg)->given_up = true;
+  };
+  unsigned32 status;
+  // Two threads: calls waiting on their peers take one of them.
+  rpc__cthread_start_all(2, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, heir, arriving, whole;
+  stalled.head.peer = host(2);
+  heir.head.peer = host(3);
+  arriving.head.peer = host(4);
+  whole.head.peer = host(5);
+  stalled.gate = heir.gate = arriving.gate = whole.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&heir, 0, true), rpc_s_call_queued);
+  EXPECT_TRUE(stalled.given_up);
+  ASSERT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  EXPECT_EQ(invoke(&arriving, 0, true), rpc_s_call_queued);
+  EXPECT_EQ(invoke(&whole), rpc_s_ok);
+  EXPECT_TRUE(eventually([&] { return whole.started.load(); }));
+  EXPECT_FALSE(arriving.started);
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return heir.started.load(); }));
+  EXPECT_EQ(heir.thread.load(), stalled.thread.load());
+  EXPECT_FALSE(arriving.started);
+  Finish({&stalled, &heir, &arriving, &whole});
+}
+
 // What the protocols' ending of the waits on peers does in the test below:
 // counted, the first protocol's opens the gate its call waits at (as if it
 // ended that call's wait on its peer); the other protocol's is only

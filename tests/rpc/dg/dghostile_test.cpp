@@ -372,9 +372,34 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     return good;
   }
   // A normal client's call with a request of that many fragments that
-  // waits its turn: true when it is answered at all, time going on until
-  // it is.
-  bool served_in_turn(unsigned fragments) { return normal_served(false, fragments).ok; }
+  // waits its turn: true when it is answered at all. Its turn comes only as
+  // the clock moves (the crowd ahead of it stalls): the clock goes on a
+  // second at a time from when the server has the call's first packet,
+  // each second once the listener has handled what came before (the
+  // fragments the client sent again on it among them), until the call is
+  // answered. Nothing waits for it in real time.
+  bool served_in_turn(unsigned fragments) {
+    std::atomic<bool> done{false};
+    unsigned32 st = ~0u;
+    const unsigned32 requests = requests_received();
+    std::thread caller([&] {
+      st = normal_call(fragments);
+      done = true;
+    });
+    // From the call's start, as for a client on another machine: the
+    // seconds that pass before it would shift its sending again.
+    EXPECT_TRUE(eventually([&] { return done || requests_received() != requests; }));
+    for (int s = 0; !done && s < 900; s++) {
+      pass(1);
+      if (!HasFatalFailure()) settled(other);
+    }
+    caller.join();
+    return st == rpc_s_ok;
+  }
+  // Request packets the server's sockets have read.
+  static unsigned32 requests_received() {
+    return __atomic_load_n(&rpc_g_dg_stats.pstats[RPC_C_DG_PT_REQUEST].rcvd, __ATOMIC_RELAXED);
+  }
   struct Outcome {
     bool in_time, ok;
   };
