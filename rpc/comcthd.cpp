@@ -319,33 +319,6 @@ cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc
   return victim;
 }
 
-/* Does the entry run a call whose answer waits for a client whose host
- * has not shown it is there: a datagram source that sent its request and
- * has acknowledged nothing since (acknowledging, it would have shown
- * itself)? Its address may be forged: the answer may never be taken. */
-bool unproven(const cthread_elt_t &e) {
-  return e.unready_call && e.unready_answer && e.unready_peer && !rpc__peer_shown(e.unready_peer);
-}
-
-/* For a call of a host that has shown it is there, when no stalled call
- * may be given up: the entry of the pool whose call waits longest on an
- * unproven client (above), not yet stalled, or null. A flood of requests
- * from forged sources for answers never taken so holds no thread a shown
- * host's call needs; a real client shows itself with its first
- * acknowledgement. */
-cthread_elt_p_t unproven_victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
-  if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
-  cthread_elt_p_t victim = nullptr;
-  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
-    cthread_elt_t &e = pool->ctbl[i];
-    if (!unproven(e) || e.unready_call != e.call_rep || e.heir || e.unready_peer == host ||
-        !give_up_routine(e.unready_call))
-      continue;
-    if (!victim || e.pace.good < victim->pace.good) victim = &e;
-  }
-  return victim;
-}
-
 /* The entry whose stalled call the call takes the place of, among the
  * threads of its pool (null: the default pool) and then of the default
  * pool, or null. A call whose host is not known takes none. */
@@ -354,10 +327,6 @@ cthread_elt_p_t find_victim(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
   const rpc_clock_t now = rpc__clock_stamp();
   cthread_elt_p_t victim = pool ? victim_in(pool, call->peer, now) : nullptr;
   if (!victim && pool != cts().default_pool) victim = victim_in(cts().default_pool, call->peer, now);
-  if (!victim && shown(call)) {
-    victim = pool ? unproven_victim_in(pool, call->peer) : nullptr;
-    if (!victim && pool != cts().default_pool) victim = unproven_victim_in(cts().default_pool, call->peer);
-  }
   return victim;
 }
 
@@ -957,14 +926,13 @@ rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
   return call;
 }
 
-/* Does any started pool's thread run a stalled call, or one waiting on
- * an unproven client (unproven above)? */
+/* Does any started pool's thread run a stalled call? */
 bool any_stalled() {
   const rpc_clock_t now = rpc__clock_stamp();
   auto in = [now](const cthread_pool_elt_t *pool) {
     if (!pool || !pool->ctbl || pool->n_unready == 0) return false;
     for (unsigned32 i = 0; i < pool->n_cthreads; i++)
-      if (stalled(pool->ctbl[i], now) || unproven(pool->ctbl[i])) return true;
+      if (stalled(pool->ctbl[i], now)) return true;
     return false;
   };
   if (in(cts().default_pool)) return true;
