@@ -68,9 +68,9 @@ struct rpc_cn_sendq_t {
   // Bytes the socket took of the queue, ever (the writer adds them). Then
   // the sending call's own (its sender's alone: a connection carries one
   // call at a time): how much of what its peer took the call's pace was
-  // told of, and when it was last told.
+  // told of (read by tests, hence atomic), and when it was last told.
   std::atomic<uint64_t> taken{0};
-  uint64_t reported = 0;
+  std::atomic<uint64_t> reported{0};
   long long reported_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
@@ -406,9 +406,10 @@ bool ReportTaken(rpc_cn_call_rep_p_t call, rpc_socket_t sock, rpc_cn_sendq_t *q,
   // second older than it is.
   rpc__clock_update();
   const uint64_t taken = TakenOf(sock, q);
-  if (taken <= q->reported) return true;
-  const uint64_t moved = taken - q->reported;
-  q->reported = taken;
+  const uint64_t before = q->reported.load(std::memory_order_relaxed);
+  if (taken <= before) return true;
+  const uint64_t moved = taken - before;
+  q->reported.store(taken, std::memory_order_relaxed);
   return rpc__cthread_call_progress(&call->common, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved)) !=
          FALSE;
 }
@@ -545,7 +546,7 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     }
     // The call's first wait: what its client takes counts from here.
     if (assoc->call && assoc->call->u.server.answer_waits_since_ms == 0) {
-      q->reported = TakenOf(assoc->socket, q);
+      q->reported.store(TakenOf(assoc->socket, q), std::memory_order_relaxed);
       q->reported_ms = rpc__cn_source_ms();
     }
     told = true;
@@ -613,6 +614,10 @@ boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms) {
   *kept_up_ms = q->kept_up_ms;
   RPC_MUTEX_UNLOCK(Qs().mutex);
   return taken ? TRUE : FALSE;
+}
+
+uint64_t rpc__cn_sendq_reported(rpc_cn_assoc_p_t assoc) {
+  return assoc->sendq ? assoc->sendq->reported.load(std::memory_order_relaxed) : 0;
 }
 
 size_t rpc__cn_sendq_total(void) {
