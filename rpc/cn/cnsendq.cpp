@@ -493,8 +493,10 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   Queues &qs = Qs();
   *serr = RPC_C_SOCKET_OK;
   size_t first = 0;
-  // Whether the pools were told the call waits on its client.
+  // Whether the pools were told the call waits on its client, and whether
+  // they gave it up since.
   bool told = false;
+  bool given_up = false;
   // An answer whose call has waited on its client since longer than the
   // answer limit goes no further, though this piece would fit the queue:
   // a client that takes a little, often, would hold the thread as long as
@@ -529,11 +531,16 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       }
     }
     RPC_MUTEX_UNLOCK(qs.mutex);
-    if (!ReportTaken(assoc->call, assoc->socket, q, false)) {
+    // A call given up ends where it would wait on its client again: one
+    // whose bytes all went or are queued by then no longer needs its
+    // client, and its answer, if these were its last, still reaches it; its
+    // thread runs the call given its place as soon as the call ends.
+    if (!ReportTaken(assoc->call, assoc->socket, q, false)) given_up = true;
+    if (total == 0) break;
+    if (given_up) {
       EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
-    if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
     // and a call thread tells the pools that its call does, and what its
@@ -566,16 +573,15 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
-    bool given_up = false;
+    bool gave_up = false;
     const bool cancelled =
-        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &given_up);
+        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &gave_up);
     rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
     if (cancelled) return TRUE;
-    if (given_up) {
-      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
-      return FALSE;
-    }
     if (*serr != RPC_C_SOCKET_OK) return FALSE;
+    // Given up meanwhile: the thread looks once more whether the rest goes
+    // or is queued now, and waits no more.
+    given_up = given_up || gave_up;
   }
   return FALSE;
 }

@@ -543,5 +543,54 @@ TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers
   }
 }
 
+// A call given up while it waits for its client to take its answer, whose
+// answer all goes or is queued as its thread next looks, its client having
+// taken some meanwhile: it answers (its thread has no more use for its
+// client), then its thread runs the call it was given up for. The
+// protocol's ender comes late: the give-up is only noted.
+TEST_F(CnCrowd, ACallGivenUpWhoseAnswerIsAllQueuedAsItsThreadNextLooksAnswers) {
+  // Nothing is queued at first: the answer's thread writes on itself,
+  // waiting until its client's socket has room.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  hold = true;
+  Client *busy[kThreads - 1];
+  for (unsigned i = 0; i + 1 < kThreads; i++) {
+    busy[i] = &NewClient(i, 2, 100);
+    ASSERT_TRUE(busy[i]->Send(100));
+  }
+  Client &down = NewClient(5, 1, 100);
+  SmallServerBuffers();
+  ASSERT_TRUE(down.Send(100));
+  ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 0 && AnswerWaits(down); }));
+  // Its client reads nothing for longer than a window: a call coming takes
+  // its place.
+  for (int i = 0; i < 5; i++) Tick();
+  auto *const slot = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN];
+  g_given_up = nullptr;
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) { g_given_up = call; };
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  EXPECT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
+  // The queue now takes the whole rest: the thread, woken as the client
+  // reads, finds its answer all gone or queued.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = 2 * kAnswer;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Bytes answer;
+  EXPECT_TRUE(down.Answer(&answer)) << "the connection ended under an answer all queued";
+  EXPECT_EQ(answer.size(), kAnswer);
+  EXPECT_TRUE(eventually([&] { return normal.load() >= 0; }));
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+  hold = false;
+  waiting.join();
+  for (Client *c : busy) {
+    Bytes a;
+    EXPECT_TRUE(c->Answer(&a));
+  }
+}
+
 }  // namespace
 }  // namespace cncrowd_test
