@@ -68,9 +68,9 @@ struct rpc_cn_sendq_t {
   // Bytes the socket took of the queue, ever (the writer adds them). Then
   // the sending call's own (its sender's alone: a connection carries one
   // call at a time): how much of what its peer took the call's pace was
-  // told of, and when it was last told.
+  // told of (read by tests, hence atomic), and when it was last told.
   std::atomic<uint64_t> taken{0};
-  uint64_t reported = 0;
+  std::atomic<uint64_t> reported{0};
   long long reported_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
@@ -406,9 +406,10 @@ bool ReportTaken(rpc_cn_call_rep_p_t call, rpc_socket_t sock, rpc_cn_sendq_t *q,
   // second older than it is.
   rpc__clock_update();
   const uint64_t taken = TakenOf(sock, q);
-  if (taken <= q->reported) return true;
-  const uint64_t moved = taken - q->reported;
-  q->reported = taken;
+  const uint64_t before = q->reported.load(std::memory_order_relaxed);
+  if (taken <= before) return true;
+  const uint64_t moved = taken - before;
+  q->reported.store(taken, std::memory_order_relaxed);
   return rpc__cthread_call_progress(&call->common, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved)) !=
          FALSE;
 }
@@ -492,8 +493,10 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   Queues &qs = Qs();
   *serr = RPC_C_SOCKET_OK;
   size_t first = 0;
-  // Whether the pools were told the call waits on its client.
+  // Whether the pools were told the call waits on its client, and whether
+  // they gave it up since.
   bool told = false;
+  bool given_up = false;
   // An answer whose call has waited on its client since longer than the
   // answer limit goes no further, though this piece would fit the queue:
   // a client that takes a little, often, would hold the thread as long as
@@ -528,11 +531,16 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       }
     }
     RPC_MUTEX_UNLOCK(qs.mutex);
-    if (!ReportTaken(assoc->call, assoc->socket, q, false)) {
+    // A call given up ends where it would wait on its client again: one
+    // whose bytes all went or are queued by then no longer needs its
+    // client, and its answer, if these were its last, still reaches it; its
+    // thread runs the call given its place as soon as the call ends.
+    if (!ReportTaken(assoc->call, assoc->socket, q, false)) given_up = true;
+    if (total == 0) break;
+    if (given_up) {
       EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
-    if (total == 0) break;
     if (q->dead.load(std::memory_order_acquire)) continue;
     // Beyond what may wait queued: this thread waits on the peer itself,
     // and a call thread tells the pools that its call does, and what its
@@ -545,7 +553,7 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     }
     // The call's first wait: what its client takes counts from here.
     if (assoc->call && assoc->call->u.server.answer_waits_since_ms == 0) {
-      q->reported = TakenOf(assoc->socket, q);
+      q->reported.store(TakenOf(assoc->socket, q), std::memory_order_relaxed);
       q->reported_ms = rpc__cn_source_ms();
     }
     told = true;
@@ -565,16 +573,15 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
-    bool given_up = false;
+    bool gave_up = false;
     const bool cancelled =
-        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &given_up);
+        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &gave_up);
     rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
     if (cancelled) return TRUE;
-    if (given_up) {
-      EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
-      return FALSE;
-    }
     if (*serr != RPC_C_SOCKET_OK) return FALSE;
+    // Given up meanwhile: the thread looks once more whether the rest goes
+    // or is queued now, and waits no more.
+    given_up = given_up || gave_up;
   }
   return FALSE;
 }
@@ -613,6 +620,10 @@ boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms) {
   *kept_up_ms = q->kept_up_ms;
   RPC_MUTEX_UNLOCK(Qs().mutex);
   return taken ? TRUE : FALSE;
+}
+
+uint64_t rpc__cn_sendq_reported(rpc_cn_assoc_p_t assoc) {
+  return assoc->sendq ? assoc->sendq->reported.load(std::memory_order_relaxed) : 0;
 }
 
 size_t rpc__cn_sendq_total(void) {

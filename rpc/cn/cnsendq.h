@@ -24,6 +24,7 @@
 #define RPC_CN_CNSENDQ_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnauth.h"
@@ -54,6 +55,10 @@ boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms);
 // Bytes queued now on the association, and on all connections (tests).
 size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc);
 size_t rpc__cn_sendq_total(void);
+// What the association's client had taken of all that was sent on it, as
+// the send counts it (what the peer acknowledged), when its call last told
+// the pools; 0 before any call waited on it (global mutex held; tests).
+uint64_t rpc__cn_sendq_reported(rpc_cn_assoc_p_t assoc);
 
 RPC_END_DECLS
 

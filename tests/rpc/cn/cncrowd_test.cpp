@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -32,9 +33,10 @@ using cntest::Bytes;
 
 // ---- The server's interface ----
 // 0: takes its whole request and answers four bytes; 1: takes its request
-// and answers kAnswer bytes; 2: as 0, its manager running until `hold`
-// clears (counted in `managers`).
+// and answers answer_size bytes (kAnswer unless a row makes it larger); 2:
+// as 0, its manager running until `hold` clears (counted in `managers`).
 constexpr size_t kAnswer = 1u << 20;
+std::atomic<size_t> answer_size{kAnswer};
 
 void FreeBuffer(unsigned8 *b) { free(b); }
 
@@ -59,7 +61,7 @@ void DownloadStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_elt
                   rpc_transfer_syntax_p_t, rpc_mgr_epv_t, unsigned32 *st) {
   Bytes req;
   *st = cntest::ReceiveRest(call, elt, &req);
-  if (*st == rpc_s_ok) Answer(call, kAnswer, st);
+  if (*st == rpc_s_ok) Answer(call, answer_size, st);
 }
 
 std::atomic<bool> hold{false};
@@ -95,7 +97,11 @@ struct Client {
   size_t request = 0;  // its request's size
   size_t sent = 0;     // of it
   Bytes stream;        // what came back, as read
+  size_t bound = 0;    // what it read before: the bind's acknowledgement
   unsigned32 id = 1;
+
+  // All it read on its connection.
+  size_t Received() const { return bound + stream.size(); }
 
   // Sends the next n bytes of its request (fewer at its end).
   bool Send(size_t n) {
@@ -156,6 +162,7 @@ class CnCrowd : public cntest::CnServer {
   void TearDown() override {
     if (IsSkipped()) return;
     hold = false;
+    answer_size = kAnswer;
     for (Client &c : clients) close(c.fd);
     unsigned32 st;
     if (binding) rpc_binding_free(&binding, &st);
@@ -194,6 +201,7 @@ class CnCrowd : public cntest::CnServer {
     Bytes rest(cntest::U16(ack, 8) - 10);
     EXPECT_TRUE(fakeprot::read_all(c.fd, rest.data(), rest.size()));
     EXPECT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+    c.bound = ack.size() + rest.size();
     return c;
   }
 
@@ -217,30 +225,49 @@ class CnCrowd : public cntest::CnServer {
       setsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     });
   }
+  // The server's connection to the client, passed to visit (global mutex
+  // held); not at all once it ended.
+  static void OnConnectionOf(const Client &c, const std::function<void(rpc_cn_assoc_p_t)> &visit) {
+    sockaddr_in mine = {};
+    socklen_t len = sizeof mine;
+    getsockname(c.fd, reinterpret_cast<sockaddr *>(&mine), &len);
+    EachConnection([&](rpc_cn_assoc_p_t a) {
+      sockaddr_in peer = {};
+      socklen_t plen = sizeof peer;
+      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &plen);
+      if (peer.sin_addr.s_addr == mine.sin_addr.s_addr && peer.sin_port == mine.sin_port) visit(a);
+    });
+  }
   // Whether the server's call thread took everything the client sent (and
   // told the pools so): none of it in flight, in the server's socket, or
   // queued for the call, and the thread waits for more.
   static bool AllTaken(const Client &c) {
     int unsent = 0;
     if (ioctl(c.fd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
-    sockaddr_in mine = {};
-    socklen_t len = sizeof mine;
-    getsockname(c.fd, reinterpret_cast<sockaddr *>(&mine), &len);
     bool taken = false;
-    EachConnection([&](rpc_cn_assoc_p_t a) {
-      sockaddr_in peer = {};
-      socklen_t plen = sizeof peer;
-      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &plen);
-      if (peer.sin_addr.s_addr != mine.sin_addr.s_addr || peer.sin_port != mine.sin_port) return;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) {
       int unread = 0;
       taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 && a->frag_waiters > 0;
     });
     return taken;
   }
+  // Whether the client's call has waited for it to take its answer.
+  static bool AnswerWaits(const Client &c) {
+    bool waits = false;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { waits = a->call && a->call->u.server.answer_waits_since_ms != 0; });
+    return waits;
+  }
+  // Whether the pools were told the client took all it read: what it took,
+  // when its call last told them, covers it.
+  static bool ToldOfAllRead(const Client &c) {
+    uint64_t told = 0;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { told = rpc__cn_sendq_reported(a); });
+    return told >= c.Received();
+  }
   // A part of a window passes on the fake clock (the runtime clock and the
   // pools' timer with it).
-  static void Tick() {
-    dce_time_fake_advance(kTickMs);
+  static void Tick(unsigned32 ms = kTickMs) {
+    dce_time_fake_advance(ms);
     rpc__clock_update();
   }
   static constexpr unsigned32 kTickMs = 500;
@@ -324,6 +351,80 @@ TEST_F(CnCrowd, ClientsMovingDataKeepTheirThreadsAndAStalledOneGivesItsThreadToT
   Bytes answer;
   EXPECT_TRUE(down->Answer(&answer));
   EXPECT_EQ(answer.size(), kAnswer);
+  waiting.join();
+}
+
+// Downloaders on every thread, each reading its answer steadily (128 KiB a
+// second, eight times the minimum pace) for three windows, while a call
+// waits in the queue. The server's sockets keep the sizes the system gives
+// them (megabytes over loopback, and a socket says it has room only once a
+// good part of them is free, so what leaves the send queue comes in bursts
+// a megabyte apart) and the queue its default; the fake clock moves only
+// once the pools know what each client took (else after a second). None is
+// given up: the call waiting runs once a downloader ends, whose answer
+// comes whole, and the others' calls still wait on their clients.
+TEST_F(CnCrowd, DownloadersReadingSteadilyThroughLargeSocketBuffersKeepTheirThreads) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = saved_send_queued;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Client *down[kThreads];
+  for (unsigned i = 0; i < kThreads; i++) down[i] = &NewClient(i, 1, 100);
+  // Each answer more than its server socket and its queue hold, and more
+  // than its client reads in the windows: its call waits on its client
+  // throughout.
+  int sndbuf = 0;
+  EachConnection([&](rpc_cn_assoc_p_t a) {
+    int size = 0;
+    socklen_t len = sizeof size;
+    if (getsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &size, &len) == 0) sndbuf = std::max(sndbuf, size);
+  });
+  answer_size = static_cast<size_t>(sndbuf) + saved_send_queued + 2 * kAnswer;
+  for (Client *c : down) ASSERT_TRUE(c->Send(100));
+  ASSERT_TRUE(eventually([&] {
+    return std::all_of(std::begin(down), std::end(down), [](const Client *c) { return AnswerWaits(*c); });
+  }));
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  // Its request is handed to the pools as its connection takes it.
+  EXPECT_TRUE(eventually([] {
+    bool carried = false;
+    EachConnection([&](rpc_cn_assoc_p_t a) {
+      sockaddr_in peer = {};
+      socklen_t len = sizeof peer;
+      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &len);
+      if (peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && a->call) carried = true;
+    });
+    return carried;
+  }));
+  constexpr size_t kSecondRead = 128 * 1024;
+  // Each second the clock waits until every call told the pools what its
+  // client read (a server that counts otherwise is not waited for long:
+  // the clock moves on, and its downloaders show whether they stay).
+  bool read = true, told = true;
+  for (unsigned32 s = 0; s < 3 * rpc_g_peer_stall_seconds && read && normal.load() < 0; s++) {
+    for (Client *c : down) read = read && c->Read(kSecondRead);
+    told = eventually(
+               [&] {
+                 return normal.load() >= 0 ||
+                        std::all_of(std::begin(down), std::end(down), [](const Client *c) { return ToldOfAllRead(*c); });
+               },
+               told ? 10000 : 1000) &&
+           told;
+    Tick(1000);
+  }
+  EXPECT_TRUE(read) << "a downloader's connection ended";
+  EXPECT_TRUE(told) << "a downloader's call was not told what its client took";
+  EXPECT_EQ(normal.load(), -1) << "a downloader reading steadily gave way to the call waiting";
+  // One downloader takes the rest of its answer: its thread runs the call
+  // waiting.
+  Bytes answer;
+  EXPECT_TRUE(down[0]->Answer(&answer)) << "a downloader was given up";
+  EXPECT_EQ(answer.size(), answer_size.load());
+  EXPECT_TRUE(eventually([&] { return normal.load() >= 0; }));
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  // The others' calls still wait on their clients (reading their answers
+  // through would only take time).
+  for (unsigned i = 1; i < kThreads; i++) EXPECT_TRUE(AnswerWaits(*down[i])) << "a downloader was given up";
   waiting.join();
 }
 
@@ -436,6 +537,55 @@ TEST_F(CnCrowd, ACallGivenUpWhoseRequestComesWholeBeforeItsConnectionEndsAnswers
   EXPECT_EQ(answer.size(), 4u);
   waiting.join();
   EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  for (Client *c : busy) {
+    Bytes a;
+    EXPECT_TRUE(c->Answer(&a));
+  }
+}
+
+// A call given up while it waits for its client to take its answer, whose
+// answer all goes or is queued as its thread next looks, its client having
+// taken some meanwhile: it answers (its thread has no more use for its
+// client), then its thread runs the call it was given up for. The
+// protocol's ender comes late: the give-up is only noted.
+TEST_F(CnCrowd, ACallGivenUpWhoseAnswerIsAllQueuedAsItsThreadNextLooksAnswers) {
+  // Nothing is queued at first: the answer's thread writes on itself,
+  // waiting until its client's socket has room.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = 0;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  hold = true;
+  Client *busy[kThreads - 1];
+  for (unsigned i = 0; i + 1 < kThreads; i++) {
+    busy[i] = &NewClient(i, 2, 100);
+    ASSERT_TRUE(busy[i]->Send(100));
+  }
+  Client &down = NewClient(5, 1, 100);
+  SmallServerBuffers();
+  ASSERT_TRUE(down.Send(100));
+  ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == 0 && AnswerWaits(down); }));
+  // Its client reads nothing for longer than a window: a call coming takes
+  // its place.
+  for (int i = 0; i < 5; i++) Tick();
+  auto *const slot = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN];
+  g_given_up = nullptr;
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) { g_given_up = call; };
+  std::atomic<int> normal{-1};
+  std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+  EXPECT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
+  // The queue now takes the whole rest: the thread, woken as the client
+  // reads, finds its answer all gone or queued.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = 2 * kAnswer;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Bytes answer;
+  EXPECT_TRUE(down.Answer(&answer)) << "the connection ended under an answer all queued";
+  EXPECT_EQ(answer.size(), kAnswer);
+  EXPECT_TRUE(eventually([&] { return normal.load() >= 0; }));
+  EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = slot;
+  hold = false;
+  waiting.join();
   for (Client *c : busy) {
     Bytes a;
     EXPECT_TRUE(c->Answer(&a));
