@@ -6,8 +6,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
@@ -37,9 +39,6 @@ struct rpc_dg_sct_host_t {
   unsigned32 key_len = 0;
   unsigned32 count = 0;
   rpc_dg_sct_elt_p_t oldest = nullptr, newest = nullptr;
-  /* The last search for an entry to give up that found none of this
-   * host's. */
-  unsigned32 passed = 0;
   /* Has the host shown it is there (rpc__peer_show) since it came to hold
    * entries? */
   bool shown = false;
@@ -102,9 +101,9 @@ struct Sct {
   rpc_timer_t timer{};
   bool timer_running = false;
   /* The hosts holding entries (a record's address stays while it is in
-   * the map), and the searches for an entry to give up so far. */
+   * the map), and room for a search's order of them. */
   std::unordered_map<HostKey, rpc_dg_sct_host_t, HostKeyHash> hosts;
-  unsigned32 searches = 0;
+  std::vector<rpc_dg_sct_host_t *> order;
 };
 
 Sct &sct() {
@@ -441,34 +440,35 @@ rpc_dg_sct_elt_p_t oldest_that_may_go(const rpc_dg_sct_host_t *h) {
  * shown itself none of its entries while the flood's own may go. Null
  * when none may go. */
 rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
+  if (own) return taker ? oldest_that_may_go(taker) : nullptr;
   Sct &t = sct();
-  const unsigned32 search = ++t.searches;
   const unsigned32 holds = taker ? taker->count : 0;
-  bool unshown_only = !own;
-  for (;;) {
-    rpc_dg_sct_host_t *best = nullptr;
-    if (own) {
-      best = taker && taker->passed != search ? taker : nullptr;
-    } else {
-      for (auto &kv : t.hosts) {
-        rpc_dg_sct_host_t *h = &kv.second;
-        if (h->passed == search || !h->oldest) continue;
-        if (unshown_only ? h->shown : h != taker && h->count <= holds) continue;
-        if (!best || h->count > best->count ||
-            (h->count == best->count && static_cast<signed32>(h->oldest->used - best->oldest->used) < 0))
-          best = h;
-      }
-    }
-    if (!best && unshown_only) {
-      /* No host not shown has an entry that may go: the rest by the
-       * rule for all (those passed stay passed). */
-      unshown_only = false;
+  /* The hosts in the order they give up: those not shown first, each kind
+   * the host holding the most first, among hosts holding as many the one
+   * whose least recently used entry is oldest. Sorted once, so that a
+   * full table searched at every new activity costs a sort of its hosts,
+   * not a pass over them for each host that has nothing to give. */
+  std::vector<rpc_dg_sct_host_t *> &order = t.order;
+  order.clear();
+  for (auto &kv : t.hosts) {
+    rpc_dg_sct_host_t *h = &kv.second;
+    if (h->oldest && (!h->shown || h == taker || h->count > holds)) order.push_back(h);
+  }
+  std::sort(order.begin(), order.end(), [](const rpc_dg_sct_host_t *a, const rpc_dg_sct_host_t *b) {
+    if (a->shown != b->shown) return !a->shown;
+    if (a->count != b->count) return a->count > b->count;
+    return static_cast<signed32>(a->oldest->used - b->oldest->used) < 0;
+  });
+  /* The taker's own, when it holds as many as the others, comes last. */
+  rpc_dg_sct_host_t *own_host = nullptr;
+  for (rpc_dg_sct_host_t *h : order) {
+    if (h == taker && h->shown) {
+      own_host = h;
       continue;
     }
-    if (!best) return nullptr;
-    if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(best)) return e;
-    best->passed = search;
+    if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(h)) return e;
   }
+  return own_host ? oldest_that_may_go(own_host) : nullptr;
 }
 
 /* Gives the entry up (it may go, above): its calls are orphaned, their
