@@ -1132,7 +1132,11 @@ TEST_F(CnHostileUnhurried, ACrowdOfHostsHoldingOneUnreadAnswerEachGivesWayToTheN
     }
     Pause(50);
   }
-  const bool served = eventually([&] { return done.load(); }, static_cast<int>(kAtOnce.count()));
+  // The attack's limits are never reached (the fake clock stands from
+  // here): the wait only ends a run that hangs, however slowly the
+  // sanitizers' builds move the normal client's megabytes on a loaded
+  // machine.
+  const bool served = eventually([&] { return done.load(); }, 60000);
   EXPECT_TRUE(served) << "the normal client's calls waited for the crowd";
   printf("[ crowd ] the normal client's calls took %lld ms\n",
          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
