@@ -1259,12 +1259,13 @@ const Attack kAttacks[] = {
      70, 32, 32},
     // The same answers beyond the answers' budget (lowered to 64 packets):
     // each waits on its call thread for its client, within its host's
-    // share of the threads (one of two); a call that would wait beyond it
-    // is given up, and the host's later calls wait their turn in the queue.
+    // share of the threads (one of two, or both when its second call took
+    // a thread before its first came to wait); the host's later calls wait
+    // their turn apart from the queue.
     {"AnswersBeyondTheBudgetNeverAcknowledgedFromAnotherHost",
      [](DgHostile &t) {
        rpc_g_dg_max_answer_pkts = 64;
-       large_answers_from_afar(t, 4, 0x7c600001, 2);
+       large_answers_from_afar(t, 4, 0x7c600001, 1);
      },
      // The host's calls held back meanwhile run in turn, each waiting 30 s
      // on its thread.
