@@ -1,10 +1,18 @@
 /* The timer thread and its callouts. The timer mutex guards both lists, the
  * wake-up time and the stop flag. The pending list is ordered by trigger
- * time (equal triggers in the order they were set); a record whose routine
- * is executing sits on the running list. */
+ * time (equal triggers in the order they were set) and linked both ways,
+ * with the set of its records beside it: a record leaves it at once, and a
+ * new one is placed from the end (most are set a period from now, at or
+ * near the end), so that a server with thousands of calls, each with its
+ * timer, sets and clears them without a walk of the list each time. A
+ * record's links are trusted only while the set holds it: a record never
+ * set, or one in memory used for something else meanwhile, may hold
+ * anything there. A record whose routine is executing sits on the running
+ * list (linked one way, by next). */
 #include "rpc/rpctimer.h"
 
 #include <atomic>
+#include <unordered_set>
 
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
@@ -26,6 +34,13 @@ struct TimerState {
 
 TimerState state;
 
+/* The records on the pending list. Never destroyed: calls may clear their
+ * timers while the process exits. */
+std::unordered_set<rpc_timer_t *> &pending() {
+  static auto *set = new std::unordered_set<rpc_timer_t *>;
+  return *set;
+}
+
 /* Takes a record off a singly linked list; true when it was there. */
 bool unlink_from(rpc_timer_t **list, rpc_timer_t *t, rpc_timer_t **previous) {
   rpc_timer_t *prev = nullptr;
@@ -41,33 +56,26 @@ bool unlink_from(rpc_timer_t **list, rpc_timer_t *t, rpc_timer_t **previous) {
 }
 
 bool remove_pending(rpc_timer_t *t) {
-  rpc_timer_t *prev = nullptr;
-  if (!unlink_from(&state.head, t, &prev)) return false;
-  if (state.last == t) {
-    state.last = prev;
-    state.last_trigger = prev ? prev->trigger : 0;
-  }
+  if (!pending().erase(t)) return false;
+  (t->prev ? t->prev->next : state.head) = t->next;
+  (t->next ? t->next->prev : state.last) = t->prev;
+  t->next = t->prev = nullptr;
+  state.last_trigger = state.last ? state.last->trigger : 0;
   return true;
 }
 
-/* Inserts a record with trigger = clock + its period. Timer mutex held. */
+/* Inserts a record with trigger = clock + its period, after every record
+ * that triggers no later. Timer mutex held. */
 void insert(rpc_timer_t *t, rpc_clock_t clock) {
   t->trigger = clock + t->period;
-  t->next = nullptr;
-  if (state.head && t->trigger >= state.last_trigger) {
-    state.last->next = t;
-    state.last = t;
-    state.last_trigger = t->trigger;
-    return;
-  }
-  rpc_timer_t **p = &state.head;
-  while (*p && (*p)->trigger <= t->trigger) p = &(*p)->next;
-  t->next = *p;
-  *p = t;
-  if (!t->next) {
-    state.last = t;
-    state.last_trigger = t->trigger;
-  }
+  pending().insert(t);
+  rpc_timer_t *after = state.last;
+  while (after && after->trigger > t->trigger) after = after->prev;
+  t->prev = after;
+  t->next = after ? after->next : state.head;
+  (after ? after->next : state.head) = t;
+  (t->next ? t->next->prev : state.last) = t;
+  state.last_trigger = state.last->trigger;
   if (state.head == t && t->trigger < state.wakeup.load(std::memory_order_relaxed)) rpc__timer_prod(t->trigger);
 }
 
@@ -115,6 +123,7 @@ void rpc__timer_init(void) {
   RPC_MUTEX_INIT(state.mutex);
   RPC_COND_INIT(state.cond);
   state.head = state.last = state.running = nullptr;
+  pending().clear();
   state.last_trigger = 0;
   state.wakeup.store(0, std::memory_order_relaxed);
   rpc__clock_reset();

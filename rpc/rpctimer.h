@@ -19,6 +19,7 @@ typedef void (*rpc_timer_proc_p_t)(pointer_t arg);
 
 typedef struct rpc_timer_t {
   struct rpc_timer_t *next;
+  struct rpc_timer_t *prev; /* on the pending list */
   rpc_clock_t trigger;
   rpc_clock_t period;
   rpc_timer_proc_p_t proc;
