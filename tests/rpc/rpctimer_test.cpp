@@ -3,6 +3,7 @@
 // thread's idle wake-ups, jumps of the system clock, and the stop.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -100,6 +101,40 @@ TEST_F(Timers, EqualTriggersRunInTheOrderTheyWereSet) {
   rpc__timer_clear(&a.timer);
   rpc__timer_clear(&b.timer);
   rpc__timer_clear(&c.timer);
+}
+
+// Records set with periods in any order run in the order of their
+// triggers (equal ones as set), one cleared from the middle of the list
+// never runs, and clearing or setting a record whose links hold what other
+// use of its memory left there (pointing into the list) changes nothing
+// else.
+TEST_F(Timers, RecordsRunByTriggerAndStaleLinksLeaveTheListAlone) {
+  start();
+  const rpc_clock_t periods[] = {50, 10, 30, 10, 40, 20};
+  Record r[6];
+  for (int i = 0; i < 6; i++) {
+    r[i].id = i;
+    rpc__timer_set(&r[i].timer, note_run, &r[i], periods[i]);
+  }
+  rpc__timer_clear(&r[4].timer);
+  Record stale;
+  stale.id = 9;
+  stale.timer.next = &r[0].timer;
+  stale.timer.prev = &r[2].timer;
+  rpc__timer_clear(&stale.timer);
+  stale.timer.next = &r[5].timer;
+  stale.timer.prev = &r[1].timer;
+  rpc__timer_set(&stale.timer, note_run, &stale, 25);
+  to_tick(51);
+  ASSERT_TRUE(asleep_until(61));
+  const std::vector<int> expected = {1, 3, 5, 9, 2, 0};
+  {
+    std::lock_guard<std::mutex> hold(order_lock);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + std::min<size_t>(order.size(), 6)), expected);
+  }
+  EXPECT_EQ(r[4].runs.load(), 0);
+  for (Record &x : r) rpc__timer_clear(&x.timer);
+  rpc__timer_clear(&stale.timer);
 }
 
 TEST_F(Timers, ARoutineThatClearsItsOwnTimerRunsOnce) {
