@@ -301,6 +301,9 @@ void give_up_test_call(rpc_call_rep_p_t head) {
   ++g_calls_given_up;
 }
 
+// The tests' protocol only marks a call given up: it would end it later.
+void mark_given_up(rpc_call_rep_p_t head) { static_cast<TestCall *>(head->executor_arg)->given_up = true; }
+
 // Pools whose calls' peers keep a pace on the fake clock: the tests move
 // it on, and the peers move data, as they please. The tests' protocol
 // gives calls up (give_up_test_call).
@@ -653,9 +656,7 @@ TEST_F(PacedPools, TheStopRunsTheCallsAlreadyQueued) {
 // waits for a thread again and runs.
 TEST_F(PacedPools, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsItsAnswer) {
   // The protocol marks the call and would end it later.
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
-    static_cast<TestCall *>(head->executor_arg)->given_up = true;
-  };
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
   unsigned32 status;
   rpc__cthread_start_all(2, &status);
   ASSERT_EQ(status, rpc_s_ok);
@@ -724,9 +725,7 @@ TEST_F(PacedPools, AGiveUpMarkEndsWhenTheThreadLetsItsCallGo) {
 // A call waiting for the thread of a call given up for it, taken back (its
 // connection ended meanwhile), leaves that thread to the calls queued.
 TEST_F(PacedPools, AnHeirTakenBackLeavesItsThreadToTheQueue) {
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
-    static_cast<TestCall *>(head->executor_arg)->given_up = true;
-  };
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
   unsigned32 status;
   rpc__cthread_start_all(1, &status);
   ASSERT_EQ(status, rpc_s_ok);
@@ -766,9 +765,7 @@ TEST_F(PacedPools, AnHeirWhoseRequestComesWholeCountsInNoQueue) {
   stalled.head.peer = host(2);
   heir.head.peer = host(3);
   // The protocol would end the call given up later.
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
-    static_cast<TestCall *>(head->executor_arg)->given_up = true;
-  };
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
   stalled.gate = heir.gate = &gate;
   ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
   ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
@@ -801,9 +798,7 @@ TEST_F(PacedPools, AnHeirWhoseRequestComesWholeCountsInNoQueue) {
 // every thread held so), and the idle thread stays for a whole request.
 TEST_F(PacedPools, AnHeirWaitingForItsThreadHoldsItsPlaceInTheShareOfCallsWaitingOnTheirPeers) {
   // The protocol would end the call given up later.
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t head) {
-    static_cast<TestCall *>(head->executor_arg)->given_up = true;
-  };
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
   unsigned32 status;
   // Two threads: calls waiting on their peers take one of them.
   rpc__cthread_start_all(2, &status);

@@ -24,6 +24,7 @@
 #include "rpc/peerlimits.h"
 #include "rpc/rpcclock.h"
 #include "rpc/rpcmutex.h"
+#include "tests/rpc/dg/dgtest.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/rpc_test.h"
 
@@ -310,14 +311,7 @@ class DgBudgetServer : public DgLoop {
     rqe->pkt_len = static_cast<unsigned16>(bytes.size());
     rqe->from.a = from;
     ASSERT_TRUE(rpc__dg_pkt_check(rqe, rpc__dg_is_local_addr));
-    rpc_dg_sock_pool_elt_p_t sp = nullptr;
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
-      const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
-      if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
-        sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+    rpc_dg_sock_pool_elt_p_t sp = dg_server_sock();
     ASSERT_NE(sp, nullptr);
     rpc__cthread_defer_wakes();
     if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);

@@ -306,8 +306,8 @@ class DgCrowd : public DgLoop {
     c.relay->allow(first);
     c.binding = bind(c.relay->port());
     Client *cp = &c;
-    rpc_if_rep_t *spec = &ifspec;
-    c.thread = std::thread([cp, op, bytes, spec] {
+    rpc_if_rep_t *iface = &ifspec;
+    c.thread = std::thread([cp, op, bytes, iface] {
       std::vector<uint8_t> in(4), out;
       memcpy(in.data(), &bytes, 4);
       if (op != kDownload) {
@@ -315,7 +315,7 @@ class DgCrowd : public DgLoop {
         for (size_t i = 4; i < in.size(); i++) in[i] = static_cast<uint8_t>(i);
       }
       const std::vector<uint8_t> sent = in;
-      cp->status = DgLoop::call(cp->binding, spec, op, 0, in, &out);
+      cp->status = DgLoop::call(cp->binding, iface, op, 0, in, &out);
       if (op == kEcho) {
         cp->ok = cp->status == rpc_s_ok && out == sent;
       } else if (op == kUpload) {

@@ -284,17 +284,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
   }
   void pass(unsigned seconds) { advance(seconds); }
   // The server's socket, as the listener holds it.
-  rpc_dg_sock_pool_elt_p_t server_sock() const {
-    rpc_dg_sock_pool_elt_p_t sp = nullptr;
-    RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
-    for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
-      const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
-      if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
-        sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
-    }
-    RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
-    return sp;
-  }
+  rpc_dg_sock_pool_elt_p_t server_sock() const { return dg_server_sock(); }
   // Hands a datagram to the server as its listener would, as sent from
   // `from` (an address no socket of this process can send from); false
   // when the receiver's checks drop it. The call's answers go to

@@ -16,8 +16,10 @@
 
 #include "rpc/comif.h"
 #include "rpc/comnaf.h"
+#include "rpc/comnet.h"
 #include "rpc/dg/dgpkt.h"
 #include "rpc/dg/dgsock.h"
+#include "rpc/rpcmutex.h"
 #include "rpc/win32/winsock.h"
 #include "tests/rpc/dg/dghdr.h"
 #include "tests/rpc/rpc_test.h"
@@ -80,6 +82,20 @@ inline rpc_if_rep_t header_ifspec(unsigned32 opcnt) {
   ifspec.vers = 1;
   ifspec.id = {0x11121314, 0x1516, 0x1718, 0x50, 0x51, {0x52, 0x53, 0x54, 0x55, 0x56, 0x57}};
   return ifspec;
+}
+
+// The datagram server's socket, as the listener holds it (null while it
+// listens on none).
+inline rpc_dg_sock_pool_elt_p_t dg_server_sock() {
+  rpc_dg_sock_pool_elt_p_t sp = nullptr;
+  RPC_MUTEX_LOCK(rpc_g_listener_state.mutex);
+  for (unsigned i = 0; i < rpc_g_listener_state.high_water && !sp; i++) {
+    const rpc_listener_sock_t &l = rpc_g_listener_state.socks[i];
+    if ((l.flags & RPC_C_LSOCK_BUSY) && (l.flags & RPC_C_LSOCK_SERVER) && l.protocol_id == RPC_C_PROTOCOL_ID_NCADG)
+      sp = static_cast<rpc_dg_sock_pool_elt_p_t>(l.priv_info);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_listener_state.mutex);
+  return sp;
 }
 
 #endif
