@@ -83,6 +83,7 @@ extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
 void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call) = {};
+unsigned32 (*rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 }
 
 namespace {
@@ -187,6 +188,12 @@ bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
   return e.unready_call && rpc__peer_pace_stalled(&e.pace, now);
 }
 
+/* Did a's call stall before b's (each stalls a window and its lull after
+ * its peer last moved)? */
+bool stalled_before(const cthread_elt_t &a, const cthread_elt_t &b) {
+  return static_cast<signed32>((a.pace.good + a.pace.lull) - (b.pace.good + b.pace.lull)) < 0;
+}
+
 /* The pool's threads whose calls stalled; the threads whose calls wait on
  * the host, stalled or not, how many of those stalled, and how many wait
  * for the host to take an answer. Looked for only while some threads wait
@@ -271,12 +278,15 @@ bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
 }
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
- * in its host's; its peer's pace starts now. */
+ * in its host's; its peer's pace starts now, with its protocol's lull while
+ * its request arrives. */
 void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = false) {
   thread->unready_call = call;
   thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
-  rpc__peer_pace_start(&thread->pace, rpc__clock_stamp());
+  unsigned32 (*lull)(void) =
+      !answer && call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_request_lull[call->protocol_id] : nullptr;
+  rpc__peer_pace_start_lull(&thread->pace, rpc__clock_stamp(), lull ? lull() : 0);
   thread->pool->n_unready++;
 }
 
@@ -311,7 +321,7 @@ cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc
       continue;
     const unsigned32 e_holds = waits_on(pool, e.unready_peer).stalled;
     if (e_holds <= holds) continue;
-    if (!victim || e_holds > victim_holds || (e_holds == victim_holds && e.pace.good < victim->pace.good)) {
+    if (!victim || e_holds > victim_holds || (e_holds == victim_holds && stalled_before(e, *victim))) {
       victim = &e;
       victim_holds = e_holds;
     }

@@ -347,6 +347,10 @@ extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
  * longer counts from then on, and rpc__cthread_call_waits and
  * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
+/* A protocol's routine giving the ticks its client may stay silent while
+ * its request arrives beyond the stall window (rpc__peer_pace_start_lull),
+ * by protocol id; null: none. */
+extern unsigned32 (*rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_MAX])(void);
 /* TRUE while a pool thread runs the call and the pools gave it up
  * (rpc_g_cthread_give_up_wait): a protocol that ends the call later, off
  * its slot, asks first, as by then the call may have ended and its record

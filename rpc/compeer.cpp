@@ -293,21 +293,26 @@ unsigned32 rpc__peer_entries(void) {
 
 namespace {
 
-rpc_clock_t StallWindow() { return RPC_CLOCK_SEC(rpc_g_peer_stall_seconds > 0 ? rpc_g_peer_stall_seconds : 1); }
+rpc_clock_t StallWindow(const rpc_peer_pace_t *pace) {
+  return RPC_CLOCK_SEC(rpc_g_peer_stall_seconds > 0 ? rpc_g_peer_stall_seconds : 1) + pace->lull;
+}
 
 }  // namespace
 
-void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) {
+void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) { rpc__peer_pace_start_lull(pace, now, 0); }
+
+void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, rpc_clock_t now, rpc_clock_t lull) {
   pace->good = now;
   pace->window = now;
   pace->bytes = 0;
+  pace->lull = lull;
 }
 
 /* A window that ran out without the minimum starts afresh at the next move,
  * so a peer must keep up the pace in every window, not make up a slow one
  * with a burst long after. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
-  if (now - pace->window >= StallWindow()) {
+  if (now - pace->window >= StallWindow(pace)) {
     pace->window = now;
     pace->bytes = 0;
   }
@@ -320,5 +325,5 @@ boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_cloc
 }
 
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {
-  return now - pace->good >= StallWindow() ? TRUE : FALSE;
+  return now - pace->good >= StallWindow(pace) ? TRUE : FALSE;
 }

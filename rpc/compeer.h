@@ -95,10 +95,17 @@ unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER
 typedef struct rpc_peer_pace_t {
   unsigned32 good;   /* the wait began, or the peer last moved the minimum within a window */
   unsigned32 window; /* the window now counting began */
-  unsigned32 bytes;   /* moved in that window */
+  unsigned32 bytes;  /* moved in that window */
+  unsigned32 lull;   /* ticks the window is longer for this wait (below) */
 } rpc_peer_pace_t;
 /* The wait begins now: the peer has a whole window to move. */
 void rpc__peer_pace_start(rpc_peer_pace_t *pace, unsigned32 now);
+/* As rpc__peer_pace_start, the window longer by lull ticks: a wait on a
+ * peer that, having sent what it may, is silent by its protocol's rule
+ * until its own timer runs out (a datagram client that sent its window
+ * waits out its retransmission back-off before it sends again), so that a
+ * peer whose packets were lost is not taken for one that stalled. */
+void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, unsigned32 now, unsigned32 lull);
 /* The peer moved bytes (0: a sign of life that moved nothing). TRUE when
  * with them it has moved the minimum within the window (its pace is good
  * from now): a caller that keeps a peer's pace for another's sake need

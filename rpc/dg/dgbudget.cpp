@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rpc/dce_pthread.h"
+#include "rpc/dg/dgcall.h"
 #include "rpc/dglimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcclock.h"
@@ -185,8 +186,11 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
     }
     if (taken) {
       /* A hold that held nothing starts its client's pace now: before, its
-       * client had nothing of it to move. */
-      if (hold->pkts == 0) rpc__peer_pace_start(&hold->pace, rpc__clock_stamp());
+       * client had nothing of it to move (a request's client may take its
+       * lull). */
+      if (hold->pkts == 0)
+        rpc__peer_pace_start_lull(&hold->pace, rpc__clock_stamp(),
+                                  kind == rpc_e_dg_held_gathered ? rpc__dg_request_lull() : 0);
       hold->pkts += n;
       hold->host->pkts += n;
       k.held += n;

@@ -101,6 +101,8 @@ rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n) {
   return n * rpc__clock_step();
 }
 
+rpc_clock_t rpc__dg_request_lull(void) { return rpc__dg_scaled_seconds(RPC_C_DG_MAX_REXMIT_TIMEOUT); }
+
 void rpc__dg_call_init(rpc_dg_call_p_t call) {
   rpc_clock_t now = rpc__clock_stamp();
   RPC_MUTEX_INIT(call->c.m);

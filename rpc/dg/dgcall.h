@@ -161,6 +161,13 @@ typedef struct rpc_dg_call_t {
 
 /* n scaled seconds in clock ticks. */
 rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n);
+/* A client that sent what its window lets it is silent until its
+ * retransmission timer runs out, the timer doubling up to
+ * RPC_C_DG_MAX_REXMIT_TIMEOUT at each loss: a server's wait on a request
+ * still arriving allows that much beyond the stall window
+ * (rpc__peer_pace_start_lull), so that a client whose blasts a burst of
+ * other clients' drowned is not taken for one that stalled. */
+rpc_clock_t rpc__dg_request_lull(void);
 
 /* Call set-up, states, waits, failures, cancels. */
 void rpc__dg_call_init(rpc_dg_call_p_t call);

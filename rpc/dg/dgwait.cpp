@@ -99,7 +99,7 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
   if (answer && !(scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS)) {
     if (rpc__cthread_call_waits(&call->c)) {
       scall->flags |= RPC_C_DG_SCALL_ANSWER_WAITS;
-      rpc__dg_scall_pace_start(scall);
+      rpc__dg_scall_pace_start(scall, false);
     } else {
       refused = "the call threads gave it up, or the server stops";
     }
@@ -208,10 +208,11 @@ void rpc__dg_wait_install(void) {
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
   if (!ender) ender = rpc__cthread_ender_new(end_given_up);
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = give_up_soon;
+  rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_request_lull;
 }
 
-void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall) {
-  rpc__peer_pace_start(&scall->pace, rpc__clock_stamp());
+void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall, boolean32 request) {
+  rpc__peer_pace_start_lull(&scall->pace, rpc__clock_stamp(), request ? rpc__dg_request_lull() : 0);
   scall->moved = 0;
 }
 

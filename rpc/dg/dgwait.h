@@ -41,9 +41,10 @@ void rpc__dg_wait_install(void);
 
 /* The server call (locked) begins to wait on its client as the call
  * threads count it (its request handed to them unfinished, or its answer
- * let wait): its client's pace starts now, and from then on the call
+ * let wait): its client's pace starts now (with the lull a request's
+ * client may take, rpc__dg_request_lull), and from then on the call
  * threads are told of the client's progress as it comes. */
-void rpc__dg_scall_pace_start(struct rpc_dg_scall_t *scall);
+void rpc__dg_scall_pace_start(struct rpc_dg_scall_t *scall, boolean32 request);
 
 /* Gives up the server call's wait on its client at once: a call whose
  * thread waits on its client, or runs counted among the calls waiting so

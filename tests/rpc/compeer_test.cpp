@@ -165,6 +165,7 @@ struct PaceCase {
   rpc_clock_t at;
   bool stalled;
   rpc_clock_t good;
+  rpc_clock_t lull = 0;
 };
 
 TEST_F(Peer, APeerStallsOnlyWhenItMovesLessThanTheMinimumInAWindow) {
@@ -180,11 +181,16 @@ TEST_F(Peer, APeerStallsOnlyWhenItMovesLessThanTheMinimumInAWindow) {
       {"half a minimum in each window does not add up",
        {{1005, 8192}, {1026, 8192}, {1047, 8192}, {1068, 8192}}, 1070, true, 1000},
       {"a burst after a stall ends it", {{1030, 16384}}, 1040, false, 1030},
+      {"a lull lengthens the window", {}, 1099, false, 1000, 80},
+      {"silent past the window and its lull", {}, 1100, true, 1000, 80},
+      {"half a minimum in each window with its lull does not add up", {{1005, 8192}, {1106, 8192}}, 1110, true, 1000,
+       80},
+      {"the minimum within the window with its lull counts", {{1005, 8192}, {1095, 8192}}, 1180, false, 1095, 80},
   };
   for (const PaceCase &c : cases) {
     SCOPED_TRACE(c.what);
     rpc_peer_pace_t pace;
-    rpc__peer_pace_start(&pace, 1000);
+    rpc__peer_pace_start_lull(&pace, 1000, c.lull);
     // A move says when it renewed the pace.
     for (const auto &m : c.moves) {
       const bool renewed = rpc__peer_pace_moved(&pace, m.second, m.first) != 0;

@@ -31,6 +31,7 @@
 #include "rpc/dg/dgscall.h"
 #include "rpc/dglimits.h"
 #include "rpc/peerlimits.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcmutex.h"
 #include "tests/rpc/dg/dgloop.h"
 #include "tests/rpc/rpc_test.h"
@@ -364,6 +365,12 @@ class DgCrowd : public DgLoop {
     const Doing d = doing(c);
     return d == Doing::moving || d == Doing::on_its_thread;
   }
+  // The seconds a call whose request arrives waits on its silent client
+  // before it counts as stalled: the stall window and the lull of a
+  // client waiting out its retransmission timer.
+  static unsigned request_stall_seconds() {
+    return rpc_g_peer_stall_seconds + (rpc__dg_request_lull() + RPC_CLOCK_SEC(1) - 1) / RPC_CLOCK_SEC(1);
+  }
   bool steady(Client &c) const { return std::find(stalled.begin(), stalled.end(), &c) == stalled.end(); }
   // One second of the fake clock in which every steady client whose call
   // the server lets move moves its kPerSecond fragments, whatever the
@@ -480,7 +487,7 @@ TEST_F(DgCrowdEightThreads, StalledClientsGiveTheirThreadsUpFromTheHostHoldingTh
   second();
   stall(h1);
   stall(h2);
-  for (unsigned s = 0; s <= rpc_g_peer_stall_seconds; s++) second();
+  for (unsigned s = 0; s <= request_stall_seconds(); s++) second();
   ASSERT_TRUE(on_thread(g) && on_thread(h1) && on_thread(h2))
       << "a stalled call was given up for nobody: " << on_thread(g) << on_thread(h1) << on_thread(h2);
   // The first newcomer keeps the thread it takes: a steady download.
@@ -529,7 +536,7 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
   Client &a = begin(1, kEcho, 24 * 408, 16);
   ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
   stall(a, true);
-  for (unsigned s = 0; s <= rpc_g_peer_stall_seconds; s++) second();
+  for (unsigned s = 0; s <= request_stall_seconds(); s++) second();
   ASSERT_EQ(doing(a), Doing::on_its_thread);
   Client &newcomer = begin(2, kDownload, 4);
   ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
@@ -558,6 +565,43 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(newcomer.status, rpc_s_ok);
   EXPECT_TRUE(newcomer.ok);
+}
+
+// The one call thread reads an upload whose client falls silent, as one
+// whose blasts a burst of other clients' drowned does while it waits out
+// its retransmission timer, while a newcomer waits for the thread: silent
+// beyond the stall window but within its longest back-off, it keeps the
+// thread and goes on; silent beyond both, it gives the thread up to the
+// newcomer.
+TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeepsItsThread) {
+  Client &a = begin(1, kUpload, 256 * 1024);
+  ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
+  for (int s = 0; s < 3; s++) second();
+  stall(a, true);
+  Client &newcomer = begin(2, kDownload, 4);
+  ASSERT_TRUE(eventually([&] {
+    unsigned32 st;
+    uuid_t act = newcomer.relay->activity();
+    return !uuid_is_nil(&act, &st);
+  }));
+  ASSERT_TRUE(newcomer.relay->settled());
+  EXPECT_FALSE(newcomer.done);
+  // Its last move counts at the second before it fell silent: the clock
+  // stops a second short of its stall.
+  for (unsigned s = 2; s < request_stall_seconds(); s++) second();
+  EXPECT_GT(request_stall_seconds(), rpc_g_peer_stall_seconds + 1);
+  EXPECT_EQ(doing(a), Doing::on_its_thread) << "a client silent within its back-off lost its thread";
+  EXPECT_FALSE(newcomer.done);
+  resume(a);
+  for (int s = 0; s < 2; s++) second();
+  EXPECT_EQ(doing(a), Doing::on_its_thread);
+  EXPECT_FALSE(newcomer.done);
+  stall(a, true);
+  for (unsigned s = 0; s <= request_stall_seconds() && !newcomer.done; s++) second();
+  EXPECT_TRUE(eventually([&] { return newcomer.done.load(); })) << "the call silent beyond its back-off kept its thread";
+  EXPECT_EQ(newcomer.status, rpc_s_ok);
+  EXPECT_TRUE(newcomer.ok);
+  EXPECT_NE(doing(a), Doing::on_its_thread);
 }
 
 }  // namespace
