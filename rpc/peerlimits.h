@@ -57,7 +57,9 @@
  *   bytes taken by the client) in a window of rpc_g_peer_stall_seconds,
  *   counted from when the call began to wait or its peer last moved that
  *   much (defaults 2 s and 16 KiB: a client moving 8 KiB a second or more
- *   never stalls). Only a stalled call counts among the places a full pool
+ *   never stalls; a datagram request's window is longer by its client's
+ *   longest retransmission back-off, rpc__dg_request_lull). Only a stalled
+ *   call counts among the places a full pool
  *   takes back, and it counts from when it stalled: a peer that keeps
  *   moving data, however slowly its link lets it, is never given up for
  *   another. */
