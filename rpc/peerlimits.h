@@ -59,10 +59,9 @@
  *   much (defaults 2 s and 16 KiB: a client moving 8 KiB a second or more
  *   never stalls; a datagram request's window is longer by its client's
  *   longest retransmission back-off, rpc__dg_request_lull). Only a stalled
- *   call counts among the places a full pool
- *   takes back, and it counts from when it stalled: a peer that keeps
- *   moving data, however slowly its link lets it, is never given up for
- *   another. */
+ *   call counts among the places a full pool takes back, and it counts
+ *   from when it stalled: a peer that keeps moving data, however slowly
+ *   its link lets it, is never given up for another. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 
