@@ -3,6 +3,7 @@
  * debug switches 0, 20 and 21, traces what it did. */
 #include "rpc/rpcmem.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,4 +57,8 @@ void rpc__mem_free(pointer_t block, unsigned32 type) {
   rpc__lock_trace(886);
   free(block);
   rpc__lock_trace(887);
+}
+
+void rpc__mem_give_back(void) {
+  malloc_trim(0);
 }

@@ -21,6 +21,10 @@ pointer_t rpc__mem_alloc(size_t size, unsigned32 type);
 /* The block resized (content kept, growth not zeroed); never null. */
 pointer_t rpc__mem_realloc(pointer_t block, size_t size, unsigned32 type);
 void rpc__mem_free(pointer_t block, unsigned32 type);
+/* Hands the allocator's free pages back to the system: a module that gave
+ * back much memory at once calls it, so that a process's resident memory
+ * falls again after a peak. */
+void rpc__mem_give_back(void);
 
 RPC_END_DECLS
 

@@ -143,11 +143,44 @@ void scan_pool_waiters(rpc_dg_call_p_t call) {
   RPC_MUTEX_LOCK(pool().pkt_mutex);
 }
 
+/* The blocks the free list keeps however little is in use. */
+constexpr unsigned32 kKeptFree = 256;
+/* At least this many blocks given back at once are worth handing the
+ * allocator's free pages back to the system for. */
+constexpr unsigned32 kGiveBackPages = 1024;
+
+/* Once what is in use falls to an eighth of the free list, the blocks a
+ * peak made beyond twice what is in use (and what the list always keeps)
+ * go back to the allocator, counted as blocks the pool may make again: a
+ * flood's packets do not stay the server's once it ended, and a pool whose
+ * use swings within a factor of eight keeps its blocks. Pool lock held;
+ * the blocks given back. */
+unsigned32 trim_free_list() {
+  const unsigned32 made = pool().max_pkt_count - pool().pkt_count;
+  const unsigned32 in_use = made - pool().free_count;
+  if (pool().free_count <= kKeptFree || pool().free_count / 8 < in_use) return 0;
+  const unsigned32 keep = 2 * in_use > kKeptFree ? 2 * in_use : kKeptFree;
+  unsigned32 n = 0;
+  while (pool().free_count > keep && pool().free_list) {
+    rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
+    pool().free_list = b->u.next;
+    if (!pool().free_list) pool().free_list_tail = nullptr;
+    pool().free_count--;
+    pool().pkt_count++;
+    rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
+    n++;
+  }
+  RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(trim_free_list) %lu blocks given back, %lu in use\n",
+                                           (unsigned long)n, (unsigned long)in_use));
+  return n;
+}
+
 /* Pool lock held. */
 void pkt_free(rpc_dg_pkt_pool_elt_p_t b, rpc_dg_call_p_t call) {
   if (!b) RPC_FATAL("pkt != NULL");
   if (b->is_on_free_list) return;
   push_free(b);
+  if (trim_free_list() >= kGiveBackPages) rpc__mem_give_back();
   RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 5, ("(pkt_free) pkts %lu\n", (unsigned long)available()));
   replenish_srv_resv();
   if (rpc__dg_pkt_is_rationing()) {

@@ -135,6 +135,35 @@ TEST_F(DgPool, FreedBlocksComeBackFirstInFirstOutAndOnlyOnce) {
   EXPECT_EQ(rpc__dg_pkt_alloc_rqe(), nullptr);
 }
 
+// The blocks a peak made go back once what is in use falls to an eighth of
+// the free list (the list keeping 256, and twice what is in use), counted
+// as blocks the pool may make again; a swing within that keeps them.
+TEST_F(DgPool, BlocksAPeakMadeGoBackOnceWhatIsInUseFalls) {
+  rpc__dg_pkt_pool_init();
+  take_rqes(4000);
+  EXPECT_EQ(pool.free_count, 0u);
+  auto give_back = [&](unsigned n) {
+    for (unsigned i = 0; i < n; i++) {
+      rpc__dg_pkt_free_rqe(rqes.back(), nullptr);
+      rqes.pop_back();
+    }
+  };
+  give_back(3000);
+  EXPECT_EQ(pool.free_count, 3000u) << "a swing within a factor of eight gave blocks back";
+  EXPECT_EQ(available(), 100000u - 1000u);
+  // With 100 in use, the list holds between twice that and eight times.
+  give_back(900);
+  EXPECT_GE(pool.free_count, 200u);
+  EXPECT_LT(pool.free_count, 800u);
+  EXPECT_EQ(available(), 100000u - 100u);
+  give_back(100);
+  EXPECT_EQ(pool.free_count, 256u);
+  EXPECT_EQ(pool.active_rqes, 0u);
+  EXPECT_EQ(available(), 100000u);
+  take_rqes(4000);
+  EXPECT_EQ(pool.active_rqes, 4000u);
+}
+
 TEST_F(DgPool, OneAboveTheReservationsOnlyServersGetOne) {
   small_pool("18.5");
   take_rqes(4);
