@@ -99,8 +99,9 @@ void GiveUp(rpc_cn_assoc_p_t assoc) {
 
 }  // namespace
 
-boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced) {
+boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full) {
   *displaced = nullptr;
+  *full = FALSE;
   if (!rpc__peer_take(host, rpc_e_peer_connection)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: the host holds its most connections: the new one goes\n"));
     return FALSE;
@@ -115,9 +116,10 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced) {
   }
   if (!room) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: %u server connections open, none idle to give way: the new one is closed\n",
+                   ("CN: %u server connections open, none idle to give way\n",
                     rpc_g_cn_server_connections));
     rpc__peer_give(host, rpc_e_peer_connection);
+    *full = TRUE;
     return FALSE;
   }
   rpc_g_cn_server_connections++;

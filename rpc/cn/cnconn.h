@@ -18,7 +18,10 @@
 // its last call let it go, or since its client last kept that pace or
 // took the last byte queued, whichever came last. A connection carrying a
 // call or a request is never given up for another. With none idle for the
-// minimum the new connection is closed as soon as it is accepted.
+// minimum the new connection waits, unread, for a place (the network
+// layer, rpc/cn/cnnet.h): as soon as a connection is idle for its
+// minimum or one ends it is served; once it has waited the minimum with
+// none, it is closed.
 //
 // The connection given up goes only once the new one has its association:
 // a new connection that gets none costs nobody a connection. It leaves its
@@ -42,10 +45,13 @@ RPC_BEGIN_DECLS
 // A connection just accepted from `host` (null: not known, and then served
 // only while there is room): TRUE when the server serves it, counted on its
 // host and in the total from now on (the caller lists it, or gives the
-// counts back); FALSE when it is to be closed at once. At the total,
-// *displaced is the idle connection whose place it takes (null: there was
-// room), given up only as the new connection is listed.
-boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced);
+// counts back); FALSE when it is not served now: *full TRUE when only for
+// want of a place (the server at its total with none idle for the
+// minimum: it may wait for one and ask again), FALSE when its host is at
+// its bound (it is closed at once). At the total, *displaced is the idle
+// connection whose place it takes (null: there was room), given up only as
+// the new connection is listed.
+boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full);
 // An admitted connection with its association: listed as the newest, idle
 // from now; the connection whose place it took (if any) is given up.
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced);

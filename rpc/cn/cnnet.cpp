@@ -18,11 +18,14 @@
 #include <time.h>
 
 #include <atomic>
+#include <deque>
+#include <vector>
 #include <unistd.h>
 
 #include "rpc/cn/cnconn.h"
 #include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnpkt.h"
+#include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
 #include "rpc/comnet.h"
@@ -33,6 +36,7 @@
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcstr.h"
+#include "rpc/rpctimer.h"
 #include "rpc/win32/winsock.h"
 
 unsigned32 rpc_g_cn_sock_tx_bufsize = 0;
@@ -125,6 +129,83 @@ void ShedWithoutDescriptors(rpc_socket_t desc) {
     if (taken >= 0) close(taken);
   }
   KeepReserve();
+}
+
+// Serves an admitted connection (global mutex held): TRUE when it has its
+// association, listed, the host's reference its own. With none (its
+// receiver thread could not be made) only this connection is lost: its
+// counts go back, its socket is closed, and the one whose place it would
+// have taken stays.
+bool Serve(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc_cn_assoc_p_t displaced) {
+  unsigned32 st;
+  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen_from(desc, endpoint, host, &st);
+  if (st != rpc_s_ok) {
+    rpc__cn_conn_unused(host);
+    rpc__socket_close(desc);
+    return false;
+  }
+  rpc__cn_conn_listed(assoc, displaced);
+  return true;
+}
+
+// The connections waiting for a place (rpc/cn/cnnet.h), oldest first, and
+// the timer that asks for them (global mutex).
+struct Waiting {
+  rpc_socket_t desc;
+  unsigned_char_p_t endpoint;
+  rpc_peer_p_t host;  // its counted reference
+  long long since_ms;
+};
+std::deque<Waiting> waiting;
+rpc_timer_t waiting_timer;
+bool waiting_timer_set = false;
+
+// The timer's routine: the first connections waiting are served as places
+// come free, in order; those that waited the minimum, or whose host
+// reached its bound meanwhile, are closed.
+void ServeWaiting(pointer_t) {
+  std::vector<rpc_peer_p_t> released;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  const long long now = rpc__cn_source_ms();
+  while (!waiting.empty()) {
+    Waiting w = waiting.front();
+    rpc_cn_assoc_p_t displaced = nullptr;
+    boolean32 full = FALSE;
+    if (rpc__cn_conn_admit(w.host, &displaced, &full)) {
+      waiting.pop_front();
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
+      if (!Serve(w.desc, w.endpoint, w.host, displaced)) released.push_back(w.host);
+      continue;
+    }
+    if (full && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms) && now >= w.since_ms) break;
+    waiting.pop_front();
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... being closed\n", w.desc));
+    rpc__socket_close(w.desc);
+    released.push_back(w.host);
+  }
+  if (waiting.empty() && waiting_timer_set) {
+    rpc__timer_clear(&waiting_timer);
+    waiting_timer_set = false;
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  for (rpc_peer_p_t &h : released) rpc__peer_release(&h);
+}
+
+// Lets the connection wait for a place (global mutex held): FALSE when it
+// may not (its host not known, the server stopping, as many waiting as
+// may, or its host's share of them), and it is to be closed.
+bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host) {
+  if (!host || !rpc__cthread_started() || waiting.size() >= RPC_C_CN_MAX_WAITING) return false;
+  size_t of_host = 0;
+  for (const Waiting &w : waiting) of_host += w.host == host ? 1 : 0;
+  if (of_host >= RPC_C_CN_MAX_WAITING / 4) return false;
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waits for a place\n", desc));
+  waiting.push_back({desc, endpoint, host, rpc__cn_source_ms()});
+  if (!waiting_timer_set) {
+    waiting_timer_set = true;
+    rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1);
+  }
+  return true;
 }
 
 }  // namespace
@@ -272,31 +353,37 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
                    ("(rpc__cn_network_select_dispatch) desc->%x rpc__naf_set_pkt_nodelay failed, error = %d\n",
                     newdesc, st));
   rpc_peer_p_t host = rpc__cn_assoc_host_of(newdesc);
+  const unsigned_char_p_t endpoint = static_cast<unsigned_char_p_t>(priv_info);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_cn_assoc_p_t displaced = nullptr;
-  if (!rpc__cn_conn_admit(host, &displaced)) {
-    // Its host at its bound, or the server full with nobody to give one
-    // up: this connection goes at once, the others are served.
+  boolean32 full = FALSE;
+  bool kept = false;
+  if (rpc__cn_conn_admit(host, &displaced, &full)) {
+    kept = Serve(newdesc, endpoint, host, displaced);
+  } else if (full && Wait(newdesc, endpoint, host)) {
+    kept = true;
+  } else {
+    // Its host at its bound, or no room to wait: this connection goes at
+    // once, the others are served.
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x not served ... being closed\n", newdesc));
     rpc__socket_close(newdesc);
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    rpc__peer_release(&host);
-    *status = rpc_s_ok;
-    return;
-  }
-  rpc_cn_assoc_p_t assoc =
-      rpc__cn_assoc_listen_from(newdesc, static_cast<unsigned_char_p_t>(priv_info), host, status);
-  if (*status != rpc_s_ok) {
-    // No block (its receiver thread could not be made): only this
-    // connection is lost; the one whose place it would have taken stays.
-    rpc__cn_conn_unused(host);
-    rpc__socket_close(newdesc);
-  } else {
-    rpc__cn_conn_listed(assoc, displaced);
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-  if (*status != rpc_s_ok) rpc__peer_release(&host);
+  if (!kept) rpc__peer_release(&host);
+  *status = rpc_s_ok;
 }
+
+void rpc__cn_network_close_waiting(void) {
+  for (Waiting &w : waiting) {
+    rpc__socket_close(w.desc);
+    rpc__peer_release(&w.host);
+  }
+  waiting.clear();
+  if (waiting_timer_set) rpc__timer_clear(&waiting_timer);
+  waiting_timer_set = false;
+}
+
+unsigned32 rpc__cn_network_waiting(void) { return static_cast<unsigned32>(waiting.size()); }
 
 void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status) {
   *status = rpc_s_coding_error;

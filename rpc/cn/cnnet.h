@@ -49,6 +49,20 @@ void rpc__cn_network_desc_inq_ep(rpc_socket_t desc, unsigned32 pseq_id, unsigned
                                  unsigned32 *status);
 void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boolean32 is_active,
                                      unsigned32 *status);
+// A connection accepted while the server has no place for it
+// (rpc/cn/cnconn.h) waits, open and unread (its client's bind waiting in
+// its socket), with those before it in the order they came, for a
+// connection to give way or end: the first is asked about again at every
+// tick of the runtime clock, and one that has waited rpc_g_cn_min_idle_ms
+// is closed. At most RPC_C_CN_MAX_WAITING connections wait, a host's at
+// most a quarter of them; beyond, a new one is closed at once. A client
+// connecting while a crowd of new idle connections fills the server so
+// waits its turn instead of seeing its connection closed.
+#define RPC_C_CN_MAX_WAITING 64
+// Closes every connection waiting (global mutex held): the server stops.
+void rpc__cn_network_close_waiting(void);
+// Connections waiting for a place (global mutex held; tests).
+unsigned32 rpc__cn_network_waiting(void);
 // Entered and left with the global mutex held; released for the connect.
 void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status);
 void rpc__cn_network_close_connect(rpc_cn_assoc_p_t assoc, unsigned32 *status);

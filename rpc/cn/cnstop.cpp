@@ -84,6 +84,8 @@ rpc_cthread_ender_t *ender = nullptr;
 
 void rpc__cn_end_peer_waits(void) {
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  // Connections waiting for a place are not served any more.
+  rpc__cn_network_close_waiting();
   EndConnections(WaitsOnPeer, "the server stops");
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }

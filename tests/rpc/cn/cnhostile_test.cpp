@@ -371,10 +371,12 @@ class CnHostile : public cntest::CnServer {
 
   // The server's hold within the bounds the limits give: a receiver
   // thread and a descriptor per connection (the pool of kept blocks and
-  // the client's own), and memory well short of what the attacks offer.
+  // the client's own) and one per connection waiting for a place, and
+  // memory well short of what the attacks offer.
   void ExpectBounded(const Held &now, const std::string &when) {
     EXPECT_LE(now.threads, base.threads + 16 + static_cast<long>(kMaxConnections)) << when << ": " << Text(now);
-    EXPECT_LE(now.fds, base.fds + static_cast<long>(peers.size() + kMaxConnections) + 8) << when << ": " << Text(now);
+    EXPECT_LE(now.fds, base.fds + static_cast<long>(peers.size() + kMaxConnections + RPC_C_CN_MAX_WAITING) + 8)
+        << when << ": " << Text(now);
     EXPECT_LE(now.rss_kb, base.rss_kb + 48 * 1024) << when << ": " << Text(now);
   }
 };
@@ -527,9 +529,11 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
          Pause(100);
          Held during = Measure();
          EXPECT_LE(ServerConnections(), limit);
+         // Beyond the limit, the host's share of the places for waiting
+         // wait for a place; the rest are closed at once.
          int closed_at_once = 0;
          for (int fd : fds) closed_at_once += ClosedWithin(fd, 20) ? 1 : 0;
-         EXPECT_GE(closed_at_once, 40 - static_cast<int>(kMaxConnections));
+         EXPECT_GE(closed_at_once, 40 - static_cast<int>(kMaxConnections + RPC_C_CN_MAX_WAITING / 4));
          for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, kBindMs * 10));
          EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }));
          Held after = Measure();
@@ -1305,6 +1309,13 @@ class CnHostileConnections : public CnHostileUnhurried {
 
   // The clock moves on by ms, and the runtime's clock with it (the pace of
   // a client taking its answer is timed on it).
+  // Connections waiting for a place.
+  static unsigned32 Waiting() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__cn_network_waiting();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
   static void MoveClock(unsigned32 ms) {
     dce_time_fake_advance(ms);
     rpc__clock_update();
@@ -1505,6 +1516,9 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
 }
 
 TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAConnectionIdleForTheMinimum) {
+  // A newcomer waiting for a place is served or closed by the runtime's
+  // timers.
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
   struct Row {
     const char *name;
     // Each host's connections, oldest first: 'i' bound and idle, 'u' not
@@ -1519,6 +1533,9 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
     // newcomer is refused, and nobody gives anything up.
     int gives_host;
     int gives;
+    // Whether the newcomer finds no place at first and waits for one
+    // while the clock moves past the minimum.
+    bool waits = false;
   };
   // Beyond the window in which a client taking its answer must keep pace.
   const unsigned32 stalled = rpc_g_peer_stall_seconds * 1000 + 500;
@@ -1527,9 +1544,10 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
       {"the host holding the most idle connections gives its oldest", {"ii", "iii"}, kPastMinimum, -1, 1, 0},
       {"whatever the newcomer's host holds, even its own", {"iii", "ii"}, kPastMinimum, 0, 0, 0},
       {"requests arriving and running managers never give way", {"gggr", "ii"}, kPastMinimum, -1, 1, 0},
-      {"with only those the newcomer is refused", {"gg", "rr"}, kPastMinimum, -1, -1, -1},
+      {"with only those the newcomer waits the minimum and is refused", {"gg", "rr"}, kPastMinimum, -1, -1, -1, true},
       {"connections idle for less than the minimum count for nothing", {"fff", "if"}, kPastMinimum, -1, 1, 0},
-      {"with only those the newcomer is refused", {"ff", "ff"}, kPastMinimum, -1, -1, -1},
+      {"with only those the newcomer waits, and takes the place of one once it is idle for the minimum",
+       {"ff", "ff"}, kPastMinimum, -1, 0, 0, true},
       {"a connection not bound yet gives way too, without a shutdown packet", {"uu", "i"}, kPastMinimum, -1, 0, 0},
       {"one that carried a call keeps its place for the whole minimum, one that never did a quarter of it",
        {"cc", "i"}, kMinIdleMs / 2, -1, 1, 0},
@@ -1593,7 +1611,15 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
         }
 
     const unsigned newcomer = row.newcomer_host >= 0 ? static_cast<unsigned>(row.newcomer_host) : kNewcomer;
-    const bool served = Bound(ConnectFrom(newcomer));
+    const int newcomer_fd = ConnectFrom(newcomer);
+    ASSERT_TRUE(Send(newcomer_fd, BindPdu()));
+    if (row.waits) {
+      ASSERT_TRUE(eventually([] { return Waiting() == 1; })) << "the newcomer did not wait for a place";
+      MoveClock(kPastMinimum);
+      EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+    }
+    Bytes ack;
+    const bool served = ReadPdu(newcomer_fd, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK;
     EXPECT_EQ(served, row.gives_host >= 0);
     managers_held = false;
     for (size_t h = 0; h < row.hosts.size(); h++)
@@ -1624,6 +1650,32 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
         << ServerConnections();
     ExpectEverythingGivenBack(static_cast<unsigned>(row.hosts.size()));
   }
+}
+
+// Newcomers that find no place wait for one, at most a quarter of the
+// places for waiting from one host (the next is closed at once); once the
+// one idle connection is idle for its minimum, the first waiting takes its
+// place, and the others, having waited the minimum, are closed.
+TEST_F(CnHostileConnections, NewcomersWaitForAPlaceInTheirOrderAHostAQuarterOfThePlacesForWaiting) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(128, 1);
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  std::vector<int> waiting;
+  for (unsigned i = 0; i < RPC_C_CN_MAX_WAITING / 4; i++) {
+    waiting.push_back(ConnectFrom(1));
+    ASSERT_TRUE(Send(waiting.back(), BindPdu()));
+    ASSERT_TRUE(eventually([&] { return Waiting() == i + 1; }));
+  }
+  EXPECT_TRUE(ClosedSilently(ConnectFrom(1))) << "a host waited for more than its share of the places";
+  EXPECT_EQ(Waiting(), RPC_C_CN_MAX_WAITING / 4);
+  MoveClock(kPastMinimum);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+  Bytes ack;
+  EXPECT_TRUE(ReadPdu(waiting[0], &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the first waiting was not served";
+  for (size_t i = 1; i < waiting.size(); i++) EXPECT_TRUE(ClosedSilently(waiting[i])) << i;
+  EXPECT_TRUE(ShutDownThenClosed(idle));
+  ExpectEverythingGivenBack(2);
 }
 
 // A connection the server cannot serve (its receiver cannot be made) costs
