@@ -60,7 +60,7 @@
  * (apart from the queue, which keeps its length), run next by that thread
  * when the executor returns. Queued calls come first, in their order, then
  * the call handed over; a timer of the pools gives the queued calls the
- * threads of calls that stalled since (once a second). A give-up is taken
+ * threads of calls that stalled since (five times a second). A give-up is taken
  * back while no protocol has begun to end it, as the call's request comes
  * whole (rpc__cthread_call_ready): its heir goes back to wait for a
  * thread. */
@@ -1197,7 +1197,7 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
     pool_start(pool, status);
   if (*status == rpc_s_ok) {
     cts().started = true;
-    rpc__timer_set(&cts().stall_timer, stall_tick, nullptr, RPC_CLOCK_SEC(1));
+    rpc__timer_set(&cts().stall_timer, stall_tick, nullptr, RPC_CLOCK_SEC(1) / 5);
   }
   cts().last_role = nullptr;
   RPC_MUTEX_UNLOCK(cts().mutex);

@@ -247,7 +247,7 @@ unsigned32 rpc__cthread_idle_count(void);
  *   length it does not take), run by that thread next, when the executor of
  *   the call given up returns; the place goes to that call and to no
  *   other. Calls waiting in the queue come first, in their order, then the
- *   call handed over; and once a second the pools give the calls still
+ *   call handed over; and five times a second the pools give the calls still
  *   queued the threads of calls that stalled since. A call that finds no
  *   stalled call to take waits in the queue (refused with
  *   rpc_s_cthread_not_found only beyond its length) and runs late; it never
