@@ -112,7 +112,8 @@ void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, unsigned32 now, unsigned32
  * tell only these. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned32 now);
 /* TRUE once the peer has not moved the minimum within a window: from
- * good + the window on. The longer stalled, the smaller pace->good. */
+ * good + the window (and its lull) on. Of two waits with one lull, the
+ * longer stalled has the smaller pace->good. */
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
 
 /* Ends every wait of rpc__peer_take_wait now and until

@@ -133,13 +133,13 @@ void ShedWithoutDescriptors(rpc_socket_t desc) {
 
 // Serves an admitted connection (global mutex held): TRUE when it has its
 // association, listed, the host's reference its own. With none (its
-// receiver thread could not be made) only this connection is lost: its
-// counts go back, its socket is closed, and the one whose place it would
-// have taken stays.
-bool Serve(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc_cn_assoc_p_t displaced) {
-  unsigned32 st;
-  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen_from(desc, endpoint, host, &st);
-  if (st != rpc_s_ok) {
+// receiver thread could not be made; *st says why) only this connection is
+// lost: its counts go back, its socket is closed, and the one whose place
+// it would have taken stays.
+bool Serve(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc_cn_assoc_p_t displaced,
+           unsigned32 *st) {
+  rpc_cn_assoc_p_t assoc = rpc__cn_assoc_listen_from(desc, endpoint, host, st);
+  if (*st != rpc_s_ok) {
     rpc__cn_conn_unused(host);
     rpc__socket_close(desc);
     return false;
@@ -174,10 +174,13 @@ void ServeWaiting(pointer_t) {
     if (rpc__cn_conn_admit(w.host, &displaced, &full)) {
       waiting.pop_front();
       RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
-      if (!Serve(w.desc, w.endpoint, w.host, displaced)) released.push_back(w.host);
+      unsigned32 st;
+      if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released.push_back(w.host);
       continue;
     }
-    if (full && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms) && now >= w.since_ms) break;
+    // Still within its wait (a clock set back since it came ends the wait,
+    // which the clock could otherwise stretch without bound).
+    if (full && now >= w.since_ms && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms)) break;
     waiting.pop_front();
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... being closed\n", w.desc));
     rpc__socket_close(w.desc);
@@ -358,8 +361,9 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   rpc_cn_assoc_p_t displaced = nullptr;
   boolean32 full = FALSE;
   bool kept = false;
+  *status = rpc_s_ok;
   if (rpc__cn_conn_admit(host, &displaced, &full)) {
-    kept = Serve(newdesc, endpoint, host, displaced);
+    kept = Serve(newdesc, endpoint, host, displaced, status);
   } else if (full && Wait(newdesc, endpoint, host)) {
     kept = true;
   } else {
@@ -370,7 +374,6 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!kept) rpc__peer_release(&host);
-  *status = rpc_s_ok;
 }
 
 void rpc__cn_network_close_waiting(void) {

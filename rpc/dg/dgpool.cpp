@@ -43,14 +43,21 @@ void push_free(rpc_dg_pkt_pool_elt_p_t b) {
   pool().free_count++;
 }
 
+/* Takes the first block off the free list, or null when it is empty
+ * (pool lock held). */
+rpc_dg_pkt_pool_elt_p_t pop_free() {
+  rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
+  if (!b) return nullptr;
+  pool().free_list = b->u.next;
+  if (!pool().free_list) pool().free_list_tail = nullptr;
+  pool().free_count--;
+  return b;
+}
+
 /* Pool lock held. */
 rpc_dg_pkt_pool_elt_p_t pkt_alloc() {
-  rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
-  if (b) {
-    pool().free_list = b->u.next;
-    if (!pool().free_list) pool().free_list_tail = nullptr;
-    pool().free_count--;
-  } else {
+  rpc_dg_pkt_pool_elt_p_t b = pop_free();
+  if (!b) {
     if (pool().free_count != 0) RPC_FATAL("rpc_g_dg_pkt_pool.free_count == 0");
     if (pool().pkt_count == 0) return nullptr;
     b = new_block();
@@ -161,11 +168,9 @@ unsigned32 trim_free_list() {
   if (pool().free_count <= kKeptFree || pool().free_count / 8 < in_use) return 0;
   const unsigned32 keep = 2 * in_use > kKeptFree ? 2 * in_use : kKeptFree;
   unsigned32 n = 0;
-  while (pool().free_count > keep && pool().free_list) {
-    rpc_dg_pkt_pool_elt_p_t b = pool().free_list;
-    pool().free_list = b->u.next;
-    if (!pool().free_list) pool().free_list_tail = nullptr;
-    pool().free_count--;
+  while (pool().free_count > keep) {
+    rpc_dg_pkt_pool_elt_p_t b = pop_free();
+    if (!b) break;
     pool().pkt_count++;
     rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
     n++;

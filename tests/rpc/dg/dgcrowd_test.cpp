@@ -574,6 +574,8 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
 // thread and goes on; silent beyond both, it gives the thread up to the
 // newcomer.
 TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeepsItsThread) {
+  // The back-off reaches past the stall window, or there is nothing to see.
+  ASSERT_GT(request_stall_seconds(), rpc_g_peer_stall_seconds + 1);
   Client &a = begin(1, kUpload, 256 * 1024);
   ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
   for (int s = 0; s < 3; s++) second();
@@ -589,7 +591,6 @@ TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeep
   // Its last move counts at the second before it fell silent: the clock
   // stops a second short of its stall.
   for (unsigned s = 2; s < request_stall_seconds(); s++) second();
-  EXPECT_GT(request_stall_seconds(), rpc_g_peer_stall_seconds + 1);
   EXPECT_EQ(doing(a), Doing::on_its_thread) << "a client silent within its back-off lost its thread";
   EXPECT_FALSE(newcomer.done);
   resume(a);

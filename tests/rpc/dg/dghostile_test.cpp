@@ -283,8 +283,6 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
     return st;
   }
   void pass(unsigned seconds) { advance(seconds); }
-  // The server's socket, as the listener holds it.
-  rpc_dg_sock_pool_elt_p_t server_sock() const { return dg_server_sock(); }
   // Hands a datagram to the server as its listener would, as sent from
   // `from` (an address no socket of this process can send from); false
   // when the receiver's checks drop it. The call's answers go to
@@ -303,7 +301,7 @@ class DgHostile : public DgLoop, public ::testing::WithParamInterface<Attack> {
       return false;
     }
     if (answer_to) rqe->from.a = *answer_to;
-    rpc_dg_sock_pool_elt_p_t sp = to ? to : server_sock();
+    rpc_dg_sock_pool_elt_p_t sp = to ? to : dg_server_sock();
     if (!sp) {
       ADD_FAILURE() << "the server's socket has left the listener";
       rpc__dg_pkt_free_rqe(rqe, nullptr);
@@ -1065,7 +1063,7 @@ const Attack kAttacks[] = {
          ASSERT_TRUE(t.inject(b, t.other.addr, &port_zero));
          ASSERT_TRUE(eventually([&] { return call_over(b); })) << "call " << i << " was not answered";
        }
-       rpc_dg_sock_pool_elt_p_t sp = t.server_sock();
+       rpc_dg_sock_pool_elt_p_t sp = dg_server_sock();
        ASSERT_NE(sp, nullptr) << "the server's socket has left the listener";
        EXPECT_EQ(sp->flags & RPC_C_DG_SOCK_IS_DISABLED, 0u);
      },
