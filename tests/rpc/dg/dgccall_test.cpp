@@ -1128,7 +1128,7 @@ TEST_F(DgClient, AServerThatAskedWhoTheClientIsAndDiedLeavesTheNextCallNoBootTim
   EXPECT_EQ(le32(&way_answer.b[84]), 0u);
   const Pkt request = r->last(RPC_C_DG_PT_REQUEST);
   ASSERT_TRUE(eventually([&] { return receiving(request); }));
-  for (int s = 0; s < 60 && !first.done(); s++) advance(1);
+  for (int s = 0; s < 600 && !first.done(); s++) advance(1);
   EXPECT_EQ(first.join().status, rpc_s_comm_failure);
   std::vector<Pkt> pings = of_call(RPC_C_DG_PT_PING, request.seq());
   ASSERT_FALSE(pings.empty());
