@@ -12,6 +12,7 @@
 #define RPC_COMCALL_H
 
 #include "rpc/comlist.h"
+#include "rpc/compeer.h"
 #include "rpc/comprot.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/rpcbase.h"
@@ -66,6 +67,12 @@ typedef struct rpc_call_rep_t {
    * protocol takes when it makes the call and gives back when it frees it;
    * null when the host is not known. */
   struct rpc_peer_t *peer;
+  /* The pace of the server call's wait on its peer (rpc/compeer.h): its
+   * request arriving, then its answer being taken. Kept by the protocol,
+   * which starts it as each wait begins and moves it as the peer moves
+   * data; read by the call-thread pools while they count the call as
+   * waiting (RPC_C_CALL_UNREADY), so it lives as long as the call. */
+  rpc_peer_pace_t pace;
 } rpc_call_rep_t;
 
 typedef rpc_call_rep_p_t rpc_call_handle_t;

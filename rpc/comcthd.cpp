@@ -45,10 +45,11 @@
  *
  * Calls waiting on their peers (RPC_C_CALL_UNREADY) are counted apart: a
  * pool's threads running them (n_unready, each entry naming the call it
- * counts and keeping its peer's pace), and those queued (n_queued_unready,
- * in the pool that counts the call in n_queued). Only a counted call whose
- * peer has stalled holds a place of the shares; the counts are made when a
- * choice is made, from the paces, as a pace stalls with time alone. No
+ * counts and since when), and those queued (n_queued_unready, in the pool
+ * that counts the call in n_queued). Only a counted call whose peer has
+ * stalled holds a place of the shares, as the call's own pace (its
+ * protocol's) says; the counts are made when a choice is made, as a pace
+ * stalls with time alone. No
  * thread stays idle while a call it may run waits in its pool's queue:
  * threads going idle take the first such call, and rpc__cthread_call_ready
  * hands out what a call leaving the share lets run.
@@ -83,7 +84,6 @@ extern "C" {
 int (*rpc_g_cthread_post_cancel)(dce_pthread_t thread) = dce_pthread_cancel;
 void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call) = {};
-unsigned32 (*rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_MAX])(void) = {};
 }
 
 namespace {
@@ -183,15 +183,23 @@ unsigned32 host_thread_limit(const cthread_pool_elt_t *pool) {
 
 /* Does the entry run a call waiting on its peer that has stalled (the
  * clock at now)? A call whose peer keeps moving data is like one that
- * runs: it holds no place of the shares and is never given up. */
+ * runs: it holds no place of the shares and is never given up. The call's
+ * pace is its protocol's (its record lives while the entry counts it),
+ * counted on this thread from when the entry took the call at the
+ * earliest. */
 bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
-  return e.unready_call && rpc__peer_pace_stalled(&e.pace, now);
+  return e.unready_call && rpc__peer_pace_stalled_from(&e.unready_call->pace, e.counted_at, now);
 }
 
-/* Did a's call stall before b's (each stalls a window and its lull after
- * its peer last moved)? */
+/* When the entry's call stalls or stalled (a window and its lull after its
+ * peer last moved the minimum, or after the entry took it). */
+rpc_clock_t stalled_at(const cthread_elt_t &e) {
+  return rpc__peer_pace_stalls_at(&e.unready_call->pace, e.counted_at);
+}
+
+/* Did a's call stall before b's? */
 bool stalled_before(const cthread_elt_t &a, const cthread_elt_t &b) {
-  return static_cast<signed32>((a.pace.good + a.pace.lull) - (b.pace.good + b.pace.lull)) < 0;
+  return static_cast<signed32>(stalled_at(a) - stalled_at(b)) < 0;
 }
 
 /* The pool's threads whose calls stalled; the threads whose calls wait on
@@ -278,15 +286,13 @@ bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
 }
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
- * in its host's; its peer's pace starts now, with its protocol's lull while
- * its request arrives. */
+ * in its host's, from now: its peer's pace, the protocol's, counts from
+ * now at the earliest. */
 void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = false) {
   thread->unready_call = call;
   thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
-  unsigned32 (*lull)(void) =
-      !answer && call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_request_lull[call->protocol_id] : nullptr;
-  rpc__peer_pace_start_lull(&thread->pace, rpc__clock_stamp(), lull ? lull() : 0);
+  thread->counted_at = rpc__clock_stamp();
   thread->pool->n_unready++;
 }
 
@@ -790,7 +796,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].unready_call = nullptr;
     pool->ctbl[i].unready_peer = nullptr;
     pool->ctbl[i].unready_answer = 0;
-    pool->ctbl[i].pace = rpc_peer_pace_t{};
+    pool->ctbl[i].counted_at = 0;
     pool->ctbl[i].given_up = nullptr;
     pool->ctbl[i].given_up_ending = 0;
     pool->ctbl[i].heir = nullptr;
@@ -1582,23 +1588,19 @@ boolean32 rpc__cthread_given_up(rpc_call_rep_p_t call) {
   return entry ? TRUE : FALSE;
 }
 
-boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes) {
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
   cthread_elt_p_t self = serving;
   const bool own = self && self->call_rep == call;
   RPC_MUTEX_LOCK(cts().mutex);
   const bool given_up = own && self->given_up == call;
   if (given_up) self->given_up_ending = 1;
   /* Another thread (the protocol's reader, as the peer's data comes) finds
-   * the entry that counts the call. */
+   * the entry that counts the call. Moving again, the call no longer holds
+   * its host's place: calls its host was held back by may run. */
   cthread_elt_p_t entry = own ? self : entry_counting(call);
-  if (entry && entry->unready_call == call) {
-    const rpc_clock_t now = rpc__clock_stamp();
-    const bool was_stalled = stalled(*entry, now);
-    rpc__peer_pace_moved(&entry->pace, bytes, now);
-    /* Moving again, the call no longer holds its host's place: calls its
-     * host was held back by may run. */
-    if (was_stalled && !stalled(*entry, now) && entry->pool->n_queued_held > 0) wake_fed(entry->pool);
-  }
+  if (entry && entry->unready_call == call && entry->pool->n_queued_held > 0 &&
+      !stalled(*entry, rpc__clock_stamp()))
+    wake_fed(entry->pool);
   RPC_MUTEX_UNLOCK(cts().mutex);
   return given_up ? FALSE : TRUE;
 }

@@ -95,10 +95,12 @@ typedef struct cthread_elt_t {
   /* The call it counts waits for its client to take its answer (not for
    * the rest of its request). */
   unsigned8 unready_answer;
-  /* The pace of that call's peer, from when the call began to wait: the
-   * call holds a place of the shares, and may be given up, only while it
-   * has stalled (rpc/compeer.h). */
-  rpc_peer_pace_t pace;
+  /* When the entry began to count that call: its peer's pace (the call's
+   * own, rpc_call_rep_t.pace) counts from then at the earliest, as the
+   * peer could not move while the call waited in a queue. The call holds
+   * a place of the shares, and may be given up, only while it has stalled
+   * (rpc/compeer.h). */
+  unsigned32 counted_at;
   /* The call it runs, given up for another call (rpc_g_cthread_give_up_wait);
    * null when none. given_up_ending: its protocol has begun to end it (it
    * asked rpc__cthread_given_up, or the call's thread learnt it), and the
@@ -227,9 +229,9 @@ unsigned32 rpc__cthread_idle_count(void);
  * marked RPC_C_CALL_UNREADY in its cthread_flags by the protocol before
  * rpc__cthread_invoke, while no thread can see it; a call whose client does
  * not take its answer as fast as it is sent says so on its thread
- * (rpc__cthread_call_waits). A thread running such a call keeps the pace of
- * its peer (rpc_peer_pace_t, rpc/compeer.h), from when the call began to
- * wait, moved by rpc__cthread_call_progress. While its peer keeps moving
+ * (rpc__cthread_call_waits). The pools judge such a call by its peer's
+ * pace, the one its protocol keeps in the call (rpc_call_rep_t.pace,
+ * rpc/compeer.h), from when its thread took it at the earliest. While its peer keeps moving
  * data (rpc_g_peer_min_pace within each rpc_g_peer_stall_seconds,
  * rpc/peerlimits.h) the call is like a call that runs: it holds its thread
  * until it ends and is never given up, and a crowd of such calls larger
@@ -302,21 +304,19 @@ unsigned32 rpc__cthread_idle_count(void);
  * the server stops (rpc__cthread_started is FALSE). TRUE, counting nothing,
  * on another thread or for a call counted already.
  *
- * rpc__cthread_call_progress: called as the call's peer moves data,
- * request bytes taken in while the rest is still arriving, answer bytes
- * its client took (0: a sign of life that moved none), on the call's own
- * thread or, as the data comes, on a thread that reads for the protocol,
- * which keeps the call's record alive across it (holding the call's lock).
- * The bytes move the call's pace; a call stalled that moves the minimum is
- * moving again. A reader that keeps the peer's pace itself need tell only
- * each time the peer moved the minimum within a window
- * (rpc__peer_pace_moved), with the bytes since it last told. FALSE only
- * on the call's own thread for a call given up: the protocol ends it, and
- * its manager does not run if it has not (its request still arriving, the
- * call fails as its connection or activity ends). TRUE otherwise. */
+ * rpc__cthread_call_progress: called when the call's peer has moved the
+ * minimum within a window (its protocol moved the call's pace and
+ * rpc__peer_pace_moved said so), on the call's own thread or on a thread
+ * that reads for the protocol, which keeps the call's record alive across
+ * it (holding the call's lock). A call stalled that moves again no longer
+ * holds its host's place: calls its host was held back by may run. FALSE
+ * only on the call's own thread for a call given up: the protocol ends
+ * it, and its manager does not run if it has not (its request still
+ * arriving, the call fails as its connection or activity ends). TRUE
+ * otherwise. */
 void rpc__cthread_call_ready(rpc_call_rep_p_t call);
 boolean32 rpc__cthread_call_waits(rpc_call_rep_p_t call);
-boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call, unsigned32 bytes);
+boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call);
 /* A peer that never answers, or never reads, must not hold the server's
  * stop: each protocol sets its slot of rpc_g_cthread_end_peer_waits (by
  * protocol id) to a routine that ends, at once, every wait of its server
@@ -347,10 +347,6 @@ extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
  * longer counts from then on, and rpc__cthread_call_waits and
  * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
-/* A protocol's routine giving the ticks its client may stay silent while
- * its request arrives beyond the stall window (rpc__peer_pace_start_lull),
- * by protocol id; null: none. */
-extern unsigned32 (*rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_MAX])(void);
 /* TRUE while a pool thread runs the call and the pools gave it up
  * (rpc_g_cthread_give_up_wait): a protocol that ends the call later, off
  * its slot, asks first, as by then the call may have ended and its record

@@ -293,37 +293,73 @@ unsigned32 rpc__peer_entries(void) {
 
 namespace {
 
-rpc_clock_t StallWindow(const rpc_peer_pace_t *pace) {
-  return RPC_CLOCK_SEC(rpc_g_peer_stall_seconds > 0 ? rpc_g_peer_stall_seconds : 1) + pace->lull;
+/* Ticks of the stall window: rpc_g_peer_stall_seconds, at least 1, and at
+ * most a quarter of the clock's wrap (a value meant as "never" must not
+ * wrap to a few seconds when made ticks). */
+constexpr rpc_clock_t kLongestWindow = 0x40000000u;
+
+rpc_clock_t Window() {
+  const unsigned32 seconds = rpc_g_peer_stall_seconds > 0 ? rpc_g_peer_stall_seconds : 1;
+  return seconds >= kLongestWindow / RPC_CLOCK_SEC(1) ? kLongestWindow : RPC_CLOCK_SEC(seconds);
 }
+
+/* The window and the wait's lull: how long after its last good move a
+ * peer counts as stalled. */
+rpc_clock_t StallAfter(rpc_clock_t lull) {
+  const rpc_clock_t window = Window();
+  return lull >= kLongestWindow - window ? kLongestWindow : window + lull;
+}
+
+/* The fields the judges read (good, lull) are written and read atomically:
+ * one writer moves a pace under its protocol's lock while the pools, the
+ * budgets or a connection's judge read it under theirs. */
+rpc_clock_t Good(const rpc_peer_pace_t *pace) { return __atomic_load_n(&pace->good, __ATOMIC_RELAXED); }
+rpc_clock_t Lull(const rpc_peer_pace_t *pace) { return __atomic_load_n(&pace->lull, __ATOMIC_RELAXED); }
+
+/* The later of two times of the clock (which wraps). */
+rpc_clock_t Later(rpc_clock_t a, rpc_clock_t b) { return static_cast<signed32>(a - b) < 0 ? b : a; }
 
 }  // namespace
 
 void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) { rpc__peer_pace_start_lull(pace, now, 0); }
 
 void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, rpc_clock_t now, rpc_clock_t lull) {
-  pace->good = now;
+  __atomic_store_n(&pace->good, now, __ATOMIC_RELAXED);
+  __atomic_store_n(&pace->lull, lull, __ATOMIC_RELAXED);
   pace->window = now;
   pace->bytes = 0;
-  pace->lull = lull;
 }
 
 /* A window that ran out without the minimum starts afresh at the next move,
  * so a peer must keep up the pace in every window, not make up a slow one
- * with a burst long after. */
+ * with a burst long after. The window counting bytes is the plain stall
+ * window: a lull lets a peer fall silent for a while, not move less. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
-  if (now - pace->window >= StallWindow(pace)) {
+  if (now - pace->window >= Window()) {
     pace->window = now;
     pace->bytes = 0;
   }
   pace->bytes = bytes > 0xffffffffu - pace->bytes ? 0xffffffffu : pace->bytes + bytes;
   if (pace->bytes < (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1)) return FALSE;
-  pace->good = now;
+  __atomic_store_n(&pace->good, now, __ATOMIC_RELAXED);
   pace->window = now;
   pace->bytes = 0;
   return TRUE;
 }
 
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {
-  return now - pace->good >= StallWindow(pace) ? TRUE : FALSE;
+  return rpc__peer_pace_stalled_from(pace, Good(pace), now);
+}
+
+boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, rpc_clock_t since, rpc_clock_t now) {
+  return now - Later(Good(pace), since) >= StallAfter(Lull(pace)) ? TRUE : FALSE;
+}
+
+rpc_clock_t rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, rpc_clock_t since) {
+  return Later(Good(pace), since) + StallAfter(Lull(pace));
+}
+
+rpc_clock_t rpc__peer_pace_quiet(const rpc_peer_pace_t *pace, rpc_clock_t now) {
+  const rpc_clock_t quiet = now - Good(pace);
+  return static_cast<signed32>(quiet) < 0 ? 0 : quiet;
 }

@@ -90,31 +90,56 @@ unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER
 
 /* A peer's pace while the server waits on it (rpc_g_peer_stall_seconds,
  * rpc_g_peer_min_pace): whether it keeps moving data, and if not since when
- * it stalled. Times are of the runtime clock (rpc_clock_t, rpc__clock_stamp). The
- * caller guards the record. */
+ * it stalled. Each wait on a peer (a request arriving, an answer being
+ * taken) has one pace, kept by its protocol in the record of the wait and
+ * moved by what the peer really moved: request bytes taken in, answer
+ * bytes the client acknowledged. Everything that judges the wait reads
+ * that one record: the call-thread pools, the datagram budgets and
+ * activity table, a connection's idleness, and the deadlines that end a
+ * transfer for slowness. Times are of the runtime clock (rpc_clock_t,
+ * rpc__clock_stamp).
+ *
+ * One writer at a time, under its protocol's lock, starts and moves a
+ * pace; the readers below may read it under other locks (the fields they
+ * read are accessed atomically). */
 typedef struct rpc_peer_pace_t {
   unsigned32 good;   /* the wait began, or the peer last moved the minimum within a window */
-  unsigned32 window; /* the window now counting began */
-  unsigned32 bytes;  /* moved in that window */
-  unsigned32 lull;   /* ticks the window is longer for this wait (below) */
+  unsigned32 window; /* the window now counting began (the writer's) */
+  unsigned32 bytes;  /* moved in that window (the writer's) */
+  unsigned32 lull;   /* ticks the peer may stay silent beyond the window (below) */
 } rpc_peer_pace_t;
 /* The wait begins now: the peer has a whole window to move. */
 void rpc__peer_pace_start(rpc_peer_pace_t *pace, unsigned32 now);
-/* As rpc__peer_pace_start, the window longer by lull ticks: a wait on a
- * peer that, having sent what it may, is silent by its protocol's rule
- * until its own timer runs out (a datagram client that sent its window
- * waits out its retransmission back-off before it sends again), so that a
- * peer whose packets were lost is not taken for one that stalled. */
+/* As rpc__peer_pace_start, and the peer may stay silent lull ticks longer
+ * before it counts as stalled: a wait on a peer that, having sent what it
+ * may, is silent by its protocol's rule until its own timer runs out (a
+ * datagram client that sent its window waits out its retransmission
+ * back-off before it sends again), so that a peer whose packets were lost
+ * is not taken for one that stalled. The lull lengthens the silence
+ * allowed, not the window in which the minimum must move: the peer's pace
+ * is held to the same minimum. */
 void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, unsigned32 now, unsigned32 lull);
 /* The peer moved bytes (0: a sign of life that moved nothing). TRUE when
  * with them it has moved the minimum within the window (its pace is good
- * from now): a caller that keeps a peer's pace for another's sake need
- * tell only these. */
+ * from now): a caller that tells another of the peer's progress need tell
+ * only these. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned32 now);
 /* TRUE once the peer has not moved the minimum within a window: from
- * good + the window (and its lull) on. Of two waits with one lull, the
- * longer stalled has the smaller pace->good. */
+ * good + the window (and its lull) on. */
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
+/* As rpc__peer_pace_stalled, for a judge whose own wait on the peer began
+ * at since: counted from the later of since and the pace's good (a call
+ * a thread took over from a queue, where its peer could not move, has a
+ * whole window from then). */
+boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
+/* When the wait stalls (or stalled), counted as rpc__peer_pace_stalled_from
+ * does: of two waits, the longer stalled has the earlier time (compared
+ * with wrap-around). */
+unsigned32 rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, unsigned32 since);
+/* Ticks since the peer last kept the pace (the wait began, or it last
+ * moved the minimum within a window): what a deadline for slowness counts,
+ * so that a transfer ends for its pace, never for its length. */
+unsigned32 rpc__peer_pace_quiet(const rpc_peer_pace_t *pace, unsigned32 now);
 
 /* Ends every wait of rpc__peer_take_wait now and until
  * rpc__peer_unblock (the server stops listening: nothing waits on a

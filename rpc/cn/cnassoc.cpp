@@ -151,6 +151,7 @@ void rpc__cn_assoc_acb_dealloc(rpc_cn_assoc_p_t assoc) {
     assoc->saved_request = nullptr;
   }
   if (assoc->call) {
+    rpc__cn_sendq_call_gone(assoc, assoc->call);
     if (assoc->call->assoc == assoc) assoc->call->assoc = nullptr;
     assoc->call = nullptr;
   }
@@ -283,6 +284,7 @@ rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_r
     assoc->status = rpc_s_ok;
     rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_CALLS_DONE, nullptr);
   }
+  if (assoc->flags & RPC_C_CN_ASSOC_SERVER) rpc__cn_sendq_call_gone(assoc, call_rep);
   if (call_rep == assoc->call) assoc->call = nullptr;
   if (call_rep) call_rep->assoc = nullptr;
   if (assoc->flags & RPC_C_CN_ASSOC_SERVER) rpc__cn_conn_call_gone(assoc);

@@ -172,9 +172,6 @@ typedef struct rpc_cn_assoc_t {
   // the receiver alone.
   long long opened_ms;
   long long read_deadline_ms;
-  // When the current server call's first request fragment came (its
-  // request must be whole within rpc_g_cn_request_timeout_ms of it).
-  long long request_started_ms;
   // The connection's read-ahead (see receive_packet), the fragments read
   // from it so far, who reads it (RPC_C_CN_READER_*), and the status with
   // which a caller's read ended the connection, for the receiver to act on
@@ -281,9 +278,6 @@ struct rpc_cn_call_rep_t {
       unsigned16 if_hint;
       unsigned16 cancels_received;
       unsigned8 drep[4];
-      // When the call's thread first waited for its client to take its
-      // answer (0: not yet); under the global mutex (rpc/cn/cnsendq.cpp).
-      long long answer_waits_since_ms;
       // The pools gave the call's wait on its client up for another
       // host's call (rpc/cn/cnstop.h); atomic.
       unsigned32 given_up;

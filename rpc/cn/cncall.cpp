@@ -230,7 +230,7 @@ unsigned32 ReceivePiece(rpc_cn_call_rep_p_t c, rpc_iovector_elt_t *elt, unsigned
   // pace. A call the pools gave up for another ends here, before its
   // manager runs, with its connection (as the protocol's ender ends it).
   if (IsServer(c) && !(c->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
-      !rpc__cthread_call_progress(&c->common, fb->data_size)) {
+      !rpc__cthread_call_progress(&c->common)) {
     RPC_CN_FRAGBUF_RELEASE(fb);
     ClearElt(elt);
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: call_rep->%x given up for another call\n", Low32(c)));

@@ -26,6 +26,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cncall.h"
@@ -42,6 +43,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -158,7 +160,8 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
   c->common.queued_cancels = 0;
   c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED | RPC_C_CALL_UNREADY);
   RPC_MUTEX_UNLOCK(c->common.m);
-  assoc->request_started_ms = rpc__cn_now_ms();
+  // Its request arrives from this fragment on: the wait's pace starts.
+  rpc__peer_pace_start(&c->common.pace, rpc__clock_stamp());
   memset(&c->u, 0, sizeof c->u);
   c->pres_context_id = rpc__cn_get16(pkt + RPC_C_CN_OFF_P_CONT_ID);
   c->opnum = rpc__cn_get16(pkt + RPC_C_CN_OFF_OPNUM);
@@ -270,6 +273,11 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
       RPC_CN_FRAGBUF_RELEASE(fb);
       return rpc_s_protocol_error;
     }
+    // Request bytes taken in move the request's pace; the pools, counting
+    // the call as waiting on its client, hear when it kept the pace.
+    if (rpc__peer_pace_moved(&c->common.pace, fb->data_size, rpc__clock_stamp()) &&
+        (c->common.cthread_flags & RPC_C_CALL_UNREADY))
+      (void)rpc__cthread_call_progress(&c->common);
     if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
       c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
       rpc__cthread_call_ready(&c->common);
@@ -366,19 +374,28 @@ void TracePacket(const unsigned8 *p, unsigned32 size) {
   }
 }
 
-// Whether the current call's request has not come whole in the time a
-// request may take: fragments each sent within the idle limit must not
-// hold the call, and its thread, for ever.
-bool RequestOverdue(rpc_cn_assoc_p_t assoc) {
-  return (assoc->flags & RPC_C_CN_ASSOC_SERVER) && rpc__cn_assoc_request_arriving(assoc) &&
-         rpc__cn_now_ms() >= assoc->request_started_ms + rpc_g_cn_request_timeout_ms;
+// How long the current call's request may still take before its client
+// has kept below the minimum pace (rpc/compeer.h) for the request limit,
+// counted from when it last kept the pace: fragments each sent within the
+// idle limit but below the pace must not hold the call, and its thread,
+// for ever, while a client that keeps the pace finishes however long its
+// request. LLONG_MAX when no request arrives.
+long long RequestLeftMs(rpc_cn_assoc_p_t assoc) {
+  if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER) || !rpc__cn_assoc_request_arriving(assoc)) return LLONG_MAX;
+  const long long quiet =
+      static_cast<long long>(rpc__peer_pace_quiet(&assoc->call->common.pace, rpc__clock_stamp())) *
+      (1000 / RPC_CLOCK_SEC(1));
+  return static_cast<long long>(rpc_g_cn_request_timeout_ms) - quiet;
 }
+
+bool RequestOverdue(rpc_cn_assoc_p_t assoc) { return RequestLeftMs(assoc) <= 0; }
 
 // The time by which a server connection must bring its next bytes: its
 // bind within the bind limit of being taken; the rest of a fragment begun,
 // or request data a call waits for, within the idle limit, and a request
-// whole within the request limit of its first fragment. Otherwise (a
-// client, an idle bound connection, a call whose manager runs) none.
+// that keeps the minimum pace within the request limit of its last good
+// window. Otherwise (a client, an idle bound connection, a call whose
+// manager runs) none.
 long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long frag_started) {
   if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER)) return kNoDeadline;
   if (assoc->state.cur_state == RPC_C_SERVER_ASSOC_CLOSED) return assoc->opened_ms + rpc_g_cn_bind_timeout_ms;
@@ -389,8 +406,11 @@ long long ReadDeadline(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, long long 
   else if (arriving)
     deadline = rpc__cn_now_ms() + rpc_g_cn_idle_timeout_ms;
   if (arriving) {
-    const long long whole_by = assoc->request_started_ms + rpc_g_cn_request_timeout_ms;
-    if (deadline == kNoDeadline || whole_by < deadline) deadline = whole_by;
+    // Looked at again once the data comes: a good window moves it on.
+    rpc__clock_update();
+    const long long left = RequestLeftMs(assoc);
+    const long long paced_by = rpc__cn_now_ms() + (left > 0 ? left : 0);
+    if (deadline == kNoDeadline || paced_by < deadline) deadline = paced_by;
   }
   return deadline;
 }
@@ -719,6 +739,9 @@ void AwaitRoom(rpc_cn_assoc_p_t assoc) {
   // Not past the request's limit: the read after ends the connection.
   while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
          assoc->local_status == rpc_s_ok && !RequestOverdue(assoc)) {
+    // The server, not the client, holds the request back: its client
+    // keeps the pace meanwhile.
+    rpc__peer_pace_start(&assoc->call->common.pace, rpc__clock_stamp());
     // The call that would make room may be the one a held wake-up is for.
     SendHeldWakes();
     dce_timespec_t second = {1, 0};

@@ -13,7 +13,9 @@
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <stddef.h>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -58,20 +60,30 @@ struct rpc_cn_sendq_t {
   // writer reads no setting).
   long long progress_ms = 0;
   long long idle_ms = 0;
-  // Whether its peer keeps taking what the queue holds at the pace of a
-  // peer that moves data (rpc/compeer.h), and when it last did so: listed,
-  // kept the pace, or took the queue's last byte (the time source's
-  // milliseconds, rpc__cn_source_ms). A connection whose answer is still
+  // The wait on the peer for an answer (null: none): the pace of it, moved
+  // by what the client acknowledged (rpc/compeer.h). While the answer's
+  // call is on the connection it is that call's own pace (call_pace), read
+  // by the pools too; once the call is gone with bytes still queued, the
+  // wait goes on in own_pace, from where the call's stood. It begins as
+  // bytes are queued or the call's thread first waits on its peer, and
+  // ends when the client has taken every byte (kept up). kept_up_ms: when
+  // it last kept the pace, or took the last byte (the time source's
+  // milliseconds, rpc__cn_source_ms): a connection whose answer is still
   // being taken is not idle (rpc/cn/cnconn.h).
-  rpc_peer_pace_t pace = {};
+  rpc_peer_pace_t *pace = nullptr;
+  rpc_peer_pace_t *call_pace = nullptr;
+  rpc_peer_pace_t own_pace = {};
   long long kept_up_ms = 0;
   // Bytes the socket took of the queue, ever (the writer adds them). Then
-  // the sending call's own (its sender's alone: a connection carries one
-  // call at a time): how much of what its peer took the call's pace was
-  // told of (read by tests, hence atomic), and when it was last told.
+  // what the client had taken of all sent on the connection, as the send
+  // counts it, when its pace was last moved (read by tests, hence atomic),
+  // and when the call's thread last looked.
   std::atomic<uint64_t> taken{0};
   std::atomic<uint64_t> reported{0};
   long long reported_ms = 0;
+  // How long the wait's pace may stay below the minimum (the answer limit
+  // as it stood when the wait began: the writer reads no setting).
+  long long answer_ms = 0;
   // The number of its listing with the writer (0: not listed).
   unsigned32 listing = 0;
   // Senders waiting for room wait here; the writer broadcasts progress.
@@ -87,6 +99,9 @@ constexpr int kWriteIovs = 64;
 // took, at least this often (real time), though it is woken at each of the
 // writer's progresses.
 constexpr unsigned32 kAwaitSliceUs = 250 * 1000;
+// The writer moves each listed answer's pace on at least this often
+// (milliseconds).
+constexpr long long kSampleMs = 250;
 
 struct Queues {
   dce_pthread_mutex_t mutex = nullptr;
@@ -115,6 +130,72 @@ unsigned Low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<ui
 void WakeWriter() {
   const uint64_t one = 1;
   if (Qs().wake_fd >= 0) (void)!write(Qs().wake_fd, &one, sizeof one);
+}
+
+// What the connection's peer has taken of what was sent on it: what it
+// acknowledged, as TCP counts it; else what the socket took of the queue.
+// The socket's buffers are large (megabytes on a fast link) and the socket
+// says it has room only once a good part of them is free, so what leaves
+// the queue comes in bursts seconds apart for a client reading steadily at
+// a modest pace; its acknowledgements come as it reads.
+uint64_t TakenOf(rpc_socket_t sock, rpc_cn_sendq_t *q) {
+  struct tcp_info info = {};
+  socklen_t len = sizeof info;
+  if (getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 &&
+      len >= offsetof(struct tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+    return info.tcpi_bytes_acked;
+  return q->taken.load(std::memory_order_acquire);
+}
+
+// Ticks of the runtime clock as milliseconds.
+long long TicksMs(rpc_clock_t ticks) { return static_cast<long long>(ticks) * (1000 / RPC_CLOCK_SEC(1)); }
+
+// The wait on the peer for an answer begins (queues' lock held, and the
+// global mutex, under which the settings are read), unless it goes on: its
+// pace starts now, counting what the client takes from here.
+void BeginWait(rpc_cn_sendq_t *q) {
+  if (q->pace) return;
+  q->pace = q->call_pace ? q->call_pace : &q->own_pace;
+  rpc__peer_pace_start(q->pace, rpc__clock_stamp());
+  q->reported.store(TakenOf(q->sock, q), std::memory_order_relaxed);
+  q->kept_up_ms = rpc__cn_source_ms();
+  q->answer_ms = rpc_g_cn_answer_timeout_ms;
+}
+
+// The client took every byte (queues' lock held): the wait ends, its
+// client having kept up until now.
+void EndWait(rpc_cn_sendq_t *q) {
+  if (!q->pace) return;
+  rpc__peer_pace_start(q->pace, rpc__clock_stamp());
+  q->pace = nullptr;
+  q->kept_up_ms = rpc__cn_source_ms();
+}
+
+// Moves the wait's pace on by what the client took since it was last
+// looked at (queues' lock held; the runtime clock read fresh by the
+// caller): TRUE when with it the client has kept the pace.
+bool Sample(rpc_cn_sendq_t *q) {
+  if (!q->pace) return false;
+  const uint64_t taken = TakenOf(q->sock, q);
+  const uint64_t before = q->reported.load(std::memory_order_relaxed);
+  if (taken <= before) return false;
+  q->reported.store(taken, std::memory_order_relaxed);
+  const uint64_t moved = taken - before;
+  if (!rpc__peer_pace_moved(q->pace, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved),
+                            rpc__clock_stamp()))
+    return false;
+  q->kept_up_ms = rpc__cn_source_ms();
+  return true;
+}
+
+// How long the wait on the peer may still last before its client has kept
+// below the minimum pace for the answer limit (queues' lock held): from
+// when it last kept the pace, not from when the answer began, so that a
+// client taking its answer steadily finishes however long it is. LLONG_MAX
+// while no wait is on.
+long long PaceLeftMs(const rpc_cn_sendq_t *q) {
+  if (!q->pace) return LLONG_MAX;
+  return q->answer_ms - TicksMs(rpc__peer_pace_quiet(q->pace, rpc__clock_stamp()));
 }
 
 // Drops what the queue holds and gives its count back (queues' lock held).
@@ -162,8 +243,8 @@ void Consume(rpc_cn_sendq_t *q, size_t n) {
 }
 
 // Writes what the socket takes of the queue now (queues' lock held: a
-// write that does not wait). The queue emptied gives its count back and
-// leaves the list; a failed socket ends it.
+// write that does not wait). The queue emptied gives its count back; a
+// failed socket ends it.
 void Flush(rpc_cn_sendq_t *q, long long now) {
   struct iovec iov[kWriteIovs];
   int n = 0;
@@ -193,23 +274,40 @@ void Flush(rpc_cn_sendq_t *q, long long now) {
     Consume(q, static_cast<size_t>(sent));
     q->taken.fetch_add(static_cast<uint64_t>(sent), std::memory_order_release);
     q->progress_ms = now;
-    const rpc_clock_t good = q->pace.good;
-    rpc__peer_pace_moved(&q->pace, static_cast<unsigned32>(sent), rpc__clock_stamp());
-    if (q->pace.good != good) q->kept_up_ms = rpc__cn_source_ms();
     RPC_COND_BROADCAST(q->room);
   }
-  if (q->bytes.load(std::memory_order_relaxed) == 0) {
-    q->kept_up_ms = rpc__cn_source_ms();
-    if (q->answer_counted) rpc__peer_give(q->peer, rpc_e_peer_answer);
+  if (q->bytes.load(std::memory_order_relaxed) == 0 && q->answer_counted) {
+    rpc__peer_give(q->peer, rpc_e_peer_answer);
     q->answer_counted = false;
-    Unlist(q);
   }
 }
 
+// Bytes written to the socket that its peer has not acknowledged yet (0
+// when the system cannot say).
+size_t Unacked(rpc_socket_t sock) {
+  int n = 0;
+  return ioctl(sock, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// The queue's client has taken its answer (queues' lock held): nothing
+// queued, and nothing the socket took left unacknowledged. The wait ends
+// and the queue leaves the writer's list.
+void EndIfTaken(rpc_cn_sendq_t *q) {
+  if (q->bytes.load(std::memory_order_relaxed) != 0 || (q->pace && Unacked(q->sock) != 0)) return;
+  EndWait(q);
+  Unlist(q);
+}
+
 // The writer: polls the listed queues' sockets for room and writes on,
-// and ends a queue whose peer took nothing for the idle limit by shutting
-// its socket down (its receiver then ends the connection). It lives as
-// long as the process, asleep while nothing is queued.
+// moves each answer's pace on by what its client acknowledged (at least
+// every kSampleMs: the socket's room comes in bursts seconds apart for a
+// client reading steadily, its acknowledgements as it reads), and ends a
+// queue whose peer took nothing for the idle limit, or kept below the
+// minimum pace for the answer limit, by shutting its socket down (its
+// receiver then ends the connection). A queue stays listed while its
+// client has not acknowledged all of its answer, also once the socket
+// took the last byte. It lives as long as the process, asleep while
+// nothing is listed.
 dce_pthread_addr_t Writer(dce_pthread_addr_t) {
   dce_pthread_setcancel(DCE_CANCEL_OFF);
   Queues &qs = Qs();
@@ -222,10 +320,12 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
     long long now = rpc__cn_now_ms();
     long long wait = -1;
     for (rpc_cn_sendq_t *q : qs.listed) {
-      fds.push_back({q->sock, POLLOUT, 0});
+      const bool queued = q->bytes.load(std::memory_order_relaxed) > 0;
+      fds.push_back({q->sock, static_cast<short>(queued ? POLLOUT : 0), 0});
       polled.emplace_back(q, q->listing);
-      const long long left = q->progress_ms + q->idle_ms - now;
-      const long long w = left > 0 ? left : 0;
+      const long long left = queued ? q->progress_ms + q->idle_ms - now : kSampleMs;
+      long long w = left > 0 ? left : 0;
+      if (q->pace && w > kSampleMs) w = kSampleMs;
       if (wait < 0 || w < wait) wait = w;
     }
     RPC_MUTEX_UNLOCK(qs.mutex);
@@ -234,6 +334,9 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
       uint64_t count;
       (void)!read(qs.wake_fd, &count, sizeof count);
     }
+    // The paces read the runtime clock, which its timer thread moves a
+    // second at a time while it sleeps.
+    rpc__clock_update();
     RPC_MUTEX_LOCK(qs.mutex);
     now = rpc__cn_now_ms();
     for (size_t i = 0; i < polled.size(); i++) {
@@ -243,28 +346,38 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
       // socket.
       if (std::find(qs.listed.begin(), qs.listed.end(), q) == qs.listed.end() || q->listing != polled[i].second)
         continue;
-      if (fds[i + 1].revents) Flush(q, now);
-      if (q->listing && now - q->progress_ms >= q->idle_ms) {
-        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                       ("CN: sendq->%x desc->%x peer took nothing in time\n", Low32(q), q->sock));
+      if (fds[i + 1].revents && (fds[i + 1].events & POLLOUT)) Flush(q, now);
+      if (!q->listing) continue;
+      Sample(q);
+      const bool queued = q->bytes.load(std::memory_order_relaxed) > 0;
+      const char *why = queued && now - q->progress_ms >= q->idle_ms ? "peer took nothing in time"
+                        : PaceLeftMs(q) <= 0 ? "peer kept below the minimum pace for the answer limit"
+                                             : nullptr;
+      if (why) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: sendq->%x desc->%x %s\n", Low32(q), q->sock, why));
         (void)shutdown(q->sock, SHUT_RDWR);
         Kill(q, true);
+        continue;
       }
+      EndIfTaken(q);
+      // A socket that failed or hung up while its answer drains: nothing
+      // more will be acknowledged (its receiver ends the connection).
+      if (q->listing && (fds[i + 1].revents & (POLLERR | POLLHUP))) Kill(q, false);
     }
   }
   return nullptr;
 }
 
-// Lists the queue with the writer, made if need be (queues' lock held,
-// and the global mutex, under which the settings are read).
+// Lists the queue with the writer, made if need be, and begins the wait on
+// its client unless it goes on (queues' lock held, and the global mutex,
+// under which the settings are read).
 void List(rpc_cn_sendq_t *q) {
   Queues &qs = Qs();
   if (q->listing) return;
   q->listing = ++qs.listings ? qs.listings : ++qs.listings;
   q->progress_ms = rpc__cn_now_ms();
   q->idle_ms = rpc_g_cn_idle_timeout_ms;
-  rpc__peer_pace_start(&q->pace, rpc__clock_stamp());
-  q->kept_up_ms = rpc__cn_source_ms();
+  BeginWait(q);
   qs.listed.push_back(q);
   if (!qs.writer_made) {
     dce_pthread_t thread;
@@ -372,58 +485,39 @@ bool WriteNow(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, size_t count, si
   return cancelled;
 }
 
-// What the connection's peer has taken of what was sent on it: what it
-// acknowledged, as TCP counts it; else what the socket took of the queue.
-// The socket's buffers are large (megabytes on a fast link) and the socket
-// says it has room only once a good part of them is free, so what leaves
-// the queue comes in bursts seconds apart for a client reading steadily at
-// a modest pace; its acknowledgements come as it reads.
-uint64_t TakenOf(rpc_socket_t sock, rpc_cn_sendq_t *q) {
-  struct tcp_info info = {};
-  socklen_t len = sizeof info;
-  if (getsockopt(sock, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 &&
-      len >= offsetof(struct tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
-    return info.tcpi_bytes_acked;
-  return q->taken.load(std::memory_order_acquire);
-}
-
-// What the connection's client took since its call was last told goes to
-// the pools as the call's progress, once the call has waited on its client
-// (its pace counts from then), at most every 100 ms unless the thread has
-// just waited: the call counts as waiting until it ends, also while its
-// thread adds to the queue without waiting. Called by the call's own
+// What the connection's client took since it was last looked at moves the
+// answer's pace on (rpc/compeer.h), at most every 100 ms unless the thread
+// has just waited; and the pools hear from the call's thread (the call
+// counts as waiting from its first wait until it ends, also while its
+// thread adds to the queue without waiting). Called by the call's own
 // thread, with or without the global mutex (a waiting thread reports
 // before it takes the mutex back: on a busy server that can take a while,
 // which is the server's, not the client's). FALSE when the call was given
 // up.
-bool ReportTaken(rpc_cn_call_rep_p_t call, rpc_socket_t sock, rpc_cn_sendq_t *q, bool waited) {
-  if (!call || !q || call->u.server.answer_waits_since_ms == 0) return true;
+bool ReportTaken(rpc_cn_call_rep_p_t call, rpc_cn_sendq_t *q, bool waited) {
+  if (!call || !q) return true;
   const long long ms = rpc__cn_source_ms();
   if (!waited && ms >= q->reported_ms && ms - q->reported_ms < 100) return true;
   q->reported_ms = ms;
   // The pace reads the runtime clock, which its timer thread moves a
-  // second at a time: read at such a step, a report would count up to a
+  // second at a time: read at such a step, a move would count up to a
   // second older than it is.
   rpc__clock_update();
-  const uint64_t taken = TakenOf(sock, q);
-  const uint64_t before = q->reported.load(std::memory_order_relaxed);
-  if (taken <= before) return true;
-  const uint64_t moved = taken - before;
-  q->reported.store(taken, std::memory_order_relaxed);
-  return rpc__cthread_call_progress(&call->common, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved)) !=
-         FALSE;
+  RPC_MUTEX_LOCK(Qs().mutex);
+  Sample(q);
+  RPC_MUTEX_UNLOCK(Qs().mutex);
+  return rpc__cthread_call_progress(&call->common) != FALSE;
 }
 
 // Waits on the peer, the global mutex let go and the send-in-progress bit
 // set: with bytes queued, until the writer moves them on (or a slice
 // passes, or the queue ends); without, until the socket takes bytes again,
-// at most wait_ms (*serr 10060 then). The call's progress is reported as
-// the wait ends; *given_up when it was given up meanwhile. True when a
-// cancel ended the wait.
-bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr, bool *given_up) {
+// at most a slice. What the client took is looked at as the wait ends;
+// *given_up when the call was given up meanwhile. True when a cancel ended
+// the wait.
+bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int *serr, bool *given_up) {
   Queues &qs = Qs();
   rpc_cn_call_rep_p_t call = assoc->call;
-  const rpc_socket_t sock = assoc->socket;
   *given_up = false;
   volatile bool cancelled = false;
   volatile bool locked = false;
@@ -437,8 +531,11 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr
     if (queued) (void)dce_pthread_cond_timedwait_real_np(&q->room, &qs.mutex, kAwaitSliceUs);
     locked = false;
     RPC_MUTEX_UNLOCK(qs.mutex);
-    if (!queued) *serr = rpc__cn_socket_wait(assoc->socket, POLLOUT, wait_ms);
-    *given_up = !ReportTaken(call, sock, q, true);
+    if (!queued) {
+      const int err = rpc__cn_socket_wait(assoc->socket, POLLOUT, static_cast<int>(kAwaitSliceUs / 1000));
+      if (err != RPC_C_SOCKET_ETIMEDOUT) *serr = err;
+    }
+    *given_up = !ReportTaken(call, q, true);
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     EndSending(assoc);
   CATCH(exc_e_cancel)
@@ -448,20 +545,6 @@ bool AwaitPeer(rpc_cn_assoc_p_t assoc, rpc_cn_sendq_t *q, int wait_ms, int *serr
     cancelled = true;
   ENDTRY
   return cancelled;
-}
-
-// How long the sending thread may wait on its peer now (global mutex
-// held): the idle limit, and for a call's answer what is left of its
-// answer limit, counted from the call's first wait (0: none left).
-long long WaitAllowedMs(rpc_cn_assoc_p_t assoc) {
-  long long allowed = rpc_g_cn_idle_timeout_ms;
-  rpc_cn_call_rep_p_t call = assoc->call;
-  if (!call) return allowed;
-  const long long now = rpc__cn_now_ms();
-  long long &since = call->u.server.answer_waits_since_ms;
-  if (since == 0) since = now;
-  const long long left = since + rpc_g_cn_answer_timeout_ms - now;
-  return std::max(0LL, std::min(allowed, left));
 }
 
 // The connection ends as its peer keeps its sender waiting beyond a limit
@@ -474,6 +557,9 @@ void EndWaiting(rpc_cn_assoc_p_t assoc, const char *why, int err, int *serr) {
   *serr = err;
 }
 
+// The association's queue, made if need be (queues' lock held), bound to
+// the call now on the connection: an answer's wait uses that call's pace,
+// and one a call gone left goes on in the new call's.
 rpc_cn_sendq_t *QueueOf(rpc_cn_assoc_p_t assoc) {
   if (!assoc->sendq) {
     // The association owns it from now on (rpc__cn_sendq_free).
@@ -483,8 +569,18 @@ rpc_cn_sendq_t *QueueOf(rpc_cn_assoc_p_t assoc) {
   rpc_cn_sendq_t *q = assoc->sendq;
   q->sock = assoc->socket;
   q->peer = assoc->peer;
+  rpc_peer_pace_t *mine = assoc->call ? &assoc->call->common.pace : nullptr;
+  if (mine && q->call_pace != mine) {
+    q->call_pace = mine;
+    if (q->pace) {
+      *mine = *q->pace;
+      q->pace = mine;
+    }
+  }
   return q;
 }
+
+const char kTooSlow[] = "the client kept below the minimum pace for the answer limit";
 
 }  // namespace
 
@@ -497,12 +593,18 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   // they gave it up since.
   bool told = false;
   bool given_up = false;
-  // An answer whose call has waited on its client since longer than the
-  // answer limit goes no further, though this piece would fit the queue:
-  // a client that takes a little, often, would hold the thread as long as
-  // it likes, a piece at a time.
-  if (assoc->call && assoc->call->u.server.answer_waits_since_ms != 0 && WaitAllowedMs(assoc) == 0) {
-    EndWaiting(assoc, "the client took its answer too slowly", RPC_C_SOCKET_ETIMEDOUT, serr);
+  // When the socket last took bytes this thread wrote: a send whose socket
+  // takes none for the idle limit ends (what is queued, the writer times).
+  long long stuck_since = rpc__cn_now_ms();
+  // An answer whose client has kept below the minimum pace for the answer
+  // limit goes no further, though this piece would fit the queue: a client
+  // that takes a little, often, would hold the thread as long as it likes,
+  // a piece at a time.
+  RPC_MUTEX_LOCK(qs.mutex);
+  const bool slow = assoc->call && assoc->sendq && PaceLeftMs(QueueOf(assoc)) <= 0;
+  RPC_MUTEX_UNLOCK(qs.mutex);
+  if (slow) {
+    EndWaiting(assoc, kTooSlow, RPC_C_SOCKET_ETIMEDOUT, serr);
     return FALSE;
   }
   while (total > 0) {
@@ -516,6 +618,7 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
       size_t cc = 0;
       if (WriteNow(assoc, pairs, count, first, serr, &cc)) return TRUE;
       if (*serr != RPC_C_SOCKET_OK) return FALSE;
+      if (cc > 0) stuck_since = rpc__cn_now_ms();
       Advance(pairs, count, &first, cc);
       total -= cc;
       if (total == 0) break;
@@ -535,33 +638,40 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     // whose bytes all went or are queued by then no longer needs its
     // client, and its answer, if these were its last, still reaches it; its
     // thread runs the call given its place as soon as the call ends.
-    if (!ReportTaken(assoc->call, assoc->socket, q, false)) given_up = true;
+    if (!ReportTaken(assoc->call, q, false)) given_up = true;
     if (total == 0) break;
     if (given_up) {
       EndWaiting(assoc, "the call was given up for another", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
     if (q->dead.load(std::memory_order_acquire)) continue;
-    // Beyond what may wait queued: this thread waits on the peer itself,
-    // and a call thread tells the pools that its call does, and what its
-    // client took each time since: the bytes keep its pace, and only a
-    // call whose client stalled is given up for another call. A call the
-    // pools gave up (or whose server stops) ends with its connection.
+    // Beyond what may wait queued: this thread waits on the peer itself.
+    // The wait's pace (the call's own) starts now unless it goes on, and a
+    // call thread tells the pools that its call waits: what its client
+    // takes keeps the pace, and only a call whose client stalled is given
+    // up for another call. A call the pools gave up (or whose server
+    // stops) ends with its connection.
+    RPC_MUTEX_LOCK(qs.mutex);
+    BeginWait(q);
+    RPC_MUTEX_UNLOCK(qs.mutex);
     if (assoc->call && !told && !rpc__cthread_call_waits(&assoc->call->common)) {
       EndWaiting(assoc, "the call was given up, or the server stops", RPC_C_SOCKET_ECONNRESET, serr);
       return FALSE;
     }
-    // The call's first wait: what its client takes counts from here.
-    if (assoc->call && assoc->call->u.server.answer_waits_since_ms == 0) {
-      q->reported.store(TakenOf(assoc->socket, q), std::memory_order_relaxed);
-      q->reported_ms = rpc__cn_source_ms();
-    }
     told = true;
-    // A client that takes a little of its answer, often, holds the call's
-    // thread no longer than the answer limit.
-    const long long allowed = WaitAllowedMs(assoc);
-    if (allowed == 0) {
-      EndWaiting(assoc, "the client took its answer too slowly", RPC_C_SOCKET_ETIMEDOUT, serr);
+    // A client that keeps below the minimum pace holds the call's thread
+    // no longer than the answer limit; a socket that takes nothing, no
+    // longer than the idle limit.
+    RPC_MUTEX_LOCK(qs.mutex);
+    const bool queued = q->bytes.load(std::memory_order_relaxed) > 0;
+    const bool too_slow = PaceLeftMs(q) <= 0;
+    RPC_MUTEX_UNLOCK(qs.mutex);
+    if (too_slow) {
+      EndWaiting(assoc, kTooSlow, RPC_C_SOCKET_ETIMEDOUT, serr);
+      return FALSE;
+    }
+    if (!queued && rpc__cn_now_ms() - stuck_since >= rpc_g_cn_idle_timeout_ms) {
+      EndWaiting(assoc, "the peer took nothing in time", RPC_C_SOCKET_ETIMEDOUT, serr);
       return FALSE;
     }
     // Nor does anything wait on a peer while the server does not listen:
@@ -574,8 +684,7 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
                    ("CN: assoc->%x desc->%x %u bytes wait on the peer\n", Low32(assoc), assoc->socket,
                     static_cast<unsigned>(total)));
     bool gave_up = false;
-    const bool cancelled =
-        AwaitPeer(assoc, q, static_cast<int>(std::min<long long>(allowed, INT_MAX)), serr, &gave_up);
+    const bool cancelled = AwaitPeer(assoc, q, serr, &gave_up);
     rpc__cn_peer_wait_end(assoc, RPC_C_CN_ASSOC_SEND_WAIT);
     if (cancelled) return TRUE;
     if (*serr != RPC_C_SOCKET_OK) return FALSE;
@@ -583,7 +692,28 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     // or is queued now, and waits no more.
     given_up = given_up || gave_up;
   }
+  // All went or is queued: an answer whose wait is on stays with the writer
+  // until its client has acknowledged every byte.
+  if (rpc_cn_sendq_t *q = assoc->sendq) {
+    RPC_MUTEX_LOCK(qs.mutex);
+    if (q->pace && !q->dead.load(std::memory_order_relaxed)) List(q);
+    RPC_MUTEX_UNLOCK(qs.mutex);
+  }
   return FALSE;
+}
+
+void rpc__cn_sendq_call_gone(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call) {
+  rpc_cn_sendq_t *q = assoc->sendq;
+  if (!q || !call) return;
+  RPC_MUTEX_LOCK(Qs().mutex);
+  if (q->call_pace == &call->common.pace) {
+    if (q->pace == q->call_pace) {
+      q->own_pace = *q->pace;
+      q->pace = &q->own_pace;
+    }
+    q->call_pace = nullptr;
+  }
+  RPC_MUTEX_UNLOCK(Qs().mutex);
 }
 
 void rpc__cn_sendq_abort(rpc_cn_assoc_p_t assoc) {
@@ -615,8 +745,8 @@ boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms) {
   *kept_up_ms = 0;
   if (!q) return FALSE;
   RPC_MUTEX_LOCK(Qs().mutex);
-  const bool held = q->bytes.load(std::memory_order_relaxed) > 0 && !q->dead.load(std::memory_order_relaxed);
-  const bool taken = held && !rpc__peer_pace_stalled(&q->pace, rpc__clock_stamp());
+  const bool held = q->pace && !q->dead.load(std::memory_order_relaxed);
+  const bool taken = held && !rpc__peer_pace_stalled(q->pace, rpc__clock_stamp());
   *kept_up_ms = q->kept_up_ms;
   RPC_MUTEX_UNLOCK(Qs().mutex);
   return taken ? TRUE : FALSE;

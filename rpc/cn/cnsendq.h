@@ -10,11 +10,17 @@
 // on its peer, and a call thread doing so tells the pools it waits
 // (rpc__cthread_call_waits); while the server does not listen, nothing
 // waits on a peer and the connection ends instead (rpc/cn/cnstop.h).
-// Bytes left unwritten as long as the idle limit
-// (rpc_g_cn_idle_timeout_ms) end the connection: the writer shuts its
-// socket down, and the receiver ends it. A call's thread waits on its
-// client at most rpc_g_cn_answer_timeout_ms from its first wait, however
-// the client reads; then the connection ends, and the call with it.
+// The wait on the client for an answer has one pace (rpc/compeer.h), the
+// call's own while the call is on the connection, moved by what the
+// client acknowledged (TCP's count of bytes acknowledged), which the
+// writer and the waiting call thread look at at least every 250 ms; it
+// lasts until the client has acknowledged every byte, also once the
+// socket took the last one. Bytes left unwritten as long as the idle
+// limit (rpc_g_cn_idle_timeout_ms), or a client below the minimum pace
+// for the answer limit (rpc_g_cn_answer_timeout_ms, counted from when it
+// last kept the pace), end the connection: the writer shuts its socket
+// down, and the receiver ends it; a waiting call's thread ends it itself.
+// A client that keeps the pace finishes however long its answer.
 //
 // Client connections do not queue: their caller waits for its answer
 // anyway. The queue keeps its own lock, a leaf below the global mutex;
@@ -43,14 +49,19 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
 // The connection ends (global mutex held): what is queued is dropped,
 // senders waiting on the queue give up, the writer forgets it.
 void rpc__cn_sendq_abort(rpc_cn_assoc_p_t assoc);
+// The call leaves the connection (global mutex held): an answer of it the
+// client still takes waits on in the queue's own record of its pace, as it
+// stood, since the call's goes with the call.
+void rpc__cn_sendq_call_gone(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call);
 // Frees the association's queue once no sender is in it (global mutex
 // held, the send-in-progress bit clear).
 void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc);
-// Whether the association's peer is taking an answer queued for it (global
-// mutex held): TRUE while bytes are queued and the peer keeps the pace of
-// rpc/peerlimits.h. *kept_up_ms is when it last did (the queue was
-// listed, the peer kept the pace, or took the last byte; milliseconds of
-// rpc__cn_source_ms), 0 when the connection never queued anything.
+// Whether the association's peer is taking an answer sent to it (global
+// mutex held): TRUE while bytes of it are queued or not yet acknowledged
+// by the client, and the client keeps the pace of rpc/peerlimits.h (by
+// what it acknowledged). *kept_up_ms is when it last did (the wait began,
+// the client kept the pace, or took the last byte; milliseconds of
+// rpc__cn_source_ms), 0 when the connection never waited on its client.
 boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms);
 // Bytes queued now on the association, and on all connections (tests).
 size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc);

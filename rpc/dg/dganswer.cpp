@@ -24,7 +24,8 @@
  * thread as before.
  *
  * Every hold counts what its call holds: the client's facks give back
- * what they free, and keep the client's pace. A hold given up for another
+ * what they free; the hold is judged by its call's pace (the one the
+ * call's wait on its client keeps, c.c.pace). A hold given up for another
  * host's (its client stalled) is ended at once by drop_hold, under its
  * call's lock: an answer left to the queue goes (the call idle, its
  * client told nothing more), a request gathered loses its packets (the
@@ -34,6 +35,8 @@
 #include "rpc/compeer.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/dg/dgwait.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
 
 #include <stddef.h>
@@ -79,6 +82,8 @@ bool hold_answer(rpc_dg_scall_p_t scall, unsigned32 more) {
   const unsigned32 n = answer_elements(c->xq) + more;
   const unsigned32 held = scall->hold.host ? scall->hold.pkts : 0;
   if (n < held) rpc__dg_hold_give(&scall->hold, held - n);
+  /* Held against the budget, the answer waits on its client from now. */
+  if (n > held) rpc__dg_scall_answer_begins(scall, rpc__clock_stamp());
   return n <= held || rpc__dg_hold_take(rpc__dg_scall_hold(scall), rpc_e_dg_held_answers, c->c.peer, n - held);
 }
 
@@ -106,6 +111,7 @@ void leave(rpc_dg_scall_p_t scall) {
 rpc_dg_hold_t *rpc__dg_scall_hold(rpc_dg_scall_p_t scall) {
   scall->hold.lock = &scall->c.c.m;
   scall->hold.drop = drop_hold;
+  scall->hold.pace = &scall->c.c.pace;
   return &scall->hold;
 }
 
@@ -144,8 +150,8 @@ boolean32 rpc__dg_answer_rest(rpc_dg_scall_p_t scall) {
   return true;
 }
 
-void rpc__dg_answer_moved(rpc_dg_scall_p_t scall, unsigned32 n, unsigned32 bytes) {
-  if (scall->hold.host) rpc__dg_hold_moved(&scall->hold, bytes, scall->hold.kind == rpc_e_dg_held_answers ? n : 0);
+void rpc__dg_answer_freed(rpc_dg_scall_p_t scall, unsigned32 n) {
+  if (scall->hold.host && scall->hold.kind == rpc_e_dg_held_answers) rpc__dg_hold_give(&scall->hold, n);
 }
 
 void rpc__dg_answer_done(rpc_dg_scall_p_t scall) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "rpc/dce_pthread.h"
-#include "rpc/dg/dgcall.h"
 #include "rpc/dglimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcclock.h"
@@ -62,7 +61,7 @@ bool older(const rpc_dg_hold_t *a, const rpc_dg_hold_t *b) {
 /* May the hold be given up now: its packets may go, it holds some, and
  * its client has stalled? */
 bool may_give_up(const rpc_dg_hold_t *h, rpc_clock_t now) {
-  return h->may_go && h->pkts > 0 && rpc__peer_pace_stalled(&h->pace, now);
+  return h->may_go && h->pkts > 0 && (!h->pace || rpc__peer_pace_stalled(h->pace, now));
 }
 
 /* The first hold from h on that may be given up, or null. */
@@ -185,12 +184,6 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
       mine->last = hold;
     }
     if (taken) {
-      /* A hold that held nothing starts its client's pace now: before, its
-       * client had nothing of it to move (a request's client may take its
-       * lull). */
-      if (hold->pkts == 0)
-        rpc__peer_pace_start_lull(&hold->pace, rpc__clock_stamp(),
-                                  kind == rpc_e_dg_held_gathered ? rpc__dg_request_lull() : 0);
       hold->pkts += n;
       hold->host->pkts += n;
       k.held += n;
@@ -218,16 +211,6 @@ void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n) {
   Budgets &b = budgets();
   RPC_MUTEX_LOCK(b.mutex);
   give(b, hold, n);
-  RPC_MUTEX_UNLOCK(b.mutex);
-}
-
-void rpc__dg_hold_moved(rpc_dg_hold_t *hold, unsigned32 bytes, unsigned32 n) {
-  Budgets &b = budgets();
-  RPC_MUTEX_LOCK(b.mutex);
-  if (hold->host) {
-    rpc__peer_pace_moved(&hold->pace, bytes, rpc__clock_stamp());
-    give(b, hold, n);
-  }
   RPC_MUTEX_UNLOCK(b.mutex);
 }
 

@@ -3,8 +3,9 @@
  * them (rpc_g_dg_max_gathered_pkts) and answers (rpc_g_dg_max_answer_pkts,
  * rpc/dglimits.h). A server call holds its packets of one kind at a time
  * through its hold, which counts them on the call's client host as well,
- * and keeps its client's pace (rpc/compeer.h): whether the client keeps
- * moving data (taking the answer, sending the request) or has stalled.
+ * and is judged by its call's pace (rpc/compeer.h): whether the client
+ * keeps moving data (taking the answer, sending the request) or has
+ * stalled.
  *
  * A full budget takes back only what stalled clients hold: when a call
  * needs room, the host holding the most packets of the kind gives up its
@@ -53,8 +54,11 @@ typedef struct rpc_dg_hold_t {
   /* Given up for another host: it holds nothing, takes nothing more, and
    * its call is to end the rest (read without the mutex). */
   unsigned8 given_up;
-  /* Its client's pace since it began to hold (under the mutex). */
-  rpc_peer_pace_t pace;
+  /* Its call's pace (the one of the call's wait on its client, kept by the
+   * protocol under the call's lock and read here under the budget's
+   * mutex): the hold may go only once it says the client stalled. Null:
+   * a hold of no call, judged stalled. */
+  const rpc_peer_pace_t *pace;
   /* Its call's lock (null: a hold of no call, given up by its mark
    * alone), and what frees its packets when it is given up, run with that
    * lock held and no other of this unit's. */
@@ -63,16 +67,13 @@ typedef struct rpc_dg_hold_t {
 } rpc_dg_hold_t;
 
 /* Counts n more packets of the kind for the hold, on the host of peer
- * when it holds nothing yet (its pace starting when it held none): TRUE
+ * when it holds nothing yet: TRUE
  * when they fit the kind's budget, made room for by the rule above if need
  * be; FALSE, counting nothing and giving nothing up, when they do not, and
  * for a hold given up or holding another kind. */
 boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n);
 /* Gives back n of the hold's packets (at most all of them). */
 void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n);
-/* The hold's client moved bytes (rpc__peer_pace_moved); n of its packets
- * are freed by it (given back as rpc__dg_hold_give does). */
-void rpc__dg_hold_moved(rpc_dg_hold_t *hold, unsigned32 bytes, unsigned32 n);
 /* Gives back every packet of the hold and clears it, given up or not. */
 void rpc__dg_hold_end(rpc_dg_hold_t *hold);
 /* Marks whether the hold may be given up for another host. */

@@ -17,6 +17,7 @@
 #include "rpc/dg/dgquestion.h"
 #include "rpc/dg/dgscall.h"
 #include "rpc/dg/dgsock.h"
+#include "rpc/dg/dgwait.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
@@ -229,6 +230,7 @@ void execute_call(pointer_t arg) {
     const rpc_clock_t now = rpc__clock_stamp();
     c->start_time += now - scall->queued_at;
     c->last_rcv_timestamp = now;
+    if (!c->rq.all_pkts_recvd) rpc__dg_scall_pace_start(scall);
     scall->flags &= ~RPC_C_DG_SCALL_QUEUED;
   }
   if (!c->has_pkt_reservation) {

@@ -20,6 +20,7 @@
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dglive.h"
 #include "rpc/dg/dgquestion.h"
+#include "rpc/dg/dgwait.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/exc_handling.h"
 #include "rpc/ndr/convstub.h"
@@ -227,6 +228,8 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
         RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_ASKED | RPC_C_DG_SCALL_ASKED_BRIEFLY |
         RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED | RPC_C_DG_SCALL_PEER_WAIT | RPC_C_DG_SCALL_ANSWER_WAITS);
   c->com_timeout_knob = rpc__mgmt_inq_default_com_timeout();
+  /* Its request arrives from this packet on. */
+  rpc__dg_scall_pace_start(scall);
   rpc_dg_sct_elt_p_t scte = scall->scte;
   if ((hdrp->flags & RPC_C_DG_PF_MAYBE) && scte && scte->scall == scall) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_scall_reinit) using cached scall for maybe call\n"));
@@ -370,14 +373,12 @@ bool scte_at_rest(rpc_dg_sct_elt_p_t e) {
   return e->refcnt == 1 && !(e->client && e->client->rundown);
 }
 
-/* How the final call's client takes its answer (the call locked): counted
- * from when the call last went final. */
-rpc_peer_pace_t *answer_pace(rpc_dg_scall_p_t scall) {
-  if (scall->answer_since != scall->c.state_timestamp) {
-    scall->answer_since = scall->c.state_timestamp;
-    rpc__peer_pace_start(&scall->answer_pace, scall->answer_since);
-  }
-  return &scall->answer_pace;
+/* How the final call's client takes its answer (the call locked): the
+ * pace of the wait on its answer, begun when the call went final if no
+ * earlier part of the answer's wait began it. */
+const rpc_peer_pace_t *answer_pace(rpc_dg_scall_p_t scall) {
+  rpc__dg_scall_answer_begins(scall, scall->c.state_timestamp);
+  return &scall->c.c.pace;
 }
 
 /* Is the final call's answer with its client but for its last fragment
@@ -1021,11 +1022,18 @@ void scall_tick(rpc_dg_scall_p_t scall) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
         bool silent = !c->rq.all_pkts_recvd && now - since >= silence;
-        /* Time waiting in a pool's queue is the server's, not the client's:
-         * it does not count toward the arrival (the executor moves the
-         * start on by it), only silence does. A parked call has no place in
-         * a queue: its time counts, which bounds it. */
-        bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && now - c->start_time >= kArrivalSilences * silence;
+        /* A request still arriving is late once its client has kept below
+         * the minimum pace for as long as it may be silent: a client that
+         * sends a little, often, holds its call no longer than one that
+         * sends nothing, and one that keeps the pace finishes however long
+         * its request. A call asked about, or parked, is late that long
+         * after its first packet. Time waiting in a pool's queue is the
+         * server's, not the client's: it does not count (the executor
+         * starts the pace and moves the start on by it). A parked call has
+         * no place in a queue: its time counts, which bounds it. */
+        const bool arriving = !c->rq.all_pkts_recvd && !(scall->flags & (RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_PARKED));
+        const rpc_clock_t held = arriving ? rpc__peer_pace_quiet(&c->c.pace, now) : now - c->start_time;
+        bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && held >= kArrivalSilences * silence;
         over = silent || late;
       }
       /* A request gathered and given up for another host's goes too. */
@@ -1121,10 +1129,6 @@ void rpc__dg_scall_release_binding(rpc_dg_scall_p_t scall) {
   }
   rpc_binding_rep_p_t b = &shand->c;
   rpc__binding_free(&b, &st);
-}
-
-void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes) {
-  rpc__peer_pace_moved(answer_pace(scall), bytes, rpc__clock_stamp());
 }
 
 void rpc__dg_scall_set_peer(rpc_dg_scall_p_t scall) {

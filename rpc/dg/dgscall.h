@@ -72,6 +72,9 @@ RPC_BEGIN_DECLS
 /* Its thread was let wait on its client for its answer: it counts in its
  * pool's share of such calls, and its host's, until the call ends. */
 #define RPC_C_DG_SCALL_ANSWER_WAITS 0x40000u
+/* Its client's pace (c.c.pace) counts the wait on its answer: begun once
+ * per answer (rpc__dg_scall_answer_begins), the request's before. */
+#define RPC_C_DG_SCALL_ANSWER_PACED 0x80000u
 
 /* Entry flags. */
 #define RPC_C_DG_SCTE_VALIDATED 0x1u
@@ -118,14 +121,6 @@ typedef struct rpc_dg_scall_t {
    * to the queue (its elements queued). Its lock and drop routine are set
    * by rpc__dg_scall_hold. */
   rpc_dg_hold_t hold;
-  /* While the call threads count it as waiting on its client (its
-   * request handed to them unfinished, or its answer let wait): its
-   * client's pace, from when that wait began, and the bytes it moved
-   * (request bytes taken in, answer bytes acknowledged) since the call
-   * threads were last told (rpc__cthread_call_progress, each time the
-   * client has moved the minimum within a window). */
-  rpc_peer_pace_t pace;
-  unsigned32 moved;
   rpc_clock_t queued_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
    * a counted reference from the call's first packet until its question is
@@ -134,11 +129,6 @@ typedef struct rpc_dg_scall_t {
   /* Its question out, while its client is asked (RPC_C_DG_SCALL_ASKING;
    * the question table's, under the global mutex). */
   struct rpc_dg_question_t *question;
-  /* How its client takes its answer in the final state (its facks), from
-   * when the call went final (answer_since): an answer still taken is
-   * never given up with its activity's entry. */
-  rpc_peer_pace_t answer_pace;
-  rpc_clock_t answer_since;
 } rpc_dg_scall_t, *rpc_dg_scall_p_t;
 
 /* ---- The table (global runtime mutex held) ---- */
@@ -220,9 +210,6 @@ void rpc__dg_scall_back_out(rpc_dg_scall_p_t scall);
  * handed over as waiting, the call threads learn it. */
 void rpc__dg_scall_ready(rpc_dg_scall_p_t scall);
 void rpc__dg_scall_timer(pointer_t arg);
-/* The final call's client took bytes more of its answer (a fack; the call
- * locked). */
-void rpc__dg_scall_answer_moved(rpc_dg_scall_p_t scall, unsigned32 bytes);
 /* Points the call's client host (c.c.peer) at the host of its client
  * address, after the address changed (a new call on the activity, a
  * relayed request's real client). */
@@ -324,10 +311,9 @@ boolean32 rpc__dg_answer_leave(rpc_dg_scall_p_t scall);
  * (kept for its acknowledgement as before). FALSE while its thread is to
  * wait on its client. */
 boolean32 rpc__dg_answer_rest(rpc_dg_scall_p_t scall);
-/* The call's client moved bytes of its data (request bytes taken in,
- * answer bytes acknowledged; n packets of the answer freed by it): its
- * hold keeps the client's pace and gives the n back. */
-void rpc__dg_answer_moved(rpc_dg_scall_p_t scall, unsigned32 n, unsigned32 bytes);
+/* The call's client acknowledged n packets of its answer: its hold gives
+ * them back. */
+void rpc__dg_answer_freed(rpc_dg_scall_p_t scall, unsigned32 n);
 /* The call's hold with the call's lock and the routine that ends it when
  * given up set (rpc/dg/dgbudget.h), for a take. */
 rpc_dg_hold_t *rpc__dg_scall_hold(rpc_dg_scall_p_t scall);

@@ -189,13 +189,6 @@ void do_quit_body(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall) {
   xmit_cancel_quack(scall, c->c.queued_cancels, (c->c.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS) != 0);
 }
 
-/* The bytes of the transmit queue's fragments not yet acknowledged. */
-unsigned32 queued_bytes(const rpc_dg_xmitq_t *xq) {
-  unsigned32 n = 0;
-  for (rpc_dg_xmitq_elt_p_t e = xq->head; e; e = e->next) n += e->body_len;
-  return n;
-}
-
 /* The server call of a ping, ack, quit or fack: the entry's call of that
  * sequence, locked, or null. */
 rpc_dg_scall_p_t find_scall(rpc_dg_recvq_elt_p_t rqe) {
@@ -482,7 +475,7 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
     if (!whole) {
       c->c.cthread_flags |= RPC_C_CALL_UNREADY;
       scall->flags |= RPC_C_DG_SCALL_UNREADY;
-      rpc__dg_scall_pace_start(scall, true);
+      rpc__dg_scall_pace_start(scall);
     }
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);
@@ -740,12 +733,7 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
       if (scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
         boolean32 sent_any = false;
         scall->c.last_rcv_timestamp = rpc__clock_stamp();
-        const unsigned32 before = queued_bytes(&scall->c.xq);
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
-        /* What the client takes of a final answer keeps it from being
-         * given up for another activity. */
-        const unsigned32 after = queued_bytes(&scall->c.xq);
-        if (scall->c.state == rpc_e_dg_cs_final && before > after) rpc__dg_scall_answer_moved(scall, before - after);
       } else if (scall && scall->cbk_ccall) {
         /* Perhaps a fack for the request of a callback the manager makes:
          * the server call is the outer lock of the pair, and the callback's

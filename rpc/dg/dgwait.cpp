@@ -97,9 +97,9 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
   /* An answer's wait counts among the calls waiting on their clients from
    * its first on, its client's pace with it. */
   if (answer && !(scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS)) {
+    rpc__dg_scall_answer_begins(scall, rpc__clock_stamp());
     if (rpc__cthread_call_waits(&call->c)) {
       scall->flags |= RPC_C_DG_SCALL_ANSWER_WAITS;
-      rpc__dg_scall_pace_start(scall, false);
     } else {
       refused = "the call threads gave it up, or the server stops";
     }
@@ -148,23 +148,21 @@ boolean32 answer_rest(rpc_dg_call_p_t call) {
 }
 
 /* The call's client moved bytes (the call locked; on the listener, or
- * any thread that reads for the protocol): its hold keeps its pace, and
- * while the call threads count the call as waiting on its client, they are
- * told as it comes, each time the client has moved the minimum within a
- * window: a thread waiting on a client that moves steadily is never
- * counted stalled, and one whose client stops is counted stalled from
- * then on, not from when its thread next wakes. */
+ * any thread that reads for the protocol): request bytes taken in, or n
+ * packets of its answer acknowledged. They move the one pace of the call's
+ * wait on its client (c.c.pace), which its hold, the activity table and
+ * the call threads read; while the call threads count the call as waiting
+ * on its client they are told each time the client has moved the minimum
+ * within a window, so that calls its host held back may run. */
 void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
   if (!rpc__dg_call_is_scall(call) || call->is_cbk) return;
   rpc_dg_scall_p_t scall = as_scall(call);
-  rpc__dg_answer_moved(scall, n, bytes);
+  rpc__dg_answer_freed(scall, n);
   /* Its client acknowledged what was sent to it: its host is there. */
   if (n > 0) rpc__dg_scall_show(scall);
-  if (!(scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS))) return;
-  scall->moved = bytes > 0xffffffffu - scall->moved ? 0xffffffffu : scall->moved + bytes;
-  if (!rpc__peer_pace_moved(&scall->pace, bytes, rpc__clock_stamp())) return;
-  (void)rpc__cthread_call_progress(&call->c, scall->moved);
-  scall->moved = 0;
+  if (!rpc__peer_pace_moved(&call->c.pace, bytes, rpc__clock_stamp())) return;
+  if (scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS))
+    (void)rpc__cthread_call_progress(&call->c);
 }
 
 /* Does the call wait on its client on its thread, and have the pools given
@@ -208,12 +206,17 @@ void rpc__dg_wait_install(void) {
   rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_end_peer_waits;
   if (!ender) ender = rpc__cthread_ender_new(end_given_up);
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = give_up_soon;
-  rpc_g_cthread_request_lull[RPC_C_PROTOCOL_ID_NCADG] = rpc__dg_request_lull;
 }
 
-void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall, boolean32 request) {
-  rpc__peer_pace_start_lull(&scall->pace, rpc__clock_stamp(), request ? rpc__dg_request_lull() : 0);
-  scall->moved = 0;
+void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall) {
+  rpc__peer_pace_start_lull(&scall->c.c.pace, rpc__clock_stamp(), rpc__dg_request_lull());
+  scall->flags &= ~RPC_C_DG_SCALL_ANSWER_PACED;
+}
+
+void rpc__dg_scall_answer_begins(rpc_dg_scall_p_t scall, rpc_clock_t since) {
+  if (scall->flags & RPC_C_DG_SCALL_ANSWER_PACED) return;
+  scall->flags |= RPC_C_DG_SCALL_ANSWER_PACED;
+  rpc__peer_pace_start(&scall->c.c.pace, since);
 }
 
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call) {

@@ -39,12 +39,20 @@ RPC_BEGIN_DECLS
  * rpc_g_cthread_give_up_wait. */
 void rpc__dg_wait_install(void);
 
-/* The server call (locked) begins to wait on its client as the call
- * threads count it (its request handed to them unfinished, or its answer
- * let wait): its client's pace starts now (with the lull a request's
- * client may take, rpc__dg_request_lull), and from then on the call
- * threads are told of the client's progress as it comes. */
-void rpc__dg_scall_pace_start(struct rpc_dg_scall_t *scall, boolean32 request);
+/* The server call (locked) waits on its client for its request from now
+ * (its first packet, or a thread taking it over from a queue or parked,
+ * where its client could not move): the pace of that wait (c.c.pace)
+ * starts now, with the lull a request's client may take
+ * (rpc__dg_request_lull). The call threads, its hold and the request's
+ * arrival limit read it; the listener moves it as the packets come. */
+void rpc__dg_scall_pace_start(struct rpc_dg_scall_t *scall);
+/* The wait on the call's answer begins (the call locked): the first time
+ * for this answer, its client's pace (c.c.pace) starts at `since` (with no
+ * lull: the server sends, and the client's facks say what it takes), and
+ * the wait goes on, one pace, through the answer's hold, its thread's
+ * waits, the queue and the final state until the answer is over. Later
+ * calls for the same answer change nothing. */
+void rpc__dg_scall_answer_begins(struct rpc_dg_scall_t *scall, unsigned32 since);
 
 /* Gives up the server call's wait on its client at once: a call whose
  * thread waits on its client, or runs counted among the calls waiting so

@@ -78,12 +78,15 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
   if (call->comes_to_wait) call->may_wait = rpc__cthread_call_waits(&call->head) ? 1 : 0;
   for (std::atomic<bool> *gate; (gate = call->gate.load()) && !gate->load();) {
     if (unsigned32 bytes = call->to_move.exchange(0)) {
-      call->progress_taken = rpc__cthread_call_progress(&call->head, bytes) ? 1 : 0;
+      // Its protocol moves the call's pace, and tells the pools when its
+      // peer kept it.
+      const bool kept = rpc__peer_pace_moved(&call->head.pace, bytes, rpc__clock_stamp()) != 0;
+      if (kept) call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
       ++call->moves;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (call->given_up) call->progress_taken = rpc__cthread_call_progress(&call->head, 0) ? 1 : 0;
+  if (call->given_up) call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
   if (call->head.cancel_flags & RPC_C_CALL_ACCEPTS_CANCELS)
     call->cancelled = rpc__cthread_cancel_flush(&call->head) != 0;
   call->ran = true;

@@ -185,7 +185,11 @@ TEST_F(Peer, APeerStallsOnlyWhenItMovesLessThanTheMinimumInAWindow) {
       {"silent past the window and its lull", {}, 1100, true, 1000, 80},
       {"half a minimum in each window with its lull does not add up", {{1005, 8192}, {1106, 8192}}, 1110, true, 1000,
        80},
-      {"the minimum within the window with its lull counts", {{1005, 8192}, {1095, 8192}}, 1180, false, 1095, 80},
+      {"the lull lengthens the silence, not the window the minimum must move in",
+       {{1005, 8192}, {1095, 8192}}, 1180, true, 1000, 80},
+      {"a sixth of the minimum a second with a lull stalls", {{1060, 16384 / 6}, {1070, 16384 / 6}, {1080, 16384 / 6},
+       {1090, 16384 / 6}}, 1100, true, 1000, 80},
+      {"the minimum within a window after a silence within the lull counts", {{1090, 16384}}, 1185, false, 1090, 80},
   };
   for (const PaceCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,6 +215,37 @@ TEST_F(Peer, ThePaceFollowsItsKnobs) {
   rpc__peer_pace_moved(&pace, 100, 61);
   EXPECT_FALSE(rpc__peer_pace_stalled(&pace, 70));
   EXPECT_TRUE(rpc__peer_pace_stalled(&pace, 71));
+  // A window meant as "never", however large, does not wrap to a few
+  // seconds when made ticks of the clock.
+  for (unsigned32 never : {429496730u, 0xffffffffu}) {
+    SCOPED_TRACE(never);
+    rpc_g_peer_stall_seconds = never;
+    rpc__peer_pace_start(&pace, 50);
+    EXPECT_FALSE(rpc__peer_pace_stalled(&pace, 50 + RPC_CLOCK_SEC(3600 * 24 * 365)));
+  }
+}
+
+// Each judge of a wait reads the one pace: from the later of the pace's
+// last good move and the judge's own start, when it stalls, and how long
+// the peer has been below the minimum (what a deadline for slowness
+// counts).
+TEST_F(Peer, AJudgeCountsTheOnePaceFromItsOwnStartAtTheEarliest) {
+  rpc_peer_pace_t pace;
+  rpc__peer_pace_start_lull(&pace, 1000, 30);
+  EXPECT_EQ(rpc__peer_pace_stalls_at(&pace, 900), 1050u);
+  EXPECT_TRUE(rpc__peer_pace_stalled_from(&pace, 900, 1050));
+  // A judge that began later (a thread that took the call off a queue,
+  // where its peer could not move) gives the peer a whole window from then.
+  EXPECT_EQ(rpc__peer_pace_stalls_at(&pace, 1100), 1150u);
+  EXPECT_FALSE(rpc__peer_pace_stalled_from(&pace, 1100, 1149));
+  EXPECT_TRUE(rpc__peer_pace_stalled_from(&pace, 1100, 1150));
+  // Below the minimum, the quiet grows with time; a good window ends it.
+  rpc__peer_pace_moved(&pace, 1000, 1010);
+  EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1400), 400u);
+  rpc__peer_pace_moved(&pace, 16384, 1400);
+  EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1401), 1u);
+  // A clock behind the pace (a judge's stale read) counts no quiet.
+  EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1300), 0u);
 }
 
 }  // namespace

@@ -254,7 +254,12 @@ class CnCrowd : public cntest::CnServer {
   // Whether the client's call has waited for it to take its answer.
   static bool AnswerWaits(const Client &c) {
     bool waits = false;
-    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { waits = a->call && a->call->u.server.answer_waits_since_ms != 0; });
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) {
+      // Its request whole, it counts among the calls waiting on their
+      // clients: its thread has waited for its answer to be taken.
+      waits = a->call && (a->call->progress_flags & RPC_C_CALL_LAST_FRAG_QUEUED) &&
+              (a->call->common.cthread_flags & RPC_C_CALL_UNREADY);
+    });
     return waits;
   }
   // Whether the pools were told the client took all it read: what it took,

@@ -62,10 +62,9 @@ struct Case {
   std::vector<size_t> given_up;  // indices into held
 };
 
-// A hold's client stalled long ago.
-void stall(rpc_dg_hold_t *hold) {
-  rpc__peer_pace_start(&hold->pace, rpc__clock_stamp() - RPC_CLOCK_SEC(100));
-}
+// A client's pace (its call's, which the hold is judged by) that stalled
+// long ago.
+void stall(rpc_peer_pace_t *pace) { rpc__peer_pace_start(pace, rpc__clock_stamp() - RPC_CLOCK_SEC(100)); }
 
 class DgBudget : public RpcTest {
  protected:
@@ -75,6 +74,8 @@ class DgBudget : public RpcTest {
       GTEST_SKIP() << "packets held by an earlier test: run this test in a process of its own";
     saved = rpc_g_dg_max_gathered_pkts;
     rpc_g_dg_max_gathered_pkts = kBudget;
+    stall(&stalled);
+    rpc__peer_pace_start(&moving, rpc__clock_stamp());
     for (const char *ip : {"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.4", "10.9.9.5"}) {
       const rpc_addr_t a = host_addr(ip);
       peers.push_back(rpc__peer_find(&a));
@@ -86,12 +87,14 @@ class DgBudget : public RpcTest {
   }
   // Hosts 'A' to 'D', and 'Q', a quiet one.
   rpc_peer_p_t peer(char host) const { return peers[host == 'Q' ? 4 : host - 'A']; }
-  // Takes a hold of the host as `h` says.
+  // Takes a hold of the host as `h` says, judged by a stalled client's pace
+  // or a moving one's, unless the test gives it its own.
   void hold(rpc_dg_hold_t *hold, const Held &h) {
+    if (!hold->pace) hold->pace = h.pace == 'M' ? &moving : &stalled;
     ASSERT_TRUE(rpc__dg_hold_take(hold, rpc_e_dg_held_gathered, peer(h.host), h.pkts));
     rpc__dg_hold_may_go(hold, h.pace != 'T');
-    if (h.pace != 'M') stall(hold);
   }
+  rpc_peer_pace_t stalled{}, moving{};
   std::vector<rpc_peer_p_t> peers;
   unsigned32 saved = 0;
 };
@@ -165,25 +168,31 @@ TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestStalledHold) 
   }
 }
 
-// A stalled hold whose client moves the minimum again is kept, and what
-// its client's progress freed is given back; one that holds nothing now
-// starts its pace afresh when it takes again.
+// A stalled hold whose client moves the minimum again (its call's pace,
+// which the hold reads) is kept, and what its client's progress freed is
+// given back; a hold whose call begins a new wait (its pace started again)
+// counts as moving when it takes again.
 TEST_F(DgBudget, AClientThatMovesAgainKeepsItsHoldAndWhatItFreedIsGivenBack) {
   rpc_dg_hold_t a{}, b{}, taker{};
+  rpc_peer_pace_t a_pace{};
+  stall(&a_pace);
+  a.pace = &a_pace;
   hold(&a, {'A', 32, 'S'});
   hold(&b, {'B', 32, 'S'});
-  rpc__dg_hold_moved(&a, rpc_g_peer_min_pace, 8);
+  rpc__peer_pace_moved(&a_pace, rpc_g_peer_min_pace, rpc__clock_stamp());
+  rpc__dg_hold_give(&a, 8);
   EXPECT_EQ(a.pkts, 24u);
   EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 56u);
   // 16 more: B's hold goes, A's (moving) stays.
   EXPECT_TRUE(rpc__dg_hold_take(&taker, rpc_e_dg_held_gathered, peer('Q'), 16));
   EXPECT_FALSE(rpc__dg_hold_given_up(&a));
   EXPECT_TRUE(rpc__dg_hold_given_up(&b));
-  // A's client freed the rest, and stalled since: taking again, the hold
-  // counts its client's pace from now.
-  rpc__dg_hold_moved(&a, 0, 24);
+  // A's client freed the rest, and stalled since; its call's new wait
+  // starts the pace again as it takes again.
+  rpc__dg_hold_give(&a, 24);
   EXPECT_EQ(a.pkts, 0u);
-  stall(&a);
+  stall(&a_pace);
+  rpc__peer_pace_start(&a_pace, rpc__clock_stamp());
   EXPECT_TRUE(rpc__dg_hold_take(&a, rpc_e_dg_held_gathered, peer('A'), 8));
   rpc_dg_hold_t more{}, late{};
   EXPECT_TRUE(rpc__dg_hold_take(&more, rpc_e_dg_held_gathered, peer('C'), 40));
