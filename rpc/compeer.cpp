@@ -332,10 +332,13 @@ void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, rpc_clock_t now, rpc_clock
 
 /* A window that ran out without the minimum starts afresh at the next move,
  * so a peer must keep up the pace in every window, not make up a slow one
- * with a burst long after. The window counting bytes is the plain stall
- * window: a lull lets a peer fall silent for a while, not move less. */
+ * with a burst long after. A move at the window's last tick still counts
+ * in it: what a reader looks at a few times a window (a count of bytes
+ * acknowledged) comes at such ticks. The window counting bytes is the
+ * plain stall window: a lull lets a peer fall silent for a while, not move
+ * less. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
-  if (now - pace->window >= Window()) {
+  if (now - pace->window > Window()) {
     pace->window = now;
     pace->bytes = 0;
   }

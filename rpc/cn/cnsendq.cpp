@@ -24,6 +24,7 @@
 #include <atomic>
 #include <climits>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "rpc/cn/cnnet.h"
@@ -31,6 +32,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/cominit.h"
 #include "rpc/compeer.h"
+#include "rpc/peerlimits.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
@@ -289,11 +291,20 @@ size_t Unacked(rpc_socket_t sock) {
   return ioctl(sock, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-// The queue's client has taken its answer (queues' lock held): nothing
-// queued, and nothing the socket took left unacknowledged. The wait ends
-// and the queue leaves the writer's list.
-void EndIfTaken(rpc_cn_sendq_t *q) {
+// Whether the queue's client has taken all sent to it so far (queues' lock
+// held): nothing queued, and nothing the socket took left unacknowledged.
+// It then keeps up, whatever it moved: its pace is good now. Once the
+// answer's call is gone the wait ends and the queue leaves the writer's
+// list; while the call is on the connection the wait goes on (the call may
+// send more, and the pools count it as waiting on its client until it
+// ends), followed by the writer.
+void KeptUp(rpc_cn_sendq_t *q) {
   if (q->bytes.load(std::memory_order_relaxed) != 0 || (q->pace && Unacked(q->sock) != 0)) return;
+  if (q->pace && q->pace == q->call_pace) {
+    rpc__peer_pace_start(q->pace, rpc__clock_stamp());
+    q->kept_up_ms = rpc__cn_source_ms();
+    return;
+  }
   EndWait(q);
   Unlist(q);
 }
@@ -359,7 +370,7 @@ dce_pthread_addr_t Writer(dce_pthread_addr_t) {
         Kill(q, true);
         continue;
       }
-      EndIfTaken(q);
+      KeptUp(q);
       // A socket that failed or hung up while its answer drains: nothing
       // more will be acknowledged (its receiver ends the connection).
       if (q->listing && (fds[i + 1].revents & (POLLERR | POLLHUP))) Kill(q, false);
@@ -703,8 +714,19 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
 }
 
 void rpc__cn_sendq_call_gone(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call) {
+  if (!call) return;
+  // An answer the socket took whole may still be on its way to a client
+  // that reads it: its wait begins now, followed by the writer, so that a
+  // connection whose client still takes its answer is not taken for idle.
+  // Less than the minimum a client moves in a window counts as taken.
+  const bool in_flight = (!assoc->sendq || !assoc->sendq->pace) && assoc->socket != RPC_SOCKET_INVALID &&
+                         Unacked(assoc->socket) >= (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1);
+  if (in_flight && !assoc->sendq) {
+    assoc->sendq = new (std::nothrow) rpc_cn_sendq_t;
+    if (assoc->sendq) RPC_COND_INIT(assoc->sendq->room);
+  }
   rpc_cn_sendq_t *q = assoc->sendq;
-  if (!q || !call) return;
+  if (!q) return;
   RPC_MUTEX_LOCK(Qs().mutex);
   if (q->call_pace == &call->common.pace) {
     if (q->pace == q->call_pace) {
@@ -712,6 +734,11 @@ void rpc__cn_sendq_call_gone(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call) {
       q->pace = &q->own_pace;
     }
     q->call_pace = nullptr;
+  }
+  if (in_flight && !q->pace && !q->dead.load(std::memory_order_relaxed)) {
+    q->sock = assoc->socket;
+    q->peer = assoc->peer;
+    List(q);
   }
   RPC_MUTEX_UNLOCK(Qs().mutex);
 }

@@ -475,7 +475,12 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
     if (!whole) {
       c->c.cthread_flags |= RPC_C_CALL_UNREADY;
       scall->flags |= RPC_C_DG_SCALL_UNREADY;
-      rpc__dg_scall_pace_start(scall);
+      /* Its request's wait goes on from its first packet (gathered or
+       * not: a client sending a little, often, holds its call no longer
+       * than one that falls silent); a call parked for want of a thread
+       * had its client held back by the server, and its wait begins
+       * again. */
+      if (scall->flags & RPC_C_DG_SCALL_PARKED) rpc__dg_scall_pace_start(scall);
     }
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);

@@ -6,6 +6,7 @@
 // and a call refused for want of room costs no other call.
 #include <arpa/inet.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -205,6 +206,26 @@ class CnCrowd : public cntest::CnServer {
     return c;
   }
 
+  // A client on 127.0.0.(10 + n) that connects and sends its bind, reading
+  // nothing yet.
+  Client &NewClientUnbound(unsigned n) {
+    clients.emplace_back();
+    Client &c = clients.back();
+    c.fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000000u | (10 + n));
+    EXPECT_EQ(bind(c.fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(c.fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    Bytes bind = cntest::BindPdu(crowd_if.id, ndr.id);
+    EXPECT_TRUE(fakeprot::write_all(c.fd, bind.data(), bind.size()));
+    return c;
+  }
+
   // The server's open connections, each passed to visit (global mutex
   // held); the server's sockets are made to keep little of what they send
   // too.
@@ -250,6 +271,38 @@ class CnCrowd : public cntest::CnServer {
       taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 && a->frag_waiters > 0;
     });
     return taken;
+  }
+  // What the server has seen its client take (what it acknowledged), as its
+  // send counts it.
+  static uint64_t Reported(const Client &c) {
+    uint64_t told = 0;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { told = rpc__cn_sendq_reported(a); });
+    return told;
+  }
+  // Whether the server has seen its client take all that the client's TCP
+  // received so far (what it acknowledged, whether read yet or not).
+  static bool SeenAllReceived(const Client &c) {
+    tcp_info info = {};
+    socklen_t len = sizeof info;
+    return getsockopt(c.fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && Reported(c) >= info.tcpi_bytes_received;
+  }
+  // Whether the server has ended its connection to the client.
+  static bool Gone(const Client &c) {
+    bool there = false;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t) { there = true; });
+    return !there;
+  }
+  // Whether the server's connection has read all the client sent: none of
+  // it in flight or unread in the server's socket.
+  static bool ReadByServer(const Client &c) {
+    int unsent = 0;
+    if (ioctl(c.fd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
+    bool read = false;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) {
+      int unread = 0;
+      read = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0;
+    });
+    return read;
   }
   // Whether the client's call has waited for it to take its answer.
   static bool AnswerWaits(const Client &c) {
@@ -431,6 +484,117 @@ TEST_F(CnCrowd, DownloadersReadingSteadilyThroughLargeSocketBuffersKeepTheirThre
   // through would only take time).
   for (unsigned i = 1; i < kThreads; i++) EXPECT_TRUE(AnswerWaits(*down[i])) << "a downloader was given up";
   waiting.join();
+}
+
+// At the connection total, a connection whose call has ended with the rest
+// of its answer still on its way (more than the server's socket and send
+// queue keep at once) is not idle while its client takes it steadily (128
+// KiB a second, eight times the minimum pace): a newcomer connecting meanwhile
+// waits for a place, and the client's answer comes whole.
+TEST_F(CnCrowd, AConnectionWhoseClientKeepsTakingItsAnswerIsNotIdleAtTheConnectionTotal) {
+  constexpr size_t kSecondRead = 128 * 1024;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_send_queued_bytes = saved_send_queued;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  answer_size = 2 * kAnswer;
+  Client &reader = NewClient(0, 1, 100);
+  EachConnection([](rpc_cn_assoc_p_t a) {
+    int size = 1 << 20;
+    setsockopt(a->socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  });
+  // Its connection takes the last place.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  const unsigned32 total = rpc_g_cn_max_server_connections;
+  rpc_g_cn_max_server_connections = rpc_g_cn_server_connections;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(reader.Send(100));
+  // The call ends with its answer sent or queued: its thread is free.
+  ASSERT_TRUE(eventually([&] { return reader.stream.empty() && rpc__cthread_idle_count() == kThreads; }));
+  int newcomer = -1;
+  bool read = true;
+  const size_t whole = 2 * kAnswer + (2 * kAnswer + kFragData - 1) / kFragData * 24;
+  for (unsigned s = 0; read && reader.stream.size() + kSecondRead < whole; s++) {
+    read = reader.Read(kSecondRead);
+    // The server has seen what it took before the clock moves on (a server
+    // that counts otherwise is waited for no longer than a second).
+    (void)eventually([&] { return ToldOfAllRead(reader); }, 1000);
+    Tick(1000);
+    if (s == 1) {
+      Client &c = NewClientUnbound(5);
+      newcomer = c.fd;
+    }
+  }
+  EXPECT_TRUE(read) << "the connection ended while its client took its answer";
+  Bytes answer;
+  EXPECT_TRUE(reader.Answer(&answer)) << "the answer was cut short";
+  EXPECT_EQ(answer.size(), 2 * kAnswer);
+  EXPECT_GE(newcomer, 0);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_max_server_connections = total;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+// Clients that keep the minimum pace finish however long their transfers
+// take, past the answer and request limits (lowered to 2.5 s, longer than a
+// window); clients below the minimum end once they have kept below it for
+// the limit, as a silent one does. Each row: a downloader taking its answer
+// or an uploader sending its request, so many bytes each half second of the
+// fake clock, for at most 20 s; then whether its call finished whole. The
+// clock waits each half second until the server has seen what moved
+// (bounded only to end a hang), and real time passes beyond the limits
+// meanwhile: it does not count.
+TEST_F(CnCrowd, TransfersEndForTheirPaceNeverForTheirLength) {
+  struct Row {
+    const char *what;
+    unsigned op;
+    size_t per_tick;
+    bool finishes;
+  };
+  const Row rows[] = {
+      {"a downloader at 12 KiB a second finishes", 1, 6 * 1024, true},
+      {"a downloader at 4 KiB a second is cut", 1, 2 * 1024, false},
+      {"an uploader at 12 KiB a second finishes", 0, 6 * 1024, true},
+      {"an uploader at 4 KiB a second is cut", 0, 2 * 1024, false},
+  };
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_answer_timeout_ms = 2500;
+  rpc_g_cn_request_timeout_ms = 2500;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  constexpr size_t kSize = 180 * 1024;
+  answer_size = kSize;
+  unsigned n = 0;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    Client &c = NewClient(n++, row.op, row.op == 1 ? 100 : kSize);
+    SmallServerBuffers();
+    if (row.op == 1) {
+      ASSERT_TRUE(c.Send(100));
+    }
+    bool moving = true;
+    for (unsigned tick = 0; tick < 40 && moving; tick++) {
+      if (row.op == 1) {
+        moving = c.Read(row.per_tick);
+        EXPECT_TRUE(eventually([&] { return !moving || SeenAllReceived(c) || Gone(c); }, 10000));
+      } else {
+        moving = c.Send(row.per_tick) && c.sent < c.request;
+        EXPECT_TRUE(eventually([&] { return !moving || ReadByServer(c) || Gone(c); }, 10000));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Tick(500);
+      if (row.op == 1 && c.Received() >= kSize) break;
+    }
+    Bytes answer;
+    const bool whole = c.Answer(&answer) && answer.size() == (row.op == 1 ? kSize : 4u);
+    EXPECT_EQ(whole, row.finishes);
+    if (!row.finishes) {
+      EXPECT_TRUE(cntest::CnServer::ClosedByServer(c.fd));
+    }
+    EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads; }));
+  }
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_answer_timeout_ms = 60000;
+  rpc_g_cn_request_timeout_ms = 60000;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
 
 // A crowd of uploaders and downloaders three times the pool: the calls

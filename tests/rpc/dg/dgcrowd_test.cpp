@@ -423,6 +423,39 @@ class DgCrowd : public DgLoop {
   const unsigned32 min_pace = rpc_g_peer_min_pace;
 };
 
+// Two uploads longer than a request may stay below the minimum pace (the
+// silence its client's time-out knob allows, 60 s at the default): one
+// steady, twice the minimum each second for more than that, one moving a
+// fifth of the minimum. The steady one finishes whole, however long it
+// takes; the slow one ends once it has kept below the minimum that long.
+TEST_F(DgCrowd, ASteadyUploadFinishesHoweverLongItTakesAndOneBelowTheMinimumPaceEnds) {
+  constexpr unsigned kLimitSeconds = 60;
+  constexpr unsigned kSlowPerSecond = 1;
+  Client &steady = begin(1, kUpload, (kLimitSeconds + 15) * kPerSecond * 408);
+  Client &slow = begin(2, kUpload, (kLimitSeconds + 15) * kPerSecond * 408);
+  stalled.push_back(&slow);
+  // The seconds at which the slow upload's call was first seen on the
+  // server (its first packet may have come a second before), and then seen
+  // gone.
+  unsigned s = 0, slow_seen = 0, slow_gone = 0;
+  for (; s < 3 * kLimitSeconds && !steady.done; s++) {
+    second();
+    slow.relay->allow(kSlowPerSecond);
+    const bool there = doing(slow) != Doing::nothing;
+    if (!slow_seen && there) slow_seen = s;
+    if (slow_seen && !slow_gone && !there) slow_gone = s;
+  }
+  std::printf("[ figures  ] the steady upload finished in %u s; the slow one's call ran from %u s to %u s\n", s,
+              slow_seen, slow_gone);
+  EXPECT_GT(s, kLimitSeconds) << "the upload was no longer than the limit: nothing to see";
+  EXPECT_EQ(steady.status, rpc_s_ok) << "a steady upload was ended for its length";
+  EXPECT_TRUE(steady.ok);
+  ASSERT_GT(slow_seen, 0u);
+  EXPECT_GE(slow_gone, slow_seen + kLimitSeconds - 2) << "the slow upload ended before its limit";
+  EXPECT_LE(slow_gone, slow_seen + kLimitSeconds + 2) << "the slow upload outlived its limit";
+  EXPECT_NE(slow.status, rpc_s_ok);
+}
+
 // A crowd of steady clients larger than the pool (four threads), each on
 // an address of its own: three upload 48 KiB, three download 96 KiB
 // beyond the answers' budget (lowered to 16 packets, so each answer is
