@@ -37,9 +37,12 @@
  *   waiting on its peer, and no answer queued that its client keeps taking
  *   at the pace of rpc/peerlimits.h; bound or not. A connection carrying a call or a
  *   request is never given up for another; with none idle for the minimum
- *   the new connection waits for a place (64 at most wait), and is closed
- *   (its client sees the connection closed) only if none comes within
- *   rpc_g_cn_min_idle_ms. The connection given up is asked to shut
+ *   the new connection waits for a place (64 at most wait), and is refused
+ *   only if none comes within rpc_g_cn_min_idle_ms (or no place to wait
+ *   is free): its bind is answered with the provider reason "local limit
+ *   exceeded", which the runtime's client reads as rpc_s_server_too_busy,
+ *   and it is closed. A connection beyond its host's bound is refused the
+ *   same way. The connection given up is asked to shut
  *   down (the shutdown packet, if it has bound) and closed; it goes only
  *   once the new connection has its receiver, so a new connection the
  *   server cannot serve costs nobody a connection. It counts no more at

@@ -44,7 +44,7 @@
  *   running many client processes, or fronting many clients, still has
  *   more than a server of twenty call threads serves at once, while one
  *   host alone cannot fill the server). A further connection of the host
- *   is closed as soon as it is accepted. Each connection has its receiver
+ *   is refused as soon as it is accepted (rpc/cnlimits.h). Each connection has its receiver
  *   thread, so this bounds a host's receivers too. At the server's total
  *   a new connection takes the place of an idle connection of the host
  *   holding the most idle ones, whatever the new one's host holds; one

@@ -3,7 +3,8 @@
 // accepted counts against its host's bound (rpc_g_peer_max_connections,
 // rpc/peerlimits.h) and the server's total
 // (rpc_g_cn_max_server_connections, rpc/cnlimits.h). A host at its bound
-// has its further connections closed at once.
+// has its further connections refused at once (the network layer,
+// rpc/cn/cnnet.h, answers their binds with a nak and closes them).
 //
 // At the total, a new connection takes the place of an idle one, whatever
 // its own host holds: of the host holding the most connections idle for
@@ -21,7 +22,7 @@
 // minimum the new connection waits, unread, for a place (the network
 // layer, rpc/cn/cnnet.h): as soon as a connection is idle for its
 // minimum or one ends it is served; once it has waited the minimum with
-// none, it is closed.
+// none, it is refused.
 //
 // The connection given up goes only once the new one has its association:
 // a new connection that gets none costs nobody a connection. It leaves its
@@ -48,7 +49,7 @@ RPC_BEGIN_DECLS
 // counts back); FALSE when it is not served now: *full TRUE when only for
 // want of a place (the server at its total with none idle for the
 // minimum: it may wait for one and ask again), FALSE when its host is at
-// its bound (it is closed at once). At the total, *displaced is the idle
+// its bound (it is refused at once). At the total, *displaced is the idle
 // connection whose place it takes (null: there was room), given up only as
 // the new connection is listed.
 boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full);

@@ -3,7 +3,8 @@
 // connecting at once must not wait for SYN retries), registered with the
 // runtime's listener, which calls select-dispatch for each readable one;
 // the accepted connection becomes a server association when the server
-// serves it (rpc/cn/cnconn.h: its host's bound and the total). A client
+// serves it (rpc/cn/cnconn.h: its host's bound and the total), and is
+// refused with a bind_nak when it does not (rpc/cn/cnnet.h). A client
 // connect runs non-blocking and waits for the socket in one-second slices,
 // testing for a cancel between them, so a cancelled caller never hangs in
 // it; the socket's own error decides. Closing a connection cancels its
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <vector>
@@ -148,8 +150,9 @@ bool Serve(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc
   return true;
 }
 
-// The connections waiting for a place (rpc/cn/cnnet.h), oldest first, and
-// the timer that asks for them (global mutex).
+// The connections waiting for a place, oldest first, those refused whose
+// bind is awaited (rpc/cn/cnnet.h), and the timer that asks for both
+// (global mutex).
 struct Waiting {
   rpc_socket_t desc;
   unsigned_char_p_t endpoint;
@@ -157,12 +160,122 @@ struct Waiting {
   long long since_ms;
 };
 std::deque<Waiting> waiting;
+struct Refusing {
+  rpc_socket_t desc;
+  rpc_peer_p_t host;  // its counted reference, or null
+  long long since_ms;
+  unsigned8 head[RPC_C_CN_COMMON_HDR_SIZE];
+  unsigned32 got;  // bytes of the bind read so far
+};
+std::deque<Refusing> refusing;
 rpc_timer_t waiting_timer;
 bool waiting_timer_set = false;
 
+// The provider's reject reason of a bind refused for want of room.
+constexpr unsigned16 kLocalLimitExceeded = 2;
+
+enum class BindRead { partial, whole, bad };
+
+// Reads, without waiting, what has come of a refused connection's bind:
+// its header, checked as soon as it is whole (a bind of this protocol
+// whose frag_len the server would take from a bound peer), then the rest
+// of the fragment, dropped. A connection that ends, fails or sends
+// anything else is bad.
+BindRead ReadBind(Refusing &r) {
+  constexpr unsigned32 kHead = RPC_C_CN_COMMON_HDR_SIZE;
+  unsigned8 drop[512];
+  for (;;) {
+    unsigned8 *into = r.head + r.got;
+    size_t want = kHead - r.got;
+    if (r.got >= kHead) {
+      const unsigned32 frag_len = rpc__cn_pkt_frag_len(r.head);
+      if (r.got >= frag_len) return BindRead::whole;
+      into = drop;
+      want = std::min<size_t>(sizeof drop, frag_len - r.got);
+    }
+    const ssize_t n = recv(r.desc, into, want, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return BindRead::partial;
+    if (n <= 0) return BindRead::bad;
+    r.got += static_cast<unsigned32>(n);
+    if (r.got == kHead) {
+      const unsigned32 frag_len = rpc__cn_pkt_frag_len(r.head);
+      if (r.head[RPC_C_CN_OFF_VERS] != RPC_C_CN_PROTO_VERS || r.head[RPC_C_CN_OFF_PTYPE] != RPC_C_CN_PKT_BIND ||
+          frag_len < rpc__cn_pkt_fixed_size(RPC_C_CN_PKT_BIND, r.head[RPC_C_CN_OFF_FLAGS]) ||
+          frag_len > rpc_g_cn_max_frag_size)
+        return BindRead::bad;
+    }
+  }
+}
+
+// Answers a refused connection's bind, read whole, with the nak and closes
+// it. The few bytes fit the fresh socket's buffer at once, and with
+// nothing left unread the close ends the connection after them.
+void Nak(const Refusing &r) {
+  unsigned32 call_id = rpc__cn_get32(r.head + RPC_C_CN_OFF_CALL_ID);
+  if (rpc__cn_pkt_is_foreign(r.head)) call_id = __builtin_bswap32(call_id);
+  unsigned8 nak[RPC_C_CN_BIND_NAK_SIZE];
+  rpc__cn_pkt_format_bind_nak(nak, call_id, kLocalLimitExceeded);
+  const ssize_t sent = send(r.desc, nak, sizeof nak, MSG_DONTWAIT | MSG_NOSIGNAL);
+  RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                 ("CN: desc->%x bind refused (local limit exceeded)%s ... being closed\n", r.desc,
+                  sent == static_cast<ssize_t>(sizeof nak) ? "" : ", the refusal not sent"));
+  rpc__socket_close(r.desc);
+}
+
+// Asks a refused connection for its bind once more (global mutex held):
+// TRUE while it is still awaited; otherwise the connection is answered,
+// or closed without a word, and its host's reference is the caller's to
+// release.
+bool StillRefusing(Refusing &r, long long now) {
+  switch (ReadBind(r)) {
+    case BindRead::whole:
+      Nak(r);
+      return false;
+    case BindRead::partial:
+      // A clock set back ends the wait, as a waiting connection's.
+      if (now >= r.since_ms && now - r.since_ms < RPC_C_CN_REFUSING_MS) return true;
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x refused, no bind came ... being closed\n", r.desc));
+      break;
+    case BindRead::bad:
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x refused, no bind read ... being closed\n", r.desc));
+      break;
+  }
+  rpc__socket_close(r.desc);
+  return false;
+}
+
+void ArmTimer();
+
+// Refuses a connection the server does not serve (global mutex held),
+// taking over its host's reference: its bind answered with the nak at once
+// when it has come, else awaited while there is room for that; FALSE when
+// the connection is done with and the host's reference is the caller's to
+// release.
+bool Refuse(rpc_socket_t desc, rpc_peer_p_t host) {
+  Refusing r = {desc, host, rpc__cn_source_ms(), {}, 0};
+  // The stop closes what it finds; one refused after it is closed at once.
+  if (!rpc__cthread_started()) {
+    rpc__socket_close(desc);
+    return false;
+  }
+  if (!StillRefusing(r, r.since_ms)) return false;
+  size_t of_host = 0;
+  for (const Refusing &o : refusing) of_host += host && o.host == host ? 1 : 0;
+  if (refusing.size() >= RPC_C_CN_MAX_REFUSING || of_host >= RPC_C_CN_MAX_REFUSING / 4) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x refused, no room to await its bind ... being closed\n", desc));
+    rpc__socket_close(desc);
+    return false;
+  }
+  refusing.push_back(r);
+  ArmTimer();
+  return true;
+}
+
 // The timer's routine: the first connections waiting are served as places
 // come free, in order; those that waited the minimum, or whose host
-// reached its bound meanwhile, are closed.
+// reached its bound meanwhile, are refused. The refused ones' binds are
+// asked for again.
 void ServeWaiting(pointer_t) {
   std::vector<rpc_peer_p_t> released;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -182,11 +295,18 @@ void ServeWaiting(pointer_t) {
     // which the clock could otherwise stretch without bound).
     if (full && now >= w.since_ms && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms)) break;
     waiting.pop_front();
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... being closed\n", w.desc));
-    rpc__socket_close(w.desc);
-    released.push_back(w.host);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... refused\n", w.desc));
+    if (!Refuse(w.desc, w.host)) released.push_back(w.host);
   }
-  if (waiting.empty() && waiting_timer_set) {
+  for (auto r = refusing.begin(); r != refusing.end();) {
+    if (StillRefusing(*r, now)) {
+      ++r;
+      continue;
+    }
+    released.push_back(r->host);
+    r = refusing.erase(r);
+  }
+  if (waiting.empty() && refusing.empty() && waiting_timer_set) {
     rpc__timer_clear(&waiting_timer);
     waiting_timer_set = false;
   }
@@ -194,9 +314,15 @@ void ServeWaiting(pointer_t) {
   for (rpc_peer_p_t &h : released) rpc__peer_release(&h);
 }
 
+void ArmTimer() {
+  if (waiting_timer_set) return;
+  waiting_timer_set = true;
+  rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1);
+}
+
 // Lets the connection wait for a place (global mutex held): FALSE when it
 // may not (its host not known, the server stopping, as many waiting as
-// may, or its host's share of them), and it is to be closed.
+// may, or its host's share of them), and it is to be refused.
 bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host) {
   if (!host || !rpc__cthread_started() || waiting.size() >= RPC_C_CN_MAX_WAITING) return false;
   size_t of_host = 0;
@@ -204,10 +330,7 @@ bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host) {
   if (of_host >= RPC_C_CN_MAX_WAITING / 4) return false;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waits for a place\n", desc));
   waiting.push_back({desc, endpoint, host, rpc__cn_source_ms()});
-  if (!waiting_timer_set) {
-    waiting_timer_set = true;
-    rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1);
-  }
+  ArmTimer();
   return true;
 }
 
@@ -367,10 +490,10 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   } else if (full && Wait(newdesc, endpoint, host)) {
     kept = true;
   } else {
-    // Its host at its bound, or no room to wait: this connection goes at
-    // once, the others are served.
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x not served ... being closed\n", newdesc));
-    rpc__socket_close(newdesc);
+    // Its host at its bound, or no room to wait: this connection is
+    // refused, the others are served.
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x not served ... refused\n", newdesc));
+    kept = Refuse(newdesc, host);
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!kept) rpc__peer_release(&host);
@@ -382,11 +505,18 @@ void rpc__cn_network_close_waiting(void) {
     rpc__peer_release(&w.host);
   }
   waiting.clear();
+  for (Refusing &r : refusing) {
+    rpc__socket_close(r.desc);
+    rpc__peer_release(&r.host);
+  }
+  refusing.clear();
   if (waiting_timer_set) rpc__timer_clear(&waiting_timer);
   waiting_timer_set = false;
 }
 
 unsigned32 rpc__cn_network_waiting(void) { return static_cast<unsigned32>(waiting.size()); }
+
+unsigned32 rpc__cn_network_refusing(void) { return static_cast<unsigned32>(refusing.size()); }
 
 void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status) {
   *status = rpc_s_coding_error;

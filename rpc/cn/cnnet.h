@@ -54,15 +54,33 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
 // its socket), with those before it in the order they came, for a
 // connection to give way or end: the first is asked about again at every
 // tick of the runtime clock, and one that has waited rpc_g_cn_min_idle_ms
-// is closed. At most RPC_C_CN_MAX_WAITING connections wait, a host's at
-// most a quarter of them; beyond, a new one is closed at once. A client
+// is refused. At most RPC_C_CN_MAX_WAITING connections wait, a host's at
+// most a quarter of them; beyond, a new one is refused at once. A client
 // connecting while a crowd of new idle connections fills the server so
-// waits its turn instead of seeing its connection closed.
+// waits its turn instead of being refused.
 #define RPC_C_CN_MAX_WAITING 64
-// Closes every connection waiting (global mutex held): the server stops.
+// A connection refused (beyond the waiting above, or its host at its
+// bound) is told why before it closes: its bind is answered with a
+// bind_nak whose provider reason is "local limit exceeded", which a client
+// of this runtime reads as rpc_s_server_too_busy, so that it can tell a
+// busy server from a dead one. The bind is read as it comes, never waited
+// for: at once, then at every tick of the runtime clock for at most
+// RPC_C_CN_REFUSING_MS (a client sends its bind as soon as it connects);
+// the whole fragment is read before the close, so that nothing unread
+// turns the close into a reset that would drop the nak. At most
+// RPC_C_CN_MAX_REFUSING connections are held so, a host's at most a
+// quarter of them; beyond, and a connection whose first bytes are no bind
+// the server takes, or whose bind does not come within the time, is
+// closed without a word, as is one the stopping server refuses.
+#define RPC_C_CN_MAX_REFUSING 64
+#define RPC_C_CN_REFUSING_MS 1000
+// Closes every connection waiting or being refused (global mutex held):
+// the server stops.
 void rpc__cn_network_close_waiting(void);
 // Connections waiting for a place (global mutex held; tests).
 unsigned32 rpc__cn_network_waiting(void);
+// Refused connections whose bind is awaited (global mutex held; tests).
+unsigned32 rpc__cn_network_refusing(void);
 // Entered and left with the global mutex held; released for the connect.
 void rpc__cn_network_req_connect(rpc_addr_p_t rpc_addr, rpc_cn_assoc_p_t assoc, unsigned32 *status);
 void rpc__cn_network_close_connect(rpc_cn_assoc_p_t assoc, unsigned32 *status);

@@ -103,6 +103,14 @@ void rpc__cn_pkt_format_hdr(unsigned8 *pkt, unsigned8 ptype, unsigned8 flags, un
   memcpy(pkt + RPC_C_CN_OFF_CALL_ID, &call_id, 4);
 }
 
+void rpc__cn_pkt_format_bind_nak(unsigned8 *pkt, unsigned32 call_id, unsigned16 reason) {
+  rpc__cn_pkt_format_hdr(pkt, RPC_C_CN_PKT_BIND_NAK, 0, RPC_C_CN_BIND_NAK_SIZE, 0, call_id);
+  memcpy(pkt + RPC_C_CN_OFF_REJECT_REASON, &reason, 2);
+  pkt[RPC_C_CN_OFF_VERSIONS] = 1;
+  pkt[RPC_C_CN_OFF_VERSIONS + 1] = RPC_C_CN_PROTO_VERS;
+  pkt[RPC_C_CN_OFF_VERSIONS + 2] = RPC_C_CN_PROTO_VERS_MINOR;
+}
+
 const char *rpc__cn_pkt_type_name(unsigned32 ptype) {
   return ptype < RPC_C_CN_PKT_TYPE_COUNT ? kTypeNames[ptype] : "BOGUS PACKET TYPE";
 }

@@ -138,6 +138,11 @@ extern rpc_cn_stats_t rpc_g_cn_stats;
 void rpc__cn_pkt_format_hdr(unsigned8 *pkt, unsigned8 ptype, unsigned8 flags, unsigned16 frag_len,
                             unsigned16 auth_len, unsigned32 call_id);
 
+// A bind_nak: the header (call `call_id`), the provider's reject `reason`
+// and the one version this side speaks, 5.0; RPC_C_CN_BIND_NAK_SIZE bytes.
+#define RPC_C_CN_BIND_NAK_SIZE (RPC_C_CN_OFF_VERSIONS + 3)
+void rpc__cn_pkt_format_bind_nak(unsigned8 *pkt, unsigned32 call_id, unsigned16 reason);
+
 // The printable name of a packet type: 13 characters, blank-padded; "BOGUS
 // PACKET TYPE" for 20 and above.
 const char *rpc__cn_pkt_type_name(unsigned32 ptype);

@@ -226,13 +226,8 @@ unsigned32 do_assoc_req_action_rtn(pointer_t spc, pointer_t param) {
   // A group made for this bind would otherwise hold its slot for ever.
   if (fresh) rpc__cn_assoc_grp_dealloc(assoc->grp_id);
   assoc->grp_id.all = 0;
-  constexpr unsigned32 kNakSize = RPC_C_CN_OFF_VERSIONS + 3;
-  rpc__cn_pkt_format_hdr(resp, RPC_C_CN_PKT_BIND_NAK, 0, kNakSize, 0, call_id);
-  rpc__cn_put16(resp + RPC_C_CN_OFF_REJECT_REASON, rpc__cn_assoc_status_to_nak_reason(st));
-  resp[RPC_C_CN_OFF_VERSIONS] = 1;
-  resp[RPC_C_CN_OFF_VERSIONS + 1] = RPC_C_CN_PROTO_VERS;
-  resp[RPC_C_CN_OFF_VERSIONS + 2] = RPC_C_CN_PROTO_VERS_MINOR;
-  fb->data_size = kNakSize;
+  rpc__cn_pkt_format_bind_nak(resp, call_id, rpc__cn_assoc_status_to_nak_reason(st));
+  fb->data_size = RPC_C_CN_BIND_NAK_SIZE;
   rpc__cn_assoc_queue_event(assoc, RPC_C_ASSOC_REJECT_RESP, fb);
   return assoc->status;
 }

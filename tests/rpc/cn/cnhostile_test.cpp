@@ -164,6 +164,20 @@ using cntest::U16;
 
 Bytes BindPdu() { return cntest::BindPdu(hostile_if.id, ndr.id); }
 
+// The bind of call `call_id`, its header's integers big-endian when asked
+// (as a big-endian peer's; the body, which a server refusing the bind does
+// not read, stays as it is).
+Bytes BindOfCall(unsigned32 call_id, bool big_endian = false) {
+  Bytes b = BindPdu();
+  for (int i = 0; i < 4; i++) b[12 + i] = static_cast<unsigned8>(call_id >> (8 * i));
+  if (big_endian) {
+    b[4] = 0x00;
+    std::swap(b[8], b[9]);
+    std::reverse(b.begin() + 12, b.begin() + 16);
+  }
+  return b;
+}
+
 Bytes Orphaned(unsigned32 id) {
   Bytes f = {5, 0, 19, 3, 0x10, 0, 0, 0, 16, 0, 0, 0};
   Put32(f, id);
@@ -371,11 +385,15 @@ class CnHostile : public cntest::CnServer {
 
   // The server's hold within the bounds the limits give: a receiver
   // thread and a descriptor per connection (the pool of kept blocks and
-  // the client's own) and one per connection waiting for a place, and
-  // memory well short of what the attacks offer.
+  // the client's own), one per connection waiting for a place and one per
+  // connection refused whose bind is awaited, and memory well short of
+  // what the attacks offer.
   void ExpectBounded(const Held &now, const std::string &when) {
     EXPECT_LE(now.threads, base.threads + 16 + static_cast<long>(kMaxConnections)) << when << ": " << Text(now);
-    EXPECT_LE(now.fds, base.fds + static_cast<long>(peers.size() + kMaxConnections + RPC_C_CN_MAX_WAITING) + 8)
+    EXPECT_LE(now.fds, base.fds +
+                           static_cast<long>(peers.size() + kMaxConnections + RPC_C_CN_MAX_WAITING +
+                                             RPC_C_CN_MAX_REFUSING) +
+                           8)
         << when << ": " << Text(now);
     EXPECT_LE(now.rss_kb, base.rss_kb + 48 * 1024) << when << ": " << Text(now);
   }
@@ -525,19 +543,26 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
        [&] {
          Held before = Measure();
          std::vector<int> fds;
-         for (int i = 0; i < 40; i++) fds.push_back(Peer());
+         constexpr int kFlood = 48;
+         for (int i = 0; i < kFlood; i++) fds.push_back(Peer());
          Pause(100);
          Held during = Measure();
          EXPECT_LE(ServerConnections(), limit);
          // Beyond the limit, the host's share of the places for waiting
-         // wait for a place; the rest are closed at once.
+         // wait for a place, and its share of the refused ones whose binds
+         // are awaited await them; the rest are closed at once.
+         RPC_MUTEX_LOCK(rpc_g_global_mutex);
+         EXPECT_LE(rpc__cn_network_waiting(), RPC_C_CN_MAX_WAITING / 4);
+         EXPECT_LE(rpc__cn_network_refusing(), RPC_C_CN_MAX_REFUSING / 4);
+         RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
          int closed_at_once = 0;
          for (int fd : fds) closed_at_once += ClosedWithin(fd, 20) ? 1 : 0;
-         EXPECT_GE(closed_at_once, 40 - static_cast<int>(kMaxConnections + RPC_C_CN_MAX_WAITING / 4));
+         EXPECT_GE(closed_at_once,
+                   kFlood - static_cast<int>(kMaxConnections + RPC_C_CN_MAX_WAITING / 4 + RPC_C_CN_MAX_REFUSING / 4));
          for (int fd : fds) EXPECT_TRUE(ClosedWithin(fd, kBindMs * 10));
          EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }));
          Held after = Measure();
-         printf("[ flood ] 40 connections, limit %u: before %s; during %s; after %s\n", kMaxConnections,
+         printf("[ flood ] %d connections, limit %u: before %s; during %s; after %s\n", kFlood, kMaxConnections,
                 Text(before).c_str(), Text(during).c_str(), Text(after).c_str());
          ExpectBounded(during, "during");
        }},
@@ -1316,6 +1341,52 @@ class CnHostileConnections : public CnHostileUnhurried {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return n;
   }
+  // Refused connections whose bind is awaited.
+  static unsigned32 Refusing() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__cn_network_refusing();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
+  // A connection from host `offset` whose first bytes are in its socket
+  // before the server first reads from it: the listener decides on a new
+  // connection under the global mutex, held here meanwhile.
+  int ConnectSending(unsigned offset, const Bytes &first) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const int fd = ConnectFrom(offset);
+    const bool sent = Send(fd, first);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    EXPECT_TRUE(sent);
+    return fd;
+  }
+  // The runtime's timer ticks on the fake clock until `done`: a refused
+  // connection's bind that comes after the server first looked is read at
+  // a tick (each tick given the time to run, well within the time a bind
+  // is awaited).
+  static bool TickUntil(const std::function<bool()> &done) {
+    return eventually([&] {
+      if (done()) return true;
+      const unsigned32 refusing = Refusing();
+      if (refusing > 0) {
+        MoveClock(100);
+        eventually([&] { return done() || Refusing() < refusing; }, 1000);
+      }
+      return done();
+    });
+  }
+  // The server refused fd's bind of call `call_id` for want of room (the
+  // whole nak, in the server's own byte order) and then closed the
+  // connection, not reset it.
+  static bool RefusedAsTooBusy(int fd, unsigned32 call_id) {
+    Bytes nak = {5, 0, RPC_C_CN_PKT_BIND_NAK, 0, 0x10, 0, 0, 0, 21, 0, 0, 0};
+    cntest::Put32(nak, call_id);
+    nak.insert(nak.end(), {2, 0, 1, 5, 0});
+    Bytes pdu;
+    char c;
+    const bool answered = ReadPdu(fd, &pdu);
+    EXPECT_EQ(pdu, nak);
+    return answered && pdu == nak && fakeprot::wait_readable(fd) && recv(fd, &c, 1, 0) == 0;
+  }
   static void MoveClock(unsigned32 ms) {
     dce_time_fake_advance(ms);
     rpc__clock_update();
@@ -1435,14 +1506,18 @@ TEST_F(CnHostileConnections, AQuietClientsFreshConnectionsAreServedWhateverOther
     SCOPED_TRACE(row.name);
     SetLimits(row.host_bound, row.total);
     // One after another, oldest first: a host's connection beyond its
-    // bound is closed at once, unanswered.
+    // bound is refused at once.
     std::vector<std::vector<int>> held(row.hosts);
     for (unsigned i = 0; i < row.each; i++) {
       for (unsigned h = 0; h < row.hosts; h++) {
-        const int fd = ConnectFrom(h);
-        const bool served = Bound(fd);
-        EXPECT_EQ(served, i < row.host_bound) << "connection " << i << " of host " << h;
-        if (served) held[h].push_back(fd);
+        const int fd = ConnectSending(h, BindPdu());
+        if (i < row.host_bound) {
+          Bytes ack;
+          EXPECT_TRUE(ReadPdu(fd, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "connection " << i << " of host " << h;
+          held[h].push_back(fd);
+        } else {
+          EXPECT_TRUE(RefusedAsTooBusy(fd, 1)) << "connection " << i << " of host " << h;
+        }
       }
     }
     const unsigned32 each_held = std::min<unsigned32>(row.each, row.host_bound);
@@ -1618,9 +1693,12 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
       MoveClock(kPastMinimum);
       EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
     }
-    Bytes ack;
-    const bool served = ReadPdu(newcomer_fd, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK;
-    EXPECT_EQ(served, row.gives_host >= 0);
+    if (row.gives_host >= 0) {
+      Bytes ack;
+      EXPECT_TRUE(ReadPdu(newcomer_fd, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the newcomer was not served";
+    } else {
+      EXPECT_TRUE(RefusedAsTooBusy(newcomer_fd, 1));
+    }
     managers_held = false;
     for (size_t h = 0; h < row.hosts.size(); h++)
       for (size_t c = 0; c < fds[h].size(); c++) {
@@ -1653,9 +1731,9 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
 }
 
 // Newcomers that find no place wait for one, at most a quarter of the
-// places for waiting from one host (the next is closed at once); once the
+// places for waiting from one host (the next is refused at once); once the
 // one idle connection is idle for its minimum, the first waiting takes its
-// place, and the others, having waited the minimum, are closed.
+// place, and the others, having waited the minimum, are refused.
 TEST_F(CnHostileConnections, NewcomersWaitForAPlaceInTheirOrderAHostAQuarterOfThePlacesForWaiting) {
   if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
   SetLimits(128, 1);
@@ -1667,15 +1745,160 @@ TEST_F(CnHostileConnections, NewcomersWaitForAPlaceInTheirOrderAHostAQuarterOfTh
     ASSERT_TRUE(Send(waiting.back(), BindPdu()));
     ASSERT_TRUE(eventually([&] { return Waiting() == i + 1; }));
   }
-  EXPECT_TRUE(ClosedSilently(ConnectFrom(1))) << "a host waited for more than its share of the places";
+  EXPECT_TRUE(RefusedAsTooBusy(ConnectSending(1, BindOfCall(17)), 17))
+      << "a host waited for more than its share of the places";
   EXPECT_EQ(Waiting(), RPC_C_CN_MAX_WAITING / 4);
   MoveClock(kPastMinimum);
   EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
   Bytes ack;
   EXPECT_TRUE(ReadPdu(waiting[0], &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the first waiting was not served";
-  for (size_t i = 1; i < waiting.size(); i++) EXPECT_TRUE(ClosedSilently(waiting[i])) << i;
+  for (size_t i = 1; i < waiting.size(); i++) EXPECT_TRUE(RefusedAsTooBusy(waiting[i], 1)) << i;
   EXPECT_TRUE(ShutDownThenClosed(idle));
   ExpectEverythingGivenBack(2);
+}
+
+// A client the server cannot serve is told so before its connection
+// closes, whichever limit refuses it: its bind is answered with a nak of
+// the bind's call whose provider reason is "local limit exceeded" (in the
+// server's byte order, a big-endian client's too), which the runtime's own
+// client reads as rpc_s_server_too_busy rather than seeing its connection
+// closed.
+TEST_F(CnHostileConnections, AClientTheServerCannotServeIsToldItIsTooBusy) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  // A connection of host 0 carrying a call whose manager runs: it never
+  // gives way.
+  auto running = [&] {
+    managers_held = true;
+    const int fd = ConnectFrom(0);
+    EXPECT_TRUE(Bound(fd) && Send(fd, Request(2, 3, 1, Bytes(8, 1))));
+    EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 1; }));
+  };
+  struct Row {
+    const char *name;
+    unsigned32 host_bound, total;
+    std::function<void()> fill;
+    bool waits;  // whether the newcomers wait for a place first
+    bool big_endian;
+  };
+  const Row rows[] = {
+      {"beyond the total, once the wait for a place runs out", 128, 1, running, true, false},
+      {"beyond the total, every place for waiting taken", 128, 1,
+       [&] {
+         running();
+         for (unsigned i = 0; i < RPC_C_CN_MAX_WAITING; i++) EXPECT_TRUE(Send(ConnectFrom(1 + i % 4), BindPdu()));
+         EXPECT_TRUE(eventually([] { return Waiting() == RPC_C_CN_MAX_WAITING; }));
+       },
+       false, true},
+      {"its host at its bound", 1, 128,
+       [&] {
+         EXPECT_TRUE(Bound(ConnectFrom(kNewcomer)));
+         EXPECT_TRUE(Bound(Peer()));
+       },
+       false, false},
+  };
+  constexpr unsigned32 kCallId = 0x0badcafe;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLimits(row.host_bound, row.total);
+    row.fill();
+    const unsigned32 waiting_before = Waiting();
+    // The runtime's own client, calling on a connection of its own, and a
+    // client's bind in its socket before the server looks.
+    std::atomic<unsigned32> call_st{1};
+    std::atomic<bool> call_done{false};
+    std::thread call([&] {
+      rpc_binding_handle_t own = nullptr;
+      cntest::BindTcp(&own, port);
+      Bytes reply;
+      call_st = Call(0, {}, {}, &reply, own);
+      unsigned32 st;
+      rpc_binding_free(&own, &st);
+      call_done = true;
+    });
+    const int raw = ConnectSending(kNewcomer, BindOfCall(kCallId, row.big_endian));
+    if (row.waits) {
+      EXPECT_TRUE(eventually([&] { return Waiting() == waiting_before + 2; })) << "the newcomers did not wait";
+      EXPECT_TRUE(Open(raw));
+      MoveClock(kPastMinimum);
+    }
+    EXPECT_TRUE(RefusedAsTooBusy(raw, kCallId));
+    EXPECT_TRUE(TickUntil([&] { return call_done.load(); }));
+    call.join();
+    EXPECT_EQ(call_st.load(), rpc_s_server_too_busy);
+    managers_held = false;
+    // Those still waiting are refused in turn: nothing is held after.
+    MoveClock(kPastMinimum);
+    EXPECT_TRUE(eventually([] { return Waiting() == 0 && Refusing() == 0; }));
+    ExpectEverythingGivenBack(5);
+  }
+}
+
+// What a refused connection sends is read as it comes and checked; what
+// is not a bind the server takes, or a bind that does not come within its
+// time, ends the connection without a word, and nothing is held after.
+TEST_F(CnHostileConnections, ARefusedConnectionIsAnsweredOnlyForABindThatComesInTime) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(1, 128);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  const Bytes bind = BindOfCall(7);
+  auto with = [&](size_t at, unsigned8 value) {
+    Bytes b = bind;
+    b[at] = value;
+    return b;
+  };
+  auto frag_len = [&](unsigned32 n) {
+    Bytes b = bind;
+    b[8] = static_cast<unsigned8>(n);
+    b[9] = static_cast<unsigned8>(n >> 8);
+    return b;
+  };
+  struct Row {
+    const char *name;
+    Bytes first;     // in the socket before the server looks
+    bool end_after;  // the peer then ends its side
+  };
+  const Row closed_at_once[] = {
+      {"a request instead of a bind", Request(7, 3, 0, Bytes(8, 1)), false},
+      {"a bind of another protocol version", with(0, 4), false},
+      {"a frag_len short of a bind's fixed part", frag_len(20), false},
+      {"a frag_len beyond the largest fragment the server takes", frag_len(rpc_g_cn_max_frag_size + 1), false},
+      {"a bind cut short by the end of its peer's side", Bytes(bind.begin(), bind.begin() + 40), true},
+  };
+  for (const Row &row : closed_at_once) {
+    SCOPED_TRACE(row.name);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const int fd = ConnectFrom(kNewcomer);
+    const bool sent = Send(fd, row.first);
+    if (row.end_after) shutdown(fd, SHUT_WR);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    EXPECT_TRUE(sent);
+    // The fake clock stands still: no tick has come.
+    EXPECT_TRUE(ClosedSilently(fd));
+    EXPECT_EQ(Refusing(), 0u);
+  }
+  {
+    SCOPED_TRACE("a bind coming after the refusal, in pieces");
+    const int fd = ConnectSending(kNewcomer, Bytes(bind.begin(), bind.begin() + 10));
+    EXPECT_TRUE(eventually([] { return Refusing() == 1; }));
+    EXPECT_TRUE(Open(fd));
+    EXPECT_TRUE(Send(fd, Bytes(bind.begin() + 10, bind.begin() + 40)));
+    MoveClock(100);
+    EXPECT_TRUE(Send(fd, Bytes(bind.begin() + 40, bind.end())));
+    EXPECT_TRUE(TickUntil([&] { return Refusing() == 0; }));
+    EXPECT_TRUE(RefusedAsTooBusy(fd, 7));
+  }
+  {
+    SCOPED_TRACE("no bind at all");
+    const int fd = ConnectFrom(kNewcomer);
+    EXPECT_TRUE(eventually([] { return Refusing() == 1; }));
+    MoveClock(RPC_C_CN_REFUSING_MS / 2);
+    EXPECT_TRUE(Open(fd));
+    MoveClock(RPC_C_CN_REFUSING_MS / 2 + 100);
+    EXPECT_TRUE(ClosedSilently(fd));
+    EXPECT_EQ(Refusing(), 0u);
+  }
+  EXPECT_EQ(AttackerCount(rpc_e_peer_connection, kNewcomer), 1u);
+  ExpectEverythingGivenBack(0);
 }
 
 // A connection the server cannot serve (its receiver cannot be made) costs

@@ -3,8 +3,9 @@
 // client does (a bind, then each call's request in fragments no larger than
 // the server receives, the answer read to its last fragment) at the pace
 // it is given, and telling how each call ended: answered (and right), a
-// fault, or the connection ended under it (while the request was going,
-// while it waited for the answer, or while the answer came).
+// fault or its bind refused, or the connection ended under it (at the
+// bind, while the request was going, while it waited for the answer, or
+// while the answer came).
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
@@ -164,7 +165,9 @@ Result fault(unsigned32 status) {
 }
 
 // Connects from the client's address and binds; an empty detail when the
-// connection is ready for calls.
+// connection is ready for calls. A bind refused for want of room (the
+// provider's reason 2, "local limit exceeded") counts as busy, as the
+// runtime's client reads it; a connection ended at the bind is cut off.
 Result open_connection(Conn &c, const sockaddr_in &server, unsigned source, const CnPlan &plan) {
   c.fd = procattack::tcp_connect(server, source, plan.rcvbuf);
   if (c.fd < 0) return {Ending::other, "connect failed"};
@@ -178,14 +181,13 @@ Result open_connection(Conn &c, const sockaddr_in &server, unsigned source, cons
   if (!send_all(
           c, cntest::BindPdu(procattack::interface_id(), procattack::ndr_syntax(), RPC_C_CN_LARGE_FRAG_SIZE),
           &why) ||
-      !read_pdu(c, unpaced, pdu, &why)) {
-    const Result r = ended("at the bind", why);
-    return {Ending::other, r.detail};
-  }
+      !read_pdu(c, unpaced, pdu, &why))
+    return ended("at the bind", why);
   if (pdu[2] == RPC_C_CN_PKT_BIND_NAK) {
+    const unsigned reason = pdu.size() >= 18 ? cntest::U16(pdu, 16) : 0u;
     char text[48];
-    snprintf(text, sizeof text, "bind refused (reason %u)", pdu.size() >= 18 ? cntest::U16(pdu, 16) : 0u);
-    return {Ending::other, text};
+    snprintf(text, sizeof text, "bind refused (reason %u)", reason);
+    return {reason == 2 ? Ending::busy : Ending::other, text};
   }
   if (pdu[2] != RPC_C_CN_PKT_BIND_ACK || pdu.size() < 20) return {Ending::other, "no bind acknowledgement"};
   c.max_frag = std::min<unsigned>(cntest::U16(pdu, 18), RPC_C_CN_LARGE_FRAG_SIZE);
@@ -194,9 +196,10 @@ Result open_connection(Conn &c, const sockaddr_in &server, unsigned source, cons
 }
 
 // The answer's stub data checked: xfer's 16 bytes, hash and status; fill's
-// bytes and status.
+// bytes and status; null's status.
 bool answer_right(const CnPlan &plan, const Bytes &request, const Bytes &stub) {
-  if (plan.upload) {
+  if (plan.op == CnOp::null_call) return stub.size() == 4 && cntest::U32(stub, 0) == rpc_s_ok;
+  if (plan.op == CnOp::upload) {
     const unsigned8 *array = request.data() + 8;
     if (stub.size() != 28 || cntest::U32(stub, 0) != 16 || cntest::U32(stub, 24) != rpc_s_ok ||
         cntest::U32(stub, 20) != proctest::fnv1a(array, plan.bytes))
@@ -215,15 +218,19 @@ bool answer_right(const CnPlan &plan, const Bytes &request, const Bytes &stub) {
 }
 
 // One call on a bound connection: the request's fragments (at the pace of
-// an uploader), then the answer (at the pace of a downloader).
+// an uploader; one fragment, empty, for a request without data), then the
+// answer (at the pace of a downloader).
 Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
   const unsigned32 id = ++c.call_id;
-  const unsigned op = plan.upload ? proctest::kXfer : proctest::kFill;
-  Pace send_pace(plan.upload ? plan.rate : 0, plan.tick_ms),
-      read_pace(plan.upload ? 0 : plan.rate, plan.tick_ms);
+  const unsigned op = plan.op == CnOp::upload     ? proctest::kXfer
+                      : plan.op == CnOp::download ? proctest::kFill
+                                                  : proctest::kNull;
+  Pace send_pace(plan.op == CnOp::upload ? plan.rate : 0, plan.tick_ms),
+      read_pace(plan.op == CnOp::download ? plan.rate : 0, plan.tick_ms);
   const size_t room = c.max_frag - 24;
   Broke why;
-  for (size_t at = 0; at < request.size();) {
+  size_t at = 0;
+  do {
     const size_t n = std::min(room, request.size() - at);
     const unsigned flags =
         (at == 0 ? RPC_C_CN_FLAGS_FIRST_FRAG : 0) | (at + n == request.size() ? RPC_C_CN_FLAGS_LAST_FRAG : 0);
@@ -237,7 +244,7 @@ Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
       return ended("while sending the request", why);
     }
     at += n;
-  }
+  } while (at < request.size());
   Bytes pdu, stub;
   for (;;) {
     if (!read_pdu(c, read_pace, pdu, &why))
@@ -256,20 +263,26 @@ Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
   }
 }
 
-void client(const sockaddr_in &server, unsigned source, const CnPlan &plan, const Bytes &request,
-            std::latch &go, std::atomic<int> &shared_fd, Tally &tally) {
+// A client beginning `offset` after the crowd.
+void client(const sockaddr_in &server, unsigned source, Clock::duration offset, const CnPlan &plan,
+            const Bytes &request, std::latch &go, std::atomic<int> &shared_fd, Tally &tally) {
   Conn c;
   c.shared = &shared_fd;
   go.arrive_and_wait();
+  auto next = Clock::now() + offset;
   for (unsigned k = 0; k < plan.calls; k++) {
+    std::this_thread::sleep_until(next);
     const auto start = Clock::now();
+    next = start + std::chrono::milliseconds(plan.gap_ms);
     Result r;
-    if (c.fd < 0) r = open_connection(c, server, source, plan);
-    if (r.detail.empty()) r = call(c, plan, request);
+    const bool bound = c.fd >= 0 || (r = open_connection(c, server, source, plan)).detail.empty();
+    if (bound) r = call(c, plan, request);
     if (g_give_up && r.ending != Ending::ok) r = {Ending::other, "not finished within the run's limit"};
     tally.add(r.ending, r.detail, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    // A call that failed on its connection ends it; a fault leaves it bound.
-    if (r.ending != Ending::ok && r.ending != Ending::busy && !r.detail.starts_with("fault")) c.close_it();
+    // A call that failed on its connection ends it, as does a refused bind;
+    // a fault leaves it bound.
+    if (!bound || (r.ending != Ending::ok && r.ending != Ending::busy && !r.detail.starts_with("fault")))
+      c.close_it();
   }
   c.close_it();
 }
@@ -277,16 +290,18 @@ void client(const sockaddr_in &server, unsigned source, const CnPlan &plan, cons
 }  // namespace
 
 void run_cn_crowd(const sockaddr_in &server, unsigned clients, const CnPlan &plan, Tally &tally) {
-  const Bytes request = plan.upload ? procattack::array_body(proctest::kXfer, plan.bytes, 16, 0x2B)
-                                    : procattack::fill_body(plan.bytes);
+  const Bytes request = plan.op == CnOp::upload     ? procattack::array_body(proctest::kXfer, plan.bytes, 16, 0x2B)
+                        : plan.op == CnOp::download ? procattack::fill_body(plan.bytes)
+                                                    : Bytes();
   std::latch go(clients);
   std::unique_ptr<std::atomic<int>[]> fds(new std::atomic<int>[clients]);
   for (unsigned i = 0; i < clients; i++) fds[i] = -1;
   std::vector<std::thread> threads;
   tally.begin();
   for (unsigned i = 0; i < clients; i++)
-    threads.emplace_back(client, std::cref(server), i, std::cref(plan), std::cref(request), std::ref(go),
-                         std::ref(fds[i]), std::ref(tally));
+    threads.emplace_back(client, std::cref(server), i,
+                         Clock::duration(std::chrono::milliseconds(uint64_t{plan.spread_ms} * i / clients)),
+                         std::cref(plan), std::cref(request), std::ref(go), std::ref(fds[i]), std::ref(tally));
   // At the run's limit, what is still out is ended under its client.
   std::atomic<bool> done{false};
   std::thread ender([&fds, &done, clients] {

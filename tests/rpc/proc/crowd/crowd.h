@@ -24,8 +24,8 @@ using Clock = std::chrono::steady_clock;
 // How a call ended, the kinds a run's verdict tells apart.
 enum class Ending {
   ok,
-  busy,          // refused with the server-too-busy fault
-  ended,         // its connection ended under it, mid-transfer
+  busy,          // refused as busy: the server-too-busy fault, or its bind refused for want of room
+  ended,         // cut off: its connection ended under it, at the bind or mid-transfer
   comm_failure,  // rpc_s_comm_failure: the server fell silent
   other,         // any other status, a wrong answer, or never finished
 };
@@ -61,16 +61,20 @@ extern std::atomic<bool> g_give_up;
 
 // A crowd of connection clients, each a thread on its own source address
 // playing the protocol by hand: it binds once, then makes its calls one
-// after another (a new connection, bound again, when the server ended the
-// last), all clients beginning together. An uploader's call is an xfer
-// whose request of `bytes` it sends at `rate` bytes a second, a tick's
-// worth every tick_ms; a downloader's is a fill asking for `bytes`,
-// whose answer it reads at `rate` (through a receive buffer of rcvbuf
-// bytes, the system's when 0). A connection on which nothing moves for
-// stall_s seconds is given up by its client.
+// after another (a new connection, bound again, when the server ended or
+// refused the last), the clients beginning one after another over
+// spread_ms (all together when 0), each call beginning gap_ms after the
+// one before began (at once when that one took longer). An uploader's
+// call is an xfer whose request of `bytes` it sends at `rate` bytes a
+// second, a tick's worth every tick_ms; a downloader's is a fill asking
+// for `bytes`, whose answer it reads at `rate` (through a receive buffer
+// of rcvbuf bytes, the system's when 0); a null client's is the null
+// operation. A connection on which nothing moves for stall_s seconds is
+// given up by its client.
+enum class CnOp { upload, download, null_call };
 struct CnPlan {
-  bool upload = true;
-  unsigned bytes = 0, calls = 1, rate = 0, tick_ms = 20, stall_s = 120;
+  CnOp op = CnOp::upload;
+  unsigned bytes = 0, calls = 1, rate = 0, tick_ms = 20, stall_s = 120, spread_ms = 0, gap_ms = 0;
   int rcvbuf = 0;
 };
 // Runs `clients` such clients against the server until each has made its

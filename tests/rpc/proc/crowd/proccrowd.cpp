@@ -4,10 +4,11 @@
 // 127.0.0.255 on into 127.0.1.x: all of 127/8 is this host's), so that the
 // server counts each as a host of its own; all starting together; each
 // making its calls one after another, at the pace it is given; every call's
-// ending counted by its kind (answered, and right; refused with the busy
-// fault; its connection ended mid-transfer; rpc_s_comm_failure; anything
-// else, a wrong answer and a call not finished within the run's limit
-// among them) and each answered call's time. It starts the server program
+// ending counted by its kind (answered, and right; refused as busy, with
+// the busy fault or a bind refused for want of room; cut off, its
+// connection ended at the bind or mid-transfer; rpc_s_comm_failure;
+// anything else, a wrong answer and a call not finished within the run's
+// limit among them) and each answered call's time. It starts the server program
 // (with --threads call threads) on the crowd's protocol, asks it every
 // 200 ms what the runtime holds for its peers (the server program's head
 // says what each count is), prints a report line every few seconds, and
@@ -24,6 +25,11 @@
 //   cn-download   the same, each call a fill asking for an answer of
 //                 --bytes, read at --rate bytes a second (a tick's worth
 //                 every --tick-ms) and checked byte by byte
+//   cn-null       the same, each call the null operation; the clients
+//                 begin one after another over --spread-ms, and each
+//                 makes its --calls calls --gap-ms apart: a crowd
+//                 connecting within a second, each client calling now and
+//                 then on its own connection
 //   dg-upload     datagram clients that are processes of the client program
 //                 (the runtime's own client, its sockets bound to the
 //                 client's address): each, once all are ready, makes xfer
@@ -48,7 +54,12 @@
 //                     262144,1048576,2097152)
 //     --calls N       cn: each client's calls; dg: how many times each
 //                     client goes through the list of sizes (cn-upload 2,
-//                     cn-download 1, dg 2)
+//                     cn-download 1, cn-null 3, dg 2)
+//     --spread-ms N   cn: the clients begin one after another over N ms
+//                     (cn-null 1000, else 0: all together)
+//     --gap-ms N      cn: each call begins N ms after the one before began,
+//                     or at once when that one took longer (cn-null 1000,
+//                     else 0)
 //     --rate B        cn: bytes a second each client sends (cn-upload,
 //                     2097152) or reads (cn-download, 1048576)
 //     --tick-ms N     cn: the pace's tick (20)
@@ -58,14 +69,16 @@
 //                     is given up by its client, the call counted as such
 //                     (120)
 //     --threads N     the server's call threads (20)
+//     --connections N cn: the connections the server serves at once (0:
+//                     its default, 512)
 //     --from ADDR     the first client's address (127.0.0.2); client i is
 //                     on the i-th address from there
 //     --limit S       every call must have ended within S seconds of the
 //                     start; what is still out then is ended and counted as
 //                     not finished (600)
 //     --allow-busy 0|1
-//                     whether calls refused with the busy fault leave the
-//                     run held (0: every call must be answered)
+//                     whether calls refused as busy leave the run held (0:
+//                     every call must be answered)
 //     --report S      seconds between report lines (5)
 //     --stop-ms N     the longest the server may take to stop once the
 //                     crowd has ended (5000)
@@ -96,6 +109,10 @@
 //     rpc_proc_crowd --crowd dg-download --clients 200 --limit 240
 //   4 clients taking five 2 MB answers each
 //     rpc_proc_crowd --crowd dg-download --clients 4 --bytes 2097152 --calls 5
+//   1,000 clients connecting within a second, three null calls each a
+//   second apart, beyond the server's 512 connections and 64 places for
+//   waiting: every call answered or refused as busy, none cut off
+//     rpc_proc_crowd --crowd cn-null --clients 1000 --allow-busy 1
 // Latency is free: a crowd larger than the server's threads waits its turn.
 //
 // At the end, a summary: the calls by ending (and the details of those not
@@ -103,8 +120,8 @@
 // when the last call ended, and the server's resident memory, threads,
 // what it held for its peers at most, and how long it took to stop.
 //
-// Exits with 0 when every call was answered right (busy faults allowed
-// when asked), every client started, and the server stopped in time; with
+// Exits with 0 when every call was answered right (refusals as busy
+// allowed when asked), every client started, and the server stopped in time; with
 // 1 otherwise; with 2 on bad arguments.
 #include <signal.h>
 #include <stdio.h>
@@ -129,7 +146,8 @@ namespace {
 struct Options {
   std::string crowd, bytes, server = PROC_SERVER, client = PROC_CLIENT, from = "127.0.0.2", binding;
   unsigned clients = 16, calls = 0, rate = 0, tick_ms = 20, rcvbuf = 0, stall_s = 120, threads = 20,
-           limit = 600, allow_busy = 0, report = 5, stop_ms = 5000;
+           limit = 600, allow_busy = 0, report = 5, stop_ms = 5000, connections = 0;
+  int spread_ms = -1, gap_ms = -1;
   std::vector<unsigned> sizes;
 };
 
@@ -138,7 +156,8 @@ bool parse(int argc, char **argv, Options *o) {
       {"--clients", &o->clients}, {"--calls", &o->calls},    {"--rate", &o->rate},
       {"--tick-ms", &o->tick_ms}, {"--rcvbuf", &o->rcvbuf},  {"--stall-s", &o->stall_s},
       {"--threads", &o->threads}, {"--limit", &o->limit},    {"--allow-busy", &o->allow_busy},
-      {"--report", &o->report},   {"--stop-ms", &o->stop_ms}};
+      {"--report", &o->report},   {"--stop-ms", &o->stop_ms},    {"--connections", &o->connections}};
+  const std::map<std::string, int *> spans = {{"--spread-ms", &o->spread_ms}, {"--gap-ms", &o->gap_ms}};
   const std::map<std::string, std::string *> texts = {{"--crowd", &o->crowd},   {"--bytes", &o->bytes},
                                                       {"--server", &o->server}, {"--client", &o->client},
                                                       {"--from", &o->from},     {"--binding", &o->binding}};
@@ -146,6 +165,8 @@ bool parse(int argc, char **argv, Options *o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (auto n = numbers.find(argv[i]); n != numbers.end())
       *n->second = static_cast<unsigned>(strtoul(argv[i + 1], nullptr, 10));
+    else if (auto m = spans.find(argv[i]); m != spans.end())
+      *m->second = static_cast<int>(std::min(strtoul(argv[i + 1], nullptr, 10), 3600000ul));
     else if (auto t = texts.find(argv[i]); t != texts.end())
       *t->second = argv[i + 1];
     else
@@ -153,12 +174,14 @@ bool parse(int argc, char **argv, Options *o) {
   }
   const std::map<std::string, std::string> default_bytes = {{"cn-upload", "2097152"},
                                                             {"cn-download", "8388608"},
+                                                            {"cn-null", "null calls"},
                                                             {"dg-upload", "65536,262144,1048576"},
                                                             {"dg-download", "262144,1048576,2097152"}};
   const auto kind = default_bytes.find(o->crowd);
   if (kind == default_bytes.end()) return false;
   if (o->bytes.empty()) o->bytes = kind->second;
-  for (const char *p = o->bytes.c_str(); *p;) {
+  const bool null_calls = o->crowd == "cn-null";
+  for (const char *p = null_calls ? "" : o->bytes.c_str(); *p;) {
     char *end = nullptr;
     const unsigned long n = strtoul(p, &end, 10);
     if (end == p || n == 0 || n > (64u << 20) || (*end && *end != ',')) return false;
@@ -166,8 +189,11 @@ bool parse(int argc, char **argv, Options *o) {
     p = *end ? end + 1 : end;
   }
   const bool cn = o->crowd.starts_with("cn-");
-  if (!o->calls) o->calls = o->crowd == "cn-download" ? 1 : 2;
+  if (!o->calls) o->calls = o->crowd == "cn-download" ? 1 : null_calls ? 3 : 2;
   if (!o->rate && cn) o->rate = o->crowd == "cn-upload" ? 2u << 20 : 1u << 20;
+  if (o->spread_ms < 0) o->spread_ms = null_calls ? 1000 : 0;
+  if (o->gap_ms < 0) o->gap_ms = null_calls ? 1000 : 0;
+  if (null_calls) o->sizes = {0};
   if (cn && o->sizes.size() != 1) return false;
   if (!procattack::g_sources.set(o->from, std::max(o->clients, 1u))) return false;
   return o->clients > 0 && o->report > 0 && o->limit > 0 && o->threads > 0 && o->stall_s > 0;
@@ -240,7 +266,8 @@ int main(int argc, char **argv) {
   if (!o.binding.empty()) {
     server.watch(o.binding, 0);
   } else if (!server.start(o.server, cn ? "ncacn_ip_tcp" : "ncadg_ip_udp",
-                           {"--threads", std::to_string(o.threads)})) {
+                           {"--threads", std::to_string(o.threads), "--max-connections",
+                            std::to_string(o.connections)})) {
     fprintf(stderr, "could not start %s\n", o.server.c_str());
     server.stop(10000);
     return 1;
@@ -273,8 +300,10 @@ int main(int argc, char **argv) {
   std::thread crowd([&] {
     if (cn) {
       CnPlan plan;
-      plan.upload = o.crowd == "cn-upload";
+      plan.op = o.crowd == "cn-upload" ? CnOp::upload : o.crowd == "cn-download" ? CnOp::download : CnOp::null_call;
       plan.bytes = o.sizes[0];
+      plan.spread_ms = static_cast<unsigned>(o.spread_ms);
+      plan.gap_ms = static_cast<unsigned>(o.gap_ms);
       plan.calls = o.calls;
       plan.rate = o.rate;
       plan.tick_ms = o.tick_ms;

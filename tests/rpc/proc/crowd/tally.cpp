@@ -12,9 +12,9 @@ const char *ending_name(Ending e) {
     case Ending::ok:
       return "answered";
     case Ending::busy:
-      return "busy fault";
+      return "refused as busy";
     case Ending::ended:
-      return "ended mid-transfer";
+      return "cut off";
     case Ending::comm_failure:
       return "comm failure";
     case Ending::other:

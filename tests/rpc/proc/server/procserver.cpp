@@ -3,8 +3,11 @@
 // ephemeral port of 127.0.0.1.
 //
 //   rpc_proc_server <protseq> [--authorize] [--fake-clock] [--threads N]
+//                   [--max-connections N]
 //
-// It serves with N call threads (20 unless --threads says otherwise).
+// It serves with N call threads (20 unless --threads says otherwise), and
+// over connections at most N connections at once (the runtime's default
+// unless --max-connections gives one other than 0).
 //
 // Its first line on stdout is the string binding of its endpoint; later
 // lines report events ("nap <ms>", "napped <cancelled>", "rundown <tag>
@@ -285,7 +288,8 @@ void commands(bool fake, bool dg) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: rpc_proc_server <protseq> [--authorize] [--fake-clock] [--threads N]\n");
+    fprintf(stderr,
+            "usage: rpc_proc_server <protseq> [--authorize] [--fake-clock] [--threads N] [--max-connections N]\n");
     return 2;
   }
   bool authorize = false, fake = false;
@@ -293,6 +297,10 @@ int main(int argc, char **argv) {
     if (strcmp(argv[i], "--authorize") == 0) authorize = true;
     if (strcmp(argv[i], "--fake-clock") == 0) fake = true;
     if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) call_threads = static_cast<unsigned32>(atoi(argv[++i]));
+    if (strcmp(argv[i], "--max-connections") == 0 && i + 1 < argc) {
+      const unsigned32 n = static_cast<unsigned32>(strtoul(argv[++i], nullptr, 10));
+      if (n) rpc_g_cn_max_server_connections = n;
+    }
   }
   if (call_threads == 0) call_threads = 1;
   // SIGTERM is taken by a thread of its own; every thread inherits the mask.
