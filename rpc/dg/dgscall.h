@@ -180,8 +180,8 @@ void rpc__dg_sct_way_answered(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b);
 void rpc__dg_sct_timer(pointer_t arg);
 /* The call's client has shown it is there (it answered the question who
- * it is, or acknowledged its answer; rpc__peer_show): its host, and the
- * host's share of the table, so marked (global mutex held). */
+ * it is; rpc__peer_show): its host, and the host's share of the table, so
+ * marked (global mutex held). */
 void rpc__dg_scall_show(rpc_dg_scall_p_t scall);
 unsigned32 rpc__dg_sct_count(void);
 /* The entries that count in the share of addr's host. */

@@ -400,6 +400,47 @@ TEST_F(DgBudgetServer, ACallWaitingForAReservationLeavesTheGlobalMutexFree) {
   EXPECT_TRUE(stopped_in_time()) << "the server's stop hangs";
 }
 
+// Every field of an acknowledgement or a fack is its sender's to choose:
+// from a forged address, one naming a call's activity and sequence (boot
+// time 0) still ends what it ends (the answer, the fragments it
+// acknowledges), but shows nothing of the host, whose calls stay queued
+// behind shown hosts'.
+TEST_F(DgBudgetServer, AnAckOrAFackFromAForgedAddressEndsWhatItEndsAndShowsNoHost) {
+  const struct {
+    const char *name;
+    const char *host;
+    uint32_t act;
+    uint8_t ptype;
+    unsigned32 freed;  // the answer's packets the packet frees
+  } cases[] = {
+      {"an acknowledgement of the answer", "127.0.9.1", 0x7e300001, RPC_C_DG_PT_ACK, 76},
+      {"a fack of its fragment 0", "127.0.9.2", 0x7e300002, RPC_C_DG_PT_FACK, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    rpc_addr_t from = host_addr(c.host);
+    from.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+    // Held here, the host's entry keeps its mark however its calls go.
+    rpc_peer_p_t host = rpc__peer_find(&from);
+    const unsigned32 before = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+    inject(with_body(request_hdr(c.act, 1, RPC_C_DG_PF_IDEMPOTENT, 1)), from);
+    ASSERT_TRUE(eventually([&] { return rpc__peer_count(host, rpc_e_peer_answer) == 1; }))
+        << "the answer was not left to the queue";
+    const unsigned32 held = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+    ASSERT_EQ(held, before + 76);
+    HdrFields h;
+    h.ptype = c.ptype;
+    h.act1 = c.act;
+    h.seq = 1;
+    h.boot = 0;
+    h.fragnum = 0;
+    inject(with_body(h), from);
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), held - c.freed);
+    EXPECT_FALSE(rpc__peer_shown(host)) << "a packet any sender could write showed its host";
+    rpc__peer_release(&host);
+  }
+}
+
 // A flood of one-packet requests for answers of 30 KiB, never
 // acknowledged, each from an address of its own (forged), with the
 // answers' budget lowered to 512 packets: as the budget fills with
