@@ -274,9 +274,10 @@ unsigned32 rpc__cthread_idle_count(void);
  *   quarter of its queue (a call beyond is refused): the rest stays for
  *   calls that can run at once.
  * - Calls of hosts that have not shown they are there (rpc__peer_shown:
- *   datagram sources that only sent requests) take at most all but a
- *   quarter of a pool's queue, and queued calls of shown hosts are taken
- *   first, so that a flood from forged addresses delays no shown host.
+ *   datagram sources that answered no question of the server's, whatever
+ *   else they sent) take at most all but a quarter of a pool's queue, and
+ *   queued calls of shown hosts are taken first, so that a flood from
+ *   forged addresses delays no shown host.
  *
  * So peers that trickle cannot take every thread: their requests take at
  * most all but a quarter of the threads, the quarter kept runs whole

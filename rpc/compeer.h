@@ -69,9 +69,11 @@ boolean32 rpc__peer_addr_full(const rpc_addr_t *addr, rpc_peer_kind_t kind);
 unsigned32 rpc__peer_limit(rpc_peer_kind_t kind);
 /* A host shows it is there when it sends what only a host receiving at
  * its address can: a connection (its handshake), an answer to a question
- * sent to it (the question's activity is the server's own, new each
- * time), an acknowledgement of an answer sent to it. A datagram's source
- * is free to forge: a host that has sent requests alone may not exist.
+ * sent to it (the question's activity is the server's own, new and random
+ * each time). A datagram's source is free to forge, and so is every field
+ * of a request, an acknowledgement or a fack (a sender writing blind
+ * names its own activity, sequence and fragments): a host that has sent
+ * only those may not exist.
  * The mark lasts as long as the entry. A null peer (no host known) counts
  * as shown. */
 void rpc__peer_show(rpc_peer_p_t peer);

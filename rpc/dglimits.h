@@ -94,10 +94,9 @@
  * (rpc_g_peer_max_activities, rpc/peerlimits.h) takes the place of that
  * host's own least recently used entry that may go; at a full table it
  * takes the place of such an entry of a host that has not shown it is
- * there (rpc__peer_shown: it has neither answered a question nor
- * acknowledged an answer) holding the most, failing that of the host
- * holding the most, when that host holds more than the new activity's
- * host, or else of its own host's. An entry may go when nothing but its calls refers to it and no
+ * there (rpc__peer_shown: it has answered no question) holding the most,
+ * failing that of the host holding the most, when that host holds more
+ * than the new activity's host, or else of its own host's. An entry may go when nothing but its calls refers to it and no
  * thread holds any of them: first one at rest or whose calls are idle
  * (cached 10 s), then one whose answer waits for its acknowledgement (up
  * to 30 s at the default time-out), once its client has all of it but

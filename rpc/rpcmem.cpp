@@ -3,9 +3,11 @@
  * debug switches 0, 20 and 21, traces what it did. */
 #include "rpc/rpcmem.h"
 
-#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "rpc/rpcdbg.h"
 
@@ -22,7 +24,15 @@ bool traced(unsigned32 type) {
 
 unsigned low32(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
+void trim_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
+
+void (*rpc_g_mem_give_back_pages)(void) = trim_heap;
 
 pointer_t rpc__mem_alloc(size_t size, unsigned32 type) {
   rpc__lock_trace(882);
@@ -60,5 +70,5 @@ void rpc__mem_free(pointer_t block, unsigned32 type) {
 }
 
 void rpc__mem_give_back(void) {
-  malloc_trim(0);
+  rpc_g_mem_give_back_pages();
 }

@@ -23,8 +23,12 @@ pointer_t rpc__mem_realloc(pointer_t block, size_t size, unsigned32 type);
 void rpc__mem_free(pointer_t block, unsigned32 type);
 /* Hands the allocator's free pages back to the system: a module that gave
  * back much memory at once calls it, so that a process's resident memory
- * falls again after a peak. */
+ * falls again after a peak. It may walk the whole heap: the caller holds
+ * none of its locks. Where the C library cannot, it does nothing. */
 void rpc__mem_give_back(void);
+/* What rpc__mem_give_back asks of the C library (glibc's trim); a test
+ * puts its own routine in its place to see when the system is asked. */
+extern void (*rpc_g_mem_give_back_pages)(void);
 
 RPC_END_DECLS
 

@@ -1,17 +1,23 @@
 /* The timer thread and its callouts. The timer mutex guards both lists, the
- * wake-up time and the stop flag. The pending list is ordered by trigger
- * time (equal triggers in the order they were set) and linked both ways,
- * with the set of its records beside it: a record leaves it at once, and a
- * new one is placed from the end (most are set a period from now, at or
- * near the end), so that a server with thousands of calls, each with its
- * timer, sets and clears them without a walk of the list each time. A
- * record's links are trusted only while the set holds it: a record never
- * set, or one in memory used for something else meanwhile, may hold
- * anything there. A record whose routine is executing sits on the running
- * list (linked one way, by next). */
+ * set of armed records, the wake-up time and the stop flag. The pending
+ * list is ordered by trigger time (equal triggers in the order they were
+ * set) and linked both ways: a record leaves it at once, and a new one is
+ * placed from the end (most are set a period from now, at or near the
+ * end), so that a server with thousands of calls, each with its timer,
+ * sets and clears them without a walk of the list each time. A record
+ * whose routine is executing sits on the running list (linked one way, by
+ * next). Beside the lists, the set of the records armed (pending, or
+ * running and not cleared): a pending record's links are trusted only
+ * while the set holds it, as a record never set, or one in memory used for
+ * something else meanwhile, may hold anything there. Only arming a record
+ * the set does not hold allocates (a place in the set); a record re-armed,
+ * moved or run keeps its place, so that the timer thread never needs
+ * memory, and a set that finds none leaves the record disarmed and says
+ * so. */
 #include "rpc/rpctimer.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_set>
 
 #include "rpc/rpcdbg.h"
@@ -34,9 +40,9 @@ struct TimerState {
 
 TimerState state;
 
-/* The records on the pending list. Never destroyed: calls may clear their
- * timers while the process exits. */
-std::unordered_set<rpc_timer_t *> &pending() {
+/* The records armed. Never destroyed: calls may clear their timers while
+ * the process exits. */
+std::unordered_set<rpc_timer_t *> &armed() {
   static auto *set = new std::unordered_set<rpc_timer_t *>;
   return *set;
 }
@@ -55,20 +61,39 @@ bool unlink_from(rpc_timer_t **list, rpc_timer_t *t, rpc_timer_t **previous) {
   return false;
 }
 
-bool remove_pending(rpc_timer_t *t) {
-  if (!pending().erase(t)) return false;
+/* Takes a record known to be pending off the pending list. Timer mutex
+ * held. */
+void unlink_pending(rpc_timer_t *t) {
   (t->prev ? t->prev->next : state.head) = t->next;
   (t->next ? t->next->prev : state.last) = t->prev;
   t->next = t->prev = nullptr;
   state.last_trigger = state.last ? state.last->trigger : 0;
+}
+
+/* Takes an armed record off the list it is on, leaving it armed; false
+ * for one not armed. Timer mutex held. */
+bool take_off(rpc_timer_t *t) {
+  if (unlink_from(&state.running, t, nullptr)) return true;
+  if (!armed().count(t)) return false;
+  unlink_pending(t);
   return true;
 }
 
-/* Inserts a record with trigger = clock + its period, after every record
- * that triggers no later. Timer mutex held. */
-void insert(rpc_timer_t *t, rpc_clock_t clock) {
+/* Arms a record the set does not hold; false, nothing changed, when no
+ * memory is to be had for its place. Timer mutex held. */
+bool arm(rpc_timer_t *t) {
+  try {
+    armed().insert(t);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+/* Places an armed record on the pending list with trigger = clock + its
+ * period, after every record that triggers no later. Timer mutex held. */
+void place(rpc_timer_t *t, rpc_clock_t clock) {
   t->trigger = clock + t->period;
-  pending().insert(t);
   rpc_timer_t *after = state.last;
   while (after && after->trigger > t->trigger) after = after->prev;
   t->prev = after;
@@ -123,7 +148,7 @@ void rpc__timer_init(void) {
   RPC_MUTEX_INIT(state.mutex);
   RPC_COND_INIT(state.cond);
   state.head = state.last = state.running = nullptr;
-  pending().clear();
+  armed().clear();
   state.last_trigger = 0;
   state.wakeup.store(0, std::memory_order_relaxed);
   rpc__clock_reset();
@@ -134,35 +159,37 @@ void rpc__timer_init(void) {
   dce_pthread_create(&state.thread, nullptr, timer_loop, nullptr);
 }
 
-void rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period) {
+boolean32 rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period) {
   RPC_MUTEX_LOCK(state.mutex);
   /* An armed timer is taken off its list first, so it is never linked
    * twice. */
-  if (!unlink_from(&state.running, timer, nullptr)) remove_pending(timer);
-  timer->proc = proc;
-  timer->parg = parg;
-  timer->period = period;
-  insert(timer, rpc__clock_stamp());
+  const bool armed_now = take_off(timer) || arm(timer);
+  if (armed_now) {
+    timer->proc = proc;
+    timer->parg = parg;
+    timer->period = period;
+    place(timer, rpc__clock_stamp());
+  }
   RPC_MUTEX_UNLOCK(state.mutex);
+  return armed_now;
 }
 
-void rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period) {
+boolean32 rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period) {
   RPC_MUTEX_LOCK(state.mutex);
   for (rpc_timer_t *t = state.running; t; t = t->next) {
     if (t == timer) {
       timer->period = period;
       RPC_MUTEX_UNLOCK(state.mutex);
-      return;
+      return TRUE;
     }
   }
   RPC_MUTEX_UNLOCK(state.mutex);
-  rpc__timer_clear(timer);
-  rpc__timer_set(timer, timer->proc, timer->parg, period);
+  return rpc__timer_set(timer, timer->proc, timer->parg, period);
 }
 
 void rpc__timer_clear(rpc_timer_t *timer) {
   RPC_MUTEX_LOCK(state.mutex);
-  if (!unlink_from(&state.running, timer, nullptr)) remove_pending(timer);
+  if (take_off(timer)) armed().erase(timer);
   RPC_MUTEX_UNLOCK(state.mutex);
 }
 
@@ -178,7 +205,7 @@ rpc_clock_t rpc__timer_callout(void) {
   rpc_clock_t clock = rpc__clock_stamp();
   while (state.head && state.head->trigger <= clock) {
     rpc_timer_t *t = state.head;
-    remove_pending(t);
+    unlink_pending(t);
     t->next = state.running;
     state.running = t;
     RPC_MUTEX_UNLOCK(state.mutex);
@@ -186,7 +213,7 @@ rpc_clock_t rpc__timer_callout(void) {
     RPC_MUTEX_LOCK(state.mutex);
     /* A record cleared (or set again) by its routine is no longer on the
      * running list and is left as it is. */
-    if (unlink_from(&state.running, t, nullptr)) insert(t, clock);
+    if (unlink_from(&state.running, t, nullptr)) place(t, clock);
   }
   return state.head ? state.head->trigger - clock : 0;
 }

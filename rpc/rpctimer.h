@@ -30,10 +30,13 @@ typedef struct rpc_timer_t {
  * thread. */
 void rpc__timer_init(void);
 /* Arms the timer: first run one period from now, then every period. Setting
- * a timer that is already armed re-arms it. */
-void rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period);
-/* Changes the period; a pending timer next runs one new period from now. */
-void rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period);
+ * a timer that is already armed re-arms it, and always succeeds. FALSE
+ * when no memory is to be had for arming a disarmed timer: it stays
+ * disarmed and nothing else changes. */
+boolean32 rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period);
+/* Changes the period; a pending timer next runs one new period from now,
+ * a disarmed one is set (FALSE as rpc__timer_set says). */
+boolean32 rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period);
 /* Disarms the timer; one whose routine is running is not re-armed. */
 void rpc__timer_clear(rpc_timer_t *timer);
 /* Wakes the timer thread earlier (timer mutex held). */

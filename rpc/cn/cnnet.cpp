@@ -314,10 +314,11 @@ void ServeWaiting(pointer_t) {
   for (rpc_peer_p_t &h : released) rpc__peer_release(&h);
 }
 
+// Arms the timer that serves waiting and refused connections, unless it
+// is armed; without memory for it, the next connection to wait tries again.
 void ArmTimer() {
   if (waiting_timer_set) return;
-  waiting_timer_set = true;
-  rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1);
+  waiting_timer_set = rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1) != FALSE;
 }
 
 // Lets the connection wait for a place (global mutex held): FALSE when it

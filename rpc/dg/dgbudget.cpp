@@ -5,6 +5,8 @@
  * budget looks past the sums. */
 #include "rpc/dg/dgbudget.h"
 
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -39,11 +41,13 @@ struct Budgets {
 
 Budgets &budgets() {
   /* Never destroyed: calls may give their packets back while the process
-   * exits. */
+   * exits. Made in place, so that the first take, made short of memory,
+   * cannot fail in its making (and leave the one-time lock held). */
+  alignas(Budgets) static unsigned char place[sizeof(Budgets)];
   static Budgets *b = nullptr;
   static dce_pthread_once_t once = dce_pthread_once_init;
   dce_pthread_once(&once, [] {
-    b = new Budgets;
+    b = new (place) Budgets;
     RPC_MUTEX_INIT(b->mutex);
   });
   return *b;
@@ -70,6 +74,14 @@ rpc_dg_hold_t *first_to_go(rpc_dg_hold_t *h, rpc_clock_t now) {
   return h;
 }
 
+/* The host's record goes once it holds nothing (mutex held). */
+void forget_if_empty(Budget &k, rpc_dg_host_hold_t *host) {
+  if (host->first) return;
+  k.hosts.erase(host->peer);
+  rpc__peer_release(&host->peer);
+  delete host;
+}
+
 /* Takes the hold off its host's list and its packets off the budget; the
  * host goes with its last hold (mutex held). */
 void unlist(Budget &k, rpc_dg_hold_t *hold) {
@@ -82,10 +94,23 @@ void unlist(Budget &k, rpc_dg_hold_t *hold) {
   host->pkts -= hold->pkts;
   k.held -= hold->pkts;
   hold->pkts = 0;
-  if (host->first) return;
-  k.hosts.erase(host->peer);
-  rpc__peer_release(&host->peer);
-  delete host;
+  forget_if_empty(k, host);
+}
+
+/* The record of the host of peer's holds of the kind, made (holding
+ * nothing) if need be; null when no memory is to be had for it (mutex
+ * held). */
+rpc_dg_host_hold_t *host_hold(Budget &k, rpc_peer_p_t peer) {
+  const auto it = k.hosts.find(peer);
+  if (it != k.hosts.end()) return it->second;
+  try {
+    auto host = std::make_unique<rpc_dg_host_hold_t>();
+    k.hosts.emplace(peer, host.get());
+    host->peer = rpc__peer_reference(peer);
+    return host.release();
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
 }
 
 /* Chooses the holds that make room for n more packets of the host `mine`
@@ -162,19 +187,16 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
   std::vector<rpc_dg_hold_t *> given;
   RPC_MUTEX_LOCK(b.mutex);
   bool taken = !hold->given_up && (!hold->host || hold->kind == kind);
+  /* A host's record is made before room is: a take without memory for it
+   * is refused before any hold is given up. */
+  rpc_dg_host_hold_t *mine = taken ? (hold->host ? hold->host : host_hold(k, peer)) : nullptr;
+  taken = taken && mine;
   if (taken) {
-    rpc_dg_host_hold_t *mine = hold->host;
-    if (!mine) {
-      const auto it = k.hosts.find(peer);
-      if (it != k.hosts.end()) mine = it->second;
-    }
     const unsigned32 limit = limit_of(kind);
-    taken = n <= limit && (k.held <= limit - n || make_room(k, mine, n, k.held - (limit - n), &given));
+    /* A host holding nothing takes as one with no record. */
+    rpc_dg_host_hold_t *const taker = mine->first ? mine : nullptr;
+    taken = n <= limit && (k.held <= limit - n || make_room(k, taker, n, k.held - (limit - n), &given));
     if (taken && !hold->host) {
-      if (!mine) {
-        mine = new rpc_dg_host_hold_t{rpc__peer_reference(peer), 0, nullptr, nullptr};
-        k.hosts[peer] = mine;
-      }
       hold->kind = static_cast<unsigned8>(kind);
       hold->since = b.next_since++;
       hold->host = mine;
@@ -189,6 +211,8 @@ boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_pe
       k.held += n;
     }
   }
+  /* A record made for a take refused goes again. */
+  if (mine && !taken) forget_if_empty(k, mine);
   RPC_MUTEX_UNLOCK(b.mutex);
   drop_given(given);
   return taken;

@@ -69,8 +69,9 @@ typedef struct rpc_dg_hold_t {
 /* Counts n more packets of the kind for the hold, on the host of peer
  * when it holds nothing yet: TRUE
  * when they fit the kind's budget, made room for by the rule above if need
- * be; FALSE, counting nothing and giving nothing up, when they do not, and
- * for a hold given up or holding another kind. */
+ * be; FALSE, counting nothing and giving nothing up, when they do not, for
+ * a hold given up or holding another kind, and when no memory is to be had
+ * for the host's record. */
 boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n);
 /* Gives back n of the hold's packets (at most all of them). */
 void rpc__dg_hold_give(rpc_dg_hold_t *hold, unsigned32 n);

@@ -183,7 +183,9 @@ void own_activity(rpc_dg_ccall_p_t ccall) {
 
 /* A new call on the binding, locked, with the caller's reference; its
  * activity one kept for the binding's peer, or one of its own
- * (own_activity) with own, and for a server's question to its client. */
+ * (own_activity) with own, and for a server's question to its client.
+ * Null with a status when it cannot be set up (rpc_s_no_memory: no memory
+ * for its timer). */
 rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall, rpc_if_rep_p_t ifspec,
                              unsigned32 opnum, unsigned32 options, unsigned32 *status, bool own = false) {
   rpc_dg_sock_pool_elt_p_t sp = nullptr;
@@ -246,22 +248,24 @@ rpc_dg_ccall_p_t ccall_alloc(rpc_dg_binding_client_p_t h, rpc_dg_scall_p_t scall
     if (st == rpc_s_ok && size) ccall->c.xq.max_snd_tsdu = size;
   }
   ccall_setup(ccall, ifspec, opnum, options, status);
-  if (*status != rpc_s_ok) {
-    if (scall) {
-      /* the pair goes again */
-      scall->cbk_ccall = nullptr;
-      scall->c.refcnt--;
-      ccall->cbk_scall = nullptr;
-    } else {
-      rpc__dg_cct_release(ccall);
-    }
-    ccall->c.refcnt = 0;
-    rpc__dg_ccall_free(ccall);
-    return nullptr;
+  /* Without its timer a call would never send again, time out or go: one
+   * no memory can be had for fails at once. */
+  if (*status == rpc_s_ok) {
+    rpc__dg_call_reference(&ccall->c); /* the timer's */
+    if (rpc__timer_set(&ccall->c.timer, rpc__dg_ccall_timer, ccall, rpc__dg_scaled_seconds(1))) return ccall;
+    *status = rpc_s_no_memory;
   }
-  rpc__dg_call_reference(&ccall->c); /* the timer's */
-  rpc__timer_set(&ccall->c.timer, rpc__dg_ccall_timer, ccall, rpc__dg_scaled_seconds(1));
-  return ccall;
+  if (scall) {
+    /* the pair goes again */
+    scall->cbk_ccall = nullptr;
+    scall->c.refcnt--;
+    ccall->cbk_scall = nullptr;
+  } else {
+    rpc__dg_cct_release(ccall);
+  }
+  ccall->c.refcnt = 0;
+  rpc__dg_ccall_free(ccall);
+  return nullptr;
 }
 
 /* Takes the binding's cached call for a new call (its cache reference
@@ -860,6 +864,7 @@ rpc_dg_scall_p_t rpc__dg_ccall_lsct_new_call(rpc_dg_ccall_p_t ccall, rpc_dg_sock
     rpc__dg_scall_reinit(scall, sp, rqe);
   } else {
     scall = rpc__dg_scall_cbk_alloc(ccall, sp, rqe);
+    if (!scall) return nullptr;
   }
   ccall->c.high_seq = s;
   return scall;

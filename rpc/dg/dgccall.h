@@ -117,8 +117,8 @@ void rpc__dg_ccall_xmit_ping(rpc_dg_ccall_p_t ccall);
  * client call locked; never for a callback call): the callback server
  * call of the call's current callback sequence, locked, or null; a
  * server call for a new callback request, locked (null when the request
- * is older than the callbacks already run, which the request handler
- * drops). */
+ * is older than the callbacks already run, or no memory is to be had for
+ * the call's timer: the request handler drops it). */
 struct rpc_dg_scall_t *rpc__dg_ccall_lsct_inq_scall(rpc_dg_ccall_p_t ccall);
 struct rpc_dg_scall_t *rpc__dg_ccall_lsct_new_call(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,
                                                    rpc_dg_recvq_elt_p_t rqe);

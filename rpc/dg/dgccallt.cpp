@@ -29,6 +29,9 @@ struct ConnTable {
   unsigned32 num_entries = 0;
   unsigned32 gc_count = 0; /* the generation: one more per entry freed */
   rpc_timer_t timer = {};
+  /* Its timer is armed: one set without memory is set again with the next
+   * entry. */
+  bool timer_armed = false;
   rpc_clock_t last_scan = 0;
   unsigned32 scanned = 0;
   unsigned32 freed = 0;
@@ -94,8 +97,10 @@ rpc_dg_cct_elt_p_t cct_new_entry(struct rpc_auth_info_t *auth_info, rpc_addr_p_t
     b.head = e;
   b.tail = e;
   e->refcnt = 1;
-  if (cct().num_entries++ == 0)
-    rpc__timer_set(&cct().timer, cct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_CCT_SCAN_PERIOD));
+  cct().num_entries++;
+  if (!cct().timer_armed)
+    cct().timer_armed =
+        rpc__timer_set(&cct().timer, cct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_CCT_SCAN_PERIOD)) != FALSE;
   return e;
 }
 
@@ -141,6 +146,7 @@ void cct_timer(pointer_t) {
   if (t.num_entries == 0) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(cct_timer) removing CCT monitor from timer queue\n"));
     rpc__timer_clear(&t.timer);
+    t.timer_armed = false;
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
@@ -238,5 +244,6 @@ void rpc__dg_cct_fork_handler(unsigned32 stage) {
   if (stage != 3) return;
   cct().num_entries = 0;
   cct().gc_count = 0;
+  cct().timer_armed = false;
   for (CctBucket &b : cct().buckets) b.head = b.tail = nullptr;
 }

@@ -156,36 +156,64 @@ constexpr unsigned32 kKeptFree = 256;
  * allocator's free pages back to the system for. */
 constexpr unsigned32 kGiveBackPages = 1024;
 
+/* Blocks off the free list on their way back to the allocator. Declared
+ * before the pool lock is taken, it frees them as it goes, after the lock
+ * is let go, and asks the system for the pages once they are many: the
+ * asking may walk the whole heap, and the listener takes the pool lock for
+ * every packet. */
+class GivenBack {
+ public:
+  GivenBack() = default;
+  GivenBack(const GivenBack &) = delete;
+  GivenBack &operator=(const GivenBack &) = delete;
+  ~GivenBack() {
+    while (blocks) {
+      rpc_dg_pkt_pool_elt_p_t b = blocks;
+      blocks = b->u.next;
+      rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
+    }
+    if (count >= kGiveBackPages) rpc__mem_give_back();
+  }
+  void add(rpc_dg_pkt_pool_elt_p_t b) {
+    b->u.next = blocks;
+    blocks = b;
+    count++;
+  }
+
+ private:
+  rpc_dg_pkt_pool_elt_p_t blocks = nullptr;
+  unsigned32 count = 0;
+};
+
 /* Once what is in use falls to an eighth of the free list, the blocks a
  * peak made beyond twice what is in use (and what the list always keeps)
  * go back to the allocator, counted as blocks the pool may make again: a
  * flood's packets do not stay the server's once it ended, and a pool whose
  * use swings within a factor of eight keeps its blocks. Pool lock held;
- * the blocks given back. */
-unsigned32 trim_free_list() {
+ * the blocks go to `back`. */
+void trim_free_list(GivenBack *back) {
   const unsigned32 made = pool().max_pkt_count - pool().pkt_count;
   const unsigned32 in_use = made - pool().free_count;
-  if (pool().free_count <= kKeptFree || pool().free_count / 8 < in_use) return 0;
+  if (pool().free_count <= kKeptFree || pool().free_count / 8 < in_use) return;
   const unsigned32 keep = 2 * in_use > kKeptFree ? 2 * in_use : kKeptFree;
   unsigned32 n = 0;
   while (pool().free_count > keep) {
     rpc_dg_pkt_pool_elt_p_t b = pop_free();
     if (!b) break;
     pool().pkt_count++;
-    rpc__mem_free(b, RPC_C_MEM_DG_PKT_POOL_ELT);
+    back->add(b);
     n++;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 2, ("(trim_free_list) %lu blocks given back, %lu in use\n",
                                            (unsigned long)n, (unsigned long)in_use));
-  return n;
 }
 
-/* Pool lock held. */
-void pkt_free(rpc_dg_pkt_pool_elt_p_t b, rpc_dg_call_p_t call) {
+/* Pool lock held; what goes back to the allocator goes to `back`. */
+void pkt_free(rpc_dg_pkt_pool_elt_p_t b, rpc_dg_call_p_t call, GivenBack *back) {
   if (!b) RPC_FATAL("pkt != NULL");
   if (b->is_on_free_list) return;
   push_free(b);
-  if (trim_free_list() >= kGiveBackPages) rpc__mem_give_back();
+  trim_free_list(back);
   RPC_DBG_PRINTF(rpc_es_dbg_pkt_quotas, 5, ("(pkt_free) pkts %lu\n", (unsigned long)available()));
   replenish_srv_resv();
   if (rpc__dg_pkt_is_rationing()) {
@@ -308,9 +336,9 @@ rpc_dg_recvq_elt_p_t init_rqe(rpc_dg_recvq_elt_p_t rqe) {
 }
 
 /* Gives a receive element's block back (pool lock held). */
-void give_back_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call) {
+void give_back_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call, GivenBack *back) {
   if (!block_of(rqe)->is_on_free_list && pool().active_rqes > 0) pool().active_rqes--;
-  pkt_free(block_of(rqe), call);
+  pkt_free(block_of(rqe), call, back);
 }
 
 }  // namespace
@@ -385,22 +413,25 @@ rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *sta
 }
 
 void rpc__dg_pkt_free_rqe(rpc_dg_recvq_elt_p_t rqe, rpc_dg_call_p_t call) {
+  GivenBack back;
   RPC_MUTEX_LOCK(pool().pkt_mutex);
-  give_back_rqe(rqe, call);
+  give_back_rqe(rqe, call, &back);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }
 
 void rpc__dg_pkt_free_rqes(rpc_dg_recvq_elt_p_t *rqes, unsigned32 count) {
   if (count == 0) return;
+  GivenBack back;
   RPC_MUTEX_LOCK(pool().pkt_mutex);
-  for (unsigned32 i = 0; i < count; i++) give_back_rqe(rqes[i], nullptr);
+  for (unsigned32 i = 0; i < count; i++) give_back_rqe(rqes[i], nullptr, &back);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }
 
 void rpc__dg_pkt_free_xqe(rpc_dg_xmitq_elt_p_t xqe, rpc_dg_call_p_t call) {
+  GivenBack back;
   RPC_MUTEX_LOCK(pool().pkt_mutex);
   if (!block_of(xqe)->is_on_free_list && pool().active_xqes > 0) pool().active_xqes--;
-  pkt_free(block_of(xqe), call);
+  pkt_free(block_of(xqe), call, &back);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }
 

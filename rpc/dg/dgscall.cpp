@@ -239,8 +239,11 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   }
 }
 
-/* A new server call for the request, locked and set up for it, without
- * references yet. */
+/* A new server call for the request, locked and set up for it, its timer
+ * armed (the timer's reference its only one), and the transport sizes
+ * toward its peer asked of the address family. Null when no memory is to
+ * be had for its timer: a call without one would never send again, time
+ * out or go, and its client's request sent again makes a new one. */
 rpc_dg_scall_p_t scall_new(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   auto *scall = static_cast<rpc_dg_scall_p_t>(rpc__mem_alloc(sizeof(rpc_dg_scall_t), RPC_C_MEM_DG_SCALL));
   memset(scall, 0, sizeof *scall);
@@ -252,21 +255,20 @@ rpc_dg_scall_p_t scall_new(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe
   c->xq.hdr.server_boot = rpc_g_dg_server_boot_time;
   RPC_DG_CALL_LOCK(c);
   scall_reinit(scall, sp, rqe);
-  return scall;
-}
-
-/* Arms the call's timer (with a reference of its own) and asks the
- * address family for the transport sizes toward the peer. */
-void scall_start_timer(rpc_dg_scall_p_t scall, rpc_dg_recvq_elt_p_t rqe) {
-  rpc_dg_call_p_t c = &scall->c;
+  if (!rpc__timer_set(&c->timer, rpc__dg_scall_timer, scall, rpc__dg_scaled_seconds(1))) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(scall_new) no memory for the call's timer; Dropped\n"));
+    rpc__dg_scall_free(scall);
+    return nullptr;
+  }
   rpc__dg_call_reference(c); /* the timer's */
-  rpc__timer_set(&c->timer, rpc__dg_scall_timer, scall, rpc__dg_scaled_seconds(1));
   unsigned32 size = 0, st;
   rpc__naf_inq_max_tsdu(rqe->from.a.rpc_protseq_id, &size, &st);
   if (st == rpc_s_ok && size) c->xq.max_rcv_tsdu = size;
-  if (!c->addr) return;
-  rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
-  if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+  if (c->addr) {
+    rpc__naf_inq_max_path_tpdu(c->addr, &size, &st);
+    if (st == rpc_s_ok && size) c->xq.max_snd_tsdu = size;
+  }
+  return scall;
 }
 
 /* Can the packet's sender be a call's peer? A sender address the address
@@ -498,11 +500,12 @@ void scte_give_up(rpc_dg_sct_elt_p_t e) {
 
 rpc_dg_scall_p_t rpc__dg_scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_scall_p_t scall = scall_new(sp, rqe);
+  if (!scall) return nullptr;
   rpc_dg_call_p_t c = &scall->c;
   c->actid_hash = rpc__dg_uuid_hash(&scte->actid);
   rpc__dg_sct_reference(scte);
   scall->scte = scte;
-  c->refcnt = 1; /* the entry's link */
+  rpc__dg_call_reference(c); /* the entry's link */
   if (rqe->hdrp->flags & RPC_C_DG_PF_MAYBE) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_scall_alloc) putting call on maybe chain\n"));
     c->next = reinterpret_cast<rpc_dg_call_p_t>(scte->maybe_chain);
@@ -516,7 +519,6 @@ rpc_dg_scall_p_t rpc__dg_scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_e
   c->key_info = scte->key_info;
   if (c->key_info) rpc__key_info_reference(c->key_info);
   c->auth_epv = scte->auth_epv;
-  scall_start_timer(scall, rqe);
   return scall;
 }
 
@@ -656,10 +658,12 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, u
   e->timestamp = rpc__clock_stamp();
   e->next = sct().buckets[bucket];
   sct().buckets[bucket] = e;
-  if (++sct().count == 1 && !sct().timer_running) {
-    sct().timer_running = true;
-    rpc__timer_set(&sct().timer, rpc__dg_sct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_SCT_SCAN_PERIOD));
-  }
+  /* A timer set without memory is set again with the next entry. */
+  ++sct().count;
+  if (!sct().timer_running)
+    sct().timer_running =
+        rpc__timer_set(&sct().timer, rpc__dg_sct_timer, nullptr, rpc__dg_scaled_seconds(RPC_C_DG_SCT_SCAN_PERIOD)) !=
+        FALSE;
   rpc__dg_sct_reference(e);
   return e;
 }
@@ -734,6 +738,7 @@ rpc_dg_scall_p_t rpc__dg_sct_new_call(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_
       return nullptr;
     }
     scall = rpc__dg_scall_alloc(scte, sp, rqe);
+    if (!scall) return nullptr;
   }
   if (!maybe || RPC_DG_SEQ_IS_LT(scte->high_seq, s)) scte->high_seq = s;
   host_touch(scte);
@@ -1093,17 +1098,17 @@ void rpc__dg_scall_timer(pointer_t arg) {
 rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(rpc_dg_ccall_p_t ccall, rpc_dg_sock_pool_elt_p_t sp,
                                          rpc_dg_recvq_elt_p_t rqe) {
   rpc_dg_scall_p_t scall = scall_new(sp, rqe);
+  if (!scall) return nullptr;
   rpc_dg_call_p_t c = &scall->c;
   c->actid_hash = ccall->c.actid_hash;
   /* The pair, a reference each way. */
   scall->cbk_ccall = ccall;
   rpc__dg_call_reference(&ccall->c);
   ccall->cbk_scall = scall;
-  c->refcnt = 1;
+  rpc__dg_call_reference(c);
   c->xq.hdr.actuid = ccall->c.xq.hdr.actuid;
   c->xq.hdr.ahint = 0xFFFF;
   c->is_cbk = 1;
-  scall_start_timer(scall, rqe);
   return scall;
 }
 

@@ -170,8 +170,8 @@ void rpc__dg_sct_way_answered(rpc_dg_sct_elt_p_t scte, unsigned32 seq);
 void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b);
 void rpc__dg_sct_timer(pointer_t arg);
 /* The call's client has shown it is there (it answered the question who
- * it is, or acknowledged its answer; rpc__peer_show): its host, and the
- * host's share of the table, so marked (global mutex held). */
+ * it is; rpc__peer_show): its host, and the host's share of the table, so
+ * marked (global mutex held). */
 void rpc__dg_scall_show(rpc_dg_scall_p_t scall);
 unsigned32 rpc__dg_sct_count(void);
 /* The entries that count in the share of addr's host. */
@@ -184,11 +184,13 @@ void rpc__dg_sct_fork_handler(unsigned32 stage);
 /* ---- Server calls ---- */
 /* A server call for a callback request on a client socket, paired with
  * the client call it calls back (a reference each way); locked, with the
- * pair's and the timer's references. */
+ * pair's and the timer's references. Null when no memory is to be had for
+ * its timer. */
 rpc_dg_scall_p_t rpc__dg_scall_cbk_alloc(struct rpc_dg_ccall_t *ccall, rpc_dg_sock_pool_elt_p_t sp,
                                          rpc_dg_recvq_elt_p_t rqe);
 /* A new server call for the entry's activity from its first packet:
- * locked, with two references (the entry's link and the timer). */
+ * locked, with two references (the entry's link and the timer). Null when
+ * no memory is to be had for its timer. */
 rpc_dg_scall_p_t rpc__dg_scall_alloc(rpc_dg_sct_elt_p_t scte, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);
 /* Prepares a cached call (locked) for a new request. */
 void rpc__dg_scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe);

@@ -654,7 +654,8 @@ boolean32 rpc__dg_do_ack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe, 
   } else if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
     if (scall->c.state == rpc_e_dg_cs_final) {
       RPC_DBG_PRINTF(rpc_es_dbg_general, 3, ("(rpc__dg_do_ack) got ack\n"));
-      if (rpc__peer_names(scall->c.c.peer, &rqe->from.a)) rpc__dg_scall_show(scall);
+      /* It ends the answer, and shows nothing of its host: every field of
+       * it is its sender's own (rpc__peer_show). */
       rpc__dg_answer_done(scall);
       rpc__dg_xmitq_free(&scall->c.xq, &scall->c);
       rpc__dg_call_set_state(&scall->c, rpc_e_dg_cs_idle);

@@ -157,9 +157,9 @@ boolean32 answer_rest(rpc_dg_call_p_t call) {
 void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
   if (!rpc__dg_call_is_scall(call) || call->is_cbk) return;
   rpc_dg_scall_p_t scall = as_scall(call);
+  /* A fack moves the answer on, and shows nothing of its host: a sender
+   * writing blind can name the activity, sequence and fragments. */
   rpc__dg_answer_freed(scall, n);
-  /* Its client acknowledged what was sent to it: its host is there. */
-  if (n > 0) rpc__dg_scall_show(scall);
   if (!rpc__peer_pace_moved(&call->c.pace, bytes, rpc__clock_stamp())) return;
   if (scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS))
     (void)rpc__cthread_call_progress(&call->c);

@@ -13,6 +13,7 @@
 #include "rpc/comprot.h"
 #include "rpc/rpctimer.h"
 #include "rpc_test.h"
+#include "tests/rpc/failing_new.h"
 
 namespace {
 
@@ -178,6 +179,38 @@ TEST_F(Timers, SettingAnArmedTimerRearmsIt) {
   to_tick(41);
   EXPECT_TRUE(asleep_until(41 + 500));
   EXPECT_EQ(r.runs.load(), 1);  // linked once, cleared once
+}
+
+// A timer no memory can be had for is left disarmed, with the timer lock
+// free: whichever of its allocations fails, the set says so, other timers
+// are set and run on, and once memory comes back the same record arms and
+// runs.
+TEST_F(Timers, ATimerSetWithoutMemoryIsLeftDisarmedAndTheOthersRunOn) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  start();
+  Record steady, r;
+  rpc__timer_set(&steady.timer, note_run, &steady, 10);
+  for (long n = 0; n < 100; n++) {
+    SCOPED_TRACE(n);
+    boolean32 armed = FALSE;
+    const failing_new::Run run =
+        failing_new::run_failing_from(n, [&] { armed = rpc__timer_set(&r.timer, note_run, &r, 10); });
+    EXPECT_FALSE(run.escaped) << "the allocation's failure came out of the set";
+    EXPECT_TRUE(failing_new::another_thread_gets_through([] {
+      Record other;
+      rpc__timer_set(&other.timer, note_run, &other, 10);
+      rpc__timer_clear(&other.timer);
+    })) << "the timer lock was left held";
+    if (run.escaped) return;
+    EXPECT_EQ(armed, run.failed ? FALSE : TRUE);
+    if (!run.failed) break;
+  }
+  to_tick(11);
+  ASSERT_TRUE(asleep_until(21));
+  EXPECT_EQ(steady.runs.load(), 1);
+  EXPECT_EQ(r.runs.load(), 1);
+  rpc__timer_clear(&steady.timer);
+  rpc__timer_clear(&r.timer);
 }
 
 TEST_F(Timers, IdleThreadWakesEvery500TicksWithTheDefaultFactor) {

@@ -26,6 +26,7 @@
 #include "rpc/rpcmutex.h"
 #include "tests/rpc/dg/dgtest.h"
 #include "tests/rpc/dg/dgloop.h"
+#include "tests/rpc/failing_new.h"
 #include "tests/rpc/rpc_test.h"
 
 namespace dgbudget_test {
@@ -258,6 +259,31 @@ TEST_F(DgBudget, AHoldGivenUpIsDroppedUnderItsLockAndABusyOneIsPassedOver) {
   rpc__dg_hold_end(&taker);
 }
 
+// A take no memory can be had for (its host's first hold) is refused,
+// with the budgets' lock free: whichever of its allocations fails, it
+// counts nothing; once memory comes back the same take fits.
+TEST_F(DgBudget, ATakeWithoutMemoryIsRefusedAndLeavesTheBudgetsFree) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  rpc_dg_hold_t other{}, taker{};
+  hold(&other, {'A', 16, 'S'});
+  for (long n = 0; n < 100; n++) {
+    SCOPED_TRACE(n);
+    boolean32 taken = FALSE;
+    const failing_new::Run run = failing_new::run_failing_from(
+        n, [&] { taken = rpc__dg_hold_take(&taker, rpc_e_dg_held_gathered, peer('Q'), 8); });
+    EXPECT_FALSE(run.escaped) << "the allocation's failure came out of the take";
+    EXPECT_TRUE(failing_new::another_thread_gets_through([] { (void)rpc__dg_pkt_held(rpc_e_dg_held_gathered); }))
+        << "the budgets' lock was left held";
+    if (run.escaped) return;
+    EXPECT_EQ(taken, run.failed ? FALSE : TRUE);
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), run.failed ? 16u : 24u);
+    if (!run.failed) break;
+  }
+  rpc__dg_hold_end(&taker);
+  rpc__dg_hold_end(&other);
+  EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 0u);
+}
+
 // A server under the fake clock whose stubs answer 4 bytes (operation 0)
 // or 30 KiB (operation 1, 76 fragments at the size a server starts with),
 // and requests sent to it from raw sockets or as from forged addresses.
@@ -325,6 +351,16 @@ class DgBudgetServer : public DgLoop {
     rpc__cthread_defer_wakes();
     if (rpc__dg_dispatch_pkt(sp, rqe) & 1) rpc__dg_pkt_free_rqe(rqe, nullptr);
     rpc__cthread_wake_deferred();
+  }
+  // Waits (five seconds of real time at most) for the answer to the call
+  // of the activity numbered act at `to`.
+  static bool answered(LoopSock &to, uint32_t act) {
+    return eventually(
+        [&] {
+          const std::vector<uint8_t> b = to.recv_raw();
+          return b.size() >= 80 && b[1] == RPC_C_DG_PT_RESPONSE && le32(&b[40]) == act;
+        },
+        5000);
   }
   // A normal client's call, answered within five seconds of real time with
   // the clock standing still; or, not at_once, answered at all, time going
@@ -407,6 +443,77 @@ TEST_F(DgBudgetServer, ACallWaitingForAReservationLeavesTheGlobalMutexFree) {
   }, 5000)) << "the global mutex was left locked";
   EXPECT_TRUE(served()) << "the server answers no more";
   EXPECT_TRUE(stopped_in_time()) << "the server's stop hangs";
+}
+
+// A request whose taking in runs out of memory (for its host's share of
+// the table, its call's timer) is dropped whole with every lock let go,
+// whichever of its allocations fails; sent again, it is answered. Each
+// request comes from a host new to the table, whose per-host entry is
+// held here: that table's making of one is not this row's.
+TEST_F(DgBudgetServer, ARequestTakenInWithoutMemoryIsDroppedAndAnsweredWhenSentAgain) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  bool whole = false;
+  for (uint32_t n = 0; n < 100 && !whole; n++) {
+    SCOPED_TRACE(n);
+    LoopSock client(0x7f000a01 + n, 0);
+    ASSERT_TRUE(client.bound);
+    rpc_peer_p_t host = rpc__peer_find(&client.addr);
+    const uint32_t act = 0x7e600001 + n;
+    const std::vector<uint8_t> request = with_body(request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT));
+    const failing_new::Run run = failing_new::run_failing_from(n, [&] { inject(request, client.addr); });
+    EXPECT_FALSE(run.escaped) << "the allocation's failure came out of the listener's dispatch";
+    EXPECT_TRUE(failing_new::another_thread_gets_through([] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    })) << "the global mutex was left held";
+    if (run.escaped) break;
+    inject(request, client.addr);
+    EXPECT_TRUE(answered(client, act)) << "the request sent again was not answered";
+    whole = !run.failed;
+    rpc__peer_release(&host);
+  }
+  EXPECT_TRUE(whole);
+}
+
+// Every field of an acknowledgement or a fack is its sender's to choose:
+// from a forged address, one naming a call's activity and sequence (boot
+// time 0) still ends what it ends (the answer, the fragments it
+// acknowledges), but shows nothing of the host, whose calls stay queued
+// behind shown hosts'.
+TEST_F(DgBudgetServer, AnAckOrAFackFromAForgedAddressEndsWhatItEndsAndShowsNoHost) {
+  const struct {
+    const char *name;
+    const char *host;
+    uint32_t act;
+    uint8_t ptype;
+    unsigned32 freed;  // the answer's packets the packet frees
+  } cases[] = {
+      {"an acknowledgement of the answer", "127.0.9.1", 0x7e300001, RPC_C_DG_PT_ACK, 76},
+      {"a fack of its fragment 0", "127.0.9.2", 0x7e300002, RPC_C_DG_PT_FACK, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    rpc_addr_t from = host_addr(c.host);
+    from.rpc_protseq_id = RPC_C_PROTSEQ_ID_NCADG_IP_UDP;
+    // Held here, the host's entry keeps its mark however its calls go.
+    rpc_peer_p_t host = rpc__peer_find(&from);
+    const unsigned32 before = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+    inject(with_body(request_hdr(c.act, 1, RPC_C_DG_PF_IDEMPOTENT, 1)), from);
+    ASSERT_TRUE(eventually([&] { return rpc__peer_count(host, rpc_e_peer_answer) == 1; }))
+        << "the answer was not left to the queue";
+    const unsigned32 held = rpc__dg_pkt_held(rpc_e_dg_held_answers);
+    ASSERT_EQ(held, before + 76);
+    HdrFields h;
+    h.ptype = c.ptype;
+    h.act1 = c.act;
+    h.seq = 1;
+    h.boot = 0;
+    h.fragnum = 0;
+    inject(with_body(h), from);
+    EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_answers), held - c.freed);
+    EXPECT_FALSE(rpc__peer_shown(host)) << "a packet any sender could write showed its host";
+    rpc__peer_release(&host);
+  }
 }
 
 // A flood of one-packet requests for answers of 30 KiB, never

@@ -1546,8 +1546,8 @@ class DgTrickle : public DgHostile {
     g_hold = true;
     fill(call_threads);
     ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
-    // The fillers' host has shown it is there, as a client that took its
-    // answers has: its calls may fill the whole queue.
+    // The fillers' host has shown it is there, as a client that answered
+    // the server's question has: its calls may fill the whole queue.
     rpc_peer_p_t host = rpc__peer_find(&from.addr);
     rpc__peer_show(host);
     rpc__peer_release(&host);

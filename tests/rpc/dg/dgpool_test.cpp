@@ -164,6 +164,44 @@ TEST_F(DgPool, BlocksAPeakMadeGoBackOnceWhatIsInUseFalls) {
   EXPECT_EQ(pool.active_rqes, 4000u);
 }
 
+// The system is asked for the pages a peak's blocks leave free only once
+// the pool's lock is let go: the asking may walk the whole heap, while the
+// listener takes that lock for every packet. So whether the blocks come
+// back one at a time or in one batch.
+TEST_F(DgPool, TheSystemIsAskedForThePagesGivenBackWithThePoolsLockFree) {
+  static std::atomic<int> asked, under_lock;
+  asked = under_lock = 0;
+  struct Restore {
+    void (*was)(void) = rpc_g_mem_give_back_pages;
+    ~Restore() { rpc_g_mem_give_back_pages = was; }
+  } restore;
+  rpc_g_mem_give_back_pages = [] {
+    asked++;
+    bool free = false;
+    std::thread other([&] {
+      free = RPC_MUTEX_TRY_LOCK(pool.pkt_mutex) == 1;
+      if (free) RPC_MUTEX_UNLOCK(pool.pkt_mutex);
+    });
+    other.join();
+    if (!free) under_lock++;
+  };
+  rpc__dg_pkt_pool_init();
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "in one batch" : "one at a time");
+    asked = under_lock = 0;
+    take_rqes(4000);
+    if (batch) {
+      rpc__dg_pkt_free_rqes(rqes.data(), static_cast<unsigned32>(rqes.size()));
+    } else {
+      for (rpc_dg_recvq_elt_p_t r : rqes) rpc__dg_pkt_free_rqe(r, nullptr);
+    }
+    rqes.clear();
+    EXPECT_EQ(pool.free_count, 256u);
+    EXPECT_GT(asked.load(), 0) << "the pool gave its peak's blocks back without asking for the pages";
+    EXPECT_EQ(under_lock.load(), 0) << "the system was asked with the pool's lock held";
+  }
+}
+
 TEST_F(DgPool, OneAboveTheReservationsOnlyServersGetOne) {
   small_pool("18.5");
   take_rqes(4);

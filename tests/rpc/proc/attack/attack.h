@@ -59,7 +59,7 @@ struct Counters {
       way_nocalls{0}, alter_contexts{0}, ctx_reconnects{0}, unacked{0}, unacked_answers{0}, unread_asks{0},
       unread_reconnects{0}, unread_kib{0}, way_rate{0}, way_rate_questions{0}, fill{0}, fill_answers{0},
       half_requests{0}, half_fragments{0}, half_questions{0}, idle_binds{0}, idle_bound{0}, idle_refused{0},
-      idle_closed{0}, idle_shutdowns{0}, flood{0}, new_activities{0}, way_true{0}, way_true_questions{0},
+      idle_closed{0}, idle_shutdowns{0}, flood{0}, flood_acks{0}, new_activities{0}, way_true{0}, way_true_questions{0},
       way_lies{0}, way_lies_questions{0};
   // Idle connections bound now (not a count of the run).
   std::atomic<int> idle_open{0};
@@ -188,8 +188,8 @@ void attack_cn_idle(const sockaddr_in &server, unsigned count);
 // A raw socket that writes its own IP headers, or -1 (not root, no
 // CAP_NET_RAW): the floods below send through it from any source.
 int raw_ip_socket();
-void attack_dg_flood(int raw, const sockaddr_in &server, unsigned per_second, unsigned bytes);
-void attack_new_activities(int raw, const sockaddr_in &server, unsigned per_second);
+void attack_dg_flood(int raw, const sockaddr_in &server, unsigned per_second, unsigned bytes, bool ack);
+void attack_new_activities(int raw, const sockaddr_in &server, unsigned per_second, bool ack);
 void attack_way_answered(const sockaddr_in &server, unsigned per_second, bool lies);
 
 // ---- Probes of a server's answers ----

@@ -46,23 +46,45 @@ bool send_forged(int raw, const sockaddr_in &from, const sockaddr_in &to,
   return sendto(raw, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) > 0;
 }
 
+// How long after its request the forger acknowledges it blind: time
+// enough for the server to have sent the answer, as a client that took it
+// would.
+constexpr auto kBlindAckAfter = std::chrono::milliseconds(200);
+
 // Sends per_second requests a second until the run ends, the n-th made by
-// `request` from activity act_base + n, from source n (its port one of a
-// range, as many client processes of one host would use).
+// `make` (of type RPC_C_DG_PT_REQUEST) from activity act_base + n, from
+// source n (its port one of a range, as many client processes of one host
+// would use); with `ack`, each followed kBlindAckAfter later by an ack of
+// it (`make` of type RPC_C_DG_PT_ACK) from its source.
 template <typename Make>
 void forged_at_rate(int raw, const sockaddr_in &server, unsigned per_second, uint32_t act_base,
-                    std::atomic<unsigned> &sent_count, Make request) {
+                    std::atomic<unsigned> &sent_count, bool ack, Make make) {
   const auto start = Clock::now();
-  uint32_t sent = 0;
+  const auto due = [&](uint32_t n) { return start + std::chrono::microseconds(1000000ll * n / per_second); };
+  const auto source = [](uint32_t n) {
+    sockaddr_in from = g_sources.at(n);
+    from.sin_port = htons(static_cast<uint16_t>(20000 + (n / g_sources.spread) % 40000));
+    return from;
+  };
+  uint32_t sent = 0, acked = 0;
   while (!g_stop) {
-    while (!g_stop && Clock::now() >= start + std::chrono::microseconds(1000000ll * sent / per_second)) {
-      sockaddr_in from = g_sources.at(sent);
-      from.sin_port = htons(static_cast<uint16_t>(20000 + (sent / g_sources.spread) % 40000));
-      if (send_forged(raw, from, server, request(act_base + sent))) sent_count++;
+    while (!g_stop && Clock::now() >= due(sent)) {
+      if (send_forged(raw, source(sent), server, make(act_base + sent, RPC_C_DG_PT_REQUEST))) sent_count++;
       sent++;
+    }
+    while (ack && !g_stop && acked < sent && Clock::now() >= due(acked) + kBlindAckAfter) {
+      if (send_forged(raw, source(acked), server, make(act_base + acked, RPC_C_DG_PT_ACK))) g_sent.flood_acks++;
+      acked++;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// The packet of type ptype of r's call from activity act: its request
+// with `body`, or a packet of no body.
+std::vector<uint8_t> forged_packet(DgRequest r, const Bytes &body, uint32_t act, uint8_t ptype) {
+  r.act = act;
+  return dg_packet(r, ptype, ptype == RPC_C_DG_PT_REQUEST ? body : Bytes{});
 }
 
 }  // namespace
@@ -78,33 +100,30 @@ int raw_ip_socket() {
 }
 
 // Idempotent requests for answers of `bytes` bytes (fill), never
-// acknowledged, per_second a second, each from a new activity.
-void attack_dg_flood(int raw, const sockaddr_in &server, unsigned per_second, unsigned bytes) {
+// acknowledged unless blind (`ack`), per_second a second, each from a new
+// activity.
+void attack_dg_flood(int raw, const sockaddr_in &server, unsigned per_second, unsigned bytes, bool ack) {
   DgRequest r;
   r.boot = server_boot(server);
   r.flags = RPC_C_DG_PF_IDEMPOTENT;
   r.op = proctest::kFill;
   const Bytes body = fill_body(bytes);
-  forged_at_rate(raw, server, per_second, 0x5A000000u, g_sent.flood, [&r, &body](uint32_t act) {
-    r.act = act;
-    return dg_request(r, body);
-  });
+  forged_at_rate(raw, server, per_second, 0x5A000000u, g_sent.flood, ack,
+                 [&r, &body](uint32_t act, uint8_t ptype) { return forged_packet(r, body, act, ptype); });
   close(raw);
 }
 
 // Idempotent one-packet echo requests of 16 bytes, per_second a second,
-// each from a new activity: each activity is an entry of the server's
-// table until the server lets it go.
-void attack_new_activities(int raw, const sockaddr_in &server, unsigned per_second) {
+// each from a new activity (acknowledged blind with `ack`): each activity
+// is an entry of the server's table until the server lets it go.
+void attack_new_activities(int raw, const sockaddr_in &server, unsigned per_second, bool ack) {
   DgRequest r;
   r.boot = server_boot(server);
   r.flags = RPC_C_DG_PF_IDEMPOTENT;
   r.op = proctest::kEcho;
   const Bytes body = echo_body(16, 24);
-  forged_at_rate(raw, server, per_second, 0x5B000000u, g_sent.new_activities, [&r, &body](uint32_t act) {
-    r.act = act;
-    return dg_request(r, body);
-  });
+  forged_at_rate(raw, server, per_second, 0x5B000000u, g_sent.new_activities, ack,
+                 [&r, &body](uint32_t act, uint8_t ptype) { return forged_packet(r, body, act, ptype); });
   close(raw);
 }
 

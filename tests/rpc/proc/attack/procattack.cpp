@@ -98,6 +98,11 @@
 //                       nothing listens (needs CAP_NET_RAW)
 //     --flood-bytes B   (90112: 88 KiB, beyond the 64 fragments a stub may
 //                       queue)
+//     --flood-ack 0|1   whether the floods (--dg-flood, --new-activities)
+//                       also acknowledge each of their requests blind,
+//                       200 ms after it, from its source: an ack naming
+//                       the request's activity and sequence, as a client
+//                       that took the answer would send (0)
 //     --new-activities N
 //                       N idempotent one-packet echo requests a second, each
 //                       from a new activity, through the raw socket likewise:
@@ -201,6 +206,8 @@
 //   each second, answered within 5 s):
 //     --only dg --seconds 60 --new-activities 2000 --spread 1
 //     --only dg --seconds 60 --new-activities 2000 --spread 5000
+//   each of those again with the forger acknowledging its requests blind
+//   (--flood-ack 1), for the same figures;
 //   a crowd answering its questions truthfully, one host at 100 a second,
 //   and a crowd answering them with lies:
 //     --only dg --seconds 60 --way-true 100
@@ -260,7 +267,7 @@ struct Options {
            cn_trickle = 0,
            way_silent = 0, way_nocall = 0, way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0,
            dg_fill = 0, fill_bytes = 30000, fill_every = 30, dg_half = 0, cn_idle = 0, spread = 1, slow_client = 0,
-           slow_frags = 40, slow_wait = 41, slow_naps = 20, dg_flood = 0, flood_bytes = 90112, new_activities = 0,
+           slow_frags = 40, slow_wait = 41, slow_naps = 20, dg_flood = 0, flood_bytes = 90112, flood_ack = 0, new_activities = 0,
            way_true = 0, way_lies = 0;
   unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0, stop_ms = 5000,
            rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10, pkts_per_call = 96,
@@ -311,6 +318,7 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--settle", &o->settle},
                                                      {"--dg-flood", &o->dg_flood},
                                                      {"--flood-bytes", &o->flood_bytes},
+                                                     {"--flood-ack", &o->flood_ack},
                                                      {"--new-activities", &o->new_activities},
                                                      {"--way-true", &o->way_true},
                                                      {"--way-lies", &o->way_lies},
@@ -510,7 +518,8 @@ std::string sent_line() {
       "alter-contexts %u (%u reconnects),\n"
       "    dg fill %u (answer packets %u), dg half %u (fragments %u, questions answered %u), cn idle binds %u (%u "
       "bound, %u refused, %u closed after binding, %u shut down; %d bound at the end),\n"
-      "    dg flood %u, new activities %u, questions answered truly %u (of %u requests), with lies %u (of %u)",
+      "    dg flood %u, new activities %u, their acks sent blind %u, questions answered truly %u (of %u requests), "
+      "with lies %u (of %u)",
       g_sent.port0.load(), g_sent.dg_trickle.load(), g_sent.cn_trickle.load(), g_sent.cn_reconnects.load(),
       g_sent.way_requests.load(), g_sent.way_questions.load(), g_sent.way_nocalls.load(), g_sent.way_rate.load(),
       g_sent.way_rate_questions.load(), g_sent.unacked.load(), g_sent.unacked_answers.load(), g_sent.unread_asks.load(),
@@ -518,7 +527,8 @@ std::string sent_line() {
       g_sent.ctx_reconnects.load(), g_sent.fill.load(), g_sent.fill_answers.load(), g_sent.half_requests.load(),
       g_sent.half_fragments.load(), g_sent.half_questions.load(), g_sent.idle_binds.load(), g_sent.idle_bound.load(),
       g_sent.idle_refused.load(), g_sent.idle_closed.load(), g_sent.idle_shutdowns.load(), g_sent.idle_open.load(),
-      g_sent.flood.load(), g_sent.new_activities.load(), g_sent.way_true_questions.load(), g_sent.way_true.load(),
+      g_sent.flood.load(), g_sent.new_activities.load(), g_sent.flood_acks.load(), g_sent.way_true_questions.load(),
+      g_sent.way_true.load(),
       g_sent.way_lies_questions.load(), g_sent.way_lies.load());
   return text;
 }
@@ -559,8 +569,9 @@ std::vector<std::thread> start_attacks(const Options &o, const Server *dg, const
     if (o.dg_fill) a.emplace_back(attack_dg_fill, s, o.dg_fill, o.fill_bytes, o.fill_every);
     if (o.dg_half) a.emplace_back(attack_dg_half, s, o.dg_half);
     if (o.probe_unknown && unknown) a.emplace_back(probe_unknown, s, unknown);
-    if (o.dg_flood) a.emplace_back(attack_dg_flood, raw_ip_socket(), s, o.dg_flood, o.flood_bytes);
-    if (o.new_activities) a.emplace_back(attack_new_activities, raw_ip_socket(), s, o.new_activities);
+    if (o.dg_flood) a.emplace_back(attack_dg_flood, raw_ip_socket(), s, o.dg_flood, o.flood_bytes, o.flood_ack != 0);
+    if (o.new_activities)
+      a.emplace_back(attack_new_activities, raw_ip_socket(), s, o.new_activities, o.flood_ack != 0);
     if (o.way_true) a.emplace_back(attack_way_answered, s, o.way_true, false);
     if (o.way_lies) a.emplace_back(attack_way_answered, s, o.way_lies, true);
   }
