@@ -143,6 +143,9 @@ typedef struct cthread_pool_elt_t {
   /* Calls queued because their host is at its share of the pool
    * (RPC_C_CALL_HOST_HELD): counted here alone, not in n_queued. */
   unsigned32 n_queued_held;
+  /* What its threads hold for their peers, as the pools last counted it
+   * for a choice (the runtime's own). */
+  struct rpc_cthread_tally_t *tally;
 } cthread_pool_elt_t;
 
 typedef cthread_pool_elt_p_t rpc_thread_pool_handle_t;
@@ -237,10 +240,12 @@ unsigned32 rpc__cthread_idle_count(void);
  * call holds a place, and holds it only so:
  *
  * - A call that needs a thread and finds none free takes the thread of a
- *   stalled call: that of the host holding the most stalled calls, and more
- *   than the asking call's host (its other calls, not itself), its longest
- *   stalled call first (hosts holding one each give up their oldest to a
- *   host holding none; between hosts holding as many nothing changes
+ *   stalled call, by the rule of who gives way of rpc/compeer.h, a host
+ *   holding its stalled calls: that of the host holding the most stalled
+ *   calls, and more than the asking call's host (its other calls, not
+ *   itself: the asking call takes a thread, not a stalled call), its
+ *   longest stalled call first (hosts holding one each give up their oldest
+ *   to a host holding none; between hosts holding as many nothing changes
  *   hands). The call given up ends through its protocol's slot of
  *   rpc_g_cthread_give_up_wait, and the call it was given up for waits on
  *   its thread as the heir (RPC_C_CALL_HEIR: apart from the queue, whose
