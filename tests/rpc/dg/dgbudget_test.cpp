@@ -1,7 +1,7 @@
 // The budgets of packets held for peers: while a budget has room every
 // take fits; a full one takes back only stalled holds, from the host
-// holding the most (its oldest first, then the next host holding the
-// most), never from one that would then hold no more than the taker unless
+// holding the most (its longest stalled first, then the next host holding
+// the most), never from one that would then hold no more than the taker unless
 // the taker holds none, and gives nothing up when that cannot make room.
 #include <gtest/gtest.h>
 
@@ -45,8 +45,9 @@ rpc_addr_t host_addr(const char *host) {
 }
 
 // A hold of a host before the take: its packets, and how its client
-// stands: 'S' stalled, 'M' moving (it took the minimum in its window), 'T'
-// stalled but its call's thread works on its packets (they may not go).
+// stands: 'S' stalled, 'R' stalled later than 'S', 'M' moving (it took the
+// minimum in its window), 'T' stalled but its call's thread works on its
+// packets (they may not go).
 struct Held {
   char host;
   unsigned32 pkts;
@@ -62,9 +63,9 @@ struct Case {
   std::vector<size_t> given_up;  // indices into held
 };
 
-// A hold's client stalled long ago.
-void stall(rpc_dg_hold_t *hold) {
-  rpc__peer_pace_start(&hold->pace, rpc__clock_stamp() - RPC_CLOCK_SEC(100));
+// A hold's client stalled long ago (or, recently, less long ago).
+void stall(rpc_dg_hold_t *hold, bool recently = false) {
+  rpc__peer_pace_start(&hold->pace, rpc__clock_stamp() - RPC_CLOCK_SEC(recently ? 50 : 100));
 }
 
 class DgBudget : public RpcTest {
@@ -90,7 +91,7 @@ class DgBudget : public RpcTest {
   void hold(rpc_dg_hold_t *hold, const Held &h) {
     ASSERT_TRUE(rpc__dg_hold_take(hold, rpc_e_dg_held_gathered, peer(h.host), h.pkts));
     rpc__dg_hold_may_go(hold, h.pace != 'T');
-    if (h.pace != 'M') stall(hold);
+    if (h.pace != 'M') stall(hold, h.pace == 'R');
   }
   std::vector<rpc_peer_p_t> peers;
   unsigned32 saved = 0;
@@ -102,6 +103,9 @@ TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestStalledHold) 
       {"the host holding the most gives up its oldest stalled hold",
        {{'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {0}},
+      {"the host's longest stalled hold goes first, not its oldest",
+       {{'A', 16, 'R'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
+       'Q', 16, true, {1}},
       {"a hold whose client keeps moving is never given up",
        {{'A', 16, 'M'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {1}},
