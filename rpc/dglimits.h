@@ -50,11 +50,14 @@
  *   counts against its host's rpc_g_peer_max_questions, and
  *   its answer must come in one packet (a fragment fails it). At this bound
  *   a new question takes the place of the oldest question of the host
- *   holding the most, when that host holds more than the new one's: the
+ *   holding the most, when that host holds more than the new one's would
+ *   then hold (its questions out and the new one), or the new one's holds
+ *   none: hosts holding one each give way to a host holding none, never to
+ *   each other, and a host holding two keeps them for one holding one. The
  *   question given up ends at once and its call is given up silently (its
  *   client's request sent again makes a new call; a request of several
- *   fragments already acknowledged is lost, as at the stop). When no host
- *   holds more, the new question is not asked and its call is dropped
+ *   fragments already acknowledged is lost, as at the stop). When none
+ *   gives way, the new question is not asked and its call is dropped
  *   (parked, when part of its request was acknowledged, and offered again
  *   each second) until its client sends it again.
  *

@@ -23,7 +23,8 @@
  *   host at the same moment meets the limit. No thread waits for the
  *   answers; the questions out over all hosts are bounded by
  *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
- *   most gives up its oldest question first.
+ *   most gives up its oldest question to a host that would then hold
+ *   fewer, as below.
  * - rpc_g_peer_max_activities: activities of one host's clients a
  *   datagram server keeps in its table of 1,024 at once (default 256, a
  *   quarter of it). An activity's entry, made by its first request, counts
