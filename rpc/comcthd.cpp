@@ -65,7 +65,7 @@
  * gives the queued calls the threads of calls that stalled since (five
  * times a second). A give-up is taken back while no protocol has begun to
  * end it, as the call's request comes whole (rpc__cthread_call_ready): its
- * heir goes back to wait for a thread. */
+ * heir goes back to wait for a thread of the pool it was chosen for. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
@@ -441,11 +441,11 @@ Victim find_victim(Pass &pass, cthread_pool_elt_p_t pool, rpc_call_rep_p_t call)
   return v;
 }
 
-/* The victim's call is given up for heir, which waits on the victim's
- * entry (apart from every queue) until the entry's thread, its call ended,
- * runs it: the place goes to heir and to no other call. The pass's counts
- * follow. */
-void give_up(const Victim &v, rpc_call_rep_p_t heir) {
+/* The victim's call is given up for heir, chosen for the pool `chosen`
+ * (null: the default pool), which waits on the victim's entry (apart from
+ * every queue) until the entry's thread, its call ended, runs it: the
+ * place goes to heir and to no other call. The pass's counts follow. */
+void give_up(const Victim &v, rpc_call_rep_p_t heir, cthread_pool_elt_p_t chosen) {
   cthread_elt_p_t victim = v.entry;
   rpc_call_rep_p_t call = victim->unready_call;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
@@ -462,6 +462,7 @@ void give_up(const Victim &v, rpc_call_rep_p_t heir) {
   victim->given_up = call;
   victim->given_up_ending = 0;
   victim->heir = heir;
+  victim->heir_pool = chosen;
   heir->cthread_flags |= RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR;
   heir->qelt = nullptr;
   uncount_unready(victim);
@@ -509,7 +510,7 @@ void pool_free(cthread_pool_elt_p_t pool) {
 
 /* The first call waiting for a thread of the pool, taken off its queues
  * (call-thread mutex held); null when none waits. */
-rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool);
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool, cthread_pool_elt_p_t *chosen = nullptr);
 
 /* True while a wake-up given to thread outside the call-thread mutex is not
  * done. */
@@ -765,6 +766,7 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     rpc_call_rep_p_t next = self->heir;
     bool was_taken = false;
     self->heir = nullptr;
+    self->heir_pool = nullptr;
     if (next) {
       next->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
       uncount_unready(self);
@@ -910,6 +912,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].given_up = nullptr;
     pool->ctbl[i].given_up_ending = 0;
     pool->ctbl[i].heir = nullptr;
+    pool->ctbl[i].heir_pool = nullptr;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -975,14 +978,43 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
 }
 
 cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call);
+void forget_heir_pool(cthread_pool_elt_p_t pool);
+
+/* The entry's call given up counts again as waiting on its peer, as it did
+ * before (its pace where it stood), and is no longer given up: its
+ * protocol, asking rpc__cthread_given_up, leaves it be. */
+void take_back_give_up(cthread_elt_p_t entry) {
+  rpc_call_rep_p_t call = entry->given_up;
+  entry->given_up = nullptr;
+  if (!unready(call) || entry->unready_call) return;
+  entry->unready_call = call;
+  entry->unready_peer = rpc__peer_reference(call->peer);
+  entry->pool->n_unready++;
+}
 
 bool cthread_call_dequeue(rpc_call_rep_p_t call) {
   if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
-  /* An heir waits on its entry alone: that entry's thread runs the next
-   * call from its queue instead. */
+  /* An heir waits on its entry alone. Taken out (its call cancelled or
+   * ended before it ran), the call given up for it is not given up for
+   * nothing: the give-up is taken back while no protocol has begun to end
+   * that call, else the next queued call the entry's thread may run waits
+   * on the entry in its place. */
   if (call->cthread_flags & RPC_C_CALL_HEIR) {
-    if (cthread_elt_p_t entry = find_entry_of_heir(call)) entry->heir = nullptr;
     call->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+    if (cthread_elt_p_t entry = find_entry_of_heir(call)) {
+      entry->heir = nullptr;
+      entry->heir_pool = nullptr;
+      if (entry->given_up && !entry->given_up_ending) {
+        take_back_give_up(entry);
+      } else if (entry->given_up && cts().started) {
+        cthread_pool_elt_p_t chosen = nullptr;
+        if (rpc_call_rep_p_t next = take_first_call(entry->pool, &chosen)) {
+          entry->heir = next;
+          entry->heir_pool = chosen;
+          next->cthread_flags |= RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR;
+        }
+      }
+    }
     return true;
   }
   cthread_pool_elt_p_t dflt = cts().default_pool;
@@ -1031,10 +1063,11 @@ unsigned32 unshown_calls_of(cthread_pool_elt_p_t pool) {
   return n;
 }
 
-rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool, cthread_pool_elt_p_t *chosen) {
   /* The first call a thread of the pool may run, of a shown host first:
    * calls waiting on their peers wait on while the pool's share of them is
-   * full, and a host's calls while the host is at its share. */
+   * full, and a host's calls while the host is at its share. *chosen: the
+   * pool it was queued for. */
   rpc_call_rep_p_t call = nullptr;
   Pass look;
   for (int pass = 0; pass < 2 && !call; pass++) {
@@ -1051,7 +1084,10 @@ rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
         if (fits(c)) call = c;
     }
   }
-  if (call) cthread_call_dequeue(call);
+  if (call) {
+    if (chosen) *chosen = counting_pool(call);
+    cthread_call_dequeue(call);
+  }
   return call;
 }
 
@@ -1087,7 +1123,7 @@ void give_places_to_queued(Pass &look) {
         const Victim victim = find_victim(look, pool, c);
         if (victim.entry) {
           cthread_call_dequeue(c);
-          give_up(victim, c);
+          give_up(victim, c, pool);
         }
       }
       c = next;
@@ -1104,8 +1140,8 @@ void cthread_pool_queue_call(Pass &look, cthread_pool_elt_p_t pool, rpc_call_rep
   /* A call held back by its host waits apart, as long as its host has no
    * more held than the queue is long. */
   const bool held = host_held(look, pool, call);
-  /* A call admitted before (an heir whose give-up was taken back, queued
-   * on the default pool) waits whatever the queue holds. */
+  /* A call admitted before (an heir whose give-up was taken back) waits
+   * whatever the queue holds. */
   const bool full =
       !admitted && (held ? held_calls_of(pool, call->peer) >= pool->max_queued
                          : pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
@@ -1120,7 +1156,7 @@ void cthread_pool_queue_call(Pass &look, cthread_pool_elt_p_t pool, rpc_call_rep
   }
   call->cthread_flags |= RPC_C_CALL_QUEUED | (held ? RPC_C_CALL_HOST_HELD : 0);
   rpc__list_add_tail(&cts().default_pool->call_queue, call);
-  if (reserved && held && RPC_LIST_EMPTY(pool->free_queue)) add_queue_elts(pool, 1);
+  if (reserved && (held || admitted) && RPC_LIST_EMPTY(pool->free_queue)) add_queue_elts(pool, 1);
   if (reserved) {
     cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->free_queue, cthread_queue_elt_t *);
     rpc__list_remove(&pool->free_queue, elt);
@@ -1240,6 +1276,7 @@ void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_
   }
   RPC_MUTEX_LOCK(cts().mutex);
   cthread_pool_elt_p_t p = *pool;
+  forget_heir_pool(p);
   rpc__list_remove(&cts().reserved_pools, p);
   pool_stop(p, wait_flag != 0, status);
   /* Calls the pool leaves queued wait in the default pool's queue; an idle
@@ -1405,7 +1442,7 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
       give_places_to_queued(look);
       const Victim victim = find_victim(look, selected, call);
       if (victim.entry) {
-        give_up(victim, call);
+        give_up(victim, call, pool);
         *status = rpc_s_call_queued;
         RPC_MUTEX_UNLOCK(cts().mutex);
         return;
@@ -1598,6 +1635,15 @@ cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call) {
   return find_entry([call](const cthread_elt_t &e) { return e.heir == call; });
 }
 
+/* Heirs chosen for a pool that goes wait for the default pool instead, if
+ * their give-ups are taken back (every entry is looked at). */
+void forget_heir_pool(cthread_pool_elt_p_t pool) {
+  find_entry([pool](cthread_elt_t &e) {
+    if (e.heir_pool == pool) e.heir_pool = nullptr;
+    return false;
+  });
+}
+
 /* The entry whose call was given up and not yet ended by its protocol, or
  * null. */
 cthread_elt_p_t entry_giving_up(rpc_call_rep_p_t call) {
@@ -1659,20 +1705,26 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
     } else if (cthread_elt_p_t given = entry_giving_up(call)) {
       /* Given up while its request arrived, and come whole before its
        * protocol ended it: it runs on and keeps its answer, and the call
-       * it was given up for waits for a thread again, admitted as it was
-       * (another stalled call's thread, an idle thread, or the queue). */
+       * it was given up for waits for a thread of the pool chosen for it
+       * again, admitted as it was (another stalled call's thread, an idle
+       * thread, or the queue). */
       given->given_up = nullptr;
+      cthread_pool_elt_p_t chosen = given->heir_pool ? given->heir_pool : cts().default_pool;
+      given->heir_pool = nullptr;
       if (rpc_call_rep_p_t waiting = given->heir) {
         given->heir = nullptr;
         waiting->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
         Pass look;
-        const Victim victim = find_victim(look, nullptr, waiting);
+        const Victim victim = find_victim(look, chosen, waiting);
         if (victim.entry) {
-          give_up(victim, waiting);
+          give_up(victim, waiting, chosen);
         } else {
           unsigned32 st;
-          cthread_pool_queue_call(look, cts().default_pool, waiting, &st, true);
-          if (cts().started) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
+          cthread_pool_queue_call(look, chosen, waiting, &st, true);
+          if (cts().started) {
+            n += feed_idle(chosen, woken, kFedAtOnce);
+            if (n == 0 && chosen != cts().default_pool) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
+          }
         }
       }
     }

@@ -107,8 +107,10 @@ typedef struct cthread_elt_t {
   unsigned8 given_up_ending;
   /* The call given that call's thread (RPC_C_CALL_HEIR): the entry's
    * thread runs it next, once the executor of the call given up returns;
-   * null when none. */
+   * null when none. heir_pool: the pool chosen for it, which it waits for
+   * again if the give-up is taken back (null: the default pool). */
   rpc_call_rep_p_t heir;
+  struct cthread_pool_elt_t *heir_pool;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -295,8 +297,8 @@ unsigned32 rpc__cthread_idle_count(void);
  * (or no longer). A call given up while its request arrived whose request
  * comes whole before its protocol began to end it (rpc__cthread_given_up)
  * is no longer given up: it runs its manager and keeps its answer, and the
- * call it was given up for waits for another thread, as admitted (it is
- * not refused). A protocol ending a call given up asks
+ * call it was given up for waits for another thread of the pool chosen for
+ * it, as admitted (it is not refused). A protocol ending a call given up asks
  * rpc__cthread_given_up before it says the call is ready.
  *
  * rpc__cthread_call_waits: called on the call's own thread when the call
@@ -378,7 +380,12 @@ void rpc__cthread_ender_wake(rpc_cthread_ender_t *ender);
 /* TRUE while the server listens (the pools started): FALSE from the start
  * of its stop, when what waits on a peer is to be given up. */
 boolean32 rpc__cthread_started(void);
-/* Takes a queued call off its queues; TRUE when it was queued. */
+/* Takes a queued call off its queues; TRUE when it was queued. A call
+ * waiting for the thread of a call given up for it (RPC_C_CALL_HEIR) so
+ * taken leaves no call given up for nothing: the give-up is taken back
+ * while no protocol has begun to end that call (rpc__cthread_given_up is
+ * FALSE for it from then on), else the next queued call that may run on
+ * the thread waits for it in its place. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting
  * is held back. */
