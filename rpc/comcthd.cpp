@@ -64,8 +64,11 @@
  * first, in their order, then the call handed over; a timer of the pools
  * gives the queued calls the threads of calls that stalled since (five
  * times a second). A give-up is taken back while no protocol has begun to
- * end it, as the call's request comes whole (rpc__cthread_call_ready): its
- * heir goes back to wait for a thread of the pool it was chosen for. */
+ * end it, as the call's request comes whole (rpc__cthread_call_ready: its
+ * heir goes back to wait for a thread of the pool it was chosen for), or as
+ * its heir leaves its queue (rpc__cthread_dequeue: the call counts as
+ * waiting on its peer again); once its end has begun, an heir leaving its
+ * queue leaves the thread to the next queued call that may run on it. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
