@@ -48,27 +48,34 @@
  * counts and since when), and those queued (n_queued_unready, in the pool
  * that counts the call in n_queued). Only a counted call whose peer has
  * stalled holds a place of the shares, as the call's own pace (its
- * protocol's) says; the counts are made when a choice is made, as a pace
- * stalls with time alone. No
- * thread stays idle while a call it may run waits in its pool's queue:
- * threads going idle take the first such call, and rpc__cthread_call_ready
- * hands out what a call leaving the share lets run.
+ * protocol's) says; the counts are made from the paces, as a pace stalls
+ * with time alone, once per pass of the pools (a choice, a walk of the
+ * queue: each queued call then costs a look at the counts, not a scan of
+ * the threads). No thread stays idle while a call it may run waits in its
+ * pool's queue: threads going idle take the first such call, and
+ * rpc__cthread_call_ready hands out what a call leaving the share lets
+ * run.
  *
  * With no thread free, a call waiting for one takes the thread of a
- * stalled call (the host holding the most first, its longest stalled call
- * first): the call given up leaves the count at once, its protocol ends
- * it, and the call it was given up for waits on its entry as its heir
- * (apart from the queue, which keeps its length), run next by that thread
- * when the executor returns. Queued calls come first, in their order, then
- * the call handed over; a timer of the pools gives the queued calls the
- * threads of calls that stalled since (five times a second). A give-up is taken
- * back while no protocol has begun to end it, as the call's request comes
- * whole (rpc__cthread_call_ready): its heir goes back to wait for a
- * thread. */
+ * stalled call, as the one rule of who gives way says (rpc/compeer.h: a
+ * host holds its stalled calls): the call given up leaves the count at
+ * once, its protocol ends it, and the call it was given up for waits on
+ * its entry as its heir (apart from the queue, which keeps its length),
+ * run next by that thread when the executor returns. Queued calls come
+ * first, in their order, then the call handed over; a timer of the pools
+ * gives the queued calls the threads of calls that stalled since (five
+ * times a second). A give-up is taken back while no protocol has begun to
+ * end it, as the call's request comes whole (rpc__cthread_call_ready: its
+ * heir goes back to wait for a thread of the pool it was chosen for), or as
+ * its heir leaves its queue (rpc__cthread_dequeue: the call counts as
+ * waiting on its peer again); once its end has begun, an heir leaving its
+ * queue leaves the thread to the next queued call that may run on it. */
 #include "rpc/comcthd.h"
 
 #include <atomic>
 #include <iterator>
+#include <new>
+#include <vector>
 
 #include "rpc/cominit.h"
 #include "rpc/compeer.h"
@@ -103,6 +110,8 @@ struct CthreadState {
   /* Gives the calls waiting in the queues the threads of calls that
    * stalled since (armed while the pools are started). */
   rpc_timer_t stall_timer{};
+  /* The passes of the pools over their threads so far (Pass). */
+  unsigned32 passes = 0;
 };
 CthreadState &cts() {
   static CthreadState state;
@@ -192,40 +201,144 @@ bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
 }
 
 /* When the entry's call stalls or stalled (a window and its lull after its
- * peer last moved the minimum, or after the entry took it). */
+ * peer last moved the minimum, or after the entry took it). Compared, as
+ * a difference of 32 bits, only with another entry's. */
 rpc_clock_t stalled_at(const cthread_elt_t &e) {
   return rpc__peer_pace_stalls_at(&e.unready_call->pace, e.counted_at);
 }
 
-/* Did a's call stall before b's? */
-bool stalled_before(const cthread_elt_t &a, const cthread_elt_t &b) {
-  return static_cast<signed32>(stalled_at(a) - stalled_at(b)) < 0;
+/* The routine that gives up the call's wait on its peer, or null. */
+void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
+  return call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_give_up_wait[call->protocol_id] : nullptr;
 }
 
 /* The pool's threads whose calls stalled; the threads whose calls wait on
  * the host, stalled or not, how many of those stalled, and how many wait
- * for the host to take an answer. Looked for only while some threads wait
- * on their peers: a call's way to its thread costs nothing more otherwise. */
+ * for the host to take an answer. */
 struct HostWaits {
   unsigned32 pool = 0;
   unsigned32 threads = 0;
   unsigned32 stalled = 0;
   unsigned32 answers = 0;
 };
-HostWaits waits_on(const cthread_pool_elt_t *pool, const rpc_peer_t *host) {
-  HostWaits w;
-  if (!pool->ctbl || pool->n_unready == 0) return w;
-  const rpc_clock_t now = rpc__clock_stamp();
-  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
-    const cthread_elt_t &e = pool->ctbl[i];
-    if (!e.unready_call) continue;
-    const bool stalls = stalled(e, now);
-    if (stalls) w.pool++;
-    if (!host || e.unready_peer != host) continue;
-    w.threads++;
-    if (stalls) w.stalled++;
-    if (e.unready_answer) w.answers++;
+
+}  // namespace
+
+/* What a pool's threads hold for their peers, counted in one scan of its
+ * entries for one pass of the pools (below): per host what HostWaits says;
+ * the pool's stalled calls; the threads its calls waiting on their peers
+ * hold (waiting_threads); and the stalled calls it may give up, ranked by
+ * who gives way (rpc/compeer.h: the hosts' holdings are their stalled
+ * calls). Its storage is the pool's, made as the pool starts, so that a
+ * pass under the call-thread mutex allocates nothing. */
+struct rpc_cthread_tally_t {
+  rpc_peer_ranking_t ranking;
+  std::vector<HostWaits> hosts; /* by the ranking's index of the host */
+  unsigned32 stalled = 0;
+  unsigned32 waiting = 0;
+  unsigned32 pass = 0;
+  bool ranked = false;
+};
+
+namespace {
+
+/* Room for a pool of its threads' hosts and stalled calls; false when the
+ * memory is not to be had. */
+bool tally_reserve(cthread_pool_elt_p_t pool) {
+  if (!pool->tally) pool->tally = new (std::nothrow) rpc_cthread_tally_t;
+  if (!pool->tally || !pool->tally->ranking.reserve(pool->n_cthreads, pool->n_cthreads)) return false;
+  try {
+    pool->tally->hosts.resize(pool->n_cthreads);
+  } catch (const std::bad_alloc &) {
+    return false;
   }
+  pool->tally->pass = 0;
+  return true;
+}
+
+/* One look of the pools at what their threads hold (call-thread mutex
+ * held), for one choice or one walk of the queue: a pool's threads are
+ * counted once, at the pool's first use in the pass, and the pass keeps
+ * the counts as its give-ups change them. A queued call's "may it run"
+ * and "whose thread does it take" then cost no scan of the threads. A
+ * pass ends before anything else changes what the threads hold (a call
+ * handed to a thread, a call ending). */
+class Pass {
+ public:
+  Pass() {
+    if (++cts().passes == 0) ++cts().passes;
+    id_ = cts().passes;
+  }
+  /* The pool's tally, counted; null for a pool without threads. */
+  rpc_cthread_tally_t *counted(cthread_pool_elt_p_t pool) {
+    rpc_cthread_tally_t *t = pool ? pool->tally : nullptr;
+    if (!t || !pool->ctbl) return nullptr;
+    if (t->pass != id_) count(pool, t);
+    return t;
+  }
+  /* The same, its stalled calls that may be given up ranked. */
+  rpc_cthread_tally_t *ranked(cthread_pool_elt_p_t pool) {
+    rpc_cthread_tally_t *t = counted(pool);
+    if (t && !t->ranked) rank(pool, t);
+    return t;
+  }
+
+ private:
+  void count(cthread_pool_elt_p_t pool, rpc_cthread_tally_t *t) {
+    if (!timed_) now_ = rpc__clock_stamp();
+    timed_ = true;
+    t->pass = id_;
+    t->ranked = false;
+    t->stalled = 0;
+    t->waiting = pool->n_unready;
+    t->ranking.clear();
+    for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+      const cthread_elt_t &e = pool->ctbl[i];
+      if (!e.unready_call) {
+        if (e.heir && unready(e.heir)) t->waiting++;
+        continue;
+      }
+      const bool stalls = stalled(e, now_);
+      if (stalls) t->stalled++;
+      if (!e.unready_peer) continue;
+      /* Room is reserved for a host per thread: never refused. */
+      const bool first = t->ranking.index(e.unready_peer) < 0;
+      if (!t->ranking.hold(e.unready_peer, stalls ? 1 : 0)) continue;
+      HostWaits &w = t->hosts[static_cast<size_t>(t->ranking.index(e.unready_peer))];
+      if (first) w = HostWaits{};
+      w.threads++;
+      if (stalls) w.stalled++;
+      if (e.unready_answer) w.answers++;
+    }
+  }
+  /* A call its thread runs (not one taken to run next), stalled, of a
+   * protocol that can give it up and of a known host may be given up. */
+  void rank(cthread_pool_elt_p_t pool, rpc_cthread_tally_t *t) {
+    t->ranked = true;
+    for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+      cthread_elt_t &e = pool->ctbl[i];
+      if (!stalled(e, now_) || e.unready_call != e.call_rep || e.heir || !e.unready_peer ||
+          !give_up_routine(e.unready_call))
+        continue;
+      t->ranking.add(e.unready_peer, now_ - stalled_at(e), &e, 1, i);
+    }
+    t->ranking.rank();
+  }
+  /* The clock at the pass's first count: a pass lasts while the mutex is
+   * held, and the clock stands still for it. */
+  rpc_clock_t now_ = 0;
+  bool timed_ = false;
+  unsigned32 id_ = 0;
+};
+
+/* What the host's calls hold of the pool's threads (a pass's count). */
+HostWaits waits_on(Pass &pass, cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
+  HostWaits w;
+  const rpc_cthread_tally_t *t = pool->n_unready > 0 ? pass.counted(pool) : nullptr;
+  if (!t) return w;
+  const int h = host ? t->ranking.index(host) : -1;
+  if (h >= 0) w = t->hosts[static_cast<size_t>(h)];
+  w.pool = t->stalled;
   return w;
 }
 
@@ -238,17 +351,15 @@ bool host_at_share(const cthread_pool_elt_t *pool, const HostWaits &w) {
          (w.threads >= host_thread_limit(pool) || (w.stalled > 0 && w.pool >= stalled_thread_limit(pool)));
 }
 
-/* Must the call wait because of its host (w: what the host holds)? At
- * the host's share, its further calls waiting on it do; and while any of
- * its calls there waits for its client to take an answer, all its calls
- * do (they would most likely wait on it too), until one of them ends or
- * the host is below its share again. A host whose requests trickle still has its whole
- * requests run. */
-bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call, const HostWaits &w) {
+/* Must the call wait because of its host? At the host's share, its
+ * further calls waiting on it do; and while any of its calls there waits
+ * for its client to take an answer, all its calls do (they would most
+ * likely wait on it too), until one of them ends or the host is below its
+ * share again. A host whose requests trickle still has its whole requests
+ * run. */
+bool host_held(Pass &pass, cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
+  const HostWaits w = waits_on(pass, pool, call->peer);
   return host_at_share(pool, w) && (unready(call) || w.answers > 0);
-}
-bool host_held(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
-  return host_held(pool, call, waits_on(pool, call->peer));
 }
 
 /* Calls waiting on their peers, stalled or not, take at most all but a
@@ -268,21 +379,17 @@ unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
  * call given up leaves the count at once, but its thread runs the heir
  * only once it has ended it, and another such call taking an idle thread
  * meanwhile would leave the heir to run beside it, past the share. */
-unsigned32 waiting_threads(const cthread_pool_elt_t *pool) {
-  unsigned32 n = pool->n_unready;
-  for (unsigned32 i = 0; pool->ctbl && i < pool->n_cthreads; i++) {
-    const cthread_elt_t &e = pool->ctbl[i];
-    if (!e.unready_call && e.heir && unready(e.heir)) n++;
-  }
-  return n;
+unsigned32 waiting_threads(Pass &pass, cthread_pool_elt_p_t pool) {
+  const rpc_cthread_tally_t *t = pass.counted(pool);
+  return t ? t->waiting : pool->n_unready;
 }
 
 /* May a thread of the pool run the call now? Every call, once the pool
  * stops: the stop runs the calls already queued. */
-bool may_run(const cthread_pool_elt_t *pool, rpc_call_rep_p_t call) {
+bool may_run(Pass &pass, cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
   if (!pool || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return true;
-  if (unready(call) && waiting_threads(pool) >= waiting_thread_limit(pool)) return false;
-  return !host_held(pool, call);
+  if (unready(call) && waiting_threads(pass, pool) >= waiting_thread_limit(pool)) return false;
+  return !host_held(pass, pool, call);
 }
 
 /* The entry counts the call (waiting on its peer) in its pool's share, and
@@ -304,59 +411,64 @@ void uncount_unready(cthread_elt_p_t thread) {
   thread->pool->n_unready--;
 }
 
-/* The routine that gives up the call's wait on its peer, or null. */
-void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
-  return call->protocol_id < RPC_C_PROTOCOL_ID_MAX ? rpc_g_cthread_give_up_wait[call->protocol_id] : nullptr;
+/* A stalled call chosen to give its thread up, with the pass's tally that
+ * ranked it. */
+struct Victim {
+  cthread_elt_p_t entry = nullptr;
+  rpc_cthread_tally_t *tally = nullptr;
+  int pick = -1;
+};
+
+/* The stalled call of the pool whose thread a call of the host takes, by
+ * who gives way (rpc/compeer.h), or none. The taking call holds nothing
+ * stalled and takes nothing stalled: the host holding the most stalled
+ * calls gives way when it holds more than the taker's host does, so that
+ * hosts holding as many never take places from each other. */
+Victim victim_in(Pass &pass, cthread_pool_elt_p_t pool, const rpc_peer_t *host) {
+  Victim v;
+  if (!pool || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return v;
+  rpc_cthread_tally_t *t = pass.ranked(pool);
+  if (!t) return v;
+  v.pick = t->ranking.choose(host, t->ranking.held(host), 0);
+  if (v.pick < 0) return v;
+  v.entry = static_cast<cthread_elt_p_t>(t->ranking.item(v.pick));
+  v.tally = t;
+  return v;
 }
 
-/* The entry of the pool whose stalled call a call of the host takes the
- * place of, or null: a call its thread runs (not one taken to run next),
- * of a protocol that can give it up, of the host holding the most stalled
- * calls of the pool, and more than the asking host does (its stalled
- * calls, not the asking call), so that hosts holding as many never take
- * places from each other; that host's longest stalled call. */
-cthread_elt_p_t victim_in(cthread_pool_elt_p_t pool, const rpc_peer_t *host, rpc_clock_t now) {
-  if (!pool || !pool->ctbl || pool->n_unready == 0 || (pool->flags & RPC_C_CTHREAD_POOL_STOP)) return nullptr;
-  const unsigned32 holds = waits_on(pool, host).stalled;
-  cthread_elt_p_t victim = nullptr;
-  unsigned32 victim_holds = 0;
-  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
-    cthread_elt_t &e = pool->ctbl[i];
-    if (!stalled(e, now) || e.unready_call != e.call_rep || e.heir || !e.unready_peer || e.unready_peer == host ||
-        !give_up_routine(e.unready_call))
-      continue;
-    const unsigned32 e_holds = waits_on(pool, e.unready_peer).stalled;
-    if (e_holds <= holds) continue;
-    if (!victim || e_holds > victim_holds || (e_holds == victim_holds && stalled_before(e, *victim))) {
-      victim = &e;
-      victim_holds = e_holds;
-    }
-  }
-  return victim;
+/* The stalled call whose thread the call takes, among the threads of its
+ * pool (null: the default pool) and then of the default pool, or none. A
+ * call whose host is not known takes none. */
+Victim find_victim(Pass &pass, cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
+  Victim v;
+  if (!call->peer || !cts().started) return v;
+  if (pool) v = victim_in(pass, pool, call->peer);
+  if (!v.entry && pool != cts().default_pool) v = victim_in(pass, cts().default_pool, call->peer);
+  return v;
 }
 
-/* The entry whose stalled call the call takes the place of, among the
- * threads of its pool (null: the default pool) and then of the default
- * pool, or null. A call whose host is not known takes none. */
-cthread_elt_p_t find_victim(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call) {
-  if (!call->peer || !cts().started) return nullptr;
-  const rpc_clock_t now = rpc__clock_stamp();
-  cthread_elt_p_t victim = pool ? victim_in(pool, call->peer, now) : nullptr;
-  if (!victim && pool != cts().default_pool) victim = victim_in(cts().default_pool, call->peer, now);
-  return victim;
-}
-
-/* The call of the entry is given up for heir, which waits on the entry
- * (apart from every queue) until the entry's thread, its call ended, runs
- * it: the place goes to heir and to no other call. */
-void give_up(cthread_elt_p_t victim, rpc_call_rep_p_t heir) {
+/* The victim's call is given up for heir, chosen for the pool `chosen`
+ * (null: the default pool), which waits on the victim's entry (apart from
+ * every queue) until the entry's thread, its call ended, runs it: the
+ * place goes to heir and to no other call. The pass's counts follow. */
+void give_up(const Victim &v, rpc_call_rep_p_t heir, cthread_pool_elt_p_t chosen) {
+  cthread_elt_p_t victim = v.entry;
   rpc_call_rep_p_t call = victim->unready_call;
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("(give_up) pool %x call_rep %x given up for call_rep %x\n", low32(victim->pool), low32(call),
                   low32(heir)));
+  rpc_cthread_tally_t *t = v.tally;
+  HostWaits &w = t->hosts[static_cast<size_t>(t->ranking.index(victim->unready_peer))];
+  w.threads--;
+  w.stalled--;
+  if (victim->unready_answer) w.answers--;
+  t->stalled--;
+  if (!unready(heir)) t->waiting--;
+  t->ranking.taken(v.pick);
   victim->given_up = call;
   victim->given_up_ending = 0;
   victim->heir = heir;
+  victim->heir_pool = chosen;
   heir->cthread_flags |= RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR;
   heir->qelt = nullptr;
   uncount_unready(victim);
@@ -398,12 +510,13 @@ void pool_free(cthread_pool_elt_p_t pool) {
   }
   detach_queued_calls(pool);
   free_queue_elts(&pool->free_queue);
+  delete pool->tally;
   rpc__mem_free(pool, RPC_C_MEM_CTHREAD_POOL);
 }
 
 /* The first call waiting for a thread of the pool, taken off its queues
  * (call-thread mutex held); null when none waits. */
-rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool);
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool, cthread_pool_elt_p_t *chosen = nullptr);
 
 /* True while a wake-up given to thread outside the call-thread mutex is not
  * done. */
@@ -659,6 +772,7 @@ bool serve(cthread_elt_p_t self, dce_pthread_t me, bool has_call, boolean32 queu
     rpc_call_rep_p_t next = self->heir;
     bool was_taken = false;
     self->heir = nullptr;
+    self->heir_pool = nullptr;
     if (next) {
       next->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
       uncount_unready(self);
@@ -780,6 +894,10 @@ bool cthread_create(cthread_elt_p_t thread) {
 void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status);
 
 void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
+  if (!tally_reserve(pool)) {
+    *status = rpc_s_no_memory;
+    return;
+  }
   if (pool->ctbl)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cthread_pool_start) pool %x orphaning ctbl\n", low32(pool)));
   pool->ctbl = static_cast<cthread_elt_p_t>(
@@ -800,6 +918,7 @@ void pool_start(cthread_pool_elt_p_t pool, unsigned32 *status) {
     pool->ctbl[i].given_up = nullptr;
     pool->ctbl[i].given_up_ending = 0;
     pool->ctbl[i].heir = nullptr;
+    pool->ctbl[i].heir_pool = nullptr;
     RPC_COND_INIT(pool->ctbl[i].thread_cond);
   }
   pool->flags &= ~RPC_C_CTHREAD_POOL_STOP;
@@ -865,14 +984,43 @@ void pool_stop(cthread_pool_elt_p_t pool, bool wait, unsigned32 *status) {
 }
 
 cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call);
+void forget_heir_pool(cthread_pool_elt_p_t pool);
+
+/* The entry's call given up counts again as waiting on its peer, as it did
+ * before (its pace where it stood), and is no longer given up: its
+ * protocol, asking rpc__cthread_given_up, leaves it be. */
+void take_back_give_up(cthread_elt_p_t entry) {
+  rpc_call_rep_p_t call = entry->given_up;
+  entry->given_up = nullptr;
+  if (!unready(call) || entry->unready_call) return;
+  entry->unready_call = call;
+  entry->unready_peer = rpc__peer_reference(call->peer);
+  entry->pool->n_unready++;
+}
 
 bool cthread_call_dequeue(rpc_call_rep_p_t call) {
   if (!(call->cthread_flags & RPC_C_CALL_QUEUED)) return false;
-  /* An heir waits on its entry alone: that entry's thread runs the next
-   * call from its queue instead. */
+  /* An heir waits on its entry alone. Taken out (its call cancelled or
+   * ended before it ran), the call given up for it is not given up for
+   * nothing: the give-up is taken back while no protocol has begun to end
+   * that call, else the next queued call the entry's thread may run waits
+   * on the entry in its place. */
   if (call->cthread_flags & RPC_C_CALL_HEIR) {
-    if (cthread_elt_p_t entry = find_entry_of_heir(call)) entry->heir = nullptr;
     call->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
+    if (cthread_elt_p_t entry = find_entry_of_heir(call)) {
+      entry->heir = nullptr;
+      entry->heir_pool = nullptr;
+      if (entry->given_up && !entry->given_up_ending) {
+        take_back_give_up(entry);
+      } else if (entry->given_up && cts().started) {
+        cthread_pool_elt_p_t chosen = nullptr;
+        if (rpc_call_rep_p_t next = take_first_call(entry->pool, &chosen)) {
+          entry->heir = next;
+          entry->heir_pool = chosen;
+          next->cthread_flags |= RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR;
+        }
+      }
+    }
     return true;
   }
   cthread_pool_elt_p_t dflt = cts().default_pool;
@@ -921,13 +1069,17 @@ unsigned32 unshown_calls_of(cthread_pool_elt_p_t pool) {
   return n;
 }
 
-rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
+rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool, cthread_pool_elt_p_t *chosen) {
   /* The first call a thread of the pool may run, of a shown host first:
    * calls waiting on their peers wait on while the pool's share of them is
-   * full, and a host's calls while the host is at its share. */
+   * full, and a host's calls while the host is at its share. *chosen: the
+   * pool it was queued for. */
   rpc_call_rep_p_t call = nullptr;
+  Pass look;
   for (int pass = 0; pass < 2 && !call; pass++) {
-    auto fits = [pool, pass](rpc_call_rep_p_t c) { return shown(c) == (pass == 0) && may_run(pool, c); };
+    auto fits = [pool, pass, &look](rpc_call_rep_p_t c) {
+      return shown(c) == (pass == 0) && may_run(look, pool, c);
+    };
     if (pool->flags & RPC_C_CTHREAD_POOL_QELTS) {
       for (auto *elt = RPC_LIST_FIRST(pool->call_queue, cthread_queue_elt_t *); elt && !call;
            elt = RPC_LIST_NEXT(elt, cthread_queue_elt_t *))
@@ -938,7 +1090,10 @@ rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool) {
         if (fits(c)) call = c;
     }
   }
-  if (call) cthread_call_dequeue(call);
+  if (call) {
+    if (chosen) *chosen = counting_pool(call);
+    cthread_call_dequeue(call);
+  }
   return call;
 }
 
@@ -961,19 +1116,20 @@ bool any_stalled() {
 /* Gives the calls waiting in the queues, in their order (those of shown
  * hosts first), the threads of stalled calls that may be given up for
  * them (call-thread mutex held): each call so placed waits as its victim's
- * heir. */
-void give_places_to_queued() {
+ * heir. The pass counts the threads once: each queued call costs a look
+ * at its host's counts and at the top of a ranking. */
+void give_places_to_queued(Pass &look) {
   cthread_pool_elt_p_t dflt = cts().default_pool;
   if (!cts().started || !dflt || RPC_LIST_EMPTY(dflt->call_queue) || !any_stalled()) return;
   for (int pass = 0; pass < 2; pass++) {
     for (auto *c = RPC_LIST_FIRST(dflt->call_queue, rpc_call_rep_p_t); c;) {
       auto *next = RPC_LIST_NEXT(c, rpc_call_rep_p_t);
       cthread_pool_elt_p_t pool = counting_pool(c);
-      if (shown(c) == (pass == 0) && !(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(pool, c)) {
-        if (cthread_elt_p_t victim = find_victim(pool, c)) {
+      if (shown(c) == (pass == 0) && !(c->cthread_flags & RPC_C_CALL_HOST_HELD) && !host_held(look, pool, c)) {
+        const Victim victim = find_victim(look, pool, c);
+        if (victim.entry) {
           cthread_call_dequeue(c);
-          give_up(victim, c);
-          if (!any_stalled()) return;
+          give_up(victim, c, pool);
         }
       }
       c = next;
@@ -981,7 +1137,7 @@ void give_places_to_queued() {
   }
 }
 
-void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, unsigned32 *status,
+void cthread_pool_queue_call(Pass &look, cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, unsigned32 *status,
                              bool admitted = false) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("(cthread_pool_queue_call) pool %x nbytes_queued %d call_rep  %x\n", low32(pool),
@@ -989,9 +1145,9 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   bool reserved = pool->flags & RPC_C_CTHREAD_POOL_QELTS;
   /* A call held back by its host waits apart, as long as its host has no
    * more held than the queue is long. */
-  const bool held = host_held(pool, call);
-  /* A call admitted before (an heir whose give-up was taken back, queued
-   * on the default pool) waits whatever the queue holds. */
+  const bool held = host_held(look, pool, call);
+  /* A call admitted before (an heir whose give-up was taken back) waits
+   * whatever the queue holds. */
   const bool full =
       !admitted && (held ? held_calls_of(pool, call->peer) >= pool->max_queued
                          : pool->n_queued >= pool->max_queued || (reserved && RPC_LIST_EMPTY(pool->free_queue)) ||
@@ -1006,7 +1162,7 @@ void cthread_pool_queue_call(cthread_pool_elt_p_t pool, rpc_call_rep_p_t call, u
   }
   call->cthread_flags |= RPC_C_CALL_QUEUED | (held ? RPC_C_CALL_HOST_HELD : 0);
   rpc__list_add_tail(&cts().default_pool->call_queue, call);
-  if (reserved && held && RPC_LIST_EMPTY(pool->free_queue)) add_queue_elts(pool, 1);
+  if (reserved && (held || admitted) && RPC_LIST_EMPTY(pool->free_queue)) add_queue_elts(pool, 1);
   if (reserved) {
     cthread_queue_elt_t *elt = RPC_LIST_FIRST(pool->free_queue, cthread_queue_elt_t *);
     rpc__list_remove(&pool->free_queue, elt);
@@ -1076,7 +1232,8 @@ bool all_threads_ended(cthread_pool_elt_p_t pool) {
  * threads to the calls waiting in the queues. */
 void stall_tick(pointer_t) {
   RPC_MUTEX_LOCK(cts().mutex);
-  give_places_to_queued();
+  Pass look;
+  give_places_to_queued(look);
   RPC_MUTEX_UNLOCK(cts().mutex);
 }
 
@@ -1125,6 +1282,7 @@ void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_
   }
   RPC_MUTEX_LOCK(cts().mutex);
   cthread_pool_elt_p_t p = *pool;
+  forget_heir_pool(p);
   rpc__list_remove(&cts().reserved_pools, p);
   pool_stop(p, wait_flag != 0, status);
   /* Calls the pool leaves queued wait in the default pool's queue; an idle
@@ -1251,13 +1409,14 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
       return;
     }
   }
+  Pass look;
   /* A pool thread reading after its call runs the first new call of its
    * pool itself, next: no other thread is woken for it. Not once a call
    * waits in the queue meanwhile: that one comes first. */
   cthread_elt_p_t taker = taking_for;
   if (taker && !taken_call && !taker->heir && taker->pool == (selected ? selected : cts().default_pool) &&
       !(taker->pool->flags & RPC_C_CTHREAD_POOL_STOP) && RPC_LIST_EMPTY(taker->pool->call_queue) &&
-      may_run(taker->pool, call)) {
+      may_run(look, taker->pool, call)) {
     call->cthread_flags &= ~RPC_C_CALL_QUEUED;
     call->executor_thread = taker->thread_id;
     /* Counted now: the share holds however many threads read at once. */
@@ -1277,23 +1436,25 @@ void rpc__cthread_invoke(rpc_call_rep_p_t call, uuid_t *object, uuid_t *if_uuid,
     may_hand = !offer.taken && (!cts().last_role || cts().last_role == offer.role.holder);
     cts().last_role = offer.role.holder;
   }
-  cthread_elt_p_t thread = may_run(selected, call) ? take_idle_thread(selected, may_hand) : nullptr;
-  if (!thread && may_run(cts().default_pool, call)) thread = take_idle_thread(cts().default_pool, may_hand);
+  cthread_elt_p_t thread = may_run(look, selected, call) ? take_idle_thread(selected, may_hand) : nullptr;
+  if (!thread && may_run(look, cts().default_pool, call))
+    thread = take_idle_thread(cts().default_pool, may_hand);
   if (!thread) {
     /* No thread is free: the calls waiting in the queue, then this one,
      * take the threads of stalled calls; a call that finds none waits in
      * the queue (and takes one once a call stalls). */
     cthread_pool_elt_p_t pool = selected ? selected : cts().default_pool;
-    if (!host_held(pool, call)) {
-      give_places_to_queued();
-      if (cthread_elt_p_t victim = find_victim(selected, call)) {
-        give_up(victim, call);
+    if (!host_held(look, pool, call)) {
+      give_places_to_queued(look);
+      const Victim victim = find_victim(look, selected, call);
+      if (victim.entry) {
+        give_up(victim, call, pool);
         *status = rpc_s_call_queued;
         RPC_MUTEX_UNLOCK(cts().mutex);
         return;
       }
     }
-    cthread_pool_queue_call(pool, call, status);
+    cthread_pool_queue_call(look, pool, call, status);
     if (*status == rpc_s_ok) *status = rpc_s_call_queued;
     RPC_MUTEX_UNLOCK(cts().mutex);
     return;
@@ -1480,6 +1641,15 @@ cthread_elt_p_t find_entry_of_heir(rpc_call_rep_p_t call) {
   return find_entry([call](const cthread_elt_t &e) { return e.heir == call; });
 }
 
+/* Heirs chosen for a pool that goes wait for the default pool instead, if
+ * their give-ups are taken back (every entry is looked at). */
+void forget_heir_pool(cthread_pool_elt_p_t pool) {
+  find_entry([pool](cthread_elt_t &e) {
+    if (e.heir_pool == pool) e.heir_pool = nullptr;
+    return false;
+  });
+}
+
 /* The entry whose call was given up and not yet ended by its protocol, or
  * null. */
 cthread_elt_p_t entry_giving_up(rpc_call_rep_p_t call) {
@@ -1541,18 +1711,26 @@ void rpc__cthread_call_ready(rpc_call_rep_p_t call) {
     } else if (cthread_elt_p_t given = entry_giving_up(call)) {
       /* Given up while its request arrived, and come whole before its
        * protocol ended it: it runs on and keeps its answer, and the call
-       * it was given up for waits for a thread again, admitted as it was
-       * (another stalled call's thread, an idle thread, or the queue). */
+       * it was given up for waits for a thread of the pool chosen for it
+       * again, admitted as it was (another stalled call's thread, an idle
+       * thread, or the queue). */
       given->given_up = nullptr;
+      cthread_pool_elt_p_t chosen = given->heir_pool ? given->heir_pool : cts().default_pool;
+      given->heir_pool = nullptr;
       if (rpc_call_rep_p_t waiting = given->heir) {
         given->heir = nullptr;
         waiting->cthread_flags &= ~(RPC_C_CALL_QUEUED | RPC_C_CALL_HEIR);
-        if (cthread_elt_p_t victim = find_victim(nullptr, waiting)) {
-          give_up(victim, waiting);
+        Pass look;
+        const Victim victim = find_victim(look, chosen, waiting);
+        if (victim.entry) {
+          give_up(victim, waiting, chosen);
         } else {
           unsigned32 st;
-          cthread_pool_queue_call(cts().default_pool, waiting, &st, true);
-          if (cts().started) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
+          cthread_pool_queue_call(look, chosen, waiting, &st, true);
+          if (cts().started) {
+            n += feed_idle(chosen, woken, kFedAtOnce);
+            if (n == 0 && chosen != cts().default_pool) n += feed_idle(cts().default_pool, woken, kFedAtOnce);
+          }
         }
       }
     }

@@ -109,8 +109,10 @@ typedef struct cthread_elt_t {
   unsigned8 given_up_ending;
   /* The call given that call's thread (RPC_C_CALL_HEIR): the entry's
    * thread runs it next, once the executor of the call given up returns;
-   * null when none. */
+   * null when none. heir_pool: the pool chosen for it, which it waits for
+   * again if the give-up is taken back (null: the default pool). */
   rpc_call_rep_p_t heir;
+  struct cthread_pool_elt_t *heir_pool;
 } cthread_elt_t, *cthread_elt_p_t;
 
 /* A call's place in a reserved pool's queue (memory type 76). */
@@ -145,6 +147,9 @@ typedef struct cthread_pool_elt_t {
   /* Calls queued because their host is at its share of the pool
    * (RPC_C_CALL_HOST_HELD): counted here alone, not in n_queued. */
   unsigned32 n_queued_held;
+  /* What its threads hold for their peers, as the pools last counted it
+   * for a choice (the runtime's own). */
+  struct rpc_cthread_tally_t *tally;
 } cthread_pool_elt_t;
 
 typedef cthread_pool_elt_p_t rpc_thread_pool_handle_t;
@@ -239,10 +244,12 @@ unsigned32 rpc__cthread_idle_count(void);
  * call holds a place, and holds it only so:
  *
  * - A call that needs a thread and finds none free takes the thread of a
- *   stalled call: that of the host holding the most stalled calls, and more
- *   than the asking call's host (its other calls, not itself), its longest
- *   stalled call first (hosts holding one each give up their oldest to a
- *   host holding none; between hosts holding as many nothing changes
+ *   stalled call, by the rule of who gives way of rpc/compeer.h, a host
+ *   holding its stalled calls: that of the host holding the most stalled
+ *   calls, and more than the asking call's host (its other calls, not
+ *   itself: the asking call takes a thread, not a stalled call), its
+ *   longest stalled call first (hosts holding one each give up their oldest
+ *   to a host holding none; between hosts holding as many nothing changes
  *   hands). The call given up ends through its protocol's slot of
  *   rpc_g_cthread_give_up_wait, and the call it was given up for waits on
  *   its thread as the heir (RPC_C_CALL_HEIR: apart from the queue, whose
@@ -293,8 +300,8 @@ unsigned32 rpc__cthread_idle_count(void);
  * (or no longer). A call given up while its request arrived whose request
  * comes whole before its protocol began to end it (rpc__cthread_given_up)
  * is no longer given up: it runs its manager and keeps its answer, and the
- * call it was given up for waits for another thread, as admitted (it is
- * not refused). A protocol ending a call given up asks
+ * call it was given up for waits for another thread of the pool chosen for
+ * it, as admitted (it is not refused). A protocol ending a call given up asks
  * rpc__cthread_given_up before it says the call is ready.
  *
  * rpc__cthread_call_waits: called on the call's own thread when the call
@@ -370,7 +377,12 @@ void rpc__cthread_ender_wake(rpc_cthread_ender_t *ender);
 /* TRUE while the server listens (the pools started): FALSE from the start
  * of its stop, when what waits on a peer is to be given up. */
 boolean32 rpc__cthread_started(void);
-/* Takes a queued call off its queues; TRUE when it was queued. */
+/* Takes a queued call off its queues; TRUE when it was queued. A call
+ * waiting for the thread of a call given up for it (RPC_C_CALL_HEIR) so
+ * taken leaves no call given up for nothing: the give-up is taken back
+ * while no protocol has begun to end that call (rpc__cthread_given_up is
+ * FALSE for it from then on), else the next queued call that may run on
+ * the thread waits for it in its place. */
 boolean32 rpc__cthread_dequeue(rpc_call_rep_p_t call);
 /* Counts a cancel for the call and posts it to its thread unless posting
  * is held back. */

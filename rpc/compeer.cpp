@@ -1,13 +1,16 @@
 /* Per-host accounting of a server: a table of client hosts, each with a
- * count per kind of what waits on it and the waiters for room of a kind.
+ * count per kind of what waits on it and the waiters for room of a kind;
+ * the pace of a wait on a peer; and the ranking that says who gives way.
  * It knows nothing of protocols or calls: the servers decide what counts
  * and what to do at a limit. */
 #include "rpc/compeer.h"
 
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <new>
 #include <unordered_map>
 
 #include "rpc/dce_pthread.h"
@@ -359,10 +362,207 @@ boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, rpc_clock_t s
 }
 
 rpc_clock_t rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, rpc_clock_t since) {
-  return Later(Good(pace), since) + StallAfter(Lull(pace));
+  return (since ? Later(Good(pace), since) : Good(pace)) + StallAfter(Lull(pace));
 }
 
 rpc_clock_t rpc__peer_pace_quiet(const rpc_peer_pace_t *pace, rpc_clock_t now) {
   const rpc_clock_t quiet = now - Good(pace);
   return static_cast<signed32>(quiet) < 0 ? 0 : quiet;
+}
+
+namespace {
+
+constexpr unsigned32 kNoHost = 0xffffffffu;
+
+}  // namespace
+
+bool rpc_peer_ranking_t::reserve(size_t hosts, size_t candidates) {
+  size_t slots = 16;
+  while (slots < 2 * hosts) slots *= 2;
+  try {
+    hosts_.reserve(hosts);
+    heap_.reserve(hosts);
+    added_.reserve(candidates);
+    cands_.reserve(candidates);
+    if (slots_.size() < slots) {
+      slots_.assign(slots, Slot{nullptr, 0, 0});
+      pass_ = 0;
+    }
+  } catch (const std::bad_alloc &) {
+    clear(options_);
+    return false;
+  }
+  clear(options_);
+  return true;
+}
+
+void rpc_peer_ranking_t::clear(unsigned options) {
+  options_ = options;
+  hosts_.clear();
+  heap_.clear();
+  added_.clear();
+  cands_.clear();
+  /* A slot is taken in this pass alone: the table needs no sweep between
+   * passes, but for the one pass in 2^32 its count comes round. */
+  if (++pass_ == 0) {
+    for (Slot &slot : slots_) slot.pass = 0;
+    pass_ = 1;
+  }
+}
+
+/* The slot of the key: where it is, or the empty one where it would go
+ * (the table is at most half full: one is found). */
+static size_t slot_of(const void *key, size_t slots) {
+  const auto bits = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(key));
+  return static_cast<size_t>((bits >> 4) * 0x9e3779b97f4a7c15ull >> 20) & (slots - 1);
+}
+
+unsigned32 rpc_peer_ranking_t::find(const void *key) const {
+  if (slots_.empty()) return kNoHost;
+  for (size_t i = slot_of(key, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &slot = slots_[i];
+    if (slot.pass != pass_) return kNoHost;
+    if (slot.key == key) return slot.host;
+  }
+}
+
+bool rpc_peer_ranking_t::hold(const void *host, unsigned32 held, bool first) {
+  unsigned32 h = find(host);
+  if (h == kNoHost) {
+    /* Room is what reserve asked for, whatever the vector's capacity: the
+     * slots are sized for that. */
+    if (hosts_.size() >= hosts_.capacity() || 2 * (hosts_.size() + 1) > slots_.size()) return false;
+    size_t i = slot_of(host, slots_.size());
+    while (slots_[i].pass == pass_) i = (i + 1) & (slots_.size() - 1);
+    h = static_cast<unsigned32>(hosts_.size());
+    slots_[i] = Slot{host, h, pass_};
+    hosts_.push_back(Host{host, 0, false, 0, 0, 0, 0});
+  }
+  Host &entry = hosts_[h];
+  entry.held = held > 0xffffffffu - entry.held ? 0xffffffffu : entry.held + held;
+  entry.first = entry.first || first;
+  return true;
+}
+
+bool rpc_peer_ranking_t::add(const void *host, unsigned32 age, void *item, unsigned32 weight, unsigned32 order) {
+  if (added_.size() >= added_.capacity() || !hold(host, 0)) return false;
+  added_.push_back(Candidate{item, find(host), age, weight, order});
+  return true;
+}
+
+bool rpc_peer_ranking_t::better(unsigned32 a, unsigned32 b) const {
+  const Host &x = hosts_[a], &y = hosts_[b];
+  if ((options_ & rpc_c_peer_rank_first_kind) && x.first != y.first) return x.first;
+  if (x.held != y.held) return x.held > y.held;
+  const Candidate &cx = cands_[x.next], &cy = cands_[y.next];
+  if (cx.age != cy.age) return cx.age > cy.age;
+  return static_cast<signed32>(cx.order - cy.order) < 0;
+}
+
+void rpc_peer_ranking_t::place(size_t at, unsigned32 h) {
+  heap_[at] = h;
+  hosts_[h].at = static_cast<unsigned32>(at);
+}
+
+void rpc_peer_ranking_t::sift_down(size_t at) {
+  for (;;) {
+    size_t best = at;
+    for (size_t child = 2 * at + 1; child <= 2 * at + 2 && child < heap_.size(); child++)
+      if (better(heap_[child], heap_[best])) best = child;
+    if (best == at) return;
+    const unsigned32 h = heap_[at];
+    place(at, heap_[best]);
+    place(best, h);
+    at = best;
+  }
+}
+
+void rpc_peer_ranking_t::sift_up(size_t at) {
+  while (at > 0 && better(heap_[at], heap_[(at - 1) / 2])) {
+    const size_t parent = (at - 1) / 2;
+    const unsigned32 h = heap_[at];
+    place(at, heap_[parent]);
+    place(parent, h);
+    at = parent;
+  }
+}
+
+/* Candidates grouped by host (a counting sort: linear), each host's in
+ * the order they go, and the hosts with candidates in a heap by rank. */
+void rpc_peer_ranking_t::rank() {
+  for (const Candidate &c : added_) hosts_[c.host].end++;
+  unsigned32 at = 0;
+  for (Host &h : hosts_) {
+    h.begin = h.next = at;
+    at += h.end;
+    h.end = h.begin;
+  }
+  cands_.resize(added_.size());
+  for (const Candidate &c : added_) cands_[hosts_[c.host].end++] = c;
+  heap_.clear();
+  for (unsigned32 h = 0; h < hosts_.size(); h++) {
+    Host &host = hosts_[h];
+    if (host.begin == host.end) continue;
+    std::sort(cands_.begin() + host.begin, cands_.begin() + host.end, [](const Candidate &a, const Candidate &b) {
+      return a.age != b.age ? a.age > b.age : static_cast<signed32>(a.order - b.order) < 0;
+    });
+    host.at = static_cast<unsigned32>(heap_.size());
+    heap_.push_back(h);
+  }
+  for (size_t i = heap_.size() / 2; i-- > 0;) sift_down(i);
+}
+
+bool rpc_peer_ranking_t::eligible(unsigned32 h, const void *taker, unsigned32 holds, unsigned32 takes) const {
+  const Host &host = hosts_[h];
+  if ((options_ & rpc_c_peer_rank_first_kind) && host.first) return true;
+  if (options_ & rpc_c_peer_rank_taker_unweighed) return true;
+  if (host.key == taker) return false;
+  return holds == 0 || (host.held > holds && host.held - holds > takes);
+}
+
+int rpc_peer_ranking_t::choose(const void *taker, unsigned32 holds, unsigned32 takes) const {
+  if (heap_.empty()) return -1;
+  unsigned32 h = heap_[0];
+  /* The taker's own host weighed never gives way to it: the best of the
+   * others is then one of the two below the top. */
+  if (!(options_ & rpc_c_peer_rank_taker_unweighed) && hosts_[h].key == taker) {
+    if (heap_.size() < 2) return -1;
+    h = heap_.size() > 2 && better(heap_[2], heap_[1]) ? heap_[2] : heap_[1];
+  }
+  return eligible(h, taker, holds, takes) ? static_cast<int>(hosts_[h].next) : -1;
+}
+
+void rpc_peer_ranking_t::moved_on(int candidate) {
+  const unsigned32 h = cands_[static_cast<size_t>(candidate)].host;
+  Host &host = hosts_[h];
+  const size_t at = host.at;
+  if (++host.next < host.end) {
+    sift_down(at);
+    return;
+  }
+  const unsigned32 last = heap_.back();
+  heap_.pop_back();
+  if (at >= heap_.size()) return;
+  place(at, last);
+  sift_down(at);
+  sift_up(hosts_[last].at);
+}
+
+void rpc_peer_ranking_t::taken(int candidate) {
+  const Candidate &c = cands_[static_cast<size_t>(candidate)];
+  Host &host = hosts_[c.host];
+  host.held -= c.weight < host.held ? c.weight : host.held;
+  moved_on(candidate);
+}
+
+void rpc_peer_ranking_t::passed(int candidate) { moved_on(candidate); }
+
+unsigned32 rpc_peer_ranking_t::held(const void *host) const {
+  const unsigned32 h = find(host);
+  return h == kNoHost ? 0 : hosts_[h].held;
+}
+
+int rpc_peer_ranking_t::index(const void *host) const {
+  const unsigned32 h = find(host);
+  return h == kNoHost ? -1 : static_cast<int>(h);
 }

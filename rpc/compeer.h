@@ -135,8 +135,8 @@ boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
  * whole window from then). */
 boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
 /* When the wait stalls (or stalled), counted as rpc__peer_pace_stalled_from
- * does: of two waits, the longer stalled has the earlier time (compared
- * with wrap-around). */
+ * does (since 0: from the pace's good alone): of two waits, the longer
+ * stalled has the earlier time (compared with wrap-around). */
 unsigned32 rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, unsigned32 since);
 /* Ticks since the peer last kept the pace (the wait began, or it last
  * moved the minimum within a window): what a deadline for slowness counts,
@@ -152,5 +152,110 @@ void rpc__peer_unblock(void);
 unsigned32 rpc__peer_entries(void);
 
 RPC_END_DECLS
+
+#ifdef __cplusplus
+#include <vector>
+
+/* Who gives way, wherever a server takes back what its peers hold for
+ * another peer (a call thread, packets of a budget, a question out, an
+ * activity's entry, a connection at the total). Each host holds some
+ * amount of what the place counts; the candidates that may give way are
+ * some of what they hold, each stalled (or idle) for some time. For a
+ * taker of one host that takes some amount:
+ *
+ *   The host holding the most gives way when it holds more than the
+ *   taker's host would then hold (what it holds now plus what it takes),
+ *   or when the taker's host holds none: hosts holding one each give way
+ *   to a host holding none, never to each other, and a host never to
+ *   itself. Among hosts holding as many, and within a host, the candidate
+ *   stalled (or idle) longest goes first.
+ *
+ * A place where what a candidate holds costs its host nothing weighs
+ * nothing of the taker (rpc_c_peer_rank_taker_unweighed): the host holding
+ * the most gives way, whatever the taker holds, the taker's own among the
+ * others. A place that trusts some hosts less ranks them first
+ * (rpc_c_peer_rank_first_kind): they give way before any other, whatever
+ * they and the taker hold.
+ *
+ * A ranking is made once per pass of a place (clear, then what each host
+ * holds and its candidates, then rank) and chooses for as many takers as
+ * the pass has, each choice in constant time, each candidate taken or
+ * passed over updating it in time logarithmic in the hosts. Nothing
+ * allocates after reserve, so that a choice under a lock never fails for
+ * memory; beyond what was reserved, a host or a candidate is not counted
+ * (the call says so). The caller guards it. */
+enum {
+  rpc_c_peer_rank_taker_unweighed = 0x1u,
+  rpc_c_peer_rank_first_kind = 0x2u,
+};
+
+class rpc_peer_ranking_t {
+ public:
+  /* Room for this many hosts and candidates; FALSE when the memory is not
+   * to be had (the room already made stays). Clears the ranking. */
+  bool reserve(size_t hosts, size_t candidates);
+  /* A new pass, with the place's options. */
+  void clear(unsigned options = 0);
+  /* The host (any key that names one host, null among them) holds `held`
+   * more (called once per host, or once per thing it holds); of the first
+   * kind when `first`. FALSE beyond the room reserved. */
+  bool hold(const void *host, unsigned32 held, bool first = false);
+  /* A candidate of the host: the caller's item, stalled or idle for `age`
+   * (the caller's unit: the longer, the greater), worth `weight` of what
+   * its host holds (its host said that already). `order` breaks ties of
+   * age (the smaller goes first, compared as a difference of 32 bits, so
+   * that a counter may wrap). FALSE beyond the room reserved. */
+  bool add(const void *host, unsigned32 age, void *item, unsigned32 weight, unsigned32 order);
+  /* Ranks the candidates added; then choose. */
+  void rank();
+  /* The candidate that gives way to a taker of host `taker` holding
+   * `holds` and taking `takes`, or -1. */
+  int choose(const void *taker, unsigned32 holds, unsigned32 takes) const;
+  void *item(int candidate) const { return cands_[static_cast<size_t>(candidate)].item; }
+  /* The candidate chosen went: its host holds its weight less, and the
+   * host's next candidate comes next. */
+  void taken(int candidate);
+  /* The candidate chosen cannot go now: its host holds as much, and the
+   * host's next candidate comes next. */
+  void passed(int candidate);
+  /* What the host holds (0 for a host not counted). */
+  unsigned32 held(const void *host) const;
+  /* The host's index among those counted (0 up, fewer than what reserve
+   * said), or -1: for a caller that keeps more of each host beside. */
+  int index(const void *host) const;
+
+ private:
+  struct Host {
+    const void *key;
+    unsigned32 held;
+    bool first;
+    unsigned32 begin, end, next; /* its candidates in ranks_, and its next */
+    unsigned32 at;               /* its place in heap_ */
+  };
+  struct Candidate {
+    void *item;
+    unsigned32 host, age, weight, order;
+  };
+  struct Slot {
+    const void *key;
+    unsigned32 host;
+    unsigned32 pass;
+  };
+  unsigned32 find(const void *key) const;
+  bool better(unsigned32 a, unsigned32 b) const;
+  bool eligible(unsigned32 h, const void *taker, unsigned32 holds, unsigned32 takes) const;
+  void place(size_t at, unsigned32 h);
+  void sift_down(size_t at);
+  void sift_up(size_t at);
+  void moved_on(int candidate);
+
+  unsigned options_ = 0;
+  unsigned32 pass_ = 0;
+  std::vector<Host> hosts_;
+  std::vector<Slot> slots_;
+  std::vector<Candidate> added_, cands_;
+  std::vector<unsigned32> heap_;
+};
+#endif
 
 #endif

@@ -50,11 +50,14 @@
  *   counts against its host's rpc_g_peer_max_questions, and
  *   its answer must come in one packet (a fragment fails it). At this bound
  *   a new question takes the place of the oldest question of the host
- *   holding the most, when that host holds more than the new one's: the
+ *   holding the most, when that host holds more than the new one's would
+ *   then hold (its questions out and the new one), or the new one's holds
+ *   none: hosts holding one each give way to a host holding none, never to
+ *   each other, and a host holding two keeps them for one holding one. The
  *   question given up ends at once and its call is given up silently (its
  *   client's request sent again makes a new call; a request of several
- *   fragments already acknowledged is lost, as at the stop). When no host
- *   holds more, the new question is not asked and its call is dropped
+ *   fragments already acknowledged is lost, as at the stop). When none
+ *   gives way, the new question is not asked and its call is dropped
  *   (parked, when part of its request was acknowledged, and offered again
  *   each second) until its client sends it again.
  *
@@ -70,12 +73,13 @@
  * client stalls when it moves less than rpc_g_peer_min_pace bytes in a
  * window of rpc_g_peer_stall_seconds (rpc/peerlimits.h), request bytes
  * taken in or answer bytes acknowledged. When a call of one host needs
- * room, the host holding the most packets of the kind gives up its oldest
+ * room, the host holding the most packets of the kind gives up its longest
  * stalled request gathered or answer (left to the queue, or waiting on
  * its thread for its client), then the next host holding the most, as
  * long as the host giving up holds more than the one taking would then
  * hold, or the one taking holds none (hosts holding one each give way to a
- * quiet host, never to each other). A client that keeps moving data is
+ * quiet host, never to each other: the rule of who gives way of
+ * rpc/peerlimits.h). A client that keeps moving data is
  * never given up; a request or an answer given up ends as one past its
  * limit does (the request is dropped, the answer's call goes idle or is
  * given up on its thread), its client hearing nothing more. When nothing
@@ -90,13 +94,17 @@
  *
  * The table of activities (1,024 entries, one per client activity, kept
  * after its calls so that its next call needs no question) is shared out
- * by a rule of the same kind. A new activity of a host holding its share
- * (rpc_g_peer_max_activities, rpc/peerlimits.h) takes the place of that
- * host's own least recently used entry that may go; at a full table it
+ * by the same rule, what the new activity's host holds not weighed. A
+ * new activity of a host holding its share (rpc_g_peer_max_activities,
+ * rpc/peerlimits.h) takes the place of that host's own least recently
+ * used entry that may go; at a full table it
  * takes the place of such an entry of a host that has not shown it is
  * there (rpc__peer_shown: it has answered no question) holding the most,
- * failing that of the host holding the most, when that host holds more
- * than the new activity's host, or else of its own host's. An entry may go when nothing but its calls refers to it and no
+ * failing that of the host holding the most, whatever the new activity's
+ * host holds, its own among them (an entry that may go costs its host
+ * nothing it needs); among hosts holding as many, the one whose least
+ * recently used entry is oldest. An entry may go when nothing but its
+ * calls refers to it and no
  * thread holds any of them: first one at rest or whose calls are idle
  * (cached 10 s), then one whose answer waits for its acknowledgement (up
  * to 30 s at the default time-out), once its client has all of it but

@@ -23,7 +23,8 @@
  *   host at the same moment meets the limit. No thread waits for the
  *   answers; the questions out over all hosts are bounded by
  *   rpc_g_dg_max_questions (rpc/dglimits.h), at which the host holding the
- *   most gives up its oldest question first.
+ *   most gives up its oldest question to a host that would then hold
+ *   fewer, as below.
  * - rpc_g_peer_max_activities: activities of one host's clients a
  *   datagram server keeps in its table of 1,024 at once (default 256, a
  *   quarter of it). An activity's entry, made by its first request, counts
@@ -61,7 +62,22 @@
  *   longest retransmission back-off, rpc__dg_request_lull). Only a stalled
  *   call counts among the places a full pool takes back, and it counts
  *   from when it stalled: a peer that keeps moving data, however slowly
- *   its link lets it, is never given up for another. */
+ *   its link lets it, is never given up for another.
+ *
+ * Who gives way, wherever a server takes back what peers hold for another
+ * peer (a pool's threads, rpc/comcthd.h; a datagram budget's packets, a
+ * question out or an activity's entry, rpc/dglimits.h; a connection at the
+ * total, rpc/cnlimits.h), is one rule (rpc/compeer.h): the host holding
+ * the most gives way when it holds more than the taker's host would then
+ * hold (what it holds now and what it takes), or when the taker's host
+ * holds none, so that hosts holding one each give way to a host holding
+ * none, never to each other, and a host never to itself; among hosts
+ * holding as many, and within a host, what stalled (or has been idle)
+ * longest goes first. Where what is given up costs its host nothing it
+ * needs (an idle connection, an activity's entry that may go), what the
+ * taker's host holds is not weighed: the host holding the most gives way,
+ * the taker's own among them; and datagram hosts that have not shown they
+ * are there give up their entries first. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 

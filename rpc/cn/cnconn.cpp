@@ -1,9 +1,7 @@
 // The server's connections in the order they were accepted, their counts,
-// and the choice of the idle one that gives way when the server is full.
+// and the choice of the idle one that gives way when the server is full
+// (rpc/compeer.h says who gives way).
 #include "rpc/cn/cnconn.h"
-
-#include <unordered_map>
-#include <vector>
 
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
@@ -25,6 +23,14 @@ struct Connections {
 };
 
 Connections conns;
+
+// The choice at the total, kept between choices so that it grows only with
+// the connections. Never destroyed: a listener may still admit a
+// connection while the process exits.
+rpc_peer_ranking_t &Ranking() {
+  static auto *ranking = new rpc_peer_ranking_t;
+  return *ranking;
+}
 
 // Whether a connection carries nothing, and if so since when it has (in
 // *since_ms); see rpc/cn/cnconn.h. A connection already ending, or given
@@ -48,42 +54,32 @@ long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
   return (assoc->conn_flags & RPC_C_CN_ASSOC_CALLED) ? minimum : minimum / 4;
 }
 
-// The connection whose place a new one takes: of the hosts holding the
-// most connections idle for the minimum, the one whose connection has been
-// idle longest, and that connection; the oldest among equals. Null when
-// none has been idle that long.
-rpc_cn_assoc_p_t ToGiveUp() {
+// The connection whose place a new one of `host` takes, by who gives way
+// (rpc/compeer.h), a host holding its connections idle for their minimum:
+// an idle connection costs its host nothing, so what the newcomer's host
+// holds is not weighed. Of the host holding the most, the connection idle
+// longest; the oldest among equals. Null when none has been idle that
+// long, or when the choice has no memory to be made in.
+rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
   const long long now = rpc__cn_source_ms();
-  struct Held {
-    unsigned32 idle = 0;
-    long long longest_since = 0;
-  };
-  std::unordered_map<rpc_peer_p_t, Held> hosts;
-  // The connections idle long enough, oldest first, with when they last
-  // were busy.
-  std::vector<std::pair<rpc_cn_assoc_p_t, long long>> idle;
-  for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer) {
+  rpc_peer_ranking_t &ranking = Ranking();
+  if (!ranking.reserve(rpc_g_cn_server_connections, rpc_g_cn_server_connections)) return nullptr;
+  ranking.clear(rpc_c_peer_rank_taker_unweighed);
+  unsigned32 order = 0;
+  for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer, order++) {
     long long since = 0;
     if (!Idle(a, &since)) continue;
     // A time source set back (the system's clock) makes a connection idle
     // from now, not from a time to come.
     if (since > now) since = a->idle_since_ms = now;
     if (now - since < MinIdleMs(a)) continue;
-    Held &h = hosts[a->peer];
-    if (h.idle == 0 || since < h.longest_since) h.longest_since = since;
-    h.idle++;
-    idle.emplace_back(a, since);
+    const long long idle = now - since;
+    ranking.hold(a->peer, 1);
+    ranking.add(a->peer, idle > 0xffffffffll ? 0xffffffffu : static_cast<unsigned32>(idle), a, 1, order);
   }
-  const Held *most = nullptr;
-  for (const auto &[peer, h] : hosts)
-    if (!most || h.idle > most->idle || (h.idle == most->idle && h.longest_since < most->longest_since)) most = &h;
-  if (!most) return nullptr;
-  // Hosts equal in both have their connections compared by age.
-  for (const auto &[a, since] : idle) {
-    const Held &h = hosts[a->peer];
-    if (h.idle == most->idle && since == most->longest_since && since == h.longest_since) return a;
-  }
-  return nullptr;
+  ranking.rank();
+  const int pick = ranking.choose(host, 0, 1);
+  return pick < 0 ? nullptr : static_cast<rpc_cn_assoc_p_t>(ranking.item(pick));
 }
 
 void GiveUp(rpc_cn_assoc_p_t assoc) {
@@ -111,7 +107,7 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boo
   // A connection whose host is not known (its peer gone already) counts on
   // none: it takes only room there is.
   if (!room && host && conns.ending < max) {
-    *displaced = ToGiveUp();
+    *displaced = ToGiveUp(host);
     room = *displaced != nullptr;
   }
   if (!room) {

@@ -6,10 +6,11 @@
 // has its further connections refused at once (the network layer,
 // rpc/cn/cnnet.h, answers their binds with a nak and closes them).
 //
-// At the total, a new connection takes the place of an idle one, whatever
-// its own host holds: of the host holding the most connections idle for
-// their minimum, that host's connection idle longest (the oldest among
-// equals). The minimum is rpc_g_cn_min_idle_ms for a connection that has
+// At the total, a new connection takes the place of an idle one by the rule
+// of who gives way (rpc/compeer.h), whatever its own host holds (an idle
+// connection costs its host nothing): of the host holding the most
+// connections idle for their minimum, that host's connection idle longest
+// (the oldest among equals). The minimum is rpc_g_cn_min_idle_ms for a connection that has
 // carried a call, whose client may come back to it, and a quarter of it
 // for one that has not since it was accepted. Idle is: open and served, no call on it (none
 // gathering its request, none queued for or on a call thread, none

@@ -1,8 +1,8 @@
 /* The budgets of packets held for peers beyond their call threads, and
  * who holds them: per kind, each client host's holds in the order they
  * began, their sum, and each hold's client's pace, so that a full budget
- * finds the host holding the most and its oldest stalled hold. Only a full
- * budget looks past the sums. */
+ * ranks the hosts and their stalled holds by who gives way (rpc/compeer.h).
+ * Only a full budget looks past the sums. */
 #include "rpc/dg/dgbudget.h"
 
 #include <memory>
@@ -31,6 +31,10 @@ namespace {
 struct Budget {
   unsigned32 held = 0;
   std::unordered_map<rpc_peer_p_t, rpc_dg_host_hold_t *> hosts;
+  /* A full budget's choice, kept between choices so that it grows only
+   * with the holds, and the holds it has chosen. */
+  rpc_peer_ranking_t ranking;
+  std::vector<rpc_dg_hold_t *> chosen;
 };
 
 struct Budgets {
@@ -57,21 +61,17 @@ unsigned32 limit_of(rpc_dg_held_kind_t kind) {
   return kind == rpc_e_dg_held_gathered ? rpc_g_dg_max_gathered_pkts : rpc_g_dg_max_answer_pkts;
 }
 
-/* Is a before b (their order among holds, which wraps)? */
-bool older(const rpc_dg_hold_t *a, const rpc_dg_hold_t *b) {
-  return static_cast<signed32>(a->since - b->since) < 0;
-}
-
 /* May the hold be given up now: its packets may go, it holds some, and
  * its client has stalled? */
 bool may_give_up(const rpc_dg_hold_t *h, rpc_clock_t now) {
   return h->may_go && h->pkts > 0 && (!h->pace || rpc__peer_pace_stalled(h->pace, now));
 }
 
-/* The first hold from h on that may be given up, or null. */
-rpc_dg_hold_t *first_to_go(rpc_dg_hold_t *h, rpc_clock_t now) {
-  while (h && !may_give_up(h, now)) h = h->next;
-  return h;
+/* When the hold's client stalled (a window and its lull after it last
+ * moved the minimum; a hold of no call, judged stalled, at once): compared,
+ * as a difference of 32 bits, only with another hold's. */
+rpc_clock_t stalled_at(const rpc_dg_hold_t *h, rpc_clock_t now) {
+  return h->pace ? rpc__peer_pace_stalls_at(h->pace, 0) : now;
 }
 
 /* The host's record goes once it holds nothing (mutex held). */
@@ -114,50 +114,56 @@ rpc_dg_host_hold_t *host_hold(Budget &k, rpc_peer_p_t peer) {
 }
 
 /* Chooses the holds that make room for n more packets of the host `mine`
- * (null: one holding none) in a budget `need` packets short (mutex held):
- * the host holding the most gives up its oldest stalled hold that may go,
- * while it holds more than `mine` would with the n, or `mine` holds none.
- * A hold whose call's lock is busy is passed over; the locks of those
- * chosen are taken. False, choosing and locking nothing, when that frees
- * less than the need. */
-bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need,
-               std::vector<rpc_dg_hold_t *> *given) {
+ * (null: one holding none) in a budget `need` packets short (mutex held),
+ * by who gives way (rpc/compeer.h): a host holds its packets of the kind,
+ * a stalled hold that may go may give way, and the taker takes the n, so
+ * that the host holding the most gives up its longest stalled hold while
+ * it holds more than `mine` would with the n, or `mine` holds none. A
+ * hold whose call's lock is busy is passed over; the locks of those chosen
+ * are taken, and they are chained through their `next` onto *given, off
+ * their hosts' lists. False, choosing and locking nothing, when that frees
+ * less than the need, or when the choice has no memory to be made in. */
+bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need, rpc_dg_hold_t **given) {
   const rpc_clock_t now = rpc__clock_stamp();
-  const unsigned32 floor = (mine ? mine->pkts : 0) + n;
-  const bool holds_none = !mine || mine->pkts == 0;
-  struct Giver {
-    unsigned32 pkts;
-    rpc_dg_hold_t *next;
-  };
-  std::vector<Giver> givers;
+  size_t candidates = 0;
+  for (const auto &entry : k.hosts)
+    for (const rpc_dg_hold_t *h = entry.second->first; h; h = h->next) candidates += may_give_up(h, now) ? 1 : 0;
+  rpc_peer_ranking_t &ranking = k.ranking;
+  std::vector<rpc_dg_hold_t *> &chosen = k.chosen;
+  chosen.clear();
+  try {
+    chosen.reserve(candidates);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!ranking.reserve(k.hosts.size(), candidates)) return false;
+  ranking.clear();
   for (const auto &entry : k.hosts) {
     rpc_dg_host_hold_t *host = entry.second;
-    if (host == mine || (host->pkts <= floor && !holds_none)) continue;
-    if (rpc_dg_hold_t *first = first_to_go(host->first, now)) givers.push_back({host->pkts, first});
+    ranking.hold(host, host->pkts);
+    for (rpc_dg_hold_t *h = host->first; h; h = h->next)
+      if (may_give_up(h, now)) ranking.add(host, now - stalled_at(h, now), h, h->pkts, h->since);
   }
-  const auto release = [given] {
-    for (rpc_dg_hold_t *hold : *given)
-      if (hold->lock) RPC_MUTEX_UNLOCK(*hold->lock);
-    given->clear();
-  };
+  ranking.rank();
+  const unsigned32 holds = mine ? mine->pkts : 0;
   for (unsigned32 freed = 0; freed < need;) {
-    Giver *most = nullptr;
-    for (Giver &g : givers)
-      if (g.next && (g.pkts > floor || holds_none) &&
-          (!most || g.pkts > most->pkts || (g.pkts == most->pkts && older(g.next, most->next))))
-        most = &g;
-    if (!most) {
-      release();
+    const int pick = ranking.choose(mine, holds, n);
+    if (pick < 0) {
+      for (rpc_dg_hold_t *hold : chosen)
+        if (hold->lock) RPC_MUTEX_UNLOCK(*hold->lock);
+      chosen.clear();
       return false;
     }
-    rpc_dg_hold_t *oldest = most->next;
-    most->next = first_to_go(oldest->next, now);
-    if (oldest->lock && RPC_MUTEX_TRY_LOCK(*oldest->lock) != 1) continue;
-    given->push_back(oldest);
-    freed += oldest->pkts;
-    most->pkts -= oldest->pkts;
+    auto *hold = static_cast<rpc_dg_hold_t *>(ranking.item(pick));
+    if (hold->lock && RPC_MUTEX_TRY_LOCK(*hold->lock) != 1) {
+      ranking.passed(pick);
+      continue;
+    }
+    ranking.taken(pick);
+    chosen.push_back(hold);
+    freed += hold->pkts;
   }
-  for (rpc_dg_hold_t *hold : *given) {
+  for (rpc_dg_hold_t *hold : chosen) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                    ("(rpc__dg_hold_take) budget full: a stalled hold of %u packets of the host holding the most is "
                     "given up\n",
@@ -165,14 +171,20 @@ bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned
     unlist(k, hold);
     hold->may_go = 0;
     __atomic_store_n(&hold->given_up, 1, __ATOMIC_RELEASE);
+    hold->next = *given;
+    *given = hold;
   }
+  chosen.clear();
   return true;
 }
 
-/* Ends the holds given up: their packets go (their calls' locks held,
- * and let go here), with no lock of this unit held. */
-void drop_given(const std::vector<rpc_dg_hold_t *> &given) {
-  for (rpc_dg_hold_t *hold : given) {
+/* Ends the holds given up (chained through their `next`): their packets
+ * go (their calls' locks held, and let go here), with no lock of this
+ * unit held. */
+void drop_given(rpc_dg_hold_t *given) {
+  while (rpc_dg_hold_t *hold = given) {
+    given = hold->next;
+    hold->next = nullptr;
     dce_pthread_mutex_t *lock = hold->lock;
     if (hold->drop) hold->drop(hold);
     if (lock) RPC_MUTEX_UNLOCK(*lock);
@@ -184,7 +196,7 @@ void drop_given(const std::vector<rpc_dg_hold_t *> &given) {
 boolean32 rpc__dg_hold_take(rpc_dg_hold_t *hold, rpc_dg_held_kind_t kind, rpc_peer_p_t peer, unsigned32 n) {
   Budgets &b = budgets();
   Budget &k = b.kinds[kind];
-  std::vector<rpc_dg_hold_t *> given;
+  rpc_dg_hold_t *given = nullptr;
   RPC_MUTEX_LOCK(b.mutex);
   bool taken = !hold->given_up && (!hold->host || hold->kind == kind);
   /* A host's record is made before room is: a take without memory for it

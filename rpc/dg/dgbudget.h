@@ -7,14 +7,15 @@
  * keeps moving data (taking the answer, sending the request) or has
  * stalled.
  *
- * A full budget takes back only what stalled clients hold: when a call
- * needs room, the host holding the most packets of the kind gives up its
- * oldest stalled hold that may go (rpc__dg_hold_may_go), then the next host
- * holding the most, as long as the host giving up holds more than the
- * taker would after taking, or the taker's host holds none (so that hosts
- * holding one each give way to a quiet host, and never to each other).
- * A hold whose client keeps moving is never given up. When that cannot
- * make room, nothing is given up and the call is refused its packets.
+ * A full budget takes back only what stalled clients hold, by the rule of
+ * who gives way (rpc/compeer.h): when a call needs room, the host holding
+ * the most packets of the kind gives up its longest stalled hold that may
+ * go (rpc__dg_hold_may_go), then the next host holding the most, as long
+ * as the host giving up holds more than the taker would after taking, or
+ * the taker's host holds none (so that hosts holding one each give way to
+ * a quiet host, and never to each other). A hold whose client keeps moving
+ * is never given up. When that cannot make room, nothing is given up and
+ * the call is refused its packets.
  *
  * What is counted is what is held: a hold given up is ended at once, its
  * packets freed before the take returns (its drop routine, run with its
@@ -46,7 +47,7 @@ typedef struct rpc_dg_hold_t {
   struct rpc_dg_hold_t *next, *prev; /* its host's holds of the kind, oldest first */
   struct rpc_dg_host_hold_t *host;   /* null while it holds nothing */
   unsigned32 pkts;
-  unsigned32 since; /* its order among holds: the oldest goes first */
+  unsigned32 since; /* its order among holds: of two stalled as long, the older goes first */
   unsigned8 kind;
   /* Its packets may go for another host's, once its client stalls: no
    * thread works on them, or their thread waits on the client. */

@@ -56,6 +56,9 @@ struct QuestionTable {
   std::list<rpc_dg_question_t> all;
   unsigned32 out = 0;
   std::unordered_map<rpc_peer_p_t, unsigned32> held;
+  /* The choice at the bound, kept between choices so that it grows only
+   * with the questions. */
+  rpc_peer_ranking_t ranking;
 };
 
 QuestionTable &table() {
@@ -164,30 +167,38 @@ unsigned32 held_by(rpc_peer_p_t host) {
   return it == table().held.end() ? 0 : it->second;
 }
 
-/* May a question of a host holding `asker` questions out go out (global
- * mutex held)? TRUE under the bound; at it, TRUE when some host holds more,
- * with *oldest the oldest question of the host holding the most (among
- * hosts holding as many, the one whose question is oldest): the one to
- * give up for it. */
-bool room_for(unsigned32 asker, rpc_dg_question_t **oldest) {
+/* May a question of the host `asker` (any key, with `holds` questions
+ * out) go out (global mutex held)? TRUE under the bound; at it, TRUE when
+ * a question gives way to it by the rule of who gives way (rpc/compeer.h:
+ * a host holds its questions out, each may give way, the one whose call
+ * began first having waited longest, and the asker takes one), with *oldest that
+ * question; FALSE when none does, or when the choice has no memory to be
+ * made in. */
+bool room_for(const void *asker, unsigned32 holds, rpc_dg_question_t **oldest) {
   QuestionTable &t = table();
   *oldest = nullptr;
   if (t.out < bound()) return true;
-  unsigned32 most = 0;
-  for (const auto &h : t.held) most = h.second > most ? h.second : most;
-  if (most <= asker) return false;
+  rpc_peer_ranking_t &ranking = t.ranking;
+  if (!ranking.reserve(t.held.size(), t.out)) return false;
+  ranking.clear();
+  for (const auto &h : t.held) ranking.hold(h.first, h.second);
+  const rpc_clock_t now = rpc__clock_stamp();
+  unsigned32 order = 0;
   for (rpc_dg_question_t &q : t.all)
-    if (q.out && held_by(q.host) == most && (!*oldest || static_cast<signed32>(q.since - (*oldest)->since) < 0))
-      *oldest = &q;
+    if (q.out) ranking.add(q.host, now - q.since, &q, 1, order++);
+  ranking.rank();
+  const int pick = ranking.choose(asker, holds, 1);
+  if (pick >= 0) *oldest = static_cast<rpc_dg_question_t *>(ranking.item(pick));
   return *oldest != nullptr;
 }
 
 /* Room for one more question of `host` (global mutex held): under the
  * bound, or the oldest question of the host holding the most given up
- * for it, when that host holds more than `host` does. */
+ * for it, when that host holds more than `host` would then hold, or
+ * `host` holds none. */
 bool make_room(rpc_peer_p_t host) {
   rpc_dg_question_t *oldest;
-  if (!room_for(held_by(host), &oldest)) {
+  if (!room_for(host, held_by(host), &oldest)) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2, ("(rpc__dg_question_ask) questions at their bound; not asked\n"));
     return false;
   }
@@ -269,15 +280,20 @@ boolean32 rpc__dg_question_room(rpc_dg_recvq_elt_p_t rqe) {
                     rpc__dg_act_seq_string(rqe->hdrp)));
     return false;
   }
-  /* At the bound, a question only a host holding more would give way to. */
-  unsigned32 asker = 0;
+  /* At the bound, a question only one that gives way to it makes room
+   * for. A host with none out is named by no key of the table. */
+  const void *asker = &rqe->from.a;
+  unsigned32 holds = 0;
   for (const auto &h : table().held)
-    if (rpc__peer_names(h.first, &rqe->from.a)) asker = h.second;
+    if (rpc__peer_names(h.first, &rqe->from.a)) {
+      asker = h.first;
+      holds = h.second;
+    }
   rpc_dg_question_t *oldest;
-  const bool room = room_for(asker, &oldest);
+  const bool room = room_for(asker, holds, &oldest);
   if (!room)
     RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
-                   ("(rpc__dg_question_room) questions at their bound, no host holding more; Dropped [%s]\n",
+                   ("(rpc__dg_question_room) questions at their bound, none giving way; Dropped [%s]\n",
                     rpc__dg_act_seq_string(rqe->hdrp)));
   return room;
 }

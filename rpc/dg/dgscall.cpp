@@ -6,10 +6,8 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <new>
 #include <unordered_map>
-#include <vector>
 
 #include "rpc/combind.h"
 #include "rpc/comcthd.h"
@@ -102,9 +100,10 @@ struct Sct {
   rpc_timer_t timer{};
   bool timer_running = false;
   /* The hosts holding entries (a record's address stays while it is in
-   * the map), and room for a search's order of them. */
+   * the map), and a full table's choice of them, kept between choices so
+   * that it grows only with the hosts. */
   std::unordered_map<HostKey, rpc_dg_sct_host_t, HostKeyHash> hosts;
-  std::vector<rpc_dg_sct_host_t *> order;
+  rpc_peer_ranking_t ranking;
 };
 
 Sct &sct() {
@@ -433,45 +432,35 @@ rpc_dg_sct_elt_p_t oldest_that_may_go(const rpc_dg_sct_host_t *h) {
 }
 
 /* The entry to give up for a new activity of the host `taker` (null
- * while it holds none): with own, one of the taker's; otherwise first one
- * of a host that has not shown it is there (its address may be forged:
- * only its requests came from it), the one holding the most, then one of
- * the host holding the most among those that hold more than the taker
- * (among hosts holding as many, the one whose least recently used entry
- * is oldest), or at last one of the taker's own. A flood of new
- * activities from addresses that never receive costs a client that has
- * shown itself none of its entries while the flood's own may go. Null
- * when none may go. */
+ * while it holds none): with own, one of the taker's; otherwise one of the
+ * host that gives way by the rule of rpc/compeer.h, a host holding its
+ * entries and its least recently used one standing for them. An entry that
+ * may go is at rest or waits on nothing but its client, and costs its
+ * host nothing it needs: what the taker holds is not weighed (the host
+ * holding the most gives way, the taker's own among them). A host that has
+ * not shown it is there (its address may be forged: only its requests came
+ * from it) gives way first: a flood of new activities from addresses that
+ * never receive costs a client that has shown itself none of its entries
+ * while the flood's own may go. A host none of whose entries may go is
+ * passed over. Null when none may go, or when the choice has no memory to
+ * be made in. */
 rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
   if (own) return taker ? oldest_that_may_go(taker) : nullptr;
   Sct &t = sct();
-  const unsigned32 holds = taker ? taker->count : 0;
-  /* The hosts in the order they give up: those not shown first, each kind
-   * the host holding the most first, among hosts holding as many the one
-   * whose least recently used entry is oldest. Sorted once, so that a
-   * full table searched at every new activity costs a sort of its hosts,
-   * not a pass over them for each host that has nothing to give. */
-  std::vector<rpc_dg_sct_host_t *> &order = t.order;
-  order.clear();
+  rpc_peer_ranking_t &ranking = t.ranking;
+  if (!ranking.reserve(t.hosts.size(), t.hosts.size())) return nullptr;
+  ranking.clear(rpc_c_peer_rank_taker_unweighed | rpc_c_peer_rank_first_kind);
+  const rpc_clock_t now = rpc__clock_stamp();
   for (auto &kv : t.hosts) {
     rpc_dg_sct_host_t *h = &kv.second;
-    if (h->oldest && (!h->shown || h == taker || h->count > holds)) order.push_back(h);
+    if (!h->oldest) continue;
+    ranking.hold(h, h->count, !h->shown);
+    ranking.add(h, now - h->oldest->used, h, 1, 0);
   }
-  std::sort(order.begin(), order.end(), [](const rpc_dg_sct_host_t *a, const rpc_dg_sct_host_t *b) {
-    if (a->shown != b->shown) return !a->shown;
-    if (a->count != b->count) return a->count > b->count;
-    return static_cast<signed32>(a->oldest->used - b->oldest->used) < 0;
-  });
-  /* The taker's own, when it holds as many as the others, comes last. */
-  rpc_dg_sct_host_t *own_host = nullptr;
-  for (rpc_dg_sct_host_t *h : order) {
-    if (h == taker && h->shown) {
-      own_host = h;
-      continue;
-    }
-    if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(h)) return e;
-  }
-  return own_host ? oldest_that_may_go(own_host) : nullptr;
+  ranking.rank();
+  for (int pick; (pick = ranking.choose(taker, 0, 1)) >= 0; ranking.passed(pick))
+    if (rpc_dg_sct_elt_p_t e = oldest_that_may_go(static_cast<rpc_dg_sct_host_t *>(ranking.item(pick)))) return e;
+  return nullptr;
 }
 
 /* Gives the entry up (it may go, above): its calls are orphaned, their

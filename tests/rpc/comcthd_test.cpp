@@ -726,7 +726,8 @@ TEST_F(PacedPools, AGiveUpMarkEndsWhenTheThreadLetsItsCallGo) {
 }
 
 // A call waiting for the thread of a call given up for it, taken back (its
-// connection ended meanwhile), leaves that thread to the calls queued.
+// connection ended meanwhile), never runs: the thread goes to the calls
+// queued once its call ends.
 TEST_F(PacedPools, AnHeirTakenBackLeavesItsThreadToTheQueue) {
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
   unsigned32 status;
@@ -754,6 +755,87 @@ TEST_F(PacedPools, AnHeirTakenBackLeavesItsThreadToTheQueue) {
   EXPECT_EQ(queued.thread.load(), stalled.thread.load());
   EXPECT_FALSE(heir.started);
   Finish({&stalled, &queued});
+}
+
+// A call waiting for the thread of a call given up for it, taken out of
+// its queue (its call cancelled or ended) before the protocol began to end
+// the call given up, takes the give-up back: that call runs on, its
+// protocol told it stands no more, and it counts as a stalled call again,
+// which the next call that finds no thread takes the place of.
+TEST_F(PacedPools, AnHeirTakenBackBeforeItsGiveUpEndsTakesTheGiveUpBack) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, heir, later;
+  stalled.head.peer = host(2);
+  heir.head.peer = host(3);
+  later.head.peer = host(4);
+  stalled.gate = heir.gate = later.gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started.load(); }));
+  Stall();
+  EXPECT_EQ(invoke(&heir), rpc_s_call_queued);
+  ASSERT_TRUE(heir.head.cthread_flags & RPC_C_CALL_HEIR);
+  EXPECT_TRUE(rpc__cthread_dequeue(&heir.head));
+  EXPECT_FALSE(rpc__cthread_given_up(&stalled.head)) << "the call stays given up for nothing";
+  Move({&stalled});
+  EXPECT_EQ(stalled.progress_taken, 1) << "its thread was told it was given up";
+  Stall();
+  EXPECT_EQ(invoke(&later), rpc_s_call_queued);
+  EXPECT_TRUE(later.head.cthread_flags & RPC_C_CALL_HEIR) << "the call taken back counts as stalled no more";
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return later.started.load(); }));
+  EXPECT_EQ(later.thread.load(), stalled.thread.load());
+  EXPECT_FALSE(heir.started);
+  Finish({&stalled, &later});
+}
+
+// The same once the protocol began to end the call given up: its thread
+// goes at once to the next queued call that may take it, which waits on it
+// as the heir did, and no other call is given up for that call meanwhile.
+TEST_F(PacedPools, AnHeirTakenBackAfterItsGiveUpBeganToEndLeavesItsPlaceToTheNextQueuedCall) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
+  unsigned32 status;
+  rpc__cthread_start_all(4, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall stalled, mover, busy[2], heir, queued, later;
+  stalled.head.peer = host(2);
+  mover.head.peer = later.head.peer = host(4);
+  heir.head.peer = host(3);
+  queued.head.peer = host(5);
+  busy[0].head.peer = busy[1].head.peer = host(6);
+  for (TestCall *c : {&stalled, &mover, &busy[0], &busy[1], &heir, &queued, &later}) c->gate = &gate;
+  ASSERT_EQ(invoke(&stalled, 0, true), rpc_s_ok);
+  ASSERT_EQ(invoke(&mover, 0, true), rpc_s_ok);
+  ASSERT_EQ(invoke(&busy[0]), rpc_s_ok);
+  ASSERT_EQ(invoke(&busy[1]), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalled.started && mover.started && busy[0].started && busy[1].started; }));
+  Advance(1000);
+  Move({&mover});
+  Advance(1100);
+  EXPECT_EQ(invoke(&heir), rpc_s_call_queued);
+  ASSERT_TRUE(stalled.given_up);
+  EXPECT_TRUE(rpc__cthread_given_up(&stalled.head));
+  EXPECT_EQ(invoke(&queued), rpc_s_call_queued);
+  EXPECT_FALSE(queued.head.cthread_flags & RPC_C_CALL_HEIR);
+  EXPECT_TRUE(rpc__cthread_dequeue(&heir.head));
+  EXPECT_TRUE(queued.head.cthread_flags & RPC_C_CALL_HEIR) << "the place was left to whoever comes";
+  // The mover stalls now; a call of its host finds no thread, and the
+  // calls queued are given the threads of stalled calls first.
+  Stall();
+  EXPECT_EQ(invoke(&later), rpc_s_call_queued);
+  EXPECT_FALSE(later.head.cthread_flags & RPC_C_CALL_HOST_HELD);
+  EXPECT_FALSE(mover.given_up) << "another call was given up for the call queued";
+  std::atomic<bool> open{true};
+  stalled.gate = &open;
+  EXPECT_TRUE(eventually([&] { return queued.started.load(); }));
+  EXPECT_EQ(queued.thread.load(), stalled.thread.load());
+  EXPECT_FALSE(heir.started);
+  Finish({&stalled, &mover, &busy[0], &busy[1], &queued, &later});
 }
 
 // A call waiting on its entry for the thread of a call given up for it,
@@ -967,6 +1049,48 @@ TEST_F(Pools, ReservedPoolsLendToTheDefaultPoolAndBack) {
   rpc_server_free_thread_pool(&selected_pool, TRUE, &status);
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_EQ(selected_pool, nullptr);
+}
+
+// A call chosen for a reserved pool whose threads are all taken is given
+// the thread of a stalled call of the default pool; that call's request
+// comes whole before its protocol ends it, and the give-up is taken back:
+// the call it was given up for waits again for a thread of the pool chosen
+// for it, and runs on that pool's thread as it comes free.
+TEST_F(PacedPools, AnHeirWhoseGiveUpIsTakenBackWaitsForThePoolChosenForIt) {
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = mark_given_up;
+  unsigned32 status;
+  rpc_server_create_thread_pool(1, &selected_pool, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc_server_set_thread_pool_fn(select_reserved, &status);
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  TestCall busy, arriving, newcomer;
+  std::atomic<bool> busy_ends{false};
+  busy.head.peer = host(4);
+  arriving.head.peer = host(2);
+  newcomer.head.peer = host(3);
+  busy.gate = &busy_ends;
+  arriving.gate = newcomer.gate = &gate;
+  ASSERT_EQ(invoke(&busy, 1), rpc_s_ok);
+  ASSERT_EQ(invoke(&arriving, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return busy.started && arriving.started; }));
+  ASSERT_NE(busy.thread.load(), arriving.thread.load());
+  Stall();
+  EXPECT_EQ(invoke(&newcomer, 1), rpc_s_call_queued);
+  ASSERT_TRUE(arriving.given_up);
+  RPC_MUTEX_LOCK(arriving.head.m);
+  rpc__cthread_call_ready(&arriving.head);
+  RPC_MUTEX_UNLOCK(arriving.head.m);
+  EXPECT_FALSE(rpc__cthread_given_up(&arriving.head));
+  EXPECT_TRUE(newcomer.head.cthread_flags & RPC_C_CALL_QUEUED);
+  EXPECT_NE(newcomer.head.qelt, nullptr) << "queued for the default pool alone";
+  busy_ends = true;
+  EXPECT_TRUE(eventually([&] { return newcomer.started.load(); })) << "the reserved pool's thread did not take it";
+  EXPECT_EQ(newcomer.thread.load(), busy.thread.load());
+  Finish({&busy, &arriving, &newcomer});
+  rpc__cthread_stop_all(&status);
+  rpc_server_free_thread_pool(&selected_pool, TRUE, &status);
 }
 
 // A selection routine that, on operation 7, starts a reserved pool and

@@ -1,11 +1,13 @@
 // Per-host accounting: one entry per host whatever the port, each kind
 // bounded by its knob, a wait at the limit ended by a give, its deadline
-// or the stop, and entries gone with their last reference.
+// or the stop, and entries gone with their last reference; a peer's pace;
+// and the one rule of who gives way.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <string.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -246,6 +248,112 @@ TEST_F(Peer, AJudgeCountsTheOnePaceFromItsOwnStartAtTheEarliest) {
   EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1401), 1u);
   // A clock behind the pace (a judge's stale read) counts no quiet.
   EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1300), 0u);
+}
+
+// Who gives way: hosts 'A'.. holding what the row says (hosts of the first
+// kind among them), their candidates (host, how long stalled, what each is
+// worth of its host's holdings), and a taker of a host holding what the row
+// gives it; the candidates chosen in turn, each taken, until none is.
+struct Candidate {
+  char host;
+  unsigned32 age;
+  unsigned32 weight = 1;
+};
+struct RankCase {
+  const char *what;
+  unsigned options;
+  std::vector<std::pair<char, unsigned32>> held;
+  std::string first;
+  std::vector<Candidate> candidates;
+  char taker;
+  unsigned32 takes;
+  std::vector<int> chosen;
+};
+
+const char kHosts[26] = {};
+const void *HostKey(char host) { return &kHosts[host - 'A']; }
+
+TEST_F(Peer, TheHostHoldingTheMostGivesWayOnlyToAHostThatWouldThenHoldLess) {
+  const unsigned unweighed = rpc_c_peer_rank_taker_unweighed, first = rpc_c_peer_rank_first_kind;
+  const RankCase cases[] = {
+      {"hosts holding one each never give way to each other", 0, {{'A', 1}, {'B', 1}, {'C', 1}}, "",
+       {{'A', 5}, {'B', 6}}, 'C', 1, {}},
+      {"they give way to a host holding none, the longest stalled first", 0, {{'A', 1}, {'B', 1}}, "",
+       {{'A', 5}, {'B', 6}}, 'Q', 1, {1, 0}},
+      {"three give way to one taking one, as long as they hold more than two", 0, {{'A', 3}, {'B', 1}}, "",
+       {{'A', 1}, {'A', 2}, {'A', 3}, {'B', 9}}, 'B', 1, {2}},
+      {"two do not give way to one taking one", 0, {{'A', 2}, {'B', 1}}, "", {{'A', 5}, {'A', 6}, {'B', 1}}, 'B', 1,
+       {}},
+      {"a large take weighs what the taker would then hold", 0, {{'A', 48}, {'B', 16}, {'C', 8}}, "",
+       {{'A', 1, 24}, {'A', 2, 24}, {'B', 3, 16}}, 'C', 16, {1}},
+      {"between hosts holding as many and within a host, the longest stalled first", 0, {{'A', 2}, {'B', 2}}, "",
+       {{'A', 4}, {'A', 9}, {'B', 7}, {'B', 3}}, 'Q', 1, {1, 2, 0, 3}},
+      {"stalled as long: the candidate counted first", 0, {{'A', 1}, {'B', 1}}, "", {{'B', 5}, {'A', 5}}, 'Q', 1,
+       {0, 1}},
+      {"a host never gives way to itself, not even of the first kind", first, {{'A', 1}, {'B', 3}}, "A",
+       {{'A', 9}, {'B', 1}}, 'A', 1, {1}},
+      {"the taker not weighed: the host holding the most, the taker's own among them", unweighed,
+       {{'A', 2}, {'B', 3}}, "", {{'A', 5}, {'A', 6}, {'B', 1}, {'B', 2}, {'B', 3}}, 'A', 1, {4, 1, 3, 0, 2}},
+      {"hosts of the first kind first, whatever they and the taker hold", first, {{'A', 1}, {'B', 4}, {'C', 3}},
+       "A", {{'A', 1}, {'B', 5}, {'C', 9}}, 'C', 1, {0}},
+      {"nothing to give", 0, {{'A', 5}}, "", {}, 'Q', 1, {}},
+  };
+  rpc_peer_ranking_t ranking;
+  ASSERT_TRUE(ranking.reserve(4, 8));
+  for (const RankCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    ranking.clear(c.options);
+    for (const auto &[host, held] : c.held)
+      ASSERT_TRUE(ranking.hold(HostKey(host), held, c.first.find(host) != std::string::npos));
+    for (size_t i = 0; i < c.candidates.size(); i++) {
+      const Candidate &cand = c.candidates[i];
+      ASSERT_TRUE(ranking.add(HostKey(cand.host), cand.age, const_cast<Candidate *>(&cand), cand.weight,
+                              static_cast<unsigned32>(i)));
+    }
+    ranking.rank();
+    const unsigned32 holds = ranking.held(HostKey(c.taker));
+    std::vector<int> chosen;
+    for (int pick; chosen.size() <= c.candidates.size() && (pick = ranking.choose(HostKey(c.taker), holds, c.takes)) >= 0;) {
+      chosen.push_back(static_cast<int>(static_cast<const Candidate *>(ranking.item(pick)) - c.candidates.data()));
+      ranking.taken(pick);
+    }
+    EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
+// A candidate passed over (it cannot go now) leaves its host holding as
+// much: the host's next candidate, or another host's, comes next. Beyond
+// the room reserved nothing more is counted.
+TEST_F(Peer, ACandidatePassedOverLeavesItsHostHoldingAsMuch) {
+  rpc_peer_ranking_t ranking;
+  ASSERT_TRUE(ranking.reserve(2, 3));
+  ranking.clear();
+  int a1 = 1, a2 = 2, b1 = 3;
+  ASSERT_TRUE(ranking.hold(HostKey('A'), 2));
+  ASSERT_TRUE(ranking.hold(HostKey('B'), 2));
+  EXPECT_FALSE(ranking.hold(HostKey('C'), 1)) << "a host beyond the room";
+  ASSERT_TRUE(ranking.add(HostKey('A'), 9, &a1, 1, 0));
+  ASSERT_TRUE(ranking.add(HostKey('A'), 5, &a2, 1, 1));
+  ASSERT_TRUE(ranking.add(HostKey('B'), 7, &b1, 1, 2));
+  EXPECT_FALSE(ranking.add(HostKey('B'), 1, &b1, 1, 3)) << "a candidate beyond the room";
+  ranking.rank();
+  int pick = ranking.choose(HostKey('Q'), 0, 1);
+  ASSERT_GE(pick, 0);
+  EXPECT_EQ(ranking.item(pick), &a1);
+  ranking.passed(pick);
+  EXPECT_EQ(ranking.held(HostKey('A')), 2u);
+  pick = ranking.choose(HostKey('Q'), 0, 1);
+  ASSERT_GE(pick, 0);
+  EXPECT_EQ(ranking.item(pick), &b1) << "a host passed over kept its rank";
+  ranking.taken(pick);
+  EXPECT_EQ(ranking.held(HostKey('B')), 1u);
+  pick = ranking.choose(HostKey('Q'), 0, 1);
+  ASSERT_GE(pick, 0);
+  EXPECT_EQ(ranking.item(pick), &a2);
+  ranking.taken(pick);
+  EXPECT_EQ(ranking.choose(HostKey('Q'), 0, 1), -1);
+  EXPECT_EQ(ranking.index(HostKey('A')), 0);
+  EXPECT_EQ(ranking.index(HostKey('Q')), -1);
 }
 
 }  // namespace

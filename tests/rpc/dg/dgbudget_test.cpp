@@ -1,7 +1,7 @@
 // The budgets of packets held for peers: while a budget has room every
 // take fits; a full one takes back only stalled holds, from the host
-// holding the most (its oldest first, then the next host holding the
-// most), never from one that would then hold no more than the taker unless
+// holding the most (its longest stalled first, then the next host holding
+// the most), never from one that would then hold no more than the taker unless
 // the taker holds none, and gives nothing up when that cannot make room.
 #include <gtest/gtest.h>
 
@@ -46,8 +46,9 @@ rpc_addr_t host_addr(const char *host) {
 }
 
 // A hold of a host before the take: its packets, and how its client
-// stands: 'S' stalled, 'M' moving (it took the minimum in its window), 'T'
-// stalled but its call's thread works on its packets (they may not go).
+// stands: 'S' stalled, 'R' stalled later than 'S', 'M' moving (it took the
+// minimum in its window), 'T' stalled but its call's thread works on its
+// packets (they may not go).
 struct Held {
   char host;
   unsigned32 pkts;
@@ -64,8 +65,10 @@ struct Case {
 };
 
 // A client's pace (its call's, which the hold is judged by) that stalled
-// long ago.
-void stall(rpc_peer_pace_t *pace) { rpc__peer_pace_start(pace, rpc__clock_stamp() - RPC_CLOCK_SEC(100)); }
+// long ago (or, recently, less long ago).
+void stall(rpc_peer_pace_t *pace, bool recently = false) {
+  rpc__peer_pace_start(pace, rpc__clock_stamp() - RPC_CLOCK_SEC(recently ? 50 : 100));
+}
 
 class DgBudget : public RpcTest {
  protected:
@@ -76,6 +79,7 @@ class DgBudget : public RpcTest {
     saved = rpc_g_dg_max_gathered_pkts;
     rpc_g_dg_max_gathered_pkts = kBudget;
     stall(&stalled);
+    stall(&recent, true);
     rpc__peer_pace_start(&moving, rpc__clock_stamp());
     for (const char *ip : {"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.4", "10.9.9.5"}) {
       const rpc_addr_t a = host_addr(ip);
@@ -91,11 +95,11 @@ class DgBudget : public RpcTest {
   // Takes a hold of the host as `h` says, judged by a stalled client's pace
   // or a moving one's, unless the test gives it its own.
   void hold(rpc_dg_hold_t *hold, const Held &h) {
-    if (!hold->pace) hold->pace = h.pace == 'M' ? &moving : &stalled;
+    if (!hold->pace) hold->pace = h.pace == 'M' ? &moving : h.pace == 'R' ? &recent : &stalled;
     ASSERT_TRUE(rpc__dg_hold_take(hold, rpc_e_dg_held_gathered, peer(h.host), h.pkts));
     rpc__dg_hold_may_go(hold, h.pace != 'T');
   }
-  rpc_peer_pace_t stalled{}, moving{};
+  rpc_peer_pace_t stalled{}, recent{}, moving{};
   std::vector<rpc_peer_p_t> peers;
   unsigned32 saved = 0;
 };
@@ -106,6 +110,9 @@ TEST_F(DgBudget, AFullBudgetTakesFromTheHostHoldingTheMostItsOldestStalledHold) 
       {"the host holding the most gives up its oldest stalled hold",
        {{'A', 16, 'S'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {0}},
+      {"the host's longest stalled hold goes first, not its oldest",
+       {{'A', 16, 'R'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
+       'Q', 16, true, {1}},
       {"a hold whose client keeps moving is never given up",
        {{'A', 16, 'M'}, {'A', 16, 'S'}, {'A', 16, 'S'}, {'B', 16, 'S'}},
        'Q', 16, true, {1}},

@@ -2047,6 +2047,35 @@ TEST_F(DgTrickle, AtTheBoundTheOldestQuestionOfTheHostHoldingTheMostGivesWay) {
   drain(few);
 }
 
+// At the bound, a host holding two questions out keeps them for a host
+// holding one, which would then hold as many: the new question is not
+// asked, and its call is dropped (its client sends it again).
+TEST_F(DgTrickle, AtTheBoundAHostHoldingTwoQuestionsKeepsThemForAHostHoldingOne) {
+  rpc_g_dg_max_questions = 3;
+  crowd = other_hosts(2);
+  LoopSock &two = *crowd[0], &one = *crowd[1];
+  const uint32_t acts[] = {0x7f750001, 0x7f750002, 0x7f750003, 0x7f750004};
+  for (int i = 0; i < 2; i++) {
+    send(two, with_body(request_hdr(acts[i], 1, 0)));
+    settled(two);
+    pass(1);
+  }
+  for (int i = 2; i < 4; i++) {
+    send(one, with_body(request_hdr(acts[i], 1, 0)));
+    settled(one);
+  }
+  EXPECT_EQ(questions_out(), 3u);
+  EXPECT_TRUE(receiving(acts[0]) && receiving(acts[1])) << "a host holding two gave way to one holding one";
+  EXPECT_TRUE(receiving(acts[2]));
+  EXPECT_FALSE(receiving(acts[3]));
+  EXPECT_EQ(host_count(two, rpc_e_peer_question), 2u);
+  EXPECT_EQ(host_count(one, rpc_e_peer_question), 1u);
+  // The silent clients' questions end in their calls' minute.
+  for (int s = 0; s < 90 && questions_out() > 0; s++) pass(1);
+  drain(two);
+  drain(one);
+}
+
 // A question is its client's alone: its answer counts only from the
 // address and port asked. Host A answers its own question soundly, and so
 // learns an activity and a sequence of the server's questions; then, from
