@@ -178,26 +178,9 @@ class CnCrowd : public cntest::CnServer {
   // A client on 127.0.0.(10 + n), bound; a downloader's socket keeps
   // little of its answer (what it reads then moves on the server).
   Client &NewClient(unsigned n, unsigned op, size_t request) {
-    clients.emplace_back();
-    Client &c = clients.back();
-    c.op = op;
+    Client &c = NewClientUnbound(n, op);
     c.request = request;
-    c.fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (op == 1) {
-      int small = 4096;
-      setsockopt(c.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    }
-    sockaddr_in from = {};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7f000000u | (10 + n));
-    EXPECT_EQ(bind(c.fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(c.fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-    Bytes bind = cntest::BindPdu(crowd_if.id, ndr.id), ack(10);
-    EXPECT_TRUE(fakeprot::write_all(c.fd, bind.data(), bind.size()));
+    Bytes ack(10);
     EXPECT_TRUE(fakeprot::read_all(c.fd, ack.data(), ack.size()));
     Bytes rest(cntest::U16(ack, 8) - 10);
     EXPECT_TRUE(fakeprot::read_all(c.fd, rest.data(), rest.size()));
@@ -205,13 +188,16 @@ class CnCrowd : public cntest::CnServer {
     c.bound = ack.size() + rest.size();
     return c;
   }
-
-  // A client on 127.0.0.(10 + n) that connects and sends its bind, reading
-  // nothing yet.
-  Client &NewClientUnbound(unsigned n) {
+  // The same, its bind sent but its answer not read yet.
+  Client &NewClientUnbound(unsigned n, unsigned op = 0) {
     clients.emplace_back();
     Client &c = clients.back();
+    c.op = op;
     c.fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (op == 1) {
+      int small = 4096;
+      setsockopt(c.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     sockaddr_in from = {};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(0x7f000000u | (10 + n));
