@@ -27,34 +27,7 @@ void *operator new(std::size_t size) {
   if (void *p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void *operator new[](std::size_t size) { return ::operator new(size); }
-// Every form is replaced, so that no block crosses between this pair and a
-// sanitizer's own.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
-  return ::operator new(size, std::nothrow);
-}
-// The replacement pair frees what it allocated with malloc, which GCC cannot
-// see across the two functions.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/new_forms.h"
 
 namespace {
 
