@@ -2,28 +2,31 @@
  * connection protocol's server side. A program may change them before it
  * serves (before rpc_server_listen); they are read by the runtime's
  * threads without a lock, so they are not changed while it listens. Times
- * are milliseconds of the monotonic clock, not scaled by TIMEOUT_FACTOR.
+ * are milliseconds, not scaled by TIMEOUT_FACTOR: of the monotonic clock
+ * but the two limits of a transfer's pace and rpc_g_cn_min_idle_ms, which
+ * are of the runtime's time source (rpc/dce_time.h), as a peer's pace is.
  *
  * - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
  *   side waiting: on a server, a call waiting for request data that does
  *   not come, or a fragment begun and not finished; on either side, a send
- *   that takes no bytes, queued or not (default 60,000). The association then ends, and
- *   its call with it. A server's idle connections between calls, and calls
- *   whose manager runs, have no deadline.
- * - rpc_g_cn_request_timeout_ms: how long a request may take to arrive
- *   whole, from its first fragment, however its fragments trickle in
- *   (default 60,000, the idle limit: a peer that sends a little, often,
- *   holds its call no longer than one that falls silent; far beyond what a
- *   client sending at the network's pace needs, but a server taking long
- *   [in] pipes raises it). The association then ends, and its call with
- *   it.
- * - rpc_g_cn_answer_timeout_ms: how long a server call's thread may wait
- *   for its client to take an answer that does not fit the send queue,
- *   from the first time it waits, however the client reads (default
- *   60,000: a client reading a little, often, holds the thread no longer
- *   than one that reads nothing; a server sending long answers or [out]
- *   pipes to slow clients raises it). The association then ends, and its
- *   call with it.
+ *   that takes no bytes, queued or not (default 60,000). The association
+ *   then ends, and its call with it. A server's idle connections between
+ *   calls, and calls whose manager runs, have no deadline.
+ * - rpc_g_cn_request_timeout_ms: how long a request's client may keep
+ *   below the minimum pace of rpc/peerlimits.h (less than
+ *   rpc_g_peer_min_pace request bytes within each rpc_g_peer_stall_seconds),
+ *   counted from when it last kept it (default 60,000, the idle limit: a
+ *   peer that sends a little, often, holds its call no longer than one
+ *   that falls silent). A client that keeps the pace sends a request of
+ *   any length; the time the server holds it back (its receive queue full)
+ *   is the server's and does not count. The association then ends, and
+ *   its call with it.
+ * - rpc_g_cn_answer_timeout_ms: the same for an answer's client, by what
+ *   it acknowledged of the answer, while any of it is queued or not yet
+ *   acknowledged, also once its call has ended (default 60,000: a client
+ *   reading a little, often, holds the thread and the queue no longer than
+ *   one that reads nothing, while one that keeps the pace takes an answer
+ *   of any length). The association then ends, and its call with it.
  * - rpc_g_cn_bind_timeout_ms: how long an accepted connection may take to
  *   bind (default 30,000); then it is closed.
  * - rpc_g_cn_max_server_connections: server connections served at once
@@ -34,8 +37,9 @@
  *   minimum (rpc_g_cn_min_idle_ms), the one idle longest. Idle is: no
  *   call on it (none whose request is still arriving, gathered or on a
  *   call thread, none queued for a thread or running), nothing of it
- *   waiting on its peer, and no answer queued that its client keeps taking
- *   at the pace of rpc/peerlimits.h; bound or not. A connection carrying a call or a
+ *   waiting on its peer, and no answer (queued, or in its socket and not
+ *   yet acknowledged) that its client keeps taking at the pace of
+ *   rpc/peerlimits.h; bound or not. A connection carrying a call or a
  *   request is never given up for another; with none idle for the minimum
  *   the new connection waits for a place (64 at most wait), and is refused
  *   only if none comes within rpc_g_cn_min_idle_ms (or no place to wait
@@ -53,7 +57,7 @@
  *   come).
  * - rpc_g_cn_min_idle_ms: how long a server connection that has carried a
  *   call must have been idle (since its last call ended, or since its
- *   client last kept taking an answer queued for it) before a new
+ *   client last kept the pace taking an answer sent to it) before a new
  *   connection may take its place at the total (default 2,000: a client
  *   calling again within two seconds keeps its connection). One that has
  *   carried no call since it was accepted, bound or not, gives way after a

@@ -45,24 +45,52 @@
  *   running many client processes, or fronting many clients, still has
  *   more than a server of twenty call threads serves at once, while one
  *   host alone cannot fill the server). A further connection of the host
- *   is refused as soon as it is accepted (rpc/cnlimits.h). Each connection has its receiver
- *   thread, so this bounds a host's receivers too. At the server's total
+ *   is refused as soon as it is accepted (rpc/cnlimits.h). Each connection
+ *   has its receiver thread, so this bounds a host's receivers too. At the
+ *   server's total
  *   a new connection takes the place of an idle connection of the host
  *   holding the most idle ones, whatever the new one's host holds; one
  *   carrying a call or a request is never given up (rpc/cnlimits.h).
  *
- * - rpc_g_peer_stall_seconds, rpc_g_peer_min_pace: when a peer the server
- *   waits on has stalled. A call waiting on its peer (its request still
- *   arriving, its answer not yet taken) is stalled once its peer has moved
- *   less than rpc_g_peer_min_pace bytes (request bytes taken in, answer
- *   bytes taken by the client) in a window of rpc_g_peer_stall_seconds,
- *   counted from when the call began to wait or its peer last moved that
- *   much (defaults 2 s and 16 KiB: a client moving 8 KiB a second or more
- *   never stalls; a datagram request's window is longer by its client's
- *   longest retransmission back-off, rpc__dg_request_lull). Only a stalled
- *   call counts among the places a full pool takes back, and it counts
- *   from when it stalled: a peer that keeps moving data, however slowly
- *   its link lets it, is never given up for another.
+ * - rpc_g_peer_stall_seconds (default 2), rpc_g_peer_min_pace (default
+ *   16 KiB): a peer's pace. Each wait of a server on a peer (a request
+ *   arriving, an answer being taken) has one pace (rpc/compeer.h), moved
+ *   by what the peer really moved: request bytes taken in as they come,
+ *   answer bytes the client acknowledged (a datagram client's facks; over
+ *   a connection TCP's count of bytes acknowledged, looked at at least four
+ *   times a second, until the client has acknowledged every byte of the
+ *   answer, also after its call ended). The peer keeps the pace while it
+ *   moves rpc_g_peer_min_pace bytes within every window of
+ *   rpc_g_peer_stall_seconds, and has stalled once a window passes without
+ *   it: a client moving 8 KiB a second or more never stalls. A datagram
+ *   request's client may moreover stay silent for its longest
+ *   retransmission back-off (rpc__dg_request_lull) before it counts as
+ *   stalled (a client whose fragments were lost sends nothing until its
+ *   timer runs out); the minimum it must move in a window stays the same.
+ *   A wait the server held back (a call queued for a thread, a request it
+ *   stopped reading) starts its window again once the server lets it on.
+ *   Everything that judges a wait reads that one pace:
+ *   - Who gives way (below) takes back only what stalled peers hold,
+ *     counted from when they stalled: a call thread (rpc/comcthd.h), a
+ *     datagram budget's packets, an activity's entry (an answer its client
+ *     still takes keeps it), a connection at the total (one whose client
+ *     still takes its answer is not idle). A peer that keeps moving data,
+ *     however slowly its link lets it, is never given up for another.
+ *   - A transfer ends for its pace, never for its length: once its peer
+ *     has kept below the minimum for the request or answer limit, counted
+ *     from its last good window (a datagram request: the silence its
+ *     client's time-out knob allows, a minute at the default; over a
+ *     connection rpc_g_cn_request_timeout_ms and rpc_g_cn_answer_timeout_ms,
+ *     rpc/cnlimits.h). A peer sending or taking a little, often, below the
+ *     minimum ends as soon as one that falls silent (which the silence and
+ *     idle limits end); one that keeps the pace finishes whatever the
+ *     size of its request or answer. A peer moving just above the minimum
+ *     holds its call thread as long as its transfer lasts: what bounds it
+ *     is its host's quarter of a pool's threads (rpc/comcthd.h: the other
+ *     threads serve other hosts meanwhile) and the largest request or
+ *     answer the server's stubs take or make (received arrays and strings
+ *     over 1 GiB are refused; a datagram request has at most 65,536
+ *     fragments).
  *
  * Who gives way, wherever a server takes back what peers hold for another
  * peer (a pool's threads, rpc/comcthd.h; a datagram budget's packets, a
