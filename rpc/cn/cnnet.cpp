@@ -321,16 +321,63 @@ void ArmTimer() {
   waiting_timer_set = rpc__timer_set(&waiting_timer, ServeWaiting, nullptr, 1) != FALSE;
 }
 
+// The choice of the waiting connection that gives its place up for a
+// newcomer's, kept between choices (room for every place to wait). Never
+// destroyed: a listener may still accept while the process exits.
+rpc_peer_ranking_t &WaitingRanking() {
+  static auto *ranking = new rpc_peer_ranking_t;
+  return *ranking;
+}
+
+// With every place to wait taken, the waiting connection whose place a
+// newcomer of `host` holding `holds` of them takes, by the rule of who
+// gives way (rpc/compeer.h: the host holding the most waiting places,
+// when it holds more than the newcomer's would then hold, or the
+// newcomer's holds none; its connection waiting longest), or end(). A
+// crowd of hosts keeping every place to wait thus keeps no host out that
+// holds none (global mutex held).
+std::deque<Waiting>::iterator ToRefuseFor(rpc_peer_p_t host, unsigned32 holds, long long now) {
+  rpc_peer_ranking_t &ranking = WaitingRanking();
+  if (!ranking.reserve(RPC_C_CN_MAX_WAITING, RPC_C_CN_MAX_WAITING)) return waiting.end();
+  ranking.clear();
+  unsigned32 order = 0;
+  for (Waiting &w : waiting) {
+    const long long waited = now >= w.since_ms ? now - w.since_ms : 0;
+    ranking.hold(w.host, 1);
+    ranking.add(w.host, waited > 0xffffffffll ? 0xffffffffu : static_cast<unsigned32>(waited), &w, 1, order++);
+  }
+  ranking.rank();
+  const int pick = ranking.choose(host, holds, 1);
+  if (pick < 0) return waiting.end();
+  for (auto it = waiting.begin(); it != waiting.end(); ++it)
+    if (&*it == ranking.item(pick)) return it;
+  return waiting.end();
+}
+
 // Lets the connection wait for a place (global mutex held): FALSE when it
-// may not (its host not known, the server stopping, as many waiting as
-// may, or its host's share of them), and it is to be refused.
-bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host) {
-  if (!host || !rpc__cthread_started() || waiting.size() >= RPC_C_CN_MAX_WAITING) return false;
-  size_t of_host = 0;
+// may not (its host not known, the server stopping, its host's share of
+// the places to wait, or every place taken by hosts that give none up to
+// it), and it is to be refused. A waiting connection whose place it takes
+// is refused, its host's reference left in *released when the caller is
+// to let it go.
+bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc_peer_p_t *released) {
+  *released = nullptr;
+  if (!host || !rpc__cthread_started()) return false;
+  unsigned32 of_host = 0;
   for (const Waiting &w : waiting) of_host += w.host == host ? 1 : 0;
   if (of_host >= RPC_C_CN_MAX_WAITING / 4) return false;
+  const long long now = rpc__cn_source_ms();
+  if (waiting.size() >= RPC_C_CN_MAX_WAITING) {
+    const auto gives = ToRefuseFor(host, of_host, now);
+    if (gives == waiting.end()) return false;
+    const Waiting w = *gives;
+    waiting.erase(gives);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                   ("CN: desc->%x gives its place to wait up to a quieter host's ... refused\n", w.desc));
+    if (!Refuse(w.desc, w.host)) *released = w.host;
+  }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waits for a place\n", desc));
-  waiting.push_back({desc, endpoint, host, rpc__cn_source_ms()});
+  waiting.push_back({desc, endpoint, host, now});
   ArmTimer();
   return true;
 }
@@ -485,10 +532,12 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   rpc_cn_assoc_p_t displaced = nullptr;
   boolean32 full = FALSE;
   bool kept = false;
+  // The host of a waiting connection refused for this one.
+  rpc_peer_p_t gave_way = nullptr;
   *status = rpc_s_ok;
   if (rpc__cn_conn_admit(host, &displaced, &full)) {
     kept = Serve(newdesc, endpoint, host, displaced, status);
-  } else if (full && Wait(newdesc, endpoint, host)) {
+  } else if (full && Wait(newdesc, endpoint, host, &gave_way)) {
     kept = true;
   } else {
     // Its host at its bound, or no room to wait: this connection is
@@ -498,6 +547,7 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   }
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!kept) rpc__peer_release(&host);
+  rpc__peer_release(&gave_way);
 }
 
 void rpc__cn_network_close_waiting(void) {

@@ -1780,15 +1780,19 @@ TEST_F(CnHostileConnections, AClientTheServerCannotServeIsToldItIsTooBusy) {
     bool waits;  // whether the newcomers wait for a place first
     bool big_endian;
   };
+  // The connections of the row that took every place to wait.
+  std::vector<int> filled;
   const Row rows[] = {
       {"beyond the total, once the wait for a place runs out", 128, 1, running, true, false},
-      {"beyond the total, every place for waiting taken", 128, 1,
+      {"beyond the total, every place for waiting taken: quiet hosts' newcomers take the places of those "
+       "waiting longest of the hosts holding the most, which are refused",
+       128, 1,
        [&] {
          running();
-         for (unsigned i = 0; i < RPC_C_CN_MAX_WAITING; i++) EXPECT_TRUE(Send(ConnectFrom(1 + i % 4), BindPdu()));
+         for (unsigned i = 0; i < RPC_C_CN_MAX_WAITING; i++) filled.push_back(ConnectSending(1 + i % 4, BindOfCall(i)));
          EXPECT_TRUE(eventually([] { return Waiting() == RPC_C_CN_MAX_WAITING; }));
        },
-       false, true},
+       true, true},
       {"its host at its bound", 1, 128,
        [&] {
          EXPECT_TRUE(Bound(ConnectFrom(kNewcomer)));
@@ -1817,7 +1821,11 @@ TEST_F(CnHostileConnections, AClientTheServerCannotServeIsToldItIsTooBusy) {
     });
     const int raw = ConnectSending(kNewcomer, BindOfCall(kCallId, row.big_endian));
     if (row.waits) {
-      EXPECT_TRUE(eventually([&] { return Waiting() == waiting_before + 2; })) << "the newcomers did not wait";
+      const unsigned32 places = std::min<unsigned32>(waiting_before + 2, RPC_C_CN_MAX_WAITING);
+      // The hosts held as many: the two waiting longest, of two hosts, gave
+      // their places up.
+      for (unsigned i = 0; i < waiting_before + 2 - places; i++) EXPECT_TRUE(RefusedAsTooBusy(filled[i], i)) << i;
+      EXPECT_TRUE(eventually([&] { return Waiting() == places; })) << "the newcomers did not wait";
       EXPECT_TRUE(Open(raw));
       MoveClock(kPastMinimum);
     }
