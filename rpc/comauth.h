@@ -11,7 +11,8 @@
  * routine.
  *
  * Reference counts change atomically; the cache mutex guards the cache
- * list and the check-and-unlink of its last reference. */
+ * list and the check-and-unlink of its last reference, and is a leaf
+ * (rpc/cominit.h): a module's free routine runs after it is let go. */
 #ifndef RPC_COMAUTH_H
 #define RPC_COMAUTH_H
 

@@ -52,7 +52,7 @@ typedef struct cthread_queue_elt_t *cthread_queue_elt_p_t;
  * the default pool's queue. */
 typedef struct rpc_call_rep_t {
   rpc_list_t link;
-  dce_pthread_mutex_t m; /* the call's mutex */
+  dce_pthread_mutex_t m; /* the call's mutex (its place: rpc/cominit.h) */
   unsigned32 protocol_id;
   unsigned32 flags;
   /* Server and call-thread fields. */

@@ -16,10 +16,15 @@
  * have woken takes the role instead, so a call costs one wake-up, not two
  * (rpc__cthread_offer_role).
  *
- * One call-thread mutex guards everything here. Lock order: a call's mutex
- * before the call-thread mutex; a call thread releases the call-thread
- * mutex before it takes a call's mutex, and enters the executor with the
- * call's mutex held. */
+ * One call-thread mutex guards everything here. It comes after the global
+ * mutex, a call's mutex and the listener mutex (rpc/cominit.h): the
+ * protocols hand calls over and report on them holding their own locks or
+ * none, and the listen starts the pools under the listener's. Under it
+ * the pools take only the per-host table's, the timer's, the clock's and
+ * an ender's mutexes (an ender's own takes none), and run the
+ * application's pool-selection routine and the protocols' give-up slots;
+ * a call thread lets it go before it takes a call's mutex, and enters the
+ * executor with the call's mutex held. */
 #ifndef RPC_COMCTHD_H
 #define RPC_COMCTHD_H
 

@@ -7,7 +7,7 @@
  * The registry keeps pointers to the callers' interface descriptions,
  * which must stay valid while registered. One mutex guards it; UUIDs are hashed
  * before it is taken, and the vectors handed out are used after it is
- * released. */
+ * released. The mutex is a leaf (rpc/cominit.h). */
 #ifndef RPC_COMIF_H
 #define RPC_COMIF_H
 

@@ -11,6 +11,49 @@
  * The host's duties, before the first runtime call: dce_pthread_init on the
  * calling thread, and WSAStartup for Windows Sockets 1.1 (which Linux
  * sockets do not need: nothing here depends on it). */
+
+/* The runtime's mutexes, in the order they are taken: a thread holding one
+ * takes only those after it, and one before it only by trying (a failed
+ * try gives up, or lets its own go and takes both in order). Those of the
+ * threads layer (dce_pthread_mutex_t) are recursive: taking again one the
+ * thread holds is no breach.
+ *
+ * 1. The datagram client's list of maintained servers (rpc/dg/dglive.h):
+ *    held across whole calls to them.
+ * 2. The global runtime mutex (rpc_g_global_mutex): the protocols' tables
+ *    and records, as their headers say.
+ * 3. A call's mutex (rpc_call_rep_t.m): a datagram call's lock, a
+ *    connection call's own. Of two datagram calls, the outer of a callback
+ *    pair comes first, a server call before the client call that asks its
+ *    client a question, an activity's call before its maybe calls; any
+ *    other call's is only tried.
+ * 4. The listener mutex (rpc/comnet.h): a datagram call, or a server's
+ *    question, that makes the process's client socket registers it there.
+ * 5. The datagram conversation queue's (rpc/dg/dgscall.h) and the
+ *    connection send queues' (rpc/cn/cnsendq.h), never held together.
+ * 6. The call-thread mutex (rpc/comcthd.h).
+ * 7. The datagram budgets' (rpc/dg/dgbudget.h) and packet pool's
+ *    (rpc/dg/dgpool.h), never held together.
+ * 8. Leaves, which take no other but the clock's: the call threads'
+ *    enders' (rpc/comcthd.h), the per-host table's (rpc/compeer.h), the
+ *    lookaside-list mutex (rpc_g_list_mutex, rpc/rpclist.h), the datagram
+ *    socket pool's (rpc/dg/dgsock.h), the list of datagram calls no thread
+ *    waits in (rpc/dg/dgccall.h), the interface, object and authentication
+ *    registries' (rpc/comif.h, rpc/comobj.h, rpc/comauth.h), the context
+ *    store's (rpc/ctxcallee.h), stub memory's (rpc/ndr/stubmem.h) and the
+ *    timer's (rpc/rpctimer.h).
+ * 9. The clock's update lock (rpc/rpcclock.h): the clock, and the trace
+ *    output with it, is read under any of the others. Below it lie only
+ *    the time source's and the threads layer's own locks.
+ *
+ * Two paths take mutexes against this order. rpc_server_inq_bindings
+ * (rpc/combind.cpp) makes its bindings with the listener mutex held, and a
+ * connection binding's set-up takes the global mutex. The packet pool
+ * wakes a call waiting for packets by taking that call's lock, not trying
+ * it, while the thread freeing the packets may hold a call's lock (its own
+ * call's, and in a budget's drop the dropped call's too): two such threads
+ * can each find the other's call waiting and take two calls' locks in
+ * opposite orders. */
 #ifndef RPC_COMINIT_H
 #define RPC_COMINIT_H
 

@@ -7,8 +7,14 @@
  *
  * The listener table, the listening flag and the stop status are guarded by
  * the listener mutex, which the listener thread takes only while it
- * reloads its set. The protocol-sequence name vector is built at start-up
- * and read without a lock. */
+ * reloads its set. It comes after the global mutex and a call's lock (a
+ * datagram call, or a server's question, that makes the client socket
+ * registers it) and before the call-thread mutex (the listen starts the
+ * pools under it), but for rpc_server_inq_bindings (rpc/cominit.h). A
+ * thread taking a socket out waits, the mutex let go, for the listener to
+ * reload its set, and holds meanwhile no lock a dispatch takes. The
+ * protocol-sequence name vector is built at start-up and read without a
+ * lock. */
 #ifndef RPC_COMNET_H
 #define RPC_COMNET_H
 

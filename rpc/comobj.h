@@ -4,9 +4,9 @@
  * or installs an inquiry function that answers for the others. The nil
  * UUID stands for no object and for no type.
  *
- * One mutex guards the 31 buckets; hashing is done before it is taken and
- * the inquiry function is called without it, so the function may itself
- * set types. */
+ * One mutex guards the 31 buckets, a leaf (rpc/cominit.h); hashing is done
+ * before it is taken and the inquiry function is called without it, so
+ * the function may itself set types. */
 #ifndef RPC_COMOBJ_H
 #define RPC_COMOBJ_H
 

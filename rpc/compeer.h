@@ -13,8 +13,9 @@
  * client sends again), stop reading a connection (TCP holds the sender
  * back), leave a call queued.
  *
- * One mutex guards every entry; it is a leaf: callers may hold any of
- * theirs, and nothing here calls out. */
+ * One mutex guards every entry, a leaf of the runtime's order
+ * (rpc/cominit.h): callers may hold any of theirs, and nothing here calls
+ * out. */
 #ifndef RPC_COMPEER_H
 #define RPC_COMPEER_H
 

@@ -4,9 +4,10 @@
  * a lost client's contexts. The wire forms themselves are the marshalling
  * runtime's (rpc/ndr); the caller's side is rpc/ndr/stubctx.h.
  *
- * One module mutex guards both tables and every entry. It is never held
- * while a rundown routine runs or while the protocol is asked to start or
- * stop watching a client, so a rundown routine may use the store itself.
+ * One module mutex guards both tables and every entry, a leaf
+ * (rpc/cominit.h). It is never held while a rundown routine runs or while
+ * the protocol is asked to start or stop watching a client, so a rundown
+ * routine may use the store itself.
  * A client is watched (rpc__network_mon) from its first context until its
  * last one is destroyed; the protocol calls rpc__ctx_rundown_client, on a
  * thread of its own, when it loses the client.

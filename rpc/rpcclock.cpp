@@ -24,8 +24,8 @@ std::atomic<unsigned32> callers_update{0};
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 /* Held for the whole of an update, from reading the system time to the
- * last store; taken under no other lock and taking none but the time
- * source's. */
+ * last store; taken under any other lock (rpc/rpcclock.h) and taking none
+ * but the time source's. */
 std::mutex update_lock;
 
 unsigned32 factor() {

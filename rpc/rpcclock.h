@@ -1,7 +1,10 @@
 /* The runtime clock: tenths of a second since start-up, read from the time
  * source (rpc/dce_time.h). It never runs backwards and absorbs jumps of the
  * system clock: a jump back, or forward by more than the jump limit (60
- * seconds with the default timeout factor), moves it one second on. */
+ * seconds with the default timeout factor), moves it one second on.
+ * Updates take turns under the clock's own lock, the last of the runtime's
+ * (rpc/cominit.h): the clock is read, and so may be updated, under any
+ * other, and an update takes only the time source's. */
 #ifndef RPC_RPCCLOCK_H
 #define RPC_RPCCLOCK_H
 

@@ -5,8 +5,8 @@
  *
  * A list with its own mutex takes no lock: its owner holds that mutex around
  * every call. A list without one is guarded by the runtime's lookaside-list
- * mutex (rpc_g_list_mutex); its free routine runs while that mutex is held
- * and must not use the lists. */
+ * mutex (rpc_g_list_mutex, a leaf: rpc/cominit.h); its free routine runs
+ * while that mutex is held and must not use the lists. */
 #ifndef RPC_RPCLIST_H
 #define RPC_RPCLIST_H
 

@@ -6,7 +6,8 @@
  * thread without the timer mutex, so they may set, clear and adjust timers,
  * their own included; a routine that blocks delays every other timer. Every
  * timer is periodic: a module that wants one run clears the timer from its
- * routine. */
+ * routine. The timer mutex comes after every other mutex of the runtime
+ * but the clock's, which it takes (rpc/cominit.h). */
 #ifndef RPC_RPCTIMER_H
 #define RPC_RPCTIMER_H
 

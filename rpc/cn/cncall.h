@@ -4,7 +4,10 @@
 // boundaries, each fragment sent as one gather-write) and the call machines
 // of both sides.
 //
-// Everything here runs with the runtime's global mutex held.
+// Everything here runs with the runtime's global mutex held. A call's own
+// mutex (rpc/comcall.h) guards what the call threads share with it (its
+// cancels and marks): taken under the global mutex or alone, it takes only
+// the call-thread mutex (rpc/cominit.h).
 #ifndef RPC_CN_CNCALL_H
 #define RPC_CN_CNCALL_H
 

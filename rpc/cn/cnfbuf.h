@@ -8,8 +8,9 @@
 // holds its last packet. Whoever holds a buffer releases it through the
 // release routine the buffer carries.
 //
-// Large buffers may be taken and released on any thread (their list has
-// its own lock); small ones only under the runtime's global mutex.
+// Large buffers may be taken and released on any thread (their list takes
+// the lookaside-list mutex, rpc/rpclist.h); small ones only under the
+// runtime's global mutex.
 #ifndef RPC_CN_CNFBUF_H
 #define RPC_CN_CNFBUF_H
 

@@ -23,9 +23,11 @@
 // A client that keeps the pace finishes however long its answer.
 //
 // Client connections do not queue: their caller waits for its answer
-// anyway. The queue keeps its own lock, a leaf below the global mutex;
-// senders enter with the global mutex held and let it go around writes
-// and waits, with the send-in-progress bit set, as every send does.
+// anyway. The queues keep one lock, taken under the global mutex or alone
+// (the writer, a sender waiting on its peer), under which only the
+// per-host table's and the clock's are taken (rpc/cominit.h); senders
+// enter with the global mutex held and let it go around writes and waits,
+// with the send-in-progress bit set, as every send does.
 #ifndef RPC_CN_CNSENDQ_H
 #define RPC_CN_CNSENDQ_H
 

@@ -23,11 +23,12 @@
  * that moment is passed over); its call learns it (rpc__dg_hold_given_up)
  * and ends the rest.
  *
- * One mutex guards the budgets and every hold, a leaf below the packet
- * pool's (it takes the per-host table's, itself a leaf; a hold's lock is
- * only tried under it); the caller of a hold's routines holds the hold's
- * call's lock, so that one hold is never taken, given back and ended at
- * once. */
+ * One mutex guards the budgets and every hold. The caller of a hold's
+ * routines holds the hold's call's lock (and perhaps the global mutex),
+ * so that one hold is never taken, given back and ended at once; under
+ * the mutex only the per-host table's and the clock's are taken and
+ * calls' locks only tried, and neither it nor the packet pool's is taken
+ * under the other (rpc/cominit.h). */
 #ifndef RPC_DG_DGBUDGET_H
 #define RPC_DG_DGBUDGET_H
 

@@ -6,8 +6,11 @@
  * ones go again.
  *
  * Everything here runs with the call's lock held: on the stub's thread,
- * the listener's and the timer's. Lock order: the global runtime mutex,
- * the outer call of a callback pair, the inner one, the packet pool. */
+ * the listener's and the timer's. A call's lock comes after the global
+ * runtime mutex, which a thread holding the lock only tries, and before
+ * the listener's, the call threads', the budgets' and the packet pool's
+ * mutexes; of two calls, the outer of a callback pair comes first
+ * (rpc/cominit.h). */
 #ifndef RPC_DG_DGCALL_H
 #define RPC_DG_DGCALL_H
 

@@ -568,8 +568,8 @@ void end_call(rpc_dg_ccall_p_t ccall, bool waited) {
  * Each signal to such a call puts it, once, on the list of calls to look
  * at; whoever next runs rpc__dg_ccall_run_done (no lock held) takes it
  * off and, when the call is over, runs its routine. The list's mutex is a
- * leaf: a signal comes with the call's lock held, and the global mutex
- * perhaps. */
+ * leaf: a signal comes with the call's lock held, and the global mutex or
+ * the packet pool's perhaps. */
 struct UnwaitedCalls {
   UnwaitedCalls() { RPC_MUTEX_INIT(mutex); }
   dce_pthread_mutex_t mutex = nullptr;

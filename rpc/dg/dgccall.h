@@ -5,11 +5,12 @@
  * authentication and peer), and the handlers of the packets a server
  * sends to a client call.
  *
- * Lock order: the global runtime mutex, then a client call. The tables
- * change only under the global runtime mutex; the handlers run on the
- * listener thread with it and the call's lock held (a response's with the
- * call's lock alone). A call found in the call table comes back locked and
- * with a reference of its own. */
+ * Lock order: the global runtime mutex, then a client call (rpc/cominit.h).
+ * The tables change only under the global runtime mutex; the handlers run
+ * on the listener thread with it and the call's lock held (a response's
+ * with the call's lock alone). A call found in the call table comes back
+ * locked and with a reference of its own. The list of calls no thread
+ * waits in (rpc__dg_ccall_run_done) has a mutex of its own, a leaf. */
 #ifndef RPC_DG_DGCCALL_H
 #define RPC_DG_DGCCALL_H
 

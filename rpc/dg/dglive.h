@@ -11,9 +11,9 @@
  *
  * The client table, its counts and the activities' links to it are
  * guarded by the global runtime mutex; the maintained-server list by its
- * own mutex, which is taken before the global one (the liveness calls
- * are made with it held). The threads sleep on the runtime's time source,
- * so a test's fake clock drives them. */
+ * own mutex, the first of all the runtime's (rpc/cominit.h): the liveness
+ * calls are made with it held. The threads sleep on the runtime's time
+ * source, so a test's fake clock drives them. */
 #ifndef RPC_DG_DGLIVE_H
 #define RPC_DG_DGLIVE_H
 

@@ -5,7 +5,12 @@
  * running out: a call must hold a reservation before its received packets
  * are queued, and while the pool is short a call with queued data gets no
  * further transmit element until packets come back. A waiting call sleeps
- * on its own condition; the pool wakes exactly the one it can serve. */
+ * on its own condition; the pool wakes exactly the one it can serve.
+ *
+ * The pool's mutex comes after the global mutex and a call's lock
+ * (rpc/cominit.h); under it run only the allocator and the signal to the
+ * caller's own call. The pool lets it go before it locks another waiting
+ * call to wake it, the caller's own call still locked. */
 #ifndef RPC_DG_DGPOOL_H
 #define RPC_DG_DGPOOL_H
 

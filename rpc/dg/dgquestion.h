@@ -32,7 +32,7 @@
  * little, and its questions hold at most that many of the server's
  * activity entries.
  *
- * Lock order as in rpc/dg/dgscall.h: the global runtime mutex, then a
+ * Lock order as in rpc/cominit.h: the global runtime mutex, then a
  * server call, then the client call that asks its question; the per-host
  * counts' own mutex is a leaf. The table of questions out is the global
  * mutex's. */

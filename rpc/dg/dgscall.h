@@ -4,10 +4,11 @@
  * client sends to a server call (request, ping, ack, quit, fack), and the
  * executor that runs a call on a call thread.
  *
- * Lock order: the global runtime mutex (which guards the table), then a
- * server call, then the packet pool. The handlers run on the listener
- * thread with the global mutex held; the timers hold a call's lock and so
- * only try the global mutex. */
+ * The global runtime mutex guards the table and comes before a server
+ * call's lock (rpc/cominit.h). The handlers run on the listener thread
+ * with the global mutex held; the timers hold a call's lock and so only
+ * try the global mutex. The conversation queue's mutex is taken under the
+ * global mutex or alone, and takes only the socket pool's. */
 #ifndef RPC_DG_DGSCALL_H
 #define RPC_DG_DGSCALL_H
 

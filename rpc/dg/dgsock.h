@@ -14,7 +14,10 @@
  *
  * The binding records carry the runtime's binding head and the protocol's
  * own fields; the binding vector (nine slots) is how the runtime's binding
- * module reaches them. */
+ * module reaches them.
+ *
+ * The socket pool's mutex is a leaf (rpc/cominit.h): the pool lets it go
+ * before it registers a socket with the listener or takes one out. */
 #ifndef RPC_DG_DGSOCK_H
 #define RPC_DG_DGSOCK_H
 

@@ -35,7 +35,7 @@ typedef pointer_t (*rpc_stub_alloc_fn_t)(size_t size);
 typedef void (*rpc_stub_free_fn_t)(pointer_t ptr);
 
 typedef struct rpc_stub_thread_support_t {
-  dce_pthread_mutex_t mutex; /* serialises allocations and frees on the handle */
+  dce_pthread_mutex_t mutex; /* serialises allocations and frees on the handle; a leaf */
   rpc_stub_mem_handle_t *memory_handle;
   rpc_stub_alloc_fn_t p_allocate;
   rpc_stub_free_fn_t p_free;
