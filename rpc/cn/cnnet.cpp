@@ -185,12 +185,14 @@ BindRead ReadBind(Refusing &r) {
   constexpr unsigned32 kHead = RPC_C_CN_COMMON_HDR_SIZE;
   unsigned8 drop[512];
   for (;;) {
-    unsigned8 *into = r.head + r.got;
-    size_t want = kHead - r.got;
-    if (r.got >= kHead) {
+    unsigned8 *into = drop;
+    size_t want;
+    if (r.got < kHead) {
+      into = r.head + r.got;
+      want = kHead - r.got;
+    } else {
       const unsigned32 frag_len = rpc__cn_pkt_frag_len(r.head);
       if (r.got >= frag_len) return BindRead::whole;
-      into = drop;
       want = std::min<size_t>(sizeof drop, frag_len - r.got);
     }
     const ssize_t n = recv(r.desc, into, want, MSG_DONTWAIT);
