@@ -254,17 +254,50 @@ unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
   return pool->n_cthreads > keep + 1 ? pool->n_cthreads - keep : 1;
 }
 
-/* The pool's threads held by calls waiting on their peers: those counted,
- * and those whose call was given up for a call whose request still
- * arrives (their heir). The place is the heir's from the give-up on: the
- * call given up leaves the count at once, but its thread runs the heir
+/* Does the entry's thread hold a place among the calls waiting on their
+ * peers: its call counted, or the call it was given up for, whose request
+ * still arrives (its heir)? The place is the heir's from the give-up on:
+ * the call given up leaves the count at once, but its thread runs the heir
  * only once it has ended it, and another such call taking an idle thread
- * meanwhile would leave the heir to run beside it, past the share. */
+ * meanwhile would leave the heir to run beside it, past the share. *host:
+ * the client host it waits on (null when not known). */
+bool holds_waiting_place(const cthread_elt_t &e, const rpc_peer_t **host) {
+  if (e.unready_call) {
+    *host = e.unready_peer;
+    return true;
+  }
+  if (e.heir && unready(e.heir)) {
+    *host = e.heir->peer;
+    return true;
+  }
+  return false;
+}
+
+/* The pool's threads held by calls waiting on their peers, as their limit
+ * counts them: a known host's no more than its share (host_thread_limit).
+ * A host holds more only through answers that began to wait on threads
+ * their calls already held: counted whole, a host whose clients take many
+ * answers slowly would keep every other host's request still arriving
+ * from the threads it leaves idle. The hosts are told apart only once the
+ * plain count reaches the limit. */
 unsigned32 waiting_threads(const cthread_pool_elt_t *pool) {
   unsigned32 n = pool->n_unready;
   for (unsigned32 i = 0; pool->ctbl && i < pool->n_cthreads; i++) {
     const cthread_elt_t &e = pool->ctbl[i];
     if (!e.unready_call && e.heir && unready(e.heir)) n++;
+  }
+  if (n < waiting_thread_limit(pool)) return n;
+  const unsigned32 share = host_thread_limit(pool);
+  n = 0;
+  for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
+    const rpc_peer_t *host = nullptr;
+    if (!holds_waiting_place(pool->ctbl[i], &host)) continue;
+    unsigned32 before = 0;
+    for (unsigned32 j = 0; host && j < i && before < share; j++) {
+      const rpc_peer_t *other = nullptr;
+      if (holds_waiting_place(pool->ctbl[j], &other) && other == host) before++;
+    }
+    if (before < share) n++;
   }
   return n;
 }
