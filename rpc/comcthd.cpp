@@ -217,6 +217,7 @@ void (*give_up_routine(rpc_call_rep_p_t call))(rpc_call_rep_p_t) {
  * for the host to take an answer. */
 struct HostWaits {
   unsigned32 pool = 0;
+  unsigned32 places = 0; /* threads, and threads held for its heirs */
   unsigned32 threads = 0;
   unsigned32 stalled = 0;
   unsigned32 answers = 0;
@@ -290,25 +291,36 @@ class Pass {
     t->pass = id_;
     t->ranked = false;
     t->stalled = 0;
-    t->waiting = pool->n_unready;
+    t->waiting = 0;
     t->ranking.clear();
+    const unsigned32 share = host_thread_limit(pool);
     for (unsigned32 i = 0; i < pool->n_cthreads; i++) {
       const cthread_elt_t &e = pool->ctbl[i];
-      if (!e.unready_call) {
-        if (e.heir && unready(e.heir)) t->waiting++;
+      /* The thread holds a place of the calls waiting on their peers for
+       * its call, or for the call it was given up for (its heir). */
+      const rpc_peer_t *host = nullptr;
+      if (e.unready_call)
+        host = e.unready_peer;
+      else if (e.heir && unready(e.heir))
+        host = e.heir->peer;
+      else
         continue;
-      }
-      const bool stalls = stalled(e, now_);
+      const bool stalls = e.unready_call && stalled(e, now_);
       if (stalls) t->stalled++;
-      if (!e.unready_peer) continue;
+      HostWaits *w = nullptr;
       /* Room is reserved for a host per thread: never refused. */
-      const bool first = t->ranking.index(e.unready_peer) < 0;
-      if (!t->ranking.hold(e.unready_peer, stalls ? 1 : 0)) continue;
-      HostWaits &w = t->hosts[static_cast<size_t>(t->ranking.index(e.unready_peer))];
-      if (first) w = HostWaits{};
-      w.threads++;
-      if (stalls) w.stalled++;
-      if (e.unready_answer) w.answers++;
+      if (host) {
+        const bool first = t->ranking.index(host) < 0;
+        if (t->ranking.hold(host, stalls ? 1 : 0)) {
+          w = &t->hosts[static_cast<size_t>(t->ranking.index(host))];
+          if (first) *w = HostWaits{};
+        }
+      }
+      if (!w || ++w->places <= share) t->waiting++;
+      if (!w || !e.unready_call) continue;
+      w->threads++;
+      if (stalls) w->stalled++;
+      if (e.unready_answer) w->answers++;
     }
   }
   /* A call its thread runs (not one taken to run next), stalled, of a
@@ -378,7 +390,12 @@ unsigned32 waiting_thread_limit(const cthread_pool_elt_t *pool) {
  * arrives (their heir). The place is the heir's from the give-up on: the
  * call given up leaves the count at once, but its thread runs the heir
  * only once it has ended it, and another such call taking an idle thread
- * meanwhile would leave the heir to run beside it, past the share. */
+ * meanwhile would leave the heir to run beside it, past the share. A known
+ * host's count no more than its share (host_thread_limit): a host holds
+ * more only through answers that began to wait on threads their calls
+ * already held, and counted whole, a host whose clients take many answers
+ * slowly would keep every other host's request still arriving from the
+ * threads it leaves idle. */
 unsigned32 waiting_threads(Pass &pass, cthread_pool_elt_p_t pool) {
   const rpc_cthread_tally_t *t = pass.counted(pool);
   return t ? t->waiting : pool->n_unready;

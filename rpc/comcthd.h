@@ -282,9 +282,10 @@ unsigned32 rpc__cthread_idle_count(void);
  *   (further ones are refused).
  * - Calls whose requests are still arriving take a thread only while the
  *   pool's calls waiting on their peers (stalled or not) hold less than all
- *   but a quarter of its threads (one at least), and take at most all but a
- *   quarter of its queue (a call beyond is refused): the rest stays for
- *   calls that can run at once.
+ *   but a quarter of its threads (one at least), a host's counted up to its
+ *   share above (answers that began to wait on threads their calls held
+ *   take it further), and take at most all but a quarter of its queue (a
+ *   call beyond is refused): the rest stays for calls that can run at once.
  * - Calls of hosts that have not shown they are there (rpc__peer_shown:
  *   datagram sources that answered no question of the server's, whatever
  *   else they sent) take at most all but a quarter of a pool's queue, and

@@ -589,6 +589,59 @@ TEST_F(PacedPools, StalledCallsOfOneHostHoldAQuarterOfThePoolAndItsFurtherCallsW
   Finish({&a_wait[0], &a_wait[1], &a_wait[2], &a_ready, &b_wait, &c_answer[0], &c_answer[1], &c_ready});
 }
 
+// Six of eight threads run one host's calls, which began to wait for their
+// clients to take their answers only once all six ran (past the host's
+// quarter, none stalled). Another host's call whose request still arrives
+// takes one of the two threads left at once: the host beyond its share
+// holds those six, not the places of other hosts' requests. A third host's
+// call then takes the last; beside six such hosts' waits, a further call
+// arriving waits in the queue, and a whole request still runs.
+TEST_F(PacedPools, AHostsAnswersBeyondItsShareKeepNoOtherHostsArrivingRequestFromAThread) {
+  unsigned32 status;
+  rpc__cthread_start_all(8, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestHosts host;
+  std::atomic<bool> all_run{false};
+  TestCall answers[6], arriving[2];
+  for (TestCall &c : answers) {
+    c.head.peer = host(2);
+    c.gate = &gate;
+    c.comes_to_wait = true;
+    c.wait_gate = &all_run;
+    ASSERT_EQ(invoke(&c), rpc_s_ok);
+  }
+  for (TestCall &c : answers) ASSERT_TRUE(eventually([&] { return c.started.load(); }));
+  all_run = true;
+  for (TestCall &c : answers) ASSERT_TRUE(eventually([&] { return c.may_wait.load() == 1; }));
+  for (int i = 0; i < 2; i++) {
+    arriving[i].head.peer = host(3 + i);
+    arriving[i].gate = &gate;
+    EXPECT_EQ(invoke(&arriving[i], 0, true), rpc_s_ok) << i;
+    EXPECT_TRUE(eventually([&] { return arriving[i].started.load(); })) << i;
+  }
+  Finish({&answers[0], &answers[1], &answers[2], &answers[3], &answers[4], &answers[5], &arriving[0], &arriving[1]});
+  rpc__cthread_stop_all(&status);
+  gate = false;
+  // The share still holds against hosts within theirs.
+  rpc__cthread_start_all(8, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  TestCall each[6], late, whole;
+  for (int i = 0; i < 6; i++) {
+    each[i].head.peer = host(10 + i);
+    each[i].gate = &gate;
+    ASSERT_EQ(invoke(&each[i], 0, true), rpc_s_ok) << i;
+  }
+  for (TestCall &c : each) ASSERT_TRUE(eventually([&] { return c.started.load(); }));
+  late.head.peer = host(20);
+  whole.head.peer = host(21);
+  late.gate = whole.gate = &gate;
+  EXPECT_EQ(invoke(&late, 0, true), rpc_s_call_queued);
+  EXPECT_EQ(invoke(&whole), rpc_s_ok);
+  EXPECT_TRUE(eventually([&] { return whole.started.load(); }));
+  EXPECT_FALSE(late.started);
+  Finish({&each[0], &each[1], &each[2], &each[3], &each[4], &each[5], &late, &whole});
+}
+
 // A host's calls held back wait apart from the queue: with the only thread
 // held by a stalled call of host A and the queue full of host B's calls,
 // A's further calls waiting on it still wait (as many as the queue is

@@ -290,6 +290,14 @@ class CnCrowd : public cntest::CnServer {
     });
     return read;
   }
+  // Whether the server took the client's request for a call and handed it
+  // to the pools (which run it, queue it or refuse it under the global
+  // mutex the connection's reader holds meanwhile).
+  static bool Handed(const Client &c) {
+    bool handed = false;
+    OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { handed = a->call != nullptr; });
+    return handed;
+  }
   // Whether the client's call has waited for it to take its answer.
   static bool AnswerWaits(const Client &c) {
     bool waits = false;
@@ -619,6 +627,9 @@ TEST_F(CnCrowd, ACallRefusedForWantOfRoomCostsNoOtherCall) {
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
   Client &queued = NewClient(20, 0, 100);
   ASSERT_TRUE(queued.Send(100));
+  // Queued before any call that is to be refused comes: requests on
+  // different connections reach the pools in no set order.
+  ASSERT_TRUE(eventually([&] { return Handed(queued); }));
   for (unsigned i = 0; i < 3; i++) {
     Client &refused = NewClient(30 + i, 0, 100);
     ASSERT_TRUE(refused.Send(100));

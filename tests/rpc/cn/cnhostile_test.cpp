@@ -140,11 +140,12 @@ void BigAnswerStub(rpc_binding_handle_t, rpc_call_handle_t call, rpc_iovector_el
   if (*st != rpc_s_ok && v.elt[0].buff_addr != RPC_C_IOVECTOR_ELT_RELEASED) rpc__iovector_elt_release(&v.elt[0]);
 }
 
-// 5: waits `slow_ms`, then answers as 4 does.
+// 5: waits `slow_ms` (and while `managers_held`), then answers as 4 does.
 std::atomic<int> slow_big_runs{0};
 void SlowBigAnswerStub(rpc_binding_handle_t h, rpc_call_handle_t call, rpc_iovector_elt_t *elt, pointer_t p,
                        rpc_transfer_syntax_p_t x, rpc_mgr_epv_t m, unsigned32 *st) {
   Pause(slow_ms);
+  while (managers_held) Pause(1);
   BigAnswerStub(h, call, elt, p, x, m, st);
   slow_big_runs++;
 }
@@ -767,12 +768,21 @@ constexpr auto kAtOnce = std::chrono::milliseconds(10000);
 constexpr auto kAtOnce = std::chrono::milliseconds(5000);
 #endif
 
+// How long a row waits for the normal client's calls beside an attack whose
+// limits it has put beyond reach: a bound that only ends a hang (the calls
+// take about a stall window, 2 s, stretched several times on a loaded
+// machine under a sanitizer), short of the 100 s in which the attack's
+// slow readers would free their threads by taking their answers whole.
+constexpr int kServedMs = 60000;
+
 // A server of eight call threads (a quarter of them, two, for the calls
 // waiting on one host; half, four, for all such calls) with the default
 // receive queue, under attacks from another host than its normal client's.
 class CnHostilePeers : public CnHostile {
  protected:
   static constexpr unsigned kThreads = 8;
+  // A connection limit no test here reaches.
+  static constexpr unsigned32 kNeverMs = 600000;
   CnHostilePeers() { call_threads = kThreads; }
 
   void SetUp() override {
@@ -937,21 +947,31 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     };
   };
   // Connections from `hosts` addresses each asking for an 8 MiB answer,
-  // half of them reading it slowly, half not at all. Their calls take the
-  // threads (a client taking its answer keeps its thread until it stalls),
-  // the rest wait in the queue; once stalled, a host's calls hold their
-  // threads only until another host's call needs one, and its further calls
-  // wait apart.
+  // half of them reading it slowly, half not at all (from two hosts, the
+  // one's all read slowly, the other's none). The first calls take every
+  // thread, all running before any waits on its client: three quarters of
+  // them answer clients reading slowly, which keep their threads (their
+  // host so holds more than its share), the rest clients reading nothing,
+  // which stall. The further calls wait in the queue. Once stalled, a
+  // host's calls hold their threads only until another host's call needs
+  // one, its further calls wait apart, and a host's calls beyond its share
+  // keep no other host's call from a thread left.
   auto unread = [&](unsigned n, unsigned hosts) {
     return [this, n, hosts]() -> std::function<void()> {
-      std::vector<int> slow;
+      std::vector<int> slow, first, rest;
       const std::vector<int> fds = AttackerPeers(n, hosts);
       for (size_t i = 0; i < fds.size(); i++) {
         int rcv = 4096;
         setsockopt(fds[i], SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
-        EXPECT_TRUE(Send(fds[i], Request(1, 3, 4, Bytes(8, 4))));
         if (i % 2) slow.push_back(fds[i]);
+        const bool runs_first = i % 2 ? i / 2 < kThreads * 3 / 4 : i / 2 < kThreads / 4;
+        (runs_first ? first : rest).push_back(fds[i]);
       }
+      managers_held = true;
+      for (int fd : first) EXPECT_TRUE(Send(fd, Request(1, 3, 5, Bytes(8, 4))));
+      EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+      for (int fd : rest) EXPECT_TRUE(Send(fd, Request(1, 3, 4, Bytes(8, 4))));
+      managers_held = false;
       auto stop = std::make_shared<std::atomic<bool>>(false);
       auto thread = std::make_shared<std::thread>([slow, stop] {
         char buf[8192];
@@ -961,7 +981,6 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
         }
       });
       EXPECT_TRUE(eventually([] { return AttackerCount(rpc_e_peer_answer) > 0; }));
-      EXPECT_TRUE(eventually([] { return rpc__cthread_idle_count() < kThreads; }));
       return [stop, thread] {
         *stop = true;
         thread->join();
@@ -974,6 +993,14 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
       {"30 connections asking for 8 MiB answers, half reading them slowly, half not at all", unread(30, 1)},
       {"the same from two hosts", unread(30, 2)},
   };
+  // The attack's limits lie beyond every wait here: a server that would
+  // serve the normal client only as they cut the attack leaves its calls
+  // waiting until the bound of the wait for them, which only ends a hang.
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_idle_timeout_ms = kNeverMs;
+  rpc_g_cn_request_timeout_ms = kNeverMs;
+  rpc_g_cn_answer_timeout_ms = kNeverMs;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   // The host entries the server keeps: its calls' records are recycled,
   // and none may keep the attacker's host once its connections are gone.
   const unsigned32 hosts = rpc__peer_entries();
@@ -981,12 +1008,23 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
     SCOPED_TRACE(row.name);
     std::function<void()> stop = row.attack();
     const auto start = Clock::now();
-    EXPECT_TRUE(NormalCallsAnswered());
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::thread normal([&] {
+      answered = NormalCallsAnswered();
+      done = true;
+    });
+    const bool served = eventually([&] { return done.load(); }, kServedMs);
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, kAtOnce) << "the normal client was served only as the attack was cut";
+    stop();
+    // Unserved, the calls end as the attack does.
+    if (!served)
+      for (int fd : peers) shutdown(fd, SHUT_RDWR);
+    normal.join();
+    EXPECT_TRUE(served) << "the normal client was not served while the attack went on";
+    EXPECT_TRUE(answered);
     printf("[ peers ] %s: the normal client's calls took %lld ms\n", row.name,
            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    stop();
     for (int fd : peers) close(fd);
     peers.clear();
     EXPECT_TRUE(eventually([] { return ServerConnections() == base_connections; }, 10000));
@@ -1066,7 +1104,6 @@ bool ReadAnswer(int fd, Bytes *data) {
 // peer or what the test does to the server ends it.
 class CnHostileUnhurried : public CnHostilePeers {
  protected:
-  static constexpr unsigned32 kNeverMs = 600000;
   CnHostileUnhurried() { fake_clock = true; }
   void SetUp() override {
     CnHostilePeers::SetUp();

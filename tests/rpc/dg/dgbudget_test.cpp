@@ -369,9 +369,10 @@ class DgBudgetServer : public DgLoop {
         },
         5000);
   }
-  // A normal client's call, answered within five seconds of real time with
-  // the clock standing still; or, not at_once, answered at all, time going
-  // on until it is (its client sending its request again).
+  // A normal client's call, answered with the clock standing still (within
+  // a minute of real time, a bound that only ends a hang); or, not at_once,
+  // answered at all, time going on after five seconds until it is (its
+  // client sending its request again).
   bool served(bool at_once = true) {
     if (!normal) normal = bind();
     std::atomic<bool> done{false};
@@ -381,7 +382,7 @@ class DgBudgetServer : public DgLoop {
       st = DgLoop::call(normal, &ifspec, 0, 0, {1, 2, 3}, &out);
       done = true;
     });
-    const bool in_time = eventually([&] { return done.load(); }, 5000);
+    const bool in_time = eventually([&] { return done.load(); }, at_once ? 60000 : 5000);
     for (int s = 0; !done && s < 900; s++) advance(1);
     caller.join();
     return (in_time || !at_once) && st == rpc_s_ok;
@@ -399,6 +400,26 @@ class DgBudgetServer : public DgLoop {
     const bool in_time = eventually([&] { return stopped.load(); }, 5000);
     stopper.join();
     return in_time;
+  }
+  // Whether the server has done all it can while the clock stands still:
+  // each call thread idle, or waiting on its client for a call not given
+  // up. The idle count is read on both sides of the walk, so that a thread
+  // passing between idle and waiting meanwhile is not counted twice.
+  bool settled() const {
+    const unsigned32 idle = rpc__cthread_idle_count();
+    unsigned32 waiting = 0;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__dg_sct_each_scall(
+        [](rpc_dg_scall_p_t scall, pointer_t arg) {
+          RPC_DG_CALL_LOCK(&scall->c);
+          const unsigned32 on_its_client = RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_PEER_WAIT;
+          if ((scall->flags & on_its_client) == on_its_client && scall->c.status == rpc_s_ok)
+            ++*static_cast<unsigned32 *>(arg);
+          RPC_DG_CALL_UNLOCK(&scall->c);
+        },
+        &waiting);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return idle == rpc__cthread_idle_count() && idle + waiting == call_threads;
   }
   rpc_if_rep_t ifspec{};
   rpc_binding_handle_t normal = nullptr;
@@ -562,11 +583,12 @@ TEST_F(DgBudgetServer, AFloodOfAnswersNeverAcknowledgedHoldsNoMoreThanTheBudgets
       most = std::max(most, packets_in_use());
     }
     // What the threads do with them meanwhile, the clock standing still
-    // (nothing is given up but by the takes themselves).
-    for (int ms = 0; ms < 300; ms += 5) {
+    // (nothing is given up but by the takes themselves), until each waits
+    // on its client or has no more to do.
+    EXPECT_TRUE(eventually([&] {
       most = std::max(most, packets_in_use());
-      usleep(5000);
-    }
+      return settled();
+    })) << "round " << round << ": the call threads never settled";
     EXPECT_LE(rpc__dg_pkt_held(rpc_e_dg_held_answers), rpc_g_dg_max_answer_pkts) << "round " << round;
     EXPECT_LE(most, bound) << "round " << round;
     for (uint32_t h = 0; h < host; h++) {
