@@ -353,6 +353,17 @@ boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_cloc
   return TRUE;
 }
 
+void rpc__peer_pace_held(rpc_peer_pace_t *pace, rpc_clock_t since, rpc_clock_t now) {
+  rpc_clock_t held = now - since;
+  if (static_cast<signed32>(held) <= 0) return;
+  // A wait that began within the time held moves up to now at most.
+  const rpc_clock_t good = Good(pace);
+  const rpc_clock_t room = static_cast<signed32>(now - good) > 0 ? now - good : 0;
+  if (held > room) held = room;
+  __atomic_store_n(&pace->good, good + held, __ATOMIC_RELAXED);
+  pace->window += held;
+}
+
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {
   return rpc__peer_pace_stalled_from(pace, Good(pace), now);
 }

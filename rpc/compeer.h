@@ -127,6 +127,11 @@ void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, unsigned32 now, unsigned32
  * from now): a caller that tells another of the peer's progress need tell
  * only these. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned32 now);
+/* The wait was held back by this side, not the peer, from `since` until
+ * `now` (a server that leaves the peer's data unread): that time counts
+ * neither for the peer nor against it, so its quiet and its window stand
+ * where they stood at since. */
+void rpc__peer_pace_held(rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
 /* TRUE once the peer has not moved the minimum within a window: from
  * good + the window (and its lull) on. */
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);

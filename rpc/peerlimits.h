@@ -67,8 +67,9 @@
  *   retransmission back-off (rpc__dg_request_lull) before it counts as
  *   stalled (a client whose fragments were lost sends nothing until its
  *   timer runs out); the minimum it must move in a window stays the same.
- *   A wait the server held back (a call queued for a thread, a request it
- *   stopped reading) starts its window again once the server lets it on.
+ *   A call queued for a thread starts its window again once a thread
+ *   takes it; the time the server stopped reading a request (its queue
+ *   full) counts neither for its peer nor against it.
  *   Everything that judges a wait reads that one pace:
  *   - Who gives way (below) takes back only what stalled peers hold,
  *     counted from when they stalled: a call thread (rpc/comcthd.h), a

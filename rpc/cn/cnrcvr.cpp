@@ -736,12 +736,17 @@ namespace {
 // the connection is not read meanwhile, so TCP holds the sender back. The
 // wait is in one-second slices, since a call that ends releases the queue.
 void AwaitRoom(rpc_cn_assoc_p_t assoc) {
+  // The server, not the client, holds the request back: the time held
+  // counts neither for the client's pace nor against it. A client whose
+  // small fragments fill the queue's room before the call takes them
+  // (queued for a thread) gains nothing by it, its quiet standing where
+  // it stood.
+  rpc_cn_call_rep_p_t held_call = assoc->call;
+  rpc__clock_update();
+  rpc_clock_t held_from = rpc__clock_stamp();
   // Not past the request's limit: the read after ends the connection.
   while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
          assoc->local_status == rpc_s_ok && !RequestOverdue(assoc)) {
-    // The server, not the client, holds the request back: its client
-    // keeps the pace meanwhile.
-    rpc__peer_pace_start(&assoc->call->common.pace, rpc__clock_stamp());
     // The call that would make room may be the one a held wake-up is for.
     SendHeldWakes();
     dce_timespec_t second = {1, 0};
@@ -753,6 +758,10 @@ void AwaitRoom(rpc_cn_assoc_p_t assoc) {
     FINALLY
       assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_ROOM_WAIT);
     ENDTRY
+    rpc__clock_update();
+    const rpc_clock_t now = rpc__clock_stamp();
+    if (assoc->call == held_call) rpc__peer_pace_held(&held_call->common.pace, held_from, now);
+    held_from = now;
   }
 }
 

@@ -248,6 +248,18 @@ TEST_F(Peer, AJudgeCountsTheOnePaceFromItsOwnStartAtTheEarliest) {
   EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1401), 1u);
   // A clock behind the pace (a judge's stale read) counts no quiet.
   EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1300), 0u);
+  // Time this side held the peer back counts neither way: the quiet, and
+  // the window's bytes, stand where they stood.
+  rpc__peer_pace_moved(&pace, 10, 1410);
+  rpc__peer_pace_held(&pace, 1415, 1515);
+  EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1515), 15u);
+  EXPECT_FALSE(rpc__peer_pace_moved(&pace, 16373, 1515));
+  EXPECT_TRUE(rpc__peer_pace_moved(&pace, 1, 1516));
+  // A wait begun within the time held gains no time beyond now.
+  rpc__peer_pace_start(&pace, 1600);
+  rpc__peer_pace_held(&pace, 1500, 1620);
+  EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1620), 0u);
+  EXPECT_FALSE(rpc__peer_pace_stalled(&pace, 1620));
 }
 
 // Who gives way: hosts 'A'.. holding what the row says (hosts of the first

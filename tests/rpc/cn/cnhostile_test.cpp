@@ -481,6 +481,9 @@ TEST_F(CnHostile, EveryAttackEndsOnlyItsOwnConnectionsAndTheServerServesOn) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cut).count()));
          EXPECT_GE(cut, std::chrono::milliseconds(kRequestMs - kIdleMs));
+         // Cut for their pace while they still trickle, not for their
+         // silence once the trickle stops.
+         EXPECT_LT(cut, std::chrono::seconds(10)) << "cut only once the trickle stopped";
          RPC_MUTEX_LOCK(rpc_g_global_mutex);
          rpc_g_cn_request_timeout_ms = 60000;
          RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
