@@ -999,10 +999,15 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
   // The attack's limits lie beyond every wait here: a server that would
   // serve the normal client only as they cut the attack leaves its calls
   // waiting until the bound of the wait for them, which only ends a hang.
+  // So does the room of a connection's queue, which the trickles' small
+  // fragments would fill within seconds, their calls then taking threads
+  // (stalled, those would rightly give way to the normal client's calls,
+  // and a slow machine would see the attack cut).
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_g_cn_idle_timeout_ms = kNeverMs;
   rpc_g_cn_request_timeout_ms = kNeverMs;
   rpc_g_cn_answer_timeout_ms = kNeverMs;
+  rpc_g_cn_max_queued_bytes = 1u << 30;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   // The host entries the server keeps: its calls' records are recycled,
   // and none may keep the attacker's host once its connections are gone.
