@@ -45,8 +45,21 @@ if ! "$build/tests/${targets[0]}" --gtest_list_tests > /dev/null 2>&1; then
   fi
   echo "run-tsan: running without address-space randomisation (setarch -R)"
 fi
-labels=$(IFS='|'; echo "${targets[*]}")
+# The tests that run the runtime's own programs (servers, clients, crowds
+# and attacks as processes) run after the others, one per core: each is
+# several processes whose threads compute under the sanitizer, and four
+# per core beside the rest left their servers answering in many seconds
+# what their rows read as lost.
+threaded=() processes=()
+for t in "${targets[@]}"; do
+  if [ "$t" = test_rpc_proc ]; then processes+=("$t"); else threaded+=("$t"); fi
+done
+labels=$(IFS='|'; echo "${threaded[*]}")
 "${runner[@]}" ctest --test-dir "$build" -L "^($labels)\$" -j "$test_jobs" --output-on-failure --repeat "${CTEST_RETRY:-until-pass:1}"
+if [ ${#processes[@]} -gt 0 ]; then
+  "${runner[@]}" ctest --test-dir "$build" -L '^test_rpc_proc$' -j "$jobs" --output-on-failure \
+    --repeat "${CTEST_RETRY:-until-pass:1}"
+fi
 PLATFORM_THREADED='AnotherThread|ManyThreads|^ClipboardX11Test\.'
 "${runner[@]}" ctest --test-dir "$build" -L '^test_platform_user$' -R "$PLATFORM_THREADED" -j "$test_jobs" \
   --output-on-failure --repeat "${CTEST_RETRY:-until-pass:1}"
