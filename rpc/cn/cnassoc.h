@@ -281,6 +281,10 @@ struct rpc_cn_call_rep_t {
       // The pools gave the call's wait on its client up for another
       // host's call (rpc/cn/cnstop.h); atomic.
       unsigned32 given_up;
+      // Bytes of the call's answer handed to the send (under the global
+      // mutex): an answer smaller than the minimum pace leaves nothing to
+      // wait on as the call goes (rpc/cn/cnsendq.h).
+      size_t answer_sent;
     } server;
   } u;
 };

@@ -611,9 +611,13 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
   // limit goes no further, though this piece would fit the queue: a client
   // that takes a little, often, would hold the thread as long as it likes,
   // a piece at a time.
-  RPC_MUTEX_LOCK(qs.mutex);
-  const bool slow = assoc->call && assoc->sendq && PaceLeftMs(QueueOf(assoc)) <= 0;
-  RPC_MUTEX_UNLOCK(qs.mutex);
+  bool slow = false;
+  if (assoc->call && assoc->sendq) {
+    RPC_MUTEX_LOCK(qs.mutex);
+    slow = PaceLeftMs(QueueOf(assoc)) <= 0;
+    RPC_MUTEX_UNLOCK(qs.mutex);
+  }
+  if (assoc->call) assoc->call->u.server.answer_sent += total;
   if (slow) {
     EndWaiting(assoc, kTooSlow, RPC_C_SOCKET_ETIMEDOUT, serr);
     return FALSE;
@@ -719,8 +723,11 @@ void rpc__cn_sendq_call_gone(rpc_cn_assoc_p_t assoc, rpc_cn_call_rep_p_t call) {
   // that reads it: its wait begins now, followed by the writer, so that a
   // connection whose client still takes its answer is not taken for idle.
   // Less than the minimum a client moves in a window counts as taken.
+  // (An answer smaller than that is not looked at: a call of small answers
+  // costs no system call here.)
+  const size_t least = rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1;
   const bool in_flight = (!assoc->sendq || !assoc->sendq->pace) && assoc->socket != RPC_SOCKET_INVALID &&
-                         Unacked(assoc->socket) >= (rpc_g_peer_min_pace > 0 ? rpc_g_peer_min_pace : 1);
+                         call->u.server.answer_sent >= least && Unacked(assoc->socket) >= least;
   if (in_flight && !assoc->sendq) {
     assoc->sendq = new (std::nothrow) rpc_cn_sendq_t;
     if (assoc->sendq) RPC_COND_INIT(assoc->sendq->room);
