@@ -12,7 +12,8 @@
 #      (tools/run-tsan.sh).
 # New test folders and fuzz targets join by being added (tests/CMakeLists.txt,
 # fuzz/<name>.cpp); nothing here names them. Fails when any build, test or
-# fuzz target fails. FUZZ_SECONDS sets the fuzzing time (default 240).
+# fuzz target fails. FUZZ_SECONDS sets the fuzzing time (default 180, which
+# keeps the whole run within 45 minutes on a cold two-core machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -59,6 +60,6 @@ step "thread sanitizer build and tests"
 bash tools/run-tsan.sh build-tsan
 
 step "fuzzing"
-bash tools/run-fuzz.sh --total "${FUZZ_SECONDS:-240}" build-san
+bash tools/run-fuzz.sh --total "${FUZZ_SECONDS:-180}" build-san
 step "done"
 echo "all tests passed"
