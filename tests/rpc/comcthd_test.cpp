@@ -110,6 +110,14 @@ unsigned32 invoke(TestCall *call, unsigned32 opnum = 0, bool waits = false) {
   return status;
 }
 
+// The entries of the per-host tests' hosts whose tests ended, released
+// once the pools have stopped: a pool's thread may have read a queued
+// call's host under the pools' lock, which the test does not take.
+std::vector<rpc_peer_p_t> &ended_hosts() {
+  static std::vector<rpc_peer_p_t> hosts;
+  return hosts;
+}
+
 class Pools : public RpcTest {
  protected:
   // The protocols' routines that give up a call's wait are the tests'
@@ -129,6 +137,8 @@ class Pools : public RpcTest {
     gate = true;
     unsigned32 status;
     rpc__cthread_stop_all(&status);
+    for (rpc_peer_p_t &host : ended_hosts()) rpc__peer_release(&host);
+    ended_hosts().clear();
     rpc_server_set_thread_pool_fn(nullptr, &status);
     std::copy(std::begin(protocol_give_up), std::end(protocol_give_up), rpc_g_cthread_give_up_wait);
     if (fake_clock) dce_time_use_real();
@@ -240,7 +250,7 @@ struct TestHost {
     peer = rpc__peer_find(&a);
     if (shown) rpc__peer_show(peer);
   }
-  ~TestHost() { rpc__peer_release(&peer); }
+  ~TestHost() { ended_hosts().push_back(peer); }
   void Names(std::initializer_list<TestCall *> calls) const {
     for (TestCall *c : calls) c->head.peer = peer;
   }

@@ -573,9 +573,7 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
   ASSERT_EQ(doing(a), Doing::on_its_thread);
   Client &newcomer = begin(2, kDownload, 4);
   ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
-  // The rest of its request, before its protocol ends it. Each second
-  // passes only once the server has done what it can (second()): the real
-  // time allowed only ends a hang, on a machine however loaded.
+  // The rest of its request, before its protocol ends it.
   resume(a);
   const bool answering = eventually([&] {
     second();
@@ -590,7 +588,7 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
       RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
       return sending;
     }();
-  }, 120000);
+  });
   EXPECT_TRUE(answering) << "the call given up did not come to send its answer";
   // Now its protocol's ender runs: it must find nothing to end.
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = ender;
