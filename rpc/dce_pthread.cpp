@@ -741,6 +741,10 @@ long dce_pthread_attr_getstacksize(dce_pthread_attr_t attr) {
 
 int dce_pthread_once(dce_pthread_once_t *once, dce_pthread_initroutine_t routine) {
   if (!once || !routine) return dce_thd_fail(DCE_EINVAL);
+  /* A block whose routine has run is read without the lock: the once lock
+   * is taken only while a routine may still have to run, so that a thread
+   * holding other locks meets it only then. */
+  if (__atomic_load_n(once, __ATOMIC_ACQUIRE) != 0) return 0;
   dce_thd_ensure_init();
   volatile int result = 0;
   pthread_mutex_lock(&layer->once_lock);
@@ -750,7 +754,7 @@ int dce_pthread_once(dce_pthread_once_t *once, dce_pthread_initroutine_t routine
     CATCH_ALL
       result = -1;
     ENDTRY
-    *once = 1;
+    __atomic_store_n(once, 1, __ATOMIC_RELEASE);
   }
   pthread_mutex_unlock(&layer->once_lock);
   return result == 0 ? 0 : dce_thd_fail(DCE_ENOSYS);

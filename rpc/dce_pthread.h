@@ -191,6 +191,15 @@ int dce_pthread_cond_broadcast(dce_pthread_cond_t *cond);
  * source says (a wait that bounds a delay, not a time-out); -1 with EAGAIN
  * on time-out, the mutex held again. */
 int dce_pthread_cond_timedwait_real_np(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex, unsigned32 timeout_us);
+/* Signals the condition as dce_pthread_cond_signal does, also without the
+ * waiters' mutex held; when nobody waits on it, the signal is kept for the
+ * next wait on it, which then returns at once (as a wake-up may return
+ * early). For a signaller that cannot take the mutex of the one thread
+ * that waits on the condition, where that thread may be about to wait. */
+int dce_pthread_cond_signal_kept_np(dce_pthread_cond_t *cond);
+/* Drops a signal kept for the condition's next wait, once its waiter has
+ * learnt otherwise what it was for. */
+int dce_pthread_cond_forget_kept_np(dce_pthread_cond_t *cond);
 /* Gives the calling thread a routine run once, the next time it waits on a
  * condition (before it blocks, with the mutex held), then forgotten; null
  * takes back one not yet run. For a thread that holds something back from

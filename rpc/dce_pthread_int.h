@@ -122,6 +122,9 @@ struct dce_pthread_cond_rec {
   /* How many blocks the queue holds: changed under the lock, read without
    * it by a signal that finds nobody to wake. */
   std::atomic<uint32_t> queued;
+  /* A signal kept for the next wait (dce_pthread_cond_signal_kept_np),
+   * under the lock. */
+  bool kept;
 };
 
 struct dce_pthread_mutexattr_rec {

@@ -9,7 +9,14 @@
  * event; waiters are appended at the tail and woken from the head.
  *
  * Lock order: a condition's lock before a waiter's block lock. A cancel
- * raised out of a wait leaves the mutex held, as after a normal return. */
+ * raised out of a wait leaves the mutex held, as after a normal return.
+ *
+ * Under the thread sanitizer every mutex tells it when it is made, taken
+ * (or tried), let go and destroyed, so that it orders the threads as it
+ * does for the system's mutexes and reports two mutexes taken in both
+ * orders; a condition wait lets its mutex go and takes it back through
+ * the same operations. Taking again a mutex the thread holds tells it
+ * nothing: that is no breach of any order. */
 #include <linux/futex.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -18,11 +25,50 @@
 #include <algorithm>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DCE_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DCE_TSAN 1
+#endif
+#if defined(DCE_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include "platform/winbase.h"
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
 
 namespace {
+
+/* What the thread sanitizer is told of a mutex (nothing without it). */
+#if defined(DCE_TSAN)
+void tsan_created(void *m) { __tsan_mutex_create(m, __tsan_mutex_not_static); }
+void tsan_destroyed(void *m) { __tsan_mutex_destroy(m, __tsan_mutex_not_static); }
+void tsan_pre_lock(void *m, unsigned flags) { __tsan_mutex_pre_lock(m, flags); }
+void tsan_post_lock(void *m, unsigned flags) { __tsan_mutex_post_lock(m, flags, 0); }
+void tsan_pre_unlock(void *m) { __tsan_mutex_pre_unlock(m, 0); }
+void tsan_post_unlock(void *m) { __tsan_mutex_post_unlock(m, 0); }
+/* Around work a lock operation does for others (waking threads): its
+ * memory accesses are then seen as any others are. */
+void tsan_pre_divert(void *m) { __tsan_mutex_pre_divert(m, 0); }
+void tsan_post_divert(void *m) { __tsan_mutex_post_divert(m, 0); }
+constexpr unsigned kTsanTry = __tsan_mutex_try_lock;
+constexpr unsigned kTsanTryFailed = __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed;
+#else
+void tsan_created(void *) {}
+void tsan_destroyed(void *) {}
+void tsan_pre_lock(void *, unsigned) {}
+void tsan_post_lock(void *, unsigned) {}
+void tsan_pre_unlock(void *) {}
+void tsan_post_unlock(void *) {}
+void tsan_pre_divert(void *) {}
+void tsan_post_divert(void *) {}
+constexpr unsigned kTsanTry = 0;
+constexpr unsigned kTsanTryFailed = 0;
+#endif
 
 dce_pthread_mutexattr_rec *default_mutexattr = nullptr;
 dce_pthread_condattr_rec *default_condattr = nullptr;
@@ -111,15 +157,22 @@ dce_pthread_block *signal_first(dce_pthread_cond_rec *c, bool *found) {
 }
 
 /* The common steps before a wait: queue the calling thread on the
- * condition, marked waiting. */
-void enqueue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, dce_pthread_mutex_rec *m) {
+ * condition, marked waiting. False when a signal kept for this wait was
+ * taken instead: the wait returns at once, its mutex still held. */
+bool enqueue_self(dce_pthread_cond_rec *c, dce_pthread_block *self, dce_pthread_mutex_rec *m) {
   pthread_mutex_lock(&c->lock);
+  if (c->kept) {
+    c->kept = false;
+    pthread_mutex_unlock(&c->lock);
+    return false;
+  }
   dce_thd_lock(self);
   dce_thd_mark_waiting(self);
   self->wait_mutex = m;
   queue_append(c, self);
   dce_thd_unlock(self);
   pthread_mutex_unlock(&c->lock);
+  return true;
 }
 
 /* The common steps after a wait: leave the queue; true when the wake-up was
@@ -191,6 +244,7 @@ int dce_pthread_mutex_init(dce_pthread_mutex_t *mutex, dce_pthread_mutexattr_t a
   if (!rec) return dce_thd_fail(DCE_ENOMEM);
   rec->word.store(kDceMutexFree, std::memory_order_relaxed);
   rec->flags = 1;
+  tsan_created(rec);
   *mutex = rec;
   return 0;
 }
@@ -198,6 +252,7 @@ int dce_pthread_mutex_init(dce_pthread_mutex_t *mutex, dce_pthread_mutexattr_t a
 int dce_pthread_mutex_destroy(dce_pthread_mutex_t *mutex) {
   if (!mutex_valid(mutex)) return dce_thd_fail(DCE_EINVAL);
   dce_pthread_mutex_rec *rec = *mutex;
+  tsan_destroyed(rec);
   rec->flags = 0;
   free(rec);
   /* A later use of the handle then fails with EINVAL instead of reaching
@@ -234,7 +289,9 @@ void take_contended(dce_pthread_mutex_rec *rec) {
   }
   while (rec->word.exchange(kDceMutexContended, std::memory_order_acquire) != kDceMutexFree) {
     // What the holder waits for may be a thread this one owes a wake-up.
+    tsan_pre_divert(rec);
     dce_event_make_held_wakes();
+    tsan_post_divert(rec);
     futex(&rec->word, FUTEX_WAIT_PRIVATE, kDceMutexContended);
   }
 }
@@ -285,8 +342,10 @@ int dce_pthread_mutex_lock(dce_pthread_mutex_t *mutex) {
    * several times on both sides): a thread that finds one held tries
    * again for a moment before it sleeps, as sleeping costs it and the
    * holder a system call each and a context switch. */
+  tsan_pre_lock(rec, 0);
   if (!try_take(rec)) take_contended(rec);
   held(rec);
+  tsan_post_lock(rec, 0);
   return 0;
 }
 
@@ -297,8 +356,13 @@ int dce_pthread_mutex_trylock(dce_pthread_mutex_t *mutex) {
     rec->depth++;
     return 1;
   }
-  if (!try_take(rec)) return 0;
+  tsan_pre_lock(rec, kTsanTry);
+  if (!try_take(rec)) {
+    tsan_post_lock(rec, kTsanTryFailed);
+    return 0;
+  }
   held(rec);
+  tsan_post_lock(rec, kTsanTry);
   return 1;
 }
 
@@ -309,6 +373,7 @@ int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
   dce_pthread_mutex_rec *rec = *mutex;
   if (!owned_by_caller(rec)) return 0;
   if (--rec->depth != 0) return 0;
+  tsan_pre_unlock(rec);
   dce_pthread_block *to_wake[std::size(rec->to_wake)];
   unsigned32 n = rec->to_wake_count;
   std::copy_n(rec->to_wake, n, to_wake);
@@ -317,8 +382,9 @@ int dce_pthread_mutex_unlock(dce_pthread_mutex_t *mutex) {
   /* The word may be woken on after the mutex went to another thread, or
    * was destroyed: a wake-up of a futex word nobody sleeps on does
    * nothing. */
-  if (rec->word.exchange(kDceMutexFree, std::memory_order_release) == kDceMutexContended)
-    futex(&rec->word, FUTEX_WAKE_PRIVATE, 1);
+  const bool contended = rec->word.exchange(kDceMutexFree, std::memory_order_release) == kDceMutexContended;
+  tsan_post_unlock(rec);
+  if (contended) futex(&rec->word, FUTEX_WAKE_PRIVATE, 1);
   if (n) wake_held_back(rec, to_wake, n);
   return 0;
 }
@@ -400,7 +466,7 @@ int dce_pthread_cond_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex) 
   run_wait_hook();
   dce_pthread_block *self = dce_thd_self();
   dce_pthread_cond_rec *c = *cond;
-  enqueue_self(c, self, *mutex);
+  if (!enqueue_self(c, self, *mutex)) return 0;
   dce_pthread_mutex_unlock(mutex);
   /* Without a time limit every return is a wake-up, so the bookkeeping
    * after it need not know whether the event had been set. */
@@ -417,7 +483,7 @@ template <typename Wait>
 int timed_wait(dce_pthread_cond_t *cond, dce_pthread_mutex_t *mutex, Wait wait) {
   dce_pthread_block *self = dce_thd_self();
   dce_pthread_cond_rec *c = *cond;
-  enqueue_self(c, self, *mutex);
+  if (!enqueue_self(c, self, *mutex)) return 0;
   dce_pthread_mutex_unlock(mutex);
   unsigned32 result = wait(&self->wake);
   if (result == kDceWaitObject0) dce_event_set(&self->wake);
@@ -463,6 +529,27 @@ int dce_pthread_cond_signal(dce_pthread_cond_t *cond) {
   dce_pthread_block *b = signal_first(c, &found);
   pthread_mutex_unlock(&c->lock);
   if (b) dce_event_wake(&b->wake);
+  return 0;
+}
+
+int dce_pthread_cond_signal_kept_np(dce_pthread_cond_t *cond) {
+  if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_cond_rec *c = *cond;
+  bool found;
+  pthread_mutex_lock(&c->lock);
+  dce_pthread_block *b = signal_first(c, &found);
+  if (!found) c->kept = true;
+  pthread_mutex_unlock(&c->lock);
+  if (b) dce_event_wake(&b->wake);
+  return 0;
+}
+
+int dce_pthread_cond_forget_kept_np(dce_pthread_cond_t *cond) {
+  if (!cond_valid(cond)) return dce_thd_fail(DCE_EINVAL);
+  dce_pthread_cond_rec *c = *cond;
+  pthread_mutex_lock(&c->lock);
+  c->kept = false;
+  pthread_mutex_unlock(&c->lock);
   return 0;
 }
 

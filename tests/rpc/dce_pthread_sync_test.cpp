@@ -13,6 +13,7 @@
 #include "rpc/dce_pthread_int.h"
 #include "rpc/exc_handling.h"
 #include "rpc_test.h"
+#include "tests/sanitizers.h"
 
 namespace {
 
@@ -109,6 +110,71 @@ TEST_F(Sync, UnlockByANonOwnerDoesNothing) {
   std::thread([&] { EXPECT_EQ(dce_pthread_mutex_unlock(&mutex), 0); }).join();
   EXPECT_FALSE(free_for_others());
   dce_pthread_mutex_unlock(&mutex);
+}
+
+// Under the thread sanitizer the mutexes are its to see: two of them taken
+// in both orders are reported as a lock-order inversion, with both stacks,
+// while taking again one the thread holds, or trying one against the order,
+// is no breach. Each case runs in a child process, which the report ends.
+struct OrderCase {
+  const char *name;
+  void (*take)(dce_pthread_mutex_t *a, dce_pthread_mutex_t *b);
+  bool reported;
+};
+
+void take_pair(dce_pthread_mutex_t *first, dce_pthread_mutex_t *second, bool try_second) {
+  dce_pthread_mutex_lock(first);
+  if (try_second) {
+    if (dce_pthread_mutex_trylock(second) == 1) dce_pthread_mutex_unlock(second);
+  } else {
+    dce_pthread_mutex_lock(second);
+    dce_pthread_mutex_unlock(second);
+  }
+  dce_pthread_mutex_unlock(first);
+}
+
+const OrderCase kOrderCases[] = {
+    {"both orders", [](dce_pthread_mutex_t *a, dce_pthread_mutex_t *b) {
+       take_pair(a, b, false);
+       take_pair(b, a, false);
+     }, true},
+    {"the second only tried against the order", [](dce_pthread_mutex_t *a, dce_pthread_mutex_t *b) {
+       take_pair(a, b, false);
+       take_pair(b, a, true);
+     }, false},
+    {"the first taken again under the second", [](dce_pthread_mutex_t *a, dce_pthread_mutex_t *b) {
+       dce_pthread_mutex_lock(a);
+       dce_pthread_mutex_lock(b);
+       dce_pthread_mutex_lock(a);
+       dce_pthread_mutex_unlock(a);
+       dce_pthread_mutex_unlock(b);
+       dce_pthread_mutex_unlock(a);
+     }, false},
+};
+
+TEST(SyncOrder, TheThreadSanitizerSeesEveryMutexAndReportsOnlyAnInversion) {
+#if !defined(PONTAL_TEST_TSAN)
+  GTEST_SKIP() << "only the thread sanitizer's build sees the lock order";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const OrderCase &c : kOrderCases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&] {
+      dce_pthread_init();
+      dce_pthread_mutex_t a = nullptr, b = nullptr;
+      if (dce_pthread_mutex_init(&a, nullptr) != 0 || dce_pthread_mutex_init(&b, nullptr) != 0) _exit(2);
+      c.take(&a, &b);
+      dce_pthread_mutex_destroy(&a);
+      dce_pthread_mutex_destroy(&b);
+      // The sanitizer turns the status of a process it reported in into 66.
+      exit(0);
+    };
+    if (c.reported)
+      EXPECT_EXIT(run(), testing::ExitedWithCode(66), "lock-order-inversion");
+    else
+      EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  }
+#endif
 }
 
 // Threads that find the mutex held spin for a while, then sleep until it is
@@ -295,6 +361,48 @@ TEST_F(Sync, SignalWithoutWaitersIsLost) {
   dce_time_fake_advance(1000);
   waiter.join();
   EXPECT_EQ(result.load(), -1);
+}
+
+// A kept signal that finds nobody waiting ends the next wait at once, and
+// that wait only; one forgotten, or one that found its waiter, ends none
+// later. The waits that must not end are bounded by a fake clock moved on.
+TEST_F(Sync, AKeptSignalEndsTheNextWaitOnlyAndCanBeForgotten) {
+  if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
+  dce_time_use_fake(kFakeStart, 0);
+  auto wait_ends_at_once = [&] {
+    std::atomic<int> result{1};
+    dce_timespec_t deadline = in_ms(1000);
+    std::thread waiter([&] {
+      dce_pthread_mutex_lock(&mutex);
+      result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      dce_pthread_mutex_unlock(&mutex);
+    });
+    // A wait that blocks shows on the fake clock; one that ended at once
+    // never does.
+    while (result.load() == 1 && dce_time_fake_waiters() == 0) std::this_thread::yield();
+    if (result.load() == 1) dce_time_fake_advance(1000);
+    waiter.join();
+    return result.load() == 0 && dce_time_fake_waiters() == 0;
+  };
+  ASSERT_EQ(dce_pthread_cond_signal_kept_np(&cond), 0);
+  EXPECT_TRUE(wait_ends_at_once());
+  EXPECT_FALSE(wait_ends_at_once()) << "the kept signal ended a second wait";
+  ASSERT_EQ(dce_pthread_cond_signal_kept_np(&cond), 0);
+  ASSERT_EQ(dce_pthread_cond_forget_kept_np(&cond), 0);
+  EXPECT_FALSE(wait_ends_at_once()) << "a forgotten signal ended a wait";
+
+  // A waiter found is woken, and nothing is kept.
+  std::atomic<int> woken{1};
+  std::thread waiter([&] {
+    dce_pthread_mutex_lock(&mutex);
+    woken = dce_pthread_cond_wait(&cond, &mutex);
+    dce_pthread_mutex_unlock(&mutex);
+  });
+  ASSERT_TRUE(eventually([&] { return cond->queued.load() == 1; }));
+  ASSERT_EQ(dce_pthread_cond_signal_kept_np(&cond), 0);
+  waiter.join();
+  EXPECT_EQ(woken.load(), 0);
+  EXPECT_FALSE(wait_ends_at_once()) << "a signal that found its waiter was kept too";
 }
 
 // A waiter that has left the queue, by a time-out or by a signal, is
