@@ -94,14 +94,15 @@ struct PeerTable {
 PeerTable &Table() {
   /* Never destroyed: the runtime's threads (the timer freeing a call, a
    * connection's receiver ending its connection) may still give entries
-   * back while the process exits, after static objects are gone. */
-  static PeerTable *table = nullptr;
-  static dce_pthread_once_t once = dce_pthread_once_init;
-  dce_pthread_once(&once, [] {
-    table = new PeerTable;
-    RPC_MUTEX_INIT(table->mutex);
-    RPC_COND_INIT(table->room);
-  });
+   * back while the process exits, after static objects are gone. Made on
+   * first use, often under the runtime's mutexes: by the language's own
+   * one-time start, which takes none of the threads layer's locks. */
+  static PeerTable *const table = [] {
+    auto *t = new PeerTable;
+    RPC_MUTEX_INIT(t->mutex);
+    RPC_COND_INIT(t->room);
+    return t;
+  }();
   return *table;
 }
 

@@ -115,15 +115,16 @@ struct Queues {
 };
 
 // Never destroyed: the writer thread, and receivers ending their
-// connections, may use it while the process exits.
+// connections, may use it while the process exits. Made on first use,
+// under the runtime's mutexes, by the language's one-time start, which
+// takes none of the threads layer's locks.
 Queues &Qs() {
-  static Queues *qs = nullptr;
-  static dce_pthread_once_t once = dce_pthread_once_init;
-  dce_pthread_once(&once, [] {
-    qs = new Queues;
-    RPC_MUTEX_INIT(qs->mutex);
-    qs->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  });
+  static Queues *const qs = [] {
+    auto *made = new Queues;
+    RPC_MUTEX_INIT(made->mutex);
+    made->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return made;
+  }();
   return *qs;
 }
 

@@ -46,14 +46,15 @@ struct Budgets {
 Budgets &budgets() {
   /* Never destroyed: calls may give their packets back while the process
    * exits. Made in place, so that the first take, made short of memory,
-   * cannot fail in its making (and leave the one-time lock held). */
+   * cannot fail in its making; made on first use, under the runtime's
+   * mutexes, by the language's one-time start, which takes none of the
+   * threads layer's locks. */
   alignas(Budgets) static unsigned char place[sizeof(Budgets)];
-  static Budgets *b = nullptr;
-  static dce_pthread_once_t once = dce_pthread_once_init;
-  dce_pthread_once(&once, [] {
-    b = new (place) Budgets;
-    RPC_MUTEX_INIT(b->mutex);
-  });
+  static Budgets *const b = [] {
+    auto *made = new (place) Budgets;
+    RPC_MUTEX_INIT(made->mutex);
+    return made;
+  }();
   return *b;
 }
 
