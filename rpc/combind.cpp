@@ -287,40 +287,57 @@ void rpc__binding_vector_expand(rpc_binding_vector_p_t vector, rpc_binding_vecto
   *status = rpc_s_ok;
 }
 
+/* The addresses of the server's descriptors are read under the listener
+ * mutex, which keeps a descriptor from being closed meanwhile; the bindings
+ * are made once it is let go, as making one may take the global mutex,
+ * which comes before the listener's. */
 void rpc_server_inq_bindings(rpc_binding_vector_p_t *vector, unsigned32 *status) {
   *status = rpc_s_coding_error;
   RPC_VERIFY_INIT();
-  rpc_binding_vector_p_t v = nullptr;
-  rpc__binding_vector_expand(nullptr, &v, status);
-  unsigned32 made = 0;
-  uuid_t nil;
-  uuid_create_nil(&nil, status);
+  struct Found {
+    unsigned32 protocol_id;
+    boolean32 dynamic;
+    rpc_addr_vector_p_t addrs;
+  } found[RPC_C_SERVER_MAX_SOCKETS];
+  unsigned32 n_found = 0;
   rpc_listener_state_t &ls = rpc_g_listener_state;
   RPC_MUTEX_LOCK(ls.mutex);
   *status = rpc_s_ok;
   for (unsigned32 i = 0; i < ls.high_water && *status == rpc_s_ok; i++) {
     const rpc_listener_sock_t &s = ls.socks[i];
     if (!(s.flags & RPC_C_LSOCK_BUSY) || !(s.flags & RPC_C_LSOCK_SERVER)) continue;
-    rpc_addr_vector_p_t addrs = nullptr;
-    rpc__naf_desc_inq_addr(s.protseq_id, s.desc, &addrs, status);
+    Found &f = found[n_found];
+    f.addrs = nullptr;
+    rpc__naf_desc_inq_addr(s.protseq_id, s.desc, &f.addrs, status);
     if (*status != rpc_s_ok) break;
+    f.protocol_id = s.protocol_id;
+    f.dynamic = (s.flags & RPC_C_LSOCK_DYNAMIC) ? TRUE : FALSE;
+    n_found++;
+  }
+  RPC_MUTEX_UNLOCK(ls.mutex);
+
+  rpc_binding_vector_p_t v = nullptr;
+  unsigned32 made = 0;
+  uuid_t nil;
+  if (*status == rpc_s_ok) uuid_create_nil(&nil, status);
+  if (*status == rpc_s_ok) rpc__binding_vector_expand(nullptr, &v, status);
+  unsigned32 free_status;
+  for (unsigned32 i = 0; i < n_found; i++) {
+    rpc_addr_vector_p_t addrs = found[i].addrs;
     for (unsigned32 j = 0; j < addrs->len && *status == rpc_s_ok; j++) {
-      rpc_binding_rep_p_t b = rpc__binding_alloc(FALSE, &nil, s.protocol_id, addrs->addrs[j], status);
+      rpc_binding_rep_p_t b = rpc__binding_alloc(FALSE, &nil, found[i].protocol_id, addrs->addrs[j], status);
       if (!b) break;
       addrs->addrs[j] = nullptr; /* the binding owns it now */
-      b->addr_is_dynamic = (s.flags & RPC_C_LSOCK_DYNAMIC) ? 1 : 0;
+      b->addr_is_dynamic = found[i].dynamic ? 1 : 0;
       if (made == v->count) rpc__binding_vector_expand(v, &v, status);
       v->binding_h[made++] = b;
     }
-    unsigned32 free_status;
     rpc__naf_addr_vector_free(&addrs, &free_status);
   }
-  RPC_MUTEX_UNLOCK(ls.mutex);
   if (*status == rpc_s_ok && made == 0) *status = rpc_s_no_bindings;
   if (*status != rpc_s_ok) {
-    unsigned32 free_status;
     for (unsigned32 i = 0; i < made; i++) rpc_binding_free(&v->binding_h[i], &free_status);
-    rpc__mem_free(v, RPC_C_MEM_BINDING_VEC);
+    if (v) rpc__mem_free(v, RPC_C_MEM_BINDING_VEC);
     *vector = nullptr;
     return;
   }

@@ -3,16 +3,20 @@
 // objects, a client binding from a server's, the server's own bindings, and
 // the refusals of handles that are not client bindings.
 #include <arpa/inet.h>
-
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "fake_protocols.h"
+#include "listen_port.h"
 #include "rpc/combind.h"
+#include "rpc/comcall.h"
 #include "rpc/cominit.h"
 #include "rpc/comnet.h"
 #include "rpc/rpcstr.h"
 #include "rpc/rpcsts.h"
 #include "rpc_test.h"
+#include "tests/sanitizers.h"
 
 namespace {
 
@@ -394,6 +398,74 @@ TEST_F(Bindings, TheServersBindingsNameItsSockets) {
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_EQ(vector, nullptr);
   fakeprot::close_sockets();
+}
+
+// A server asks its bindings (as it does to register them) while its first
+// datagram call makes the process's client socket: the one takes the
+// listener's mutex and makes bindings, the other holds the global mutex
+// and registers its socket with the listener. In fresh processes, each
+// bound so that a hang fails the row, the two are started together; every
+// process must end. Under the thread sanitizer a process that takes the
+// two mutexes against their order reports it.
+void ask_bindings_beside_the_first_datagram_call() {
+  dce_pthread_init();
+  unsigned32 status;
+  rpc_server_use_protseq(u("ncacn_ip_tcp"), 1, &status);
+  if (status != rpc_s_ok) _exit(2);
+  rpc_server_use_protseq(u("ncadg_ip_udp"), 1, &status);
+  if (status != rpc_s_ok) _exit(3);
+  const std::string text =
+      "ncadg_ip_udp:127.0.0.1[" + std::to_string(rpctest::server_port(RPC_C_PROTOCOL_ID_NCADG)) + "]";
+  rpc_binding_handle_t binding = nullptr;
+  rpc_binding_from_string_binding(u(text.c_str()), &binding, &status);
+  if (status != rpc_s_ok) _exit(4);
+  std::atomic<int> ready{0};
+  auto line_up = [&] {
+    ready++;
+    while (ready.load() < 2) std::this_thread::yield();
+  };
+  std::thread asker([&] {
+    line_up();
+    for (int i = 0; i < 20; i++) {
+      rpc_binding_vector_p_t vector = nullptr;
+      unsigned32 st;
+      rpc_server_inq_bindings(&vector, &st);
+      if (st != rpc_s_ok) _exit(5);
+      rpc_binding_vector_free(&vector, &st);
+    }
+  });
+  std::thread caller([&] {
+    rpc_if_rep_t ifspec{};
+    ifspec.ifspec_vers = 1;
+    ifspec.opcnt = 1;
+    ifspec.vers = 1;
+    ifspec.id = {0x5ea1b0b5, 0x1, 0x2, 0x3, 0x4, {5, 6, 7, 8, 9, 10}};
+    line_up();
+    rpc_call_handle_t call = nullptr;
+    rpc_transfer_syntax_p_t syntax = nullptr;
+    unsigned32 st;
+    rpc_comm_start_call(binding, 0, &ifspec, 0, &call, &syntax, &st);
+    if (st != rpc_s_ok) _exit(6);
+    // The call has made the socket; the process ends without sending it.
+  });
+  asker.join();
+  caller.join();
+}
+
+TEST(ServerBindings, AskedBesideTheFirstDatagramCallEveryFreshProcessEnds) {
+  if (rpc__is_initialized())
+    GTEST_SKIP() << "the runtime was started before this test: run it in a process of its own";
+  // The sanitizer sees the two orders in any one process that runs both
+  // paths; without it, a process hangs only when the two meet.
+#if defined(PONTAL_TEST_TSAN)
+  constexpr int kProcesses = 3;
+#else
+  constexpr int kProcesses = 20;
+#endif
+  for (int i = 0; i < kProcesses; i++) {
+    const int status = bounded_child(ask_bindings_beside_the_first_datagram_call, 30);
+    EXPECT_TRUE(ended_well(status)) << "process " << i << " " << child_end(status);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,6 +98,34 @@ inline bool eventually(const std::function<bool()> &cond, int limit_ms = 10000) 
   }
   return true;
 }
+
+// Runs body in a child process that an alarm ends after bound_s seconds,
+// and returns how the child ended (a wait status): for rows whose fault is
+// a hang, which then fails the row and not the whole program. The child
+// ends with status 0 when body returns; body reports a failure by ending
+// the child with a status of its own (_exit).
+inline int bounded_child(const std::function<void()> &body, unsigned bound_s) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(bound_s);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return status;
+}
+
+// How a bounded child ended, for a failure message.
+inline std::string child_end(int status) {
+  if (status == -1) return "not started";
+  if (WIFSIGNALED(status))
+    return WTERMSIG(status) == SIGALRM ? "hung (ended by its alarm)" : "killed by signal " + std::to_string(WTERMSIG(status));
+  return "ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+inline bool ended_well(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // A fresh directory for a test's files.
 inline std::string test_directory() {
