@@ -46,14 +46,13 @@
  *    output with it, is read under any of the others. Below it lie only
  *    the time source's and the threads layer's own locks.
  *
- * Two paths take mutexes against this order. rpc_server_inq_bindings
- * (rpc/combind.cpp) makes its bindings with the listener mutex held, and a
- * connection binding's set-up takes the global mutex. The packet pool
- * wakes a call waiting for packets by taking that call's lock, not trying
- * it, while the thread freeing the packets may hold a call's lock (its own
- * call's, and in a budget's drop the dropped call's too): two such threads
- * can each find the other's call waiting and take two calls' locks in
- * opposite orders. */
+ * The order is checked, not only stated: under the thread sanitizer every
+ * one of these mutexes is its to see (rpc/dce_pthread_sync.cpp), and a
+ * path that takes two of them against the order is reported as the
+ * system's mutexes are. The threads layer's one-time lock is taken only
+ * while a one-time routine may still have to run (the runtime's start-up,
+ * which takes the global mutex under it); the runtime's own tables made on
+ * first use, under any of the mutexes above, do without it. */
 #ifndef RPC_COMINIT_H
 #define RPC_COMINIT_H
 

@@ -126,6 +126,7 @@ void rpc__dg_call_init(rpc_dg_call_p_t call) {
   call->is_cbk = 0;
   call->has_pkt_reservation = 0;
   call->is_in_pkt_chain = 0;
+  call->pkt_ref_owed = 0;
   call->reader_woken = 0;
   call->reader_wake = -1;
   call->waiting_on = nullptr;

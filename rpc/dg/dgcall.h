@@ -139,6 +139,10 @@ typedef struct rpc_dg_call_t {
   unsigned8 is_cbk;
   unsigned8 has_pkt_reservation;
   unsigned8 is_in_pkt_chain;
+  /* The packet pool chose the call, waiting for packets, and woke it
+   * without its lock: the reference its waiter list held is the call's to
+   * drop once its thread is back in the pool (under the pool's lock). */
+  unsigned8 pkt_ref_owed;
   /* While its thread reads the call's socket itself: the descriptor a
    * signal writes to wake it (-1 otherwise), and whether one came. Both
    * are set under the call's lock; the reader tests the second without. */

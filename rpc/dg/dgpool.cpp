@@ -76,7 +76,20 @@ void replenish_srv_resv() {
   }
 }
 
+/* The waiting call's own thread, back in the pool (its call locked, the
+ * pool lock held): drops the reference a wake-up without the call's lock
+ * left it, and a signal kept for a wait it no longer makes. */
+void settle_wake(rpc_dg_call_p_t call) {
+  if (!call->pkt_ref_owed) return;
+  call->pkt_ref_owed = 0;
+  if (call->refcnt > 1) call->refcnt--;
+  dce_pthread_cond_forget_kept_np(&call->cv);
+}
+
+/* Appends the caller's own, locked call to a waiter list, with a
+ * reference for the list. */
 void append_waiter(rpc_dg_call_p_t *head, rpc_dg_call_p_t *tail, rpc_dg_call_p_t call) {
+  settle_wake(call);
   if (call->refcnt >= 255) RPC_FATAL("(call)->refcnt < 255");
   call->refcnt++;
   call->pkt_chain = nullptr;
@@ -117,7 +130,10 @@ void dequeue_pool_waiter(rpc_dg_call_p_t call) {
   call->is_in_pkt_chain = 0;
 }
 
-/* Pool lock held; call (or null) is the caller's own, locked call. */
+/* Pool lock held; call (or null) is the caller's own, locked call. The
+ * call chosen is woken without its lock unless it is the caller's: the
+ * caller may hold other calls' locks, and the chosen call's lock may be
+ * held by a thread that waits for one of them. */
 void scan_pool_waiters(rpc_dg_call_p_t call) {
   rpc_dg_call_p_t chosen = nullptr;
   if (pool().rsv_waiters_head) {
@@ -143,11 +159,12 @@ void scan_pool_waiters(rpc_dg_call_p_t call) {
     chosen->refcnt--;
     return;
   }
-  RPC_MUTEX_UNLOCK(pool().pkt_mutex);
-  RPC_DG_CALL_LOCK(chosen);
-  rpc__dg_call_signal(chosen);
-  rpc__dg_call_release(&chosen);
-  RPC_MUTEX_LOCK(pool().pkt_mutex);
+  /* The list's reference keeps the call in place until its thread drops
+   * it under this lock; a thread waiting for packets waits on its
+   * condition alone (never reading its socket), so the signal is all it
+   * needs. */
+  chosen->pkt_ref_owed = 1;
+  dce_pthread_cond_signal_kept_np(&chosen->cv);
 }
 
 /* The blocks the free list keeps however little is in use. */
@@ -381,6 +398,7 @@ rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *sta
     rpc__dg_call_wait(call, &st);
     RPC_MUTEX_LOCK(pool().pkt_mutex);
     if (st != rpc_s_ok) {
+      settle_wake(call);
       dequeue_pool_waiter(call);
       RPC_MUTEX_UNLOCK(pool().pkt_mutex);
       *status = st;
@@ -390,6 +408,7 @@ rpc_dg_xmitq_elt_p_t rpc__dg_pkt_alloc_xqe(rpc_dg_call_p_t call, unsigned32 *sta
                    ("(alloc_xqe) call signalled, fc %lu pkt %lu [%s]\n", (unsigned long)pool().free_count,
                     (unsigned long)pool().pkt_count, rpc__dg_act_seq_string(&call->xq.hdr)));
   }
+  settle_wake(call);
   dequeue_pool_waiter(call);
   rpc_dg_pkt_pool_elt_p_t b = pkt_alloc();
   if (!b) {
@@ -482,6 +501,7 @@ void rpc__dg_pkt_make_reservation(rpc_dg_call_p_t call, boolean32 block) {
                     rpc__dg_act_seq_string(&call->xq.hdr)));
     if (st != rpc_s_ok) break;
   }
+  settle_wake(call);
   dequeue_pool_waiter(call);
   RPC_MUTEX_UNLOCK(pool().pkt_mutex);
 }

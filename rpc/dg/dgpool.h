@@ -8,9 +8,13 @@
  * on its own condition; the pool wakes exactly the one it can serve.
  *
  * The pool's mutex comes after the global mutex and a call's lock
- * (rpc/cominit.h); under it run only the allocator and the signal to the
- * caller's own call. The pool lets it go before it locks another waiting
- * call to wake it, the caller's own call still locked. */
+ * (rpc/cominit.h); under it run only the allocator and the wake-ups of
+ * waiting calls. It never takes a call's lock: the caller's own call it
+ * wakes under the lock the caller holds, any other through its condition
+ * alone (a signal kept for it when its thread is about to wait), leaving
+ * the waiter list's reference for the call's thread to drop. Two threads
+ * that free packets, each holding its own call, may each choose the
+ * other's call. */
 #ifndef RPC_DG_DGPOOL_H
 #define RPC_DG_DGPOOL_H
 

@@ -323,6 +323,73 @@ TEST_F(DgPool, AFailedWaitLeavesTheWaiterList) {
   rpc__dg_pkt_free_xqe(xe, nullptr);
 }
 
+// Two calls wait for a transmit element while the pool rations. Two
+// threads, each holding its own call's lock (as the listener holds a call
+// whose fack it handles), give back one packet each, which ends the
+// rationing: each wakes the other's call, first in the waiter list. Both
+// freers return at once and both waiters get their element. Run in a child
+// process bound by an alarm, as a deadlock would hang it.
+TEST_F(DgPool, TwoFreersEachHoldingItsOwnCallWakeEachOthersWaiter) {
+  const int status = bounded_child([this] {
+    small_pool("18.5");
+    take_rqes(3);
+    TestCall p(false), q(false);
+    unsigned32 st;
+    rpc_dg_xmitq_elt_p_t first[2];
+    TestCall *calls[2] = {&p, &q};
+    for (int i = 0; i < 2; i++) {
+      RPC_DG_CALL_LOCK(&calls[i]->c);
+      first[i] = rpc__dg_pkt_alloc_xqe(&calls[i]->c, &st);
+      if (!first[i]) _exit(2);
+      calls[i]->c.xq.head = calls[i]->c.xq.tail = first[i];
+      RPC_DG_CALL_UNLOCK(&calls[i]->c);
+    }
+    if (!rpc__dg_pkt_is_rationing()) _exit(3);
+    std::atomic<rpc_dg_xmitq_elt_p_t> got[2] = {nullptr, nullptr};
+    auto waiter = [&](int i) {
+      RPC_DG_CALL_LOCK(&calls[i]->c);
+      unsigned32 s;
+      got[i] = rpc__dg_pkt_alloc_xqe(&calls[i]->c, &s);
+      RPC_DG_CALL_UNLOCK(&calls[i]->c);
+    };
+    std::thread wp(waiter, 0);
+    if (!eventually([&] { return InPktChain(&p); })) _exit(4);
+    std::thread wq(waiter, 1);
+    if (!eventually([&] { return InPktChain(&q); })) _exit(5);
+
+    // Both freers hold their calls before either gives a packet back; q's
+    // freer gives first, so that each chooses the other's call.
+    std::atomic<int> holding{0}, freed{0};
+    auto freer = [&](int i, rpc_dg_recvq_elt_p_t rqe) {
+      RPC_DG_CALL_LOCK(&calls[i]->c);
+      holding++;
+      while (holding.load() < 2) std::this_thread::yield();
+      if (i == 0)
+        while (freed.load() < 1) std::this_thread::yield();
+      rpc__dg_pkt_free_rqe(rqe, &calls[i]->c);
+      freed++;
+      while (freed.load() < 2) std::this_thread::yield();
+      RPC_DG_CALL_UNLOCK(&calls[i]->c);
+    };
+    std::thread fp(freer, 0, rqes[0]), fq(freer, 1, rqes[1]);
+    rqes.erase(rqes.begin(), rqes.begin() + 2);
+    fp.join();
+    fq.join();
+    wp.join();
+    wq.join();
+    if (!got[0].load() || !got[1].load()) _exit(6);
+    for (TestCall *t : calls)
+      if (t->c.refcnt != 1 || t->c.is_in_pkt_chain) _exit(7);
+    if (pool.xqe_waiters_head) _exit(8);
+    for (int i = 0; i < 2; i++) {
+      calls[i]->c.xq.head = calls[i]->c.xq.tail = nullptr;
+      rpc__dg_pkt_free_xqe(first[i], nullptr);
+      rpc__dg_pkt_free_xqe(got[i].load(), nullptr);
+    }
+  }, 20);
+  EXPECT_TRUE(ended_well(status)) << child_end(status);
+}
+
 TEST_F(DgPool, AdjustingRaisesTheLimit) {
   rpc__dg_pkt_pool_init();
   unsigned32 st;
