@@ -1299,6 +1299,14 @@ void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_
   }
   RPC_MUTEX_LOCK(cts().mutex);
   cthread_pool_elt_p_t p = *pool;
+  /* A pool left to the reaper needs the reaper's timer, or it is never
+   * freed: without memory for it the pool stays as it is. */
+  if (!wait_flag && p->ctbl && RPC_LIST_EMPTY(cts().reaper_list) &&
+      !rpc__timer_set(&cts().reaper_timer, cthread_reaper, nullptr, 180 * rpc__clock_step())) {
+    *status = rpc_s_no_memory;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    return;
+  }
   forget_heir_pool(p);
   rpc__list_remove(&cts().reserved_pools, p);
   pool_stop(p, wait_flag != 0, status);
@@ -1319,8 +1327,6 @@ void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_
     }
   }
   if (!wait_flag && p->ctbl) {
-    if (RPC_LIST_EMPTY(cts().reaper_list))
-      rpc__timer_set(&cts().reaper_timer, cthread_reaper, nullptr, 180 * rpc__clock_step());
     rpc__list_add_tail(&cts().reaper_list, p);
   } else {
     pool_free(p);
@@ -1361,6 +1367,14 @@ void rpc_server_set_thread_pool_qlen(rpc_thread_pool_handle_t pool, unsigned32 q
 
 void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
   RPC_MUTEX_LOCK(cts().mutex);
+  /* Pools started without their timer would leave the calls in the queues
+   * waiting behind calls whose peers stalled: without memory for it, none
+   * starts. */
+  if (!rpc__timer_set(&cts().stall_timer, stall_tick, nullptr, RPC_CLOCK_SEC(1) / 5)) {
+    *status = rpc_s_no_memory;
+    RPC_MUTEX_UNLOCK(cts().mutex);
+    return;
+  }
   *status = rpc_s_ok;
   if (cthread_pool_elt_p_t dflt = cts().default_pool) {
     if (!thread_count_valid(num_threads)) {
@@ -1376,10 +1390,10 @@ void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status) {
   for (cthread_pool_elt_p_t pool = RPC_LIST_FIRST(cts().reserved_pools, cthread_pool_elt_p_t);
        pool && *status == rpc_s_ok; pool = RPC_LIST_NEXT(pool, cthread_pool_elt_p_t))
     pool_start(pool, status);
-  if (*status == rpc_s_ok) {
+  if (*status == rpc_s_ok)
     cts().started = true;
-    rpc__timer_set(&cts().stall_timer, stall_tick, nullptr, RPC_CLOCK_SEC(1) / 5);
-  }
+  else
+    rpc__timer_clear(&cts().stall_timer);
   cts().last_role = nullptr;
   RPC_MUTEX_UNLOCK(cts().mutex);
 }

@@ -170,7 +170,9 @@ void rpc__cthread_init(unsigned32 *status);
 void rpc_server_create_thread_pool(unsigned32 num_threads, rpc_thread_pool_handle_t *pool, unsigned32 *status);
 /* Unlinks and stops the pool; frees it now when waiting (or never
  * started), else once its threads have ended (the reaper). Calls still
- * queued for it stay queued for the default pool. Clears *pool. */
+ * queued for it stay queued for the default pool. Clears *pool; leaves
+ * the pool as it was, rpc_s_no_memory, when the reaper's timer is to be
+ * armed and cannot be. */
 void rpc_server_free_thread_pool(rpc_thread_pool_handle_t *pool, boolean32 wait_flag, unsigned32 *status);
 /* Installs the routine (null removes it); -1 when one is installed and
  * another is given. */
@@ -179,7 +181,8 @@ void rpc_server_set_thread_pool_fn(rpc_thread_pool_fn_t fn, unsigned32 *status);
 void rpc_server_set_thread_pool_qlen(rpc_thread_pool_handle_t pool, unsigned32 queue_size, unsigned32 *status);
 
 /* The default pool made or resized to num_threads, and every pool
- * started. */
+ * started, with the pools' timer; rpc_s_no_memory, none started, when that
+ * timer cannot be armed. */
 void rpc__cthread_start_all(unsigned32 num_threads, unsigned32 *status);
 /* Every pool stopped, first without and then with waiting. */
 void rpc__cthread_stop_all(unsigned32 *status);

@@ -397,9 +397,17 @@ rpc_call_rep_p_t rpc__cn_call_start(rpc_binding_rep_p_t binding_r, unsigned32 ca
   c->u.client.pending_cancels = static_cast<unsigned16>(cancels_caught);
   c->u.client.cancel_timeout_secs = cancel_timeout;
   c->binding = binding_r;
+  // A call whose caught cancels cannot be timed does not start: its end
+  // hands them back to the thread.
   if (cancels_caught) {
-    unsigned32 timer_st;
-    rpc__cn_call_start_cancel_timer(c, &timer_st);
+    rpc__cn_call_start_cancel_timer(c, st);
+    if (*st != rpc_s_ok) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      rpc_call_rep_p_t handle = &c->common;
+      unsigned32 end_st;
+      rpc__cn_call_end(&handle, &end_st);
+      return nullptr;
+    }
   }
 
   // The request header; fields a call never writes keep their last value.

@@ -78,6 +78,8 @@ void rpc__cn_call_binding_serialize(rpc_binding_rep_p_t binding_r, signed32 canc
                                     unsigned32 *st);
 // The cancel timer: armed once per call by its first cancel when the
 // time-out is finite; stopped by the end and by the last reply fragment.
+// *st is the call's status, or rpc_s_no_memory when the timer could not be
+// armed (a later cancel tries again).
 void rpc__cn_call_start_cancel_timer(rpc_cn_call_rep_p_t call_rep, unsigned32 *st);
 void rpc__cn_call_stop_cancel_timer(rpc_cn_call_rep_p_t call_rep);
 // The cancel timer's expiry (timer thread, global mutex held by the

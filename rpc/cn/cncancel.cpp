@@ -12,6 +12,7 @@
 // finds no ticket and does nothing, so it can never cancel a thread that
 // has moved on to other work.
 #include <map>
+#include <new>
 
 #include "rpc/cn/cncall.h"
 #include "rpc/cn/cngrp.h"
@@ -98,12 +99,24 @@ void rpc__cn_call_start_cancel_timer(rpc_cn_call_rep_p_t c, unsigned32 *st) {
   if ((c->u.client.client_flags & RPC_C_CALL_CANCEL_TIMER_ARMED) || c->u.client.cancel_timeout_secs == -1) return;
   RPC_DBG_PRINTF(11, 1, ("(rpc__cn_call_start_cancel_timer) call_rep->%x starting cancel timer - %d seconds\n",
                          Low32(c), c->u.client.cancel_timeout_secs));
-  c->u.client.client_flags |= RPC_C_CALL_CANCEL_TIMER_ARMED;
   c->u.client.caller_thread = dce_pthread_self();
+  // Without memory for its ticket or its timer, nothing would end a call
+  // its server never answers: the caller is told, and a later cancel tries
+  // again.
   uintptr_t ticket = Tickets().next++;
-  Tickets().armed[ticket] = c;
-  rpc__timer_set(&c->u.client.cancel_timer, CancelTimerTicket, reinterpret_cast<pointer_t>(ticket),
-                 Period(c->u.client.cancel_timeout_secs));
+  try {
+    Tickets().armed.emplace(ticket, c);
+  } catch (const std::bad_alloc &) {
+    *st = rpc_s_no_memory;
+    return;
+  }
+  if (!rpc__timer_set(&c->u.client.cancel_timer, CancelTimerTicket, reinterpret_cast<pointer_t>(ticket),
+                      Period(c->u.client.cancel_timeout_secs))) {
+    Tickets().armed.erase(ticket);
+    *st = rpc_s_no_memory;
+    return;
+  }
+  c->u.client.client_flags |= RPC_C_CALL_CANCEL_TIMER_ARMED;
 }
 
 void rpc__cn_call_cancel_timer(rpc_cn_call_rep_p_t c) {

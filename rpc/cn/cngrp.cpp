@@ -214,6 +214,25 @@ rpc_clock_t ReclaimPeriod(rpc_clock_t ticks) {
   return ticks;
 }
 
+// The reclaim timers armed, by group type (global mutex). Start-up may
+// find no memory to arm one: the first group of its type arms it then, or
+// is refused, as idle associations of groups nothing reclaims would stay
+// open for as long as their peers please.
+unsigned32 reclaim_armed;
+
+// Arms the reclaim timer of the groups of the type unless it is armed;
+// false when no memory is to be had for it. Global mutex held.
+bool ArmReclaim(unsigned32 type) {
+  if (reclaim_armed & type) return true;
+  rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;
+  const bool client = type == RPC_C_CN_ASSOC_GRP_CLIENT;
+  if (!rpc__timer_set(client ? &tbl.grp_client_timer : &tbl.grp_server_timer, rpc__cn_assoc_timer_reclaim,
+                      reinterpret_cast<pointer_t>(static_cast<uintptr_t>(type)), ReclaimPeriod(client ? 300 : 10)))
+    return false;
+  reclaim_armed |= type;
+  return true;
+}
+
 }  // namespace
 
 const rpc_cn_sm_state_entry_t *const rpc_g_cn_server_grp_sm[] = {kServerClosed, kServerOpen, kServerActive,
@@ -263,12 +282,11 @@ void rpc__cn_assoc_grp_tbl_init(void) {
   tbl.grp_count = 0;
   tbl.grp_active_count = 0;
   tbl.assoc_grp_vector = nullptr;
-  rpc__timer_set(&tbl.grp_client_timer, rpc__cn_assoc_timer_reclaim,
-                 reinterpret_cast<pointer_t>(static_cast<uintptr_t>(RPC_C_CN_ASSOC_GRP_CLIENT)), ReclaimPeriod(300));
-  rpc__timer_set(&tbl.grp_server_timer, rpc__cn_assoc_timer_reclaim,
-                 reinterpret_cast<pointer_t>(static_cast<uintptr_t>(RPC_C_CN_ASSOC_GRP_SERVER)), ReclaimPeriod(10));
   unsigned32 st;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  reclaim_armed = 0;
+  (void)ArmReclaim(RPC_C_CN_ASSOC_GRP_CLIENT);
+  (void)ArmReclaim(RPC_C_CN_ASSOC_GRP_SERVER);
   rpc__cn_assoc_grp_create(&st);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
 }
@@ -319,6 +337,10 @@ rpc_cn_assoc_grp_p_t rpc__cn_assoc_grp_from_id(rpc_cn_local_id_t id) {
 rpc_cn_local_id_t rpc__cn_assoc_grp_alloc(rpc_addr_p_t addr, unsigned32 type, unsigned32 rem_id, unsigned32 *status) {
   if (Inject(3)) {
     *status = 0xdeadbeefu;
+    return NoGroup();
+  }
+  if (!ArmReclaim(type)) {
+    *status = rpc_s_no_memory;
     return NoGroup();
   }
   rpc_cn_assoc_grp_tbl_t &tbl = rpc_g_cn_assoc_grp_tbl;

@@ -113,7 +113,8 @@ void rpc__cn_local_id_gen(unsigned16 index, rpc_cn_local_id_t *id);
 
 // Start-up: the open-wait condition, an empty table grown once, and the two
 // reclaim timers (client groups every 300 ticks, server groups every 10,
-// scaled by the timeout factor / 100 when that is 100 or more).
+// scaled by the timeout factor / 100 when that is 100 or more). A timer no
+// memory was to be had for is armed by the first group of its type.
 void rpc__cn_assoc_grp_tbl_init(void);
 rpc_cn_local_id_t rpc__cn_assoc_grp_create(unsigned32 *status);
 void rpc__cn_assoc_grp_init(rpc_cn_assoc_grp_p_t grp, unsigned16 index);
@@ -122,6 +123,9 @@ void rpc__cn_assoc_grp_init(rpc_cn_assoc_grp_p_t grp, unsigned16 index);
 // when the id is 0, out of the table or stale.
 rpc_cn_assoc_grp_p_t rpc__cn_assoc_grp_from_id(rpc_cn_local_id_t id);
 
+// A group of the type (client or server) for the address, in a free slot
+// or a new one; rpc_s_no_memory, nothing allocated, when its type's reclaim
+// timer is not armed and cannot be.
 rpc_cn_local_id_t rpc__cn_assoc_grp_alloc(rpc_addr_p_t addr, unsigned32 type, unsigned32 rem_id, unsigned32 *status);
 void rpc__cn_assoc_grp_dealloc(rpc_cn_local_id_t grp_id);
 void rpc__cn_assoc_grp_add_assoc(rpc_cn_local_id_t grp_id, rpc_cn_assoc_p_t assoc);

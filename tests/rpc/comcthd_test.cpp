@@ -28,6 +28,7 @@
 #include "rpc/rpcsts.h"
 #include "rpc/rpctimer.h"
 #include "rpc_test.h"
+#include "tests/rpc/failing_new.h"
 #include "tests/testfolder.h"
 
 namespace {
@@ -1320,6 +1321,97 @@ TEST_F(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDef
   EXPECT_TRUE(late.was_queued);
   rpc__cthread_stop_all(&status);
   cancel_timer_thread();
+}
+
+// Runs a pool operation with the thread's allocations failing from its
+// first on, then from its second, and so on, until a run succeeds. A run
+// that fails says so (no memory, or no thread made) and leaves the pools
+// as they were (`unchanged`), the call-thread mutex free. The run that
+// succeeds ends it: its timer is then the caller's to show armed.
+template <class Op, class Unchanged>
+void FailsUntilDone(Op op, Unchanged unchanged) {
+  for (long n = 0; n < 200; n++) {
+    SCOPED_TRACE(n);
+    unsigned32 status = rpc_s_ok;
+    const failing_new::Run run = failing_new::run_failing_from(n, [&] { op(&status); });
+    ASSERT_FALSE(run.escaped) << "the allocation's failure came out of the operation";
+    EXPECT_TRUE(failing_new::another_thread_gets_through(pass_call_thread_mutex))
+        << "the call-thread mutex was left held";
+    if (status == rpc_s_ok) return;
+    EXPECT_TRUE(run.failed) << status;
+    EXPECT_TRUE(status == rpc_s_no_memory || status == rpc_s_cthread_create_failed) << status;
+    EXPECT_TRUE(unchanged());
+  }
+  ADD_FAILURE() << "the operation never succeeded";
+}
+
+// A pool freed without waiting is left to the reaper: a free that finds no
+// memory for the reaper's timer keeps the pool, started and the caller's,
+// and the free that follows arms it, the pool freed once its threads end.
+TEST_F(PoolReaper, AFreeWithoutMemoryForTheReapersTimerKeepsThePoolAndTheNextFreesIt) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  dce_time_use_fake(kFakeStart, 0);
+  rpc__init();
+  StderrFile trace;
+  rpc__dbg_set_switches("0.5", nullptr);
+  unsigned32 status;
+  rpc_thread_pool_handle_t pool = nullptr;
+  rpc_server_create_thread_pool(2, &pool, &status);
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  const rpc_thread_pool_handle_t made = pool;
+  rpc__clock_update();
+  const rpc_clock_t armed = rpc__clock_stamp();
+  FailsUntilDone([&](unsigned32 *st) { rpc_server_free_thread_pool(&pool, FALSE, st); },
+                 [&] { return pool == made && !(made->flags & RPC_C_CTHREAD_POOL_STOP); });
+  ASSERT_EQ(pool, nullptr);
+  // The reaper frees the pool at its first run after both threads ended.
+  ASSERT_TRUE(eventually([&] {
+    std::istringstream lines(trace.text());
+    int stopped = 0;
+    for (std::string line; std::getline(lines, line);)
+      stopped += line.starts_with("(cthread_call_executor) pool ") && line.ends_with(" stopped");
+    return stopped == 2;
+  }));
+  for (rpc_clock_t tick = armed + 100; tick <= armed + 1800; tick += 100) {
+    dce_time_fake_set(kFakeStart + (tick - 1) / 10, ((tick - 1) % 10) * 100);
+    rpc__clock_update();
+  }
+  EXPECT_TRUE(eventually([&] { return trace.text().find("(cthread_reaper) freeing pool") != std::string::npos; }));
+  rpc__cthread_stop_all(&status);
+  cancel_timer_thread();
+}
+
+// Started without memory for the pools' timer, the pools would leave a
+// queued call behind a call whose peer stalled: the start says so and
+// starts nothing, and the start that follows arms it; the timer then gives
+// the stalled call's thread to the queued call. The server listens again:
+// what its pools keep from the first time needs no new memory.
+TEST_F(PacedPools, AStartWithoutMemoryForThePoolsTimerStartsNothingAndTheNextArmsIt) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  unsigned32 status;
+  rpc__cthread_start_all(1, &status);
+  ASSERT_EQ(status, rpc_s_ok);
+  rpc__cthread_stop_all(&status);
+  ASSERT_EQ(status, rpc_s_ok);
+  FailsUntilDone([](unsigned32 *st) { rpc__cthread_start_all(1, st); },
+                 [] {
+                   TestCall probe;
+                   return invoke(&probe) == rpc_s_cthreads_not_started;
+                 });
+  TestHosts host;
+  TestCall stalls, queued;
+  stalls.head.peer = host(2);
+  stalls.gate = &gate;
+  queued.head.peer = host(3);
+  queued.gate = &gate;
+  ASSERT_EQ(invoke(&stalls, 0, true), rpc_s_ok);
+  ASSERT_TRUE(eventually([&] { return stalls.started.load(); }));
+  ASSERT_EQ(invoke(&queued, 0, true), rpc_s_call_queued);
+  Stall();
+  EXPECT_TRUE(eventually([&] { return queued.started.load(); })) << "no timer gave the queued call a thread";
+  EXPECT_TRUE(stalls.given_up);
+  Finish({&stalls, &queued});
 }
 
 // Counts the cancels posted to call threads.

@@ -8,6 +8,7 @@
 #include "cn_fixture.h"
 #include "rpc/cn/cncall.h"
 #include "rpc/exc_handling.h"
+#include "tests/rpc/failing_new.h"
 
 namespace {
 
@@ -256,6 +257,59 @@ TEST_F(CnCall, TheCancelTimersExpiryFailsTheCallAndCancelsItsThread) {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_EQ(call.call_status, rpc_s_cancel_timeout);
   EXPECT_EQ(call.u.client.client_flags, static_cast<unsigned32>(RPC_C_CALL_REPOST_CANCEL));
+  volatile bool cancelled = false;
+  TRY
+    dce_pthread_testcancel();
+  CATCH(exc_e_cancel)
+    cancelled = true;
+  ENDTRY
+  EXPECT_TRUE(cancelled);
+}
+
+// A cancel caught in a call with a finite time-out arms the call's cancel
+// timer: one that finds no memory for it (its ticket or its place among the
+// timers) fails the call's operation with rpc_s_no_memory, the timer not
+// armed; the next cancel, memory back, arms it, and the timer ends the call.
+TEST_F(CnCall, ACancelWhoseTimerCannotBeArmedFailsTheOperationAndTheNextArmsIt) {
+  if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  ClientCall(12);
+  call.u.client.cancel_timeout_secs = 1;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  bool armed = false;
+  int refused = 0;
+  for (long n = 0; n < 100 && !armed; n++) {
+    SCOPED_TRACE(n);
+    unsigned32 st = 1;
+    boolean32 go_on = FALSE;
+    const failing_new::Run run =
+        failing_new::run_failing_from(n, [&] { go_on = rpc__cn_call_local_cancel(&call, &st); });
+    EXPECT_FALSE(run.escaped) << "the allocation's failure came out of the cancel";
+    if (run.escaped) break;
+    armed = (call.u.client.client_flags & RPC_C_CALL_CANCEL_TIMER_ARMED) != 0;
+    if (st == rpc_s_ok) {
+      EXPECT_TRUE(go_on);
+      EXPECT_TRUE(armed);
+      continue;
+    }
+    EXPECT_TRUE(run.failed);
+    EXPECT_EQ(st, rpc_s_no_memory);
+    EXPECT_FALSE(go_on);
+    EXPECT_FALSE(armed);
+    refused++;
+  }
+  // Its ticket and its timer each need memory.
+  EXPECT_GE(refused, 2);
+  EXPECT_EQ(call.u.client.pending_cancels, refused + 1);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(armed);
+  EXPECT_TRUE(eventually([&] {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const bool ended = call.call_status == rpc_s_cancel_timeout;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return ended;
+  })) << "no cancel timer ran";
+  // The timer cancelled this thread, the call's caller.
   volatile bool cancelled = false;
   TRY
     dce_pthread_testcancel();

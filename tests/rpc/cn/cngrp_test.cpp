@@ -17,6 +17,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/comprot.h"
 #include "rpc/rpcdbg.h"
+#include "tests/rpc/failing_new.h"
 
 namespace {
 
@@ -563,6 +564,104 @@ TEST_F(CnGrpTimer, TheServerTimerMarksAnIdleAssociationEverySecond) {
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc__cn_assoc_grp_rem_assoc(a.grp_id, &a);
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+// The protocol's start with no memory to be had while its lists and group
+// table are made (the reclaim timers armed there among them), the rest as
+// usual.
+void StartWithoutMemoryForTheTables(rpc_protocol_call_vector_p_t *call_epv, rpc_protocol_mgmt_vector_p_t *mgmt,
+                                    rpc_protocol_binding_vector_p_t *binding,
+                                    rpc_protocol_network_vector_p_t *network,
+                                    rpc_prot_fork_handler_fn_t *fork_handler, unsigned32 *status) {
+  failing_new::fail_from(0);
+  rpc__cn_lists_init();
+  failing_new::disarm();
+  rpc__cn_init(call_epv, mgmt, binding, network, fork_handler, status);
+}
+
+class CnGrpTimerWithoutMemory : public CnGrpTimer {
+ protected:
+  void SetUp() override {
+    if (!failing_new::available()) GTEST_SKIP() << "allocations cannot be made to fail in this build";
+    if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
+    setenv("TIMEOUT_FACTOR", "100", 1);
+    dce_time_use_fake(kSeedTime, 0);
+    RpcTest::SetUp();
+    fakeprot::install();
+    rpc_g_protocol_id[RPC_C_PROTOCOL_ID_NCACN].prot_init = StartWithoutMemoryForTheTables;
+    rpc__init();
+  }
+};
+
+// Started without memory for its reclaim timers, the protocol arms each
+// with the first group of its type: a group that still finds none is
+// refused, and the group made once memory is back has its idle association
+// marked within the timer's period (at factor 100, a second for server
+// groups, 30 s for client groups).
+TEST_F(CnGrpTimerWithoutMemory, TheFirstGroupOfATypeArmsItsReclaimTimerOrIsRefused) {
+  const struct {
+    const char *name;
+    unsigned32 type;
+    unsigned16 side;
+    int period_seconds;
+  } cases[] = {
+      {"server groups", RPC_C_CN_ASSOC_GRP_SERVER, RPC_C_CN_ASSOC_SERVER, 1},
+      {"client groups", RPC_C_CN_ASSOC_GRP_CLIENT, RPC_C_CN_ASSOC_CLIENT, 30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    rpc_cn_assoc_t a;
+    memset(&a, 0, sizeof a);
+    a.flags = c.side;
+    a.ref_count = 1;
+    if (c.side == RPC_C_CN_ASSOC_CLIENT)
+      rpc__cn_sm_init(rpc_g_cn_client_assoc_sm, rpc_g_cn_client_assoc_pred_tbl, rpc_g_cn_client_assoc_act_tbl,
+                      &a.state);
+    else
+      rpc__cn_sm_init(rpc_g_cn_server_assoc_sm, rpc_g_cn_server_assoc_pred_tbl, rpc_g_cn_server_assoc_act_tbl,
+                      &a.state);
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned16 in_use = rpc_g_cn_assoc_grp_tbl.grp_active_count;
+    rpc_cn_local_id_t id{0};
+    bool refused = false;
+    for (long n = 0; n < 100 && !RPC_CN_LOCAL_ID_VALID(id); n++) {
+      SCOPED_TRACE(n);
+      unsigned32 st = 1;
+      const failing_new::Run run =
+          failing_new::run_failing_from(n, [&] { id = rpc__cn_assoc_grp_alloc(nullptr, c.type, 0, &st); });
+      EXPECT_FALSE(run.escaped) << "the allocation's failure came out of the group's allocation";
+      if (run.escaped) break;
+      if (st == rpc_s_ok) continue;
+      EXPECT_TRUE(run.failed);
+      EXPECT_EQ(st, rpc_s_no_memory);
+      EXPECT_FALSE(RPC_CN_LOCAL_ID_VALID(id));
+      EXPECT_EQ(rpc_g_cn_assoc_grp_tbl.grp_active_count, in_use) << "a group refused holds a slot";
+      refused = true;
+    }
+    EXPECT_TRUE(refused) << "a group was made with its type's reclaim timer not armed";
+    if (!RPC_CN_LOCAL_ID_VALID(id)) {
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      ADD_FAILURE() << "no group was made";
+      continue;
+    }
+    a.grp_id = id;
+    rpc__cn_assoc_grp_add_assoc(id, &a);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    // The fake clock moves a second at a time, the runtime clock with it.
+    for (int s = 0; s < c.period_seconds; s++) {
+      dce_time_fake_advance(1000);
+      rpc__clock_update();
+    }
+    EXPECT_TRUE(eventually([&] {
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      const bool marked = (a.flags & RPC_C_CN_ASSOC_SCANNED) != 0 || a.shutdown_attempts != 0;
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      return marked;
+    })) << "no reclaim timer runs";
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_rem_assoc(a.grp_id, &a);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
 }
 
 }  // namespace
