@@ -200,11 +200,11 @@ bool stalled(const cthread_elt_t &e, rpc_clock_t now) {
   return e.unready_call && rpc__peer_pace_stalled_from(&e.unready_call->pace, e.counted_at, now);
 }
 
-/* When the entry's call stalls or stalled (a window and its lull after its
- * peer last moved the minimum, or after the entry took it). Compared, as
- * a difference of 32 bits, only with another entry's. */
-rpc_clock_t stalled_at(const cthread_elt_t &e) {
-  return rpc__peer_pace_stalls_at(&e.unready_call->pace, e.counted_at);
+/* How long the entry's call has been stalled at now (a window and its
+ * lull after its peer last moved the minimum, or after the entry took it):
+ * its age among the calls that may be given up. */
+rpc_clock_t stalled_for(const cthread_elt_t &e, rpc_clock_t now) {
+  return rpc__peer_pace_stalled_for(&e.unready_call->pace, e.counted_at, now);
 }
 
 /* The routine that gives up the call's wait on its peer, or null. */
@@ -332,7 +332,7 @@ class Pass {
       if (!stalled(e, now_) || e.unready_call != e.call_rep || e.heir || !e.unready_peer ||
           !give_up_routine(e.unready_call))
         continue;
-      t->ranking.add(e.unready_peer, now_ - stalled_at(e), &e, 1, i);
+      t->ranking.add(e.unready_peer, stalled_for(e, now_), &e, 1, i);
     }
     t->ranking.rank();
   }

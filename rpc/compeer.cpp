@@ -323,6 +323,16 @@ rpc_clock_t Lull(const rpc_peer_pace_t *pace) { return __atomic_load_n(&pace->lu
 /* The later of two times of the clock (which wraps). */
 rpc_clock_t Later(rpc_clock_t a, rpc_clock_t b) { return static_cast<signed32>(a - b) < 0 ? b : a; }
 
+/* Ticks from the tick the wait stalls on to now, counted from the later of
+ * since and the pace's good (since_given false: from good alone), from one
+ * reading of the pace: negative before that tick, a pace moved on after
+ * now was read among them. */
+signed32 StalledBy(const rpc_peer_pace_t *pace, rpc_clock_t since, bool since_given, rpc_clock_t now) {
+  const rpc_clock_t good = Good(pace);
+  const rpc_clock_t from = since_given ? Later(good, since) : good;
+  return static_cast<signed32>(now - (from + StallAfter(Lull(pace))));
+}
+
 }  // namespace
 
 void rpc__peer_pace_start(rpc_peer_pace_t *pace, rpc_clock_t now) { rpc__peer_pace_start_lull(pace, now, 0); }
@@ -342,7 +352,7 @@ void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, rpc_clock_t now, rpc_clock
  * plain stall window: a lull lets a peer fall silent for a while, not move
  * less. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, rpc_clock_t now) {
-  if (now - pace->window > Window()) {
+  if (static_cast<signed32>(now - pace->window) > static_cast<signed32>(Window())) {
     pace->window = now;
     pace->bytes = 0;
   }
@@ -366,20 +376,20 @@ void rpc__peer_pace_held(rpc_peer_pace_t *pace, rpc_clock_t since, rpc_clock_t n
 }
 
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, rpc_clock_t now) {
-  return rpc__peer_pace_stalled_from(pace, Good(pace), now);
+  return StalledBy(pace, 0, false, now) >= 0 ? TRUE : FALSE;
 }
 
 boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, rpc_clock_t since, rpc_clock_t now) {
-  return now - Later(Good(pace), since) >= StallAfter(Lull(pace)) ? TRUE : FALSE;
+  return StalledBy(pace, since, true, now) >= 0 ? TRUE : FALSE;
 }
 
-rpc_clock_t rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, rpc_clock_t since) {
-  return (since ? Later(Good(pace), since) : Good(pace)) + StallAfter(Lull(pace));
+rpc_clock_t rpc__peer_pace_stalled_for(const rpc_peer_pace_t *pace, rpc_clock_t since, rpc_clock_t now) {
+  const signed32 by = StalledBy(pace, since, since != 0, now);
+  return by > 0 ? static_cast<rpc_clock_t>(by) : 0;
 }
 
 rpc_clock_t rpc__peer_pace_quiet(const rpc_peer_pace_t *pace, rpc_clock_t now) {
-  const rpc_clock_t quiet = now - Good(pace);
-  return static_cast<signed32>(quiet) < 0 ? 0 : quiet;
+  return rpc__clock_elapsed(Good(pace), now);
 }
 
 namespace {

@@ -132,6 +132,11 @@ boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned
  * neither for the peer nor against it, so its quiet and its window stand
  * where they stood at since. */
 void rpc__peer_pace_held(rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
+/* The judges below read the pace against a clock the judge read (now),
+ * perhaps before the writer, who need not hold the judge's lock, moved the
+ * pace on to a later tick: a pace ahead of now counts as just moved (not
+ * stalled, stalled for no time, no quiet), never as one that last moved
+ * about 2^32 ticks ago. */
 /* TRUE once the peer has not moved the minimum within a window: from
  * good + the window (and its lull) on. */
 boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
@@ -140,10 +145,11 @@ boolean32 rpc__peer_pace_stalled(const rpc_peer_pace_t *pace, unsigned32 now);
  * a thread took over from a queue, where its peer could not move, has a
  * whole window from then). */
 boolean32 rpc__peer_pace_stalled_from(const rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
-/* When the wait stalls (or stalled), counted as rpc__peer_pace_stalled_from
- * does (since 0: from the pace's good alone): of two waits, the longer
- * stalled has the earlier time (compared with wrap-around). */
-unsigned32 rpc__peer_pace_stalls_at(const rpc_peer_pace_t *pace, unsigned32 since);
+/* How long the wait has been stalled at now, counted as
+ * rpc__peer_pace_stalled_from does (since 0: from the pace's good alone):
+ * 0 while it is not stalled. Of two stalled waits the longer stalled has
+ * the greater: what a ranking of who gives way reads as their ages. */
+unsigned32 rpc__peer_pace_stalled_for(const rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
 /* Ticks since the peer last kept the pace (the wait began, or it last
  * moved the minimum within a window): what a deadline for slowness counts,
  * so that a transfer ends for its pace, never for its length. */

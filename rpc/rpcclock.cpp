@@ -100,6 +100,10 @@ boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval) {
   return clock_now.load(kRelaxed) >= time + interval;
 }
 
+rpc_clock_t rpc__clock_elapsed(rpc_clock_t then, rpc_clock_t now) {
+  return static_cast<signed32>(now - then) < 0 ? 0 : now - then;
+}
+
 boolean32 rpc__clock_seconds_reached(unsigned32 seconds) { return last_sec_seen.load(kRelaxed) >= seconds; }
 
 void rpc__clock_timespec(rpc_clock_t ticks, dce_timespec_t *result) {

@@ -23,6 +23,11 @@ void rpc__clock_update(void);
 rpc_clock_t rpc__clock_stamp(void);
 /* True when the clock has reached time + interval (unsigned 32-bit). */
 boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval);
+/* Ticks from the time stamp `then` to `now` (a reading of the clock): 0
+ * when the stamp is the later, as one taken after now was read by a thread
+ * that does not share the reader's lock is: not yet, never a wait of about
+ * 2^32 ticks. */
+rpc_clock_t rpc__clock_elapsed(rpc_clock_t then, rpc_clock_t now);
 /* True when the last system seconds seen are at least seconds. */
 boolean32 rpc__clock_seconds_reached(unsigned32 seconds);
 /* The absolute time of a tick value. */

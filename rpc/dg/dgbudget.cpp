@@ -68,11 +68,11 @@ bool may_give_up(const rpc_dg_hold_t *h, rpc_clock_t now) {
   return h->may_go && h->pkts > 0 && (!h->pace || rpc__peer_pace_stalled(h->pace, now));
 }
 
-/* When the hold's client stalled (a window and its lull after it last
- * moved the minimum; a hold of no call, judged stalled, at once): compared,
- * as a difference of 32 bits, only with another hold's. */
-rpc_clock_t stalled_at(const rpc_dg_hold_t *h, rpc_clock_t now) {
-  return h->pace ? rpc__peer_pace_stalls_at(h->pace, 0) : now;
+/* How long the hold's client has been stalled at now (a window and its
+ * lull after it last moved the minimum; a hold of no call, judged stalled,
+ * from now): its age among the holds that may be given up. */
+rpc_clock_t stalled_for(const rpc_dg_hold_t *h, rpc_clock_t now) {
+  return h->pace ? rpc__peer_pace_stalled_for(h->pace, 0, now) : 0;
 }
 
 /* The host's record goes once it holds nothing (mutex held). */
@@ -143,7 +143,7 @@ bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned
     rpc_dg_host_hold_t *host = entry.second;
     ranking.hold(host, host->pkts);
     for (rpc_dg_hold_t *h = host->first; h; h = h->next)
-      if (may_give_up(h, now)) ranking.add(host, now - stalled_at(h, now), h, h->pkts, h->since);
+      if (may_give_up(h, now)) ranking.add(host, stalled_for(h, now), h, h->pkts, h->since);
   }
   ranking.rank();
   const unsigned32 holds = mine ? mine->pkts : 0;

@@ -45,7 +45,7 @@ bool response_boot_check(rpc_dg_recvq_elt_p_t rqe, rpc_dg_ccall_p_t ccall) {
 }
 
 void stop_pinging(rpc_dg_ccall_p_t ccall) {
-  rpc_clock_t age = rpc__clock_stamp() - ccall->c.start_time;
+  rpc_clock_t age = rpc__clock_elapsed(ccall->c.start_time, rpc__clock_stamp());
   unsigned32 interval = age < rpc__dg_scaled_seconds(10) ? 3 : age < rpc__dg_scaled_seconds(30) ? 10 : 30;
   rpc__dg_ccall_reset_ping(ccall, interval);
   RPC_DBG_PRINTF(rpc_es_dbg_general, 2,

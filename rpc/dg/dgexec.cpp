@@ -228,7 +228,7 @@ void execute_call(pointer_t arg) {
     /* Its time in the queue was the server's: the request's arrival limit
      * moves on by it, and its silence counts from now. */
     const rpc_clock_t now = rpc__clock_stamp();
-    c->start_time += now - scall->queued_at;
+    c->start_time += rpc__clock_elapsed(scall->queued_at, now);
     c->last_rcv_timestamp = now;
     if (!c->rq.all_pkts_recvd) rpc__dg_scall_pace_start(scall);
     scall->flags &= ~RPC_C_DG_SCALL_QUEUED;

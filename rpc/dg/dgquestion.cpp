@@ -185,7 +185,7 @@ bool room_for(const void *asker, unsigned32 holds, rpc_dg_question_t **oldest) {
   const rpc_clock_t now = rpc__clock_stamp();
   unsigned32 order = 0;
   for (rpc_dg_question_t &q : t.all)
-    if (q.out) ranking.add(q.host, now - q.since, &q, 1, order++);
+    if (q.out) ranking.add(q.host, rpc__clock_elapsed(q.since, now), &q, 1, order++);
   ranking.rank();
   const int pick = ranking.choose(asker, holds, 1);
   if (pick >= 0) *oldest = static_cast<rpc_dg_question_t *>(ranking.item(pick));

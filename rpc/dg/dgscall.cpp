@@ -455,7 +455,7 @@ rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
     rpc_dg_sct_host_t *h = &kv.second;
     if (!h->oldest) continue;
     ranking.hold(h, h->count, !h->shown);
-    ranking.add(h, now - h->oldest->used, h, 1, 0);
+    ranking.add(h, rpc__clock_elapsed(h->oldest->used, now), h, 1, 0);
   }
   ranking.rank();
   for (int pick; (pick = ranking.choose(taker, 0, 1)) >= 0; ranking.passed(pick))
@@ -779,7 +779,7 @@ void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) 
   const rpc_dg_call_p_t c = &scall->c;
   if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
   const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
-  const rpc_clock_t waited = rpc__clock_stamp() - c->start_time;
+  const rpc_clock_t waited = rpc__clock_elapsed(c->start_time, rpc__clock_stamp());
   const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
   if (left < b->call_timeout_time) b->call_timeout_time = left > 0 ? left : 1;
 }
@@ -866,7 +866,7 @@ void rpc__dg_sct_timer(pointer_t) {
       scanned++;
       /* An entry of a monitored client stays: its rundown must be able
        * to run. */
-      if (scte_at_rest(e) && now - e->timestamp >= age) {
+      if (scte_at_rest(e) && rpc__clock_elapsed(e->timestamp, now) >= age) {
         *pp = e->next;
         scte_free(e);
         freed++;
@@ -991,7 +991,8 @@ void scall_tick(rpc_dg_scall_p_t scall) {
        * half that never comes must not keep it. */
       unsigned32 knob = c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT ? c->com_timeout_knob : 9;
       unsigned32 wait = kMaxSilence[knob] < kMaxInitWait ? kMaxSilence[knob] : kMaxInitWait;
-      if (now - c->start_time >= rpc__dg_scaled_seconds(wait) && RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
+      if (rpc__clock_elapsed(c->start_time, now) >= rpc__dg_scaled_seconds(wait) &&
+          RPC_MUTEX_TRY_LOCK(rpc_g_global_mutex) == 1) {
         if (scall->fwd2_rqe) {
           rpc__dg_pkt_free_rqe(scall->fwd2_rqe, c);
           scall->fwd2_rqe = nullptr;
@@ -1015,7 +1016,7 @@ void scall_tick(rpc_dg_scall_p_t scall) {
           c->com_timeout_knob < RPC_C_DG_INFINITE_COM_TIMEOUT) {
         rpc_clock_t since = c->last_rcv_timestamp ? c->last_rcv_timestamp : c->start_time;
         rpc_clock_t silence = rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
-        bool silent = !c->rq.all_pkts_recvd && now - since >= silence;
+        bool silent = !c->rq.all_pkts_recvd && rpc__clock_elapsed(since, now) >= silence;
         /* A request still arriving is late once its client has kept below
          * the minimum pace for as long as it may be silent: a client that
          * sends a little, often, holds its call no longer than one that
@@ -1026,7 +1027,8 @@ void scall_tick(rpc_dg_scall_p_t scall) {
          * starts the pace and moves the start on by it). A parked call has
          * no place in a queue: its time counts, which bounds it. */
         const bool arriving = !c->rq.all_pkts_recvd && !(scall->flags & (RPC_C_DG_SCALL_ASKING | RPC_C_DG_SCALL_PARKED));
-        const rpc_clock_t held = arriving ? rpc__peer_pace_quiet(&c->c.pace, now) : now - c->start_time;
+        const rpc_clock_t held =
+            arriving ? rpc__peer_pace_quiet(&c->c.pace, now) : rpc__clock_elapsed(c->start_time, now);
         bool late = !(scall->flags & RPC_C_DG_SCALL_QUEUED) && held >= kArrivalSilences * silence;
         over = silent || late;
       }
@@ -1063,7 +1065,9 @@ void scall_tick(rpc_dg_scall_p_t scall) {
       }
       break;
     case rpc_e_dg_cs_idle:
-      if (!c->is_cbk && now - c->state_timestamp >= rpc__dg_scaled_seconds(RPC_C_DG_SCALL_IDLE_UNCACHE) &&
+      if (!c->is_cbk &&
+          rpc__clock_elapsed(c->state_timestamp, now) >=
+              rpc__dg_scaled_seconds(RPC_C_DG_SCALL_IDLE_UNCACHE) &&
           scall_uncache(scall))
         return;
       break;

@@ -228,19 +228,22 @@ TEST_F(Peer, ThePaceFollowsItsKnobs) {
 }
 
 // Each judge of a wait reads the one pace: from the later of the pace's
-// last good move and the judge's own start, when it stalls, and how long
-// the peer has been below the minimum (what a deadline for slowness
-// counts).
+// last good move and the judge's own start, whether and how long it has
+// stalled, and how long the peer has been below the minimum (what a
+// deadline for slowness counts).
 TEST_F(Peer, AJudgeCountsTheOnePaceFromItsOwnStartAtTheEarliest) {
   rpc_peer_pace_t pace;
   rpc__peer_pace_start_lull(&pace, 1000, 30);
-  EXPECT_EQ(rpc__peer_pace_stalls_at(&pace, 900), 1050u);
+  EXPECT_FALSE(rpc__peer_pace_stalled_from(&pace, 900, 1049));
   EXPECT_TRUE(rpc__peer_pace_stalled_from(&pace, 900, 1050));
+  EXPECT_EQ(rpc__peer_pace_stalled_for(&pace, 900, 1060), 10u);
+  EXPECT_EQ(rpc__peer_pace_stalled_for(&pace, 0, 1060), 10u);
   // A judge that began later (a thread that took the call off a queue,
   // where its peer could not move) gives the peer a whole window from then.
-  EXPECT_EQ(rpc__peer_pace_stalls_at(&pace, 1100), 1150u);
   EXPECT_FALSE(rpc__peer_pace_stalled_from(&pace, 1100, 1149));
+  EXPECT_EQ(rpc__peer_pace_stalled_for(&pace, 1100, 1149), 0u);
   EXPECT_TRUE(rpc__peer_pace_stalled_from(&pace, 1100, 1150));
+  EXPECT_EQ(rpc__peer_pace_stalled_for(&pace, 1100, 1170), 20u);
   // Below the minimum, the quiet grows with time; a good window ends it.
   rpc__peer_pace_moved(&pace, 1000, 1010);
   EXPECT_EQ(rpc__peer_pace_quiet(&pace, 1400), 400u);
@@ -366,6 +369,46 @@ TEST_F(Peer, ACandidatePassedOverLeavesItsHostHoldingAsMuch) {
   EXPECT_EQ(ranking.choose(HostKey('Q'), 0, 1), -1);
   EXPECT_EQ(ranking.index(HostKey('A')), 0);
   EXPECT_EQ(ranking.index(HostKey('Q')), -1);
+}
+
+// A judge that read its clock (1005) before the writer, who need not hold
+// the judge's lock, moved the pace on (1006, the minimum moved after a
+// start at 1000) reads a peer that has just moved, whatever it counts
+// from: not stalled, stalled for no time, and so ranked after a peer
+// stalled since 920, never ahead of it as one stalled about 2^32 ticks.
+TEST_F(Peer, APaceMovedOnAfterTheJudgesClockWasReadHasJustMoved) {
+  rpc_peer_pace_t moved, stalled;
+  rpc__peer_pace_start(&moved, 1000);
+  ASSERT_TRUE(rpc__peer_pace_moved(&moved, rpc_g_peer_min_pace, 1006));
+  rpc__peer_pace_start(&stalled, 900);  // stalled since 920
+  constexpr rpc_clock_t kNow = 1005;
+  struct JudgeCase {
+    const char *what;
+    rpc_clock_t since;  // the judge's own start (0: from the pace alone)
+  };
+  const JudgeCase cases[] = {
+      {"from the pace alone (a budget)", 0},
+      {"from a start before the move (a pool's thread that took the call)", 1002},
+      {"from a start after the judge's clock was read", 1008},
+  };
+  rpc_peer_ranking_t ranking;
+  ASSERT_TRUE(ranking.reserve(2, 2));
+  for (const JudgeCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.since ? rpc__peer_pace_stalled_from(&moved, c.since, kNow)
+                         : rpc__peer_pace_stalled(&moved, kNow));
+    EXPECT_EQ(rpc__peer_pace_stalled_for(&moved, c.since, kNow), 0u);
+    ranking.clear();
+    ASSERT_TRUE(ranking.hold(HostKey('A'), 1));
+    ASSERT_TRUE(ranking.hold(HostKey('B'), 1));
+    ASSERT_TRUE(ranking.add(HostKey('A'), rpc__peer_pace_stalled_for(&moved, c.since, kNow), &moved, 1, 0));
+    ASSERT_TRUE(ranking.add(HostKey('B'), rpc__peer_pace_stalled_for(&stalled, 0, kNow), &stalled, 1, 1));
+    ranking.rank();
+    const int pick = ranking.choose(HostKey('Q'), 0, 1);
+    ASSERT_GE(pick, 0);
+    EXPECT_EQ(ranking.item(pick), &stalled) << "the peer that just moved gave way first";
+  }
+  EXPECT_EQ(rpc__peer_pace_stalled_for(&stalled, 0, kNow), 85u);
 }
 
 }  // namespace

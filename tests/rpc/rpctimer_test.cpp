@@ -351,6 +351,16 @@ TEST_F(Clock, AgedAndSecondsReached) {
   EXPECT_FALSE(rpc__clock_seconds_reached(kFakeStart + 10));
 }
 
+// The ticks from a time stamp to a reading of the clock: a stamp taken
+// after the reading (by a thread that read the clock later) is not yet,
+// never about 2^32 ticks ago; across the clock's wrap, the ticks between.
+TEST_F(Clock, ElapsedReadsAStampAheadOfTheClockAsNoTime) {
+  EXPECT_EQ(rpc__clock_elapsed(1000, 1005), 5u);
+  EXPECT_EQ(rpc__clock_elapsed(1005, 1005), 0u);
+  EXPECT_EQ(rpc__clock_elapsed(1006, 1005), 0u);
+  EXPECT_EQ(rpc__clock_elapsed(0xfffffffbu, 5), 10u);
+}
+
 // The system clock going back, within the time the clock has run or past
 // its start (where a tick lies before the base): a tick still reads as the
 // system time it stands for, so that a timed wait ends when it should.

@@ -334,30 +334,48 @@ class DgCrowd : public DgLoop {
   bool all_done() const {
     return std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->done.load(); });
   }
-  // What the server's call of the client's activity is doing.
-  enum class Doing { nothing, waiting_for_a_thread, moving, on_its_thread };
-  static Doing doing(Client &c) {
+  // Reads the server's call of the client's activity, if there is one,
+  // under its lock.
+  template <class Read>
+  static void look(Client &c, Read read) {
     const uuid_t act = c.relay->activity();
-    Doing d = Doing::nothing;
     RPC_MUTEX_LOCK(rpc_g_global_mutex);
     if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
       if (rpc_dg_scall_p_t scall = scte->scall) {
         RPC_DG_CALL_LOCK(&scall->c);
-        const rpc_dg_call_t &k = scall->c;
-        const unsigned32 waiting = RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED | RPC_C_DG_SCALL_ASKING;
-        const bool receiving = k.state == rpc_e_dg_cs_recv && !k.rq.all_pkts_recvd;
-        if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall->flags & waiting))
-          d = Doing::waiting_for_a_thread;
-        else if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR))
-          d = Doing::on_its_thread;
-        else if (receiving || (k.state == rpc_e_dg_cs_final && k.xq.head))
-          d = Doing::moving;
+        read(*scall);
         RPC_DG_CALL_UNLOCK(&scall->c);
       }
       rpc__dg_sct_release(scte);
     }
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  }
+  // What the server's call of the client's activity is doing.
+  enum class Doing { nothing, waiting_for_a_thread, moving, on_its_thread };
+  static Doing doing(Client &c) {
+    Doing d = Doing::nothing;
+    look(c, [&d](const rpc_dg_scall_t &scall) {
+      const rpc_dg_call_t &k = scall.c;
+      const unsigned32 waiting = RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_PARKED | RPC_C_DG_SCALL_ASKING;
+      const bool receiving = k.state == rpc_e_dg_cs_recv && !k.rq.all_pkts_recvd;
+      if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall.flags & waiting))
+        d = Doing::waiting_for_a_thread;
+      else if ((receiving || k.state == rpc_e_dg_cs_xmit) && (scall.flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR))
+        d = Doing::on_its_thread;
+      else if (receiving || (k.state == rpc_e_dg_cs_final && k.xq.head))
+        d = Doing::moving;
+    });
     return d;
+  }
+  // Does the server's call of the client's activity send its answer on
+  // its thread (its manager done, its thread sending or waiting on the
+  // client for room to send the rest)?
+  static bool answering_on_its_thread(Client &c) {
+    bool answering = false;
+    look(c, [&answering](const rpc_dg_scall_t &scall) {
+      answering = scall.c.state == rpc_e_dg_cs_xmit && (scall.flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR);
+    });
+    return answering;
   }
   // Can the client move its call on now (the server reads its request or
   // sends its answer, with a thread or without)?
@@ -557,7 +575,10 @@ class DgCrowdOneThread : public DgCrowd {
 // thread, waking only for the rest, has not seen the give-up): the request
 // comes whole, the give-up is taken back, and the call runs its manager
 // and keeps its answer, its thread waiting on its client for it; the
-// newcomer waits for the thread and is answered too.
+// newcomer waits for the thread and is answered too. The client sends the
+// rest of its request and then acknowledges nothing until the row has seen
+// the call answering on its thread: it stays there, waiting on its client
+// for room, however long the row takes to look.
 TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsItsAnswer) {
   rpc_g_dg_max_answer_pkts = 16;
   void (*const ender)(rpc_call_rep_p_t) = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG];
@@ -566,33 +587,25 @@ TEST_F(DgCrowdOneThread, ACallGivenUpWhoseRequestComesWholeFirstRunsOnAndKeepsIt
     void (*ender)(rpc_call_rep_p_t);
     ~Restore() { rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = ender; }
   } restore{ender};
-  Client &a = begin(1, kEcho, 24 * 408, 16);
+  constexpr unsigned kFragments = 24;
+  Client &a = begin(1, kEcho, kFragments * 408, 16);
   ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
   stall(a, true);
   for (unsigned s = 0; s <= request_stall_seconds(); s++) second();
   ASSERT_EQ(doing(a), Doing::on_its_thread);
   Client &newcomer = begin(2, kDownload, 4);
   ASSERT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
-  // The rest of its request, before its protocol ends it.
-  resume(a);
-  const bool answering = eventually([&] {
-    second();
-    return doing(a) == Doing::on_its_thread && !a.done && a.relay->moved() > 0 && [&] {
-      const uuid_t act = a.relay->activity();
-      bool sending = false;
-      RPC_MUTEX_LOCK(rpc_g_global_mutex);
-      if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
-        if (scte->scall) sending = scte->scall->c.state == rpc_e_dg_cs_xmit;
-        rpc__dg_sct_release(scte);
-      }
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      return sending;
-    }();
-  });
-  EXPECT_TRUE(answering) << "the call given up did not come to send its answer";
+  // The rest of its request, before its protocol ends it (the relay
+  // counted the fragments passed so far, each once).
+  ASSERT_LT(a.relay->moved(), kFragments);
+  a.relay->allow(kFragments - a.relay->moved());
+  EXPECT_TRUE(eventually([&] { return answering_on_its_thread(a); }))
+      << "the call given up did not come to send its answer";
+  EXPECT_FALSE(a.done);
   // Now its protocol's ender runs: it must find nothing to end.
   rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = ender;
   ender(g_given_up.load());
+  resume(a);
   until_done({&a, &newcomer}, 120);
   EXPECT_EQ(a.status, rpc_s_ok) << "the call whose request came whole lost its answer";
   EXPECT_TRUE(a.ok);
