@@ -41,20 +41,24 @@
  *   yet acknowledged) that its client keeps taking at the pace of
  *   rpc/peerlimits.h; bound or not. A connection carrying a call or a
  *   request is never given up for another; with none idle for the minimum
- *   the new connection waits for a place (64 at most wait), and is refused
- *   only if none comes within rpc_g_cn_min_idle_ms (or no place to wait
- *   is free): its bind is answered with the provider reason "local limit
- *   exceeded", which the runtime's client reads as rpc_s_server_too_busy,
- *   and it is closed. A connection beyond its host's bound is refused the
- *   same way. The connection given up is asked to shut
- *   down (the shutdown packet, if it has bound) and closed; it goes only
- *   once the new connection has its receiver, so a new connection the
- *   server cannot serve costs nobody a connection. It counts no more at
- *   once, but its receiver still runs while it ends, and while as many
- *   connections as the total are ending nothing more is given up: the
- *   server runs at most twice the total of receivers, and beyond the total
- *   only for those moments (besides 16 kept idle for connections to
- *   come).
+ *   the new connection waits for a place (rpc/cn/cnnet.h: 64 wait at
+ *   most, a host's at most 16; with all taken, it takes the place of the
+ *   connection waiting longest of the host holding the most places, by
+ *   the rule of who gives way of rpc/peerlimits.h, whatever that
+ *   connection's client does). It is refused when none comes within
+ *   rpc_g_cn_min_idle_ms, when no place to wait is left to it, or when a
+ *   newcomer of a host holding fewer places takes its place: its bind is
+ *   answered with the provider reason "local limit exceeded", which the
+ *   runtime's client reads as rpc_s_server_too_busy, and it is closed. A
+ *   connection beyond its host's bound is refused the same way. The idle
+ *   connection given up is asked to shut down (the shutdown packet, if it
+ *   has bound) and closed; it goes only once the new connection has its
+ *   receiver, so a new connection the server cannot serve costs nobody a
+ *   connection. It counts no more at once, but its receiver still runs
+ *   while it ends, and while as many connections as the total are ending
+ *   nothing more is given up: the server runs at most twice the total of
+ *   receivers, and beyond the total only for those moments (besides 16
+ *   kept idle for connections to come).
  * - rpc_g_cn_min_idle_ms: how long a server connection that has carried a
  *   call must have been idle (since its last call ended, or since its
  *   client last kept the pace taking an answer sent to it) before a new

@@ -128,9 +128,10 @@ void rpc__peer_pace_start_lull(rpc_peer_pace_t *pace, unsigned32 now, unsigned32
  * only these. */
 boolean32 rpc__peer_pace_moved(rpc_peer_pace_t *pace, unsigned32 bytes, unsigned32 now);
 /* The wait was held back by this side, not the peer, from `since` until
- * `now` (a server that leaves the peer's data unread): that time counts
- * neither for the peer nor against it, so its quiet and its window stand
- * where they stood at since. */
+ * `now` (a server that leaves the peer's data unread, or a request that
+ * waited for a call thread): that time counts neither for the peer nor
+ * against it, so its quiet and its window stand where they stood at
+ * since. */
 void rpc__peer_pace_held(rpc_peer_pace_t *pace, unsigned32 since, unsigned32 now);
 /* The judges below read the pace against a clock the judge read (now),
  * perhaps before the writer, who need not hold the judge's lock, moved the
@@ -170,17 +171,24 @@ RPC_END_DECLS
 
 /* Who gives way, wherever a server takes back what its peers hold for
  * another peer (a call thread, packets of a budget, a question out, an
- * activity's entry, a connection at the total). Each host holds some
- * amount of what the place counts; the candidates that may give way are
- * some of what they hold, each stalled (or idle) for some time. For a
- * taker of one host that takes some amount:
+ * activity's entry, a connection or a place to wait at the total). Each
+ * host holds some amount of what the place counts; the candidates that
+ * may give way are some of what they hold, each stalled (or idle, or
+ * waiting) for some time. Which are candidates is the place's: a call
+ * thread or a budget's packets only once their peer stalled, a
+ * connection once idle for its minimum, an activity's entry once nothing
+ * of it waits on its client but, at most, an answer its client stalled
+ * in taking; every question out and every place to wait, by its age,
+ * whatever its peer does. (A new activity of a host at its share of the
+ * table takes that host's own least recently used entry that may go,
+ * without a ranking.) For a taker of one host that takes some amount:
  *
  *   The host holding the most gives way when it holds more than the
  *   taker's host would then hold (what it holds now plus what it takes),
  *   or when the taker's host holds none: hosts holding one each give way
  *   to a host holding none, never to each other, and a host never to
  *   itself. Among hosts holding as many, and within a host, the candidate
- *   stalled (or idle) longest goes first.
+ *   stalled (or idle, or waiting) longest goes first.
  *
  * A place where what a candidate holds costs its host nothing weighs
  * nothing of the taker (rpc_c_peer_rank_taker_unweighed): the host holding

@@ -18,7 +18,8 @@
  *   first packets are dropped, and its clients send them again. A gathered
  *   request stays counted here and against its host until a call thread
  *   takes it, also while no thread can (it waits parked, within its
- *   arrival limit).
+ *   arrival limit; the time parked, as the time queued for a thread,
+ *   counts neither for its client's pace nor against it).
  * - rpc_g_dg_max_answer_pkts: packets of answers beyond what call threads
  *   hold, over all peers (default 4,096), counted at the fragments queued
  *   and not yet acknowledged. An answer of more than one fragment that
@@ -106,8 +107,9 @@
  * recently used entry is oldest. An entry may go when nothing but its
  * calls refers to it and no
  * thread holds any of them: first one at rest or whose calls are idle
- * (cached 10 s), then one whose answer waits for its acknowledgement (up
- * to 30 s at the default time-out), once its client has all of it but
+ * (cached 10 s), then one whose answer waits for its acknowledgement
+ * (until its client has sent nothing of the call for 30 s at the server's
+ * default time-out), once its client has all of it but
  * its last fragment or has stalled in taking it
  * (rpc_g_peer_stall_seconds, rpc_g_peer_min_pace): a client that keeps
  * taking its answer keeps its entry. The calls of an entry given up are

@@ -29,8 +29,9 @@
  *   datagram server keeps in its table of 1,024 at once (default 256, a
  *   quarter of it). An activity's entry, made by its first request, counts
  *   for the host that sent it, and stays after its calls (a cached idle
- *   call for 10 s, an answer awaiting its acknowledgement for up to 30 s
- *   at the default time-out, then the entry itself), so that the
+ *   call for 10 s, an answer awaiting its acknowledgement until its
+ *   client has sent nothing of the call for 30 s at the server's default
+ *   time-out, then the entry itself), so that the
  *   activity's next call needs no question. A new activity of a host at
  *   its share takes the place of the host's own least recently used entry
  *   whose calls run no manager (rpc/dglimits.h says which); when every
@@ -50,7 +51,9 @@
  *   server's total
  *   a new connection takes the place of an idle connection of the host
  *   holding the most idle ones, whatever the new one's host holds; one
- *   carrying a call or a request is never given up (rpc/cnlimits.h).
+ *   carrying a call or a request is never given up. With none idle the
+ *   new one waits for a place, the places to wait shared by the rule
+ *   below (rpc/cnlimits.h).
  *
  * - rpc_g_peer_stall_seconds (default 2), rpc_g_peer_min_pace (default
  *   16 KiB): a peer's pace. Each wait of a server on a peer (a request
@@ -67,46 +70,63 @@
  *   retransmission back-off (rpc__dg_request_lull) before it counts as
  *   stalled (a client whose fragments were lost sends nothing until its
  *   timer runs out); the minimum it must move in a window stays the same.
- *   A call queued for a thread starts its window again once a thread
- *   takes it; the time the server stopped reading a request (its queue
- *   full) counts neither for its peer nor against it.
+ *   The pools count a call taken from their queue as stalled only a whole
+ *   window after a thread took it. The time a datagram request waits for
+ *   a thread (queued, or parked: rpc/dglimits.h) and the time a
+ *   connection's server stopped reading a request (its queue full) count
+ *   neither for its peer nor against it: its quiet and its window stand
+ *   where they stood.
  *   Everything that judges a wait reads that one pace:
- *   - Who gives way (below) takes back only what stalled peers hold,
- *     counted from when they stalled: a call thread (rpc/comcthd.h), a
- *     datagram budget's packets, an activity's entry (an answer its client
- *     still takes keeps it), a connection at the total (one whose client
- *     still takes its answer is not idle). A peer that keeps moving data,
- *     however slowly its link lets it, is never given up for another.
- *   - A transfer ends for its pace, never for its length: once its peer
- *     has kept below the minimum for the request or answer limit, counted
- *     from its last good window (a datagram request: the silence its
- *     client's time-out knob allows, a minute at the default; over a
- *     connection rpc_g_cn_request_timeout_ms and rpc_g_cn_answer_timeout_ms,
- *     rpc/cnlimits.h). A peer sending or taking a little, often, below the
- *     minimum ends as soon as one that falls silent (which the silence and
- *     idle limits end); one that keeps the pace finishes whatever the
- *     size of its request or answer. A peer moving just above the minimum
- *     holds its call thread as long as its transfer lasts: what bounds it
- *     is its host's quarter of a pool's threads (rpc/comcthd.h: the other
- *     threads serve other hosts meanwhile) and the largest request or
- *     answer the server's stubs take or make (received arrays and strings
- *     over 1 GiB are refused; a datagram request has at most 65,536
- *     fragments).
+ *   - Who gives way (below) takes back a call thread (rpc/comcthd.h) and
+ *     a datagram budget's packets only from peers that stalled, counted
+ *     from when they stalled, and a connection at the total only once it
+ *     is idle (one whose client still takes its answer is not); an
+ *     activity's entry goes only when nothing of it waits on its client
+ *     but an answer its client stalled in taking (or has all of but its
+ *     last fragment). A peer that keeps moving data, however slowly its
+ *     link lets it, is never given up for another there. A question out
+ *     and a place to wait at the total are given up by age, whatever
+ *     their peer does: the question whose call began first, the
+ *     connection waiting longest.
+ *   - A request ends for its pace, never for its length: once its client
+ *     has kept below the minimum for the request limit, counted from its
+ *     last good window (a datagram request: the longest silence the
+ *     server's own communications time-out allows, a minute at its
+ *     default, 5; the client's binding's setting never reaches the
+ *     server; over a connection rpc_g_cn_request_timeout_ms,
+ *     rpc/cnlimits.h). So does a connection's answer, by
+ *     rpc_g_cn_answer_timeout_ms. A datagram answer has no such limit: it
+ *     ends when its client sends nothing of the call (no fack) for 30 s
+ *     at the server's default, so a client acknowledging a little, often,
+ *     keeps it until another host needs what it holds (it has stalled and
+ *     gives way). Otherwise a peer sending or taking a little, often,
+ *     below the minimum ends as soon as one that falls silent (which the
+ *     silence and idle limits end); one that keeps the pace finishes
+ *     whatever the size of its request or answer. A peer moving just
+ *     above the minimum holds its call thread as long as its transfer
+ *     lasts: what bounds it is its host's quarter of a pool's threads
+ *     (rpc/comcthd.h: the other threads serve other hosts meanwhile) and
+ *     the largest request or answer the server's stubs take or make
+ *     (received arrays and strings over 1 GiB are refused; a datagram
+ *     request has at most 65,536 fragments).
  *
  * Who gives way, wherever a server takes back what peers hold for another
  * peer (a pool's threads, rpc/comcthd.h; a datagram budget's packets, a
- * question out or an activity's entry, rpc/dglimits.h; a connection at the
- * total, rpc/cnlimits.h), is one rule (rpc/compeer.h): the host holding
- * the most gives way when it holds more than the taker's host would then
- * hold (what it holds now and what it takes), or when the taker's host
- * holds none, so that hosts holding one each give way to a host holding
- * none, never to each other, and a host never to itself; among hosts
- * holding as many, and within a host, what stalled (or has been idle)
- * longest goes first. Where what is given up costs its host nothing it
- * needs (an idle connection, an activity's entry that may go), what the
- * taker's host holds is not weighed: the host holding the most gives way,
- * the taker's own among them; and datagram hosts that have not shown they
- * are there give up their entries first. */
+ * question out or an activity's entry, rpc/dglimits.h; a connection or a
+ * place to wait at the total, rpc/cnlimits.h), is one rule (rpc/compeer.h):
+ * the host holding the most gives way when it holds more than the taker's
+ * host would then hold (what it holds now and what it takes), or when the
+ * taker's host holds none, so that hosts holding one each give way to a
+ * host holding none, never to each other, and a host never to itself;
+ * among hosts holding as many, and within a host, what stalled (or has
+ * been idle, or has waited) longest goes first. Where what is given up
+ * costs its host nothing it needs (an idle connection, an activity's
+ * entry that may go), what the taker's host holds is not weighed: the
+ * host holding the most gives way, the taker's own among them; and
+ * datagram hosts that have not shown they are there give up their entries
+ * first. A new activity of a host at its share of the table takes the
+ * place of that host's own least recently used entry that may go
+ * (rpc_g_peer_max_activities above), not another host's. */
 #ifndef RPC_PEERLIMITS_H
 #define RPC_PEERLIMITS_H
 

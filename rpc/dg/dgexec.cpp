@@ -12,6 +12,7 @@
 #include "rpc/cominit.h"
 #include "rpc/comnaf.h"
 #include "rpc/comobj.h"
+#include "rpc/compeer.h"
 #include "rpc/dg/dgccall.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgquestion.h"
@@ -226,11 +227,14 @@ void execute_call(pointer_t arg) {
   if (state_changed(c)) return end_silent();
   if (scall->flags & RPC_C_DG_SCALL_QUEUED) {
     /* Its time in the queue was the server's: the request's arrival limit
-     * moves on by it, and its silence counts from now. */
+     * moves on by it, and its silence counts from now. That time counts
+     * neither for its client's pace nor against it: its quiet stands where
+     * it stood when the call was queued, so that a request trickling below
+     * the minimum gains no new limit by having waited. */
     const rpc_clock_t now = rpc__clock_stamp();
     c->start_time += rpc__clock_elapsed(scall->queued_at, now);
     c->last_rcv_timestamp = now;
-    if (!c->rq.all_pkts_recvd) rpc__dg_scall_pace_start(scall);
+    if (!c->rq.all_pkts_recvd) rpc__peer_pace_held(&c->c.pace, scall->queued_at, now);
     scall->flags &= ~RPC_C_DG_SCALL_QUEUED;
   }
   if (!c->has_pkt_reservation) {

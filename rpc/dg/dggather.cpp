@@ -34,8 +34,10 @@
  * its window, and is offered to the threads again each second by its
  * timer and at its client's pings and packets, until one takes it or its
  * request's arrival limit (counted from its first packet, the parked time
- * included) gives it up. A request whose question was answered but which
- * the pools then refuse is parked so too.
+ * included) gives it up. Handed to the threads, its client's pace goes on
+ * from where it stood when the call was parked: the time parked, the
+ * server's, counts neither for the client nor against it. A request whose
+ * question was answered but which the pools then refuse is parked so too.
  *
  * The limits on a request's silence and on its whole arrival stay the
  * call timer's (rpc/dg/dgscall.cpp): a gathering call is receiving. What
@@ -43,6 +45,7 @@
 #include "rpc/compeer.h"
 #include "rpc/dg/dgpool.h"
 #include "rpc/dg/dgscall.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcdbg.h"
 
 namespace {
@@ -113,6 +116,8 @@ void rpc__dg_gather_park(rpc_dg_scall_p_t scall) {
   c->c.cthread_flags &= ~RPC_C_CALL_UNREADY;
   scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING |
                     RPC_C_DG_SCALL_QUEUED);
+  /* Refused again when offered: it stays parked since it first was. */
+  if (!(scall->flags & RPC_C_DG_SCALL_PARKED)) scall->parked_at = rpc__clock_stamp();
   scall->flags |= RPC_C_DG_SCALL_PARKED;
   /* The executor's: the entry's link and the timer's stay. */
   if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");

@@ -61,11 +61,15 @@ RPC_BEGIN_DECLS
  * (rpc_e_peer_answer) and the answers' budget until taken or given up. */
 #define RPC_C_DG_SCALL_ANSWER_QUEUED 0x4000u
 /* Waits in a pool's queue for a call thread since queued_at: the time
- * does not count toward its request's arrival limit. */
+ * does not count toward its request's arrival limit, and counts neither
+ * for its client's pace nor against it. */
 #define RPC_C_DG_SCALL_QUEUED 0x8000u
 /* Refused by the threads after its request, or part of it, was
  * acknowledged: it waits with what it received, no executor holding it,
- * and is offered to them again (rpc__dg_scall_offer_again). */
+ * and is offered to them again (rpc__dg_scall_offer_again). The time
+ * counts toward its request's arrival limit, which bounds it, and neither
+ * for its client's pace nor against it: each offer counts it out of the
+ * pace up to then, parked_at. */
 #define RPC_C_DG_SCALL_PARKED 0x10000u
 /* Its thread waits on its client now (rpc/dg/dgwait.h): for the rest of
  * its request, or for the client to take its answer. */
@@ -123,6 +127,7 @@ typedef struct rpc_dg_scall_t {
    * by rpc__dg_scall_hold. */
   rpc_dg_hold_t hold;
   rpc_clock_t queued_at;
+  rpc_clock_t parked_at;
   /* The client host whose questions count this call's (rpc/dg/dgquestion.h):
    * a counted reference from the call's first packet until its question is
    * over; null otherwise. */

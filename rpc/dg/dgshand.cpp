@@ -478,9 +478,15 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
       /* Its request's wait goes on from its first packet (gathered or
        * not: a client sending a little, often, holds its call no longer
        * than one that falls silent); a call parked for want of a thread
-       * had its client held back by the server, and its wait begins
-       * again. */
-      if (scall->flags & RPC_C_DG_SCALL_PARKED) rpc__dg_scall_pace_start(scall);
+       * had its client held back by the server, and that time counts
+       * neither for its client nor against it: its quiet stands where it
+       * stood when the call was parked (an offer refused parks it on,
+       * from now). */
+      if (scall->flags & RPC_C_DG_SCALL_PARKED) {
+        const rpc_clock_t now = rpc__clock_stamp();
+        rpc__peer_pace_held(&c->c.pace, scall->parked_at, now);
+        scall->parked_at = now;
+      }
     }
     rpc__cthread_invoke(&c->c, &hdrp->object, &hdrp->if_id, hdrp->if_vers, hdrp->opnum, rpc__dg_execute_call,
                         scall, &st);

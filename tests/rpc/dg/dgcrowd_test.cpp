@@ -442,7 +442,7 @@ class DgCrowd : public DgLoop {
 };
 
 // Two uploads longer than a request may stay below the minimum pace (the
-// silence its client's time-out knob allows, 60 s at the default): one
+// silence the server's time-out knob allows, 60 s at its default): one
 // steady, twice the minimum each second for more than that, one moving a
 // fifth of the minimum. The steady one finishes whole, however long it
 // takes; the slow one ends once it has kept below the minimum that long.

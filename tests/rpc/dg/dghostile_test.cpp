@@ -1689,6 +1689,87 @@ TEST_F(DgTrickle, ARequestsArrivalLimitLeavesOutItsTimeWaitingForAThread) {
   }
 }
 
+// A slow client whose request trickles below the minimum pace (400 bytes
+// every 3 s) until it fills its receive window, then waits for a thread
+// (both call threads running long calls): in the queue, its client then
+// silent, or parked (the queue full too), its client trickling on once a
+// thread takes the call. The time it waits counts neither for the client
+// nor against it: once a thread takes the call, the request ends when its
+// client has kept below the minimum for its limit (a minute at the
+// default) of its own time, the wait left out, and its reservation comes
+// back then, not a whole limit after the thread took it.
+TEST_F(DgTrickle, ARequestTricklingBelowTheMinimumThatWaitedForAThreadEndsWithinItsLimitOfItsOwnTime) {
+  constexpr unsigned kLimit = 60, kWaits = 20, kEvery = 3;
+  struct Case {
+    const char *name;
+    bool queue_full;  // parked, else queued
+    bool trickles_on;
+  };
+  const Case cases[] = {{"queued, then silent", false, false}, {"parked, trickling on", true, true}};
+  uint32_t a = 0x7f680001;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(eventually([&] { return rpc__cthread_idle_count() == call_threads; }));
+    const unsigned reservations = usage().reservations;
+    if (k.queue_full) {
+      hold_threads_and_fill_queue(remote);
+      if (HasFatalFailure()) return;
+    } else {
+      g_hold = true;
+      for (uint32_t i = 0; i < call_threads; i++)
+        send(other, with_body(request_hdr(0x7f6b0001 + 16 * a + i, 1, RPC_C_DG_PF_IDEMPOTENT, 2)));
+      ASSERT_TRUE(eventually([&] { return g_holding == call_threads; }));
+    }
+    const uint32_t act = a++;
+    const auto flags = [&] { return parked(act_id(act)).flags; };
+    const unsigned32 waits = k.queue_full ? RPC_C_DG_SCALL_PARKED : RPC_C_DG_SCALL_QUEUED;
+    uint16_t next = 0;
+    const auto fragment = [&] {
+      HdrFields h = request_hdr(act, 1, RPC_C_DG_PF_IDEMPOTENT | RPC_C_DG_PF_FRAG);
+      h.fragnum = next++;
+      h.len = 400;
+      send(attacker, with_body(h));
+      settled(attacker);
+    };
+    // Seconds since the request's first fragment.
+    unsigned s = 0;
+    for (fragment(); next < 40 && !(flags() & waits); fragment()) {
+      pass(kEvery);
+      s += kEvery;
+    }
+    ASSERT_TRUE(flags() & waits) << "the request did not wait for a thread";
+    const unsigned trickled = s;
+    pass(kWaits);
+    s += kWaits;
+    ASSERT_TRUE(receiving(act)) << "the call ended while it waited for a thread";
+    // The long calls end, and those queued behind them run.
+    g_hold = false;
+    ASSERT_TRUE(eventually([&] {
+      return !(flags() & RPC_C_DG_SCALL_QUEUED) &&
+             (!(flags() & RPC_C_DG_SCALL_PARKED) || rpc__cthread_idle_count() == call_threads);
+    }));
+    // A parked call is offered to the threads again at its next second.
+    for (; (flags() & RPC_C_DG_SCALL_PARKED) && s < trickled + kLimit; s++) {
+      pass(1);
+      ASSERT_TRUE(eventually([&] { return !(flags() & RPC_C_DG_SCALL_QUEUED); }));
+    }
+    ASSERT_TRUE(receiving(act) && (flags() & RPC_C_DG_SCALL_HELD_BY_EXECUTOR)) << "no thread took the call";
+    const unsigned waited = s - trickled;
+    for (unsigned t = 0; t < 2 * kLimit && receiving(act); t++, s++) {
+      if (k.trickles_on && t % kEvery == 0) fragment();
+      pass(1);
+    }
+    std::printf("[ figures  ] %s: trickled %u s, waited %u s, ended %u s after its first fragment\n", k.name,
+                trickled, waited, s);
+    EXPECT_LE(s, kLimit + waited + 2) << "the request outlived its limit: its wait began again on its thread";
+    EXPECT_GE(s, kLimit + waited - 2) << "the request ended before its limit: its time waiting counted";
+    EXPECT_TRUE(eventually([&] { return usage().reservations == reservations; }))
+        << "its reservation did not come back as it ended";
+    drain(other);
+    drain(remote);
+  }
+}
+
 TEST_F(DgTrickle, AQuestionAnsweredWithNocallsOrWorkingsIsAskedBrieflyThenAgainAsTheCallPingsAndIsGivenUp) {
   struct Case {
     uint8_t answer;
