@@ -286,8 +286,16 @@ class DgCrowd : public DgLoop {
   }
   void TearDown() override {
     for (auto &c : clients) c->relay->shut();
-    // Calls still waiting end as time goes on.
-    for (int s = 0; s < 300 && !all_done(); s++) advance(1);
+    // Calls still waiting end as time goes on, until every client's thread
+    // has ended its call: one the machine kept behind may come to wait on
+    // the clock (its quit's answer) only after many seconds went by, and
+    // would wait for good were the clock to stop first. The bound only ends
+    // a hang.
+    (void)eventually([&] {
+      if (all_done()) return true;
+      advance(1);
+      return false;
+    }, 120 * 1000);
     for (auto &c : clients)
       if (c->thread.joinable()) c->thread.join();
     DgLoop::TearDown();
@@ -639,10 +647,10 @@ TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeep
 }
 
 
-// The executor of the call the test holds back (the call of
-// hold_executor): entered by the pool thread that took the call from its
-// queue, it lets the call go and waits for the test before the real
-// executor begins, as a thread the machine kept from running would.
+// The executor the test gives a queued call (g_held_scall): entered by the
+// pool thread that took the call from its queue, it lets the call go and
+// waits for the test before the real executor begins, as a thread the
+// machine kept from running would.
 std::atomic<rpc_dg_scall_p_t> g_held_scall{nullptr};
 std::atomic<bool> g_executor_held{false};
 std::atomic<bool> g_executor_go{false};
@@ -709,10 +717,15 @@ TEST_F(DgCrowdOneThread, ACallGivenUpBeforeItsExecutorBeginsEndsAndItsHeirTakesT
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   rpc_dg_scall_p_t held = g_held_scall;
   ASSERT_NE(held, nullptr) << "the call did not wait in the queue";
-  until_done({&first}, 60);
-  ASSERT_TRUE(first.done);
-  EXPECT_TRUE(first.ok);
-  ASSERT_TRUE(eventually([] { return g_executor_held.load(); })) << "the thread did not take the queued call";
+  // The first call's client sends the rest of its request, a second at a
+  // time while the server waits for it; its manager then answers, and the
+  // thread takes the waiting call. The clock stands while the server works:
+  // the waiting call's request must not fall silent for its limit meanwhile.
+  for (unsigned s = 0; s < 60 && !g_executor_held; s++) {
+    ASSERT_TRUE(eventually([&] { return g_executor_held || can_move(first); })) << "the first call stopped";
+    if (!g_executor_held) second();
+  }
+  ASSERT_TRUE(g_executor_held) << "the thread did not take the queued call";
   for (unsigned s = 0; s <= request_stall_seconds(); s++) second();
   Client &newcomer = begin(3, kDownload, 4);
   ASSERT_TRUE(eventually([&] { return g_given_up.load() == &held->c.c; }))
@@ -730,6 +743,8 @@ TEST_F(DgCrowdOneThread, ACallGivenUpBeforeItsExecutorBeginsEndsAndItsHeirTakesT
       << "the newcomer waits for the thread of the call given up";
   EXPECT_EQ(newcomer.status, rpc_s_ok);
   EXPECT_TRUE(newcomer.ok);
+  EXPECT_TRUE(eventually([&] { return first.done.load(); }));
+  EXPECT_TRUE(first.ok);
 }
 
 }  // namespace
