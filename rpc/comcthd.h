@@ -365,7 +365,8 @@ extern void (*rpc_g_cthread_end_peer_waits[RPC_C_PROTOCOL_ID_MAX])(void);
  * rpc__cthread_call_progress are FALSE for it on its thread. */
 extern void (*rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_MAX])(rpc_call_rep_p_t call);
 /* TRUE while a pool thread runs the call and the pools gave it up
- * (rpc_g_cthread_give_up_wait): a protocol that ends the call later, off
+ * (rpc_g_cthread_give_up_wait), from when the thread took the call, its
+ * executor perhaps not yet begun: a protocol that ends the call later, off
  * its slot, asks first, as by then the call may have ended and its record
  * serve another, or its request come whole (the give-up then taken back).
  * TRUE makes the give-up stand: the caller ends the call. The mark ends

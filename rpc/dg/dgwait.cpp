@@ -20,16 +20,24 @@ rpc_dg_scall_p_t as_scall(rpc_dg_call_p_t call) {
   return reinterpret_cast<rpc_dg_scall_p_t>(call);
 }
 
-/* Does the call's thread wait on its client, or run counted among the
- * calls waiting so (the call locked)? Its executor holds it (not in a
- * queue, its client not being asked who it is), and it waits or is to
- * wait for its request or for its client to take its answer. */
-bool waits_on_client(const rpc_dg_scall_t &scall) {
+/* Does the call's executor hold it, its client not being asked who it
+ * is, while it waits or is to wait for its request or for its client to
+ * take its answer (the call locked)? Flagged queued or not: a call flagged
+ * queued may still wait in a queue, or have been taken from it by a thread
+ * whose executor has not yet begun (the executor clears the flag), which
+ * only the pools can tell. */
+bool held_for_client(const rpc_dg_scall_t &scall) {
   const rpc_dg_call_t &c = scall.c;
   if (c.is_cbk || (c.state != rpc_e_dg_cs_recv && c.state != rpc_e_dg_cs_xmit)) return false;
-  const unsigned32 held = RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_QUEUED | RPC_C_DG_SCALL_ASKING;
+  const unsigned32 held = RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_ASKING;
   if ((scall.flags & held) != RPC_C_DG_SCALL_HELD_BY_EXECUTOR) return false;
   return (scall.flags & (RPC_C_DG_SCALL_PEER_WAIT | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS)) != 0;
+}
+
+/* Does the call's thread wait on its client, or run counted among the
+ * calls waiting so (the call locked)? As above, and not in a queue. */
+bool waits_on_client(const rpc_dg_scall_t &scall) {
+  return !(scall.flags & RPC_C_DG_SCALL_QUEUED) && held_for_client(scall);
 }
 
 /* The question a call's thread asks its client (the binding it asks
@@ -166,9 +174,13 @@ void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
 }
 
 /* Does the call wait on its client on its thread, and have the pools given
- * that wait up? */
+ * that wait up? The pools give up a call from when a thread takes it, so
+ * also one still flagged queued whose executor has not begun: passed over
+ * here, it would begin its wait after this one look and hear of the
+ * give-up only at its wait's limit, its heir waiting for the thread. Its
+ * executor, beginning, finds it orphaned and ends it at once. */
 bool given_up_by_the_pools(const rpc_dg_scall_t &scall) {
-  return waits_on_client(scall) && rpc__cthread_given_up(const_cast<rpc_call_rep_p_t>(&scall.c.c));
+  return held_for_client(scall) && rpc__cthread_given_up(const_cast<rpc_call_rep_p_t>(&scall.c.c));
 }
 
 void give_up_if_given_up(rpc_dg_scall_p_t scall, pointer_t) {

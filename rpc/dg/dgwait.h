@@ -65,7 +65,9 @@ void rpc__dg_scall_answer_begins(struct rpc_dg_scall_t *scall, unsigned32 since)
  * caller holds neither, nor the call-thread mutex. The protocol's slot of
  * rpc_g_cthread_give_up_wait, called under the call-thread mutex, wakes
  * the protocol's ender (rpc/comcthd.h), whose thread does the same for
- * every call the pools still say they gave up (rpc__cthread_given_up). */
+ * every call the pools still say they gave up (rpc__cthread_given_up),
+ * also one a thread took from its queue whose executor has not yet begun
+ * (it ends as it begins). */
 void rpc__dg_scall_give_up_wait(rpc_call_rep_p_t call);
 
 /* The protocol's slot of rpc_g_cthread_end_peer_waits: the server stops,

@@ -286,8 +286,16 @@ class DgCrowd : public DgLoop {
   }
   void TearDown() override {
     for (auto &c : clients) c->relay->shut();
-    // Calls still waiting end as time goes on.
-    for (int s = 0; s < 300 && !all_done(); s++) advance(1);
+    // Calls still waiting end as time goes on, until every client's thread
+    // has ended its call: one the machine kept behind may come to wait on
+    // the clock (its quit's answer) only after many seconds went by, and
+    // would wait for good were the clock to stop first. The bound only ends
+    // a hang.
+    (void)eventually([&] {
+      if (all_done()) return true;
+      advance(1);
+      return false;
+    }, 120 * 1000);
     for (auto &c : clients)
       if (c->thread.joinable()) c->thread.join();
     DgLoop::TearDown();
@@ -649,6 +657,107 @@ TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeep
   EXPECT_EQ(newcomer.status, rpc_s_ok);
   EXPECT_TRUE(newcomer.ok);
   EXPECT_NE(doing(a), Doing::on_its_thread);
+}
+
+
+// The executor the test gives a queued call (g_held_scall): entered by the
+// pool thread that took the call from its queue, it lets the call go and
+// waits for the test before the real executor begins, as a thread the
+// machine kept from running would.
+std::atomic<rpc_dg_scall_p_t> g_held_scall{nullptr};
+std::atomic<bool> g_executor_held{false};
+std::atomic<bool> g_executor_go{false};
+void held_executor(pointer_t arg, boolean32 queued) {
+  auto *scall = static_cast<rpc_dg_scall_p_t>(arg);
+  RPC_DG_CALL_UNLOCK(&scall->c);
+  g_executor_held = true;
+  // The test lets it go, also when it fails; the bound only ends a hang.
+  (void)eventually([] { return g_executor_go.load(); }, 600 * 1000);
+  RPC_DG_CALL_LOCK(&scall->c);
+  rpc__dg_execute_call(arg, queued);
+}
+
+// The protocol's slot of the pools' give-up, noting the call given up
+// before it runs as always.
+void (*g_protocol_give_up)(rpc_call_rep_p_t) = nullptr;
+void note_and_give_up(rpc_call_rep_p_t call) {
+  g_given_up = call;
+  g_protocol_give_up(call);
+}
+
+// The one call thread runs a steady upload while another host's upload,
+// its request still arriving (it filled its window), waits in the queue
+// and its client stalls. As the first call ends the thread takes the
+// waiting call from the queue, and its executor is held back before it
+// begins (a thread the machine keeps from running). The call stalls there,
+// a newcomer of a quiet host takes its thread, and the call is given up
+// before its executor began: its protocol ends it, so that once its
+// executor begins, it ends at once, and the newcomer is answered with the
+// clock standing still, not once the call's request has been silent for
+// its limit (a minute).
+TEST_F(DgCrowdOneThread, ACallGivenUpBeforeItsExecutorBeginsEndsAndItsHeirTakesTheThreadAtOnce) {
+  g_given_up = nullptr;
+  g_held_scall = nullptr;
+  g_executor_held = false;
+  g_executor_go = false;
+  g_protocol_give_up = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG];
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = note_and_give_up;
+  struct Restore {
+    ~Restore() {
+      g_executor_go = true;
+      rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCADG] = g_protocol_give_up;
+    }
+  } restore;
+  Client &first = begin(1, kUpload, 3 * kPerSecond * 408);
+  ASSERT_TRUE(eventually([&] { return doing(first) == Doing::on_its_thread; }));
+  Client &queued = begin(2, kUpload, 24 * 408, 16);
+  ASSERT_TRUE(eventually([&] { return doing(queued) == Doing::waiting_for_a_thread; }));
+  stall(queued, true);
+  // Its executor, not yet begun, is held back from the start.
+  const uuid_t act = queued.relay->activity();
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  if (rpc_dg_sct_elt_p_t scte = rpc__dg_sct_lookup(&act, 0xFFFF)) {
+    if (rpc_dg_scall_p_t scall = scte->scall) {
+      RPC_DG_CALL_LOCK(&scall->c);
+      if ((scall->flags & RPC_C_DG_SCALL_QUEUED) && scall->c.c.executor == rpc__dg_execute_call) {
+        scall->c.c.executor = held_executor;
+        g_held_scall = scall;
+      }
+      RPC_DG_CALL_UNLOCK(&scall->c);
+    }
+    rpc__dg_sct_release(scte);
+  }
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  rpc_dg_scall_p_t held = g_held_scall;
+  ASSERT_NE(held, nullptr) << "the call did not wait in the queue";
+  // The first call's client sends the rest of its request, a second at a
+  // time while the server waits for it; its manager then answers, and the
+  // thread takes the waiting call. The clock stands while the server works:
+  // the waiting call's request must not fall silent for its limit meanwhile.
+  for (unsigned s = 0; s < 60 && !g_executor_held; s++) {
+    ASSERT_TRUE(eventually([&] { return g_executor_held || can_move(first); })) << "the first call stopped";
+    if (!g_executor_held) second();
+  }
+  ASSERT_TRUE(g_executor_held) << "the thread did not take the queued call";
+  for (unsigned s = 0; s <= request_stall_seconds(); s++) second();
+  Client &newcomer = begin(3, kDownload, 4);
+  ASSERT_TRUE(eventually([&] { return g_given_up.load() == &held->c.c; }))
+      << "the call taken from the queue was not given up";
+  // Its executor still held back: the record lives (the executor's
+  // reference).
+  EXPECT_TRUE(eventually([&] {
+    RPC_DG_CALL_LOCK(&held->c);
+    const bool ended = held->c.state == rpc_e_dg_cs_orphan;
+    RPC_DG_CALL_UNLOCK(&held->c);
+    return ended;
+  })) << "its protocol did not end the call given up before its executor began";
+  g_executor_go = true;
+  EXPECT_TRUE(eventually([&] { return newcomer.done.load(); }))
+      << "the newcomer waits for the thread of the call given up";
+  EXPECT_EQ(newcomer.status, rpc_s_ok);
+  EXPECT_TRUE(newcomer.ok);
+  EXPECT_TRUE(eventually([&] { return first.done.load(); }));
+  EXPECT_TRUE(first.ok);
 }
 
 }  // namespace
