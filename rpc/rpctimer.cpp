@@ -33,6 +33,8 @@ struct TimerState {
   rpc_clock_t last_trigger;
   rpc_timer_t *running;
   std::atomic<rpc_clock_t> wakeup;
+  /* The clock of the last pass of rpc__timer_callout. */
+  rpc_clock_t pass_clock;
   unsigned32 stop;
   dce_pthread_t thread;
   bool thread_running;
@@ -132,7 +134,10 @@ dce_pthread_addr_t timer_loop(dce_pthread_addr_t) {
       rpc__printf("(timer_loop) next event in %d seconds\n", static_cast<int>(next / 10));
       rpc__print_source(__FILE__, __LINE__);
     }
-    rpc_clock_t wakeup = rpc__clock_stamp() + next;
+    /* From the clock the pass placed its records by: one moved on since
+     * (by a routine, or by callers updating it) would put the wake-up as
+     * much past the trigger. */
+    rpc_clock_t wakeup = state.pass_clock + next;
     state.wakeup.store(wakeup, std::memory_order_relaxed);
     dce_timespec_t deadline;
     rpc__clock_timespec(wakeup, &deadline);
@@ -202,7 +207,8 @@ void rpc__timer_prod(rpc_clock_t wakeup) {
 }
 
 rpc_clock_t rpc__timer_callout(void) {
-  rpc_clock_t clock = rpc__clock_stamp();
+  const rpc_clock_t clock = rpc__clock_stamp();
+  state.pass_clock = clock;
   while (state.head && state.head->trigger <= clock) {
     rpc_timer_t *t = state.head;
     unlink_pending(t);

@@ -235,6 +235,33 @@ TEST_F(Timers, CallersUpdateTheClockWhileTheThreadSleepsLong) {
   EXPECT_EQ(rpc__clock_stamp(), 31u);
 }
 
+// The clock moves on while a routine runs (another thread reading it, as
+// callers update it while the timer thread sleeps long): the thread wakes
+// for the next trigger as the pass placed it, not that much later.
+TEST_F(Timers, TheClockMovedOnWhileARoutineRunsLeavesTheNextTriggerWhereThePassPutIt) {
+  start();
+  struct Mover {
+    rpc_timer_t timer = {};
+    std::atomic<int> runs{0};
+  } mover;
+  rpc__timer_set(
+      &mover.timer,
+      [](pointer_t arg) {
+        auto *m = static_cast<Mover *>(arg);
+        if (m->runs++ == 0) {
+          dce_time_fake_advance(500);
+          rpc__clock_update();
+        }
+      },
+      &mover, 10);
+  to_tick(11);
+  EXPECT_TRUE(asleep_until(21)) << "woke for " << rpc__timer_wakeup();
+  to_tick(21);
+  EXPECT_TRUE(eventually([&] { return mover.runs == 2; }));
+  if (mover.runs != 2) to_tick(40);  // lets the thread go
+  rpc__timer_clear(&mover.timer);
+}
+
 // A timer routine runs between the timer thread's reading of the clock and
 // its wait: the clock set back meanwhile (there, or by another thread) must
 // not leave the thread asleep until the old time comes round again.
