@@ -399,15 +399,17 @@ rpc_call_rep_p_t rpc__cn_call_start(rpc_binding_rep_p_t binding_r, unsigned32 ca
   c->binding = binding_r;
   // A call whose caught cancels cannot be timed does not start: its end
   // hands them back to the thread.
+  // A call that cannot start is ended, its status kept.
+  auto refused = [c]() -> rpc_call_rep_p_t {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    rpc_call_rep_p_t handle = &c->common;
+    unsigned32 end_st;
+    rpc__cn_call_end(&handle, &end_st);
+    return nullptr;
+  };
   if (cancels_caught) {
     rpc__cn_call_start_cancel_timer(c, st);
-    if (*st != rpc_s_ok) {
-      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-      rpc_call_rep_p_t handle = &c->common;
-      unsigned32 end_st;
-      rpc__cn_call_end(&handle, &end_st);
-      return nullptr;
-    }
+    if (*st != rpc_s_ok) return refused();
   }
 
   // The request header; fields a call never writes keep their last value.
@@ -439,13 +441,7 @@ rpc_call_rep_p_t rpc__cn_call_start(rpc_binding_rep_p_t binding_r, unsigned32 ca
     if (c->sec_context) rpc__cn_call_add_trailer(c, info, st);
     if (syntax) *syntax = &c->xfer_syntax;
   }
-  if (*st != rpc_s_ok) {
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    rpc_call_rep_p_t handle = &c->common;
-    unsigned32 end_st;
-    rpc__cn_call_end(&handle, &end_st);
-    return nullptr;
-  }
+  if (*st != rpc_s_ok) return refused();
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   return &c->common;
 }

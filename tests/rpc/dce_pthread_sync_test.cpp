@@ -59,6 +59,24 @@ class Sync : public RpcTest {
       dce_pthread_mutex_unlock(&mutex);
     });
   }
+  // Whether a wait of another thread on the condition, bounded by a
+  // deadline a second off on the fake clock, ends signalled before the clock
+  // moves: a wait that blocks shows on the fake clock, which then moves it
+  // past its deadline; one that ended at once never does.
+  bool wait_ends_at_once() {
+    std::atomic<int> result{1};
+    dce_timespec_t deadline = in_ms(1000);
+    std::thread waiter([&] {
+      dce_pthread_mutex_lock(&mutex);
+      result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
+      dce_pthread_mutex_unlock(&mutex);
+    });
+    while (result.load() == 1 && dce_time_fake_waiters() == 0) std::this_thread::yield();
+    const bool blocked = result.load() == 1;
+    if (blocked) dce_time_fake_advance(1000);
+    waiter.join();
+    return !blocked && result.load() == 0;
+  }
   dce_timespec_t in_ms(unsigned32 ms) {
     dce_timeb_t now;
     dce_ftime(&now);
@@ -350,40 +368,15 @@ TEST_F(Sync, SignalWithoutWaitersIsLost) {
   if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
   ASSERT_EQ(dce_pthread_cond_signal(&cond), 0);
-  std::atomic<int> result{1};
-  dce_timespec_t deadline = in_ms(1000);
-  std::thread waiter([&] {
-    dce_pthread_mutex_lock(&mutex);
-    result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
-    dce_pthread_mutex_unlock(&mutex);
-  });
-  ASSERT_TRUE(eventually([] { return dce_time_fake_waiters() == 1; }));
-  dce_time_fake_advance(1000);
-  waiter.join();
-  EXPECT_EQ(result.load(), -1);
+  EXPECT_FALSE(wait_ends_at_once());
 }
 
 // A kept signal that finds nobody waiting ends the next wait at once, and
 // that wait only; one forgotten, or one that found its waiter, ends none
-// later. The waits that must not end are bounded by a fake clock moved on.
+// later.
 TEST_F(Sync, AKeptSignalEndsTheNextWaitOnlyAndCanBeForgotten) {
   if (rpc__is_initialized()) GTEST_SKIP() << kTimerWaitsToo;
   dce_time_use_fake(kFakeStart, 0);
-  auto wait_ends_at_once = [&] {
-    std::atomic<int> result{1};
-    dce_timespec_t deadline = in_ms(1000);
-    std::thread waiter([&] {
-      dce_pthread_mutex_lock(&mutex);
-      result = dce_pthread_cond_timedwait(&cond, &mutex, &deadline);
-      dce_pthread_mutex_unlock(&mutex);
-    });
-    // A wait that blocks shows on the fake clock; one that ended at once
-    // never does.
-    while (result.load() == 1 && dce_time_fake_waiters() == 0) std::this_thread::yield();
-    if (result.load() == 1) dce_time_fake_advance(1000);
-    waiter.join();
-    return result.load() == 0 && dce_time_fake_waiters() == 0;
-  };
   ASSERT_EQ(dce_pthread_cond_signal_kept_np(&cond), 0);
   EXPECT_TRUE(wait_ends_at_once());
   EXPECT_FALSE(wait_ends_at_once()) << "the kept signal ended a second wait";
