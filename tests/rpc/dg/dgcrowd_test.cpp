@@ -74,8 +74,11 @@ class ClientRelay {
   // (whatever was let through before: a fack may move more than it had
   // left).
   void allow(unsigned n) { quota_ = n; }
+  // Is the client let move more of its call than it has (and not shut)?
+  bool may_move() const { return !shut_ && quota_ > 0; }
   // What the client moved so far: distinct fragments of its requests
-  // passed on, and fragments of its answers it acknowledged.
+  // passed on (sent to the server), and fragments of its answers it
+  // acknowledged.
   unsigned moved() const { return moved_; }
   // The activity of the client's calls (zero until its first request).
   uuid_t activity() {
@@ -154,9 +157,11 @@ class ClientRelay {
       answer_seq_ = le32(&b[64]);
       acked_ += n;
     }
+    send_from(back_, to, b);
+    // Counted once sent: a settling ping sent after the count was read
+    // follows the datagram to the server.
     moved_ += n;
     quota_ -= static_cast<long>(n);
-    send_from(back_, to, b);
   }
   // Passes what was held back while the quota lasts (relay thread).
   void release() {
@@ -269,7 +274,6 @@ struct Client {
   std::atomic<bool> done{false};
   unsigned32 status = ~0u;
   bool ok = false;  // the answer was what was asked
-  unsigned base = 0;  // what it had moved when its second began
 };
 
 class DgCrowd : public DgLoop {
@@ -307,7 +311,12 @@ class DgCrowd : public DgLoop {
   }
   // A client on 127.0.0.(2 + host), uploading `bytes` (kUpload),
   // downloading them (kDownload) or both (kEcho) in one call, begun now,
-  // let move `first` fragments in its first second.
+  // let move `first` fragments in its first second. Its call begins at
+  // this second of the clock: the clock stands until its first fragment
+  // has gone to the server, however long the machine keeps its thread
+  // (making its request, starting its call) from running, and the server
+  // has dispatched it (the call is there for second() to wait on). The
+  // bound only ends a hang.
   Client &begin(unsigned host, unsigned32 op, uint32_t bytes, unsigned first = kPerSecond) {
     clients.push_back(std::make_unique<Client>());
     Client &c = *clients.back();
@@ -337,6 +346,9 @@ class DgCrowd : public DgLoop {
       }
       cp->done = true;
     });
+    EXPECT_TRUE(eventually([cp] { return cp->relay->moved() > 0 || cp->done.load(); }, 120 * 1000))
+        << "the client sent nothing of its request";
+    EXPECT_TRUE(c.relay->settled()) << "the server does not answer";
     return c;
   }
   bool all_done() const {
@@ -398,23 +410,22 @@ class DgCrowd : public DgLoop {
     return rpc_g_peer_stall_seconds + (rpc__dg_request_lull() + RPC_CLOCK_SEC(1) - 1) / RPC_CLOCK_SEC(1);
   }
   bool steady(Client &c) const { return std::find(stalled.begin(), stalled.end(), &c) == stalled.end(); }
-  // One second of the fake clock in which every steady client whose call
-  // the server lets move moves its kPerSecond fragments, whatever the
-  // machine's speed; then the server has dispatched all of it, the clock
-  // moves on, and each client is let move as much again.
+  // One second of the fake clock in which every client whose call the
+  // server lets move moves all its relay lets it (a steady one kPerSecond
+  // fragments, a slow one what its row allows), whatever the machine's
+  // speed; then the server has dispatched all of it, the clock moves on,
+  // and each steady client is let move as much again, a stalled one
+  // nothing.
   void second() {
     const bool moved = eventually([&] {
       for (auto &c : clients)
-        if (!c->done && steady(*c) && c->relay->moved() < c->base + kPerSecond && can_move(*c)) return false;
+        if (!c->done && c->relay->may_move() && can_move(*c)) return false;
       return true;
     });
-    EXPECT_TRUE(moved) << "a steady client did not move within a second";
+    EXPECT_TRUE(moved) << "a client did not move what it was let within a second";
     for (auto &c : clients) EXPECT_TRUE(c->relay->settled()) << "the server does not answer";
     advance(1);
-    for (auto &c : clients) {
-      c->base = c->relay->moved();
-      c->relay->allow(steady(*c) ? kPerSecond : 0);
-    }
+    for (auto &c : clients) c->relay->allow(steady(*c) ? kPerSecond : 0);
   }
   // Seconds until the clients given are done (at most `limit`).
   unsigned until_done(const std::vector<Client *> &which, unsigned limit) {
@@ -434,7 +445,6 @@ class DgCrowd : public DgLoop {
   }
   void resume(Client &c) {
     stalled.erase(std::find(stalled.begin(), stalled.end(), &c));
-    c.base = c.relay->moved();
     c.relay->allow(kPerSecond);
   }
   // 408 bytes a fragment at the size a client starts with: twice the
@@ -460,16 +470,16 @@ TEST_F(DgCrowd, ASteadyUploadFinishesHoweverLongItTakesAndOneBelowTheMinimumPace
   Client &steady = begin(1, kUpload, (kLimitSeconds + 15) * kPerSecond * 408);
   Client &slow = begin(2, kUpload, (kLimitSeconds + 15) * kPerSecond * 408);
   stalled.push_back(&slow);
-  // The seconds at which the slow upload's call was first seen on the
-  // server (its first packet may have come a second before), and then seen
-  // gone.
+  // The seconds of the clock (from 1 on, as each is looked at after its
+  // second) at which the slow upload's call was first seen on the server
+  // (its first packet may have come a second before), and then seen gone.
   unsigned s = 0, slow_seen = 0, slow_gone = 0;
   for (; s < 3 * kLimitSeconds && !steady.done; s++) {
     second();
     slow.relay->allow(kSlowPerSecond);
     const bool there = doing(slow) != Doing::nothing;
-    if (!slow_seen && there) slow_seen = s;
-    if (slow_seen && !slow_gone && !there) slow_gone = s;
+    if (!slow_seen && there) slow_seen = now_second();
+    if (slow_seen && !slow_gone && !there) slow_gone = now_second();
   }
   std::printf("[ figures  ] the steady upload finished in %u s; the slow one's call ran from %u s to %u s\n", s,
               slow_seen, slow_gone);
