@@ -401,6 +401,20 @@ void List(rpc_cn_sendq_t *q) {
   WakeWriter();
 }
 
+// Bytes were added to the queue (queues' lock held), which held none
+// before when was_empty: the writer follows it. A queue the writer already
+// follows stays listed while its client has not acknowledged its answer,
+// also once emptied, and the writer then watches its socket for no room
+// (only its end, and the acknowledgements at each sample): woken, it
+// watches for room again at once, or the bytes would wait for its next
+// sample however fast the client reads.
+void Refilled(rpc_cn_sendq_t *q, bool was_empty) {
+  if (!q->listing)
+    List(q);
+  else if (was_empty)
+    WakeWriter();
+}
+
 // The bytes the queue may take now (queues' lock held): within the
 // connection's and the total budget, and only while it counts an answer
 // not taken on its host, which it takes as it starts to hold bytes; 0 at
@@ -644,9 +658,10 @@ boolean32 rpc__cn_sendq_send(rpc_cn_assoc_p_t assoc, rpc_cn_iov_pair_t *pairs, s
     if (!q->dead.load(std::memory_order_relaxed)) {
       const size_t n = std::min(Room(q), total);
       if (n > 0) {
+        const bool was_empty = q->bytes.load(std::memory_order_relaxed) == 0;
         Append(q, pairs, count, &first, n);
         total -= n;
-        List(q);
+        Refilled(q, was_empty);
       }
     }
     RPC_MUTEX_UNLOCK(qs.mutex);

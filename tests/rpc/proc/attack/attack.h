@@ -180,7 +180,7 @@ void attack_cn_trickle(const sockaddr_in &server, unsigned count, unsigned every
 void attack_way(const sockaddr_in &server, unsigned count, bool nocall, unsigned32 act_base);
 void attack_ctx_flood(const sockaddr_in &server, unsigned source);
 void attack_unacked(const sockaddr_in &server, unsigned count);
-void attack_cn_unread(const sockaddr_in &server, unsigned count);
+void attack_cn_unread(const sockaddr_in &server, unsigned count, bool never, unsigned never_rcvbuf);
 void attack_way_rate(const sockaddr_in &server, unsigned per_second);
 void attack_dg_fill(const sockaddr_in &server, unsigned count, unsigned bytes, unsigned every_s);
 void attack_dg_half(const sockaddr_in &server, unsigned count);

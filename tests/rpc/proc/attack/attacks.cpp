@@ -324,12 +324,13 @@ void attack_dg_half(const sockaddr_in &server, unsigned count) {
 // Connections that each bind and ask for an 8 MB fill answer. Those of
 // odd number read 8 KB of it every 10 s through a 16 KB receive buffer, so
 // that the server's sends move on a little every 10 s and never fall
-// silent; the others never read. A connection the server closes is made
-// again and asks again. A connection that never reads cannot see the
-// server give it up behind the answer it left unsent, so it is closed and
-// made again every 70 s (beyond the server's 60 s limit on a send that
-// takes nothing).
-void attack_cn_unread(const sockaddr_in &server, unsigned count) {
+// silent; the others (all when `never`) never read, through the receive
+// buffer never_rcvbuf asks for (0: the system's). A connection the server
+// closes is made again and asks again. A connection that never reads
+// cannot see the server give it up behind the answer it left unsent, so it
+// is closed and made again every 70 s (beyond the server's 60 s limit on a
+// send that takes nothing).
+void attack_cn_unread(const sockaddr_in &server, unsigned count, bool never, unsigned never_rcvbuf) {
   constexpr unsigned32 kAnswerBytes = 8u << 20;
   constexpr auto kReadEvery = std::chrono::seconds(10), kNeverReaderLife = std::chrono::seconds(70);
   struct Conn {
@@ -339,8 +340,9 @@ void attack_cn_unread(const sockaddr_in &server, unsigned count) {
   };
   std::vector<Conn> conns(count);
   auto open_one = [&](Conn &c, unsigned i) {
-    c.reads = i % 2 == 1;
-    c.fd = tcp_connect(server, i, c.reads ? 8192 /* doubled by the system */ : 0);
+    c.reads = !never && i % 2 == 1;
+    c.fd =
+        tcp_connect(server, i, c.reads ? 8192 /* doubled by the system */ : static_cast<int>(never_rcvbuf));
     if (c.fd < 0) return;
     c.opened = Clock::now();
     c.due = c.opened + kReadEvery;

@@ -50,7 +50,7 @@ void NormalClient::measure_quiet() {
   const unsigned32 st = call(0);
   const double ms = ms_since(start);
   std::lock_guard<std::mutex> hold(lock_);
-  count(st, ms);
+  count(st, ms, start);
   quiet_ms_ = st == rpc_s_ok ? ms : 0;
 }
 
@@ -66,15 +66,22 @@ bool NormalClient::wait_idle(int limit_ms) {
   }
 }
 
-void NormalClient::count(unsigned32 st, double ms) {
+void NormalClient::count(unsigned32 st, double ms, Clock::time_point began) {
   for (Figures *f : {&total_, &interval_}) {
     if (st == rpc_s_ok)
       f->answered++;
     else
       f->failed++;
     if (ms > late_ms_ + quiet_ms_) f->late++;
+    if (ms > 5000) f->over_5s++;
+    if (ms > 10000) f->over_10s++;
     f->worst_ms = std::max(f->worst_ms, ms);
   }
+  if (!began_) {
+    first_began_ = began;
+    began_ = true;
+  }
+  times_.push_back({std::chrono::duration<double>(began - first_began_).count(), ms, st == rpc_s_ok});
   if (st == rpc_s_ok) answered_ms_.push_back(ms);
   if (st != rpc_s_ok && first_error_ == 0) first_error_ = st;
 }
@@ -98,7 +105,7 @@ void NormalClient::call_once() {
   std::thread([this, slot] {
     const unsigned32 st = call(slot);
     std::lock_guard<std::mutex> hold(lock_);
-    count(st, ms_since(since_[slot]));
+    count(st, ms_since(since_[slot]), since_[slot]);
     busy_[slot] = false;
   }).detach();
 }
@@ -114,8 +121,13 @@ NormalClient::Figures NormalClient::take_interval() {
 NormalClient::Figures NormalClient::total() {
   std::lock_guard<std::mutex> hold(lock_);
   Figures f = total_;
-  for (int i = 0; i < slots_; i++)
-    if (busy_[i] && ms_since(since_[i]) > late_ms_ + quiet_ms_) f.late++;
+  for (int i = 0; i < slots_; i++) {
+    if (!busy_[i]) continue;
+    const double out = ms_since(since_[i]);
+    if (out > late_ms_ + quiet_ms_) f.late++;
+    if (out > 5000) f.over_5s++;
+    if (out > 10000) f.over_10s++;
+  }
   f.worst_ms = std::max(f.worst_ms, oldest_out_ms());
   if (!answered_ms_.empty()) {
     std::vector<double> sorted = answered_ms_;
@@ -123,6 +135,11 @@ NormalClient::Figures NormalClient::total() {
     f.median_ms = sorted[sorted.size() / 2];
   }
   return f;
+}
+
+std::vector<NormalClient::Time> NormalClient::times() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return times_;
 }
 
 unsigned32 NormalClient::first_error() {

@@ -37,7 +37,16 @@ class NormalClient {
   };
   struct Figures {
     unsigned started = 0, answered = 0, failed = 0, late = 0, no_slot = 0;
+    // Calls that took longer than 5 s and 10 s, whatever their quiet time
+    // (calls still out among them).
+    unsigned over_5s = 0, over_10s = 0;
     double worst_ms = 0, median_ms = 0;
+  };
+  // A call ended: when it began (seconds since the client's first call)
+  // and how long it took.
+  struct Time {
+    double began_s, ms;
+    bool answered;
   };
 
   // A call each interval_ms on the server; later than late_ms (and the
@@ -60,6 +69,8 @@ class NormalClient {
   // median is the answered calls'.
   Figures total();
   unsigned32 first_error();
+  // Every call ended so far, in the order they ended.
+  std::vector<Time> times();
   const std::string &name() const { return name_; }
   // Ends the client processes still out (at the end of the run).
   void end_processes();
@@ -69,8 +80,9 @@ class NormalClient {
 
  private:
   double oldest_out_ms() const;  // lock held
-  // Counts a call that took ms and ended with st (lock held).
-  void count(unsigned32 st, double ms);
+  // Counts a call begun at `began` that took ms and ended with st (lock
+  // held).
+  void count(unsigned32 st, double ms, Clock::time_point began);
   unsigned32 call(int slot);
   unsigned32 null_call(int slot);
   unsigned32 xfer_call(int slot);
@@ -92,6 +104,9 @@ class NormalClient {
   rpc_binding_handle_t bindings_[kMaxSlots] = {};
   Figures total_, interval_;
   std::vector<double> answered_ms_;
+  std::vector<Time> times_;
+  Clock::time_point first_began_{};
+  bool began_ = false;
   unsigned32 first_error_ = 0;
 };
 

@@ -85,6 +85,11 @@
 //     --cn-unread N     N connections each asking for an 8 MB answer
 //                       (fill): half read 8 KB of it every 10 s, half never
 //                       read; a closed one is made again and asks again
+//     --unread-never 0|1
+//                       whether every one of those never reads (0)
+//     --unread-rcvbuf B the receive buffer asked for each that never reads,
+//                       before it connects (0: the system's; the system
+//                       doubles what is asked)
 //     --cn-idle N       N connections that bind (a bind the server accepts)
 //                       and then send nothing, kept open; one the server
 //                       refuses, closes or asks to shut down (a shutdown
@@ -155,6 +160,9 @@
 //                       none)
 //     --late-ms N       a normal call answered later than this (and its
 //                       quiet time) is late (5000)
+//     --times 0|1       whether the summary lists each normal call's
+//                       start and time, by kind (0; a call that failed
+//                       is marked !)
 //     --max-growth-mb N the growth allowed of a server's resident memory
 //                       less what its managers hold (64)
 //     --max-threads N   the threads a server may run at most (0: its
@@ -192,6 +200,10 @@
 //   --dg-trickle 90 --trickle-bytes 1024 --cn-trickle 90 --unacked 1100
 //   --cn-unread 64 --way-rate 200 --probe-unknown 1 --dg-fill 25
 //   --fill-bytes 30000 --cn-idle 520
+// 64 hosts each holding one unread 8 MB answer, through a receive buffer
+// of about 4 KiB (the system doubles the 2,048 bytes asked), for 40 s:
+//   --only cn --seconds 40 --cn-unread 64 --unread-never 1
+//   --unread-rcvbuf 2048 --spread 64 --settle 0
 // and the trickle that keeps 8 requests arriving from each of 64 hosts:
 //   --only dg --dg-trickle 512 --trickle-bytes 1024 --trickle-every 5
 //   --trickle-onward 1 --spread 64
@@ -263,15 +275,15 @@ void nap_ms(int ms) {
 namespace {
 
 struct Options {
-  unsigned seconds = 60, port0 = 0, dg_trickle = 0, trickle_bytes = 400, trickle_every = 20, trickle_onward = 0,
-           cn_trickle = 0,
-           way_silent = 0, way_nocall = 0, way_rate = 0, ctx_flood = 0, unacked = 0, cn_unread = 0, probe_unknown = 0,
-           dg_fill = 0, fill_bytes = 30000, fill_every = 30, dg_half = 0, cn_idle = 0, spread = 1, slow_client = 0,
-           slow_frags = 40, slow_wait = 41, slow_naps = 20, dg_flood = 0, flood_bytes = 90112, flood_ack = 0, new_activities = 0,
-           way_true = 0, way_lies = 0;
-  unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0, stop_ms = 5000,
-           rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10, pkts_per_call = 96,
-           rss_back_mb = 0;
+  unsigned seconds = 60, port0 = 0, dg_trickle = 0, trickle_bytes = 400, trickle_every = 20,
+           trickle_onward = 0, cn_trickle = 0, way_silent = 0, way_nocall = 0, way_rate = 0, ctx_flood = 0,
+           unacked = 0, cn_unread = 0, probe_unknown = 0, unread_never = 0, unread_rcvbuf = 0, dg_fill = 0,
+           fill_bytes = 30000, fill_every = 30, dg_half = 0, cn_idle = 0, spread = 1, slow_client = 0,
+           slow_frags = 40, slow_wait = 41, slow_naps = 20, dg_flood = 0, flood_bytes = 90112, flood_ack = 0,
+           new_activities = 0, way_true = 0, way_lies = 0;
+  unsigned report = 5, interval_ms = 1000, late_ms = 5000, max_growth_mb = 64, max_threads = 0,
+           stop_ms = 5000, rss_cap_mb = 0, fresh = 1, multi = 1, answer_mb = 8, settle = 120, again = 10,
+           pkts_per_call = 96, rss_back_mb = 0, times = 0;
   std::string only, server = PROC_SERVER, from = "127.0.0.2";
   std::string dg_binding, cn_binding;
   pid_t dg_pid = 0, cn_pid = 0;
@@ -292,6 +304,8 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--ctx-flood", &o->ctx_flood},
                                                      {"--unacked", &o->unacked},
                                                      {"--cn-unread", &o->cn_unread},
+                                                     {"--unread-never", &o->unread_never},
+                                                     {"--unread-rcvbuf", &o->unread_rcvbuf},
                                                      {"--probe-unknown", &o->probe_unknown},
                                                      {"--dg-fill", &o->dg_fill},
                                                      {"--fill-bytes", &o->fill_bytes},
@@ -324,7 +338,8 @@ bool parse(int argc, char **argv, Options *o) {
                                                      {"--way-lies", &o->way_lies},
                                                      {"--pkts-per-call", &o->pkts_per_call},
                                                      {"--rss-back-mb", &o->rss_back_mb},
-                                                     {"--again", &o->again}};
+                                                     {"--again", &o->again},
+                                                     {"--times", &o->times}};
   const std::map<std::string, std::string *> texts = {{"--only", &o->only},
                                                       {"--server", &o->server},
                                                       {"--from", &o->from},
@@ -578,7 +593,7 @@ std::vector<std::thread> start_attacks(const Options &o, const Server *dg, const
   if (cn) {
     const sockaddr_in &s = cn->addr;
     if (o.cn_trickle) a.emplace_back(attack_cn_trickle, s, o.cn_trickle, o.trickle_every);
-    if (o.cn_unread) a.emplace_back(attack_cn_unread, s, o.cn_unread);
+    if (o.cn_unread) a.emplace_back(attack_cn_unread, s, o.cn_unread, o.unread_never != 0, o.unread_rcvbuf);
     if (o.cn_idle) a.emplace_back(attack_cn_idle, s, o.cn_idle);
     for (unsigned i = 0; i < o.ctx_flood; i++) a.emplace_back(attack_ctx_flood, s, i);
   }
@@ -913,10 +928,17 @@ int main(int argc, char **argv) {
     for (size_t k = 0; k < w.clients.size(); k++) {
       const NormalClient::Figures &f = v.figures[k];
       printf(
-          "    %-12s calls %u, answered %u, failed %u (first status %08x), late %u, not started %u; median %.0f ms, "
-          "worst %.0f ms (%.0f ms on the quiet server)\n",
+          "    %-12s calls %u, answered %u, failed %u (first status %08x), late %u, not started %u; median "
+          "%.0f ms, "
+          "worst %.0f ms (%.0f ms on the quiet server); over 5 s %u, over 10 s %u\n",
           w.clients[k]->name().c_str(), f.started, f.answered, f.failed, v.first_errors[k], f.late, f.no_slot,
-          f.median_ms, f.worst_ms, w.clients[k]->quiet_ms());
+          f.median_ms, f.worst_ms, w.clients[k]->quiet_ms(), f.over_5s, f.over_10s);
+      if (o.times) {
+        printf("      times (began s: ms):");
+        for (const NormalClient::Time &t : w.clients[k]->times())
+          printf(" %.1f:%.0f%s", t.began_s, t.ms, t.answered ? "" : "!");
+        printf("\n");
+      }
       good = good && f.failed == 0 && f.late == 0 && f.no_slot == 0;
     }
     if (w.dg && o.probe_unknown) {
