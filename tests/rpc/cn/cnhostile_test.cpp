@@ -33,6 +33,7 @@
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cnnet.h"
+#include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsendq.h"
 #include "rpc/comcall.h"
 #include "rpc/comcthd.h"
@@ -893,6 +894,21 @@ class CnHostilePeers : public CnHostile {
     char c;
     return recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
+  // Not cut, as its peer sees it: open, perhaps asked to shut down. A
+  // connection held back before its call was made carries no call, and the
+  // server's reclaimer asks such a connection to shut down once it saw
+  // nothing of it for a whole pass (ten seconds at the default): a request
+  // the client may answer once its calls are done, not a cut, which a row
+  // slowed down on a busy machine may outlast.
+  static bool NotCut(int fd) {
+    unsigned8 pdu[RPC_C_CN_COMMON_HDR_SIZE];
+    for (;;) {
+      const ssize_t n = recv(fd, pdu, sizeof pdu, MSG_DONTWAIT | MSG_PEEK);
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n != static_cast<ssize_t>(sizeof pdu) || pdu[2] != RPC_C_CN_PKT_SHUTDOWN) return false;
+      if (recv(fd, pdu, sizeof pdu, MSG_DONTWAIT) != static_cast<ssize_t>(sizeof pdu)) return false;
+    }
+  }
 
   // The normal client's calls: one packet, 200 KB and 2 MB, each echoed
   // whole; true when all were.
@@ -937,7 +953,7 @@ TEST_F(CnHostilePeers, AnotherHostsTricklesAndUnreadAnswersLeaveTheNormalClientS
       return [stop, thread, fds] {
         *stop = true;
         thread->join();
-        for (int fd : fds) EXPECT_TRUE(Open(fd)) << "a trickle was cut before the normal client was served";
+        for (int fd : fds) EXPECT_TRUE(NotCut(fd)) << "a trickle was cut before the normal client was served";
       };
     };
   };
