@@ -1238,6 +1238,15 @@ class StderrFile {
   int saved_;
 };
 
+// How many pool threads the trace has seen end.
+int ThreadsStopped(const StderrFile &trace) {
+  std::istringstream lines(trace.text());
+  int stopped = 0;
+  for (std::string line; std::getline(lines, line);)
+    stopped += line.starts_with("(cthread_call_executor) pool ") && line.ends_with(" stopped");
+  return stopped;
+}
+
 rpc_thread_pool_handle_t stale_pool = nullptr;
 void select_stale(uuid_t *, rpc_if_id_t *, unsigned32, rpc_thread_pool_handle_t *pool, unsigned32 *status) {
   *pool = stale_pool;
@@ -1277,13 +1286,7 @@ TEST_F(PoolReaper, FreesAPoolAfterItsThreadsEndedAndLeavesItsQueuedCallsToTheDef
   EXPECT_EQ(pool, nullptr);
   // Each thread traces its end under the call-thread mutex, then marks its
   // entry ended before letting go of it.
-  ASSERT_TRUE(eventually([&] {
-    std::istringstream lines(trace.text());
-    int stopped = 0;
-    for (std::string line; std::getline(lines, line);)
-      stopped += line.starts_with("(cthread_call_executor) pool ") && line.ends_with(" stopped");
-    return stopped == 2;
-  }));
+  ASSERT_TRUE(eventually([&] { return ThreadsStopped(trace) == 2; }));
   pass_call_thread_mutex();
   for (int i = 0; i < 2; i++) EXPECT_EQ(stale_pool->ctbl[i].thread_state, rpc_c_no_cthread);
   // A selection routine that still hands out the stopped pool queues a
@@ -1366,13 +1369,7 @@ TEST_F(PoolReaper, AFreeWithoutMemoryForTheReapersTimerKeepsThePoolAndTheNextFre
                  [&] { return pool == made && !(made->flags & RPC_C_CTHREAD_POOL_STOP); });
   ASSERT_EQ(pool, nullptr);
   // The reaper frees the pool at its first run after both threads ended.
-  ASSERT_TRUE(eventually([&] {
-    std::istringstream lines(trace.text());
-    int stopped = 0;
-    for (std::string line; std::getline(lines, line);)
-      stopped += line.starts_with("(cthread_call_executor) pool ") && line.ends_with(" stopped");
-    return stopped == 2;
-  }));
+  ASSERT_TRUE(eventually([&] { return ThreadsStopped(trace) == 2; }));
   for (rpc_clock_t tick = armed + 100; tick <= armed + 1800; tick += 100) {
     dce_time_fake_set(kFakeStart + (tick - 1) / 10, ((tick - 1) % 10) * 100);
     rpc__clock_update();

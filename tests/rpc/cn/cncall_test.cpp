@@ -46,6 +46,17 @@ Bytes Payload(size_t n, unsigned seed) {
   return b;
 }
 
+// Whether a cancel is pending on this thread (taken, if so).
+bool CancelPending() {
+  volatile bool cancelled = false;
+  TRY
+    dce_pthread_testcancel();
+  CATCH(exc_e_cancel)
+    cancelled = true;
+  ENDTRY
+  return cancelled;
+}
+
 class CnCall : public cntest::CnTest {
  public:
   int sv[2] = {-1, -1};
@@ -257,13 +268,7 @@ TEST_F(CnCall, TheCancelTimersExpiryFailsTheCallAndCancelsItsThread) {
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   EXPECT_EQ(call.call_status, rpc_s_cancel_timeout);
   EXPECT_EQ(call.u.client.client_flags, static_cast<unsigned32>(RPC_C_CALL_REPOST_CANCEL));
-  volatile bool cancelled = false;
-  TRY
-    dce_pthread_testcancel();
-  CATCH(exc_e_cancel)
-    cancelled = true;
-  ENDTRY
-  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(CancelPending());
 }
 
 // A cancel caught in a call with a finite time-out arms the call's cancel
@@ -310,13 +315,7 @@ TEST_F(CnCall, ACancelWhoseTimerCannotBeArmedFailsTheOperationAndTheNextArmsIt) 
     return ended;
   })) << "no cancel timer ran";
   // The timer cancelled this thread, the call's caller.
-  volatile bool cancelled = false;
-  TRY
-    dce_pthread_testcancel();
-  CATCH(exc_e_cancel)
-    cancelled = true;
-  ENDTRY
-  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(CancelPending());
 }
 
 TEST_F(CnCall, ResponseFragmentsAreQueuedForTheCaller) {
