@@ -771,6 +771,9 @@ constexpr unsigned32 kAttackMs = 20000;
 // slow readers would free their threads by taking their answers whole.
 constexpr int kServedMs = 60000;
 
+// The packet with which a server asks an idle client to shut down.
+const Bytes kShutdownPdu = {5, 0, RPC_C_CN_PKT_SHUTDOWN, 0, 0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+
 // A server of eight call threads (a quarter of them, two, for the calls
 // waiting on one host; half, four, for all such calls) with the default
 // receive queue, under attacks from another host than its normal client's.
@@ -901,12 +904,12 @@ class CnHostilePeers : public CnHostile {
   // the client may answer once its calls are done, not a cut, which a row
   // slowed down on a busy machine may outlast.
   static bool NotCut(int fd) {
-    unsigned8 pdu[RPC_C_CN_COMMON_HDR_SIZE];
+    Bytes pdu(kShutdownPdu.size());
     for (;;) {
-      const ssize_t n = recv(fd, pdu, sizeof pdu, MSG_DONTWAIT | MSG_PEEK);
+      const ssize_t n = recv(fd, pdu.data(), pdu.size(), MSG_DONTWAIT | MSG_PEEK);
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
-      if (n != static_cast<ssize_t>(sizeof pdu) || pdu[2] != RPC_C_CN_PKT_SHUTDOWN) return false;
-      if (recv(fd, pdu, sizeof pdu, MSG_DONTWAIT) != static_cast<ssize_t>(sizeof pdu)) return false;
+      if (n != static_cast<ssize_t>(pdu.size()) || pdu != kShutdownPdu) return false;
+      if (recv(fd, pdu.data(), pdu.size(), MSG_DONTWAIT) != n) return false;
     }
   }
 
@@ -1323,9 +1326,6 @@ TEST_F(CnHostileStop, StoppingGivesUpWhatWaitsOnPeersAndWaitsForRunningManagers)
 }
 
 // ---- No host takes every connection ----
-
-// The packet with which a server asks an idle client to shut down.
-const Bytes kShutdownPdu = {5, 0, RPC_C_CN_PKT_SHUTDOWN, 0, 0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
 
 // A server whose connections other hosts than its normal client's fill:
 // each host holds at most its bound, and at the server's total a new
