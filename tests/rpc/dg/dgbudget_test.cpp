@@ -372,7 +372,10 @@ class DgBudgetServer : public DgLoop {
   // A normal client's call, answered with the clock standing still (within
   // a minute of real time, a bound that only ends a hang); or, not at_once,
   // answered at all, time going on after five seconds until it is (its
-  // client sending its request again).
+  // client sending its request again), a second at a time once the server
+  // has done all that second let it: a clock racing on while the server's
+  // threads, behind a flood, had not yet come to the call ran the client's
+  // own time-out out first.
   bool served(bool at_once = true) {
     if (!normal) normal = bind();
     std::atomic<bool> done{false};
@@ -383,7 +386,8 @@ class DgBudgetServer : public DgLoop {
       done = true;
     });
     const bool in_time = eventually([&] { return done.load(); }, at_once ? 60000 : 5000);
-    for (int s = 0; !done && s < 900; s++) advance(1);
+    for (int s = 0; !done && s < 900; s++)
+      advance(1, [&] { EXPECT_TRUE(eventually([&] { return done.load() || settled(); })) << "second " << s; });
     caller.join();
     return (in_time || !at_once) && st == rpc_s_ok;
   }
