@@ -152,14 +152,15 @@ bool Serve(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc
 
 // The connections waiting for a place, oldest first, those refused whose
 // bind is awaited (rpc/cn/cnnet.h), and the timer that asks for both
-// (global mutex).
+// (global mutex). The lists are never destroyed: a listener may still
+// look at them while the process exits.
 struct Waiting {
   rpc_socket_t desc;
   unsigned_char_p_t endpoint;
   rpc_peer_p_t host;  // its counted reference
   long long since_ms;
 };
-std::deque<Waiting> waiting;
+std::deque<Waiting> &waiting = *new std::deque<Waiting>;
 struct Refusing {
   rpc_socket_t desc;
   rpc_peer_p_t host;  // its counted reference, or null
@@ -167,7 +168,7 @@ struct Refusing {
   unsigned8 head[RPC_C_CN_COMMON_HDR_SIZE];
   unsigned32 got;  // bytes of the bind read so far
 };
-std::deque<Refusing> refusing;
+std::deque<Refusing> &refusing = *new std::deque<Refusing>;
 rpc_timer_t waiting_timer;
 bool waiting_timer_set = false;
 
