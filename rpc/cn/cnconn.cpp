@@ -11,6 +11,7 @@
 #include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ Connections conns;
 // the connections. Never destroyed: a listener may still admit a
 // connection while the process exits.
 rpc_peer_ranking_t &Ranking() {
-  static auto *ranking = new rpc_peer_ranking_t;
+  static rpc_kept_t<rpc_peer_ranking_t> ranking;
   return *ranking;
 }
 

@@ -328,7 +328,7 @@ void ArmTimer() {
 // newcomer's, kept between choices (room for every place to wait). Never
 // destroyed: a listener may still accept while the process exits.
 rpc_peer_ranking_t &WaitingRanking() {
-  static auto *ranking = new rpc_peer_ranking_t;
+  static rpc_kept_t<rpc_peer_ranking_t> ranking;
   return *ranking;
 }
 
