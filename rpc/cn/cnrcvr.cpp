@@ -678,6 +678,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       *st = rpc_s_connection_closed;
       return;
     }
+    const rpc_clock_t absent_before = rpc__clock_absent();
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     SendHeldWakes();
     int serr = RPC_C_SOCKET_OK;
@@ -708,6 +709,17 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     if (wait_cancelled) {
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
+    }
+    // A read whose deadline passed while the server itself did not run
+    // (rpc/rpcclock.h): that stretch was no time of its peer's, and the
+    // limits are looked at again without it.
+    if (serr == RPC_C_SOCKET_ETIMEDOUT && assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok) {
+      rpc__clock_update();
+      const rpc_clock_t absent = rpc__clock_absent() - absent_before;
+      if (absent > 0) {
+        frag_started += static_cast<long long>(absent) * (1000 / RPC_CLOCK_SEC(1));
+        continue;
+      }
     }
     if (serr != RPC_C_SOCKET_OK || got <= 0 || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok) {
       unsigned32 closed_st;
