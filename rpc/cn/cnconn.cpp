@@ -82,7 +82,7 @@ long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
 // longest; the oldest among equals. Null when none has been idle that
 // long, or when the choice has no memory to be made in.
 rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
-  const long long now = rpc__cn_source_ms();
+  const long long now = rpc__clock_ran_ms();
   rpc_peer_ranking_t &ranking = Ranking();
   if (!ranking.reserve(rpc_g_cn_server_connections, rpc_g_cn_server_connections)) return nullptr;
   ranking.clear(rpc_c_peer_rank_taker_unweighed);
@@ -163,7 +163,7 @@ void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
   assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) &
                       ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
-  assoc->idle_since_ms = rpc__cn_source_ms();
+  assoc->idle_since_ms = rpc__clock_ran_ms();
   assoc->conn_older = conns.newest;
   assoc->conn_newer = nullptr;
   if (conns.newest)
@@ -202,7 +202,7 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
 
 void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
-  assoc->idle_since_ms = rpc__cn_source_ms();
+  assoc->idle_since_ms = rpc__clock_ran_ms();
   if (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) Nudge(assoc);
 }
 
