@@ -60,6 +60,34 @@ void notice_absence(rpc_clock_t current, rpc_clock_t ticks) {
   pass_at.store(ticks, kRelaxed);
 }
 
+/* The clock's ticks at a reading of the time source (the base set). */
+rpc_clock_t ticks_of(const dce_timeb_t &now) {
+  unsigned32 now_usec = static_cast<unsigned32>(now.millitm) * 1000;
+  const unsigned32 busec = base_usec.load(kRelaxed);
+  rpc_clock_t ticks = (now.time - base_sec.load(kRelaxed)) * 10 + offset.load(kRelaxed);
+  if (now_usec < busec) {
+    ticks -= 10;
+    now_usec += 1000000;
+  }
+  return ticks + (now_usec - busec) / 100000;
+}
+
+/* Whether an update at this reading could change more than the clock's
+ * ticks: the first, one that finds the system clock changed, or one far
+ * enough past the last reading and the pass due to take a stretch for an
+ * absence (read without the lock: a reading that says no may stand as
+ * it is). */
+bool update_matters(const dce_timeb_t &now) {
+  if (base_sec.load(kRelaxed) == 0) return true;
+  const rpc_clock_t ticks = ticks_of(now);
+  const rpc_clock_t current = clock_now.load(kRelaxed);
+  if (static_cast<signed32>(ticks - current) < 0 || ticks - current > rpc__clock_jump_limit()) return true;
+  if (!pass_due.load(kRelaxed)) return false;
+  const rpc_clock_t due = pass_at.load(kRelaxed);
+  const rpc_clock_t from = static_cast<signed32>(due - current) > 0 ? due : current;
+  return static_cast<signed32>(ticks - from) > static_cast<signed32>(step());
+}
+
 /* Reads the time source into the clock (update_lock held); *now is the
  * reading. */
 void update_locked(dce_timeb_t *now) {
@@ -83,14 +111,7 @@ void update_locked(dce_timeb_t *now) {
     return;
   }
   last_sec_seen.store(now_sec, kRelaxed);
-  unsigned32 bsec = base_sec.load(kRelaxed);
-  unsigned32 busec = base_usec.load(kRelaxed);
-  rpc_clock_t ticks = (now_sec - bsec) * 10 + offset.load(kRelaxed);
-  if (now_usec < busec) {
-    ticks -= 10;
-    now_usec += 1000000;
-  }
-  ticks += (now_usec - busec) / 100000;
+  const rpc_clock_t ticks = ticks_of(*now);
   rpc_clock_t current = clock_now.load(kRelaxed);
   if (current <= ticks && ticks <= current + rpc__clock_jump_limit()) {
     notice_absence(current, ticks);
@@ -149,9 +170,14 @@ rpc_clock_t rpc__clock_ran(void) {
 }
 
 long long rpc__clock_ran_ms(void) {
-  std::lock_guard<std::mutex> turn(update_lock);
   dce_timeb_t now;
-  update_locked(&now);
+  dce_ftime(&now);
+  // Read on every call's end: the clock is updated (under its lock) only
+  // where that could show an absence.
+  if (update_matters(now)) {
+    std::lock_guard<std::mutex> turn(update_lock);
+    update_locked(&now);
+  }
   return static_cast<long long>(now.time) * 1000 + now.millitm -
          static_cast<long long>(absent.load(kRelaxed)) * (1000 / RPC_CLOCK_SEC(1));
 }
