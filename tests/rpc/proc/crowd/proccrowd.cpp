@@ -17,7 +17,9 @@
 // The crowds:
 //   cn-upload     connection clients played here by hand: each binds, then
 //                 makes --calls xfer calls on its connection (a new
-//                 connection, bound again, after one the server ended),
+//                 connection, bound again, after one the server ended or
+//                 asked to be closed: what the server sent is read before
+//                 a connection is used again),
 //                 each sending a request of --bytes at --rate bytes a
 //                 second (a tick's worth of fragments, of the largest size
 //                 the server receives, every --tick-ms), its answer read as
