@@ -73,6 +73,10 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_READER_FREE 1
 #define RPC_C_CN_READER_CALLER 2
 
+// No time yet, in the times of a server connection's bind (bind_looked_ms,
+// bind_came_ms).
+#define RPC_C_CN_NOT_YET (-0x7fffffffffffffffLL - 1)
+
 // Events of the association machines.
 #define RPC_C_ASSOC_REQ 0
 #define RPC_C_ASSOC_ABORT_REQ 1
@@ -201,10 +205,22 @@ typedef struct rpc_cn_assoc_t {
   struct rpc_cn_assoc_t *conn_older;
   struct rpc_cn_assoc_t *conn_newer;
   // When a server connection was last busy (milliseconds of the time
-  // source, rpc__cn_source_ms): accepted, or its last call let it go; how
+  // source, rpc__cn_source_ms): its bind answered (less the time its client
+  // took to send it), or its last call let it go; how
   // long it has been idle decides whether a new connection may take its
   // place at the server's total (rpc/cn/cnconn.h). Under the global mutex.
   long long idle_since_ms;
+  // A server connection's bind, until the server answers it
+  // (rpc/cn/cnconn.h): bind_awaited meanwhile (set as the connection is
+  // listed, cleared by its reader as the answer goes; under the global
+  // mutex, and read by the reader without it); when the reader first looked
+  // for the bind (read and written atomically: the connection total reads
+  // it under the global mutex, the reader writes it without); and, once the
+  // reader found the socket empty, when bytes of it last came (the
+  // reader's alone). RPC_C_CN_NOT_YET while there is no such time.
+  unsigned32 bind_awaited;
+  long long bind_looked_ms;
+  long long bind_came_ms;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub

@@ -596,7 +596,15 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
   errno = EAGAIN;
   if (!assoc->read_drained) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   assoc->read_drained = 0;
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  const int err = errno;
+  const bool empty = n < 0 && (err == EAGAIN || err == EWOULDBLOCK);
+  // A server connection's bind is timed from the first look for it, its
+  // client counted the time until what it waited for came
+  // (rpc/cn/cnconn.h).
+  const bool bind_awaited = assoc->bind_awaited != 0;
+  if (bind_awaited) rpc__cn_conn_bind_look(assoc, empty);
+  errno = err;
+  if (empty) {
     long long wait = kReadTimeoutMs;
     if (assoc->read_deadline_ms != kNoDeadline) {
       long long left = assoc->read_deadline_ms - rpc__cn_now_ms();
@@ -606,6 +614,7 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
     if (serr != RPC_C_SOCKET_OK) return serr;
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
+  if (n > 0 && bind_awaited) rpc__cn_conn_bind_came(assoc);
   if (n >= 0) {
     if (static_cast<size_t>(n) < len) assoc->read_drained = 1;
     *cc = static_cast<int>(n);
