@@ -515,6 +515,18 @@ int dce_pthread_cancel(dce_pthread_t thread) {
 
 void dce_pthread_testcancel(void) { dce_thd_act_on_cancel(dce_thd_self()); }
 
+int dce_pthread_wake_np(dce_pthread_t thread) {
+  if (!thread) return dce_thd_fail(DCE_EINVAL);
+  pthread_mutex_lock(&thread->lock);
+  if (thread->cancel_fd >= 0) {
+    uint64_t one = 1;
+    ssize_t written = write(thread->cancel_fd, &one, sizeof one);
+    (void)written;  // a full counter is still readable
+  }
+  pthread_mutex_unlock(&thread->lock);
+  return 0;
+}
+
 int dce_pthread_cancel_wakeup_fd(void) {
   dce_pthread_block *b = dce_thd_self();
   pthread_mutex_lock(&b->lock);

@@ -102,6 +102,10 @@ void dce_pthread_testcancel(void);
  * it with dce_pthread_cancel_wakeup_drain and tests for the cancel. */
 int dce_pthread_cancel_wakeup_fd(void);
 void dce_pthread_cancel_wakeup_drain(void);
+/* Makes the thread's cancel wake-up readable without posting a cancel: a
+ * wait on it drains it, finds no cancel, and looks again at what it waits
+ * for (a thread that has never waited on it is not woken: it has none). */
+int dce_pthread_wake_np(dce_pthread_t thread);
 /* Previous value, or -1 with EINVAL for a value other than 0 and 1. */
 int dce_pthread_setcancel(int state);
 int dce_pthread_setasynccancel(int state);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "rpc/lbint.h"
+#include "rpc/rpcmem.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ uuid_$t Decode(const char *text) {
 
 }  // namespace
 
+// Never destroyed: callers on other threads may still ask a broker while
+// the process exits.
 LbState &Lb() {
-  static LbState state;
-  return state;
+  static rpc_kept_t<LbState> state;
+  return *state;
 }
 
 void LbTrace(const char *format, ...) {

@@ -34,9 +34,13 @@ constexpr unsigned32 kRoutineFaulted = 0xDEADBEEFu;
 constexpr unsigned32 kMaxCallsPerFamily = 10;
 
 // The interfaces registered here: their converted records are this
-// layer's to free.
+// layer's to free. The list is never destroyed: a routine on a call thread
+// may still register or unregister while the process exits.
 std::mutex g_registered_mutex;
-std::vector<rpc__v15_if_rep_t *> g_registered;
+std::vector<rpc__v15_if_rep_t *> &registered() {
+  static rpc_kept_t<std::vector<rpc__v15_if_rep_t *>> list;
+  return *list;
+}
 
 std::atomic<unsigned32> g_allow_shutdown{0};
 std::atomic<rpc_$shut_check_fn_t> g_shut_check{nullptr};
@@ -118,7 +122,7 @@ void register_converted(rpc__v15_if_rep_t *v15_rep, const uuid_t *type, pointer_
   std::lock_guard<std::mutex> hold(g_registered_mutex);
   rpc_server_register_if(&v15_rep->rep, type, mgr_epv, &s);
   if (s == rpc_s_ok)
-    g_registered.push_back(v15_rep);
+    registered().push_back(v15_rep);
   else
     rpc__mem_free(v15_rep, RPC_C_MEM_V15_IFSPEC);
   *st = rpc_$map_status(s);
@@ -209,11 +213,12 @@ void rpc_$unregister(const rpc_$if_spec_t *ifspec, unsigned32 *st) {
     if (!found) RPC_FATAL("rtn_ifspec != NULL");
     // Only a record this layer made is freed; an interface registered
     // through the runtime's own calls belongs to its caller.
-    auto it = std::find_if(g_registered.begin(), g_registered.end(),
+    std::vector<rpc__v15_if_rep_t *> &list = registered();
+    auto it = std::find_if(list.begin(), list.end(),
                            [&](rpc__v15_if_rep_t *r) { return &r->rep == found; });
-    if (it != g_registered.end()) {
+    if (it != list.end()) {
       rpc__mem_free(*it, RPC_C_MEM_V15_IFSPEC);
-      g_registered.erase(it);
+      list.erase(it);
     }
   }
   *st = rpc_$map_status(s);

@@ -1,7 +1,8 @@
 /* Typed memory of the runtime: every allocation names a memory type (what
  * the block is for; it selects nothing but the memory trace). Running out of
  * memory ends the process with the fatal report, so no caller handles a
- * failed allocation. */
+ * failed allocation. Also, for C++, the objects kept until the process
+ * ends. */
 #ifndef RPC_RPCMEM_H
 #define RPC_RPCMEM_H
 
@@ -31,5 +32,30 @@ void rpc__mem_give_back(void);
 extern void (*rpc_g_mem_give_back_pages)(void);
 
 RPC_END_DECLS
+
+#ifdef __cplusplus
+#include <new>
+
+/* An object of the runtime that lasts until the process ends: built in
+ * static storage of its own (by its first use, as a function's static) and
+ * never destroyed. The tables that the runtime's threads reach are kept so:
+ * a process's exit runs the destructors of static objects while its
+ * listeners, timer, receivers, call threads and callers on other threads
+ * still run. Built in place, without an allocation of its own: a first use
+ * while the heap is out of memory fails only where the object's own
+ * constructor would. */
+template <typename T>
+class rpc_kept_t {
+ public:
+  rpc_kept_t() { ::new (static_cast<void *>(bytes_)) T(); }
+  rpc_kept_t(const rpc_kept_t &) = delete;
+  rpc_kept_t &operator=(const rpc_kept_t &) = delete;
+  T &operator*() { return *std::launder(reinterpret_cast<T *>(bytes_)); }
+  T *operator->() { return &**this; }
+
+ private:
+  alignas(T) unsigned char bytes_[sizeof(T)];
+};
+#endif
 
 #endif

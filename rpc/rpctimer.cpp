@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 
 namespace {
@@ -45,7 +46,7 @@ TimerState state;
 /* The records armed. Never destroyed: calls may clear their timers while
  * the process exits. */
 std::unordered_set<rpc_timer_t *> &armed() {
-  static auto *set = new std::unordered_set<rpc_timer_t *>;
+  static rpc_kept_t<std::unordered_set<rpc_timer_t *>> set;
   return *set;
 }
 

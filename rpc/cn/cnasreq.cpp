@@ -9,6 +9,7 @@
 // made and verified by its authentication module; with no module for its
 // protocol the context cannot be made and the search fails with the
 // module look-up's status before anything is sent.
+#include <poll.h>
 #include <string.h>
 
 #include "rpc/cn/cnassoc.h"
@@ -222,13 +223,25 @@ bool DelayCatching(rpc_cn_call_rep_p_t call_r, unsigned32 seconds, unsigned32 *s
   return !cancelled || CancelGoesOn(call_r, st, "in back-off");
 }
 
+// Whether the server has asked an idle association to shut down, as far
+// as can be told without waiting: its request was heard, or the server sent
+// something the receiver has not yet taken (an idle association hears
+// nothing else: a shutdown packet, or the end of the connection).
+bool ShutdownAsked(rpc_cn_assoc_p_t assoc) {
+  if (assoc->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED) return true;
+  if (assoc->conn_state != RPC_C_CN_OPEN) return false;
+  struct pollfd p = {assoc->socket, POLLIN | POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
 // The first idle association of the group that takes the call, or null. An
 // association that refuses the call is left as it was before it was tried;
-// one that carries a failure (its machine ends it) is not tried.
+// one that carries a failure (its machine ends it), or that its server
+// asked to shut down, is not tried.
 rpc_cn_assoc_p_t TakeIdle(rpc_cn_assoc_grp_p_t grp, rpc_cn_call_rep_p_t call_r) {
   for (auto *assoc = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); assoc;) {
     auto *next = static_cast<rpc_cn_assoc_p_t>(assoc->link.next);
-    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok) {
+    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok && !ShutdownAsked(assoc)) {
       rpc__cn_assoc_push_call(assoc, call_r);
       unsigned32 st;
       rpc__cn_assoc_alloc(assoc, &st);

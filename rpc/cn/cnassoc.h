@@ -59,12 +59,15 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_SEND_WAIT 0x80
 #define RPC_C_CN_ASSOC_ADMIT_WAIT 0x100
 // A server connection given up for another host's (rpc/cn/cnconn.h): its
-// receiver asks its peer to shut down and ends it, and nothing of it waits
-// on its peer meanwhile.
+// receiver asks its peer to shut down, serves what the peer sent before it
+// heard, and ends it once its client has closed it or the connection is
+// idle past a short bound.
 #define RPC_C_CN_ASSOC_GIVEN_UP 0x200
 // A server connection has carried a call since it was accepted: its client
 // may come back to it (rpc/cn/cnconn.h).
 #define RPC_C_CN_ASSOC_CALLED 0x400
+// A connection given up has sent its peer the shutdown packet.
+#define RPC_C_CN_ASSOC_FAREWELL_SENT 0x800
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller
@@ -221,6 +224,17 @@ typedef struct rpc_cn_assoc_t {
   unsigned32 bind_awaited;
   long long bind_looked_ms;
   long long bind_came_ms;
+  // A server connection given up: when (milliseconds of the monotonic
+  // clock, rpc__cn_now_ms), under the global mutex; and the receiver's
+  // nudge, set by the give-up to wake its read (rpc__cn_socket_wait_nudged)
+  // and cleared by the receiver, read without the mutex (atomically).
+  long long given_up_ms;
+  unsigned32 rcvr_nudge;
+  // Set by the receiver once a read brought bytes, cleared by it (under
+  // the global mutex) once all it read is handed on and it waits for more:
+  // a connection holding bytes read and not yet dispatched is not idle.
+  // Read atomically.
+  unsigned32 rcvr_in_hand;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;
 
 // The element count of a call's output vector: the header buffer, stub

@@ -21,6 +21,7 @@
 #include "rpc/cominit.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 
@@ -28,14 +29,16 @@ namespace {
 
 unsigned Low32(const void *p) { return rpc__cn_trace_addr(p); }
 
-// The armed cancel timers: ticket -> call, under the global mutex.
+// The armed cancel timers: ticket -> call, under the global mutex. Never
+// destroyed: the timer thread and callers still arm and stop timers while
+// the process exits.
 struct CancelTickets {
   std::map<uintptr_t, rpc_cn_call_rep_p_t> armed;
   uintptr_t next = 1;
 };
 CancelTickets &Tickets() {
-  static CancelTickets t;
-  return t;
+  static rpc_kept_t<CancelTickets> t;
+  return *t;
 }
 
 // The call's ticket is kept in its timer record's argument.

@@ -3,12 +3,15 @@
 // (rpc/compeer.h says who gives way).
 #include "rpc/cn/cnconn.h"
 
+#include <sys/ioctl.h>
+
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsendq.h"
 #include "rpc/compeer.h"
 #include "rpc/exc_handling.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 
 namespace {
 
@@ -28,27 +31,43 @@ Connections conns;
 // the connections. Never destroyed: a listener may still admit a
 // connection while the process exits.
 rpc_peer_ranking_t &Ranking() {
-  static auto *ranking = new rpc_peer_ranking_t;
+  static rpc_kept_t<rpc_peer_ranking_t> ranking;
   return *ranking;
 }
 
-// Whether a connection carries nothing, and if so since when it has (in
-// *since_ms); see rpc/cn/cnconn.h. A connection already ending, or given
-// up, carries its end; one whose receiver has not yet looked for its bind
-// carries what its client may have sent.
-bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
-  constexpr unsigned32 kBusy = RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING | RPC_C_CN_ASSOC_SEND_WAIT |
-                               RPC_C_CN_ASSOC_ADMIT_WAIT;
-  if (assoc->conn_state != RPC_C_CN_OPEN || (assoc->conn_flags & kBusy) || assoc->call || assoc->active_calls)
-    return false;
-  if (assoc->bind_awaited) {
-    *since_ms = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
-    return *since_ms != RPC_C_CN_NOT_YET;
-  }
+// Whether a connection carries a call or an answer (see rpc/cn/cnconn.h),
+// whatever its receiver holds; if not, since when it has carried nothing
+// (in *since_ms).
+bool Carries(rpc_cn_assoc_p_t assoc, long long *since_ms) {
+  constexpr unsigned32 kBusy = RPC_C_CN_ASSOC_SEND_WAIT | RPC_C_CN_ASSOC_ADMIT_WAIT;
+  if ((assoc->conn_flags & kBusy) || assoc->call || assoc->active_calls) return true;
   long long kept_up_ms = 0;
-  if (rpc__cn_sendq_taken(assoc, &kept_up_ms)) return false;
+  if (rpc__cn_sendq_taken(assoc, &kept_up_ms)) return true;
   *since_ms = kept_up_ms > assoc->idle_since_ms ? kept_up_ms : assoc->idle_since_ms;
-  return true;
+  return false;
+}
+
+// Whether a connection carries nothing, as far as its association tells,
+// and if so since when (in *since_ms); see rpc/cn/cnconn.h. A connection
+// already ending, or given up, carries its end; one whose receiver has not
+// yet looked for its bind carries what its client may have sent. What its
+// receiver and its socket hold is looked at last (Unread), for the
+// connections idle long enough to give way.
+bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
+  constexpr unsigned32 kEnding = RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING;
+  if (assoc->conn_state != RPC_C_CN_OPEN || (assoc->conn_flags & kEnding) || Carries(assoc, since_ms)) return false;
+  if (!assoc->bind_awaited) return true;
+  *since_ms = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
+  return *since_ms != RPC_C_CN_NOT_YET;
+}
+
+// Whether bytes of the client wait on the server: read by the receiver and
+// not yet handed on (a request not yet a call), or still in the socket. A
+// connection holding them is not idle, whatever its association says.
+bool Unread(rpc_cn_assoc_p_t assoc) {
+  if (__atomic_load_n(&assoc->rcvr_in_hand, __ATOMIC_ACQUIRE)) return true;
+  int pending = 0;
+  return ioctl(assoc->socket, FIONREAD, &pending) == 0 && pending > 0;
 }
 
 // How long a connection must have been idle to give way: the minimum once
@@ -80,7 +99,7 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
       since = a->idle_since_ms = now;
       if (a->bind_awaited) __atomic_store_n(&a->bind_looked_ms, now, __ATOMIC_RELEASE);
     }
-    if (now - since < MinIdleMs(a)) continue;
+    if (now - since < MinIdleMs(a) || Unread(a)) continue;
     const long long idle = now - since;
     ranking.hold(a->peer, 1);
     ranking.add(a->peer, idle > 0xffffffffll ? 0xffffffffu : static_cast<unsigned32>(idle), a, 1, order);
@@ -90,16 +109,30 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
   return pick < 0 ? nullptr : static_cast<rpc_cn_assoc_p_t>(ranking.item(pick));
 }
 
+// Wakes the receiver's wait for bytes to look at its connection again.
+void Nudge(rpc_cn_assoc_p_t assoc) {
+  __atomic_store_n(&assoc->rcvr_nudge, 1u, __ATOMIC_RELEASE);
+  dce_pthread_wake_np(assoc->rcvr_thread);
+}
+
+// The connection leaves the counts at once; its receiver, nudged out of
+// its wait (a cancel could cut short the dispatch of a request it read
+// just now), asks the client to shut down and serves it on until it ends
+// (rpc__cn_conn_linger).
 void GiveUp(rpc_cn_assoc_p_t assoc) {
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                  ("CN: assoc->%x desc->%x the server is full: an idle connection gives way to a new one\n",
                   Low32(assoc), assoc->socket));
   assoc->conn_flags |= RPC_C_CN_ASSOC_GIVEN_UP;
+  assoc->given_up_ms = rpc__cn_now_ms();
   conns.ending++;
   rpc__peer_give(assoc->peer, rpc_e_peer_connection);
-  unsigned32 st;
-  rpc__cn_network_close_connect(assoc, &st);
+  Nudge(assoc);
 }
+
+// How often the receiver of a connection given up looks again whether it
+// still carries a call or an answer, once its client has had its time.
+constexpr long long kLingerSliceMs = 250;
 
 }  // namespace
 
@@ -133,7 +166,9 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boo
 }
 
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
-  assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) & ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED);
+  assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) &
+                      ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT);
+  __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   assoc->idle_since_ms = rpc__cn_source_ms();
   // Its receiver, not yet woken, looks for the bind first.
   assoc->bind_awaited = 1;
@@ -170,13 +205,16 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
     conns.ending--;
   else
     rpc__peer_give(assoc->peer, rpc_e_peer_connection);
-  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP);
+  assoc->conn_flags &=
+      ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_FAREWELL_SENT);
+  __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   assoc->bind_awaited = 0;
 }
 
 void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
   assoc->idle_since_ms = rpc__cn_source_ms();
+  if (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) Nudge(assoc);
 }
 
 void rpc__cn_conn_bind_look(rpc_cn_assoc_p_t assoc, boolean32 empty) {
@@ -212,13 +250,36 @@ boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc) {
 }
 
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc) {
-  if (!(assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) || assoc->conn_state != RPC_C_CN_OPEN) return;
-  // The cancel that woke the receiver to end the connection may still be
+  if (!(assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) || (assoc->conn_flags & RPC_C_CN_ASSOC_FAREWELL_SENT) ||
+      assoc->conn_state != RPC_C_CN_OPEN)
+    return;
+  // Only a bound association sends the packet; one not bound yet is asked
+  // once its bind is answered.
+  const unsigned state = assoc->state.cur_state;
+  if (state == RPC_C_SERVER_ASSOC_CLOSED || state == RPC_C_SERVER_ASSOC_REQUESTED) return;
+  assoc->conn_flags |= RPC_C_CN_ASSOC_FAREWELL_SENT;
+  // A cancel that woke the receiver to end the connection may still be
   // pending (the receiver found the connection given up before it read):
   // the send would see it first and send nothing.
   const int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
   rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_SHUTDOWN_REQ, nullptr);
   dce_pthread_setcancel(was);
+}
+
+boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long long *look_again_ms) {
+  __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
+  rpc__cn_conn_farewell(assoc);
+  const long long bound = assoc->given_up_ms + static_cast<long long>(rpc_g_cn_min_idle_ms);
+  long long since = 0;
+  if (Carries(assoc, &since)) {
+    // A call nudges the receiver as it lets the connection go; an answer
+    // taken to its end, or a client stalled in taking it, tells nobody.
+    *look_again_ms = assoc->call ? 0 : now_ms + kLingerSliceMs;
+    return FALSE;
+  }
+  if (now_ms - bound >= 0) return TRUE;
+  *look_again_ms = bound;
+  return FALSE;
 }
 
 unsigned32 rpc__cn_conn_ending(void) { return conns.ending; }

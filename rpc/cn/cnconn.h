@@ -37,11 +37,19 @@
 // minimum or one ends it is served; once it has waited the minimum with
 // none, it is refused.
 //
+// Bytes of the client that wait on the server make a connection busy too:
+// still in its socket, or read by its receiver and not yet handed on.
+//
 // The connection given up goes only once the new one has its association:
 // a new connection that gets none costs nobody a connection. It leaves its
 // host's count and the served total at once, so that the new connection
 // is served at once; its receiver, woken, asks the peer to shut down (the
-// shutdown packet, if the connection has bound) and ends it. It counts in
+// shutdown packet, once the connection has bound) and serves it on: a
+// request its client sent before it heard is read and run as any, never
+// lost. The connection ends once its client closes it, or once it has
+// carried nothing for the minimum (rpc_g_cn_min_idle_ms, of the monotonic
+// clock) since it was given up; a call on it ends as calls do, by its
+// pace, and delays that end only while it runs. It counts in
 // rpc_g_cn_server_connections until it has ended, and nothing more is
 // given up while as many connections as the total are ending: the server
 // has at most twice the total of connections (and of receivers), and
@@ -89,14 +97,21 @@ void rpc__cn_conn_bind_came(rpc_cn_assoc_p_t assoc);
 // less the time its client took to send the bind.
 void rpc__cn_conn_bound(rpc_cn_assoc_p_t assoc);
 
-// TRUE when the connection was given up: its receiver ends it.
+// TRUE when the connection was given up: its receiver asks its peer to
+// shut down and ends it in time (rpc__cn_conn_linger).
 boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc);
-// A connection given up, ending on its receiver before the association
-// hears it is lost: its peer is asked to shut down (the association
-// machine's shutdown request, which a bound association answers with the
-// shutdown packet). A cancel pending on the receiver (the one that told it
-// of the give-up) does not cut the packet short; it stays pending.
+// A connection given up, bound and not yet told: its peer is asked to shut
+// down (the association machine's shutdown request, which a bound
+// association answers with the shutdown packet), once. A cancel pending on
+// the receiver does not cut the packet short; it stays pending.
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc);
+// The receiver of a connection given up, about to wait for bytes with
+// nothing read in hand (now_ms of the monotonic clock): asks its peer to
+// shut down if it has not yet, and is TRUE when the connection ends now
+// (it carries nothing, and the minimum has passed since the give-up);
+// otherwise *look_again_ms is when to ask again, unless bytes or a nudge
+// come first (0: not before; a call on it nudges the receiver as it ends).
+boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long long *look_again_ms);
 
 // Connections given up and not yet ended (tests).
 unsigned32 rpc__cn_conn_ending(void);

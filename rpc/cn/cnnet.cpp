@@ -328,7 +328,7 @@ void ArmTimer() {
 // newcomer's, kept between choices (room for every place to wait). Never
 // destroyed: a listener may still accept while the process exits.
 rpc_peer_ranking_t &WaitingRanking() {
-  static auto *ranking = new rpc_peer_ranking_t;
+  static rpc_kept_t<rpc_peer_ranking_t> ranking;
   return *ranking;
 }
 
@@ -393,8 +393,14 @@ rpc_protocol_network_vector_t rpc_g_cn_network_epv = {
     rpc__cn_network_select_dispatch, rpc__cn_network_inq_prot_vers};
 
 int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms) {
+  return rpc__cn_socket_wait_nudged(sock, events, timeout_ms, nullptr);
+}
+
+int rpc__cn_socket_wait_nudged(rpc_socket_t sock, short events, int timeout_ms, const unsigned32 *nudge) {
   int cancel_fd = dce_pthread_cancel_wakeup_fd();
   dce_pthread_testcancel();
+  // A nudge whose wake-up another wait drained is not waited for.
+  if (nudge && __atomic_load_n(nudge, __ATOMIC_ACQUIRE)) return RPC_C_SOCKET_EINTR;
   for (;;) {
     struct pollfd p[2] = {{sock, events, 0}, {cancel_fd, POLLIN, 0}};
     int n = poll(p, cancel_fd >= 0 ? 2 : 1, timeout_ms);
@@ -406,7 +412,10 @@ int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms) {
     if (cancel_fd >= 0 && p[1].revents) {
       dce_pthread_cancel_wakeup_drain();
       dce_pthread_testcancel();
-      if (!p[0].revents) continue;
+      if (!p[0].revents) {
+        if (nudge && __atomic_load_n(nudge, __ATOMIC_ACQUIRE)) return RPC_C_SOCKET_EINTR;
+        continue;
+      }
     }
     return RPC_C_SOCKET_OK;
   }

@@ -101,6 +101,9 @@ void rpc__cn_socket_bufsize_inq(unsigned32 *txsize, unsigned32 *rxsize, unsigned
 // wake-up: a cancel raises the cancel exception at once. A Winsock code: 0
 // ready, 10060 time-out, or poll's error.
 int rpc__cn_socket_wait(rpc_socket_t sock, short events, int timeout_ms);
+// As rpc__cn_socket_wait, and ends with RPC_C_SOCKET_EINTR once the thread
+// is woken (dce_pthread_wake_np) while *nudge, read atomically, is set.
+int rpc__cn_socket_wait_nudged(rpc_socket_t sock, short events, int timeout_ms, const unsigned32 *nudge);
 
 RPC_END_DECLS
 

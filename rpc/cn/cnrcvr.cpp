@@ -549,6 +549,8 @@ bool ReadCatching(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *s
                        ("CN: assoc->%x desc->%x peer sent nothing in time\n", Low32(assoc), assoc->socket));
         break;
       }
+      // A nudge (a connection given up) is looked at with the global mutex.
+      if (*serr == RPC_C_SOCKET_EINTR && __atomic_load_n(&assoc->rcvr_nudge, __ATOMIC_ACQUIRE)) break;
       if (*serr == RPC_C_SOCKET_EINTR || *serr == RPC_C_SOCKET_ETIMEDOUT) continue;
       break;
     }
@@ -582,6 +584,13 @@ bool AwaitSendCatching(rpc_cn_assoc_p_t assoc) {
   return cancelled;
 }
 
+// A whole fragment taken, to be dispatched before the global mutex goes:
+// the receiver holds nothing read beyond it once the read-ahead is empty
+// (a request has its call, on the connection, by the time anybody looks).
+void SettleInHand(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t ahead) {
+  if (ahead->data_size == 0 && !ahead->link.next) __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
+}
+
 }  // namespace
 
 int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
@@ -610,11 +619,13 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
       long long left = assoc->read_deadline_ms - rpc__cn_now_ms();
       wait = left < 0 ? 0 : (left < wait ? left : wait);
     }
-    int serr = rpc__cn_socket_wait(assoc->socket, POLLIN, static_cast<int>(wait));
+    int serr = rpc__cn_socket_wait_nudged(assoc->socket, POLLIN, static_cast<int>(wait), &assoc->rcvr_nudge);
     if (serr != RPC_C_SOCKET_OK) return serr;
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
   if (n > 0 && bind_awaited) rpc__cn_conn_bind_came(assoc);
+  // Bytes taken from the socket are the receiver's until it hands them on.
+  if (n > 0) __atomic_store_n(&assoc->rcvr_in_hand, 1u, __ATOMIC_RELEASE);
   if (n >= 0) {
     if (static_cast<size_t>(n) < len) assoc->read_drained = 1;
     *cc = static_cast<int>(n);
@@ -635,6 +646,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
   if (rpc_cn_fragbuf_p_t cut = TakeCut(ahead)) {
     *fragbuf_p = cut;
     *st = rpc_s_ok;
+    SettleInHand(assoc, ahead);
     return;
   }
   rpc_cn_fragbuf_p_t fb = rpc__cn_fragbuf_alloc(TRUE);
@@ -675,8 +687,34 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       continue;
     }
     // The read-ahead is empty: one read refills it.
-    if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
+    if (fb->data_size == 0) {
+      frag_started = rpc__cn_now_ms();
+      // All read so far is handed on.
+      __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
+    }
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
+    // A connection given up is served on until it ends: its client is
+    // asked to shut down, and the read waits no longer than until the
+    // connection is to be looked at again (a deadline that ends nothing).
+    bool look_again = false;
+    if ((assoc->flags & RPC_C_CN_ASSOC_SERVER) && rpc__cn_conn_given_up(assoc)) {
+      rpc__cn_conn_farewell(assoc);
+      long long again = 0;
+      if (fb->data_size == 0) {
+        if (rpc__cn_conn_linger(assoc, rpc__cn_now_ms(), &again)) {
+          RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                         ("CN: assoc->%x desc->%x connection given up ends\n", Low32(assoc), assoc->socket));
+          RPC_CN_FRAGBUF_RELEASE(fb);
+          *st = rpc_s_connection_closed;
+          return;
+        }
+        if (again != kNoDeadline && (assoc->read_deadline_ms == kNoDeadline || again < assoc->read_deadline_ms)) {
+          assoc->read_deadline_ms = again;
+          look_again = true;
+        }
+      }
+      __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
+    }
     // A peer sending without pause never lets a read time out: its
     // request's limit is looked at before each read too.
     if (RequestOverdue(assoc)) {
@@ -718,6 +756,12 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       RPC_CN_FRAGBUF_RELEASE(fb);
       exc_raise(&exc_e_cancel);
     }
+    // Nudged, or at the time to look again: nothing read, nothing ends.
+    if (got <= 0 && serr == RPC_C_SOCKET_EINTR) {
+      __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
+      continue;
+    }
+    if (got <= 0 && look_again && serr == RPC_C_SOCKET_ETIMEDOUT) continue;
     if (serr != RPC_C_SOCKET_OK || got <= 0 || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok) {
       unsigned32 closed_st;
       // Every address family here reports a failed read's connection
@@ -736,6 +780,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
   }
   *fragbuf_p = fb;
   *st = rpc_s_ok;
+  SettleInHand(assoc, ahead);
 }
 
 namespace {
@@ -1035,11 +1080,6 @@ bool DispatchUntilEnd(rpc_cn_assoc_p_t assoc) {
       break;
     }
     if (st != rpc_s_ok) break;
-    // A connection given up goes, whatever it was doing when it was told.
-    if (rpc__cn_conn_given_up(assoc)) {
-      st = rpc_s_connection_closed;
-      break;
-    }
     assoc->security.recv_seq = assoc->frags_read;
     bool cancelled = ReceiveCatching(assoc, &fb, &assoc->read_ahead, &st);
     if (cancelled) {
@@ -1084,6 +1124,7 @@ bool ServeConnection(rpc_cn_assoc_p_t assoc, bool resumed) {
     assoc->reader = RPC_C_CN_READER_RCVR;
     assoc->reader_status = rpc_s_ok;
     assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_CLOSING);
+    __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELAXED);
   }
   // A cancel raised while a fragment is dispatched or the connection's end
   // is handled ends this routine too; the bytes read beyond the last
@@ -1313,7 +1354,7 @@ void ResumeReceiving(pointer_t arg) {
     volatile bool cancelled = false;
     volatile int serr = RPC_C_SOCKET_OK;
     TRY
-      serr = rpc__cn_socket_wait(assoc->socket, POLLIN, kReadTimeoutMs);
+      serr = rpc__cn_socket_wait_nudged(assoc->socket, POLLIN, kReadTimeoutMs, &assoc->rcvr_nudge);
     CATCH(exc_e_cancel)
       cancelled = true;
     ENDTRY

@@ -102,7 +102,7 @@ void rpc__cn_give_up_install(void) {
 }
 
 boolean32 rpc__cn_peer_wait_begin(rpc_cn_assoc_p_t assoc, unsigned32 wait) {
-  if (!rpc__cthread_started() || (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP)) return FALSE;
+  if (!rpc__cthread_started()) return FALSE;
   assoc->conn_flags |= wait;
   return TRUE;
 }

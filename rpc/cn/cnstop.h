@@ -45,9 +45,9 @@ void rpc__cn_end_peer_waits(void);
 // (global mutex held): TRUE when it may, the server listening; the
 // association then carries `wait` (RPC_C_CN_ASSOC_SEND_WAIT or
 // RPC_C_CN_ASSOC_ADMIT_WAIT) until rpc__cn_peer_wait_end (global mutex
-// held). FALSE, marking nothing, when the server does not listen, or the
-// connection was given up (rpc/cn/cnconn.h): the thread gives up instead,
-// ending the connection.
+// held). FALSE, marking nothing, when the server does not listen: the
+// thread gives up instead, ending the connection. (A connection given up
+// serves its calls on as any: rpc/cn/cnconn.h.)
 boolean32 rpc__cn_peer_wait_begin(rpc_cn_assoc_p_t assoc, unsigned32 wait);
 void rpc__cn_peer_wait_end(rpc_cn_assoc_p_t assoc, unsigned32 wait);
 

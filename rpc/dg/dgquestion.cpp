@@ -22,6 +22,7 @@
 #include "rpc/dglimits.h"
 #include "rpc/ndr/convstub.h"
 #include "rpc/rpcdbg.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
 #include "rpc/rpcsts.h"
 
@@ -61,9 +62,11 @@ struct QuestionTable {
   rpc_peer_ranking_t ranking;
 };
 
+/* Never destroyed: the listener and the call threads still ask and hear
+ * answers while the process exits. */
 QuestionTable &table() {
-  static QuestionTable t;
-  return t;
+  static rpc_kept_t<QuestionTable> t;
+  return *t;
 }
 
 /* The failure of a question out that its call can say nothing of. */

@@ -106,9 +106,11 @@ struct Sct {
   rpc_peer_ranking_t ranking;
 };
 
+/* Never destroyed: the listener and the call threads still take requests
+ * while the process exits. */
 Sct &sct() {
-  static Sct table;
-  return table;
+  static rpc_kept_t<Sct> table;
+  return *table;
 }
 
 /* Interfaces whose operations outside a short list never make an entry:

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -2022,8 +2023,8 @@ TEST_F(CnHostileConnections, ANewcomerTheServerCannotServeTakesNobodysPlace) {
 
 // The receiver of a connection given up may be told while it works (here:
 // dispatching a packet, the global mutex let go) rather than while it
-// reads: the cancel that tells it is still pending when it finds the
-// connection given up, and must not cut its shutdown packet short.
+// reads: it finds the connection given up as it comes to read again, and
+// asks its peer to shut down then.
 TEST_F(CnHostileConnections, AConnectionGivenUpWhileItsReceiverWorksStillAsksItsPeerToShutDown) {
   SetLimits(128, 1);
   const int idle = ConnectFrom(0);
@@ -2066,6 +2067,188 @@ TEST_F(CnHostileConnections, AConnectionGivenUpWhileItsReceiverWorksStillAsksIts
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   rpc_g_cn_call_dispatch = nullptr;
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ExpectEverythingGivenBack(1);
+}
+
+// A client calling again on its idle connection just as the full server
+// gives that connection up for a newcomer: its request crosses the
+// shutdown packet and is served all the same, on that connection, which
+// ends once its client, its call done, closes it. The minimum is long here
+// (the clock moves past it at once), so that the connection given up
+// waits for its client however slow the machine.
+TEST_F(CnHostileConnections, ARequestCrossingTheGiveUpOfItsConnectionIsServedOnIt) {
+  SetLimits(128, 1);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_min_idle_ms = 60000;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  MoveClock(60000 + 100);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  // The client has not read the shutdown packet: it calls.
+  ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
+  Bytes pdu, answer;
+  EXPECT_TRUE(ReadPdu(idle, &pdu) && pdu == kShutdownPdu);
+  EXPECT_TRUE(ReadAnswer(idle, &answer));
+  EXPECT_EQ(answer, Bytes(8, 7));
+  shutdown(idle, SHUT_WR);
+  EXPECT_TRUE(ClosedWithin(idle, 5000));
+  ExpectEverythingGivenBack(1);
+}
+
+// A gate on the reads of one connection, for the rows that hold its reader
+// back: before it reads (bytes then wait in the socket), or once it has
+// read (bytes then wait in its hands), for ten seconds at most (a row that
+// waits on the reader itself then fails rather than hangs). Every read of
+// the test goes through it; the reader of the gated connection, nudged,
+// comes to it at once.
+namespace reader_gate {
+std::mutex lock;
+std::condition_variable changed;
+std::atomic<rpc_cn_assoc_p_t> gated{nullptr};
+bool hold_before = false, hold_after = false, at_gate = false, read_done = false;
+
+int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  if (assoc == gated) {
+    std::unique_lock<std::mutex> hold(lock);
+    at_gate = true;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(10), [] { return !hold_before; });
+  }
+  const int serr = rpc__cn_socket_read(assoc, buf, len, cc);
+  if (assoc == gated && *cc > 0) {
+    std::unique_lock<std::mutex> hold(lock);
+    read_done = true;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(10), [] { return !hold_after; });
+  }
+  return serr;
+}
+
+// Installed while no connection of the test is open (global mutex held).
+void Install() { rpc_g_cn_socket_read = Read; }
+
+// Gates the connection and waits until its reader is at the gate (global
+// mutex not held).
+bool Close(rpc_cn_assoc_p_t assoc, bool before, bool after) {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    hold_before = before;
+    hold_after = after;
+    at_gate = read_done = false;
+  }
+  gated = assoc;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  __atomic_store_n(&assoc->rcvr_nudge, 1u, __ATOMIC_RELEASE);
+  dce_pthread_wake_np(assoc->rcvr_thread);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  std::unique_lock<std::mutex> hold(lock);
+  return changed.wait_for(hold, std::chrono::seconds(30), [] { return at_gate; });
+}
+
+// Lets the reader read; true once it has read (it stays held after the
+// read if the gate says so).
+bool LetRead() {
+  std::unique_lock<std::mutex> hold(lock);
+  hold_before = false;
+  changed.notify_all();
+  return changed.wait_for(hold, std::chrono::seconds(30), [] { return read_done; });
+}
+
+void Open() {
+  gated = nullptr;
+  std::lock_guard<std::mutex> hold(lock);
+  hold_before = hold_after = false;
+  changed.notify_all();
+}
+
+bool SocketHolds(rpc_socket_t s) {
+  int pending = 0;
+  return ioctl(s, FIONREAD, &pending) == 0 && pending > 0;
+}
+}  // namespace reader_gate
+
+// Bytes of its client that the server has not handed on keep an idle
+// connection from giving way: still in its socket (its reader held back),
+// or read by its reader and not yet dispatched; once dispatched they are
+// the call they carry, answered on that connection.
+TEST_F(CnHostileConnections, AConnectionWhoseClientsBytesAreNotYetHandedOnIsNotIdle) {
+  namespace gate = reader_gate;
+  SetLimits(128, 1);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  gate::Install();
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  rpc_cn_assoc_p_t server_side = nullptr;
+  EachConnection([&](rpc_cn_assoc_p_t a) { server_side = a; });
+  ASSERT_NE(server_side, nullptr);
+  MoveClock(kPastMinimum);
+  const rpc_addr_t newcomer_addr = HostAddress(AttackerHost(kNewcomer));
+  rpc_peer_p_t newcomer = rpc__peer_find(&newcomer_addr);
+  // The connection a newcomer at the total would take the place of, or
+  // none (its counts go back at once).
+  auto displaces = [&] {
+    rpc_cn_assoc_p_t displaced = nullptr;
+    boolean32 full = FALSE;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    if (rpc__cn_conn_admit(newcomer, &displaced, &full)) rpc__cn_conn_unused(newcomer);
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return displaced;
+  };
+  EXPECT_EQ(displaces(), server_side) << "idle with nothing unread, it gives way";
+  ASSERT_TRUE(gate::Close(server_side, true, true));
+  ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
+  ASSERT_TRUE(eventually([&] { return gate::SocketHolds(server_side->socket); }));
+  EXPECT_EQ(displaces(), nullptr) << "with a request in its socket";
+  ASSERT_TRUE(gate::LetRead());
+  EXPECT_EQ(displaces(), nullptr) << "with a request read and not yet dispatched";
+  gate::Open();
+  rpc__peer_release(&newcomer);
+  Bytes answer;
+  EXPECT_TRUE(ReadAnswer(idle, &answer));
+  EXPECT_EQ(answer, Bytes(8, 7));
+  ExpectEverythingGivenBack(1);
+}
+
+// The runtime's client gives no new call to an idle association that its
+// server has asked to shut down, as far as it can tell without waiting:
+// here the association's reader is held back, and the shutdown packet
+// waits in its socket as the client calls again. The call goes on a new
+// connection (which takes the place of the other host's idle one) and is
+// answered.
+TEST_F(CnHostileConnections, TheClientCallsOnANewConnectionWhenItsIdleOneWasAskedToShutDown) {
+  namespace gate = reader_gate;
+  SetLimits(128, 2);
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  gate::Install();
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  Bytes reply;
+  ASSERT_EQ(Call(0, {}, Bytes(8, 1), &reply), rpc_s_ok);
+  auto group = [this] {
+    return rpc__cn_assoc_grp_from_id(reinterpret_cast<rpc_cn_binding_rep_p_t>(binding)->grp_id);
+  };
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  ASSERT_NE(group(), nullptr);
+  ASSERT_EQ(group()->assoc_count, 1u);
+  auto *client_side = static_cast<rpc_cn_assoc_p_t>(group()->assocs.first);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(gate::Close(client_side, true, false));
+  // Accepted after the client's connection went idle: the client's is the
+  // older, and gives way to the newcomer.
+  const int other = ConnectFrom(0);
+  ASSERT_TRUE(Bound(other));
+  MoveClock(kPastMinimum);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  ASSERT_TRUE(eventually([&] { return gate::SocketHolds(client_side->socket); }))
+      << "the client's connection was not asked to shut down";
+  Bytes again;
+  ASSERT_EQ(Call(0, {}, Bytes(8, 2), &again), rpc_s_ok);
+  EXPECT_EQ(again, Bytes(8, 2));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  EXPECT_EQ(group()->assoc_count, 2u) << "the call went on the association asked to shut down";
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  gate::Open();
   ExpectEverythingGivenBack(1);
 }
 

@@ -5,6 +5,7 @@
 #include "rpc/ndr/ndrmarsh.h"
 #include "rpc/ndr/stubexc.h"
 #include "rpc/ndr/stubflow.h"
+#include "rpc/rpcmem.h"
 #include "rpc/rpcsts.h"
 #include "tests/rpc/ndr/ndr_build.h"
 
@@ -100,9 +101,11 @@ struct Vector {
   }
 };
 
+// Never destroyed: call threads and callers on other threads may still run
+// the stubs while the process exits.
 const Vector &vec() {
-  static const Vector v;
-  return v;
+  static rpc_kept_t<Vector> v;
+  return *v;
 }
 
 const rpc_ss_routine_t no_routines[1] = {nullptr};
