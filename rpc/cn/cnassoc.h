@@ -231,8 +231,9 @@ typedef struct rpc_cn_assoc_t {
   long long given_up_ms;
   unsigned32 rcvr_nudge;
   // Set by the receiver once a read brought bytes, cleared by it (under
-  // the global mutex) once all it read is handed on and it waits for more:
-  // a connection holding bytes read and not yet dispatched is not idle.
+  // the global mutex) once all it read is handed on, but for part of a
+  // fragment, and it waits for more: a connection holding bytes read and
+  // not yet dispatched is not idle.
   // Read atomically.
   unsigned32 rcvr_in_hand;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;

@@ -38,7 +38,8 @@
 // none, it is refused.
 //
 // Bytes of the client that wait on the server make a connection busy too:
-// still in its socket, or read by its receiver and not yet handed on.
+// still in its socket, or read by its receiver and not yet handed on. Part
+// of a fragment does not: its receiver waits on the client for the rest.
 //
 // The connection given up goes only once the new one has its association:
 // a new connection that gets none costs nobody a connection. It leaves its

@@ -686,12 +686,13 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       if (known && fb->data_size == frag_len) break;
       continue;
     }
-    // The read-ahead is empty: one read refills it.
-    if (fb->data_size == 0) {
-      frag_started = rpc__cn_now_ms();
-      // All read so far is handed on.
-      __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
-    }
+    // The read-ahead is empty: one read refills it. All read so far is
+    // handed on but for part of a fragment, whose rest is its client's to
+    // send: the connection waits on its client then, as an idle one does,
+    // and a client sending a little at a time keeps it no longer than one
+    // sending nothing.
+    if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
+    __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
     // A connection given up is served on until it ends: its client is
     // asked to shut down, and the read waits no longer than until the

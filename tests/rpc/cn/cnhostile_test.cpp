@@ -2348,21 +2348,45 @@ TEST_F(CnHostileConnections, ANewConnectionsTimeCountsOnlyOnceItsServerCouldRead
   ExpectEverythingGivenBack(1, 2);
 }
 
-// What the client takes to send its bind counts as the connection's time:
-// a client that binds late and then calls on nothing holds its connection
-// no longer than the quarter of the minimum from the server's first look,
-// as one that sends nothing.
-TEST_F(CnHostileConnections, AClientSlowToBindIsCountedTheTimeItTook) {
-  SetLimits(128, 1);
+// What a client takes to send its bind counts as its connection's time: a
+// client that binds late and then calls on nothing, or that sends its bind
+// a little at a time, holds its connection no longer than the quarter of
+// the minimum from the server's first look, as one that sends nothing.
+TEST_F(CnHostileConnections, AClientSlowWithItsBindHoldsItsConnectionNoLongerThanOneSendingNothing) {
   const unsigned32 quarter = kMinIdleMs / 4;
-  const int late = ConnectFrom(0);
-  ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before + 1 && Unlooked() == 0; }));
-  MoveClock(quarter - 10);
-  ASSERT_TRUE(Bound(late));
-  MoveClock(10);
-  EXPECT_TRUE(Bound(ConnectFrom(kNewcomer))) << "the newcomer found no place";
-  EXPECT_TRUE(ShutDownThenClosed(late));
-  ExpectEverythingGivenBack(1);
+  const Bytes bind = BindPdu();
+  struct Row {
+    const char *name;
+    size_t first, then;  // the bytes of the bind sent at once, and once the clock moved
+  };
+  const Row rows[] = {
+      {"its bind sent late, whole, and answered", 0, bind.size()},
+      {"its bind sent a little at a time", 10, 20},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLimits(128, 1);
+    const int slow = ConnectFrom(0);
+    ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before + 1 && Unlooked() == 0; }));
+    ASSERT_TRUE(Send(slow, Bytes(bind.begin(), bind.begin() + static_cast<long>(row.first))));
+    MoveClock(quarter - 10);
+    ASSERT_TRUE(Send(slow, Bytes(bind.begin() + static_cast<long>(row.first),
+                                 bind.begin() + static_cast<long>(row.first + row.then))));
+    const bool whole = row.first + row.then == bind.size();
+    Bytes ack;
+    if (whole) {
+      ASSERT_TRUE(ReadPdu(slow, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+    }
+    MoveClock(10);
+    EXPECT_TRUE(Bound(ConnectFrom(kNewcomer))) << "the newcomer found no place";
+    // The connection given up ends once its client has heard (a bound one
+    // is asked to shut down) and closes it.
+    if (whole) {
+      Bytes pdu;
+      EXPECT_TRUE(ReadPdu(slow, &pdu) && pdu == kShutdownPdu);
+    }
+    ExpectEverythingGivenBack(1);
+  }
 }
 
 // ---- Presentation contexts ----
