@@ -228,13 +228,17 @@ bool quiet() {
 }
 
 /* Lets simulated seconds pass, the timer thread running what falls due
- * at each step and every thread woken by it getting to its next wait. */
+ * at each step and every thread woken by it getting to its next wait. The
+ * runtime clock reads each second of a step: a step taken in one go would
+ * be the server's own absence (rpc/rpcclock.h), no time of its peers'. */
 void pass(unsigned seconds, unsigned step) {
   while (seconds > 0) {
     unsigned n = seconds < step ? seconds : step;
     seconds -= n;
-    dce_time_fake_advance(1000 * n);
-    rpc__clock_update();
+    for (unsigned s = 0; s < n; s++) {
+      dce_time_fake_advance(1000);
+      rpc__clock_update();
+    }
     rpc_clock_t now = rpc__clock_stamp();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(rpc__timer_wakeup() > now)) {

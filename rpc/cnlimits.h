@@ -4,7 +4,9 @@
  * threads without a lock, so they are not changed while it listens. Times
  * are milliseconds, not scaled by TIMEOUT_FACTOR: of the monotonic clock
  * but the two limits of a transfer's pace and rpc_g_cn_min_idle_ms, which
- * are of the runtime's time source (rpc/dce_time.h), as a peer's pace is.
+ * are of the time the runtime ran, as a peer's pace is (rpc/rpcclock.h:
+ * the runtime's time source, less the stretches in which the server itself
+ * did not run).
  *
  * - rpc_g_cn_idle_timeout_ms: how long a connection may keep the other
  *   side waiting: on a server, a call waiting for request data that does
@@ -68,8 +70,9 @@
  *   quarter of it: a client that opens a connection calls on it at once,
  *   and a crowd of connections made at once and left idle gives way to
  *   newcomers half a second later. Unlike the times above, it is measured
- *   on the runtime's time source (rpc/dce_time.h), the system's clock; a
- *   clock set back makes every connection idle from then.
+ *   on the time the runtime ran: the system's clock, less the stretches in
+ *   which the server itself did not run (rpc/rpcclock.h); a clock set back
+ *   makes every connection idle from then.
  * - rpc_g_cn_max_queued_bytes: received fragments waiting for a call to
  *   take them, counted by the room of the buffers they fill (default
  *   256 KiB); beyond, the connection is not read until the call has taken

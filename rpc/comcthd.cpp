@@ -286,7 +286,7 @@ class Pass {
 
  private:
   void count(cthread_pool_elt_p_t pool, rpc_cthread_tally_t *t) {
-    if (!timed_) now_ = rpc__clock_stamp();
+    if (!timed_) now_ = rpc__clock_ran();
     timed_ = true;
     t->pass = id_;
     t->ranked = false;
@@ -336,8 +336,8 @@ class Pass {
     }
     t->ranking.rank();
   }
-  /* The clock at the pass's first count: a pass lasts while the mutex is
-   * held, and the clock stands still for it. */
+  /* The time ran (rpc__clock_ran) at the pass's first count: a pass lasts
+   * while the mutex is held, and the clock stands still for it. */
   rpc_clock_t now_ = 0;
   bool timed_ = false;
   unsigned32 id_ = 0;
@@ -416,7 +416,7 @@ void count_unready(cthread_elt_p_t thread, rpc_call_rep_p_t call, bool answer = 
   thread->unready_call = call;
   thread->unready_answer = answer ? 1 : 0;
   thread->unready_peer = rpc__peer_reference(call->peer);
-  thread->counted_at = rpc__clock_stamp();
+  thread->counted_at = rpc__clock_ran();
   thread->pool->n_unready++;
 }
 
@@ -1116,7 +1116,7 @@ rpc_call_rep_p_t take_first_call(cthread_pool_elt_p_t pool, cthread_pool_elt_p_t
 
 /* Does any started pool's thread run a stalled call? */
 bool any_stalled() {
-  const rpc_clock_t now = rpc__clock_stamp();
+  const rpc_clock_t now = rpc__clock_ran();
   auto in = [now](const cthread_pool_elt_t *pool) {
     if (!pool || !pool->ctbl || pool->n_unready == 0) return false;
     for (unsigned32 i = 0; i < pool->n_cthreads; i++)
@@ -1808,7 +1808,7 @@ boolean32 rpc__cthread_call_progress(rpc_call_rep_p_t call) {
    * its host's place: calls its host was held back by may run. */
   cthread_elt_p_t entry = own ? self : entry_counting(call);
   if (entry && entry->unready_call == call && entry->pool->n_queued_held > 0 &&
-      !stalled(*entry, rpc__clock_stamp()))
+      !stalled(*entry, rpc__clock_ran()))
     wake_fed(entry->pool);
   RPC_MUTEX_UNLOCK(cts().mutex);
   return given_up ? FALSE : TRUE;

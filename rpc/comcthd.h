@@ -100,11 +100,11 @@ typedef struct cthread_elt_t {
   /* The call it counts waits for its client to take its answer (not for
    * the rest of its request). */
   unsigned8 unready_answer;
-  /* When the entry began to count that call: its peer's pace (the call's
-   * own, rpc_call_rep_t.pace) counts from then at the earliest, as the
-   * peer could not move while the call waited in a queue. The call holds
-   * a place of the shares, and may be given up, only while it has stalled
-   * (rpc/compeer.h). */
+  /* When the entry began to count that call (rpc__clock_ran): its peer's
+   * pace (the call's own, rpc_call_rep_t.pace) counts from then at the
+   * earliest, as the peer could not move while the call waited in a
+   * queue. The call holds a place of the shares, and may be given up, only
+   * while it has stalled (rpc/compeer.h). */
   unsigned32 counted_at;
   /* The call it runs, given up for another call (rpc_g_cthread_give_up_wait);
    * null when none. given_up_ending: its protocol has begun to end it (it

@@ -99,8 +99,11 @@ unsigned32 rpc__peer_host_bytes(const rpc_addr_t *addr, unsigned8 out[RPC_C_PEER
  * bytes the client acknowledged. Everything that judges the wait reads
  * that one record: the call-thread pools, the datagram budgets and
  * activity table, a connection's idleness, and the deadlines that end a
- * transfer for slowness. Times are of the runtime clock (rpc_clock_t,
- * rpc__clock_stamp).
+ * transfer for slowness. Times are of the time the runtime ran
+ * (rpc_clock_t, rpc__clock_ran: rpc/rpcclock.h), as is every stamp a judge
+ * compares with a pace: a stretch in which the server itself did not run
+ * moves every window on by its length, and counts neither for a peer nor
+ * against it.
  *
  * One writer at a time, under its protocol's lock, starts and moves a
  * pace; the readers below may read it under other locks (the fields they

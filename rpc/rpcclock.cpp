@@ -1,10 +1,12 @@
-/* The runtime clock. Its variables are written without a lock by whichever
- * thread updates the clock (the timer thread, and callers of
- * rpc__clock_stamp while the timer thread sleeps long), each as one relaxed
- * 32-bit store, and read without a lock. Updates themselves take turns: two
- * at once could store an older reading over a newer one (the clock would run
- * back), or take the gap between their readings for a change of the system
- * clock and move the offset. */
+/* The runtime clock and the time the runtime ran. Their variables are
+ * written without a lock by whichever thread updates the clock (the timer
+ * thread, and callers of rpc__clock_stamp while the timer thread sleeps
+ * long), each as one relaxed 32-bit store, and read without a lock: the
+ * time ran is stored as a reading of its own, so that a reader never pairs
+ * a new clock with an old sum of absences. Updates themselves take turns:
+ * two at once could store an older reading over a newer one (the clock
+ * would run back), take the gap between their readings for a change of
+ * the system clock and move the offset, or count one absence twice. */
 #include "rpc/rpcclock.h"
 
 #include <atomic>
@@ -20,6 +22,12 @@ std::atomic<unsigned32> base_usec{0};
 std::atomic<unsigned32> offset{0};
 std::atomic<unsigned32> last_sec_seen{0};
 std::atomic<unsigned32> callers_update{0};
+/* The time ran (clock_now less absent), the absences' ticks, and the
+ * timer thread's next pass (pass_at, when pass_due). */
+std::atomic<rpc_clock_t> ran_now{0};
+std::atomic<rpc_clock_t> absent{0};
+std::atomic<rpc_clock_t> pass_at{0};
+std::atomic<unsigned32> pass_due{0};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
@@ -33,29 +41,31 @@ unsigned32 factor() {
   return f == 0xFFFFFFFFu ? RPC_C_TIMEOUT_FACTOR_DEFAULT : f;
 }
 
-}  // namespace
+unsigned32 step() { return factor() >= 100 ? factor() / 100 : 1; }
 
-unsigned32 rpc__clock_step(void) { return factor() >= 100 ? factor() / 100 : 1; }
-unsigned32 rpc__clock_longest_sleep(void) { return rpc__clock_step() * 50; }
-unsigned32 rpc__clock_jump_limit(void) { return rpc__clock_step() * 60; }
-
-void rpc__clock_set_callers_update(boolean32 on) { callers_update.store(on ? 1 : 0, kRelaxed); }
-
-void rpc__clock_reset(void) {
-  clock_now.store(0, kRelaxed);
-  base_sec.store(0, kRelaxed);
-  base_usec.store(0, kRelaxed);
-  offset.store(0, kRelaxed);
-  last_sec_seen.store(0, kRelaxed);
-  callers_update.store(0, kRelaxed);
+/* An update finds the clock at ticks, last read at current (update_lock
+ * held): past the later of current and the timer thread's pass due by
+ * more than the step, the stretch since that later one is the runtime's
+ * absence (up to it the runtime may have run, and it runs again now), and
+ * its next pass is due from the end of it. A timer thread kept late by a
+ * loaded machine, over and over, still finds the time ran moved on to
+ * each pass it was due to make. */
+void notice_absence(rpc_clock_t current, rpc_clock_t ticks) {
+  if (!pass_due.load(kRelaxed)) return;
+  const rpc_clock_t due = pass_at.load(kRelaxed);
+  const rpc_clock_t from = static_cast<signed32>(due - current) > 0 ? due : current;
+  const signed32 gone = static_cast<signed32>(ticks - from);
+  if (gone <= static_cast<signed32>(step())) return;
+  absent.store(absent.load(kRelaxed) + static_cast<rpc_clock_t>(gone), kRelaxed);
+  pass_at.store(ticks, kRelaxed);
 }
 
-void rpc__clock_update(void) {
-  std::lock_guard<std::mutex> turn(update_lock);
-  dce_timeb_t now;
-  dce_ftime(&now);
-  unsigned32 now_sec = now.time;
-  unsigned32 now_usec = static_cast<unsigned32>(now.millitm) * 1000;
+/* Reads the time source into the clock (update_lock held); *now is the
+ * reading. */
+void update_locked(dce_timeb_t *now) {
+  dce_ftime(now);
+  unsigned32 now_sec = now->time;
+  unsigned32 now_usec = static_cast<unsigned32>(now->millitm) * 1000;
   if (base_sec.load(kRelaxed) == 0) {
     /* The base is 0.1 second before the first reading, so the clock starts
      * at 1. */
@@ -69,6 +79,7 @@ void rpc__clock_update(void) {
     base_sec.store(sec, kRelaxed);
     last_sec_seen.store(now_sec, kRelaxed);
     clock_now.store(1, kRelaxed);
+    ran_now.store(1 - absent.load(kRelaxed), kRelaxed);
     return;
   }
   last_sec_seen.store(now_sec, kRelaxed);
@@ -82,6 +93,7 @@ void rpc__clock_update(void) {
   ticks += (now_usec - busec) / 100000;
   rpc_clock_t current = clock_now.load(kRelaxed);
   if (current <= ticks && ticks <= current + rpc__clock_jump_limit()) {
+    notice_absence(current, ticks);
     clock_now.store(ticks, kRelaxed);
   } else {
     /* The system clock went back, or jumped further forward than the limit:
@@ -89,12 +101,62 @@ void rpc__clock_update(void) {
     offset.store(offset.load(kRelaxed) + (current - ticks + 10), kRelaxed);
     clock_now.store(current + 10, kRelaxed);
   }
+  ran_now.store(clock_now.load(kRelaxed) - absent.load(kRelaxed), kRelaxed);
+}
+
+}  // namespace
+
+unsigned32 rpc__clock_step(void) { return step(); }
+unsigned32 rpc__clock_longest_sleep(void) { return rpc__clock_step() * 50; }
+unsigned32 rpc__clock_jump_limit(void) { return rpc__clock_step() * 60; }
+
+void rpc__clock_set_callers_update(boolean32 on) { callers_update.store(on ? 1 : 0, kRelaxed); }
+
+void rpc__clock_pass_due(boolean32 due, rpc_clock_t at) {
+  std::lock_guard<std::mutex> turn(update_lock);
+  pass_at.store(at, kRelaxed);
+  pass_due.store(due ? 1 : 0, kRelaxed);
+}
+
+void rpc__clock_reset(void) {
+  std::lock_guard<std::mutex> turn(update_lock);
+  clock_now.store(0, kRelaxed);
+  base_sec.store(0, kRelaxed);
+  base_usec.store(0, kRelaxed);
+  offset.store(0, kRelaxed);
+  last_sec_seen.store(0, kRelaxed);
+  callers_update.store(0, kRelaxed);
+  ran_now.store(0, kRelaxed);
+  absent.store(0, kRelaxed);
+  pass_at.store(0, kRelaxed);
+  pass_due.store(0, kRelaxed);
+}
+
+void rpc__clock_update(void) {
+  std::lock_guard<std::mutex> turn(update_lock);
+  dce_timeb_t now;
+  update_locked(&now);
 }
 
 rpc_clock_t rpc__clock_stamp(void) {
   if (callers_update.load(kRelaxed)) rpc__clock_update();
   return clock_now.load(kRelaxed);
 }
+
+rpc_clock_t rpc__clock_ran(void) {
+  if (callers_update.load(kRelaxed)) rpc__clock_update();
+  return ran_now.load(kRelaxed);
+}
+
+long long rpc__clock_ran_ms(void) {
+  std::lock_guard<std::mutex> turn(update_lock);
+  dce_timeb_t now;
+  update_locked(&now);
+  return static_cast<long long>(now.time) * 1000 + now.millitm -
+         static_cast<long long>(absent.load(kRelaxed)) * (1000 / RPC_CLOCK_SEC(1));
+}
+
+rpc_clock_t rpc__clock_absent(void) { return absent.load(kRelaxed); }
 
 boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval) {
   return clock_now.load(kRelaxed) >= time + interval;

@@ -4,7 +4,27 @@
  * seconds with the default timeout factor), moves it one second on.
  * Updates take turns under the clock's own lock, the last of the runtime's
  * (rpc/cominit.h): the clock is read, and so may be updated, under any
- * other, and an update takes only the time source's. */
+ * other, and an update takes only the time source's.
+ *
+ * Beside it, the time the runtime ran: the clock less the stretches in
+ * which the runtime itself did not run (its process stopped, its machine
+ * suspended, migrated or swapping). An update notices such an absence when
+ * it finds the clock more than a step (a second at the default timeout
+ * factor) past both its last reading and the pass the timer thread was
+ * due to make (rpc__clock_pass_due): the runtime's own threads would have
+ * read it long before, had they run. The stretch since the later of the
+ * two is the absence; a loaded machine, whose timer thread is late while
+ * other threads go on reading the clock, shows none, and one kept late
+ * over and over still moves the time ran on to each pass it was due to
+ * make. While the timer thread has nothing due, no pass is due and no
+ * stretch is an absence: nothing then times a wait on a peer (a server's
+ * pools pass five times a second while it listens). Every wait of a server
+ * on a peer is timed on the time the runtime ran (a peer's pace and its
+ * judges, rpc/compeer.h, and what times them beside it), so that an
+ * absence moves each of their windows on by its length: the server's own
+ * absence is never taken for its peer's stall, while a peer that really
+ * stalls is judged as before. Everything else (timers, retransmissions, a
+ * client's time-outs) keeps the runtime clock. */
 #ifndef RPC_RPCCLOCK_H
 #define RPC_RPCCLOCK_H
 
@@ -21,6 +41,20 @@ typedef unsigned32 rpc_clock_t;
 void rpc__clock_update(void);
 /* The runtime clock, updated first when the timer thread sleeps long. */
 rpc_clock_t rpc__clock_stamp(void);
+/* The time the runtime ran, in ticks: the runtime clock less every absence
+ * noticed so far, read as rpc__clock_stamp reads the clock (a reading
+ * taken in one piece: an update stores it with the absence accounted).
+ * The stamps of a server's waits on its peers, and the judges of those
+ * waits, read it and nothing else. */
+rpc_clock_t rpc__clock_ran(void);
+/* The same in milliseconds of the time source: the clock updated (so that
+ * an absence just ended is accounted) and the time source's reading of
+ * that update, less every absence so far. For a wait timed in
+ * milliseconds (a connection's idleness). */
+long long rpc__clock_ran_ms(void);
+/* Ticks of all the absences noticed since the clock started (tests, and
+ * the trace). */
+rpc_clock_t rpc__clock_absent(void);
 /* True when the clock has reached time + interval (unsigned 32-bit). */
 boolean32 rpc__clock_aged(rpc_clock_t time, rpc_clock_t interval);
 /* Ticks from the time stamp `then` to `now` (a reading of the clock): 0
@@ -44,6 +78,10 @@ unsigned32 rpc__clock_jump_limit(void);
 /* Set by the timer thread when it will sleep longer than the step: callers
  * of rpc__clock_stamp then update the clock themselves. */
 void rpc__clock_set_callers_update(boolean32 on);
+/* Set by the timer thread as it goes to sleep: the tick of its next pass
+ * (due TRUE), or none while no timer is armed (due FALSE, and when the
+ * thread stops). An update past it by more than the step is an absence. */
+void rpc__clock_pass_due(boolean32 due, rpc_clock_t at);
 
 RPC_END_DECLS
 

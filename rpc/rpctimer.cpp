@@ -140,6 +140,9 @@ dce_pthread_addr_t timer_loop(dce_pthread_addr_t) {
      * much past the trigger. */
     rpc_clock_t wakeup = state.pass_clock + next;
     state.wakeup.store(wakeup, std::memory_order_relaxed);
+    /* The clock takes an update far past this pass for the runtime's own
+     * absence; with no timer armed nothing is due, and nothing is. */
+    rpc__clock_pass_due(state.head != nullptr, wakeup);
     dce_timespec_t deadline;
     rpc__clock_timespec(wakeup, &deadline);
     RPC_COND_TIMED_WAIT(state.cond, state.mutex, &deadline);
@@ -235,6 +238,7 @@ void cancel_timer_thread(void) {
     dce_pthread_join(state.thread, nullptr);
     dce_pthread_detach(&state.thread);
     state.thread_running = false;
+    rpc__clock_pass_due(FALSE, 0);
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("(cancel_timer_thread) exiting\n"));
 }

@@ -7,7 +7,10 @@
  * their own included; a routine that blocks delays every other timer. Every
  * timer is periodic: a module that wants one run clears the timer from its
  * routine. The timer mutex comes after every other mutex of the runtime
- * but the clock's, which it takes (rpc/cominit.h). */
+ * but the clock's, which it takes (rpc/cominit.h). Going to sleep, the
+ * thread tells the clock when its next pass is due (rpc__clock_pass_due):
+ * an update that finds the clock far past it is the runtime's own
+ * absence (rpc/rpcclock.h). */
 #ifndef RPC_RPCTIMER_H
 #define RPC_RPCTIMER_H
 

@@ -111,8 +111,13 @@ void BM_RefusedByAFullPool(benchmark::State &state) {
     rpc_peer_p_t peer = i < quarter ? a : i < 2 * quarter ? b : c;
     set_up = set_up && invoke(next(), peer, i < 2 * quarter) == rpc_s_ok;
   }
-  dce_time_fake_advance((rpc_g_peer_stall_seconds + 1) * 1000);
-  rpc__clock_update();
+  // A window passes as a running server sees time pass, the runtime clock
+  // reading each second (in one go it would be the server's own absence,
+  // no time of its peers'): the calls waiting on their peers have stalled.
+  for (unsigned32 s = 0; s <= rpc_g_peer_stall_seconds; s++) {
+    dce_time_fake_advance(1000);
+    rpc__clock_update();
+  }
   for (unsigned32 i = 0; i < queued; i++) set_up = set_up && invoke(next(), i % 2 ? a : b, false) == rpc_s_call_queued;
   if (!set_up || given_up != 0) state.SkipWithError("the pool was not full of calls that may not give way");
   BenchCall refused;

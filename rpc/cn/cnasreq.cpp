@@ -9,8 +9,8 @@
 // made and verified by its authentication module; with no module for its
 // protocol the context cannot be made and the search fails with the
 // module look-up's status before anything is sent.
-#include <poll.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include "rpc/cn/cnassoc.h"
 #include "rpc/cn/cnctx.h"
@@ -224,14 +224,17 @@ bool DelayCatching(rpc_cn_call_rep_p_t call_r, unsigned32 seconds, unsigned32 *s
 }
 
 // Whether the server has asked an idle association to shut down, as far
-// as can be told without waiting: its request was heard, or the server sent
-// something the receiver has not yet taken (an idle association hears
-// nothing else: a shutdown packet, or the end of the connection).
+// as can be told without waiting: its request was heard, or the next packet
+// the server sent, not yet taken by the receiver, is the shutdown packet,
+// or the server has closed the connection. (Other bytes may wait there too:
+// the rest of the answer of a call that ended early, which the reader
+// drops.)
 bool ShutdownAsked(rpc_cn_assoc_p_t assoc) {
   if (assoc->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED) return true;
   if (assoc->conn_state != RPC_C_CN_OPEN) return false;
-  struct pollfd p = {assoc->socket, POLLIN | POLLRDHUP, 0};
-  return poll(&p, 1, 0) > 0;
+  unsigned8 head[RPC_C_CN_OFF_PTYPE + 1];
+  const ssize_t n = recv(assoc->socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n == static_cast<ssize_t>(sizeof head) && head[RPC_C_CN_OFF_PTYPE] == RPC_C_CN_PKT_SHUTDOWN);
 }
 
 // The first idle association of the group that takes the call, or null. An

@@ -207,11 +207,11 @@ typedef struct rpc_cn_assoc_t {
   // the order they were accepted (rpc/cn/cnconn.h); under the global mutex.
   struct rpc_cn_assoc_t *conn_older;
   struct rpc_cn_assoc_t *conn_newer;
-  // When a server connection was last busy (milliseconds of the time
-  // source, rpc__cn_source_ms): its bind answered (less the time its client
-  // took to send it), or its last call let it go; how
-  // long it has been idle decides whether a new connection may take its
-  // place at the server's total (rpc/cn/cnconn.h). Under the global mutex.
+  // When a server connection was last busy (milliseconds of the time the
+  // runtime ran, rpc__clock_ran_ms): its bind answered (less the time its
+  // client took to send it), or its last call let it go; how long it has
+  // been idle decides whether a new connection may take its place at the
+  // server's total (rpc/cn/cnconn.h). Under the global mutex.
   long long idle_since_ms;
   // A server connection's bind, until the server answers it
   // (rpc/cn/cnconn.h): bind_awaited meanwhile (set as the connection is

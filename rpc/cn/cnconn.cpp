@@ -85,7 +85,7 @@ long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
 // longest; the oldest among equals. Null when none has been idle that
 // long, or when the choice has no memory to be made in.
 rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
-  const long long now = rpc__cn_source_ms();
+  const long long now = rpc__clock_ran_ms();
   rpc_peer_ranking_t &ranking = Ranking();
   if (!ranking.reserve(rpc_g_cn_server_connections, rpc_g_cn_server_connections)) return nullptr;
   ranking.clear(rpc_c_peer_rank_taker_unweighed);
@@ -169,7 +169,7 @@ void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
   assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) &
                       ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
-  assoc->idle_since_ms = rpc__cn_source_ms();
+  assoc->idle_since_ms = rpc__clock_ran_ms();
   // Its receiver, not yet woken, looks for the bind first.
   assoc->bind_awaited = 1;
   __atomic_store_n(&assoc->bind_looked_ms, RPC_C_CN_NOT_YET, __ATOMIC_RELAXED);
@@ -213,14 +213,14 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
 
 void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
-  assoc->idle_since_ms = rpc__cn_source_ms();
+  assoc->idle_since_ms = rpc__clock_ran_ms();
   if (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) Nudge(assoc);
 }
 
 void rpc__cn_conn_bind_look(rpc_cn_assoc_p_t assoc, boolean32 empty) {
   long long looked = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
   if (looked == RPC_C_CN_NOT_YET) {
-    looked = rpc__cn_source_ms();
+    looked = rpc__clock_ran_ms();
     __atomic_store_n(&assoc->bind_looked_ms, looked, __ATOMIC_RELEASE);
   }
   // The client is waited for, from the first look.
@@ -228,13 +228,13 @@ void rpc__cn_conn_bind_look(rpc_cn_assoc_p_t assoc, boolean32 empty) {
 }
 
 void rpc__cn_conn_bind_came(rpc_cn_assoc_p_t assoc) {
-  if (assoc->bind_came_ms != RPC_C_CN_NOT_YET) assoc->bind_came_ms = rpc__cn_source_ms();
+  if (assoc->bind_came_ms != RPC_C_CN_NOT_YET) assoc->bind_came_ms = rpc__clock_ran_ms();
 }
 
 void rpc__cn_conn_bound(rpc_cn_assoc_p_t assoc) {
   if (!assoc->bind_awaited) return;
   assoc->bind_awaited = 0;
-  const long long now = rpc__cn_source_ms();
+  const long long now = rpc__clock_ran_ms();
   const long long looked = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
   const long long came = assoc->bind_came_ms;
   // What the client took, from the first look until the bytes it was

@@ -37,8 +37,9 @@ extern unsigned32 rpc_g_cn_server_connections;
 // Milliseconds on the monotonic clock, for the limits above.
 long long rpc__cn_now_ms(void);
 // Milliseconds of the runtime's time source (rpc/dce_time.h: the system's
-// clock, or a test's fake one), which times how long a server connection
-// has been idle (rpc/cn/cnconn.h).
+// clock, or a test's fake one), which times a new connection's wait for a
+// place at the total. How long a server connection has been idle is timed
+// on the time the runtime ran (rpc__clock_ran_ms, rpc/rpcclock.h).
 long long rpc__cn_source_ms(void);
 
 void rpc__cn_network_use_protseq(unsigned32 pseq_id, unsigned32 max_calls, rpc_addr_p_t rpc_addr,

@@ -161,7 +161,7 @@ unsigned32 NewServerCall(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, unsigned
   c->common.cthread_flags &= ~static_cast<unsigned32>(RPC_C_CALL_QUEUED | RPC_C_CALL_UNREADY);
   RPC_MUTEX_UNLOCK(c->common.m);
   // Its request arrives from this fragment on: the wait's pace starts.
-  rpc__peer_pace_start(&c->common.pace, rpc__clock_stamp());
+  rpc__peer_pace_start(&c->common.pace, rpc__clock_ran());
   memset(&c->u, 0, sizeof c->u);
   c->pres_context_id = rpc__cn_get16(pkt + RPC_C_CN_OFF_P_CONT_ID);
   c->opnum = rpc__cn_get16(pkt + RPC_C_CN_OFF_OPNUM);
@@ -275,7 +275,7 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
     }
     // Request bytes taken in move the request's pace; the pools, counting
     // the call as waiting on its client, hear when it kept the pace.
-    if (rpc__peer_pace_moved(&c->common.pace, fb->data_size, rpc__clock_stamp()) &&
+    if (rpc__peer_pace_moved(&c->common.pace, fb->data_size, rpc__clock_ran()) &&
         (c->common.cthread_flags & RPC_C_CALL_UNREADY))
       (void)rpc__cthread_call_progress(&c->common);
     if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
@@ -383,7 +383,7 @@ void TracePacket(const unsigned8 *p, unsigned32 size) {
 long long RequestLeftMs(rpc_cn_assoc_p_t assoc) {
   if (!(assoc->flags & RPC_C_CN_ASSOC_SERVER) || !rpc__cn_assoc_request_arriving(assoc)) return LLONG_MAX;
   const long long quiet =
-      static_cast<long long>(rpc__peer_pace_quiet(&assoc->call->common.pace, rpc__clock_stamp())) *
+      static_cast<long long>(rpc__peer_pace_quiet(&assoc->call->common.pace, rpc__clock_ran())) *
       (1000 / RPC_CLOCK_SEC(1));
   return static_cast<long long>(rpc_g_cn_request_timeout_ms) - quiet;
 }
@@ -726,6 +726,7 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       *st = rpc_s_connection_closed;
       return;
     }
+    const rpc_clock_t absent_before = rpc__clock_absent();
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     SendHeldWakes();
     int serr = RPC_C_SOCKET_OK;
@@ -763,6 +764,17 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       continue;
     }
     if (got <= 0 && look_again && serr == RPC_C_SOCKET_ETIMEDOUT) continue;
+    // A read whose deadline passed while the server itself did not run
+    // (rpc/rpcclock.h): that stretch was no time of its peer's, and the
+    // limits are looked at again without it.
+    if (serr == RPC_C_SOCKET_ETIMEDOUT && assoc->status == rpc_s_ok && assoc->local_status == rpc_s_ok) {
+      rpc__clock_update();
+      const rpc_clock_t absent = rpc__clock_absent() - absent_before;
+      if (absent > 0) {
+        frag_started += static_cast<long long>(absent) * (1000 / RPC_CLOCK_SEC(1));
+        continue;
+      }
+    }
     if (serr != RPC_C_SOCKET_OK || got <= 0 || assoc->status != rpc_s_ok || assoc->local_status != rpc_s_ok) {
       unsigned32 closed_st;
       // Every address family here reports a failed read's connection
@@ -798,7 +810,7 @@ void AwaitRoom(rpc_cn_assoc_p_t assoc) {
   // it stood.
   rpc_cn_call_rep_p_t held_call = assoc->call;
   rpc__clock_update();
-  rpc_clock_t held_from = rpc__clock_stamp();
+  rpc_clock_t held_from = rpc__clock_ran();
   // Not past the request's limit: the read after ends the connection.
   while (assoc->queued_bytes >= rpc_g_cn_max_queued_bytes && assoc->call && assoc->status == rpc_s_ok &&
          assoc->local_status == rpc_s_ok && !RequestOverdue(assoc)) {
@@ -814,7 +826,7 @@ void AwaitRoom(rpc_cn_assoc_p_t assoc) {
       assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_RCVR_ROOM_WAIT);
     ENDTRY
     rpc__clock_update();
-    const rpc_clock_t now = rpc__clock_stamp();
+    const rpc_clock_t now = rpc__clock_ran();
     if (assoc->call == held_call) rpc__peer_pace_held(&held_call->common.pace, held_from, now);
     held_from = now;
   }

@@ -69,8 +69,8 @@ struct rpc_cn_sendq_t {
   // wait goes on in own_pace, from where the call's stood. It begins as
   // bytes are queued or the call's thread first waits on its peer, and
   // ends when the client has taken every byte (kept up). kept_up_ms: when
-  // it last kept the pace, or took the last byte (the time source's
-  // milliseconds, rpc__cn_source_ms): a connection whose answer is still
+  // it last kept the pace, or took the last byte (milliseconds of the time
+  // the runtime ran, rpc__clock_ran_ms): a connection whose answer is still
   // being taken is not idle (rpc/cn/cnconn.h).
   rpc_peer_pace_t *pace = nullptr;
   rpc_peer_pace_t *call_pace = nullptr;
@@ -159,9 +159,9 @@ long long TicksMs(rpc_clock_t ticks) { return static_cast<long long>(ticks) * (1
 void BeginWait(rpc_cn_sendq_t *q) {
   if (q->pace) return;
   q->pace = q->call_pace ? q->call_pace : &q->own_pace;
-  rpc__peer_pace_start(q->pace, rpc__clock_stamp());
+  rpc__peer_pace_start(q->pace, rpc__clock_ran());
   q->reported.store(TakenOf(q->sock, q), std::memory_order_relaxed);
-  q->kept_up_ms = rpc__cn_source_ms();
+  q->kept_up_ms = rpc__clock_ran_ms();
   q->answer_ms = rpc_g_cn_answer_timeout_ms;
 }
 
@@ -169,9 +169,9 @@ void BeginWait(rpc_cn_sendq_t *q) {
 // client having kept up until now.
 void EndWait(rpc_cn_sendq_t *q) {
   if (!q->pace) return;
-  rpc__peer_pace_start(q->pace, rpc__clock_stamp());
+  rpc__peer_pace_start(q->pace, rpc__clock_ran());
   q->pace = nullptr;
-  q->kept_up_ms = rpc__cn_source_ms();
+  q->kept_up_ms = rpc__clock_ran_ms();
 }
 
 // Moves the wait's pace on by what the client took since it was last
@@ -185,9 +185,9 @@ bool Sample(rpc_cn_sendq_t *q) {
   q->reported.store(taken, std::memory_order_relaxed);
   const uint64_t moved = taken - before;
   if (!rpc__peer_pace_moved(q->pace, moved > 0xffffffffu ? 0xffffffffu : static_cast<unsigned32>(moved),
-                            rpc__clock_stamp()))
+                            rpc__clock_ran()))
     return false;
-  q->kept_up_ms = rpc__cn_source_ms();
+  q->kept_up_ms = rpc__clock_ran_ms();
   return true;
 }
 
@@ -198,7 +198,7 @@ bool Sample(rpc_cn_sendq_t *q) {
 // while no wait is on.
 long long PaceLeftMs(const rpc_cn_sendq_t *q) {
   if (!q->pace) return LLONG_MAX;
-  return q->answer_ms - TicksMs(rpc__peer_pace_quiet(q->pace, rpc__clock_stamp()));
+  return q->answer_ms - TicksMs(rpc__peer_pace_quiet(q->pace, rpc__clock_ran()));
 }
 
 // Drops what the queue holds and gives its count back (queues' lock held).
@@ -302,8 +302,8 @@ size_t Unacked(rpc_socket_t sock) {
 void KeptUp(rpc_cn_sendq_t *q) {
   if (q->bytes.load(std::memory_order_relaxed) != 0 || (q->pace && Unacked(q->sock) != 0)) return;
   if (q->pace && q->pace == q->call_pace) {
-    rpc__peer_pace_start(q->pace, rpc__clock_stamp());
-    q->kept_up_ms = rpc__cn_source_ms();
+    rpc__peer_pace_start(q->pace, rpc__clock_ran());
+    q->kept_up_ms = rpc__clock_ran_ms();
     return;
   }
   EndWait(q);
@@ -796,7 +796,7 @@ boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms) {
   if (!q) return FALSE;
   RPC_MUTEX_LOCK(Qs().mutex);
   const bool held = q->pace && !q->dead.load(std::memory_order_relaxed);
-  const bool taken = held && !rpc__peer_pace_stalled(q->pace, rpc__clock_stamp());
+  const bool taken = held && !rpc__peer_pace_stalled(q->pace, rpc__clock_ran());
   *kept_up_ms = q->kept_up_ms;
   RPC_MUTEX_UNLOCK(Qs().mutex);
   return taken ? TRUE : FALSE;

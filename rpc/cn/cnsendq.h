@@ -63,7 +63,7 @@ void rpc__cn_sendq_free(rpc_cn_assoc_p_t assoc);
 // by the client, and the client keeps the pace of rpc/peerlimits.h (by
 // what it acknowledged). *kept_up_ms is when it last did (the wait began,
 // the client kept the pace, or took the last byte; milliseconds of
-// rpc__cn_source_ms), 0 when the connection never waited on its client.
+// rpc__clock_ran_ms), 0 when the connection never waited on its client.
 boolean32 rpc__cn_sendq_taken(rpc_cn_assoc_p_t assoc, long long *kept_up_ms);
 // Bytes queued now on the association, and on all connections (tests).
 size_t rpc__cn_sendq_bytes(rpc_cn_assoc_p_t assoc);

@@ -83,7 +83,7 @@ bool hold_answer(rpc_dg_scall_p_t scall, unsigned32 more) {
   const unsigned32 held = scall->hold.host ? scall->hold.pkts : 0;
   if (n < held) rpc__dg_hold_give(&scall->hold, held - n);
   /* Held against the budget, the answer waits on its client from now. */
-  if (n > held) rpc__dg_scall_answer_begins(scall, rpc__clock_stamp());
+  if (n > held) rpc__dg_scall_answer_begins(scall, rpc__clock_ran());
   return n <= held || rpc__dg_hold_take(rpc__dg_scall_hold(scall), rpc_e_dg_held_answers, c->c.peer, n - held);
 }
 

@@ -125,7 +125,7 @@ rpc_dg_host_hold_t *host_hold(Budget &k, rpc_peer_p_t peer) {
  * their hosts' lists. False, choosing and locking nothing, when that frees
  * less than the need, or when the choice has no memory to be made in. */
 bool make_room(Budget &k, const rpc_dg_host_hold_t *mine, unsigned32 n, unsigned32 need, rpc_dg_hold_t **given) {
-  const rpc_clock_t now = rpc__clock_stamp();
+  const rpc_clock_t now = rpc__clock_ran();
   size_t candidates = 0;
   for (const auto &entry : k.hosts)
     for (const rpc_dg_hold_t *h = entry.second->first; h; h = h->next) candidates += may_give_up(h, now) ? 1 : 0;

@@ -103,6 +103,10 @@ rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n) {
 
 rpc_clock_t rpc__dg_request_lull(void) { return rpc__dg_scaled_seconds(RPC_C_DG_MAX_REXMIT_TIMEOUT); }
 
+rpc_clock_t rpc__dg_call_clock(rpc_dg_call_p_t call) {
+  return RPC_DG_CALL_IS_SERVER(call) ? rpc__clock_ran() : rpc__clock_stamp();
+}
+
 void rpc__dg_call_init(rpc_dg_call_p_t call) {
   rpc_clock_t now = rpc__clock_stamp();
   RPC_MUTEX_INIT(call->c.m);
@@ -180,7 +184,7 @@ void rpc__dg_call_set_state(rpc_dg_call_p_t call, unsigned32 state) {
                  ("(RPC_DG_CALL_SET_STATE) call=%08x, old state=%u, new state=%u\n",
                   (unsigned)reinterpret_cast<uintptr_t>(call), (unsigned)call->state, (unsigned)state));
   call->state = state;
-  call->state_timestamp = rpc__clock_stamp();
+  call->state_timestamp = rpc__dg_call_clock(call);
 }
 
 namespace {

@@ -119,6 +119,7 @@ typedef struct rpc_dg_call_t {
   struct rpc_dg_call_t *next;
   unsigned32 state;
   unsigned32 status;
+  /* When it entered its state: on the clock of rpc__dg_call_clock. */
   rpc_clock_t state_timestamp;
   dce_pthread_cond_t cv;
   rpc_dg_xmitq_t xq;
@@ -129,6 +130,8 @@ typedef struct rpc_dg_call_t {
   rpc_dg_auth_epv_p_t auth_epv;
   rpc_addr_p_t addr;
   rpc_timer_t timer;
+  /* When it last heard from its peer, and when it began: on the clock of
+   * rpc__dg_call_clock. */
   rpc_clock_t last_rcv_timestamp;
   rpc_clock_t start_time;
   unsigned32 high_seq;
@@ -175,6 +178,12 @@ rpc_clock_t rpc__dg_scaled_seconds(unsigned32 n);
  * (rpc__peer_pace_start_lull), so that a client whose blasts a burst of
  * other clients' drowned is not taken for one that stalled. */
 rpc_clock_t rpc__dg_request_lull(void);
+
+/* The clock a call times its peer on: for a server call the time the
+ * runtime ran (rpc__clock_ran), on which its waits on its client are
+ * judged, so that the server's own absence is never its client's silence;
+ * for a client call the runtime clock. */
+rpc_clock_t rpc__dg_call_clock(rpc_dg_call_p_t call);
 
 /* Call set-up, states, waits, failures, cancels. */
 void rpc__dg_call_init(rpc_dg_call_p_t call);

@@ -231,7 +231,7 @@ void execute_call(pointer_t arg) {
      * neither for its client's pace nor against it: its quiet stands where
      * it stood when the call was queued, so that a request trickling below
      * the minimum gains no new limit by having waited. */
-    const rpc_clock_t now = rpc__clock_stamp();
+    const rpc_clock_t now = rpc__clock_ran();
     c->start_time += rpc__clock_elapsed(scall->queued_at, now);
     c->last_rcv_timestamp = now;
     if (!c->rq.all_pkts_recvd) rpc__peer_pace_held(&c->c.pace, scall->queued_at, now);

@@ -366,7 +366,7 @@ void rpc__dg_do_fack_call(rpc_dg_sock_pool_elt_p_t, rpc_dg_recvq_elt_p_t rqe, rp
   rpc_dg_pkt_hdr_p_t hdrp = rqe->hdrp;
   boolean32 swap = RPC_DG_HDR_INQ_DREP_INT(hdrp) != RPC_C_DG_LOCAL_DREP_INT;
   const unsigned8 *body = RPC_DG_RQE_BODY(rqe);
-  call->last_rcv_timestamp = rpc__clock_stamp();
+  call->last_rcv_timestamp = rpc__dg_call_clock(call);
   xq->awaiting_ack = 0;
   xq->rexmitq = nullptr;
   FackWalk w;

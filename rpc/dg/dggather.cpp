@@ -117,7 +117,7 @@ void rpc__dg_gather_park(rpc_dg_scall_p_t scall) {
   scall->flags &= ~(RPC_C_DG_SCALL_HELD_BY_EXECUTOR | RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ASKING |
                     RPC_C_DG_SCALL_QUEUED);
   /* Refused again when offered: it stays parked since it first was. */
-  if (!(scall->flags & RPC_C_DG_SCALL_PARKED)) scall->parked_at = rpc__clock_stamp();
+  if (!(scall->flags & RPC_C_DG_SCALL_PARKED)) scall->parked_at = rpc__clock_ran();
   scall->flags |= RPC_C_DG_SCALL_PARKED;
   /* The executor's: the entry's link and the timer's stay. */
   if (c->refcnt < 2) RPC_FATAL("scall->c.refcnt >= 2");

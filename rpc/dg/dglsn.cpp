@@ -243,7 +243,7 @@ boolean32 dispatch(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe) {
   }
   rpc_dg_call_p_t found = cbk_scall ? &cbk_scall->c : ccall ? &ccall->c : nullptr;
   if (found) {
-    found->last_rcv_timestamp = rpc__clock_stamp();
+    found->last_rcv_timestamp = rpc__dg_call_clock(found);
     if (ptype != RPC_C_DG_PT_NOCALL && !RPC_DG_SEQ_IS_LT(hdrp->seq, found->xq.hdr.seq)) found->xq.awaiting_ack = 0;
   }
   if (to_server_call && client_sock) ccall = nullptr;
@@ -357,7 +357,7 @@ boolean32 rpc__dg_do_fack(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_t rqe)
     if (scall->c.xq.hdr.seq == rqe->hdrp->seq) {
       for_callback = true;
       if (scall->c.state != rpc_e_dg_cs_orphan && rpc__dg_server_boot_check(rqe, sp)) {
-        scall->c.last_rcv_timestamp = rpc__clock_stamp();
+        scall->c.last_rcv_timestamp = rpc__clock_ran();
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
       }
     }

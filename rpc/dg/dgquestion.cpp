@@ -185,7 +185,7 @@ bool room_for(const void *asker, unsigned32 holds, rpc_dg_question_t **oldest) {
   if (!ranking.reserve(t.held.size(), t.out)) return false;
   ranking.clear();
   for (const auto &h : t.held) ranking.hold(h.first, h.second);
-  const rpc_clock_t now = rpc__clock_stamp();
+  const rpc_clock_t now = rpc__clock_ran();
   unsigned32 order = 0;
   for (rpc_dg_question_t &q : t.all)
     if (q.out) ranking.add(q.host, rpc__clock_elapsed(q.since, now), &q, 1, order++);

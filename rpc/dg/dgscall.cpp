@@ -185,7 +185,7 @@ void scall_reinit(rpc_dg_scall_p_t scall, rpc_dg_sock_pool_elt_p_t sp, rpc_dg_re
   /* A reservation left by the previous call would be no new call's. */
   if (c->has_pkt_reservation) rpc__dg_pkt_cancel_reservation(c);
   c->last_rcv_timestamp = 0;
-  c->start_time = rpc__clock_stamp();
+  c->start_time = rpc__clock_ran();
   c->status = rpc_s_ok;
   rpc__dg_xmitq_free(&c->xq, c);
   if (c->xq.part_xqe) {
@@ -338,7 +338,7 @@ void host_unlink(rpc_dg_sct_elt_p_t e) {
 
 /* A new call starts on the entry: it is its host's most recently used. */
 void host_touch(rpc_dg_sct_elt_p_t e) {
-  e->used = rpc__clock_stamp();
+  e->used = rpc__clock_ran();
   rpc_dg_sct_host_t *h = e->host;
   if (!h || h->newest == e) return;
   host_unlink(e);
@@ -402,7 +402,7 @@ bool call_may_go(rpc_dg_scall_p_t sc, bool answers) {
   const bool may = !(sc->flags & RPC_C_DG_SCALL_HELD_BY_EXECUTOR) &&
                    (state == rpc_e_dg_cs_idle ||
                     (answers && state == rpc_e_dg_cs_final &&
-                     (answer_taken(sc) || rpc__peer_pace_stalled(answer_pace(sc), rpc__clock_stamp()))));
+                     (answer_taken(sc) || rpc__peer_pace_stalled(answer_pace(sc), rpc__clock_ran()))));
   RPC_DG_CALL_UNLOCK(&sc->c);
   return may;
 }
@@ -452,7 +452,7 @@ rpc_dg_sct_elt_p_t sct_victim(rpc_dg_sct_host_t *taker, bool own) {
   rpc_peer_ranking_t &ranking = t.ranking;
   if (!ranking.reserve(t.hosts.size(), t.hosts.size())) return nullptr;
   ranking.clear(rpc_c_peer_rank_taker_unweighed | rpc_c_peer_rank_first_kind);
-  const rpc_clock_t now = rpc__clock_stamp();
+  const rpc_clock_t now = rpc__clock_ran();
   for (auto &kv : t.hosts) {
     rpc_dg_sct_host_t *h = &kv.second;
     if (!h->oldest) continue;
@@ -641,12 +641,12 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, u
     rpc__mem_free(e, RPC_C_MEM_DG_SCTE);
     return nullptr;
   }
-  e->used = rpc__clock_stamp();
+  e->used = rpc__clock_ran();
   e->actid = *actid;
   e->ahint = static_cast<unsigned16>(bucket);
   e->high_seq = seq - 1;
   e->refcnt = 1;
-  e->timestamp = rpc__clock_stamp();
+  e->timestamp = rpc__clock_ran();
   e->next = sct().buckets[bucket];
   sct().buckets[bucket] = e;
   /* A timer set without memory is set again with the next entry. */
@@ -661,7 +661,7 @@ rpc_dg_sct_elt_p_t rpc__dg_sct_get(const uuid_t *actid, unsigned32 probe_hint, u
 
 void rpc__dg_sct_release(rpc_dg_sct_elt_p_t scte) {
   if (scte->refcnt <= 1) RPC_FATAL("(scte)->refcnt > 1");
-  if (--scte->refcnt < 2) scte->timestamp = rpc__clock_stamp();
+  if (--scte->refcnt < 2) scte->timestamp = rpc__clock_ran();
 }
 
 rpc_dg_scall_p_t rpc__dg_sct_inq_scall(rpc_dg_sct_elt_p_t scte, rpc_dg_recvq_elt_p_t rqe) {
@@ -781,7 +781,7 @@ void rpc__dg_scall_question_time(rpc_dg_scall_p_t scall, rpc_binding_rep_p_t b) 
   const rpc_dg_call_p_t c = &scall->c;
   if (c->com_timeout_knob >= RPC_C_DG_INFINITE_COM_TIMEOUT) return;
   const rpc_clock_t arrival = kArrivalSilences * rpc__dg_scaled_seconds(kMaxSilence[c->com_timeout_knob]);
-  const rpc_clock_t waited = rpc__clock_elapsed(c->start_time, rpc__clock_stamp());
+  const rpc_clock_t waited = rpc__clock_elapsed(c->start_time, rpc__clock_ran());
   const rpc_clock_t left = waited < arrival ? arrival - waited : 0;
   if (left < b->call_timeout_time) b->call_timeout_time = left > 0 ? left : 1;
 }
@@ -859,7 +859,7 @@ void rpc__dg_sct_way_validate(rpc_dg_sct_elt_p_t scte, boolean32 force, unsigned
 
 void rpc__dg_sct_timer(pointer_t) {
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  rpc_clock_t now = rpc__clock_stamp();
+  rpc_clock_t now = rpc__clock_ran();
   rpc_clock_t age = rpc__dg_scaled_seconds(RPC_C_DG_SCT_MAX_IDLE);
   unsigned scanned = 0, freed = 0;
   for (auto &head : sct().buckets) {
@@ -986,7 +986,7 @@ void scall_tick(rpc_dg_scall_p_t scall) {
     scall_release(scall);
     return;
   }
-  rpc_clock_t now = rpc__clock_stamp();
+  const rpc_clock_t now = rpc__clock_ran();
   switch (c->state) {
     case rpc_e_dg_cs_init: {
       /* Only a relayed request's first half parks a call here; a second

@@ -88,6 +88,10 @@ struct rpc_dg_scall_t;
 struct rpc_dg_ccall_t;
 struct rpc_dg_client_rep_t;
 
+/* The times an entry and a server call keep (timestamp, used, queued_at,
+ * parked_at, and the call's own: rpc__dg_call_clock) are of the time the
+ * runtime ran (rpc__clock_ran, rpc/rpcclock.h), on which the table and the
+ * calls' waits on their clients are judged. */
 typedef struct rpc_dg_sct_elt_t {
   struct rpc_dg_sct_elt_t *next;
   uuid_t actid;

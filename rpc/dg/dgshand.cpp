@@ -436,7 +436,7 @@ unsigned32 accept_request(rpc_dg_recvq_elt_p_t rqe, rpc_dg_scall_p_t scall,
    * reservation it takes no packets) is not the client's to keep moving:
    * its client's sending shows it alive. */
   if (inserted || !c->has_pkt_reservation || (scall->flags & RPC_C_DG_SCALL_QUEUED))
-    c->last_rcv_timestamp = rpc__clock_stamp();
+    c->last_rcv_timestamp = rpc__clock_ran();
   /* A gathered request arrives until a call thread takes it. */
   if (c->rq.all_pkts_recvd && !(scall->flags & RPC_C_DG_SCALL_GATHERING)) rpc__dg_arrival_over(scall);
   if (scall->flags & RPC_C_DG_SCALL_PARKED) {
@@ -483,7 +483,7 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
        * stood when the call was parked (an offer refused parks it on,
        * from now). */
       if (scall->flags & RPC_C_DG_SCALL_PARKED) {
-        const rpc_clock_t now = rpc__clock_stamp();
+        const rpc_clock_t now = rpc__clock_ran();
         rpc__peer_pace_held(&c->c.pace, scall->parked_at, now);
         scall->parked_at = now;
       }
@@ -496,7 +496,7 @@ boolean32 rpc__dg_scall_hand_over(rpc_dg_scall_p_t scall, rpc_dg_pkt_hdr_p_t hdr
       RPC_DBG_PRINTF(rpc_es_dbg_general, 2,
                      ("(rpc__dg_do_request) Call was queued [%s]\n", rpc__dg_act_seq_string(hdrp)));
       scall->flags |= RPC_C_DG_SCALL_QUEUED;
-      scall->queued_at = rpc__clock_stamp();
+      scall->queued_at = rpc__clock_ran();
       st = rpc_s_ok;
     }
     if (st == rpc_s_ok) {
@@ -744,7 +744,7 @@ boolean32 rpc__dg_do_server_pkt(rpc_dg_sock_pool_elt_p_t sp, rpc_dg_recvq_elt_p_
     case RPC_C_DG_PT_FACK:
       if (scall && scall->c.xq.hdr.seq == rqe->hdrp->seq) {
         boolean32 sent_any = false;
-        scall->c.last_rcv_timestamp = rpc__clock_stamp();
+        scall->c.last_rcv_timestamp = rpc__clock_ran();
         rpc__dg_do_fack_call(sp, rqe, &scall->c, &sent_any);
       } else if (scall && scall->cbk_ccall) {
         /* Perhaps a fack for the request of a callback the manager makes:

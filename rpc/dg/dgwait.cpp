@@ -105,7 +105,7 @@ boolean32 wait_begin(rpc_dg_call_p_t call, boolean32 answer, unsigned32 *status)
   /* An answer's wait counts among the calls waiting on their clients from
    * its first on, its client's pace with it. */
   if (answer && !(scall->flags & RPC_C_DG_SCALL_ANSWER_WAITS)) {
-    rpc__dg_scall_answer_begins(scall, rpc__clock_stamp());
+    rpc__dg_scall_answer_begins(scall, rpc__clock_ran());
     if (rpc__cthread_call_waits(&call->c)) {
       scall->flags |= RPC_C_DG_SCALL_ANSWER_WAITS;
     } else {
@@ -168,7 +168,7 @@ void peer_moved(rpc_dg_call_p_t call, unsigned32 n, unsigned32 bytes) {
   /* A fack moves the answer on, and shows nothing of its host: a sender
    * writing blind can name the activity, sequence and fragments. */
   rpc__dg_answer_freed(scall, n);
-  if (!rpc__peer_pace_moved(&call->c.pace, bytes, rpc__clock_stamp())) return;
+  if (!rpc__peer_pace_moved(&call->c.pace, bytes, rpc__clock_ran())) return;
   if (scall->flags & (RPC_C_DG_SCALL_UNREADY | RPC_C_DG_SCALL_ANSWER_WAITS))
     (void)rpc__cthread_call_progress(&call->c);
 }
@@ -221,7 +221,7 @@ void rpc__dg_wait_install(void) {
 }
 
 void rpc__dg_scall_pace_start(rpc_dg_scall_p_t scall) {
-  rpc__peer_pace_start_lull(&scall->c.c.pace, rpc__clock_stamp(), rpc__dg_request_lull());
+  rpc__peer_pace_start_lull(&scall->c.c.pace, rpc__clock_ran(), rpc__dg_request_lull());
   scall->flags &= ~RPC_C_DG_SCALL_ANSWER_PACED;
 }
 

@@ -81,7 +81,7 @@ void executor(pointer_t arg, boolean32 call_was_queued) {
     if (unsigned32 bytes = call->to_move.exchange(0)) {
       // Its protocol moves the call's pace, and tells the pools when its
       // peer kept it.
-      const bool kept = rpc__peer_pace_moved(&call->head.pace, bytes, rpc__clock_stamp()) != 0;
+      const bool kept = rpc__peer_pace_moved(&call->head.pace, bytes, rpc__clock_ran()) != 0;
       if (kept) call->progress_taken = rpc__cthread_call_progress(&call->head) ? 1 : 0;
       ++call->moves;
     }
@@ -145,11 +145,9 @@ class Pools : public RpcTest {
     if (fake_clock) dce_time_use_real();
   }
   // Moves the fake clock on, and the runtime clock with it (the timer
-  // thread reads it only at its next wake-up).
-  static void Advance(unsigned32 ms) {
-    dce_time_fake_advance(ms);
-    rpc__clock_update();
-  }
+  // thread reads it only at its next wake-up), as a running server sees
+  // time pass.
+  static void Advance(unsigned32 ms) { fake_clock_pass(ms); }
   // A window passes: every peer that moved less than the minimum in it has
   // stalled.
   static void Stall() { Advance(rpc_g_peer_stall_seconds * 1000 + 100); }

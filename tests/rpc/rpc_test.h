@@ -27,6 +27,7 @@
 #include "rpc/comnaf.h"
 #include "rpc/dce_pthread.h"
 #include "rpc/dce_time.h"
+#include "rpc/rpcclock.h"
 #include "rpc/rpcmem.h"
 
 // Starts the threads layer as a host does before its first runtime call.
@@ -170,6 +171,19 @@ inline void lift_port_restrictions() {
 
 // A point of the fake clock: seconds and milliseconds since 1970.
 constexpr unsigned32 kFakeStart = 1700000000;
+
+// Moves the fake clock on by ms as a running server's runtime sees time
+// pass: in steps of half a second at most, the runtime clock read after
+// each. The same stretch in one go, past the pass the runtime's timer
+// thread was due to make, is the server's own absence (rpc/rpcclock.h),
+// no time of its peers'.
+inline void fake_clock_pass(unsigned32 ms) {
+  for (unsigned32 step = 0; ms > 0; ms -= step) {
+    step = ms < 500 ? ms : 500;
+    dce_time_fake_advance(step);
+    rpc__clock_update();
+  }
+}
 
 // Why a case that needs the runtime's first start skips.
 constexpr const char *kStartedBefore = "the runtime was started before this test: run it in a process of its own";

@@ -378,6 +378,44 @@ TEST_F(Clock, AgedAndSecondsReached) {
   EXPECT_FALSE(rpc__clock_seconds_reached(kFakeStart + 10));
 }
 
+// The time the runtime ran: an update that finds the clock more than a
+// step past both its last reading and the timer thread's pass due is the
+// runtime's own absence from that pass on. The clock takes the whole
+// stretch; the time ran, in ticks and in milliseconds, only what came
+// before the pass.
+TEST_F(Clock, AStretchFarPastTheTimersPassDueIsTheRuntimesAbsence) {
+  const struct {
+    const char *what;
+    bool due;          // a pass due (a timer armed)
+    rpc_clock_t in;    // ticks from the clock to the pass due
+    unsigned32 steps;  // updates, each `by` ticks on
+    rpc_clock_t by;
+    rpc_clock_t ran;   // ticks the time ran moves on
+  } rows[] = {
+      {"eleven seconds in one go past a pass due in two ticks: ran up to the pass", true, 2, 1, 110, 2},
+      {"a step and the ticks to the pass due: time ran", true, 2, 1, 12, 12},
+      {"eleven seconds a second at a time, the pass never made (a late timer thread): time ran", true, 2, 11, 10, 110},
+      {"eleven seconds in one go with nothing due: time ran", false, 0, 1, 110, 110},
+      {"eleven seconds in one go within a long sleep: time ran", true, 200, 1, 110, 110},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const rpc_clock_t clock = rpc__clock_stamp(), ran = rpc__clock_ran(), absent = rpc__clock_absent();
+    const long long ran_ms = rpc__clock_ran_ms();
+    rpc__clock_pass_due(row.due, clock + row.in);
+    for (unsigned32 i = 0; i < row.steps; i++) {
+      dce_time_fake_advance(row.by * 100);
+      rpc__clock_update();
+    }
+    const rpc_clock_t moved = row.steps * row.by;
+    EXPECT_EQ(rpc__clock_stamp(), clock + moved);
+    EXPECT_EQ(rpc__clock_ran(), ran + row.ran);
+    EXPECT_EQ(rpc__clock_absent(), absent + moved - row.ran);
+    EXPECT_EQ(rpc__clock_ran_ms(), ran_ms + row.ran * 100);
+  }
+  rpc__clock_pass_due(FALSE, 0);
+}
+
 // The ticks from a time stamp to a reading of the clock: a stamp taken
 // after the reading (by a thread that read the clock later) is not yet,
 // never about 2^32 ticks ago; across the clock's wrap, the ticks between.

@@ -26,6 +26,7 @@
 #include "rpc/comcthd.h"
 #include "rpc/compeer.h"
 #include "rpc/peerlimits.h"
+#include "rpc/rpctimer.h"
 
 namespace cncrowd_test {
 namespace {
@@ -298,6 +299,18 @@ class CnCrowd : public cntest::CnServer {
     OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) { handed = a->call != nullptr; });
     return handed;
   }
+  // The same for the runtime's own client's call (NormalCall, from
+  // 127.0.0.1).
+  static bool NormalCallHanded() {
+    bool carried = false;
+    EachConnection([&](rpc_cn_assoc_p_t a) {
+      sockaddr_in peer = {};
+      socklen_t len = sizeof peer;
+      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &len);
+      if (peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && a->call) carried = true;
+    });
+    return carried;
+  }
   // Whether the client's call has waited for it to take its answer.
   static bool AnswerWaits(const Client &c) {
     bool waits = false;
@@ -406,6 +419,78 @@ TEST_F(CnCrowd, ClientsMovingDataKeepTheirThreadsAndAStalledOneGivesItsThreadToT
   waiting.join();
 }
 
+// Every thread busy: three managers running, and an uploader keeping the
+// pace (24 KiB each half second) while the runtime's own client's call
+// waits for a thread. The server itself then does not run for longer than
+// a window and the silence a datagram request is allowed: the fake clock
+// moves on in one go, past every pass the runtime's timer was due to make,
+// as a server's clock does across a stopped process or a suspended
+// machine, and the pools look at the uploader with the clock as it now
+// stands before it sends again. That stretch is no time of its client's.
+// Going on, the uploader keeps its thread and its answer comes whole; the
+// call waiting runs on its thread after. Silent on, it gives its thread
+// to the call waiting once it has kept below the minimum for a window of
+// time the server ran (its connection ends). The request's limit, lowered
+// to a little over a window, counts only the time the server ran too.
+TEST_F(CnCrowd, TheServersOwnAbsenceIsNoTimeOfItsClients) {
+  constexpr size_t kUpload = 640 * 1024;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  const unsigned32 request_limit = rpc_g_cn_request_timeout_ms;
+  rpc_g_cn_request_timeout_ms = 2500;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  hold = true;
+  for (unsigned i = 0; i + 1 < kThreads; i++) ASSERT_TRUE(NewClient(i, 2, 100).Send(100));
+  ASSERT_TRUE(eventually([] { return managers.load() == static_cast<int>(kThreads) - 1; }));
+  unsigned n = kThreads;
+  for (const bool goes_on : {true, false}) {
+    SCOPED_TRACE(goes_on ? "the uploader goes on" : "the uploader stays silent");
+    Client &up = NewClient(n++, 0, kUpload);
+    ASSERT_TRUE(up.Send(kQueueBytes));
+    ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == 0; }));
+    std::atomic<int> normal{-1};
+    // Joined however the row ends: a row cut short lets the managers go
+    // first, so that the call waiting gets a thread.
+    std::jthread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
+    struct LetGo {
+      ~LetGo() {
+        if (::testing::Test::HasFatalFailure()) hold = false;
+      }
+    } let_go;
+    EXPECT_TRUE(eventually(NormalCallHanded));
+    for (int tick = 0; tick < 4; tick++) {
+      ASSERT_TRUE(up.Send(24 * 1024));
+      ASSERT_TRUE(eventually([&] { return AllTaken(up); })) << "the server stopped taking the request";
+      Tick();
+    }
+    rpc__clock_update();
+    const rpc_clock_t before = rpc__clock_stamp();
+    constexpr unsigned32 kAbsentMs = 11000;
+    dce_time_fake_advance(kAbsentMs);
+    ASSERT_TRUE(eventually([&] { return rpc__timer_wakeup() > before + kAbsentMs / 100; }));
+    Tick();
+    (void)eventually([&] { return normal.load() >= 0; }, 200);
+    EXPECT_EQ(normal.load(), -1) << "the server's own absence was taken for its client's stall";
+    EXPECT_FALSE(Gone(up));
+    if (goes_on) {
+      ASSERT_TRUE(up.Send(kUpload));
+      Bytes answer;
+      EXPECT_TRUE(up.Answer(&answer)) << "the uploader was given up";
+      EXPECT_EQ(answer.size(), 4u);
+    } else {
+      for (unsigned32 ms = 0; ms <= rpc_g_peer_stall_seconds * 1000 && normal.load() < 0; ms += kTickMs) {
+        Tick();
+        (void)eventually([&] { return normal.load() >= 0; }, 200);
+      }
+      EXPECT_TRUE(cntest::CnServer::ClosedByServer(up.fd)) << "the silent uploader kept its thread";
+    }
+    EXPECT_TRUE(eventually([&] { return normal.load() >= 0; }));
+    EXPECT_EQ(normal.load(), static_cast<int>(rpc_s_ok));
+  }
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_request_timeout_ms = request_limit;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
 // Downloaders on every thread, each reading its answer steadily (128 KiB a
 // second, eight times the minimum pace) for three windows, while a call
 // waits in the queue. The server's sockets keep the sizes the system gives
@@ -438,16 +523,7 @@ TEST_F(CnCrowd, DownloadersReadingSteadilyThroughLargeSocketBuffersKeepTheirThre
   std::atomic<int> normal{-1};
   std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
   // Its request is handed to the pools as its connection takes it.
-  EXPECT_TRUE(eventually([] {
-    bool carried = false;
-    EachConnection([&](rpc_cn_assoc_p_t a) {
-      sockaddr_in peer = {};
-      socklen_t len = sizeof peer;
-      getpeername(a->socket, reinterpret_cast<sockaddr *>(&peer), &len);
-      if (peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && a->call) carried = true;
-    });
-    return carried;
-  }));
+  EXPECT_TRUE(eventually(NormalCallHanded));
   constexpr size_t kSecondRead = 128 * 1024;
   // Each second the clock waits until every call told the pools what its
   // client read (a server that counts otherwise is not waited for long:

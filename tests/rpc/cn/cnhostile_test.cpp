@@ -1448,10 +1448,7 @@ class CnHostileConnections : public CnHostileUnhurried {
     EXPECT_EQ(pdu, nak);
     return answered && pdu == nak && fakeprot::wait_readable(fd) && recv(fd, &c, 1, 0) == 0;
   }
-  static void MoveClock(unsigned32 ms) {
-    dce_time_fake_advance(ms);
-    rpc__clock_update();
-  }
+  static void MoveClock(unsigned32 ms) { fake_clock_pass(ms); }
 
   // The client lets go of its idle connections (its reclaimer's two
   // passes: the first marks them, the second shuts them down) and the
@@ -1821,6 +1818,40 @@ TEST_F(CnHostileConnections, NewcomersWaitForAPlaceInTheirOrderAHostAQuarterOfTh
   for (size_t i = 1; i < waiting.size(); i++) EXPECT_TRUE(RefusedAsTooBusy(waiting[i], 1)) << i;
   EXPECT_TRUE(ShutDownThenClosed(idle));
   ExpectEverythingGivenBack(2);
+}
+
+// The server's own absence is no connection's idleness: at the total (one
+// connection, its call just ended, at the default minimum), the server
+// does not run for eleven seconds (the fake clock moves on in one go, past
+// every pass the runtime's timer was due to make, as a server's clock does
+// across a stopped process or a suspended machine), and a newcomer's bind
+// comes as it runs again. The connection has not been idle for the minimum
+// in time the server ran: the newcomer waits for a place, and takes the
+// connection's place once it has.
+TEST_F(CnHostileConnections, TheServersOwnAbsenceIsNoConnectionsIdleness) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  constexpr unsigned32 kDefaultMinIdleMs = 2000;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_min_idle_ms = kDefaultMinIdleMs;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  SetLimits(128, 1);
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  Bytes answer;
+  ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))) && ReadAnswer(idle, &answer));
+  ASSERT_TRUE(eventually([] { return Connections(CallEnded) == 1; }));
+  dce_time_fake_advance(11000);
+  const int newcomer = ConnectFrom(kNewcomer);
+  ASSERT_TRUE(Send(newcomer, BindPdu()));
+  EXPECT_TRUE(eventually([] { return Waiting() == 1; }))
+      << "the server's own absence was taken for the connection's idleness";
+  EXPECT_TRUE(Open(idle));
+  MoveClock(kDefaultMinIdleMs + 100);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+  Bytes ack;
+  EXPECT_TRUE(ReadPdu(newcomer, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the newcomer was not served";
+  EXPECT_TRUE(ShutDownThenClosed(idle));
+  ExpectEverythingGivenBack(1);
 }
 
 // A client the server cannot serve is told so before its connection

@@ -67,7 +67,7 @@ struct Case {
 // A client's pace (its call's, which the hold is judged by) that stalled
 // long ago (or, recently, less long ago).
 void stall(rpc_peer_pace_t *pace, bool recently = false) {
-  rpc__peer_pace_start(pace, rpc__clock_stamp() - RPC_CLOCK_SEC(recently ? 50 : 100));
+  rpc__peer_pace_start(pace, rpc__clock_ran() - RPC_CLOCK_SEC(recently ? 50 : 100));
 }
 
 class DgBudget : public RpcTest {
@@ -80,7 +80,7 @@ class DgBudget : public RpcTest {
     rpc_g_dg_max_gathered_pkts = kBudget;
     stall(&stalled);
     stall(&recent, true);
-    rpc__peer_pace_start(&moving, rpc__clock_stamp());
+    rpc__peer_pace_start(&moving, rpc__clock_ran());
     for (const char *ip : {"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.4", "10.9.9.5"}) {
       const rpc_addr_t a = host_addr(ip);
       peers.push_back(rpc__peer_find(&a));
@@ -187,7 +187,7 @@ TEST_F(DgBudget, AClientThatMovesAgainKeepsItsHoldAndWhatItFreedIsGivenBack) {
   a.pace = &a_pace;
   hold(&a, {'A', 32, 'S'});
   hold(&b, {'B', 32, 'S'});
-  rpc__peer_pace_moved(&a_pace, rpc_g_peer_min_pace, rpc__clock_stamp());
+  rpc__peer_pace_moved(&a_pace, rpc_g_peer_min_pace, rpc__clock_ran());
   rpc__dg_hold_give(&a, 8);
   EXPECT_EQ(a.pkts, 24u);
   EXPECT_EQ(rpc__dg_pkt_held(rpc_e_dg_held_gathered), 56u);
@@ -200,7 +200,7 @@ TEST_F(DgBudget, AClientThatMovesAgainKeepsItsHoldAndWhatItFreedIsGivenBack) {
   rpc__dg_hold_give(&a, 24);
   EXPECT_EQ(a.pkts, 0u);
   stall(&a_pace);
-  rpc__peer_pace_start(&a_pace, rpc__clock_stamp());
+  rpc__peer_pace_start(&a_pace, rpc__clock_ran());
   EXPECT_TRUE(rpc__dg_hold_take(&a, rpc_e_dg_held_gathered, peer('A'), 8));
   rpc_dg_hold_t more{}, late{};
   EXPECT_TRUE(rpc__dg_hold_take(&more, rpc_e_dg_held_gathered, peer('C'), 40));

@@ -669,6 +669,56 @@ TEST_F(DgCrowdOneThread, AnUploadSilentWithinItsClientsRetransmissionBackOffKeep
   EXPECT_NE(doing(a), Doing::on_its_thread);
 }
 
+// The one call thread reads a steady upload when the server itself does
+// not run for longer than its client's request may stay silent (its window
+// and its client's longest back-off): the fake clock moves on in one go,
+// past every pass the runtime's timer was due to make, as a server's clock
+// does across a stopped process or a suspended machine, what the client
+// sends meanwhile waiting unread, and another host's request comes as it
+// runs again. That stretch is no time of its client's. Resumed, the upload
+// keeps its thread and finishes, and the newcomer, waiting for the thread,
+// is answered after it. Silent on, the upload keeps its thread until it
+// has been silent that long in time the server ran, and only then gives
+// it to the newcomer.
+TEST_F(DgCrowdOneThread, TheServersOwnAbsenceIsNoTimeOfItsClients) {
+  for (const bool resumes : {true, false}) {
+    SCOPED_TRACE(resumes ? "the client goes on" : "the client stays silent");
+    const unsigned host = resumes ? 1 : 3;
+    Client &a = begin(host, kUpload, 16 * kPerSecond * 408);
+    ASSERT_TRUE(eventually([&] { return doing(a) == Doing::on_its_thread; }));
+    for (int s = 0; s < 3; s++) second();
+    stall(a, true);
+    rpc__clock_update();
+    const rpc_clock_t before = rpc__clock_stamp();
+    const unsigned absent = request_stall_seconds() + 1;
+    dce_time_fake_advance(absent * 1000);
+    Client &newcomer = begin(host + 1, kDownload, 4);
+    // The timer has passed with the clock as it now stands (its pools
+    // looked at the upload then), and its next pass has come too.
+    ASSERT_TRUE(eventually([&] { return rpc__timer_wakeup() > before + RPC_CLOCK_SEC(absent); }));
+    ASSERT_TRUE(newcomer.relay->settled());
+    advance(1);
+    EXPECT_EQ(doing(a), Doing::on_its_thread) << "the server's own absence was taken for its client's silence";
+    EXPECT_FALSE(newcomer.done);
+    if (resumes) {
+      resume(a);
+      until_done({&a, &newcomer}, 120);
+      EXPECT_EQ(a.status, rpc_s_ok) << "the upload was given up";
+      EXPECT_TRUE(a.ok);
+    } else {
+      // A second short of its silence counted from its last move before
+      // the absence, then past it.
+      for (unsigned s = 3; s < request_stall_seconds(); s++) second();
+      EXPECT_EQ(doing(a), Doing::on_its_thread) << "the client's silence was counted with the server's absence";
+      EXPECT_FALSE(newcomer.done);
+      for (unsigned s = 0; s < 3 && !newcomer.done; s++) second();
+      EXPECT_TRUE(eventually([&] { return newcomer.done.load(); })) << "a client silent beyond its limit kept its thread";
+      EXPECT_NE(doing(a), Doing::on_its_thread);
+    }
+    EXPECT_EQ(newcomer.status, rpc_s_ok);
+    EXPECT_TRUE(newcomer.ok);
+  }
+}
 
 // The executor the test gives a queued call (g_held_scall): entered by the
 // pool thread that took the call from its queue, it lets the call go and

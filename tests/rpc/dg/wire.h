@@ -255,7 +255,7 @@ class Wire {
     if (rqe->hdrp->seq == seq) {
       if (ptype == (to_server ? RPC_C_DG_PT_REQUEST : RPC_C_DG_PT_RESPONSE)) {
         call->xq.awaiting_ack = 0;
-        call->last_rcv_timestamp = rpc__clock_stamp();
+        call->last_rcv_timestamp = rpc__dg_call_clock(call);
         if (!to_server && call->xq.head) rpc__dg_xmitq_free(&call->xq, call);
         boolean32 wake;
         keep = rpc__dg_call_recvq_insert(call, rqe, &wake);

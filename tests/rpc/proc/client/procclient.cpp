@@ -24,6 +24,10 @@
 //       sizes (idempotent; a fragmented answer is acknowledged). Says "call
 //       <bytes> <status> <ms>" for each (ffffffff: answered wrong), then
 //       "done".
+//   rpc_proc_client stepped <binding>
+//       one null call on one binding for each line "call" on stdin, each
+//       answered "ok" or "error <status>"; leaves at end of input. The
+//       calls share the binding's connection while the server keeps it.
 // Any mode takes --from <address> last: the process's sockets are bound to
 // that address (the system picks the port), so that a crowd of processes
 // on one machine is a crowd of client hosts to the server. The runtime
@@ -121,6 +125,26 @@ int call_once(const char *binding, unsigned32 (*call)(rpc_binding_handle_t b)) {
   }
   say("ok");
   return 0;
+}
+
+int stepped(const char *binding) {
+  rpc_binding_handle_t b = bind(binding);
+  int failed = 0;
+  char line[64];
+  while (fgets(line, sizeof line, stdin)) {
+    if (strncmp(line, "call", 4) != 0) continue;
+    unsigned32 st;
+    proctest::null_op(b, &st);
+    if (st == rpc_s_ok) {
+      say("ok");
+    } else {
+      say("error %08x", st);
+      failed = 1;
+    }
+  }
+  unsigned32 ignored;
+  rpc_binding_free(&b, &ignored);
+  return failed;
 }
 
 unsigned32 null_call(rpc_binding_handle_t b) {
@@ -323,7 +347,7 @@ int crowd(const char *binding, const std::string &op, const char *sizes, unsigne
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: rpc_proc_client <one|xfer|hold|nap|load|calls> <binding> ... [--from <address>]\n");
+    fprintf(stderr, "usage: rpc_proc_client <one|xfer|stepped|hold|nap|load|calls> <binding> ... [--from <address>]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -343,6 +367,7 @@ int main(int argc, char **argv) {
   rpc__init();
   if (mode == "one") return call_once(binding, null_call);
   if (mode == "xfer") return call_once(binding, xfer_call);
+  if (mode == "stepped") return stepped(binding);
   if (mode == "hold" && argc >= 4) return hold(binding, static_cast<unsigned>(atoi(argv[3])), fake);
   if (mode == "nap" && argc >= 4) return nap(binding, static_cast<unsigned>(atoi(argv[3])));
   if (mode == "calls" && argc >= 6)
