@@ -76,6 +76,10 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_READER_FREE 1
 #define RPC_C_CN_READER_CALLER 2
 
+// No time yet, in the times of a server connection's bind (bind_looked_ms,
+// bind_came_ms).
+#define RPC_C_CN_NOT_YET (-0x7fffffffffffffffLL - 1)
+
 // Events of the association machines.
 #define RPC_C_ASSOC_REQ 0
 #define RPC_C_ASSOC_ABORT_REQ 1
@@ -204,11 +208,22 @@ typedef struct rpc_cn_assoc_t {
   struct rpc_cn_assoc_t *conn_older;
   struct rpc_cn_assoc_t *conn_newer;
   // When a server connection was last busy (milliseconds of the time the
-  // runtime ran, rpc__clock_ran_ms): accepted, or its last call let it go;
-  // how long it has been idle decides whether a new connection may take
-  // its place at the server's total (rpc/cn/cnconn.h). Under the global
-  // mutex.
+  // runtime ran, rpc__clock_ran_ms): its bind answered (less the time its
+  // client took to send it), or its last call let it go; how long it has
+  // been idle decides whether a new connection may take its place at the
+  // server's total (rpc/cn/cnconn.h). Under the global mutex.
   long long idle_since_ms;
+  // A server connection's bind, until the server answers it
+  // (rpc/cn/cnconn.h): bind_awaited meanwhile (set as the connection is
+  // listed, cleared by its reader as the answer goes; under the global
+  // mutex, and read by the reader without it); when the reader first looked
+  // for the bind (read and written atomically: the connection total reads
+  // it under the global mutex, the reader writes it without); and, once the
+  // reader found the socket empty, when bytes of it last came (the
+  // reader's alone). RPC_C_CN_NOT_YET while there is no such time.
+  unsigned32 bind_awaited;
+  long long bind_looked_ms;
+  long long bind_came_ms;
   // A server connection given up: when (milliseconds of the monotonic
   // clock, rpc__cn_now_ms), under the global mutex; and the receiver's
   // nudge, set by the give-up to wake its read (rpc__cn_socket_wait_nudged)
@@ -216,8 +231,9 @@ typedef struct rpc_cn_assoc_t {
   long long given_up_ms;
   unsigned32 rcvr_nudge;
   // Set by the receiver once a read brought bytes, cleared by it (under
-  // the global mutex) once all it read is handed on and it waits for more:
-  // a connection holding bytes read and not yet dispatched is not idle.
+  // the global mutex) once all it read is handed on, but for part of a
+  // fragment, and it waits for more: a connection holding bytes read and
+  // not yet dispatched is not idle.
   // Read atomically.
   unsigned32 rcvr_in_hand;
 } rpc_cn_assoc_t, *rpc_cn_assoc_p_t;

@@ -49,13 +49,16 @@ bool Carries(rpc_cn_assoc_p_t assoc, long long *since_ms) {
 
 // Whether a connection carries nothing, as far as its association tells,
 // and if so since when (in *since_ms); see rpc/cn/cnconn.h. A connection
-// already ending, or given up, carries its end. What its receiver and its
-// socket hold is looked at last (Unread), for the connections idle long
-// enough to give way.
+// already ending, or given up, carries its end; one whose receiver has not
+// yet looked for its bind carries what its client may have sent. What its
+// receiver and its socket hold is looked at last (Unread), for the
+// connections idle long enough to give way.
 bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
   constexpr unsigned32 kEnding = RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING;
-  if (assoc->conn_state != RPC_C_CN_OPEN || (assoc->conn_flags & kEnding)) return false;
-  return !Carries(assoc, since_ms);
+  if (assoc->conn_state != RPC_C_CN_OPEN || (assoc->conn_flags & kEnding) || Carries(assoc, since_ms)) return false;
+  if (!assoc->bind_awaited) return true;
+  *since_ms = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
+  return *since_ms != RPC_C_CN_NOT_YET;
 }
 
 // Whether bytes of the client wait on the server: read by the receiver and
@@ -92,7 +95,10 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
     if (!Idle(a, &since)) continue;
     // A time source set back (the system's clock) makes a connection idle
     // from now, not from a time to come.
-    if (since > now) since = a->idle_since_ms = now;
+    if (since > now) {
+      since = a->idle_since_ms = now;
+      if (a->bind_awaited) __atomic_store_n(&a->bind_looked_ms, now, __ATOMIC_RELEASE);
+    }
     if (now - since < MinIdleMs(a) || Unread(a)) continue;
     const long long idle = now - since;
     ranking.hold(a->peer, 1);
@@ -164,6 +170,10 @@ void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
                       ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   assoc->idle_since_ms = rpc__clock_ran_ms();
+  // Its receiver, not yet woken, looks for the bind first.
+  assoc->bind_awaited = 1;
+  __atomic_store_n(&assoc->bind_looked_ms, RPC_C_CN_NOT_YET, __ATOMIC_RELAXED);
+  assoc->bind_came_ms = RPC_C_CN_NOT_YET;
   assoc->conn_older = conns.newest;
   assoc->conn_newer = nullptr;
   if (conns.newest)
@@ -198,12 +208,41 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags &=
       ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_FAREWELL_SENT);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
+  assoc->bind_awaited = 0;
 }
 
 void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc) {
   assoc->conn_flags |= RPC_C_CN_ASSOC_CALLED;
   assoc->idle_since_ms = rpc__clock_ran_ms();
   if (assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) Nudge(assoc);
+}
+
+void rpc__cn_conn_bind_look(rpc_cn_assoc_p_t assoc, boolean32 empty) {
+  long long looked = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
+  if (looked == RPC_C_CN_NOT_YET) {
+    looked = rpc__clock_ran_ms();
+    __atomic_store_n(&assoc->bind_looked_ms, looked, __ATOMIC_RELEASE);
+  }
+  // The client is waited for, from the first look.
+  if (empty && assoc->bind_came_ms == RPC_C_CN_NOT_YET) assoc->bind_came_ms = looked;
+}
+
+void rpc__cn_conn_bind_came(rpc_cn_assoc_p_t assoc) {
+  if (assoc->bind_came_ms != RPC_C_CN_NOT_YET) assoc->bind_came_ms = rpc__clock_ran_ms();
+}
+
+void rpc__cn_conn_bound(rpc_cn_assoc_p_t assoc) {
+  if (!assoc->bind_awaited) return;
+  assoc->bind_awaited = 0;
+  const long long now = rpc__clock_ran_ms();
+  const long long looked = __atomic_load_n(&assoc->bind_looked_ms, __ATOMIC_ACQUIRE);
+  const long long came = assoc->bind_came_ms;
+  // What the client took, from the first look until the bytes it was
+  // waited for came: none when the bind was there at the first look (or a
+  // time source set back puts the times out of order).
+  long long client_ms = 0;
+  if (looked != RPC_C_CN_NOT_YET && came != RPC_C_CN_NOT_YET && came > looked && now >= came) client_ms = came - looked;
+  assoc->idle_since_ms = now - client_ms;
 }
 
 boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc) {
@@ -244,3 +283,10 @@ boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long lon
 }
 
 unsigned32 rpc__cn_conn_ending(void) { return conns.ending; }
+
+unsigned32 rpc__cn_conn_unlooked(void) {
+  unsigned32 n = 0;
+  for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer)
+    n += a->bind_awaited && __atomic_load_n(&a->bind_looked_ms, __ATOMIC_ACQUIRE) == RPC_C_CN_NOT_YET ? 1 : 0;
+  return n;
+}

@@ -16,17 +16,30 @@
 // gathering its request, none queued for or on a call thread, none
 // waiting on the peer), no thread of it waiting on its peer, and no answer
 // queued that its client keeps taking at the pace of a peer that moves
-// data (rpc/peerlimits.h); it has been idle since it was accepted, since
-// its last call let it go, or since its client last kept that pace or
-// took the last byte queued, whichever came last. A connection carrying a
-// call or a request is never given up for another. With none idle for the
+// data (rpc/peerlimits.h); it has been idle since its last call let it go,
+// or since its client last kept that pace or took the last byte queued,
+// whichever came last. A connection carrying a call or a request is never
+// given up for another.
+//
+// Before its bind is answered a connection's time counts only while the
+// server could have read the bind: it is not idle before its receiver
+// first looks for the bind (a server slow to get to a new connection keeps
+// it), and then idle from that look. As its bind is answered it is idle
+// from the answer, less the time its client took to send the bind (from
+// that look until a read that had waited on an empty socket brought the
+// bind's bytes): the server's own time to look, read and answer is not
+// counted, its client's is. A client that binds at once thus has the whole
+// quarter of the minimum from the answer for its first call, and a peer
+// that sends nothing, or its bind a little at a time, holds its connection
+// no longer than the quarter from the server's first look. With none idle for the
 // minimum the new connection waits, unread, for a place (the network
 // layer, rpc/cn/cnnet.h): as soon as a connection is idle for its
 // minimum or one ends it is served; once it has waited the minimum with
 // none, it is refused.
 //
 // Bytes of the client that wait on the server make a connection busy too:
-// still in its socket, or read by its receiver and not yet handed on.
+// still in its socket, or read by its receiver and not yet handed on. Part
+// of a fragment does not: its receiver waits on the client for the rest.
 //
 // The connection given up goes only once the new one has its association:
 // a new connection that gets none costs nobody a connection. It leaves its
@@ -73,6 +86,17 @@ void rpc__cn_conn_unused(rpc_peer_p_t host);
 void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc);
 // A server association's call let it go: the connection is idle from now.
 void rpc__cn_conn_call_gone(rpc_cn_assoc_p_t assoc);
+// The reader of a connection whose bind is awaited has looked at its
+// socket, found `empty` (without the global mutex): the bind's time runs
+// from its first look, and from an empty socket on its client is waited
+// for.
+void rpc__cn_conn_bind_look(rpc_cn_assoc_p_t assoc, boolean32 empty);
+// The same reader's read brought bytes of the bind (without the global
+// mutex): a client waited for took until now.
+void rpc__cn_conn_bind_came(rpc_cn_assoc_p_t assoc);
+// The connection's bind is answered now, by its reader: idle from now,
+// less the time its client took to send the bind.
+void rpc__cn_conn_bound(rpc_cn_assoc_p_t assoc);
 
 // TRUE when the connection was given up: its receiver asks its peer to
 // shut down and ends it in time (rpc__cn_conn_linger).
@@ -92,6 +116,8 @@ boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long lon
 
 // Connections given up and not yet ended (tests).
 unsigned32 rpc__cn_conn_ending(void);
+// Connections whose bind is awaited and has not yet been looked for (tests).
+unsigned32 rpc__cn_conn_unlooked(void);
 
 RPC_END_DECLS
 

@@ -605,7 +605,15 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
   errno = EAGAIN;
   if (!assoc->read_drained) n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   assoc->read_drained = 0;
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  const int err = errno;
+  const bool empty = n < 0 && (err == EAGAIN || err == EWOULDBLOCK);
+  // A server connection's bind is timed from the first look for it, its
+  // client counted the time until what it waited for came
+  // (rpc/cn/cnconn.h).
+  const bool bind_awaited = assoc->bind_awaited != 0;
+  if (bind_awaited) rpc__cn_conn_bind_look(assoc, empty);
+  errno = err;
+  if (empty) {
     long long wait = kReadTimeoutMs;
     if (assoc->read_deadline_ms != kNoDeadline) {
       long long left = assoc->read_deadline_ms - rpc__cn_now_ms();
@@ -615,6 +623,7 @@ int rpc__cn_socket_read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, 
     if (serr != RPC_C_SOCKET_OK) return serr;
     n = recv(assoc->socket, buf, len, MSG_DONTWAIT);
   }
+  if (n > 0 && bind_awaited) rpc__cn_conn_bind_came(assoc);
   // Bytes taken from the socket are the receiver's until it hands them on.
   if (n > 0) __atomic_store_n(&assoc->rcvr_in_hand, 1u, __ATOMIC_RELEASE);
   if (n >= 0) {
@@ -677,12 +686,13 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
       if (known && fb->data_size == frag_len) break;
       continue;
     }
-    // The read-ahead is empty: one read refills it.
-    if (fb->data_size == 0) {
-      frag_started = rpc__cn_now_ms();
-      // All read so far is handed on.
-      __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
-    }
+    // The read-ahead is empty: one read refills it. All read so far is
+    // handed on but for part of a fragment, whose rest is its client's to
+    // send: the connection waits on its client then, as an idle one does,
+    // and a client sending a little at a time keeps it no longer than one
+    // sending nothing.
+    if (fb->data_size == 0) frag_started = rpc__cn_now_ms();
+    __atomic_store_n(&assoc->rcvr_in_hand, 0u, __ATOMIC_RELEASE);
     assoc->read_deadline_ms = ReadDeadline(assoc, fb, frag_started);
     // A connection given up is served on until it ends: its client is
     // asked to shut down, and the read waits no longer than until the

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "rpc/cn/cnassoc.h"
+#include "rpc/cn/cnconn.h"
 #include "rpc/cn/cnctx.h"
 #include "rpc/cn/cngather.h"
 #include "rpc/cn/cngrp.h"
@@ -247,6 +248,10 @@ unsigned32 SendAnswer(rpc_cn_assoc_p_t assoc, pointer_t param, rpc_cn_sec_contex
 
 unsigned32 accept_assoc_action_rtn(pointer_t spc, pointer_t param) {
   Trace("accept_assoc_action_rtn");
+  // The client may call once it hears the answer: its connection is idle
+  // from now as the connection total counts (the send lets the global
+  // mutex go).
+  rpc__cn_conn_bound(A(spc));
   return SendAnswer(A(spc), param, A(spc)->security.cur_sec_context);
 }
 

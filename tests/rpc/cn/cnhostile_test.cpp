@@ -1402,6 +1402,13 @@ class CnHostileConnections : public CnHostileUnhurried {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return n;
   }
+  // Served connections whose receiver has not yet looked for their bind.
+  static unsigned32 Unlooked() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__cn_conn_unlooked();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
   // A connection from host `offset` whose first bytes are in its socket
   // before the server first reads from it: the listener decides on a new
   // connection under the global mutex, held here meanwhile.
@@ -1726,9 +1733,12 @@ TEST_F(CnHostileConnections, AFullServerTakesFromTheHostHoldingTheMostIdleOnlyAC
         queued++;
       }
     });
+    // A connection not bound is idle once its receiver has looked for the
+    // bind.
     ASSERT_TRUE(eventually([&] {
       return Connections(Gathered) == gathered && Connections(AnswerQueued) == queued &&
-             Connections(CallEnded) == called + queued && rpc__cthread_idle_count() == kThreads - running;
+             Connections(CallEnded) == called + queued && rpc__cthread_idle_count() == kThreads - running &&
+             Unlooked() == 0;
     }));
     MoveClock(row.moves_ms);
     for (size_t h = 0; h < row.hosts.size(); h++)
@@ -2271,6 +2281,143 @@ TEST_F(CnHostileConnections, TheClientCallsOnANewConnectionWhenItsIdleOneWasAske
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   gate::Open();
   ExpectEverythingGivenBack(1);
+}
+
+// Reads of the connections from one address held back until let go, as a
+// loaded server's receivers are held back: the receiver of such a
+// connection has not yet looked at its socket.
+namespace held_reads {
+std::mutex lock;
+std::condition_variable changed;
+in_addr_t held_from = INADDR_NONE;  // network order
+unsigned holding = 0;               // reads held now
+bool Held(rpc_cn_assoc_p_t assoc) {
+  sockaddr_in peer = {};
+  socklen_t len = sizeof peer;
+  return getpeername(assoc->socket, reinterpret_cast<sockaddr *>(&peer), &len) == 0 &&
+         peer.sin_addr.s_addr == held_from;
+}
+int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    if (held_from != INADDR_NONE && Held(assoc)) {
+      holding++;
+      changed.notify_all();
+      changed.wait(hold, [&] { return held_from == INADDR_NONE || !Held(assoc); });
+      holding--;
+    }
+  }
+  return rpc__cn_socket_read(assoc, buf, len, cc);
+}
+// Every read goes through Read from now on: set while no connection is
+// read (receivers read it without the global mutex), and left in place.
+void Install() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_socket_read = Read;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+// Holds the reads of connections from `from` while it lives.
+struct Hold {
+  explicit Hold(in_addr from) {
+    std::lock_guard<std::mutex> hold(lock);
+    held_from = from.s_addr;
+  }
+  ~Hold() { Release(); }
+  // True once a read is held.
+  static bool Holding() {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::seconds(30), [] { return holding > 0; });
+  }
+  static void Release() {
+    std::lock_guard<std::mutex> hold(lock);
+    held_from = INADDR_NONE;
+    changed.notify_all();
+  }
+};
+}  // namespace held_reads
+
+// The time a new connection has for its bind and first call counts only
+// time in which the server could have read what its client sent: a
+// connection whose receiver has not yet looked for its bind (the bind
+// waiting in its socket) is not idle however long the server takes to get
+// to it, and once its bind is answered its client has the whole quarter of
+// the minimum for its first call. (The newcomers meanwhile wait for a
+// place, and are refused once they have waited the minimum.)
+TEST_F(CnHostileConnections, ANewConnectionsTimeCountsOnlyOnceItsServerCouldReadItsBind) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(128, 1);
+  held_reads::Install();
+  const unsigned32 quarter = kMinIdleMs / 4;
+  int slow = -1;
+  {
+    held_reads::Hold hold(AttackerHost(0));
+    slow = ConnectSending(0, BindPdu());
+    ASSERT_TRUE(held_reads::Hold::Holding());
+    EXPECT_EQ(Unlooked(), 1u);
+    MoveClock(kPastMinimum);
+    ASSERT_TRUE(Send(ConnectFrom(kNewcomer), BindPdu()));
+    EXPECT_TRUE(eventually([] { return Waiting() == 1; }))
+        << "a newcomer took the place of a connection whose bind the server had not read";
+    EXPECT_TRUE(Open(slow));
+  }
+  Bytes ack;
+  ASSERT_TRUE(ReadPdu(slow, &ack));
+  ASSERT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+  // Answered just now: idle for less than the quarter, whatever passed
+  // before. Another newcomer waits too.
+  MoveClock(quarter - 10);
+  ASSERT_TRUE(Send(ConnectFrom(kNewcomer + 1), BindPdu()));
+  EXPECT_TRUE(eventually([] { return Waiting() == 2; }))
+      << "a newcomer took the place of a connection bound less than a quarter of the minimum ago";
+  Bytes answer;
+  EXPECT_TRUE(Send(slow, Request(2, 3, 0, Bytes(8, 7))) && ReadAnswer(slow, &answer));
+  EXPECT_EQ(answer, Bytes(8, 7));
+  // The newcomers, having waited the minimum, are refused; or one takes
+  // the place of the connection, idle for the minimum since its call.
+  MoveClock(kPastMinimum);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0 && Refusing() == 0; }));
+  ExpectEverythingGivenBack(1, 2);
+}
+
+// What a client takes to send its bind counts as its connection's time: a
+// client that binds late and then calls on nothing, or that sends its bind
+// a little at a time, holds its connection no longer than the quarter of
+// the minimum from the server's first look, as one that sends nothing.
+TEST_F(CnHostileConnections, AClientSlowWithItsBindHoldsItsConnectionNoLongerThanOneSendingNothing) {
+  const unsigned32 quarter = kMinIdleMs / 4;
+  const Bytes bind = BindPdu();
+  struct Row {
+    const char *name;
+    size_t first, then;  // the bytes of the bind sent at once, and once the clock moved
+  };
+  const Row rows[] = {
+      {"its bind sent late, whole, and answered", 0, bind.size()},
+      {"its bind sent a little at a time", 10, 20},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLimits(128, 1);
+    const int slow = ConnectFrom(0);
+    ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before + 1 && Unlooked() == 0; }));
+    ASSERT_TRUE(Send(slow, Bytes(bind.begin(), bind.begin() + static_cast<long>(row.first))));
+    MoveClock(quarter - 10);
+    ASSERT_TRUE(Send(slow, Bytes(bind.begin() + static_cast<long>(row.first),
+                                 bind.begin() + static_cast<long>(row.first + row.then))));
+    const bool whole = row.first + row.then == bind.size();
+    Bytes ack;
+    if (whole) {
+      ASSERT_TRUE(ReadPdu(slow, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+    }
+    MoveClock(10);
+    EXPECT_TRUE(Bound(ConnectFrom(kNewcomer))) << "the newcomer found no place";
+    // The connection given up ends once its client has heard (a bound one
+    // is asked to shut down) and closes it.
+    if (whole) {
+      Bytes pdu;
+      EXPECT_TRUE(ReadPdu(slow, &pdu) && pdu == kShutdownPdu);
+    }
+    ExpectEverythingGivenBack(1);
+  }
 }
 
 // ---- Presentation contexts ----

@@ -62,6 +62,7 @@ void Server::take(const std::string &line) {
   unsigned long long bytes = 0;
   long rss = 0;
   if (line == "stopped") {
+    said_stopped_at_ = Clock::now().time_since_epoch().count();
     stopped_ = true;
   } else if (line.rfind("nap ", 0) == 0) {
     naps_++;
@@ -155,6 +156,10 @@ double Server::stop(int limit_ms) {
     waitpid(pid, nullptr, 0);
   }
   if (reader_.joinable()) reader_.join();
+  if (const long long said = said_stopped_at_; said != 0) {
+    const Clock::time_point at{Clock::duration(said)};
+    said_stopped_ms_ = at >= asked ? std::chrono::duration<double, std::milli>(at - asked).count() : 0;
+  }
   return took;
 }
 

@@ -59,10 +59,18 @@ class Server {
   // process to end, then kills it: the milliseconds it took, -1 when it
   // was killed, 0 when it was not started here.
   double stop(int limit_ms);
+  // After stop: the milliseconds until the server said it had stopped
+  // listening (its runtime's stop, without the end of its process, which a
+  // sanitizer's own work at exit lengthens); -1 when it did not say so.
+  double said_stopped_ms() const { return said_stopped_ms_; }
 
  private:
   int in_ = -1, out_ = -1;
   std::atomic<bool> stopped_{false};
+  // When the server said "stopped" (steady clock ticks; 0: not yet), and
+  // how long after the stop was asked.
+  std::atomic<long long> said_stopped_at_{0};
+  double said_stopped_ms_ = -1;
   std::atomic<long> excess_kib_{-1}, held_max_kib_{0}, held_kib_{0};
   std::atomic<unsigned> naps_{0}, held_answers_{0}, held_asks_{0};
   std::atomic<long long> held_asked_ms_{0};

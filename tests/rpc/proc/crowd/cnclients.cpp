@@ -75,6 +75,7 @@ struct Conn {
   Bytes in;                            // received, not yet a whole packet
   unsigned max_frag = 0;               // the largest fragment the server receives
   unsigned32 call_id = 1;              // the bind's
+  bool shut = false;                   // the server asked for it to be closed
   std::atomic<int> *shared = nullptr;  // where the run finds the socket to end it
   void close_it() {
     if (fd < 0) return;
@@ -82,6 +83,7 @@ struct Conn {
     ::close(fd);
     fd = -1;
     in.clear();
+    shut = false;
   }
 };
 
@@ -144,6 +146,31 @@ unsigned32 fault_left(Conn &c) {
     at += len;
   }
   return 0;
+}
+
+// Whether a bound connection may carry the next call, as the runtime's
+// client judges an idle association: what the server sent since the last
+// call is read without waiting, and a shutdown asked for, the end of the
+// stream or a broken one rule it out (the caller connects and binds anew).
+bool reusable(Conn &c) {
+  uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      c.in.insert(c.in.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    break;
+  }
+  for (size_t at = 0; at + 16 <= c.in.size();) {
+    const size_t len = cntest::U16(c.in, at + 8);
+    if (len < 16) return false;
+    if (c.in[at + 2] == RPC_C_CN_PKT_SHUTDOWN) c.shut = true;
+    at += len;
+  }
+  return !c.shut;
 }
 
 struct Result {
@@ -250,7 +277,10 @@ Result call(Conn &c, const CnPlan &plan, const Bytes &request) {
     if (!read_pdu(c, read_pace, pdu, &why))
       return ended(stub.empty() ? "while waiting for the answer" : "while reading the answer", why);
     const uint8_t type = pdu[2];
-    if (type == RPC_C_CN_PKT_SHUTDOWN) continue;  // the connection is to end once the call has
+    if (type == RPC_C_CN_PKT_SHUTDOWN) {  // the connection is to end once the call has
+      c.shut = true;
+      continue;
+    }
     if (pdu.size() < 24 || cntest::U32(pdu, 12) != id) return {Ending::other, "a packet of another call"};
     if (type == RPC_C_CN_PKT_FAULT)
       return fault(pdu.size() >= 28 ? cntest::U32(pdu, 24) : rpc_s_protocol_error);
@@ -275,13 +305,15 @@ void client(const sockaddr_in &server, unsigned source, Clock::duration offset, 
     const auto start = Clock::now();
     next = start + std::chrono::milliseconds(plan.gap_ms);
     Result r;
+    if (c.fd >= 0 && !reusable(c)) c.close_it();
     const bool bound = c.fd >= 0 || (r = open_connection(c, server, source, plan)).detail.empty();
     if (bound) r = call(c, plan, request);
     if (g_give_up && r.ending != Ending::ok) r = {Ending::other, "not finished within the run's limit"};
     tally.add(r.ending, r.detail, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    // A call that failed on its connection ends it, as does a refused bind;
-    // a fault leaves it bound.
-    if (!bound || (r.ending != Ending::ok && r.ending != Ending::busy && !r.detail.starts_with("fault")))
+    // A call that failed on its connection ends it, as do a refused bind
+    // and a shutdown the server asked for; a fault leaves it bound.
+    if (!bound || c.shut ||
+        (r.ending != Ending::ok && r.ending != Ending::busy && !r.detail.starts_with("fault")))
       c.close_it();
   }
   c.close_it();

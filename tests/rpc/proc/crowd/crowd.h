@@ -62,7 +62,9 @@ extern std::atomic<bool> g_give_up;
 // A crowd of connection clients, each a thread on its own source address
 // playing the protocol by hand: it binds once, then makes its calls one
 // after another (a new connection, bound again, when the server ended or
-// refused the last), the clients beginning one after another over
+// refused the last, or asked for it to be closed: before a call reuses a
+// connection its client reads, without waiting, what the server sent
+// meanwhile, as the runtime's client does), the clients beginning one after another over
 // spread_ms (all together when 0), each call beginning gap_ms after the
 // one before began (at once when that one took longer). An uploader's
 // call is an xfer whose request of `bytes` it sends at `rate` bytes a

@@ -17,7 +17,9 @@
 // The crowds:
 //   cn-upload     connection clients played here by hand: each binds, then
 //                 makes --calls xfer calls on its connection (a new
-//                 connection, bound again, after one the server ended),
+//                 connection, bound again, after one the server ended or
+//                 asked to be closed: what the server sent is read before
+//                 a connection is used again),
 //                 each sending a request of --bytes at --rate bytes a
 //                 second (a tick's worth of fragments, of the largest size
 //                 the server receives, every --tick-ms), its answer read as
@@ -81,7 +83,11 @@
 //                     every call must be answered)
 //     --report S      seconds between report lines (5)
 //     --stop-ms N     the longest the server may take to stop once the
-//                     crowd has ended (5000)
+//                     crowd has ended (5000): until it says it has stopped
+//                     listening; its process must then end within a
+//                     minute (a sanitizer's own work at exit, which a
+//                     loaded machine stretches to seconds, is not the
+//                     server's stop)
 //     --server PATH, --client PATH
 //                     the programs (default: those built beside this one)
 //     --binding B     a server already running (its string binding): it is
@@ -340,13 +346,14 @@ int main(int argc, char **argv) {
   crowd.join();
   const double took_s = seconds_since(start);
   report_line(start, watched, tally, total);
-  double stop_ms = 0;
+  double stop_ms = 0, ended_ms = 0;
   if (watched) {
     watch.look();
     server.ask_held_wait(2000);
     watch.look();
     server_gone = server_gone || !server.alive();
-    stop_ms = server.stop(60000);
+    ended_ms = server.stop(60000);
+    stop_ms = server.said_stopped_ms();
   }
 
   const Tally::Figures f = tally.figures();
@@ -367,11 +374,13 @@ int main(int argc, char **argv) {
     std::string held;
     for (const auto &[name, n] : watch.held_max) held += " " + name + " " + std::to_string(n);
     printf("    held for peers at most:%s\n", held.c_str());
-    if (stop_ms >= 0)
-      printf("    stopped in %.0f ms\n", stop_ms);
+    if (ended_ms < 0)
+      printf("    did NOT end within 60 s: killed\n");
+    else if (stop_ms < 0)
+      printf("    ended in %.0f ms without saying it had stopped\n", ended_ms);
     else
-      printf("    did NOT stop within 60 s: killed\n");
-    good = good && !server_gone && stop_ms >= 0 && stop_ms <= o.stop_ms;
+      printf("    stopped in %.0f ms, its process ended in %.0f ms\n", stop_ms, ended_ms);
+    good = good && !server_gone && ended_ms >= 0 && stop_ms >= 0 && stop_ms <= o.stop_ms;
   }
   printf("%s\n", good ? "held" : "FAILED");
   fflush(stdout);
