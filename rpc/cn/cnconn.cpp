@@ -250,8 +250,10 @@ boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc) {
 }
 
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc) {
+  // A connection its group's reclaimer asked to shut down already is not
+  // asked again.
   if (!(assoc->conn_flags & RPC_C_CN_ASSOC_GIVEN_UP) || (assoc->conn_flags & RPC_C_CN_ASSOC_FAREWELL_SENT) ||
-      assoc->conn_state != RPC_C_CN_OPEN)
+      assoc->conn_state != RPC_C_CN_OPEN || assoc->shutdown_attempts > 0)
     return;
   // Only a bound association sends the packet; one not bound yet is asked
   // once its bind is answered.

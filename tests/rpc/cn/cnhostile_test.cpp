@@ -2105,8 +2105,10 @@ TEST_F(CnHostileConnections, AConnectionGivenUpWhileItsReceiverWorksStillAsksIts
 // gives that connection up for a newcomer: its request crosses the
 // shutdown packet and is served all the same, on that connection, which
 // ends once its client, its call done, closes it. The minimum is long here
-// (the clock moves past it at once), so that the connection given up
-// waits for its client however slow the machine.
+// (the clock moves past the quarter of it that a connection that has not
+// carried a call keeps, within two passes of the reclaimer, which asks
+// such a connection to shut down once at most), so that the connection
+// given up waits for its client however slow the machine.
 TEST_F(CnHostileConnections, ARequestCrossingTheGiveUpOfItsConnectionIsServedOnIt) {
   SetLimits(128, 1);
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
@@ -2114,7 +2116,7 @@ TEST_F(CnHostileConnections, ARequestCrossingTheGiveUpOfItsConnectionIsServedOnI
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   const int idle = ConnectFrom(0);
   ASSERT_TRUE(Bound(idle));
-  MoveClock(60000 + 100);
+  MoveClock(60000 / 4 + 100);
   ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
   // The client has not read the shutdown packet: it calls.
   ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
