@@ -274,9 +274,10 @@ unsigned32 DispatchCallPacket(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t fb, uns
       return rpc_s_protocol_error;
     }
     // Request bytes taken in move the request's pace; the pools, counting
-    // the call as waiting on its client, hear when it kept the pace.
-    if (rpc__peer_pace_moved(&c->common.pace, fb->data_size, rpc__clock_ran()) &&
-        (c->common.cthread_flags & RPC_C_CALL_UNREADY))
+    // the call as waiting on its client, hear when it kept the pace (they
+    // alone read, under their lock, whether they count it so: a window's
+    // good pace at most is told).
+    if (rpc__peer_pace_moved(&c->common.pace, fb->data_size, rpc__clock_ran()))
       (void)rpc__cthread_call_progress(&c->common);
     if (flags & RPC_C_CN_FLAGS_LAST_FRAG) {
       c->progress_flags |= RPC_C_CALL_LAST_FRAG_QUEUED;
