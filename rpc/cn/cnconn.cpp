@@ -292,3 +292,10 @@ unsigned32 rpc__cn_conn_unlooked(void) {
     n += a->bind_awaited && __atomic_load_n(&a->bind_looked_ms, __ATOMIC_ACQUIRE) == RPC_C_CN_NOT_YET ? 1 : 0;
   return n;
 }
+
+unsigned32 rpc__cn_conn_unread(void) {
+  unsigned32 n = 0;
+  for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer)
+    n += a->conn_state == RPC_C_CN_OPEN && Unread(a) ? 1 : 0;
+  return n;
+}

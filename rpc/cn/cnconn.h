@@ -118,6 +118,8 @@ boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long lon
 unsigned32 rpc__cn_conn_ending(void);
 // Connections whose bind is awaited and has not yet been looked for (tests).
 unsigned32 rpc__cn_conn_unlooked(void);
+// Connections holding bytes of their clients not yet handed on (tests).
+unsigned32 rpc__cn_conn_unread(void);
 
 RPC_END_DECLS
 

@@ -1409,6 +1409,13 @@ class CnHostileConnections : public CnHostileUnhurried {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
     return n;
   }
+  // Connections with bytes of their clients not yet handed on.
+  static unsigned32 Unread() {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = rpc__cn_conn_unread();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
   // A connection from host `offset` whose first bytes are in its socket
   // before the server first reads from it: the listener decides on a new
   // connection under the global mutex, held here meanwhile.
@@ -2118,11 +2125,24 @@ TEST_F(CnHostileConnections, ARequestCrossingTheGiveUpOfItsConnectionIsServedOnI
   ASSERT_TRUE(Bound(idle));
   MoveClock(60000 / 4 + 100);
   ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
-  // The client has not read the shutdown packet: it calls.
+  // The client has not read the shutdown packet: it calls. The packet
+  // comes before the answer, or after it when the request came before the
+  // server's receiver got to the give-up.
   ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
-  Bytes pdu, answer;
-  EXPECT_TRUE(ReadPdu(idle, &pdu) && pdu == kShutdownPdu);
-  EXPECT_TRUE(ReadAnswer(idle, &answer));
+  bool asked = false, answered = false;
+  Bytes answer;
+  for (Bytes pdu; !(asked && answered) && ReadPdu(idle, &pdu);) {
+    if (pdu == kShutdownPdu && !asked) {
+      asked = true;
+    } else if (pdu[2] == RPC_C_CN_PKT_RESPONSE && (pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG) && !answered) {
+      answer.assign(pdu.begin() + 24, pdu.end());
+      answered = true;
+    } else {
+      break;
+    }
+  }
+  EXPECT_TRUE(asked) << "not asked to shut down";
+  EXPECT_TRUE(answered) << "not answered";
   EXPECT_EQ(answer, Bytes(8, 7));
   shutdown(idle, SHUT_WR);
   EXPECT_TRUE(ClosedWithin(idle, 5000));
@@ -2410,6 +2430,8 @@ TEST_F(CnHostileConnections, AClientSlowWithItsBindHoldsItsConnectionNoLongerTha
     if (whole) {
       ASSERT_TRUE(ReadPdu(slow, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
     }
+    // Its receiver has taken what came and waits for the rest.
+    ASSERT_TRUE(eventually([] { return Unread() == 0; }));
     MoveClock(10);
     EXPECT_TRUE(Bound(ConnectFrom(kNewcomer))) << "the newcomer found no place";
     // The connection given up ends once its client has heard (a bound one
