@@ -223,14 +223,13 @@ bool DelayCatching(rpc_cn_call_rep_p_t call_r, unsigned32 seconds, unsigned32 *s
   return !cancelled || CancelGoesOn(call_r, st, "in back-off");
 }
 
-// Whether the server has asked an idle association to shut down, as far
-// as can be told without waiting: its request was heard, or the next packet
-// the server sent, not yet taken by the receiver, is the shutdown packet,
-// or the server has closed the connection. (Other bytes may wait there too:
-// the rest of the answer of a call that ended early, which the reader
+// Whether the server has asked an idle association to shut down and the
+// receiver has not yet heard it, as far as can be told without waiting:
+// the next packet the server sent, not yet taken, is the shutdown packet,
+// or the server has closed the connection. (Other bytes may wait there
+// too: the rest of the answer of a call that ended early, which the reader
 // drops.)
-bool ShutdownAsked(rpc_cn_assoc_p_t assoc) {
-  if (assoc->flags & RPC_C_CN_ASSOC_SHUTDOWN_REQUESTED) return true;
+bool ShutdownWaiting(rpc_cn_assoc_p_t assoc) {
   if (assoc->conn_state != RPC_C_CN_OPEN) return false;
   unsigned8 head[RPC_C_CN_OFF_PTYPE + 1];
   const ssize_t n = recv(assoc->socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
@@ -239,12 +238,26 @@ bool ShutdownAsked(rpc_cn_assoc_p_t assoc) {
 
 // The first idle association of the group that takes the call, or null. An
 // association that refuses the call is left as it was before it was tried;
-// one that carries a failure (its machine ends it), or that its server
-// asked to shut down, is not tried.
-rpc_cn_assoc_p_t TakeIdle(rpc_cn_assoc_grp_p_t grp, rpc_cn_call_rep_p_t call_r) {
+// one that carries a failure (its machine ends it) is not tried. One whose
+// server asked it to shut down, the request not yet heard, is shut down
+// now, as its machine would on hearing it: closed unless it is the last of
+// a group that holds context handles (which keeps it, and the call takes
+// it). *ended then says so, and the group may have ended with it.
+rpc_cn_assoc_p_t TakeIdle(rpc_cn_assoc_grp_p_t grp, rpc_cn_call_rep_p_t call_r, bool *ended) {
+  *ended = false;
   for (auto *assoc = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); assoc;) {
     auto *next = static_cast<rpc_cn_assoc_p_t>(assoc->link.next);
-    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok && !ShutdownAsked(assoc)) {
+    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok && ShutdownWaiting(assoc)) {
+      assoc->ref_count++;
+      rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_SHUTDOWN_REQ, nullptr);
+      const bool closed = assoc->state.cur_state == RPC_C_CLIENT_ASSOC_CLOSED;
+      rpc__cn_assoc_acb_dealloc(assoc);
+      if (closed) {
+        *ended = true;
+        return nullptr;
+      }
+    }
+    if (assoc->active_calls == 0 && assoc->status == rpc_s_ok) {
       rpc__cn_assoc_push_call(assoc, call_r);
       unsigned32 st;
       rpc__cn_assoc_alloc(assoc, &st);
@@ -291,7 +304,11 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
     unsigned32 rem_id = 0;
     if (grp) {
       binding->grp_id = grp_id;
-      rpc_cn_assoc_p_t assoc = TakeIdle(grp, call_r);
+      bool ended = false;
+      rpc_cn_assoc_p_t assoc = TakeIdle(grp, call_r, &ended);
+      // The group is looked up again: it may have ended with the
+      // association its server asked to shut down.
+      if (ended) continue;
       if (assoc) {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x negotiating presentation syntax over existing "

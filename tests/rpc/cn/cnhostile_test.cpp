@@ -2267,9 +2267,9 @@ TEST_F(CnHostileConnections, AConnectionWhoseClientsBytesAreNotYetHandedOnIsNotI
 // The runtime's client gives no new call to an idle association that its
 // server has asked to shut down, as far as it can tell without waiting:
 // here the association's reader is held back, and the shutdown packet
-// waits in its socket as the client calls again. The call goes on a new
-// connection (which takes the place of the other host's idle one) and is
-// answered.
+// waits in its socket as the client calls again. The association is shut
+// down, and the call goes on a new connection (which takes the place of
+// the other host's idle one) and is answered.
 TEST_F(CnHostileConnections, TheClientCallsOnANewConnectionWhenItsIdleOneWasAskedToShutDown) {
   namespace gate = reader_gate;
   SetLimits(128, 2);
@@ -2298,8 +2298,12 @@ TEST_F(CnHostileConnections, TheClientCallsOnANewConnectionWhenItsIdleOneWasAske
   Bytes again;
   ASSERT_EQ(Call(0, {}, Bytes(8, 2), &again), rpc_s_ok);
   EXPECT_EQ(again, Bytes(8, 2));
+  // Its receiver still held back, the association is shut down as its
+  // machine would on hearing the request (its block stays while the
+  // receiver holds it).
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  EXPECT_EQ(group()->assoc_count, 2u) << "the call went on the association asked to shut down";
+  EXPECT_EQ(client_side->state.cur_state, RPC_C_CLIENT_ASSOC_CLOSED)
+      << "the call went on the association asked to shut down";
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   gate::Open();
   ExpectEverythingGivenBack(1);
