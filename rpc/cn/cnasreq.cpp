@@ -230,7 +230,11 @@ bool DelayCatching(rpc_cn_call_rep_p_t call_r, unsigned32 seconds, unsigned32 *s
 // too: the rest of the answer of a call that ended early, which the reader
 // drops.)
 bool ShutdownWaiting(rpc_cn_assoc_p_t assoc) {
-  if (assoc->conn_state != RPC_C_CN_OPEN) return false;
+  // A server gives up only a connection left idle: one whose last call
+  // ended a moment ago is not looked at (the look is a system call on the
+  // socket its receiver reads, on every call of a busy client).
+  constexpr long long kLooksAfterMs = 5;
+  if (assoc->conn_state != RPC_C_CN_OPEN || rpc__cn_now_ms() - assoc->idle_since_ms < kLooksAfterMs) return false;
   unsigned8 head[RPC_C_CN_OFF_PTYPE + 1];
   const ssize_t n = recv(assoc->socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
   return n == 0 || (n == static_cast<ssize_t>(sizeof head) && head[RPC_C_CN_OFF_PTYPE] == RPC_C_CN_PKT_SHUTDOWN);

@@ -283,6 +283,7 @@ rpc_cn_call_rep_p_t rpc__cn_assoc_pop_call(rpc_cn_assoc_p_t assoc, rpc_cn_call_r
   if (assoc->flags & RPC_C_CN_ASSOC_CLIENT) {
     assoc->status = rpc_s_ok;
     rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_CALLS_DONE, nullptr);
+    assoc->idle_since_ms = rpc__cn_now_ms();
   }
   if (assoc->flags & RPC_C_CN_ASSOC_SERVER) rpc__cn_sendq_call_gone(assoc, call_rep);
   if (call_rep == assoc->call) assoc->call = nullptr;

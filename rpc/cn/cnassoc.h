@@ -211,7 +211,9 @@ typedef struct rpc_cn_assoc_t {
   // runtime ran, rpc__clock_ran_ms): its bind answered (less the time its
   // client took to send it), or its last call let it go; how long it has
   // been idle decides whether a new connection may take its place at the
-  // server's total (rpc/cn/cnconn.h). Under the global mutex.
+  // server's total (rpc/cn/cnconn.h). On a client, when its last call let
+  // it go (milliseconds of the monotonic clock, rpc__cn_now_ms). Under the
+  // global mutex.
   long long idle_since_ms;
   // A server connection's bind, until the server answers it
   // (rpc/cn/cnconn.h): bind_awaited meanwhile (set as the connection is
