@@ -66,8 +66,10 @@ std::mutex &handles_lock() {
   return m;
 }
 
+// Never destroyed: threads still running as the process exits (the RPC
+// runtime's, reading its settings) may open keys after the statics' end.
 std::map<uintptr_t, OpenKey> &handles() {
-  static std::map<uintptr_t, OpenKey> table;
+  static auto &table = *new std::map<uintptr_t, OpenKey>;
   return table;
 }
 
