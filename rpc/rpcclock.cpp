@@ -43,19 +43,25 @@ unsigned32 factor() {
 
 unsigned32 step() { return factor() >= 100 ? factor() / 100 : 1; }
 
-/* An update finds the clock at ticks, last read at current (update_lock
- * held): past the later of current and the timer thread's pass due by
- * more than the step, the stretch since that later one is the runtime's
- * absence (up to it the runtime may have run, and it runs again now), and
- * its next pass is due from the end of it. A timer thread kept late by a
- * loaded machine, over and over, still finds the time ran moved on to
- * each pass it was due to make. */
-void notice_absence(rpc_clock_t current, rpc_clock_t ticks) {
-  if (!pass_due.load(kRelaxed)) return;
+/* The runtime's absence that a reading of the clock at ticks shows, last
+ * read at current, or 0: past the later of current and the timer thread's
+ * pass due by more than the step, the stretch since that later one (up to
+ * it the runtime may have run, and it runs again now). */
+signed32 absence_at(rpc_clock_t current, rpc_clock_t ticks) {
+  if (!pass_due.load(kRelaxed)) return 0;
   const rpc_clock_t due = pass_at.load(kRelaxed);
   const rpc_clock_t from = static_cast<signed32>(due - current) > 0 ? due : current;
   const signed32 gone = static_cast<signed32>(ticks - from);
-  if (gone <= static_cast<signed32>(step())) return;
+  return gone > static_cast<signed32>(step()) ? gone : 0;
+}
+
+/* An update finds the clock at ticks, last read at current (update_lock
+ * held): an absence is counted, and the timer's next pass is due from the
+ * end of it. A timer thread kept late by a loaded machine, over and over,
+ * still finds the time ran moved on to each pass it was due to make. */
+void notice_absence(rpc_clock_t current, rpc_clock_t ticks) {
+  const signed32 gone = absence_at(current, ticks);
+  if (gone == 0) return;
   absent.store(absent.load(kRelaxed) + static_cast<rpc_clock_t>(gone), kRelaxed);
   pass_at.store(ticks, kRelaxed);
 }
@@ -82,10 +88,7 @@ bool update_matters(const dce_timeb_t &now) {
   const rpc_clock_t ticks = ticks_of(now);
   const rpc_clock_t current = clock_now.load(kRelaxed);
   if (static_cast<signed32>(ticks - current) < 0 || ticks - current > rpc__clock_jump_limit()) return true;
-  if (!pass_due.load(kRelaxed)) return false;
-  const rpc_clock_t due = pass_at.load(kRelaxed);
-  const rpc_clock_t from = static_cast<signed32>(due - current) > 0 ? due : current;
-  return static_cast<signed32>(ticks - from) > static_cast<signed32>(step());
+  return absence_at(current, ticks) != 0;
 }
 
 /* Reads the time source into the clock (update_lock held); *now is the

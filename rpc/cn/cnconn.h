@@ -31,11 +31,12 @@
 // counted, its client's is. A client that binds at once thus has the whole
 // quarter of the minimum from the answer for its first call, and a peer
 // that sends nothing, or its bind a little at a time, holds its connection
-// no longer than the quarter from the server's first look. With none idle for the
-// minimum the new connection waits, unread, for a place (the network
-// layer, rpc/cn/cnnet.h): as soon as a connection is idle for its
-// minimum or one ends it is served; once it has waited the minimum with
-// none, it is refused.
+// no longer than the quarter from the server's first look.
+//
+// With none idle for the minimum the new connection waits, unread, for a
+// place (the network layer, rpc/cn/cnnet.h): as soon as a connection is
+// idle for its minimum or one ends it is served; once it has waited the
+// minimum with none, it is refused.
 //
 // Bytes of the client that wait on the server make a connection busy too:
 // still in its socket, or read by its receiver and not yet handed on. Part

@@ -1386,36 +1386,22 @@ class CnHostileConnections : public CnHostileUnhurried {
     RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   }
 
-  // The clock moves on by ms, and the runtime's clock with it (the pace of
-  // a client taking its answer is timed on it).
+  // A count of the network layer's or the connection total's, read under
+  // the global mutex.
+  static unsigned32 Counted(unsigned32 (*count)(void)) {
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    const unsigned32 n = count();
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    return n;
+  }
   // Connections waiting for a place.
-  static unsigned32 Waiting() {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const unsigned32 n = rpc__cn_network_waiting();
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return n;
-  }
+  static unsigned32 Waiting() { return Counted(rpc__cn_network_waiting); }
   // Refused connections whose bind is awaited.
-  static unsigned32 Refusing() {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const unsigned32 n = rpc__cn_network_refusing();
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return n;
-  }
+  static unsigned32 Refusing() { return Counted(rpc__cn_network_refusing); }
   // Served connections whose receiver has not yet looked for their bind.
-  static unsigned32 Unlooked() {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const unsigned32 n = rpc__cn_conn_unlooked();
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return n;
-  }
+  static unsigned32 Unlooked() { return Counted(rpc__cn_conn_unlooked); }
   // Connections with bytes of their clients not yet handed on.
-  static unsigned32 Unread() {
-    RPC_MUTEX_LOCK(rpc_g_global_mutex);
-    const unsigned32 n = rpc__cn_conn_unread();
-    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
-    return n;
-  }
+  static unsigned32 Unread() { return Counted(rpc__cn_conn_unread); }
   // A connection from host `offset` whose first bytes are in its socket
   // before the server first reads from it: the listener decides on a new
   // connection under the global mutex, held here meanwhile.
@@ -1455,6 +1441,8 @@ class CnHostileConnections : public CnHostileUnhurried {
     EXPECT_EQ(pdu, nak);
     return answered && pdu == nak && fakeprot::wait_readable(fd) && recv(fd, &c, 1, 0) == 0;
   }
+  // The clock moves on by ms, and the runtime's clock with it (the pace of
+  // a client taking its answer is timed on it).
   static void MoveClock(unsigned32 ms) { fake_clock_pass(ms); }
 
   // The client lets go of its idle connections (its reclaimer's two

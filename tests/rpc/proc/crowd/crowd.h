@@ -64,15 +64,15 @@ extern std::atomic<bool> g_give_up;
 // after another (a new connection, bound again, when the server ended or
 // refused the last, or asked for it to be closed: before a call reuses a
 // connection its client reads, without waiting, what the server sent
-// meanwhile, as the runtime's client does), the clients beginning one after another over
-// spread_ms (all together when 0), each call beginning gap_ms after the
-// one before began (at once when that one took longer). An uploader's
-// call is an xfer whose request of `bytes` it sends at `rate` bytes a
-// second, a tick's worth every tick_ms; a downloader's is a fill asking
-// for `bytes`, whose answer it reads at `rate` (through a receive buffer
-// of rcvbuf bytes, the system's when 0); a null client's is the null
-// operation. A connection on which nothing moves for stall_s seconds is
-// given up by its client.
+// meanwhile, as the runtime's client does), the clients beginning one
+// after another over spread_ms (all together when 0), each call beginning
+// gap_ms after the one before began (at once when that one took longer).
+// An uploader's call is an xfer whose request of `bytes` it sends at
+// `rate` bytes a second, a tick's worth every tick_ms; a downloader's is a
+// fill asking for `bytes`, whose answer it reads at `rate` (through a
+// receive buffer of rcvbuf bytes, the system's when 0); a null client's is
+// the null operation. A connection on which nothing moves for stall_s
+// seconds is given up by its client.
 enum class CnOp { upload, download, null_call };
 struct CnPlan {
   CnOp op = CnOp::upload;
