@@ -68,6 +68,10 @@ RPC_BEGIN_DECLS
 #define RPC_C_CN_ASSOC_CALLED 0x400
 // A connection given up has sent its peer the shutdown packet.
 #define RPC_C_CN_ASSOC_FAREWELL_SENT 0x800
+// A connection given up, past its bound with nothing carried, has had its
+// last look: what its client had sent by then was read; once that carries
+// nothing either, the connection ends.
+#define RPC_C_CN_ASSOC_LAST_LOOK 0x1000
 
 // Who reads a connection (reader): its receiver thread; nobody, the
 // receiver waiting while a client call holds the association (the caller
@@ -226,11 +230,13 @@ typedef struct rpc_cn_assoc_t {
   unsigned32 bind_awaited;
   long long bind_looked_ms;
   long long bind_came_ms;
-  // A server connection given up: when (milliseconds of the monotonic
-  // clock, rpc__cn_now_ms), under the global mutex; and the receiver's
-  // nudge, set by the give-up to wake its read (rpc__cn_socket_wait_nudged)
-  // and cleared by the receiver, read without the mutex (atomically).
-  long long given_up_ms;
+  // A server connection given up: when its client was last told
+  // (milliseconds of the monotonic clock, rpc__cn_now_ms): the give-up,
+  // then the shutdown packet sent; under the global mutex. And the
+  // receiver's nudge, set by the give-up to wake its read
+  // (rpc__cn_socket_wait_nudged) and cleared by the receiver, read without
+  // the mutex (atomically).
+  long long told_ms;
   unsigned32 rcvr_nudge;
   // Set by the receiver once a read brought bytes, cleared by it (under
   // the global mutex) once all it read is handed on, but for part of a

@@ -5,6 +5,7 @@
 
 #include <sys/ioctl.h>
 
+#include "rpc/cn/cngrp.h"
 #include "rpc/cn/cnnet.h"
 #include "rpc/cn/cnpkt.h"
 #include "rpc/cn/cnsendq.h"
@@ -61,13 +62,31 @@ bool Idle(rpc_cn_assoc_p_t assoc, long long *since_ms) {
   return *since_ms != RPC_C_CN_NOT_YET;
 }
 
+// Whether bytes of the client wait in the connection's socket.
+bool SocketHolds(rpc_cn_assoc_p_t assoc) {
+  int pending = 0;
+  return ioctl(assoc->socket, FIONREAD, &pending) == 0 && pending > 0;
+}
+
 // Whether bytes of the client wait on the server: read by the receiver and
 // not yet handed on (a request not yet a call), or still in the socket. A
 // connection holding them is not idle, whatever its association says.
 bool Unread(rpc_cn_assoc_p_t assoc) {
-  if (__atomic_load_n(&assoc->rcvr_in_hand, __ATOMIC_ACQUIRE)) return true;
-  int pending = 0;
-  return ioctl(assoc->socket, FIONREAD, &pending) == 0 && pending > 0;
+  return __atomic_load_n(&assoc->rcvr_in_hand, __ATOMIC_ACQUIRE) || SocketHolds(assoc);
+}
+
+// Whether the connection is the last one served of a group that holds
+// context handles: its end would run its client's contexts down (the
+// group ends with its last connection), and the server side of a context
+// is the application's state for a client that is still there. Another
+// host's connection never takes its place.
+bool KeepsContexts(rpc_cn_assoc_p_t assoc) {
+  const rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(assoc->grp_id);
+  if (!grp || grp->ref_count == 0) return false;
+  constexpr unsigned32 kEnding = RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_RCVR_CLOSING;
+  for (auto *a = static_cast<rpc_cn_assoc_p_t>(grp->assocs.first); a; a = static_cast<rpc_cn_assoc_p_t>(a->link.next))
+    if (a != assoc && a->conn_state == RPC_C_CN_OPEN && !(a->conn_flags & kEnding)) return false;
+  return true;
 }
 
 // How long a connection must have been idle to give way: the minimum once
@@ -99,7 +118,7 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
       since = a->idle_since_ms = now;
       if (a->bind_awaited) __atomic_store_n(&a->bind_looked_ms, now, __ATOMIC_RELEASE);
     }
-    if (now - since < MinIdleMs(a) || Unread(a)) continue;
+    if (now - since < MinIdleMs(a) || Unread(a) || KeepsContexts(a)) continue;
     const long long idle = now - since;
     ranking.hold(a->peer, 1);
     ranking.add(a->peer, idle > 0xffffffffll ? 0xffffffffu : static_cast<unsigned32>(idle), a, 1, order);
@@ -124,7 +143,7 @@ void GiveUp(rpc_cn_assoc_p_t assoc) {
                  ("CN: assoc->%x desc->%x the server is full: an idle connection gives way to a new one\n",
                   Low32(assoc), assoc->socket));
   assoc->conn_flags |= RPC_C_CN_ASSOC_GIVEN_UP;
-  assoc->given_up_ms = rpc__cn_now_ms();
+  assoc->told_ms = rpc__cn_now_ms();
   conns.ending++;
   rpc__peer_give(assoc->peer, rpc_e_peer_connection);
   Nudge(assoc);
@@ -167,7 +186,8 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boo
 
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {
   assoc->conn_flags = (assoc->conn_flags | RPC_C_CN_ASSOC_COUNTED) &
-                      ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT);
+                      ~static_cast<unsigned32>(RPC_C_CN_ASSOC_CALLED | RPC_C_CN_ASSOC_FAREWELL_SENT |
+                                               RPC_C_CN_ASSOC_LAST_LOOK);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   assoc->idle_since_ms = rpc__clock_ran_ms();
   // Its receiver, not yet woken, looks for the bind first.
@@ -205,8 +225,8 @@ void rpc__cn_conn_ended(rpc_cn_assoc_p_t assoc) {
     conns.ending--;
   else
     rpc__peer_give(assoc->peer, rpc_e_peer_connection);
-  assoc->conn_flags &=
-      ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP | RPC_C_CN_ASSOC_FAREWELL_SENT);
+  assoc->conn_flags &= ~static_cast<unsigned32>(RPC_C_CN_ASSOC_COUNTED | RPC_C_CN_ASSOC_GIVEN_UP |
+                                                RPC_C_CN_ASSOC_FAREWELL_SENT | RPC_C_CN_ASSOC_LAST_LOOK);
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   assoc->bind_awaited = 0;
 }
@@ -266,12 +286,15 @@ void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc) {
   const int was = dce_pthread_setcancel(DCE_CANCEL_OFF);
   rpc__cn_assoc_post_event(assoc, RPC_C_ASSOC_SHUTDOWN_REQ, nullptr);
   dce_pthread_setcancel(was);
+  // Its client has the minimum from now to hear it: a client told only
+  // once it bound late (a connection given up before its bind) may still
+  // be sending the request it made at once on the bind's answer.
+  assoc->told_ms = rpc__cn_now_ms();
 }
 
 boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long long *look_again_ms) {
   __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
   rpc__cn_conn_farewell(assoc);
-  const long long bound = assoc->given_up_ms + static_cast<long long>(rpc_g_cn_min_idle_ms);
   long long since = 0;
   if (Carries(assoc, &since)) {
     // A call nudges the receiver as it lets the connection go; an answer
@@ -279,9 +302,28 @@ boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long lon
     *look_again_ms = assoc->call ? 0 : now_ms + kLingerSliceMs;
     return FALSE;
   }
-  if (now_ms - bound >= 0) return TRUE;
-  *look_again_ms = bound;
-  return FALSE;
+  // The last connection of a group holding contexts stays while its client
+  // keeps it (the client keeps such a connection when asked to shut down).
+  if (KeepsContexts(assoc)) {
+    *look_again_ms = now_ms + kLingerSliceMs;
+    return FALSE;
+  }
+  const long long bound = assoc->told_ms + static_cast<long long>(rpc_g_cn_min_idle_ms);
+  if (now_ms - bound < 0) {
+    *look_again_ms = bound;
+    return FALSE;
+  }
+  // Past the bound, what its client sent by now is read (without a wait),
+  // once: a request it sent before it heard is served; part of a fragment,
+  // or bytes that make no call, end the connection with the rest.
+  if (!(assoc->conn_flags & RPC_C_CN_ASSOC_LAST_LOOK)) {
+    assoc->conn_flags |= RPC_C_CN_ASSOC_LAST_LOOK;
+    if (SocketHolds(assoc)) {
+      *look_again_ms = now_ms;
+      return FALSE;
+    }
+  }
+  return TRUE;
 }
 
 unsigned32 rpc__cn_conn_ending(void) { return conns.ending; }

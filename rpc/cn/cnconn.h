@@ -19,7 +19,8 @@
 // data (rpc/peerlimits.h); it has been idle since its last call let it go,
 // or since its client last kept that pace or took the last byte queued,
 // whichever came last. A connection carrying a call or a request is never
-// given up for another.
+// given up for another, nor is the last connection of a group that holds
+// context handles: its end would run its client's contexts down.
 //
 // Before its bind is answered a connection's time counts only while the
 // server could have read the bind: it is not idle before its receiver
@@ -48,10 +49,16 @@
 // is served at once; its receiver, woken, asks the peer to shut down (the
 // shutdown packet, once the connection has bound) and serves it on: a
 // request its client sent before it heard is read and run as any, never
-// lost. The connection ends once its client closes it, or once it has
-// carried nothing for the minimum (rpc_g_cn_min_idle_ms, of the monotonic
-// clock) since it was given up; a call on it ends as calls do, by its
-// pace, and delays that end only while it runs. It counts in
+// lost. The connection ends once its client closes it, or once it
+// carries nothing past its bound: the minimum (rpc_g_cn_min_idle_ms, of
+// the monotonic clock) from when its client was told, the give-up or, for
+// a connection told only once it bound, the shutdown packet sent. What its
+// client had sent by the bound is read then, once: a request is served,
+// while part of a fragment, or bytes that make no call, do not stretch the
+// bound. A call on it ends as calls do, by its pace, and delays that end
+// only while it runs; a connection left the last of a group holding
+// context handles (its group's other connections gone) stays while its
+// client keeps it. It counts in
 // rpc_g_cn_server_connections until it has ended, and nothing more is
 // given up while as many connections as the total are ending: the server
 // has at most twice the total of connections (and of receivers), and
@@ -107,12 +114,14 @@ boolean32 rpc__cn_conn_given_up(rpc_cn_assoc_p_t assoc);
 // association answers with the shutdown packet), once. A cancel pending on
 // the receiver does not cut the packet short; it stays pending.
 void rpc__cn_conn_farewell(rpc_cn_assoc_p_t assoc);
-// The receiver of a connection given up, about to wait for bytes with
-// nothing read in hand (now_ms of the monotonic clock): asks its peer to
-// shut down if it has not yet, and is TRUE when the connection ends now
-// (it carries nothing, and the minimum has passed since the give-up);
-// otherwise *look_again_ms is when to ask again, unless bytes or a nudge
-// come first (0: not before; a call on it nudges the receiver as it ends).
+// The receiver of a connection given up, about to wait for bytes (with
+// nothing read in hand but part of a fragment; now_ms of the monotonic
+// clock): asks its peer to shut down if it has not yet, and is TRUE when
+// the connection ends now (it carries nothing past its bound, and what its
+// client had sent by then has been read); otherwise *look_again_ms is when
+// to ask again, unless bytes or a nudge come first (0: not before; a call
+// on it nudges the receiver as it ends; now: read what is there without a
+// wait).
 boolean32 rpc__cn_conn_linger(rpc_cn_assoc_p_t assoc, long long now_ms, long long *look_again_ms);
 
 // Connections given up and not yet ended (tests).

@@ -698,24 +698,22 @@ void receive_packet(rpc_cn_assoc_p_t assoc, rpc_cn_fragbuf_p_t *fragbuf_p, rpc_c
     // A connection given up is served on until it ends: its client is
     // asked to shut down, and the read waits no longer than until the
     // connection is to be looked at again (a deadline that ends nothing).
+    // Part of a fragment does not hold it: bytes that make no call do not
+    // stretch its bound.
     bool look_again = false;
     if ((assoc->flags & RPC_C_CN_ASSOC_SERVER) && rpc__cn_conn_given_up(assoc)) {
-      rpc__cn_conn_farewell(assoc);
       long long again = 0;
-      if (fb->data_size == 0) {
-        if (rpc__cn_conn_linger(assoc, rpc__cn_now_ms(), &again)) {
-          RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                         ("CN: assoc->%x desc->%x connection given up ends\n", Low32(assoc), assoc->socket));
-          RPC_CN_FRAGBUF_RELEASE(fb);
-          *st = rpc_s_connection_closed;
-          return;
-        }
-        if (again != kNoDeadline && (assoc->read_deadline_ms == kNoDeadline || again < assoc->read_deadline_ms)) {
-          assoc->read_deadline_ms = again;
-          look_again = true;
-        }
+      if (rpc__cn_conn_linger(assoc, rpc__cn_now_ms(), &again)) {
+        RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                       ("CN: assoc->%x desc->%x connection given up ends\n", Low32(assoc), assoc->socket));
+        RPC_CN_FRAGBUF_RELEASE(fb);
+        *st = rpc_s_connection_closed;
+        return;
       }
-      __atomic_store_n(&assoc->rcvr_nudge, 0u, __ATOMIC_RELAXED);
+      if (again != kNoDeadline && (assoc->read_deadline_ms == kNoDeadline || again < assoc->read_deadline_ms)) {
+        assoc->read_deadline_ms = again;
+        look_again = true;
+      }
     }
     // A peer sending without pause never lets a read time out: its
     // request's limit is looked at before each read too.

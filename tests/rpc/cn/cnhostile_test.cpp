@@ -1475,6 +1475,27 @@ class CnHostileConnections : public CnHostileUnhurried {
     Bytes pdu;
     return ReadPdu(fd, &pdu) && pdu == kShutdownPdu && ClosedWithin(fd, 5000);
   }
+  // fd's one-fragment call is answered `data` and its client asked to shut
+  // down, in either order (the request may come before the server's
+  // receiver gets to the give-up), and nothing else comes.
+  static bool AnsweredAndAskedToShutDown(int fd, const Bytes &data) {
+    bool asked = false, answered = false;
+    Bytes answer;
+    for (Bytes pdu; !(asked && answered) && ReadPdu(fd, &pdu);) {
+      if (pdu == kShutdownPdu && !asked) {
+        asked = true;
+      } else if (pdu[2] == RPC_C_CN_PKT_RESPONSE && (pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG) && !answered) {
+        answer.assign(pdu.begin() + 24, pdu.end());
+        answered = true;
+      } else {
+        break;
+      }
+    }
+    EXPECT_TRUE(asked) << "not asked to shut down";
+    EXPECT_TRUE(answered) << "not answered";
+    EXPECT_EQ(answer, data);
+    return asked && answered && answer == data;
+  }
   // The server closed fd without a packet.
   static bool ClosedSilently(int fd) {
     char c;
@@ -2117,21 +2138,7 @@ TEST_F(CnHostileConnections, ARequestCrossingTheGiveUpOfItsConnectionIsServedOnI
   // comes before the answer, or after it when the request came before the
   // server's receiver got to the give-up.
   ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
-  bool asked = false, answered = false;
-  Bytes answer;
-  for (Bytes pdu; !(asked && answered) && ReadPdu(idle, &pdu);) {
-    if (pdu == kShutdownPdu && !asked) {
-      asked = true;
-    } else if (pdu[2] == RPC_C_CN_PKT_RESPONSE && (pdu[3] & RPC_C_CN_FLAGS_LAST_FRAG) && !answered) {
-      answer.assign(pdu.begin() + 24, pdu.end());
-      answered = true;
-    } else {
-      break;
-    }
-  }
-  EXPECT_TRUE(asked) << "not asked to shut down";
-  EXPECT_TRUE(answered) << "not answered";
-  EXPECT_EQ(answer, Bytes(8, 7));
+  EXPECT_TRUE(AnsweredAndAskedToShutDown(idle, Bytes(8, 7)));
   shutdown(idle, SHUT_WR);
   EXPECT_TRUE(ClosedWithin(idle, 5000));
   ExpectEverythingGivenBack(1);
@@ -2434,6 +2441,237 @@ TEST_F(CnHostileConnections, AClientSlowWithItsBindHoldsItsConnectionNoLongerTha
     }
     ExpectEverythingGivenBack(1);
   }
+}
+
+// A connection given up ends within its bound whatever its client sends:
+// part of a fragment (of a request after the shutdown, or of the bind of a
+// connection given up before it bound) makes no call and holds the
+// connection no longer than silence does, and the places the connections
+// held while they ended are free again for newcomers.
+TEST_F(CnHostileConnections, AConnectionGivenUpEndsInTimeWhateverPartOfAFragmentItsClientSends) {
+  struct Row {
+    const char *name;
+    bool bound;       // bound before it is given up (and then asked to shut down)
+    Bytes then;       // what its client sends then, and no more
+  };
+  const Row rows[] = {
+      {"bound, silent", true, {}},
+      {"bound, five bytes of a header after the shutdown", true, {5, 0, RPC_C_CN_PKT_REQUEST, 3, 0x10}},
+      {"not bound, five bytes of its bind", false, {5, 0, RPC_C_CN_PKT_BIND, 3, 0x10}},
+  };
+  unsigned newcomers = 0;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLimits(128, 2);
+    int given[2];
+    for (unsigned h = 0; h < 2; h++) {
+      given[h] = ConnectFrom(h);
+      if (row.bound) {
+        ASSERT_TRUE(Bound(given[h]));
+      }
+    }
+    ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before + 2 && Unlooked() == 0; }));
+    MoveClock(kPastMinimum);
+    for (unsigned h = 0; h < 2; h++) ASSERT_TRUE(Bound(ConnectFrom(kNewcomer + newcomers++)));
+    for (int fd : given) {
+      if (row.bound) {
+        Bytes pdu;
+        ASSERT_TRUE(ReadPdu(fd, &pdu));
+        EXPECT_EQ(pdu, kShutdownPdu);
+      }
+      if (!row.then.empty()) {
+        ASSERT_TRUE(Send(fd, row.then));
+      }
+    }
+    // Its end is bound by the minimum (a fifth of a second here); the idle
+    // limit, which a fragment begun would wait for, is ten minutes.
+    for (int fd : given) ASSERT_TRUE(ClosedWithin(fd, 30000)) << "a connection given up outlived its bound";
+    EXPECT_TRUE(eventually([] { return Counted(rpc__cn_conn_ending) == 0; }));
+    MoveClock(kPastMinimum);
+    EXPECT_TRUE(Bound(ConnectFrom(kNewcomer + newcomers++))) << "no place for a newcomer";
+    ExpectEverythingGivenBack(2, newcomers);
+  }
+}
+
+// Reads of the connections from one address, each held until the test
+// lets it go and then not made: the reader goes round and looks at its
+// connection again, as a reader woken without bytes does. So a request can
+// wait in a connection's socket while the connection's bound passes.
+namespace held_looks {
+std::mutex lock;
+std::condition_variable changed;
+in_addr_t from = INADDR_NONE;  // network order
+unsigned arrived = 0, let_go = 0;
+int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    sockaddr_in peer = {};
+    socklen_t peer_len = sizeof peer;
+    if (from != INADDR_NONE && getpeername(assoc->socket, reinterpret_cast<sockaddr *>(&peer), &peer_len) == 0 &&
+        peer.sin_addr.s_addr == from) {
+      const unsigned mine = ++arrived;
+      changed.notify_all();
+      changed.wait_for(hold, std::chrono::seconds(30), [&] { return let_go >= mine; });
+      __atomic_store_n(&assoc->rcvr_nudge, 1u, __ATOMIC_RELEASE);
+      *cc = -1;
+      return RPC_C_SOCKET_EINTR;
+    }
+  }
+  return rpc__cn_socket_read(assoc, buf, len, cc);
+}
+// Every read goes through Read from now on: set while no connection is
+// read, and left in place.
+void Install() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_socket_read = Read;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+// Holds the reads of connections from `host` from now on.
+void Hold(in_addr host) {
+  std::lock_guard<std::mutex> hold(lock);
+  from = host.s_addr;
+  arrived = let_go = 0;
+}
+// True once the n-th read is held.
+bool Arrived(unsigned n) {
+  std::unique_lock<std::mutex> hold(lock);
+  return changed.wait_for(hold, std::chrono::seconds(30), [n] { return arrived >= n; });
+}
+// Lets the held reads go; with `last`, no read is held from now on.
+void LetGo(bool last) {
+  std::lock_guard<std::mutex> hold(lock);
+  let_go = arrived;
+  if (last) from = INADDR_NONE;
+  changed.notify_all();
+}
+}  // namespace held_looks
+
+// A request of its client waiting in a given-up connection's socket as the
+// connection's bound passes is read and served on it (the bound ends the
+// connection only once what its client had sent by then carries nothing).
+TEST_F(CnHostileConnections, ARequestWaitingAsAGivenUpConnectionsBoundPassesIsServed) {
+  SetLimits(128, 1);
+  held_looks::Install();
+  const int idle = ConnectFrom(0);
+  ASSERT_TRUE(Bound(idle));
+  rpc_cn_assoc_p_t server_side = nullptr;
+  EachConnection([&](rpc_cn_assoc_p_t a) { server_side = a; });
+  ASSERT_NE(server_side, nullptr);
+  held_looks::Hold(AttackerHost(0));
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  __atomic_store_n(&server_side->rcvr_nudge, 1u, __ATOMIC_RELEASE);
+  dce_pthread_wake_np(server_side->rcvr_thread);
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  ASSERT_TRUE(held_looks::Arrived(1));
+  MoveClock(kPastMinimum);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  // Let go, the reader asks the client to shut down and reads again.
+  held_looks::LetGo(false);
+  Bytes pdu;
+  ASSERT_TRUE(ReadPdu(idle, &pdu));
+  ASSERT_EQ(pdu, kShutdownPdu);
+  ASSERT_TRUE(held_looks::Arrived(2));
+  // A request its client sent before it heard, held up on its way past the
+  // bound.
+  ASSERT_TRUE(Send(idle, Request(2, 3, 0, Bytes(8, 7))));
+  Pause(static_cast<int>(2 * kMinIdleMs));
+  held_looks::LetGo(true);
+  Bytes answer;
+  EXPECT_TRUE(ReadAnswer(idle, &answer)) << "the request was lost with the connection";
+  EXPECT_EQ(answer, Bytes(8, 7));
+  shutdown(idle, SHUT_WR);
+  EXPECT_TRUE(ClosedWithin(idle, 30000));
+  ExpectEverythingGivenBack(1);
+}
+
+// A client given up before it bound is asked to shut down once it binds,
+// and has the minimum from then to hear it: here its bind waits in its
+// socket as the bound counted from the give-up passes, is read and
+// answered, and the request the client sends on the answer is served.
+TEST_F(CnHostileConnections, AClientGivenUpBeforeItBoundHasTheMinimumFromItsShutdownToHearIt) {
+  // The client's time to send its request on the bind's answer, however
+  // loaded the machine.
+  constexpr unsigned32 kMinimum = 1000;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  rpc_g_cn_min_idle_ms = kMinimum;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  SetLimits(128, 1);
+  held_looks::Install();
+  const int late = ConnectFrom(0);
+  ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before + 1 && Unlooked() == 0; }));
+  held_looks::Hold(AttackerHost(0));
+  MoveClock(kMinimum / 4 + 100);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  ASSERT_TRUE(held_looks::Arrived(1));
+  ASSERT_TRUE(Send(late, BindPdu()));
+  Pause(static_cast<int>(2 * kMinimum));
+  held_looks::LetGo(true);
+  Bytes ack;
+  ASSERT_TRUE(ReadPdu(late, &ack)) << "the bind was lost with the connection";
+  ASSERT_EQ(ack[2], RPC_C_CN_PKT_BIND_ACK);
+  ASSERT_TRUE(Send(late, Request(2, 3, 0, Bytes(8, 7))));
+  EXPECT_TRUE(AnsweredAndAskedToShutDown(late, Bytes(8, 7)));
+  shutdown(late, SHUT_WR);
+  EXPECT_TRUE(ClosedWithin(late, 30000));
+  ExpectEverythingGivenBack(1);
+}
+
+// The contexts' rundowns the server ran, for the row below.
+std::atomic<int> kept_rundowns{0};
+void CountRundown(rpc_client_handle_t) { kept_rundowns++; }
+
+// A connection that is the last one its group keeps while the group holds
+// context handles never gives way to a newcomer: its end would run its
+// client's contexts down. Of a group holding contexts on two connections
+// one gives way, and the other then stays; so does the one given up once
+// the other has gone, as long as its client keeps it (as a client keeps
+// its group's last association when asked to shut down), and it serves
+// its client's calls. Nothing is run down.
+TEST_F(CnHostileConnections, TheLastConnectionOfAGroupHoldingContextsNeverGivesWay) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(128, 2);
+  const int first = ConnectFrom(0);
+  Bytes ack;
+  ASSERT_TRUE(Send(first, BindPdu()) && ReadPdu(first, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+  const unsigned32 group = cntest::U32(ack, 20);
+  Bytes joining = BindPdu();
+  for (unsigned i = 0; i < 4; i++) joining[20 + i] = static_cast<unsigned8>(group >> (8 * i));
+  const int second = ConnectFrom(0);
+  ASSERT_TRUE(Send(second, joining) && ReadPdu(second, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+  ASSERT_EQ(cntest::U32(ack, 20), group);
+  // A context opened for the client, as the server's context store does.
+  const auto client = reinterpret_cast<rpc_client_handle_t>(static_cast<uintptr_t>(group));
+  kept_rundowns = 0;
+  unsigned32 st;
+  rpc__cn_network_mon(nullptr, client, CountRundown, &st);
+  ASSERT_EQ(st, rpc_s_ok);
+  MoveClock(kPastMinimum);
+  ASSERT_TRUE(Bound(ConnectFrom(kNewcomer)));
+  Bytes pdu;
+  ASSERT_TRUE(ReadPdu(first, &pdu));
+  EXPECT_EQ(pdu, kShutdownPdu) << "the connection idle longest did not give way";
+  const int waiting = ConnectFrom(kNewcomer + 1);
+  ASSERT_TRUE(Send(waiting, BindPdu()));
+  EXPECT_TRUE(eventually([] { return Waiting() == 1; })) << "the group's last connection gave way";
+  EXPECT_TRUE(Open(second));
+  // The client lets its other connection go and keeps the one given up,
+  // now its group's last: it stays past its bound, and serves a call.
+  close(second);
+  Pause(static_cast<int>(2 * kMinIdleMs));
+  EXPECT_TRUE(Open(first)) << "the group's last connection ended while its client kept it";
+  Bytes answer;
+  EXPECT_TRUE(Send(first, Request(2, 3, 0, Bytes(8, 7))) && ReadAnswer(first, &answer));
+  EXPECT_EQ(answer, Bytes(8, 7));
+  EXPECT_EQ(kept_rundowns.load(), 0);
+  // The contexts closed, it ends; the newcomer waiting is served.
+  rpc__cn_network_stop_mon(nullptr, client, &st);
+  EXPECT_EQ(st, rpc_s_ok);
+  EXPECT_TRUE(ClosedWithin(first, 30000));
+  MoveClock(100);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+  EXPECT_TRUE(ReadPdu(waiting, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the newcomer waiting was not served";
+  EXPECT_EQ(kept_rundowns.load(), 0);
+  ExpectEverythingGivenBack(1, 2);
 }
 
 // ---- Presentation contexts ----
