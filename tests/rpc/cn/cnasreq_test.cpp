@@ -915,3 +915,104 @@ TEST_F(CnAsReq, EveryHostileBindAnswerEndsTwoCallsOnABindingWithAStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bind that names the group of the client's busy association is refused
+// for no reason given (reason 0), as a server does once it has let that
+// group go. A group without context handles is let go by the client too:
+// the search binds again at once in a fresh group (remote group id 0),
+// once, and neither the binding nor a lookup by the server's address leads
+// to the old group again. A group holding context handles keeps them: the
+// refusal stands and nothing is sent again.
+TEST_F(CnAsReq, ABindRefusedForTheGroupItNamedBindsOnceMoreInAFreshGroupUnlessTheGroupHoldsContexts) {
+  struct Row {
+    const char *what;
+    bool contexts;      // the client group holds context handles
+    bool fresh_acked;   // the server answers a bind in a fresh group
+    unsigned32 want;    // of the second search
+    unsigned binds;     // in all
+  };
+  const Row rows[] = {
+      {"no context handles: bound again in a fresh group", false, true, rpc_s_ok, 3},
+      {"no context handles, the fresh bind refused too: the refusal stands", false, false, rpc_s_unknown_reject, 3},
+      {"context handles held: the refusal stands", true, true, rpc_s_unknown_reject, 2},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    RawServer raw;
+    To(raw.port);
+    binding.grp_id.all = 0;
+    const std::string ep = std::to_string(raw.port);
+    auto nak = [](const Bytes &bind) {
+      return Cat({Bytes{5, 0, RPC_C_CN_PKT_BIND_NAK, 3, 0x10, 0, 0, 0, 21, 0, 0, 0}, CallId(bind), Le16(0),
+                  Bytes{1, 5, 0}});
+    };
+    std::vector<Bytes> binds;
+    std::thread peer([&] {
+      for (unsigned i = 0; i < row.binds; i++) {
+        int fd = raw.Accept();
+        Bytes bind = fd >= 0 ? ReadPdu(fd) : Bytes();
+        if (bind.size() < 72) return;
+        binds.push_back(bind);
+        Bytes answer = i == 0 ? AckFor(bind, ep, 0x1234)
+                       : i == 1 ? nak(bind)
+                       : row.fresh_acked ? AckFor(bind, ep, 0x5678)
+                                         : nak(bind);
+        fakeprot::write_all(fd, answer.data(), answer.size());
+      }
+    });
+    Result first = Request(&if_a);
+    ASSERT_EQ(first.st, rpc_s_ok);
+    const rpc_cn_local_id_t old_grp = first.assoc->grp_id;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(old_grp)->ref_count = row.contexts ? 1 : 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    // The first association still busy, the second call opens another.
+    rpc_cn_call_rep_t other = {};
+    Result second = Request(&if_a, &other);
+    peer.join();
+    EXPECT_EQ(second.st, row.want);
+    ASSERT_EQ(binds.size(), row.binds);
+    EXPECT_EQ(Bytes(binds[1].begin() + 20, binds[1].begin() + 24), Le32(0x1234)) << "the group named";
+    if (row.binds > 2) {
+      EXPECT_EQ(Bytes(binds[2].begin() + 20, binds[2].begin() + 24), Le32(0)) << "a fresh group";
+    }
+    // The search has ended: any connection it made is waiting by now.
+    pollfd more = {raw.listen_fd, POLLIN, 0};
+    EXPECT_EQ(poll(&more, 1, 0), 0) << "a further bind";
+    if (row.want != rpc_s_ok) {
+      EXPECT_EQ(second.assoc, nullptr);
+      EXPECT_EQ(binding.grp_id.all, old_grp.all) << "the binding names the group it had";
+    } else {
+      ASSERT_NE(second.assoc, nullptr);
+      const rpc_cn_local_id_t new_grp = second.assoc->grp_id;
+      EXPECT_NE(new_grp.all, old_grp.all);
+      EXPECT_EQ(binding.grp_id.all, new_grp.all) << "the binding names the new group";
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      EXPECT_EQ(rpc__cn_assoc_grp_from_id(new_grp)->remote_id, 0x5678u);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      Release(first.assoc);
+      Release(second.assoc, &other);
+      // Both idle now: a search naming the old group (as another binding
+      // made before might) and one naming none, which looks the server's
+      // address up, take the new group's association.
+      for (rpc_cn_local_id_t named : {old_grp, rpc_cn_local_id_t{0}}) {
+        binding.grp_id = named;
+        Result again = Request(&if_a);
+        EXPECT_EQ(again.st, rpc_s_ok);
+        EXPECT_EQ(again.assoc, second.assoc) << "named " << std::hex << named.all;
+        EXPECT_EQ(binding.grp_id.all, new_grp.all);
+        if (again.assoc) Release(again.assoc);
+      }
+      continue;
+    }
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(old_grp)->ref_count = 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    Release(first.assoc);
+  }
+}
+
+}  // namespace
+
