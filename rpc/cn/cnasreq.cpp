@@ -10,10 +10,12 @@
 // protocol the context cannot be made and the search fails with the
 // module look-up's status before anything is sent.
 //
-// A server may let go of the group the search found just before a new
-// association's bind names it, as the group's last connection ends (the
-// bind is then refused for no reason given). The search starts again then,
-// once, in a fresh group, rather than fail a call the server never saw.
+// A server may let go of what the search found or made just before the
+// call's request goes out: its group, as the group's last connection ends
+// (a bind naming it is then refused for no reason given), or a new
+// association, asked to shut down as soon as its bind is answered. The
+// search starts again then, within a bound, rather than fail a call the
+// server never saw.
 #include <string.h>
 #include <sys/socket.h>
 
@@ -37,6 +39,11 @@ constexpr unsigned32 kNoGroupSpace = 0x16c9a052u;
 constexpr unsigned32 kNoTimeLimit = 10;
 constexpr unsigned32 kMaxBackoff = 100;
 constexpr unsigned32 kMaxTotalWait = 300;
+// A call whose new association its server asked to shut down before the
+// call's request went out searches again at once, this many times at most:
+// a server that asks every new association so cannot keep a client
+// searching.
+constexpr unsigned kShutdownSearches = 3;
 
 bool Authenticated(rpc_auth_info_p_t info) { return info && info->authn_protocol != 0; }
 
@@ -307,6 +314,8 @@ bool LetGroupGo(rpc_cn_local_id_t grp_id) {
 
 }  // namespace
 
+void (*rpc_g_cn_assoc_bound)(rpc_cn_assoc_p_t assoc) = nullptr;
+
 rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_rep_p_t binding_r,
                                        rpc_if_rep_p_t if_r, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
                                        rpc_cn_sec_context_t **sec, unsigned32 *st) {
@@ -314,7 +323,9 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
   unsigned32 bound = 1;
   unsigned32 total = 0;
   bool opener = false;
-  // The search has started again once for a group its server let go.
+  // What the search has started again for: a new association asked to shut
+  // down before the call took it, and a group its server let go (once).
+  unsigned shut_down_searches = 0;
   bool group_let_go = false;
   *st = rpc_s_ok;
   for (;;) {
@@ -394,6 +405,7 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         opener = false;
         RPC_COND_BROADCAST(rpc_g_cn_assoc_open_cond);
       }
+      if (*st == rpc_s_ok && rpc_g_cn_assoc_bound) rpc_g_cn_assoc_bound(assoc);
       assoc->ref_count--;
       assoc->active_calls--;
       if (*st == rpc_s_ok) {
@@ -409,6 +421,12 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         // and the reference the allocation took go.
         rpc__cn_assoc_pop_call(assoc, call_r);
         rpc__cn_assoc_acb_dealloc(assoc);
+        // Its server asked it to shut down as the open ended: the call's
+        // request has not gone out.
+        if (*st == rpc_s_assoc_shutdown && shut_down_searches < kShutdownSearches) {
+          shut_down_searches++;
+          continue;
+        }
       } else {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", rpc__cn_trace_addr(call_r),
@@ -416,6 +434,12 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         if (assoc->call == call_r) assoc->call = nullptr;
         assoc->ref_count++;
         rpc__cn_assoc_acb_dealloc(assoc);
+        // Its server answered the bind and at once asked it to shut down,
+        // heard before the open ended.
+        if (*st == rpc_s_assoc_shutdown && shut_down_searches < kShutdownSearches) {
+          shut_down_searches++;
+          continue;
+        }
         if (refused && rem_id != 0 && !group_let_go && LetGroupGo(grp_id)) {
           group_let_go = true;
           continue;
