@@ -9,6 +9,13 @@
 // made and verified by its authentication module; with no module for its
 // protocol the context cannot be made and the search fails with the
 // module look-up's status before anything is sent.
+//
+// A server may let go of what the search found or made just before the
+// call's request goes out: its group, as the group's last connection ends
+// (a bind naming it is then refused for no reason given), or a new
+// association, asked to shut down as soon as its bind is answered. The
+// search starts again then, within a bound, rather than fail a call the
+// server never saw.
 #include <string.h>
 #include <sys/socket.h>
 
@@ -32,6 +39,11 @@ constexpr unsigned32 kNoGroupSpace = 0x16c9a052u;
 constexpr unsigned32 kNoTimeLimit = 10;
 constexpr unsigned32 kMaxBackoff = 100;
 constexpr unsigned32 kMaxTotalWait = 300;
+// A call whose new association its server asked to shut down before the
+// call's request went out searches again at once, this many times at most:
+// a server that asks every new association so cannot keep a client
+// searching.
+constexpr unsigned kShutdownSearches = 3;
 
 bool Authenticated(rpc_auth_info_p_t info) { return info && info->authn_protocol != 0; }
 
@@ -274,7 +286,35 @@ rpc_cn_assoc_p_t TakeIdle(rpc_cn_assoc_grp_p_t grp, rpc_cn_call_rep_p_t call_r, 
   return nullptr;
 }
 
+// The client group the binding names, else the one for its address (none
+// its server let go), or 0.
+rpc_cn_local_id_t FindGroup(rpc_binding_rep_p_t binding_r) {
+  auto *binding = reinterpret_cast<rpc_cn_binding_rep_p_t>(binding_r);
+  unsigned32 st;
+  rpc_cn_local_id_t grp_id = rpc__cn_assoc_grp_lkup_by_id(binding->grp_id, RPC_C_CN_ASSOC_GRP_CLIENT, &st);
+  rpc_cn_assoc_grp_p_t grp = RPC_CN_LOCAL_ID_VALID(grp_id) ? rpc__cn_assoc_grp_from_id(grp_id) : nullptr;
+  if (grp && !(grp->flags & RPC_C_CN_ASSOC_GRP_LET_GO)) return grp_id;
+  return rpc__cn_assoc_grp_lkup_by_addr(binding_r->rpc_addr, RPC_C_CN_ASSOC_GRP_CLIENT, &st);
+}
+
+// A bind that named the group's remote id was refused for a reason the
+// server did not give: the server no longer has that group (it lets a group
+// without context handles go with its last connection, maybe as this bind
+// came). True when the search is to open again in a fresh group: the group
+// holds no context handles (none would be lost with it), and is let go here
+// too; or it has closed meanwhile. A group with context handles keeps them
+// and the refusal stands.
+bool LetGroupGo(rpc_cn_local_id_t grp_id) {
+  rpc_cn_assoc_grp_p_t grp = rpc__cn_assoc_grp_from_id(grp_id);
+  if (!grp || grp->state.cur_state != RPC_C_ASSOC_GRP_ACTIVE) return true;
+  if (grp->ref_count != 0) return false;
+  grp->flags = static_cast<unsigned16>(grp->flags | RPC_C_CN_ASSOC_GRP_LET_GO);
+  return true;
+}
+
 }  // namespace
+
+void (*rpc_g_cn_assoc_bound)(rpc_cn_assoc_p_t assoc) = nullptr;
 
 rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_rep_p_t binding_r,
                                        rpc_if_rep_p_t if_r, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
@@ -283,12 +323,13 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
   unsigned32 bound = 1;
   unsigned32 total = 0;
   bool opener = false;
+  // What the search has started again for: a new association asked to shut
+  // down before the call took it, and a group its server let go (once).
+  unsigned shut_down_searches = 0;
+  bool group_let_go = false;
   *st = rpc_s_ok;
   for (;;) {
-    unsigned32 lst;
-    rpc_cn_local_id_t grp_id = rpc__cn_assoc_grp_lkup_by_id(binding->grp_id, RPC_C_CN_ASSOC_GRP_CLIENT, &lst);
-    if (!RPC_CN_LOCAL_ID_VALID(grp_id))
-      grp_id = rpc__cn_assoc_grp_lkup_by_addr(binding_r->rpc_addr, RPC_C_CN_ASSOC_GRP_CLIENT, &lst);
+    rpc_cn_local_id_t grp_id = FindGroup(binding_r);
     rpc_cn_assoc_grp_p_t grp = RPC_CN_LOCAL_ID_VALID(grp_id) ? rpc__cn_assoc_grp_from_id(grp_id) : nullptr;
     if (!grp && !opener) {
       if (!rpc_g_cn_assoc_open_active) {
@@ -357,11 +398,14 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
                       "syntax\n",
                       rpc__cn_trace_addr(call_r), rpc__cn_trace_addr(assoc), static_cast<unsigned>(assoc->socket)));
       rpc__cn_assoc_open(assoc, to, if_r, rem_id, binding_r->auth_info, syntax, context_id, sec, st);
+      // The server refused the bind itself (not the interface it proposed).
+      const bool refused = assoc->status == rpc_s_unknown_reject;
       if (opener) {
         rpc_g_cn_assoc_open_active = FALSE;
         opener = false;
         RPC_COND_BROADCAST(rpc_g_cn_assoc_open_cond);
       }
+      if (*st == rpc_s_ok && rpc_g_cn_assoc_bound) rpc_g_cn_assoc_bound(assoc);
       assoc->ref_count--;
       assoc->active_calls--;
       if (*st == rpc_s_ok) {
@@ -377,6 +421,12 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         // and the reference the allocation took go.
         rpc__cn_assoc_pop_call(assoc, call_r);
         rpc__cn_assoc_acb_dealloc(assoc);
+        // Its server asked it to shut down as the open ended: the call's
+        // request has not gone out.
+        if (*st == rpc_s_assoc_shutdown && shut_down_searches < kShutdownSearches) {
+          shut_down_searches++;
+          continue;
+        }
       } else {
         RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
                        ("CN: call_rep->%x assoc->%x desc->%x presentation negotiation failed st = %x\n", rpc__cn_trace_addr(call_r),
@@ -384,6 +434,16 @@ rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_r
         if (assoc->call == call_r) assoc->call = nullptr;
         assoc->ref_count++;
         rpc__cn_assoc_acb_dealloc(assoc);
+        // Its server answered the bind and at once asked it to shut down,
+        // heard before the open ended.
+        if (*st == rpc_s_assoc_shutdown && shut_down_searches < kShutdownSearches) {
+          shut_down_searches++;
+          continue;
+        }
+        if (refused && rem_id != 0 && !group_let_go && LetGroupGo(grp_id)) {
+          group_let_go = true;
+          continue;
+        }
         if (!rpc__cn_network_is_comm_failure(*st) || binding_r->timeout != kNoTimeLimit) return nullptr;
       }
     } else {

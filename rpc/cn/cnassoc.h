@@ -439,6 +439,11 @@ unsigned32 rpc__cn_assoc_post_event(rpc_cn_assoc_p_t assoc, unsigned8 event, poi
 rpc_cn_assoc_p_t rpc__cn_assoc_request(rpc_cn_call_rep_p_t call_r, rpc_binding_rep_p_t binding_r,
                                        rpc_if_rep_p_t if_r, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,
                                        rpc_cn_sec_context_t **sec, unsigned32 *st);
+// Called by the search once a new association has bound, before the call
+// takes it: with the global mutex held and the search's own reference on
+// the association (it may let the mutex go meanwhile). Null but in tests,
+// which hold that moment through it.
+extern void (*rpc_g_cn_assoc_bound)(rpc_cn_assoc_p_t assoc);
 // Connects a new client association and binds it (used by the search).
 void rpc__cn_assoc_open(rpc_cn_assoc_p_t assoc, rpc_addr_p_t rpc_addr, rpc_if_rep_p_t if_r, unsigned32 rem_grp_id,
                         rpc_auth_info_p_t auth_info, rpc_transfer_syntax_t *syntax, unsigned16 *context_id,

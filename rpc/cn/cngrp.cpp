@@ -432,8 +432,8 @@ rpc_cn_local_id_t rpc__cn_assoc_grp_lkup_by_addr(rpc_addr_p_t addr, unsigned32 t
     for (unsigned32 i = 0; i < tbl.grp_count; i++) {
       rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
       unsigned32 st;
-      if ((grp->flags & type) && grp->state.cur_state == RPC_C_ASSOC_GRP_ACTIVE &&
-          rpc__naf_addr_compare(grp->address, addr, &st)) {
+      if ((grp->flags & type) && !(grp->flags & RPC_C_CN_ASSOC_GRP_LET_GO) &&
+          grp->state.cur_state == RPC_C_ASSOC_GRP_ACTIVE && rpc__naf_addr_compare(grp->address, addr, &st)) {
         *status = rpc_s_ok;
         return grp->local_id;
       }
@@ -449,7 +449,8 @@ rpc_cn_local_id_t rpc__cn_assoc_grp_lkup_by_remid(unsigned32 rem_id, unsigned32 
   for (unsigned32 i = 0; i < tbl.grp_count; i++) {
     rpc_cn_assoc_grp_p_t grp = tbl.assoc_grp_vector[i];
     unsigned32 st;
-    if ((grp->flags & type) && grp->state.cur_state == RPC_C_ASSOC_GRP_ACTIVE && grp->remote_id == rem_id &&
+    if ((grp->flags & type) && !(grp->flags & RPC_C_CN_ASSOC_GRP_LET_GO) &&
+        grp->state.cur_state == RPC_C_ASSOC_GRP_ACTIVE && grp->remote_id == rem_id &&
         rpc__naf_addr_compare(grp->address, addr, &st)) {
       *status = rpc_s_ok;
       return grp->local_id;

@@ -32,6 +32,11 @@ RPC_BEGIN_DECLS
 // Closed, its client's context handles being run down on a thread of their
 // own: the slot is not reused until that ends.
 #define RPC_C_CN_ASSOC_GRP_RUNDOWN 0x4
+// A client group its server has let go: a bind naming it was refused for a
+// reason the server did not give, while it held no context handles. No
+// search gives it a call again, nor finds it by its address or its remote
+// id; its associations end as their connections do.
+#define RPC_C_CN_ASSOC_GRP_LET_GO 0x8
 
 // States (both machines; CALL_WAIT only on a server) and events.
 #define RPC_C_ASSOC_GRP_CLOSED 0
@@ -130,6 +135,8 @@ rpc_cn_local_id_t rpc__cn_assoc_grp_alloc(rpc_addr_p_t addr, unsigned32 type, un
 void rpc__cn_assoc_grp_dealloc(rpc_cn_local_id_t grp_id);
 void rpc__cn_assoc_grp_add_assoc(rpc_cn_local_id_t grp_id, rpc_cn_assoc_p_t assoc);
 void rpc__cn_assoc_grp_rem_assoc(rpc_cn_local_id_t grp_id, rpc_cn_assoc_p_t assoc);
+// The lookups find only ACTIVE groups; by address and by remote id, none
+// that its server let go (RPC_C_CN_ASSOC_GRP_LET_GO).
 rpc_cn_local_id_t rpc__cn_assoc_grp_lkup_by_addr(rpc_addr_p_t addr, unsigned32 type, unsigned32 *status);
 rpc_cn_local_id_t rpc__cn_assoc_grp_lkup_by_remid(unsigned32 rem_id, unsigned32 type, rpc_addr_p_t addr,
                                                   unsigned32 *status);

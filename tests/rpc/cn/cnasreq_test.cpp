@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -911,6 +913,304 @@ TEST_F(CnAsReq, EveryHostileBindAnswerEndsTwoCallsOnABindingWithAStatus) {
     EXPECT_EQ(EchoCall(h, &if_a), row.want) << "second call";
     unsigned32 st;
     rpc_binding_free(&h, &st);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bind that names the group of the client's busy association is refused
+// for no reason given (reason 0), as a server does once it has let that
+// group go. A group without context handles is let go by the client too:
+// the search binds again at once in a fresh group (remote group id 0),
+// once, and neither the binding nor a lookup by the server's address leads
+// to the old group again. A group holding context handles keeps them: the
+// refusal stands and nothing is sent again.
+TEST_F(CnAsReq, ABindRefusedForTheGroupItNamedBindsOnceMoreInAFreshGroupUnlessTheGroupHoldsContexts) {
+  struct Row {
+    const char *what;
+    bool contexts;      // the client group holds context handles
+    bool fresh_acked;   // the server answers a bind in a fresh group
+    unsigned32 want;    // of the second search
+    unsigned binds;     // in all
+  };
+  const Row rows[] = {
+      {"no context handles: bound again in a fresh group", false, true, rpc_s_ok, 3},
+      {"no context handles, the fresh bind refused too: the refusal stands", false, false, rpc_s_unknown_reject, 3},
+      {"context handles held: the refusal stands", true, true, rpc_s_unknown_reject, 2},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    RawServer raw;
+    To(raw.port);
+    binding.grp_id.all = 0;
+    const std::string ep = std::to_string(raw.port);
+    auto nak = [](const Bytes &bind) {
+      return Cat({Bytes{5, 0, RPC_C_CN_PKT_BIND_NAK, 3, 0x10, 0, 0, 0, 21, 0, 0, 0}, CallId(bind), Le16(0),
+                  Bytes{1, 5, 0}});
+    };
+    std::vector<Bytes> binds;
+    std::thread peer([&] {
+      for (unsigned i = 0; i < row.binds; i++) {
+        int fd = raw.Accept();
+        Bytes bind = fd >= 0 ? ReadPdu(fd) : Bytes();
+        if (bind.size() < 72) return;
+        binds.push_back(bind);
+        Bytes answer = i == 0 ? AckFor(bind, ep, 0x1234)
+                       : i == 1 ? nak(bind)
+                       : row.fresh_acked ? AckFor(bind, ep, 0x5678)
+                                         : nak(bind);
+        fakeprot::write_all(fd, answer.data(), answer.size());
+      }
+    });
+    Result first = Request(&if_a);
+    ASSERT_EQ(first.st, rpc_s_ok);
+    const rpc_cn_local_id_t old_grp = first.assoc->grp_id;
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(old_grp)->ref_count = row.contexts ? 1 : 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    // The first association still busy, the second call opens another.
+    rpc_cn_call_rep_t other = {};
+    Result second = Request(&if_a, &other);
+    peer.join();
+    EXPECT_EQ(second.st, row.want);
+    ASSERT_EQ(binds.size(), row.binds);
+    EXPECT_EQ(Bytes(binds[1].begin() + 20, binds[1].begin() + 24), Le32(0x1234)) << "the group named";
+    if (row.binds > 2) {
+      EXPECT_EQ(Bytes(binds[2].begin() + 20, binds[2].begin() + 24), Le32(0)) << "a fresh group";
+    }
+    // The search has ended: any connection it made is waiting by now.
+    pollfd more = {raw.listen_fd, POLLIN, 0};
+    EXPECT_EQ(poll(&more, 1, 0), 0) << "a further bind";
+    if (row.want != rpc_s_ok) {
+      EXPECT_EQ(second.assoc, nullptr);
+      EXPECT_EQ(binding.grp_id.all, old_grp.all) << "the binding names the group it had";
+    } else {
+      ASSERT_NE(second.assoc, nullptr);
+      const rpc_cn_local_id_t new_grp = second.assoc->grp_id;
+      EXPECT_NE(new_grp.all, old_grp.all);
+      EXPECT_EQ(binding.grp_id.all, new_grp.all) << "the binding names the new group";
+      RPC_MUTEX_LOCK(rpc_g_global_mutex);
+      EXPECT_EQ(rpc__cn_assoc_grp_from_id(new_grp)->remote_id, 0x5678u);
+      RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+      Release(first.assoc);
+      Release(second.assoc, &other);
+      // Both idle now: a search naming the old group (as another binding
+      // made before might) and one naming none, which looks the server's
+      // address up, take the new group's association.
+      for (rpc_cn_local_id_t named : {old_grp, rpc_cn_local_id_t{0}}) {
+        binding.grp_id = named;
+        Result again = Request(&if_a);
+        EXPECT_EQ(again.st, rpc_s_ok);
+        EXPECT_EQ(again.assoc, second.assoc) << "named " << std::hex << named.all;
+        EXPECT_EQ(binding.grp_id.all, new_grp.all);
+        if (again.assoc) Release(again.assoc);
+      }
+      continue;
+    }
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+    rpc__cn_assoc_grp_from_id(old_grp)->ref_count = 0;
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    Release(first.assoc);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The reads of the client's connections to one server, held back at the
+// moment a row of the test below names, and the search's hook once a new
+// association has bound. Every hold ends within ten seconds, so that a row
+// waiting for what never comes fails rather than hangs.
+namespace shutdown_at_bind {
+enum class Moment {
+  kOpenerWaits,    // the answer and the request to shut down read at once while the opener waits for the answer
+  kBeforeTheCall,  // the answer read alone, the request once the open has bound (the search's hook)
+};
+std::mutex lock;
+unsigned port = 0;
+Moment moment = Moment::kOpenerWaits;
+unsigned holds_left = 0;           // connections still to hold
+rpc_cn_assoc_p_t answered = nullptr;  // kBeforeTheCall: its answer read, its request to shut down not yet
+bool bound = false;                // the search's hook ran for `answered`
+
+bool ToServer(rpc_cn_assoc_p_t assoc) {
+  sockaddr_in peer = {};
+  socklen_t len = sizeof peer;
+  if (getpeername(assoc->socket, reinterpret_cast<sockaddr *>(&peer), &len) != 0) return false;
+  std::lock_guard<std::mutex> hold_lock(lock);
+  return ntohs(peer.sin_port) == port;
+}
+
+// The length of the first packet waiting in the socket, and whether the
+// shutdown packet (16 bytes) waits whole behind it.
+bool AnswerAndShutdownWait(rpc_socket_t s, unsigned32 *first) {
+  unsigned8 head[10];
+  int pending = 0;
+  if (recv(s, head, sizeof head, MSG_PEEK | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof head)) return false;
+  *first = head[8] | head[9] << 8;
+  return ioctl(s, FIONREAD, &pending) == 0 && pending >= static_cast<int>(*first + 16);
+}
+
+bool Under(const std::function<bool()> &look) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  const bool yes = look();
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+  return yes;
+}
+
+int Read(rpc_cn_assoc_p_t assoc, unsigned8 *buf, unsigned32 len, int *cc) {
+  if (!ToServer(assoc)) return rpc__cn_socket_read(assoc, buf, len, cc);
+  // A new connection is read from its connect on, before its bind is out.
+  const bool awaits_answer = Under([&] {
+    return assoc->state.cur_state == RPC_C_CLIENT_ASSOC_CONNECT_WAIT ||
+           assoc->state.cur_state == RPC_C_CLIENT_ASSOC_INIT_WAIT;
+  });
+  bool hold = false, after_answer = false;
+  Moment at;
+  {
+    std::lock_guard<std::mutex> hold_lock(lock);
+    hold = awaits_answer && holds_left > 0;
+    after_answer = !awaits_answer && assoc == answered;
+    at = moment;
+  }
+  if (hold) {
+    unsigned32 first = 0;
+    const bool both = eventually([&] { return AnswerAndShutdownWait(assoc->socket, &first); });
+    if (both && at == Moment::kOpenerWaits)
+      eventually([&] { return Under([&] { return assoc->frag_waiters > 0; }); });
+    std::lock_guard<std::mutex> hold_lock(lock);
+    holds_left--;
+    if (both && at == Moment::kBeforeTheCall) {
+      answered = assoc;
+      len = std::min(len, first);
+    }
+  }
+  if (after_answer) {
+    eventually([] {
+      std::lock_guard<std::mutex> hold_lock(lock);
+      return bound;
+    });
+    std::lock_guard<std::mutex> hold_lock(lock);
+    answered = nullptr;
+  }
+  return rpc__cn_socket_read(assoc, buf, len, cc);
+}
+
+// Holds the search, the global mutex let go, until the receiver has heard
+// the request to shut down the association whose answer it read alone.
+void Bound(rpc_cn_assoc_p_t assoc) {
+  {
+    std::lock_guard<std::mutex> hold_lock(lock);
+    if (assoc != answered) return;
+    bound = true;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (assoc->state.cur_state != RPC_C_CLIENT_ASSOC_CLOSED && std::chrono::steady_clock::now() < until) {
+    RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  }
+}
+
+// Holds the reads of the connections to server_port, at the moment given,
+// for the first `holds` new associations (global mutex not held).
+void Install(unsigned server_port, Moment at, unsigned holds) {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  {
+    std::lock_guard<std::mutex> hold_lock(lock);
+    port = server_port;
+    moment = at;
+    holds_left = holds;
+    answered = nullptr;
+    bound = false;
+  }
+  rpc_g_cn_socket_read = Read;
+  rpc_g_cn_assoc_bound = Bound;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+
+// Nothing more is held; the read stays in place for receivers still
+// running (the next fixture puts the runtime's own back).
+void Remove() {
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  {
+    std::lock_guard<std::mutex> hold_lock(lock);
+    port = 0;
+    holds_left = 0;
+    answered = nullptr;
+  }
+  rpc_g_cn_assoc_bound = nullptr;
+  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
+}
+}  // namespace shutdown_at_bind
+
+// A server may ask a new association to shut down as soon as it has
+// answered its bind (a full server giving a fresh connection up for a
+// newcomer). The call's request has not gone out on it: the call searches
+// again at once, here on a second connection, and is answered there,
+// whether the request to shut down was heard while the opener waited for
+// the bind's answer or once the open had ended, before the call took the
+// association. Against a server that asks every new association so, the
+// call ends with rpc_s_assoc_shutdown after a few searches, none of them
+// backing off.
+TEST_F(CnAsReq, ANewAssociationAskedToShutDownBeforeTheCallsRequestSendsTheCallOnAnother) {
+  using shutdown_at_bind::Moment;
+  struct Row {
+    const char *what;
+    Moment moment;
+    unsigned asked;   // new associations the server asks to shut down, the first ones
+    unsigned32 want;  // of the call
+    int binds;
+  };
+  const Row rows[] = {
+      {"asked while the opener waits for the answer", Moment::kOpenerWaits, 1, rpc_s_ok, 2},
+      {"asked once the open has bound", Moment::kBeforeTheCall, 1, rpc_s_ok, 2},
+      {"every new association asked: the first open and three more", Moment::kOpenerWaits, 100,
+       rpc_s_assoc_shutdown, 4},
+  };
+  struct Removed {
+    ~Removed() { shutdown_at_bind::Remove(); }
+  } removed;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    std::atomic<unsigned> answered{0};
+    ScriptedServer server(
+        [&](const Bytes &bind) {
+          Bytes answer = AckFor(bind, "", 0x100 + answered);
+          if (answered++ < row.asked)
+            answer = Cat({answer, Bytes{5, 0, RPC_C_CN_PKT_SHUTDOWN, 3, 0x10, 0, 0, 0, 16, 0, 0, 0}, Le32(0)});
+          return answer;
+        },
+        false);
+    shutdown_at_bind::Install(server.port(), row.moment, row.asked);
+    rpc_binding_handle_t h = nullptr;
+    cntest::BindTcp(&h, server.port());
+    unsigned32 dst;
+    rpc__dbg_set_switches("0.1", &dst);
+    testing::internal::CaptureStderr();
+    std::atomic<bool> done{false};
+    unsigned32 st = 1;
+    std::thread caller([&] {
+      st = EchoCall(h, &if_a);
+      done = true;
+    });
+    const bool in_time = eventually([&] { return done.load(); }, 20000);
+    // A search backing off waits on the fake clock: moved on, it ends.
+    while (!done) {
+      dce_time_fake_advance(101000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    caller.join();
+    const std::string text = testing::internal::GetCapturedStderr();
+    rpc__dbg_clear_switches();
+    EXPECT_TRUE(in_time);
+    EXPECT_EQ(st, row.want);
+    EXPECT_EQ(server.binds(), row.binds);
+    EXPECT_EQ(text.find("backing off"), std::string::npos) << "the search backed off";
+    rpc_binding_free(&h, &dst);
   }
 }
 
