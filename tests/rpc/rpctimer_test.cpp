@@ -1,11 +1,12 @@
 // Timers and the runtime clock, driven by the fake clock: first runs and
-// re-arming, order of equal triggers, self-clearing, adjusting, the timer
-// thread's idle wake-ups, jumps of the system clock, the stop, and the time
-// the runtime ran and its readings.
+// re-arming, order of equal triggers, self-clearing, adjusting, setting a
+// timer whose routine runs, the timer thread's idle wake-ups, jumps of the
+// system clock, the stop, and the time the runtime ran and its readings.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -292,6 +293,77 @@ TEST_F(Timers, TheClockSetBackWhileTheThreadRunsARoutineKeepsTheNextTimerDue) {
   if (!ran) dce_time_fake_set(kFakeStart + 3600, 0);  // lets the thread go
   EXPECT_TRUE(ran);
   rpc__timer_clear(&steady.timer);
+}
+
+// A timer set again with another routine and argument while its routine
+// runs, and again once it ran, each time as another thread adjusts its
+// period: every run calls a routine with its own argument, and the run
+// after a set is the one set, whole. The routine, the adjuster and the test
+// see each other only through relaxed flags: nothing but the timer's own
+// locking orders a set against the timer thread's reading of the record,
+// or against the adjuster's.
+TEST_F(Timers, ATimerSetAgainWhileItsRoutineRunsRunsWhatWasSetWhole) {
+  start();
+  struct Pair {
+    int id;
+  };
+  static Pair pairs[2] = {{0}, {1}};
+  static std::atomic<int> ran{-1};
+  static std::atomic<int> mismatched{0};
+  static std::atomic<bool> running{false}, go{false};
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+  // Notes its run and waits until the test lets it go (bounded: a test
+  // that failed lets it go anyway).
+  static void (*const note)(int, pointer_t) = [](int id, pointer_t arg) {
+    if (static_cast<Pair *>(arg)->id != id) mismatched++;
+    ran.store(id, kRelaxed);
+    running.store(true, kRelaxed);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!go.load(kRelaxed) && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    go.store(false, kRelaxed);
+    running.store(false, kRelaxed);
+  };
+  static const rpc_timer_proc_p_t routines[2] = {[](pointer_t arg) { note(0, arg); },
+                                                 [](pointer_t arg) { note(1, arg); }};
+  static rpc_timer_t timer = {};
+  rpc__timer_set(&timer, routines[0], &pairs[0], 1);
+  std::atomic<bool> done{false};
+  std::atomic<int> adjusts{0};
+  std::thread adjuster([&] {
+    while (!done.load(kRelaxed)) {
+      if (adjusts.load(kRelaxed) == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      rpc__timer_adjust(&timer, 1);
+      adjusts.fetch_sub(1, kRelaxed);
+    }
+  });
+  int set = 0;
+  // Sets the other routine as the adjuster adjusts the timer.
+  auto set_other = [&] {
+    set = 1 - set;
+    adjusts.fetch_add(1, kRelaxed);
+    rpc__timer_set(&timer, routines[set], &pairs[set], 1);
+    return eventually([&] { return adjusts.load(kRelaxed) == 0; });
+  };
+  bool kept_up = true;
+  for (int round = 0; round < 200 && kept_up; round++) {
+    dce_time_fake_advance(100);
+    kept_up = eventually([] { return running.load(kRelaxed); });
+    EXPECT_EQ(ran.load(kRelaxed), set) << "round " << round << ": not the routine set last";
+    kept_up = set_other() && kept_up;
+    go.store(true, kRelaxed);
+    kept_up = eventually([] { return !running.load(kRelaxed) && !go.load(kRelaxed); }) && kept_up;
+    // Pending again.
+    kept_up = set_other() && kept_up;
+  }
+  done = true;
+  adjuster.join();
+  rpc__timer_clear(&timer);
+  go.store(true, kRelaxed);
+  EXPECT_TRUE(kept_up);
+  EXPECT_EQ(mismatched.load(), 0);
 }
 
 TEST_F(Timers, StopSetsTheFlagWakesAndJoinsTheThread) {
