@@ -25,6 +25,7 @@ DceEvent *fake_waiters = nullptr;
 unsigned32 fake_waiter_count = 0;
 std::atomic<unsigned32> set_backs{0};
 std::atomic<void (*)(void)> on_set_back{nullptr};
+std::atomic<void (*)(void)> on_fake_read{nullptr};
 
 int64_t real_now_ms() {
   timespec ts;
@@ -230,9 +231,18 @@ int64_t dce_time_now_ms() {
 }
 
 void dce_ftime(dce_timeb_t *now) {
-  int64_t ms = dce_time_now_ms();
+  bool fake = false;
+  int64_t ms = 0;
+  if (fake_on.load()) {
+    std::lock_guard<std::mutex> hold(fake_lock);
+    fake = fake_on.load();
+    ms = fake_now_ms;
+  }
+  if (!fake) ms = real_now_ms();
   now->time = static_cast<unsigned32>(ms / 1000);
   now->millitm = static_cast<unsigned16>(ms % 1000);
+  if (!fake) return;
+  if (void (*routine)(void) = on_fake_read.load(std::memory_order_acquire)) routine();
 }
 
 namespace {
@@ -301,6 +311,8 @@ boolean32 dce_time_is_fake(void) { return fake_on.load() ? 1 : 0; }
 unsigned32 dce_time_set_backs(void) { return set_backs.load(std::memory_order_acquire); }
 
 void dce_time_on_set_back(void (*routine)(void)) { on_set_back.store(routine, std::memory_order_release); }
+
+void dce_time_fake_on_read(void (*routine)(void)) { on_fake_read.store(routine, std::memory_order_release); }
 
 unsigned32 dce_time_fake_waiters(void) {
   std::lock_guard<std::mutex> hold(fake_lock);

@@ -55,6 +55,11 @@ unsigned32 dce_time_set_backs(void);
 /* The routine run after the time source went back, with no lock of its
  * held, for a thread that may be between its reading and its wait. */
 void dce_time_on_set_back(void (*routine)(void));
+/* The routine run by a thread that has just read the fake clock
+ * (dce_ftime), with no lock of its held, or none (null): a test stops the
+ * reader there, as a process stopped right after it read the time, and
+ * lets the other threads do meanwhile what it would not see. */
+void dce_time_fake_on_read(void (*routine)(void));
 
 RPC_END_DECLS
 

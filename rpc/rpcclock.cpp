@@ -1,12 +1,17 @@
 /* The runtime clock and the time the runtime ran. Their variables are
- * written without a lock by whichever thread updates the clock (the timer
- * thread, and callers of rpc__clock_stamp while the timer thread sleeps
- * long), each as one relaxed 32-bit store, and read without a lock: the
- * time ran is stored as a reading of its own, so that a reader never pairs
- * a new clock with an old sum of absences. Updates themselves take turns:
- * two at once could store an older reading over a newer one (the clock
- * would run back), take the gap between their readings for a change of
- * the system clock and move the offset, or count one absence twice. */
+ * written by whichever thread updates the clock (the timer thread, callers
+ * of rpc__clock_stamp while the timer thread sleeps long, and readers of
+ * the time ran in milliseconds), each as one relaxed 32-bit store, and
+ * read without a lock: the time ran is stored as a reading of its own, so
+ * that a reader never pairs a new clock with an old sum of absences.
+ * Updates themselves take turns: two at once could store an older reading
+ * over a newer one (the clock would run back), take the gap between their
+ * readings for a change of the system clock and move the offset, or count
+ * one absence twice. An update that changes what turns a reading of the
+ * time source into ticks (the base, the offset) or into the time ran (the
+ * absences) marks the change with a generation, so that a reader working
+ * that out from a reading of its own, without the lock, sees whether its
+ * reading and the values it used belong together. */
 #include "rpc/rpcclock.h"
 
 #include <atomic>
@@ -28,13 +33,34 @@ std::atomic<rpc_clock_t> ran_now{0};
 std::atomic<rpc_clock_t> absent{0};
 std::atomic<rpc_clock_t> pass_at{0};
 std::atomic<unsigned32> pass_due{0};
+/* Odd while an update changes the base, the offset or the absences, and
+ * one more once it has: a reader that finds it odd, or changed across its
+ * reading, reads again under the lock. */
+std::atomic<unsigned32> generation{0};
+/* The greatest time ran in milliseconds given to any thread: none is given
+ * less. */
+std::atomic<long long> ran_ms_given{0};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr unsigned32 kMsPerTick = 1000 / RPC_CLOCK_SEC(1);
 
 /* Held for the whole of an update, from reading the system time to the
  * last store; taken under any other lock (rpc/rpcclock.h) and taking none
  * but the time source's. */
 std::mutex update_lock;
+
+/* A change of the base, the offset or the absences, for the length of the
+ * scope (update_lock held): the generation is odd meanwhile. */
+class Changing {
+ public:
+  Changing() {
+    generation.store(generation.load(kRelaxed) + 1, kRelaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
+  ~Changing() { generation.store(generation.load(kRelaxed) + 1, std::memory_order_release); }
+  Changing(const Changing &) = delete;
+  Changing &operator=(const Changing &) = delete;
+};
 
 unsigned32 factor() {
   unsigned32 f = rpc__timeout_factor();
@@ -55,17 +81,6 @@ signed32 absence_at(rpc_clock_t current, rpc_clock_t ticks) {
   return gone > static_cast<signed32>(step()) ? gone : 0;
 }
 
-/* An update finds the clock at ticks, last read at current (update_lock
- * held): an absence is counted, and the timer's next pass is due from the
- * end of it. A timer thread kept late by a loaded machine, over and over,
- * still finds the time ran moved on to each pass it was due to make. */
-void notice_absence(rpc_clock_t current, rpc_clock_t ticks) {
-  const signed32 gone = absence_at(current, ticks);
-  if (gone == 0) return;
-  absent.store(absent.load(kRelaxed) + static_cast<rpc_clock_t>(gone), kRelaxed);
-  pass_at.store(ticks, kRelaxed);
-}
-
 /* The clock's ticks at a reading of the time source (the base set). */
 rpc_clock_t ticks_of(const dce_timeb_t &now) {
   unsigned32 now_usec = static_cast<unsigned32>(now.millitm) * 1000;
@@ -78,17 +93,47 @@ rpc_clock_t ticks_of(const dce_timeb_t &now) {
   return ticks + (now_usec - busec) / 100000;
 }
 
-/* Whether an update at this reading could change more than the clock's
- * ticks: the first, one that finds the system clock changed, or one far
- * enough past the last reading and the pass due to take a stretch for an
- * absence (read without the lock: a reading that says no may stand as
- * it is). */
-bool update_matters(const dce_timeb_t &now) {
-  if (base_sec.load(kRelaxed) == 0) return true;
-  const rpc_clock_t ticks = ticks_of(now);
-  const rpc_clock_t current = clock_now.load(kRelaxed);
-  if (static_cast<signed32>(ticks - current) < 0 || ticks - current > rpc__clock_jump_limit()) return true;
-  return absence_at(current, ticks) != 0;
+/* The time ran in milliseconds at a reading of the time source that falls
+ * in the clock's tick `clock`, with `gone` ticks of absences: the time
+ * ran's ticks and the milliseconds into the tick, so that the two readings
+ * agree. */
+long long ran_ms_at(const dce_timeb_t &now, rpc_clock_t clock, rpc_clock_t gone) {
+  const unsigned32 into_tick = (now.millitm + 1000u - base_usec.load(kRelaxed) / 1000u) % kMsPerTick;
+  return static_cast<long long>(clock - gone) * kMsPerTick + into_tick;
+}
+
+/* The time ran in milliseconds without the lock, from a reading of the time
+ * source in the tick the clock stood at as the reader began (an update
+ * stores each reading it takes, under the lock, so that an absence it
+ * finds is counted from no earlier than any reading given out) and in a
+ * generation no update changed meanwhile (a reading taken before an
+ * absence was counted, with the sum of absences after, would be as much
+ * earlier). False, *ms untouched, when either does not hold: the caller
+ * updates the clock. */
+bool ran_ms_unlocked(long long *ms) {
+  const unsigned32 seen = generation.load(std::memory_order_acquire);
+  if ((seen & 1u) || base_sec.load(kRelaxed) == 0) return false;
+  const rpc_clock_t clock = clock_now.load(kRelaxed);
+  dce_timeb_t now;
+  dce_ftime(&now);
+  const bool in_tick = ticks_of(now) == clock;
+  const long long value = ran_ms_at(now, clock, absent.load(kRelaxed));
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (!in_tick || generation.load(kRelaxed) != seen) return false;
+  *ms = value;
+  return true;
+}
+
+/* The reading, or the greatest one any thread was given when that is
+ * later: a reading a thread took before an absence was counted, and is
+ * given only after another thread got one after it, is not an earlier
+ * time; nor is one taken late in a tick that an absence counted from its
+ * start ends early in another. */
+long long never_back(long long ms) {
+  long long given = ran_ms_given.load(kRelaxed);
+  while (given < ms && !ran_ms_given.compare_exchange_weak(given, ms, kRelaxed)) {
+  }
+  return given > ms ? given : ms;
 }
 
 /* Reads the time source into the clock (update_lock held); *now is the
@@ -97,9 +142,11 @@ void update_locked(dce_timeb_t *now) {
   dce_ftime(now);
   unsigned32 now_sec = now->time;
   unsigned32 now_usec = static_cast<unsigned32>(now->millitm) * 1000;
+  last_sec_seen.store(now_sec, kRelaxed);
   if (base_sec.load(kRelaxed) == 0) {
     /* The base is 0.1 second before the first reading, so the clock starts
      * at 1. */
+    Changing change;
     unsigned32 sec = now_sec;
     signed32 usec = static_cast<signed32>(now_usec) - 100000;
     if (usec < 0) {
@@ -108,20 +155,32 @@ void update_locked(dce_timeb_t *now) {
     }
     base_usec.store(static_cast<unsigned32>(usec), kRelaxed);
     base_sec.store(sec, kRelaxed);
-    last_sec_seen.store(now_sec, kRelaxed);
     clock_now.store(1, kRelaxed);
     ran_now.store(1 - absent.load(kRelaxed), kRelaxed);
     return;
   }
-  last_sec_seen.store(now_sec, kRelaxed);
   const rpc_clock_t ticks = ticks_of(*now);
   rpc_clock_t current = clock_now.load(kRelaxed);
   if (current <= ticks && ticks <= current + rpc__clock_jump_limit()) {
-    notice_absence(current, ticks);
+    const signed32 gone = absence_at(current, ticks);
+    if (gone != 0) {
+      /* The runtime's absence, counted; the timer's next pass is due from
+       * the end of it. A timer thread kept late by a loaded machine, over
+       * and over, still finds the time ran moved on to each pass it was
+       * due to make. */
+      Changing change;
+      absent.store(absent.load(kRelaxed) + static_cast<rpc_clock_t>(gone), kRelaxed);
+      pass_at.store(ticks, kRelaxed);
+      clock_now.store(ticks, kRelaxed);
+      ran_now.store(ticks - absent.load(kRelaxed), kRelaxed);
+      return;
+    }
     clock_now.store(ticks, kRelaxed);
   } else {
-    /* The system clock went back, or jumped further forward than the limit:
-     * the runtime clock moves one second and goes on from there. */
+    /* The system clock went back, or jumped further forward than the limit
+     * (a stop of the process that long looks the same): the runtime clock,
+     * and the time ran with it, moves one second and goes on from there. */
+    Changing change;
     offset.store(offset.load(kRelaxed) + (current - ticks + 10), kRelaxed);
     clock_now.store(current + 10, kRelaxed);
   }
@@ -144,6 +203,7 @@ void rpc__clock_pass_due(boolean32 due, rpc_clock_t at) {
 
 void rpc__clock_reset(void) {
   std::lock_guard<std::mutex> turn(update_lock);
+  Changing change;
   clock_now.store(0, kRelaxed);
   base_sec.store(0, kRelaxed);
   base_usec.store(0, kRelaxed);
@@ -154,6 +214,7 @@ void rpc__clock_reset(void) {
   absent.store(0, kRelaxed);
   pass_at.store(0, kRelaxed);
   pass_due.store(0, kRelaxed);
+  ran_ms_given.store(0, kRelaxed);
 }
 
 void rpc__clock_update(void) {
@@ -173,16 +234,17 @@ rpc_clock_t rpc__clock_ran(void) {
 }
 
 long long rpc__clock_ran_ms(void) {
-  dce_timeb_t now;
-  dce_ftime(&now);
-  // Read on every call's end: the clock is updated (under its lock) only
-  // where that could show an absence.
-  if (update_matters(now)) {
+  // Read on every call's end: the lock is taken by the first reader in a
+  // tick (who moves the clock to it) and by one whose reading an update
+  // of the base, the offset or the absences overtook.
+  long long ms;
+  if (!ran_ms_unlocked(&ms)) {
     std::lock_guard<std::mutex> turn(update_lock);
+    dce_timeb_t now;
     update_locked(&now);
+    ms = ran_ms_at(now, clock_now.load(kRelaxed), absent.load(kRelaxed));
   }
-  return static_cast<long long>(now.time) * 1000 + now.millitm -
-         static_cast<long long>(absent.load(kRelaxed)) * (1000 / RPC_CLOCK_SEC(1));
+  return never_back(ms);
 }
 
 rpc_clock_t rpc__clock_absent(void) { return absent.load(kRelaxed); }

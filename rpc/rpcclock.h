@@ -18,13 +18,15 @@
  * over and over still moves the time ran on to each pass it was due to
  * make. While the timer thread has nothing due, no pass is due and no
  * stretch is an absence: nothing then times a wait on a peer (a server's
- * pools pass five times a second while it listens). Every wait of a server
- * on a peer is timed on the time the runtime ran (a peer's pace and its
- * judges, rpc/compeer.h, and what times them beside it), so that an
- * absence moves each of their windows on by its length: the server's own
- * absence is never taken for its peer's stall, while a peer that really
- * stalls is judged as before. Everything else (timers, retransmissions, a
- * client's time-outs) keeps the runtime clock. */
+ * pools pass five times a second while it listens). A stretch longer than
+ * the jump limit is no absence either: the clock takes it for a jump of
+ * the system clock and moves one second, and the time ran with it. Every
+ * wait of a server on a peer is timed on the time the runtime ran (a
+ * peer's pace and its judges, rpc/compeer.h, and what times them beside
+ * it), so that an absence moves each of their windows on by its length:
+ * the server's own absence is never taken for its peer's stall, while a
+ * peer that really stalls is judged as before. Everything else (timers,
+ * retransmissions, a client's time-outs) keeps the runtime clock. */
 #ifndef RPC_RPCCLOCK_H
 #define RPC_RPCCLOCK_H
 
@@ -47,10 +49,14 @@ rpc_clock_t rpc__clock_stamp(void);
  * The stamps of a server's waits on its peers, and the judges of those
  * waits, read it and nothing else. */
 rpc_clock_t rpc__clock_ran(void);
-/* The same in milliseconds of the time source: the clock updated (so that
- * an absence just ended is accounted) and the time source's reading of
- * that update, less every absence so far. For a wait timed in
- * milliseconds (a connection's idleness). */
+/* The same in milliseconds: the time ran's ticks at a reading of the time
+ * source (the clock updated first whenever the reading falls in another
+ * tick than the clock's, so that an absence just ended is accounted) and
+ * the milliseconds into the tick. It agrees with rpc__clock_ran (its ticks
+ * times 100, within a tick), also where the clock moved one second for a
+ * jump of the system clock; and no thread is given a reading earlier than
+ * one any thread was given before. For a wait timed in milliseconds (a
+ * connection's idleness). */
 long long rpc__clock_ran_ms(void);
 /* Ticks of all the absences noticed since the clock started (tests, and
  * the trace). */

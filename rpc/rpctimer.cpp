@@ -185,15 +185,24 @@ boolean32 rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t 
 
 boolean32 rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period) {
   RPC_MUTEX_LOCK(state.mutex);
-  for (rpc_timer_t *t = state.running; t; t = t->next) {
-    if (t == timer) {
+  rpc_timer_t *running = state.running;
+  while (running && running != timer) running = running->next;
+  /* A record whose routine runs takes the new period as it is placed
+   * again. Any other is re-armed in the same hold of the mutex, with the
+   * routine and argument it holds: a set by another thread meanwhile is
+   * kept whole, never mixed with, or undone by, what was read before. */
+  bool armed_now = true;
+  if (running) {
+    timer->period = period;
+  } else {
+    armed_now = take_off(timer) || arm(timer);
+    if (armed_now) {
       timer->period = period;
-      RPC_MUTEX_UNLOCK(state.mutex);
-      return TRUE;
+      place(timer, rpc__clock_stamp());
     }
   }
   RPC_MUTEX_UNLOCK(state.mutex);
-  return rpc__timer_set(timer, timer->proc, timer->parg, period);
+  return armed_now;
 }
 
 void rpc__timer_clear(rpc_timer_t *timer) {
@@ -218,8 +227,13 @@ rpc_clock_t rpc__timer_callout(void) {
     unlink_pending(t);
     t->next = state.running;
     state.running = t;
+    /* Read as it is taken: a set of the record while its routine runs
+     * (from the routine, or another thread) stores a routine and argument
+     * for its next run, never a mix with this one's. */
+    const rpc_timer_proc_p_t proc = t->proc;
+    const pointer_t parg = t->parg;
     RPC_MUTEX_UNLOCK(state.mutex);
-    t->proc(t->parg);
+    proc(parg);
     RPC_MUTEX_LOCK(state.mutex);
     /* A record cleared (or set again) by its routine is no longer on the
      * running list and is left as it is. */

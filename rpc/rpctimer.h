@@ -4,7 +4,9 @@
  * A timer record belongs to the module that arms it (usually embedded in its
  * own records) and must stay in place while armed. Routines run on the timer
  * thread without the timer mutex, so they may set, clear and adjust timers,
- * their own included; a routine that blocks delays every other timer. Every
+ * their own included; a routine that blocks delays every other timer. A
+ * record's routine and argument are read under the mutex as it is taken to
+ * run: a set meanwhile takes effect from its next run, whole. Every
  * timer is periodic: a module that wants one run clears the timer from its
  * routine. The timer mutex comes after every other mutex of the runtime
  * but the clock's, which it takes (rpc/cominit.h). Going to sleep, the
@@ -39,7 +41,8 @@ void rpc__timer_init(void);
  * disarmed and nothing else changes. */
 boolean32 rpc__timer_set(rpc_timer_t *timer, rpc_timer_proc_p_t proc, pointer_t parg, rpc_clock_t period);
 /* Changes the period; a pending timer next runs one new period from now,
- * a disarmed one is set (FALSE as rpc__timer_set says). */
+ * a disarmed one is set (FALSE as rpc__timer_set says), each with the
+ * routine and argument it holds as the timer mutex is taken. */
 boolean32 rpc__timer_adjust(rpc_timer_t *timer, rpc_clock_t period);
 /* Disarms the timer; one whose routine is running is not re-armed. */
 void rpc__timer_clear(rpc_timer_t *timer);

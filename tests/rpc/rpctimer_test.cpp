@@ -1,10 +1,12 @@
 // Timers and the runtime clock, driven by the fake clock: first runs and
-// re-arming, order of equal triggers, self-clearing, adjusting, the timer
-// thread's idle wake-ups, jumps of the system clock, and the stop.
+// re-arming, order of equal triggers, self-clearing, adjusting, setting a
+// timer whose routine runs, the timer thread's idle wake-ups, jumps of the
+// system clock, the stop, and the time the runtime ran and its readings.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -293,6 +295,77 @@ TEST_F(Timers, TheClockSetBackWhileTheThreadRunsARoutineKeepsTheNextTimerDue) {
   rpc__timer_clear(&steady.timer);
 }
 
+// A timer set again with another routine and argument while its routine
+// runs, and again once it ran, each time as another thread adjusts its
+// period: every run calls a routine with its own argument, and the run
+// after a set is the one set, whole. The routine, the adjuster and the test
+// see each other only through relaxed flags: nothing but the timer's own
+// locking orders a set against the timer thread's reading of the record,
+// or against the adjuster's.
+TEST_F(Timers, ATimerSetAgainWhileItsRoutineRunsRunsWhatWasSetWhole) {
+  start();
+  struct Pair {
+    int id;
+  };
+  static Pair pairs[2] = {{0}, {1}};
+  static std::atomic<int> ran{-1};
+  static std::atomic<int> mismatched{0};
+  static std::atomic<bool> running{false}, go{false};
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+  // Notes its run and waits until the test lets it go (bounded: a test
+  // that failed lets it go anyway).
+  static void (*const note)(int, pointer_t) = [](int id, pointer_t arg) {
+    if (static_cast<Pair *>(arg)->id != id) mismatched++;
+    ran.store(id, kRelaxed);
+    running.store(true, kRelaxed);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!go.load(kRelaxed) && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    go.store(false, kRelaxed);
+    running.store(false, kRelaxed);
+  };
+  static const rpc_timer_proc_p_t routines[2] = {[](pointer_t arg) { note(0, arg); },
+                                                 [](pointer_t arg) { note(1, arg); }};
+  static rpc_timer_t timer = {};
+  rpc__timer_set(&timer, routines[0], &pairs[0], 1);
+  std::atomic<bool> done{false};
+  std::atomic<int> adjusts{0};
+  std::thread adjuster([&] {
+    while (!done.load(kRelaxed)) {
+      if (adjusts.load(kRelaxed) == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      rpc__timer_adjust(&timer, 1);
+      adjusts.fetch_sub(1, kRelaxed);
+    }
+  });
+  int set = 0;
+  // Sets the other routine as the adjuster adjusts the timer.
+  auto set_other = [&] {
+    set = 1 - set;
+    adjusts.fetch_add(1, kRelaxed);
+    rpc__timer_set(&timer, routines[set], &pairs[set], 1);
+    return eventually([&] { return adjusts.load(kRelaxed) == 0; });
+  };
+  bool kept_up = true;
+  for (int round = 0; round < 200 && kept_up; round++) {
+    dce_time_fake_advance(100);
+    kept_up = eventually([] { return running.load(kRelaxed); });
+    EXPECT_EQ(ran.load(kRelaxed), set) << "round " << round << ": not the routine set last";
+    kept_up = set_other() && kept_up;
+    go.store(true, kRelaxed);
+    kept_up = eventually([] { return !running.load(kRelaxed) && !go.load(kRelaxed); }) && kept_up;
+    // Pending again.
+    kept_up = set_other() && kept_up;
+  }
+  done = true;
+  adjuster.join();
+  rpc__timer_clear(&timer);
+  go.store(true, kRelaxed);
+  EXPECT_TRUE(kept_up);
+  EXPECT_EQ(mismatched.load(), 0);
+}
+
 TEST_F(Timers, StopSetsTheFlagWakesAndJoinsTheThread) {
   start();
   Record r;
@@ -316,6 +389,14 @@ class Clock : public RpcTest {
     dce_time_fake_set(static_cast<unsigned32>(ms / 1000), static_cast<unsigned32>(ms % 1000));
     rpc__clock_update();
     return rpc__clock_stamp();
+  }
+  // Moves the fake clock to the start of the next tick and `into_ms`
+  // milliseconds into it (the clock's ticks begin at whole tenths of a
+  // second of the fake clock, which starts at a whole second).
+  static void to_next_tick(unsigned32 into_ms) {
+    dce_timeb_t now;
+    dce_ftime(&now);
+    dce_time_fake_advance(100 - now.millitm % 100 + into_ms);
   }
 };
 
@@ -382,21 +463,36 @@ TEST_F(Clock, AgedAndSecondsReached) {
 // step past both its last reading and the timer thread's pass due is the
 // runtime's own absence from that pass on. The clock takes the whole
 // stretch; the time ran, in ticks and in milliseconds, only what came
-// before the pass.
+// before the pass. A stretch longer than the jump limit, and the system
+// clock set back, are jumps: the clock and the time ran move one second,
+// in milliseconds too. Each reading in milliseconds is the time ran's
+// ticks and the milliseconds into the tick.
 TEST_F(Clock, AStretchFarPastTheTimersPassDueIsTheRuntimesAbsence) {
   const struct {
     const char *what;
     bool due;          // a pass due (a timer armed)
     rpc_clock_t in;    // ticks from the clock to the pass due
     unsigned32 steps;  // updates, each `by` ticks on
-    rpc_clock_t by;
-    rpc_clock_t ran;   // ticks the time ran moves on
+    signed32 by;
+    rpc_clock_t clock;  // ticks the clock moves
+    rpc_clock_t ran;    // ticks the time ran moves
+    bool reading;       // each update is a reading of the time ran in milliseconds
   } rows[] = {
-      {"eleven seconds in one go past a pass due in two ticks: ran up to the pass", true, 2, 1, 110, 2},
-      {"a step and the ticks to the pass due: time ran", true, 2, 1, 12, 12},
-      {"eleven seconds a second at a time, the pass never made (a late timer thread): time ran", true, 2, 11, 10, 110},
-      {"eleven seconds in one go with nothing due: time ran", false, 0, 1, 110, 110},
-      {"eleven seconds in one go within a long sleep: time ran", true, 200, 1, 110, 110},
+      {"eleven seconds in one go past a pass due in two ticks: ran up to the pass", true, 2, 1, 110, 110, 2,
+       false},
+      {"a step and the ticks to the pass due: time ran", true, 2, 1, 12, 12, 12, false},
+      {"eleven seconds a second at a time, the pass never made (a late timer thread): time ran", true, 2, 11,
+       10, 110, 110, false},
+      {"eleven seconds in one go with nothing due: time ran", false, 0, 1, 110, 110, 110, false},
+      {"eleven seconds in one go within a long sleep: time ran", true, 200, 1, 110, 110, 110, false},
+      {"sixty-five seconds in one go past a pass due, longer than the jump limit: one second", true, 2, 1,
+       650, 10, 10, false},
+      {"the system clock an hour back: one second", true, 2, 1, -36000, 10, 10, false},
+      {"half a second, first seen by a reading in milliseconds: time ran", true, 2, 1, 5, 5, 5, true},
+      {"eleven seconds past a pass due, first seen by a reading in milliseconds: ran up to the pass", true, 2,
+       1, 110, 110, 2, true},
+      {"sixty-five seconds in one go, first seen by a reading in milliseconds: one second", true, 2, 1, 650,
+       10, 10, true},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
@@ -404,15 +500,133 @@ TEST_F(Clock, AStretchFarPastTheTimersPassDueIsTheRuntimesAbsence) {
     const long long ran_ms = rpc__clock_ran_ms();
     rpc__clock_pass_due(row.due, clock + row.in);
     for (unsigned32 i = 0; i < row.steps; i++) {
-      dce_time_fake_advance(row.by * 100);
-      rpc__clock_update();
+      dce_timeb_t now;
+      dce_ftime(&now);
+      const int64_t ms = static_cast<int64_t>(now.time) * 1000 + now.millitm + int64_t{row.by} * 100;
+      dce_time_fake_set(static_cast<unsigned32>(ms / 1000), static_cast<unsigned32>(ms % 1000));
+      if (row.reading)
+        (void)rpc__clock_ran_ms();
+      else
+        rpc__clock_update();
     }
-    const rpc_clock_t moved = row.steps * row.by;
-    EXPECT_EQ(rpc__clock_stamp(), clock + moved);
+    EXPECT_EQ(rpc__clock_stamp(), clock + row.clock);
     EXPECT_EQ(rpc__clock_ran(), ran + row.ran);
-    EXPECT_EQ(rpc__clock_absent(), absent + moved - row.ran);
+    EXPECT_EQ(rpc__clock_absent(), absent + row.clock - row.ran);
     EXPECT_EQ(rpc__clock_ran_ms(), ran_ms + row.ran * 100);
+    EXPECT_EQ(rpc__clock_ran_ms(), static_cast<long long>(rpc__clock_ran()) * 100);
   }
+  rpc__clock_pass_due(FALSE, 0);
+}
+
+// No reading of the time ran in milliseconds is earlier than one given
+// before. The process stops between a reader's look at the clock and the
+// absences it takes from it, while another thread counts the stop as an
+// absence: the reader's reading is of after the stop, not the reading of
+// before less the absence. A reading late in a tick, then a stop that the
+// absence counts from the tick's start and that ends early in its own tick:
+// the time ran stands still until it passes the reading given.
+TEST_F(Clock, AReadingOfTheTimeRanIsNeverEarlierThanOneGivenBefore) {
+  static std::atomic<bool> stop_here{false};
+  static std::atomic<unsigned32> stop_ms{0};
+  static std::thread counter;
+  static std::atomic<bool> counted{false};
+  const struct {
+    const char *what;
+    unsigned32 into_tick_ms;  // of the reading before the stop
+    rpc_clock_t due_in;       // ticks from the clock to the pass due
+    unsigned32 stop_ms;
+    bool as_read;  // the stop comes as the reader has looked at the clock
+    long long moved_ms;
+  } rows[] = {
+      {"a stop counted by another thread as the reader reads: the time ran up to the pass", 0, 2, 3000, true,
+       200},
+      {"a reading late in a tick, a stop counted from the tick's start ending early in its own: none", 90, 0,
+       2950, false, 0},
+  };
+  dce_time_fake_on_read([] {
+    if (!stop_here.exchange(false)) return;
+    dce_time_fake_advance(stop_ms);
+    counter = std::thread([] {
+      rpc__clock_update();
+      counted = true;
+    });
+    (void)eventually([] { return counted.load(); });
+  });
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    to_next_tick(0);
+    rpc__clock_update();
+    const rpc_clock_t clock = rpc__clock_stamp();
+    dce_time_fake_advance(row.into_tick_ms);
+    rpc__clock_pass_due(TRUE, clock + row.due_in);
+    const long long before = rpc__clock_ran_ms();
+    const rpc_clock_t ran_before = rpc__clock_ran();
+    counted = false;
+    if (row.as_read) {
+      stop_ms = row.stop_ms;
+      stop_here = true;
+    } else {
+      dce_time_fake_advance(row.stop_ms);
+    }
+    const long long across = rpc__clock_ran_ms();
+    if (counter.joinable()) counter.join();
+    EXPECT_EQ(across - before, row.moved_ms);
+    EXPECT_EQ(rpc__clock_ran_ms(), across);
+    EXPECT_GE(rpc__clock_ran(), ran_before);
+    EXPECT_EQ(across / 100, static_cast<long long>(rpc__clock_ran()));
+  }
+  dce_time_fake_on_read(nullptr);
+  rpc__clock_pass_due(FALSE, 0);
+}
+
+// Threads reading the time ran, in ticks and in milliseconds, while the
+// process stops again and again (each stop counted as an absence from the
+// start of a tick in which every thread read late, and ending early in its
+// own), and once for longer than the jump limit: no thread sees either go
+// back.
+TEST_F(Clock, ThreadsReadingTheTimeRanAcrossStopsNeverSeeItGoBack) {
+  constexpr int kReaders = 4;
+  std::atomic<bool> done{false};
+  std::atomic<int> went_back{0};
+  std::atomic<unsigned> reads[kReaders] = {};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; i++)
+    readers.emplace_back([&, i] {
+      long long seen_ms = 0;
+      rpc_clock_t seen = 0;
+      while (!done) {
+        const long long ms = rpc__clock_ran_ms();
+        const rpc_clock_t ticks = rpc__clock_ran();
+        if (ms < seen_ms || static_cast<signed32>(ticks - seen) < 0) went_back++;
+        seen_ms = ms;
+        seen = ticks;
+        reads[i]++;
+      }
+    });
+  // Every reader has read twice since (the second reading began after the
+  // clock was moved).
+  auto all_read = [&] {
+    unsigned from[kReaders];
+    for (int i = 0; i < kReaders; i++) from[i] = reads[i];
+    return eventually([&] {
+      for (int i = 0; i < kReaders; i++)
+        if (reads[i] < from[i] + 2) return false;
+      return true;
+    });
+  };
+  bool kept_up = true;
+  for (int stop = 0; stop < 20 && kept_up; stop++) {
+    to_next_tick(90);
+    rpc__clock_update();
+    rpc__clock_pass_due(TRUE, rpc__clock_stamp());
+    kept_up = all_read();
+    dce_time_fake_advance(stop == 10 ? 65000 : 2950);
+    kept_up = kept_up && all_read();
+  }
+  done = true;
+  for (std::thread &t : readers) t.join();
+  EXPECT_TRUE(kept_up);
+  EXPECT_EQ(went_back.load(), 0);
   rpc__clock_pass_due(FALSE, 0);
 }
 

@@ -248,14 +248,19 @@ class CnCrowd : public cntest::CnServer {
   }
   // Whether the server's call thread took everything the client sent (and
   // told the pools so): none of it in flight, in the server's socket, or
-  // queued for the call, and the thread waits for more.
+  // queued for the call, and the thread waits for more. The connection's
+  // receiver is not waiting for room in the queue either: one that filled
+  // it, woken as the thread takes the bytes, counts the time it held the
+  // request back as it runs again, and a clock moved on meanwhile would
+  // give the client that much more of a window.
   static bool AllTaken(const Client &c) {
     int unsent = 0;
     if (ioctl(c.fd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
     bool taken = false;
     OnConnectionOf(c, [&](rpc_cn_assoc_p_t a) {
       int unread = 0;
-      taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 && a->frag_waiters > 0;
+      taken = ioctl(a->socket, FIONREAD, &unread) == 0 && unread == 0 && a->queued_bytes == 0 &&
+              a->frag_waiters > 0 && !(a->conn_flags & RPC_C_CN_ASSOC_RCVR_ROOM_WAIT);
     });
     return taken;
   }
