@@ -101,9 +101,12 @@ long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
 // (rpc/compeer.h), a host holding its connections idle for their minimum:
 // an idle connection costs its host nothing, so what the newcomer's host
 // holds is not weighed. Of the host holding the most, the connection idle
-// longest; the oldest among equals. Null when none has been idle that
-// long, or when the choice has no memory to be made in.
-rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
+// longest; the oldest among equals. With `own_from` (not RPC_C_CN_NOT_YET),
+// only a connection of `host` itself that has been idle since a call that
+// ended at or after own_from, whatever its minimum. Null when none gives
+// way, or when the choice has no memory to be made in.
+rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host, long long own_from) {
+  const bool own_only = own_from != RPC_C_CN_NOT_YET;
   const long long now = rpc__clock_ran_ms();
   rpc_peer_ranking_t &ranking = Ranking();
   if (!ranking.reserve(rpc_g_cn_server_connections, rpc_g_cn_server_connections)) return nullptr;
@@ -111,14 +114,16 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host) {
   unsigned32 order = 0;
   for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer, order++) {
     long long since = 0;
-    if (!Idle(a, &since)) continue;
+    if ((own_only && a->peer != host) || !Idle(a, &since)) continue;
     // A time source set back (the system's clock) makes a connection idle
     // from now, not from a time to come.
     if (since > now) {
       since = a->idle_since_ms = now;
       if (a->bind_awaited) __atomic_store_n(&a->bind_looked_ms, now, __ATOMIC_RELEASE);
     }
-    if (now - since < MinIdleMs(a) || Unread(a) || KeepsContexts(a)) continue;
+    const bool gives = own_only ? (a->conn_flags & RPC_C_CN_ASSOC_CALLED) && since >= own_from
+                                : now - since >= MinIdleMs(a);
+    if (!gives || Unread(a) || KeepsContexts(a)) continue;
     const long long idle = now - since;
     ranking.hold(a->peer, 1);
     ranking.add(a->peer, idle > 0xffffffffll ? 0xffffffffu : static_cast<unsigned32>(idle), a, 1, order);
@@ -155,7 +160,12 @@ constexpr long long kLingerSliceMs = 250;
 
 }  // namespace
 
-boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full) {
+namespace {
+
+// rpc__cn_conn_admit, or with `own_from` (not RPC_C_CN_NOT_YET)
+// rpc__cn_conn_admit_own.
+boolean32 Admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full, long long own_from) {
+  const bool own_only = own_from != RPC_C_CN_NOT_YET;
   *displaced = nullptr;
   *full = FALSE;
   if (!rpc__peer_take(host, rpc_e_peer_connection)) {
@@ -163,17 +173,17 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boo
     return FALSE;
   }
   const unsigned32 max = rpc_g_cn_max_server_connections;
-  bool room = rpc_g_cn_server_connections - conns.ending < max;
+  bool room = !own_only && rpc_g_cn_server_connections - conns.ending < max;
   // A connection whose host is not known (its peer gone already) counts on
   // none: it takes only room there is.
   if (!room && host && conns.ending < max) {
-    *displaced = ToGiveUp(host);
+    *displaced = ToGiveUp(host, own_from);
     room = *displaced != nullptr;
   }
   if (!room) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
-                   ("CN: %u server connections open, none idle to give way\n",
-                    rpc_g_cn_server_connections));
+    if (!own_only)
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1,
+                     ("CN: %u server connections open, none idle to give way\n", rpc_g_cn_server_connections));
     rpc__peer_give(host, rpc_e_peer_connection);
     *full = TRUE;
     return FALSE;
@@ -182,6 +192,17 @@ boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boo
   // Its handshake has shown the host is there (its calls queue as such).
   rpc__peer_show(host);
   return TRUE;
+}
+
+}  // namespace
+
+boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full) {
+  return Admit(host, displaced, full, RPC_C_CN_NOT_YET);
+}
+
+boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, long long came_ms, rpc_cn_assoc_p_t *displaced) {
+  boolean32 full = FALSE;
+  return Admit(host, displaced, &full, came_ms);
 }
 
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {

@@ -35,9 +35,16 @@
 // no longer than the quarter from the server's first look.
 //
 // With none idle for the minimum the new connection waits, unread, for a
-// place (the network layer, rpc/cn/cnnet.h): as soon as a connection is
-// idle for its minimum or one ends it is served; once it has waited the
-// minimum with none, it is refused.
+// place (the network layer, rpc/cn/cnnet.h), behind those waiting before
+// it: as soon as a connection is idle for its minimum or one ends it is
+// served; once it has waited the minimum with none, it is refused. A
+// waiting connection takes at once the place of a connection of its own
+// host that was busy as it came and is idle now, its call over, without
+// that one's minimum and whatever waits before it: a client whose threads
+// call at once opens a second connection while its first carries a call,
+// which, idle again, would otherwise give way only as long after its call
+// as the second has waited, a moment too late (a thread coming back finds
+// the second connection in its group).
 //
 // Bytes of the client that wait on the server make a connection busy too:
 // still in its socket, or read by its receiver and not yet handed on. Part
@@ -83,6 +90,12 @@ RPC_BEGIN_DECLS
 // connection whose place it takes (null: there was room), given up only as
 // the new connection is listed.
 boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full);
+// As rpc__cn_conn_admit, for a connection of `host` waiting for a place
+// since came_ms (of the time ran, rpc__clock_ran_ms): TRUE only when it
+// takes the place of its own host's connection that was busy as it came
+// and is idle now, its call over (*displaced, given up as it is listed),
+// whatever its minimum and whatever waits before it.
+boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, long long came_ms, rpc_cn_assoc_p_t *displaced);
 // An admitted connection with its association: listed as the newest, idle
 // from now; the connection whose place it took (if any) is given up.
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced);

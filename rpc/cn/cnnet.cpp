@@ -34,6 +34,7 @@
 #include "rpc/compeer.h"
 #include "rpc/dce_time.h"
 #include "rpc/exc_handling.h"
+#include "rpc/peerlimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -159,6 +160,7 @@ struct Waiting {
   unsigned_char_p_t endpoint;
   rpc_peer_p_t host;  // its counted reference
   long long since_ms;
+  long long came_ran_ms;  // of the time ran, as the connection total reckons
 };
 std::deque<Waiting> &waiting = *new std::deque<Waiting>;
 struct Refusing {
@@ -275,23 +277,25 @@ bool Refuse(rpc_socket_t desc, rpc_peer_p_t host) {
   return true;
 }
 
-// The timer's routine: the first connections waiting are served as places
-// come free, in order; those that waited the minimum, or whose host
-// reached its bound meanwhile, are refused. The refused ones' binds are
-// asked for again.
-void ServeWaiting(pointer_t) {
-  std::vector<rpc_peer_p_t> released;
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  const long long now = rpc__cn_source_ms();
+// Serves the first connections waiting as places come free, in order;
+// the first that has waited its time in vain, or whose host reached its
+// bound meanwhile, is refused. Any waiting connection whose own host's
+// connection was busy as it came and is idle now takes that one's place
+// (rpc/cn/cnconn.h). Global mutex held; the hosts' references to let go
+// once it is go in *released.
+void ServeInOrder(long long now, std::vector<rpc_peer_p_t> *released) {
+  auto serve = [&](const Waiting &w, rpc_cn_assoc_p_t displaced) {
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
+    unsigned32 st;
+    if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released->push_back(w.host);
+  };
   while (!waiting.empty()) {
-    Waiting w = waiting.front();
+    const Waiting w = waiting.front();
     rpc_cn_assoc_p_t displaced = nullptr;
     boolean32 full = FALSE;
-    if (rpc__cn_conn_admit(w.host, &displaced, &full)) {
+    if (rpc__cn_conn_admit(w.host, &displaced, &full) || rpc__cn_conn_admit_own(w.host, w.came_ran_ms, &displaced)) {
       waiting.pop_front();
-      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
-      unsigned32 st;
-      if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released.push_back(w.host);
+      serve(w, displaced);
       continue;
     }
     // Still within its wait (a clock set back since it came ends the wait,
@@ -299,8 +303,28 @@ void ServeWaiting(pointer_t) {
     if (full && now >= w.since_ms && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms)) break;
     waiting.pop_front();
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... refused\n", w.desc));
-    if (!Refuse(w.desc, w.host)) released.push_back(w.host);
+    if (!Refuse(w.desc, w.host)) released->push_back(w.host);
   }
+  if (waiting.size() < 2) return;
+  for (auto it = waiting.begin() + 1; it != waiting.end();) {
+    rpc_cn_assoc_p_t displaced = nullptr;
+    if (!rpc__cn_conn_admit_own(it->host, it->came_ran_ms, &displaced)) {
+      ++it;
+      continue;
+    }
+    const Waiting w = *it;
+    it = waiting.erase(it);
+    serve(w, displaced);
+  }
+}
+
+// The timer's routine: the connections waiting are served as places come
+// free, in order, and the refused ones' binds are asked for again.
+void ServeWaiting(pointer_t) {
+  std::vector<rpc_peer_p_t> released;
+  RPC_MUTEX_LOCK(rpc_g_global_mutex);
+  const long long now = rpc__cn_source_ms();
+  ServeInOrder(now, &released);
   for (auto r = refusing.begin(); r != refusing.end();) {
     if (StillRefusing(*r, now)) {
       ++r;
@@ -380,7 +404,7 @@ bool Wait(rpc_socket_t desc, unsigned_char_p_t endpoint, rpc_peer_p_t host, rpc_
     if (!Refuse(w.desc, w.host)) *released = w.host;
   }
   RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waits for a place\n", desc));
-  waiting.push_back({desc, endpoint, host, now});
+  waiting.push_back({desc, endpoint, host, now, rpc__clock_ran_ms()});
   ArmTimer();
   return true;
 }
@@ -546,10 +570,18 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   bool kept = false;
   // The host of a waiting connection refused for this one.
   rpc_peer_p_t gave_way = nullptr;
+  // Those of waiting connections served or refused before it.
+  std::vector<rpc_peer_p_t> released;
   *status = rpc_s_ok;
-  if (rpc__cn_conn_admit(host, &displaced, &full)) {
+  // A new connection comes after those waiting: they are served first,
+  // and while any still waits it waits behind them (unless its host is at
+  // its bound: then it is refused at once).
+  if (!waiting.empty()) ServeInOrder(rpc__cn_source_ms(), &released);
+  const bool queue = !waiting.empty();
+  if (!queue && rpc__cn_conn_admit(host, &displaced, &full)) {
     kept = Serve(newdesc, endpoint, host, displaced, status);
-  } else if (full && Wait(newdesc, endpoint, host, &gave_way)) {
+  } else if ((full || (queue && rpc__peer_count(host, rpc_e_peer_connection) < rpc_g_peer_max_connections)) &&
+             Wait(newdesc, endpoint, host, &gave_way)) {
     kept = true;
   } else {
     // Its host at its bound, or no room to wait: this connection is
@@ -560,6 +592,7 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!kept) rpc__peer_release(&host);
   rpc__peer_release(&gave_way);
+  for (rpc_peer_p_t &h : released) rpc__peer_release(&h);
 }
 
 void rpc__cn_network_close_waiting(void) {

@@ -54,8 +54,11 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
 // (rpc/cn/cnconn.h) waits, open and unread (its client's bind waiting in
 // its socket), with those before it in the order they came, for a
 // connection to give way or end: the first is asked about again at every
-// tick of the runtime clock, and one that has waited rpc_g_cn_min_idle_ms
-// is refused. At most RPC_C_CN_MAX_WAITING connections wait, a host's at
+// tick of the runtime clock, and as each new connection comes (which then
+// waits behind those still waiting, even as a place comes free), and one
+// that has waited rpc_g_cn_min_idle_ms is refused. A connection whose own
+// host's connection was busy as it came and is idle now takes that one's
+// place at once, whatever waits before it (rpc/cn/cnconn.h). At most RPC_C_CN_MAX_WAITING connections wait, a host's at
 // most a quarter of them; with every place to wait taken, a new one takes
 // the place of a waiting one by the rule of who gives way (rpc/compeer.h:
 // of the host holding the most places, when it holds more than the new

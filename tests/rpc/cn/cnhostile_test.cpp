@@ -2674,6 +2674,69 @@ TEST_F(CnHostileConnections, TheLastConnectionOfAGroupHoldingContextsNeverGivesW
   ExpectEverythingGivenBack(1, 2);
 }
 
+// Connections waiting for a place are served in the order they came: a
+// newcomer that comes as a place comes free (before the waiting ones'
+// next turn) waits behind them, rather than take the place they wait for.
+TEST_F(CnHostileConnections, ANewcomerWaitsBehindTheConnectionsWaitingBeforeIt) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(128, 1);
+  const int holder = ConnectFrom(0);
+  ASSERT_TRUE(Bound(holder));
+  const int first = ConnectFrom(kNewcomer);
+  ASSERT_TRUE(Send(first, BindPdu()));
+  ASSERT_TRUE(eventually([] { return Waiting() == 1; }));
+  // The place comes free; the clock stands, so the waiting one's turn has
+  // not come when the next connection does.
+  close(holder);
+  ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before; }));
+  const int later = ConnectFrom(kNewcomer + 1);
+  ASSERT_TRUE(Send(later, BindPdu()));
+  Bytes ack;
+  EXPECT_TRUE(ReadPdu(first, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the connection waiting first was not served";
+  EXPECT_TRUE(eventually([] { return Waiting() == 1; })) << "the later connection did not wait behind it";
+  EXPECT_TRUE(Open(later));
+  // Its turn comes once the first has been idle for its minimum.
+  MoveClock(kPastMinimum);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+  EXPECT_TRUE(ReadPdu(later, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+  ExpectEverythingGivenBack(1, 2);
+}
+
+// A connection waiting for a place takes that of its own host's
+// connection as soon as that one is idle after a call, without the
+// minimum another host's connection waits for (a client's threads share
+// their connections: one coming back finds the new connection in its
+// group), even behind another host's connection waiting before it, which
+// still waits for a connection idle for its minimum.
+TEST_F(CnHostileConnections, AConnectionTakesThePlaceOfItsOwnHostsConnectionIdleAfterACallAtOnce) {
+  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
+  SetLimits(128, 1);
+  managers_held = true;
+  const int busy = ConnectFrom(0);
+  ASSERT_TRUE(Bound(busy) && Send(busy, Request(2, 3, 1, Bytes(8, 1))));
+  ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 1; }));
+  const int other = ConnectFrom(kNewcomer);
+  ASSERT_TRUE(Send(other, BindPdu()));
+  ASSERT_TRUE(eventually([] { return Waiting() == 1; }));
+  const int own = ConnectFrom(0);
+  ASSERT_TRUE(Send(own, BindPdu()));
+  ASSERT_TRUE(eventually([] { return Waiting() == 2; }));
+  managers_held = false;
+  Bytes answer;
+  ASSERT_TRUE(ReadAnswer(busy, &answer));
+  ASSERT_TRUE(eventually([] { return Connections(CallEnded) == 1; }));
+  // A tick, far within the minimum.
+  MoveClock(100);
+  Bytes ack;
+  EXPECT_TRUE(ReadPdu(own, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "not served in its own host's place";
+  EXPECT_TRUE(ShutDownThenClosed(busy));
+  EXPECT_EQ(Waiting(), 1u);
+  EXPECT_TRUE(Open(other));
+  MoveClock(kPastMinimum);
+  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
+  ExpectEverythingGivenBack(1);
+}
+
 // ---- Presentation contexts ----
 
 // A second interface, which a peer may try to move a context to: its one
