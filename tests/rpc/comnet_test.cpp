@@ -496,24 +496,29 @@ TEST(NetworkWithoutProtocols, NoProtocolSequenceIsSupported) {
 TEST_F(Network, WellKnownEndpointsChooseTheProtocolSequencesUsed) {
   // The interface names an endpoint for the connection sequence only, with
   // escapes that the string-binding reader removes.
-  unsigned32 status;
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in any = loopback(0);
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
-  socklen_t len = sizeof any;
-  getsockname(probe, reinterpret_cast<sockaddr *>(&any), &len);
-  close(probe);  // a port that was free a moment ago
-  std::string port = std::to_string(ntohs(any.sin_port));
-  std::string escaped;
-  for (char c : port) escaped += std::string("\\") + c;
+  unsigned32 status = rpc_s_cant_bind_socket;
+  std::string port, escaped;
   rpc_endpoint_vector_elt_t endpoints[] = {
       {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncadg_ipx")),
        reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("1"))},
-      {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncacn_ip_tcp")),
-       reinterpret_cast<unsigned_char_p_t>(escaped.data())}};
+      {reinterpret_cast<unsigned_char_p_t>(const_cast<char *>("ncacn_ip_tcp")), nullptr}};
   rpc_if_rep_t ifspec = echo::ifspec;
   ifspec.endpoint_vector = {2, endpoints};
-  rpc_server_use_all_protseqs_if(0, &ifspec, &status);
+  // A port that was free a moment ago; another program on the machine may
+  // take it meanwhile, and then another is tried.
+  for (int tries = 0; tries < 8 && status == rpc_s_cant_bind_socket; tries++) {
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+    socklen_t len = sizeof any;
+    getsockname(probe, reinterpret_cast<sockaddr *>(&any), &len);
+    close(probe);
+    port = std::to_string(ntohs(any.sin_port));
+    escaped.clear();
+    for (char c : port) escaped += std::string("\\") + c;
+    endpoints[1].endpoint = reinterpret_cast<unsigned_char_p_t>(escaped.data());
+    rpc_server_use_all_protseqs_if(0, &ifspec, &status);
+  }
   EXPECT_EQ(status, rpc_s_ok);
   EXPECT_EQ(rpc_g_listener_state.num_desc, 1);
   EXPECT_EQ(rpc_g_listener_state.socks[0].protseq_id, RPC_C_PROTSEQ_ID_NCACN_IP_TCP);

@@ -816,15 +816,17 @@ TEST_F(CnCrowd, ACallGivenUpWhoseAnswerIsAllQueuedAsItsThreadNextLooksAnswers) {
   for (int i = 0; i < 5; i++) Tick();
   auto *const slot = rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN];
   g_given_up = nullptr;
-  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) { g_given_up = call; };
+  // As the call is given up the queue comes to take the whole rest, in the
+  // same step: the thread, which looks again a slice later or as the
+  // client reads, finds its answer all gone or queued. (The give-up runs
+  // in the newcomer's dispatch, the global mutex held.)
+  rpc_g_cthread_give_up_wait[RPC_C_PROTOCOL_ID_NCACN] = [](rpc_call_rep_p_t call) {
+    rpc_g_cn_max_send_queued_bytes = 2 * kAnswer;
+    g_given_up = call;
+  };
   std::atomic<int> normal{-1};
   std::thread waiting([&] { normal = static_cast<int>(NormalCall(100)); });
   EXPECT_TRUE(eventually([] { return g_given_up.load() != nullptr; })) << "the stalled call was not given up";
-  // The queue now takes the whole rest: the thread, woken as the client
-  // reads, finds its answer all gone or queued.
-  RPC_MUTEX_LOCK(rpc_g_global_mutex);
-  rpc_g_cn_max_send_queued_bytes = 2 * kAnswer;
-  RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   Bytes answer;
   EXPECT_TRUE(down.Answer(&answer)) << "the connection ended under an answer all queued";
   EXPECT_EQ(answer.size(), kAnswer);
