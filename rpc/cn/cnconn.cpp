@@ -102,10 +102,10 @@ long long MinIdleMs(rpc_cn_assoc_p_t assoc) {
 // an idle connection costs its host nothing, so what the newcomer's host
 // holds is not weighed. Of the host holding the most, the connection idle
 // longest; the oldest among equals. With `own_from` (not RPC_C_CN_NOT_YET),
-// only a connection of `host` itself that has been idle since a call that
-// ended at or after own_from, whatever its minimum. Null when none gives
-// way, or when the choice has no memory to be made in.
-rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host, long long own_from) {
+// only a connection of `host` itself in the group `own_group` that has been
+// idle since a call that ended at or after own_from, whatever its minimum.
+// Null when none gives way, or when the choice has no memory to be made in.
+rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host, unsigned32 own_group, long long own_from) {
   const bool own_only = own_from != RPC_C_CN_NOT_YET;
   const long long now = rpc__clock_ran_ms();
   rpc_peer_ranking_t &ranking = Ranking();
@@ -114,7 +114,7 @@ rpc_cn_assoc_p_t ToGiveUp(rpc_peer_p_t host, long long own_from) {
   unsigned32 order = 0;
   for (rpc_cn_assoc_p_t a = conns.oldest; a; a = a->conn_newer, order++) {
     long long since = 0;
-    if ((own_only && a->peer != host) || !Idle(a, &since)) continue;
+    if ((own_only && (a->peer != host || a->grp_id.all != own_group)) || !Idle(a, &since)) continue;
     // A time source set back (the system's clock) makes a connection idle
     // from now, not from a time to come.
     if (since > now) {
@@ -164,7 +164,8 @@ namespace {
 
 // rpc__cn_conn_admit, or with `own_from` (not RPC_C_CN_NOT_YET)
 // rpc__cn_conn_admit_own.
-boolean32 Admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full, long long own_from) {
+boolean32 Admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full, unsigned32 own_group,
+                long long own_from) {
   const bool own_only = own_from != RPC_C_CN_NOT_YET;
   *displaced = nullptr;
   *full = FALSE;
@@ -177,7 +178,7 @@ boolean32 Admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full,
   // A connection whose host is not known (its peer gone already) counts on
   // none: it takes only room there is.
   if (!room && host && conns.ending < max) {
-    *displaced = ToGiveUp(host, own_from);
+    *displaced = ToGiveUp(host, own_group, own_from);
     room = *displaced != nullptr;
   }
   if (!room) {
@@ -197,12 +198,15 @@ boolean32 Admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full,
 }  // namespace
 
 boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full) {
-  return Admit(host, displaced, full, RPC_C_CN_NOT_YET);
+  return Admit(host, displaced, full, 0, RPC_C_CN_NOT_YET);
 }
 
-boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, long long came_ms, rpc_cn_assoc_p_t *displaced) {
+boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, unsigned32 group, long long came_ms,
+                                 rpc_cn_assoc_p_t *displaced) {
+  *displaced = nullptr;
+  if (group == 0) return FALSE;
   boolean32 full = FALSE;
-  return Admit(host, displaced, &full, came_ms);
+  return Admit(host, displaced, &full, group, came_ms);
 }
 
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced) {

@@ -91,11 +91,13 @@ RPC_BEGIN_DECLS
 // the new connection is listed.
 boolean32 rpc__cn_conn_admit(rpc_peer_p_t host, rpc_cn_assoc_p_t *displaced, boolean32 *full);
 // As rpc__cn_conn_admit, for a connection of `host` waiting for a place
-// since came_ms (of the time ran, rpc__clock_ran_ms): TRUE only when it
-// takes the place of its own host's connection that was busy as it came
-// and is idle now, its call over (*displaced, given up as it is listed),
-// whatever its minimum and whatever waits before it.
-boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, long long came_ms, rpc_cn_assoc_p_t *displaced);
+// since came_ms (of the time ran, rpc__clock_ran_ms) whose bind names the
+// server's association group `group` (not 0): TRUE only when it takes the
+// place of a connection of its own host in that group that was busy as it
+// came and is idle now, its call over (*displaced, given up as it is
+// listed), whatever its minimum and whatever waits before it.
+boolean32 rpc__cn_conn_admit_own(rpc_peer_p_t host, unsigned32 group, long long came_ms,
+                                 rpc_cn_assoc_p_t *displaced);
 // An admitted connection with its association: listed as the newest, idle
 // from now; the connection whose place it took (if any) is given up.
 void rpc__cn_conn_listed(rpc_cn_assoc_p_t assoc, rpc_cn_assoc_p_t displaced);

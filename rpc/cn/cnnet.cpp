@@ -34,7 +34,6 @@
 #include "rpc/compeer.h"
 #include "rpc/dce_time.h"
 #include "rpc/exc_handling.h"
-#include "rpc/peerlimits.h"
 #include "rpc/rpcdbg.h"
 #include "rpc/rpcmem.h"
 #include "rpc/rpcmutex.h"
@@ -161,6 +160,10 @@ struct Waiting {
   rpc_peer_p_t host;  // its counted reference
   long long since_ms;
   long long came_ran_ms;  // of the time ran, as the connection total reckons
+  // The server's association group its bind names (0: none), once enough
+  // of the bind has come to tell (NamedGroup).
+  unsigned32 group = 0;
+  bool group_read = false;
 };
 std::deque<Waiting> &waiting = *new std::deque<Waiting>;
 struct Refusing {
@@ -277,23 +280,46 @@ bool Refuse(rpc_socket_t desc, rpc_peer_p_t host) {
   return true;
 }
 
+// The server's association group a waiting connection's bind names,
+// looked at in its socket without taking it (0: none, not a bind, or not
+// yet come; looked at again then). A group named is one the server told
+// a client of this host: the client's threads share its connections.
+unsigned32 NamedGroup(Waiting &w) {
+  if (w.group_read) return w.group;
+  unsigned8 head[RPC_C_CN_OFF_ASSOC_GROUP_ID + 4];
+  const ssize_t got = recv(w.desc, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+  if (got < static_cast<ssize_t>(sizeof head)) return 0;
+  w.group_read = true;
+  if (head[RPC_C_CN_OFF_PTYPE] != RPC_C_CN_PKT_BIND) return 0;
+  const unsigned32 group = rpc__cn_get32(head + RPC_C_CN_OFF_ASSOC_GROUP_ID);
+  // Integers in the client's order: little-endian unless it says not.
+  w.group = (head[RPC_C_CN_OFF_DREP] >> 4) == 1 ? group : __builtin_bswap32(group);
+  return w.group;
+}
+
 // Serves the first connections waiting as places come free, in order;
 // the first that has waited its time in vain, or whose host reached its
-// bound meanwhile, is refused. Any waiting connection whose own host's
-// connection was busy as it came and is idle now takes that one's place
-// (rpc/cn/cnconn.h). Global mutex held; the hosts' references to let go
-// once it is go in *released.
+// bound meanwhile, is refused. Any waiting connection whose bind names
+// the group of a connection of its own host that was busy as it came and
+// is idle now takes that one's place (rpc/cn/cnconn.h). Global mutex held;
+// the hosts' references to let go once it is go in *released.
 void ServeInOrder(long long now, std::vector<rpc_peer_p_t> *released) {
   auto serve = [&](const Waiting &w, rpc_cn_assoc_p_t displaced) {
     RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
     unsigned32 st;
     if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released->push_back(w.host);
   };
+  auto own = [](Waiting &w, rpc_cn_assoc_p_t *displaced) {
+    const unsigned32 group = NamedGroup(w);
+    return group != 0 && rpc__cn_conn_admit_own(w.host, group, w.came_ran_ms, displaced);
+  };
   while (!waiting.empty()) {
-    const Waiting w = waiting.front();
+    Waiting &first = waiting.front();
     rpc_cn_assoc_p_t displaced = nullptr;
     boolean32 full = FALSE;
-    if (rpc__cn_conn_admit(w.host, &displaced, &full) || rpc__cn_conn_admit_own(w.host, w.came_ran_ms, &displaced)) {
+    const bool admitted = rpc__cn_conn_admit(first.host, &displaced, &full) || own(first, &displaced);
+    const Waiting w = first;
+    if (admitted) {
       waiting.pop_front();
       serve(w, displaced);
       continue;
@@ -308,7 +334,7 @@ void ServeInOrder(long long now, std::vector<rpc_peer_p_t> *released) {
   if (waiting.size() < 2) return;
   for (auto it = waiting.begin() + 1; it != waiting.end();) {
     rpc_cn_assoc_p_t displaced = nullptr;
-    if (!rpc__cn_conn_admit_own(it->host, it->came_ran_ms, &displaced)) {
+    if (!own(*it, &displaced)) {
       ++it;
       continue;
     }
@@ -570,18 +596,10 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   bool kept = false;
   // The host of a waiting connection refused for this one.
   rpc_peer_p_t gave_way = nullptr;
-  // Those of waiting connections served or refused before it.
-  std::vector<rpc_peer_p_t> released;
   *status = rpc_s_ok;
-  // A new connection comes after those waiting: they are served first,
-  // and while any still waits it waits behind them (unless its host is at
-  // its bound: then it is refused at once).
-  if (!waiting.empty()) ServeInOrder(rpc__cn_source_ms(), &released);
-  const bool queue = !waiting.empty();
-  if (!queue && rpc__cn_conn_admit(host, &displaced, &full)) {
+  if (rpc__cn_conn_admit(host, &displaced, &full)) {
     kept = Serve(newdesc, endpoint, host, displaced, status);
-  } else if ((full || (queue && rpc__peer_count(host, rpc_e_peer_connection) < rpc_g_peer_max_connections)) &&
-             Wait(newdesc, endpoint, host, &gave_way)) {
+  } else if (full && Wait(newdesc, endpoint, host, &gave_way)) {
     kept = true;
   } else {
     // Its host at its bound, or no room to wait: this connection is
@@ -592,7 +610,6 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
   RPC_MUTEX_UNLOCK(rpc_g_global_mutex);
   if (!kept) rpc__peer_release(&host);
   rpc__peer_release(&gave_way);
-  for (rpc_peer_p_t &h : released) rpc__peer_release(&h);
 }
 
 void rpc__cn_network_close_waiting(void) {

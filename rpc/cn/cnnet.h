@@ -54,18 +54,18 @@ void rpc__cn_network_select_dispatch(rpc_socket_t desc, pointer_t priv_info, boo
 // (rpc/cn/cnconn.h) waits, open and unread (its client's bind waiting in
 // its socket), with those before it in the order they came, for a
 // connection to give way or end: the first is asked about again at every
-// tick of the runtime clock, and as each new connection comes (which then
-// waits behind those still waiting, even as a place comes free), and one
-// that has waited rpc_g_cn_min_idle_ms is refused. A connection whose own
-// host's connection was busy as it came and is idle now takes that one's
-// place at once, whatever waits before it (rpc/cn/cnconn.h). At most RPC_C_CN_MAX_WAITING connections wait, a host's at
-// most a quarter of them; with every place to wait taken, a new one takes
-// the place of a waiting one by the rule of who gives way (rpc/compeer.h:
-// of the host holding the most places, when it holds more than the new
-// one's host would then hold, or that host holds none; its connection
-// waiting longest, which is refused), else it is refused at once. A
-// client connecting while a crowd of new idle connections fills the
-// server so waits its turn instead of being refused, and a crowd of
+// tick of the runtime clock, and one that has waited rpc_g_cn_min_idle_ms
+// is refused. A connection whose bind names the association group of a
+// connection of its own host that was busy as it came and is idle now
+// takes that one's place at once, whatever waits before it
+// (rpc/cn/cnconn.h). At most RPC_C_CN_MAX_WAITING connections wait, a
+// host's at most a quarter of them; with every place to wait taken, a new
+// one takes the place of a waiting one by the rule of who gives way
+// (rpc/compeer.h: of the host holding the most places, when it holds more
+// than the new one's host would then hold, or that host holds none; its
+// connection waiting longest, which is refused), else it is refused at
+// once. A client connecting while a crowd of new idle connections fills
+// the server so waits its turn instead of being refused, and a crowd of
 // hosts keeping every place to wait keeps no other host out.
 #define RPC_C_CN_MAX_WAITING 64
 // A connection refused (beyond the waiting above, or its host at its

@@ -134,8 +134,7 @@ class X11Program : public ::testing::Test {
   // goes to dir/stderr. The program ends at once when it finds another
   // running copy of itself: it runs with a process list of its own, so
   // that another test's copy running meanwhile is not counted, unless
-  // seeOthers is set (a second copy's test, or one that needs its process
-  // id as the machine knows it).
+  // seeOthers is set (a second copy's test).
   pid_t Start(const std::string &dir, std::vector<std::pair<std::string, std::string>> env = {},
               bool seeOthers = false) {
     pid_t pid = ::fork();
@@ -701,14 +700,33 @@ TEST_F(X11Program, AnOutsideResizeOfTheHelpWindowRelaysItOut) {
   Exit(pid);
 }
 
+// The process id the program started as `started` (Start) knows itself
+// by: with a process list of its own it runs in the first process of its
+// namespace, a child of `started`, under the id the namespace gave it.
+pid_t OwnPid(pid_t started) {
+  const std::string task = "/proc/" + std::to_string(started) + "/task/" + std::to_string(started);
+  std::ifstream children(task + "/children");
+  pid_t first = 0;
+  if (!(children >> first)) return started;
+  std::ifstream status("/proc/" + std::to_string(first) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("NSpid:", 0) != 0) continue;
+    std::istringstream ids(line.substr(6));
+    pid_t innermost = first;
+    for (pid_t id; ids >> id;) innermost = id;
+    return innermost;
+  }
+  return first;
+}
+
 TEST_F(X11Program, WindowsTellOtherClientsTheirClassProcessOwnerAndUtf8Title) {
   // The Japanese title of the about box, in UTF-8.
   const std::string title = "ﾊﾞｰｼﾞｮﾝ情報 <ドラビク>";
-  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}}, true);
+  pid_t pid = Start(Folder("x11-properties"), {{"LANG", "ja_JP.UTF-8"}});
   unsigned long mainWindow = Window("dravik");
   ASSERT_NE(mainWindow, 0u);
   EXPECT_EQ(ReadProperty(display_, mainWindow, "WM_CLASS").bytes, std::string("dravik\0Dravik\0", 14));
-  EXPECT_EQ(Word(ReadProperty(display_, mainWindow, "_NET_WM_PID")), pid);
+  EXPECT_EQ(Word(ReadProperty(display_, mainWindow, "_NET_WM_PID")), OwnPid(pid));
   ClickIn(mainWindow, kMain, kAboutButton);
   unsigned long box = Window(title.c_str());
   ASSERT_NE(box, 0u) << "no window named with the Japanese title";

@@ -167,6 +167,14 @@ using cntest::U16;
 
 Bytes BindPdu() { return cntest::BindPdu(hostile_if.id, ndr.id); }
 
+// A bind naming the server's association group `group`, as a client's
+// further connection of the group binds.
+Bytes BindNaming(unsigned32 group) {
+  Bytes b = BindPdu();
+  for (unsigned i = 0; i < 4; i++) b[20 + i] = static_cast<unsigned8>(group >> (8 * i));
+  return b;
+}
+
 // The bind of call `call_id`, its header's integers big-endian when asked
 // (as a big-endian peer's; the body, which a server refusing the bind does
 // not read, stays as it is).
@@ -2634,10 +2642,8 @@ TEST_F(CnHostileConnections, TheLastConnectionOfAGroupHoldingContextsNeverGivesW
   Bytes ack;
   ASSERT_TRUE(Send(first, BindPdu()) && ReadPdu(first, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
   const unsigned32 group = cntest::U32(ack, 20);
-  Bytes joining = BindPdu();
-  for (unsigned i = 0; i < 4; i++) joining[20 + i] = static_cast<unsigned8>(group >> (8 * i));
   const int second = ConnectFrom(0);
-  ASSERT_TRUE(Send(second, joining) && ReadPdu(second, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+  ASSERT_TRUE(Send(second, BindNaming(group)) && ReadPdu(second, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
   ASSERT_EQ(cntest::U32(ack, 20), group);
   // A context opened for the client, as the server's context store does.
   const auto client = reinterpret_cast<rpc_client_handle_t>(static_cast<uintptr_t>(group));
@@ -2674,64 +2680,44 @@ TEST_F(CnHostileConnections, TheLastConnectionOfAGroupHoldingContextsNeverGivesW
   ExpectEverythingGivenBack(1, 2);
 }
 
-// Connections waiting for a place are served in the order they came: a
-// newcomer that comes as a place comes free (before the waiting ones'
-// next turn) waits behind them, rather than take the place they wait for.
-TEST_F(CnHostileConnections, ANewcomerWaitsBehindTheConnectionsWaitingBeforeIt) {
-  if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
-  SetLimits(128, 1);
-  const int holder = ConnectFrom(0);
-  ASSERT_TRUE(Bound(holder));
-  const int first = ConnectFrom(kNewcomer);
-  ASSERT_TRUE(Send(first, BindPdu()));
-  ASSERT_TRUE(eventually([] { return Waiting() == 1; }));
-  // The place comes free; the clock stands, so the waiting one's turn has
-  // not come when the next connection does.
-  close(holder);
-  ASSERT_TRUE(eventually([&] { return ServerConnections() == connections_before; }));
-  const int later = ConnectFrom(kNewcomer + 1);
-  ASSERT_TRUE(Send(later, BindPdu()));
-  Bytes ack;
-  EXPECT_TRUE(ReadPdu(first, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "the connection waiting first was not served";
-  EXPECT_TRUE(eventually([] { return Waiting() == 1; })) << "the later connection did not wait behind it";
-  EXPECT_TRUE(Open(later));
-  // Its turn comes once the first has been idle for its minimum.
-  MoveClock(kPastMinimum);
-  EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
-  EXPECT_TRUE(ReadPdu(later, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
-  ExpectEverythingGivenBack(1, 2);
-}
-
-// A connection waiting for a place takes that of its own host's
-// connection as soon as that one is idle after a call, without the
-// minimum another host's connection waits for (a client's threads share
-// their connections: one coming back finds the new connection in its
-// group), even behind another host's connection waiting before it, which
-// still waits for a connection idle for its minimum.
-TEST_F(CnHostileConnections, AConnectionTakesThePlaceOfItsOwnHostsConnectionIdleAfterACallAtOnce) {
+// A connection waiting for a place whose bind names the group of a
+// connection of its own host takes that one's place as soon as it is idle
+// after a call, without the minimum others wait for (a client's threads
+// share their connections: one coming back finds the new connection in
+// its group), even behind connections waiting before it, which still wait
+// for a connection idle for its minimum: another host's, and one of the
+// same host naming no group (another client behind the same address).
+TEST_F(CnHostileConnections, AConnectionTakesThePlaceOfItsOwnClientsConnectionIdleAfterACallAtOnce) {
   if (cntest::timer_thread_ended) GTEST_SKIP() << cntest::kNoTimerThread;
   SetLimits(128, 1);
   managers_held = true;
   const int busy = ConnectFrom(0);
-  ASSERT_TRUE(Bound(busy) && Send(busy, Request(2, 3, 1, Bytes(8, 1))));
+  Bytes ack;
+  ASSERT_TRUE(Send(busy, BindPdu()) && ReadPdu(busy, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK);
+  const unsigned32 group = cntest::U32(ack, 20);
+  ASSERT_TRUE(Send(busy, Request(2, 3, 1, Bytes(8, 1))));
   ASSERT_TRUE(eventually([] { return rpc__cthread_idle_count() == kThreads - 1; }));
   const int other = ConnectFrom(kNewcomer);
   ASSERT_TRUE(Send(other, BindPdu()));
   ASSERT_TRUE(eventually([] { return Waiting() == 1; }));
-  const int own = ConnectFrom(0);
-  ASSERT_TRUE(Send(own, BindPdu()));
+  const int stranger = ConnectFrom(0);
+  ASSERT_TRUE(Send(stranger, BindPdu()));
   ASSERT_TRUE(eventually([] { return Waiting() == 2; }));
+  const int own = ConnectFrom(0);
+  ASSERT_TRUE(Send(own, BindNaming(group)));
+  ASSERT_TRUE(eventually([] { return Waiting() == 3; }));
   managers_held = false;
   Bytes answer;
   ASSERT_TRUE(ReadAnswer(busy, &answer));
   ASSERT_TRUE(eventually([] { return Connections(CallEnded) == 1; }));
   // A tick, far within the minimum.
   MoveClock(100);
-  Bytes ack;
-  EXPECT_TRUE(ReadPdu(own, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "not served in its own host's place";
+  EXPECT_TRUE(ReadPdu(own, &ack) && ack[2] == RPC_C_CN_PKT_BIND_ACK) << "not served in its own client's place";
+  EXPECT_EQ(cntest::U32(ack, 20), group);
   EXPECT_TRUE(ShutDownThenClosed(busy));
-  EXPECT_EQ(Waiting(), 1u);
+  EXPECT_EQ(Waiting(), 2u);
   EXPECT_TRUE(Open(other));
+  EXPECT_TRUE(Open(stranger));
   MoveClock(kPastMinimum);
   EXPECT_TRUE(eventually([] { return Waiting() == 0; }));
   ExpectEverythingGivenBack(1);
