@@ -35,16 +35,17 @@
 // no longer than the quarter from the server's first look.
 //
 // With none idle for the minimum the new connection waits, unread, for a
-// place (the network layer, rpc/cn/cnnet.h), behind those waiting before
-// it: as soon as a connection is idle for its minimum or one ends it is
-// served; once it has waited the minimum with none, it is refused. A
-// waiting connection takes at once the place of a connection of its own
-// host that was busy as it came and is idle now, its call over, without
-// that one's minimum and whatever waits before it: a client whose threads
-// call at once opens a second connection while its first carries a call,
-// which, idle again, would otherwise give way only as long after its call
-// as the second has waited, a moment too late (a thread coming back finds
-// the second connection in its group).
+// place (the network layer, rpc/cn/cnnet.h): as soon as a connection is
+// idle for its minimum or one ends it is served; once it has waited the
+// minimum with none, it is refused. A waiting connection whose bind names
+// the group of a connection of its own host that was busy as it came and
+// is idle now, its call over, takes that one's place at once, without its
+// minimum and whatever waits before it: a client whose threads call at
+// once opens a second connection of its group while its first carries a
+// call, which, idle again, would otherwise give way only as long after its
+// call as the second has waited, a moment too late (a thread coming back
+// finds the second connection in its group). Another client behind the
+// same address waits as any.
 //
 // Bytes of the client that wait on the server make a connection busy too:
 // still in its socket, or read by its receiver and not yet handed on. Part

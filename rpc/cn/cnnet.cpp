@@ -292,65 +292,48 @@ unsigned32 NamedGroup(Waiting &w) {
   w.group_read = true;
   if (head[RPC_C_CN_OFF_PTYPE] != RPC_C_CN_PKT_BIND) return 0;
   const unsigned32 group = rpc__cn_get32(head + RPC_C_CN_OFF_ASSOC_GROUP_ID);
-  // Integers in the client's order: little-endian unless it says not.
-  w.group = (head[RPC_C_CN_OFF_DREP] >> 4) == 1 ? group : __builtin_bswap32(group);
+  w.group = rpc__cn_pkt_is_foreign(head) ? __builtin_bswap32(group) : group;
   return w.group;
 }
 
-// Serves the first connections waiting as places come free, in order;
-// the first that has waited its time in vain, or whose host reached its
-// bound meanwhile, is refused. Any waiting connection whose bind names
-// the group of a connection of its own host that was busy as it came and
-// is idle now takes that one's place (rpc/cn/cnconn.h). Global mutex held;
-// the hosts' references to let go once it is go in *released.
-void ServeInOrder(long long now, std::vector<rpc_peer_p_t> *released) {
-  auto serve = [&](const Waiting &w, rpc_cn_assoc_p_t displaced) {
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
-    unsigned32 st;
-    if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released->push_back(w.host);
-  };
-  auto own = [](Waiting &w, rpc_cn_assoc_p_t *displaced) {
-    const unsigned32 group = NamedGroup(w);
-    return group != 0 && rpc__cn_conn_admit_own(w.host, group, w.came_ran_ms, displaced);
-  };
-  while (!waiting.empty()) {
-    Waiting &first = waiting.front();
-    rpc_cn_assoc_p_t displaced = nullptr;
-    boolean32 full = FALSE;
-    const bool admitted = rpc__cn_conn_admit(first.host, &displaced, &full) || own(first, &displaced);
-    const Waiting w = first;
-    if (admitted) {
-      waiting.pop_front();
-      serve(w, displaced);
-      continue;
-    }
-    // Still within its wait (a clock set back since it came ends the wait,
-    // which the clock could otherwise stretch without bound).
-    if (full && now >= w.since_ms && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms)) break;
-    waiting.pop_front();
-    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... refused\n", w.desc));
-    if (!Refuse(w.desc, w.host)) released->push_back(w.host);
-  }
-  if (waiting.size() < 2) return;
-  for (auto it = waiting.begin() + 1; it != waiting.end();) {
-    rpc_cn_assoc_p_t displaced = nullptr;
-    if (!own(*it, &displaced)) {
-      ++it;
-      continue;
-    }
-    const Waiting w = *it;
-    it = waiting.erase(it);
-    serve(w, displaced);
-  }
-}
-
-// The timer's routine: the connections waiting are served as places come
-// free, in order, and the refused ones' binds are asked for again.
+// The timer's routine: the first connections waiting are served as places
+// come free, in order; the first that has waited its time in vain, or
+// whose host reached its bound meanwhile, is refused. A connection behind
+// one still waiting takes only the place of its own client's connection
+// (its bind naming the group of a connection of its own host that was
+// busy as it came and is idle now: rpc/cn/cnconn.h). The refused ones'
+// binds are asked for again.
 void ServeWaiting(pointer_t) {
   std::vector<rpc_peer_p_t> released;
   RPC_MUTEX_LOCK(rpc_g_global_mutex);
   const long long now = rpc__cn_source_ms();
-  ServeInOrder(now, &released);
+  bool behind = false;
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    rpc_cn_assoc_p_t displaced = nullptr;
+    boolean32 full = FALSE;
+    const unsigned32 group = NamedGroup(*it);
+    const bool admitted = (!behind && rpc__cn_conn_admit(it->host, &displaced, &full)) ||
+                          (group != 0 && rpc__cn_conn_admit_own(it->host, group, it->came_ran_ms, &displaced));
+    const Waiting w = *it;
+    if (admitted) {
+      it = waiting.erase(it);
+      RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x served after %lld ms\n", w.desc, now - w.since_ms));
+      unsigned32 st;
+      if (!Serve(w.desc, w.endpoint, w.host, displaced, &st)) released.push_back(w.host);
+      continue;
+    }
+    // Still within its wait (a clock set back since it came ends the wait,
+    // which the clock could otherwise stretch without bound).
+    if (behind ||
+        (full && now >= w.since_ms && now - w.since_ms < static_cast<long long>(rpc_g_cn_min_idle_ms))) {
+      behind = true;
+      ++it;
+      continue;
+    }
+    it = waiting.erase(it);
+    RPC_DBG_PRINTF(rpc_es_dbg_general, 1, ("CN: desc->%x waited for a place in vain ... refused\n", w.desc));
+    if (!Refuse(w.desc, w.host)) released.push_back(w.host);
+  }
   for (auto r = refusing.begin(); r != refusing.end();) {
     if (StillRefusing(*r, now)) {
       ++r;
